@@ -1,0 +1,69 @@
+#include "Model/ArtworkSet.hpp"
+
+namespace tessary {
+
+using Asset = std::optional<ArtworkAsset>;
+using Bundle = std::optional<FolderArtworkBundle>;
+
+bool ArtworkSet::isEmpty() const noexcept {
+    return !poster && !fanart && !landscape && !clearlogo && !banner && !discArt && !square && !seriesArt &&
+           !seasonArt && !episodeBackdrop;
+}
+
+KeyedCoding::Json encodeKeyed(const FolderArtworkBundle& value) {
+    return KeyedCoding::ObjectWriter{}
+        .field("poster", value.poster)
+        .field("fanart", value.fanart)
+        .field("banner", value.banner)
+        .field("landscape", value.landscape)
+        .field("clearlogo", value.clearlogo)
+        .field("square", value.square)
+        .done();
+}
+
+FolderArtworkBundle decodeKeyed(const KeyedCoding::Json& json, KeyedCoding::Tag<FolderArtworkBundle>) {
+    const KeyedCoding::ObjectReader in(json);
+    return FolderArtworkBundle{
+        .poster = in.field<Asset>("poster"),
+        .fanart = in.field<Asset>("fanart"),
+        .banner = in.field<Asset>("banner"),
+        .landscape = in.field<Asset>("landscape"),
+        .clearlogo = in.field<Asset>("clearlogo"),
+        .square = in.field<Asset>("square"),
+    };
+}
+
+KeyedCoding::Json encodeKeyed(const ArtworkSet& value) {
+    return KeyedCoding::ObjectWriter{}
+        .field("poster", value.poster)
+        .field("fanart", value.fanart)
+        .field("landscape", value.landscape)
+        .field("clearlogo", value.clearlogo)
+        .field("banner", value.banner)
+        .field("discArt", value.discArt)
+        .field("square", value.square)
+        .field("seriesArt", value.seriesArt)
+        .field("seasonArt", value.seasonArt)
+        .field("episodeBackdrop", value.episodeBackdrop)
+        .field("episodeBackdropRemoved", value.episodeBackdropRemoved)
+        .done();
+}
+
+ArtworkSet decodeKeyed(const KeyedCoding::Json& json, KeyedCoding::Tag<ArtworkSet>) {
+    const KeyedCoding::ObjectReader in(json);
+    return ArtworkSet{
+        .poster = in.field<Asset>("poster"),
+        .fanart = in.field<Asset>("fanart"),
+        .landscape = in.field<Asset>("landscape"),
+        .clearlogo = in.field<Asset>("clearlogo"),
+        .banner = in.field<Asset>("banner"),
+        .discArt = in.field<Asset>("discArt"),
+        .square = in.field<Asset>("square"),
+        .seriesArt = in.field<Bundle>("seriesArt"),
+        .seasonArt = in.field<Bundle>("seasonArt"),
+        .episodeBackdrop = in.field<Asset>("episodeBackdrop"),
+        .episodeBackdropRemoved = in.field<std::optional<bool>>("episodeBackdropRemoved"),
+    };
+}
+
+} // namespace tessary

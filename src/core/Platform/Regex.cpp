@@ -1,0 +1,163 @@
+#include "Platform/Regex.hpp"
+
+#include <unicode/regex.h>
+#include <unicode/unistr.h>
+
+#include <stdexcept>
+
+namespace tessary {
+
+struct Regex::Compiled {
+    std::unique_ptr<icu::RegexPattern> pattern;
+};
+
+namespace {
+
+icu::UnicodeString toICU(std::string_view text) {
+    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+}
+
+std::string fromICU(const icu::UnicodeString& text) {
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
+// The searched text in UTF-16 with a table from UTF-16 index to UTF-8 byte offset,
+// so that matches report ranges of the caller's text.
+struct Subject {
+    icu::UnicodeString text;
+    std::vector<std::size_t> byteOffsets; // size text.length() + 1
+
+    explicit Subject(std::string_view utf8) : text(toICU(utf8)) {
+        byteOffsets.resize(static_cast<std::size_t>(text.length()) + 1);
+        std::size_t bytes = 0;
+        int32_t i = 0;
+        while (i < text.length()) {
+            const UChar32 c = text.char32At(i);
+            const int32_t units = U16_LENGTH(c);
+            const std::size_t width = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+            for (int32_t k = 0; k < units && i + k < text.length(); ++k) {
+                byteOffsets[static_cast<std::size_t>(i + k)] = bytes;
+            }
+            bytes += width;
+            i += units;
+        }
+        byteOffsets.back() = bytes;
+    }
+};
+
+Regex::Match currentMatch(const icu::RegexMatcher& matcher, const Subject& subject) {
+    Regex::Match match;
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t count = matcher.groupCount();
+    for (int32_t g = 0; g <= count; ++g) {
+        const int32_t start = matcher.start(g, status);
+        const int32_t end = matcher.end(g, status);
+        if (U_FAILURE(status) || start < 0) {
+            match.groups.emplace_back(std::nullopt);
+            status = U_ZERO_ERROR;
+            continue;
+        }
+        icu::UnicodeString piece;
+        subject.text.extractBetween(start, end, piece);
+        match.groups.emplace_back(Regex::Group{
+            fromICU(piece), subject.byteOffsets[static_cast<std::size_t>(start)],
+            subject.byteOffsets[static_cast<std::size_t>(end)]});
+    }
+    return match;
+}
+
+std::unique_ptr<icu::RegexMatcher> makeMatcher(const icu::RegexPattern& pattern, const icu::UnicodeString& text) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexMatcher> matcher(pattern.matcher(text, status));
+    if (U_FAILURE(status) || !matcher) throw std::runtime_error("ICU could not make a regular expression matcher");
+    return matcher;
+}
+
+} // namespace
+
+std::optional<std::string> Regex::Match::group(std::size_t index) const {
+    if (index >= groups.size() || !groups[index]) return std::nullopt;
+    return groups[index]->text;
+}
+
+Regex::Regex(std::string_view pattern) : Regex(pattern, Options{}) {}
+
+Regex::Regex(std::string_view pattern, Options options) {
+    uint32_t flags = 0;
+    if (options.caseInsensitive) flags |= UREGEX_CASE_INSENSITIVE;
+    if (options.multiline) flags |= UREGEX_MULTILINE;
+    if (options.dotMatchesAll) flags |= UREGEX_DOTALL;
+    UErrorCode status = U_ZERO_ERROR;
+    UParseError parseError{};
+    compiled_ = std::make_unique<Compiled>();
+    compiled_->pattern.reset(icu::RegexPattern::compile(toICU(pattern), flags, parseError, status));
+    if (U_FAILURE(status) || !compiled_->pattern) {
+        throw std::invalid_argument("Malformed regular expression: " + std::string(pattern));
+    }
+}
+
+Regex::~Regex() = default;
+Regex::Regex(Regex&&) noexcept = default;
+Regex& Regex::operator=(Regex&&) noexcept = default;
+
+bool Regex::matchesWhole(std::string_view text) const {
+    const auto subject = toICU(text);
+    auto matcher = makeMatcher(*compiled_->pattern, subject);
+    UErrorCode status = U_ZERO_ERROR;
+    const bool result = matcher->matches(status);
+    return U_SUCCESS(status) && result;
+}
+
+bool Regex::contains(std::string_view text) const {
+    const auto subject = toICU(text);
+    auto matcher = makeMatcher(*compiled_->pattern, subject);
+    return matcher->find() != 0;
+}
+
+std::optional<Regex::Match> Regex::firstMatch(std::string_view text) const {
+    const Subject subject(text);
+    auto matcher = makeMatcher(*compiled_->pattern, subject.text);
+    if (!matcher->find()) return std::nullopt;
+    return currentMatch(*matcher, subject);
+}
+
+std::optional<Regex::Match> Regex::wholeMatch(std::string_view text) const {
+    const Subject subject(text);
+    auto matcher = makeMatcher(*compiled_->pattern, subject.text);
+    UErrorCode status = U_ZERO_ERROR;
+    if (!matcher->matches(status) || U_FAILURE(status)) return std::nullopt;
+    return currentMatch(*matcher, subject);
+}
+
+std::vector<Regex::Match> Regex::allMatches(std::string_view text) const {
+    const Subject subject(text);
+    auto matcher = makeMatcher(*compiled_->pattern, subject.text);
+    std::vector<Match> matches;
+    while (matcher->find()) matches.push_back(currentMatch(*matcher, subject));
+    return matches;
+}
+
+std::string Regex::replacingAll(std::string_view text, std::string_view replacement) const {
+    const auto subject = toICU(text);
+    auto matcher = makeMatcher(*compiled_->pattern, subject);
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeString result = matcher->replaceAll(toICU(replacement), status);
+    if (U_FAILURE(status)) throw std::invalid_argument("Malformed regular expression replacement");
+    return fromICU(result);
+}
+
+std::string Regex::escaped(std::string_view text) {
+    std::string out = "\\Q";
+    std::size_t start = 0;
+    // \E inside the text would end the quote early: split around it.
+    for (std::size_t at = text.find("\\E"); at != std::string_view::npos; at = text.find("\\E", start)) {
+        out.append(text.substr(start, at - start)).append("\\E\\\\E\\Q");
+        start = at + 2;
+    }
+    out.append(text.substr(start)).append("\\E");
+    return out;
+}
+
+} // namespace tessary

@@ -1,0 +1,180 @@
+#include "Platform/Text.hpp"
+
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/utf8.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace tessary::Text {
+namespace {
+
+icu::UnicodeString toICU(std::string_view text) {
+    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+}
+
+std::string fromICU(const icu::UnicodeString& text) {
+    std::string out;
+    text.toUTF8String(out);
+    return out;
+}
+
+const icu::Normalizer2& nfcInstance() {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* instance = icu::Normalizer2::getNFCInstance(status);
+    if (U_FAILURE(status) || instance == nullptr) {
+        throw std::runtime_error("ICU normalisation data is missing");
+    }
+    return *instance;
+}
+
+// Calls f(codePoint, byteStart, byteEnd) for every code point; invalid bytes give U+FFFD.
+template <typename F>
+void forEachCodePoint(std::string_view text, F&& f) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    int32_t i = 0;
+    while (i < length) {
+        const int32_t start = i;
+        UChar32 c = 0;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0) c = 0xFFFD;
+        if (!f(static_cast<char32_t>(c), static_cast<std::size_t>(start), static_cast<std::size_t>(i))) return;
+    }
+}
+
+template <typename Pred>
+std::string trimming(std::string_view text, Pred inSet) {
+    std::size_t first = text.size();
+    forEachCodePoint(text, [&](char32_t c, std::size_t start, std::size_t) {
+        if (inSet(c)) return true;
+        first = start;
+        return false;
+    });
+    if (first == text.size()) return {};
+    std::size_t last = first;
+    forEachCodePoint(text.substr(first), [&](char32_t c, std::size_t, std::size_t end) {
+        if (!inSet(c)) last = first + end;
+        return true;
+    });
+    return std::string(text.substr(first, last - first));
+}
+
+} // namespace
+
+bool isValidUTF8(std::string_view text) noexcept {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+    int32_t i = 0;
+    while (i < length) {
+        UChar32 c = 0;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0) return false;
+    }
+    return true;
+}
+
+std::string nfc(std::string_view text) {
+    const auto& normalizer = nfcInstance();
+    UErrorCode status = U_ZERO_ERROR;
+    if (isValidUTF8(text) && normalizer.isNormalized(toICU(text), status) && U_SUCCESS(status)) {
+        return std::string(text);
+    }
+    status = U_ZERO_ERROR;
+    icu::UnicodeString result = normalizer.normalize(toICU(text), status);
+    if (U_FAILURE(status)) throw std::runtime_error("ICU normalisation failed");
+    return fromICU(result);
+}
+
+bool isNFC(std::string_view text) {
+    UErrorCode status = U_ZERO_ERROR;
+    const bool result = nfcInstance().isNormalized(toICU(text), status);
+    return U_SUCCESS(status) && result && isValidUTF8(text);
+}
+
+bool canonicallyEqual(std::string_view a, std::string_view b) {
+    return a == b || nfc(a) == nfc(b);
+}
+
+std::string lowercased(std::string_view text) {
+    icu::UnicodeString s = toICU(text);
+    s.toLower(icu::Locale::getRoot());
+    return fromICU(s);
+}
+
+std::string uppercased(std::string_view text) {
+    icu::UnicodeString s = toICU(text);
+    s.toUpper(icu::Locale::getRoot());
+    return fromICU(s);
+}
+
+bool isWhitespace(char32_t c) noexcept {
+    return c == U'\t' || u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
+}
+
+bool isWhitespaceOrNewline(char32_t c) noexcept {
+    return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE) != 0;
+}
+
+bool isLetter(char32_t c) noexcept {
+    return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_L_MASK) != 0;
+}
+
+bool isNumber(char32_t c) noexcept {
+    return (U_GET_GC_MASK(static_cast<UChar32>(c)) & U_GC_N_MASK) != 0;
+}
+
+bool isDecimalDigit(char32_t c) noexcept {
+    return u_charType(static_cast<UChar32>(c)) == U_DECIMAL_DIGIT_NUMBER;
+}
+
+std::string trimmingWhitespace(std::string_view text) {
+    return trimming(text, [](char32_t c) { return isWhitespace(c); });
+}
+
+std::string trimmingWhitespaceAndNewlines(std::string_view text) {
+    return trimming(text, [](char32_t c) { return isWhitespaceOrNewline(c); });
+}
+
+std::u32string codePoints(std::string_view text) {
+    std::u32string out;
+    out.reserve(text.size());
+    forEachCodePoint(text, [&](char32_t c, std::size_t, std::size_t) {
+        out.push_back(c);
+        return true;
+    });
+    return out;
+}
+
+std::string fromCodePoint(char32_t c) {
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+    uint8_t buffer[U8_MAX_LENGTH];
+    int32_t length = 0;
+    UBool error = false;
+    U8_APPEND(buffer, length, U8_MAX_LENGTH, static_cast<UChar32>(c), error);
+    return std::string(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(length));
+}
+
+std::string fromCodePoints(std::u32string_view points) {
+    std::string out;
+    out.reserve(points.size());
+    for (char32_t c : points) out += fromCodePoint(c);
+    return out;
+}
+
+std::size_t characterCount(std::string_view text) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status)) throw std::runtime_error("ICU break iterator is missing");
+    icu::UnicodeString s = toICU(text);
+    it->setText(s);
+    std::size_t count = 0;
+    for (int32_t p = it->next(); p != icu::BreakIterator::DONE; p = it->next()) ++count;
+    return count;
+}
+
+} // namespace tessary::Text

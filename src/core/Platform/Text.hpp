@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// The one place where Unicode rules are applied (over ICU). Text in the core is
+// UTF-8 in std::string, normalised to NFC where it enters, so that plain equality
+// is canonical equivalence. Invalid UTF-8 is read as U+FFFD.
+namespace tessary::Text {
+
+[[nodiscard]] bool isValidUTF8(std::string_view text) noexcept;
+
+// Canonical composition (NFC).
+[[nodiscard]] std::string nfc(std::string_view text);
+[[nodiscard]] bool isNFC(std::string_view text);
+// True when the two texts are canonically equivalent.
+[[nodiscard]] bool canonicallyEqual(std::string_view a, std::string_view b);
+
+// Full case mappings of the root locale (so "ß" upper-cases to "SS").
+[[nodiscard]] std::string lowercased(std::string_view text);
+[[nodiscard]] std::string uppercased(std::string_view text);
+
+// White space: general category Zs plus TAB (no line breaks).
+[[nodiscard]] bool isWhitespace(char32_t c) noexcept;
+// White space and newlines: the Unicode White_Space property.
+[[nodiscard]] bool isWhitespaceOrNewline(char32_t c) noexcept;
+[[nodiscard]] bool isLetter(char32_t c) noexcept;          // general category L*
+[[nodiscard]] bool isNumber(char32_t c) noexcept;          // general category N*
+[[nodiscard]] bool isDecimalDigit(char32_t c) noexcept;    // general category Nd
+
+// Each rule says which set it trims; there is no general trim.
+[[nodiscard]] std::string trimmingWhitespace(std::string_view text);
+[[nodiscard]] std::string trimmingWhitespaceAndNewlines(std::string_view text);
+
+[[nodiscard]] std::u32string codePoints(std::string_view text);
+[[nodiscard]] std::string fromCodePoints(std::u32string_view codePoints);
+[[nodiscard]] std::string fromCodePoint(char32_t c);
+
+// User-perceived characters (extended grapheme clusters).
+[[nodiscard]] std::size_t characterCount(std::string_view text);
+
+} // namespace tessary::Text
