@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Platform/Error.hpp"
+
+#include <string>
+
+namespace tessary {
+
+// The error of all Matroska reading and writing and of picture rendering. Every
+// case carries texts only, so it can be copied, compared and shown anywhere.
+class MatroskaError : public Error {
+public:
+    enum class Kind {
+        notMatroska,
+        corruptedStructure,
+        encodingError,
+        ioError,
+        safetyViolation,
+        verificationFailed,
+        rolledBack,
+        rollbackFailed,
+    };
+
+    [[nodiscard]] static MatroskaError notMatroska(std::string detail);
+    [[nodiscard]] static MatroskaError corruptedStructure(std::string detail);
+    [[nodiscard]] static MatroskaError encodingError(std::string detail);
+    [[nodiscard]] static MatroskaError ioError(std::string detail);
+    [[nodiscard]] static MatroskaError safetyViolation(std::string detail);
+    [[nodiscard]] static MatroskaError verificationFailed(std::string detail);
+    // reason is a full user sentence.
+    [[nodiscard]] static MatroskaError rolledBack(std::string reason, std::string detail);
+    [[nodiscard]] static MatroskaError rollbackFailed(std::string originalReason, std::string rollbackError);
+
+    [[nodiscard]] Kind kind() const noexcept { return kind_; }
+    // The detail of the first six cases, the detail of rolledBack, the rollback error of rollbackFailed.
+    [[nodiscard]] const std::string& detail() const noexcept { return second_; }
+    // The reason of rolledBack and the original reason of rollbackFailed; empty otherwise.
+    [[nodiscard]] const std::string& reason() const noexcept { return first_; }
+
+    bool operator==(const MatroskaError& other) const noexcept {
+        return kind_ == other.kind_ && first_ == other.first_ && second_ == other.second_;
+    }
+
+private:
+    MatroskaError(Kind kind, std::string first, std::string second);
+
+    Kind kind_;
+    std::string first_;
+    std::string second_;
+};
+
+} // namespace tessary
