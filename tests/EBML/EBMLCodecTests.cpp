@@ -100,8 +100,8 @@ TEST(EBMLCodec, SizeWidthsStopShortOfTheAllOnesValue) {
         int width;
         std::uint64_t max;
     };
-    const Row rows[] = {{1, 126},           {2, 0x3FFE},          {3, 0x1FFFFE},       {4, 0xFFFFFFE},
-                        {5, 0x7FFFFFFFE},   {6, 0x3FFFFFFFFFE},   {7, 0x1FFFFFFFFFFFE}, {8, max8}};
+    const Row rows[] = {{1, 126},         {2, 0x3FFE},        {3, 0x1FFFFE},        {4, 0xFFFFFFE},
+                        {5, 0x7FFFFFFFE}, {6, 0x3FFFFFFFFFE}, {7, 0x1FFFFFFFFFFFE}, {8, max8}};
     for (const auto& row : rows) {
         EXPECT_EQ(EBMLCodec::maxDataSize(row.width), row.max);
         EXPECT_EQ(EBMLCodec::minimalDataSizeWidth(row.max), row.width);
@@ -132,8 +132,7 @@ TEST(EBMLCodec, EncodesDataSizes) {
     for (const auto& row : rows) {
         const Bytes encoded = EBMLCodec::encodeDataSize(row.value, row.width);
         EXPECT_EQ(encoded, row.expected) << row.value;
-        EXPECT_EQ(EBMLCodec::readDataSize(encoded, 0),
-                  (Size{row.value, static_cast<int>(row.expected.size())}));
+        EXPECT_EQ(EBMLCodec::readDataSize(encoded, 0), (Size{row.value, static_cast<int>(row.expected.size())}));
     }
     EXPECT_EQ(encodingErrorDetail([] { (void)EBMLCodec::encodeDataSize(200, 1); }),
               "Value 200 does not fit in 1-byte EBML size VINT");
@@ -167,10 +166,12 @@ TEST(EBMLCodec, EncodesElementsAsTheTestWriterDoes) {
     // A master with CRC-32: the checksum covers the other children and is stored least significant byte first.
     const Bytes children = W::build({W::uintElement(0xD7, 1), W::stringElement(0x86, "V_VP8")});
     const Bytes withCRC = EBMLCodec::encodeMaster(0xAE, children, true);
-    EXPECT_EQ(withCRC, W::build({W::master(0xAE, {W::uintElement(0xD7, 1), W::stringElement(0x86, "V_VP8")}).withCRC32()}));
+    EXPECT_EQ(withCRC,
+              W::build({W::master(0xAE, {W::uintElement(0xD7, 1), W::stringElement(0x86, "V_VP8")}).withCRC32()}));
     const std::uint32_t crc = CRC32::checksum(children);
     EXPECT_EQ(Bytes(withCRC.begin() + 2, withCRC.begin() + 8),
-              (Bytes{0xBF, 0x84, std::uint8_t(crc), std::uint8_t(crc >> 8), std::uint8_t(crc >> 16), std::uint8_t(crc >> 24)}));
+              (Bytes{0xBF, 0x84, std::uint8_t(crc), std::uint8_t(crc >> 8), std::uint8_t(crc >> 16),
+                     std::uint8_t(crc >> 24)}));
     EXPECT_EQ(EBMLCodec::encodeMaster(0xAE, children, false), W::build({W::element(0xAE, children)}));
     const std::string_view check = "123456789";
     EXPECT_EQ(CRC32::checksumLittleEndianBytes(Bytes(check.begin(), check.end())),

@@ -37,10 +37,10 @@ TEST(IterateChildren, IsLenientAtTheEndsOfThePayload) {
         std::vector<ChildSlice> expected;
     };
     const Row rows[] = {
-        {"a size past the end is cut there", {first, W::element(0x86, {1, 2}).declaring(50)},
+        {"a size past the end is cut there",
+         {first, W::element(0x86, {1, 2}).declaring(50)},
          {slice(0xD7, 0, 2, 3), slice(0x86, 3, 5, 7)}},
-        {"an unknown size runs to the end", {W::element(0xE1, {9, 9, 9}).unknown(), first},
-         {slice(0xE1, 0, 2, 8)}},
+        {"an unknown size runs to the end", {W::element(0xE1, {9, 9, 9}).unknown(), first}, {slice(0xE1, 0, 2, 8)}},
         {"an unknown size of width 8", {W::element(0xE1, {9}).unknown(8)}, {slice(0xE1, 0, 9, 10)}},
         {"a zero byte ends the list", {first, W::raw({0x00, 0xD7, 0x81, 0x01})}, {slice(0xD7, 0, 2, 3)}},
         {"a five-byte identifier ends the list", {first, W::raw({0x08, 0, 0, 0, 0, 0x80})}, {slice(0xD7, 0, 2, 3)}},
@@ -68,11 +68,11 @@ public:
 
 private:
     const std::set<std::uint32_t> masters{
-        MatroskaID::ebml,        MatroskaID::segment,      MatroskaID::seekHead,     MatroskaID::seek,
-        MatroskaID::info,        MatroskaID::tracks,       MatroskaID::trackEntry,   MatroskaID::video,
-        MatroskaID::audio,       MatroskaID::cues,         MatroskaID::cuePoint,     MatroskaID::cueTrackPositions,
-        MatroskaID::chapters,    MatroskaID::editionEntry, MatroskaID::chapterAtom,  MatroskaID::chapterDisplay,
-        MatroskaID::attachments, MatroskaID::attachedFile, MatroskaID::tags,         MatroskaID::tag,
+        MatroskaID::ebml,        MatroskaID::segment,      MatroskaID::seekHead,    MatroskaID::seek,
+        MatroskaID::info,        MatroskaID::tracks,       MatroskaID::trackEntry,  MatroskaID::video,
+        MatroskaID::audio,       MatroskaID::cues,         MatroskaID::cuePoint,    MatroskaID::cueTrackPositions,
+        MatroskaID::chapters,    MatroskaID::editionEntry, MatroskaID::chapterAtom, MatroskaID::chapterDisplay,
+        MatroskaID::attachments, MatroskaID::attachedFile, MatroskaID::tags,        MatroskaID::tag,
         MatroskaID::targets,     MatroskaID::simpleTag,
     };
 };
@@ -95,12 +95,11 @@ TEST(MatroskaID, MatchesWhatIndependentMuxersWrite) {
          {M::seekHead, M::void_, M::info, M::tracks, M::chapters, M::cluster, M::cues, M::attachments, M::tags}},
         {M::seekHead, {M::seek, M::crc32}},
         {M::seek, {M::seekID, M::seekPosition}},
-        {M::info,
-         {M::segmentUID, M::timestampScale, M::duration, M::dateUTC, M::title, M::muxingApp, M::writingApp}},
+        {M::info, {M::segmentUID, M::timestampScale, M::duration, M::dateUTC, M::title, M::muxingApp, M::writingApp}},
         {M::tracks, {M::trackEntry}},
         {M::trackEntry,
-         {M::trackNumber, M::trackUID, M::trackType, M::trackName, M::trackLanguage, M::trackLanguageBCP47,
-          M::codecID, M::video, M::audio}},
+         {M::trackNumber, M::trackUID, M::trackType, M::trackName, M::trackLanguage, M::trackLanguageBCP47, M::codecID,
+          M::video, M::audio}},
         {M::video, {M::pixelWidth, M::pixelHeight}},
         {M::audio, {M::channels}},
         {M::cues, {M::cuePoint}},

@@ -115,8 +115,10 @@ struct Sink {
     }
     void append(Sink&& other) {
         for (auto& chunk : other.chunks) {
-            if (chunk.hole != 0) skip(chunk.hole);
-            else write(chunk.data);
+            if (chunk.hole != 0)
+                skip(chunk.hole);
+            else
+                write(chunk.data);
         }
     }
     [[nodiscard]] Bytes contiguous() const {
@@ -225,7 +227,9 @@ Node uintElement(std::uint32_t id, std::uint64_t value, int width) {
 
 Node stringElement(std::uint32_t id, std::string_view text) { return element(id, Bytes(text.begin(), text.end())); }
 
-Node floatElement(std::uint32_t id, double value) { return element(id, bigEndian(std::bit_cast<std::uint64_t>(value), 8)); }
+Node floatElement(std::uint32_t id, double value) {
+    return element(id, bigEndian(std::bit_cast<std::uint64_t>(value), 8));
+}
 
 Node float32Element(std::uint32_t id, float value) {
     return element(id, bigEndian(std::bit_cast<std::uint32_t>(value), 4));
@@ -271,9 +275,9 @@ Node seek(std::uint32_t targetID, std::string targetLabel) {
 }
 
 Node ebmlHeader(std::string_view docType) {
-    return master(0x1A45DFA3, {uintElement(0x4286, 1), uintElement(0x42F7, 1), uintElement(0x42F2, 4),
-                               uintElement(0x42F3, 8), stringElement(0x4282, docType), uintElement(0x4287, 4),
-                               uintElement(0x4285, 2)});
+    return master(0x1A45DFA3,
+                  {uintElement(0x4286, 1), uintElement(0x42F7, 1), uintElement(0x42F2, 4), uintElement(0x42F3, 8),
+                   stringElement(0x4282, docType), uintElement(0x4287, 4), uintElement(0x4285, 2)});
 }
 
 Node segment(std::vector<Node> children) { return master(segmentID, std::move(children)); }
@@ -293,8 +297,10 @@ Bytes build(const std::vector<Node>& nodes) {
     const Sink sink = emitAll(nodes, result);
     Bytes out;
     for (const auto& chunk : sink.chunks) {
-        if (chunk.hole != 0) out.resize(out.size() + chunk.hole, 0x00);
-        else out.insert(out.end(), chunk.data.begin(), chunk.data.end());
+        if (chunk.hole != 0)
+            out.resize(out.size() + chunk.hole, 0x00);
+        else
+            out.insert(out.end(), chunk.data.begin(), chunk.data.end());
     }
     return out;
 }

@@ -21,8 +21,8 @@ struct Node {
     enum class Kind { element, raw, hole };
 
     Kind kind = Kind::element;
-    std::uint32_t id = 0;       // with its marker bits, as in the file
-    Bytes bytes;                // leaf payload, or the raw bytes of a raw node
+    std::uint32_t id = 0; // with its marker bits, as in the file
+    Bytes bytes;          // leaf payload, or the raw bytes of a raw node
     bool isMaster = false;
     std::vector<Node> children;
     std::optional<int> sizeWidth;              // force the size field's width (1 to 8)
@@ -30,8 +30,8 @@ struct Node {
     std::optional<std::uint64_t> declaredSize; // a size other than the real payload length
     bool crc32 = false;                        // a CRC-32 child first, over the other children
     std::uint64_t holeLength = 0;
-    std::string label;                         // names the node in a Layout
-    std::string seekTarget;                    // a SeekPosition resolved from this label
+    std::string label;      // names the node in a Layout
+    std::string seekTarget; // a SeekPosition resolved from this label
 
     [[nodiscard]] Node sized(int width) const;
     [[nodiscard]] Node unknown(int width = 1) const;
@@ -44,8 +44,8 @@ struct Node {
 // width 0 means the fewest bytes (one 0x00 byte for 0).
 [[nodiscard]] Node uintElement(std::uint32_t id, std::uint64_t value, int width = 0);
 [[nodiscard]] Node stringElement(std::uint32_t id, std::string_view text);
-[[nodiscard]] Node floatElement(std::uint32_t id, double value);    // 8-byte payload
-[[nodiscard]] Node float32Element(std::uint32_t id, float value);   // 4-byte payload
+[[nodiscard]] Node floatElement(std::uint32_t id, double value);  // 8-byte payload
+[[nodiscard]] Node float32Element(std::uint32_t id, float value); // 4-byte payload
 [[nodiscard]] Node master(std::uint32_t id, std::vector<Node> children);
 // A Void of exactly totalLength bytes (at least 2), its size field as small as possible.
 [[nodiscard]] Node voidElement(std::uint64_t totalLength);

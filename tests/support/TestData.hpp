@@ -11,9 +11,7 @@
 // The committed sample files of tests/data. Only test executables define the folder.
 namespace tessary::TestData {
 
-inline std::filesystem::path path(std::string_view name) {
-    return std::filesystem::path(TESSARY_TEST_DATA_DIR) / name;
-}
+inline std::filesystem::path path(std::string_view name) { return std::filesystem::path(TESSARY_TEST_DATA_DIR) / name; }
 
 inline std::vector<std::uint8_t> read(std::string_view name) {
     std::ifstream in(path(name), std::ios::binary);

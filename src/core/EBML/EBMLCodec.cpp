@@ -77,10 +77,7 @@ std::uint64_t maxDataSize(int width) noexcept {
 }
 
 Bytes encodeElementID(std::uint32_t id) {
-    int length = 4;
-    if (id < 0x100) length = 1;
-    else if (id <= 0xFFFF) length = 2;
-    else if (id <= 0xFFFFFF) length = 3;
+    const int length = id < 0x100 ? 1 : id <= 0xFFFF ? 2 : id <= 0xFFFFFF ? 3 : 4;
     Bytes out;
     for (int i = length - 1; i >= 0; --i) out.push_back(static_cast<std::uint8_t>(id >> (8 * i)));
     return out;
@@ -166,7 +163,8 @@ std::optional<Bytes> encodeElementFittingSlot(std::uint32_t id, ByteView payload
                                               bool includeCRC32) {
     const Bytes body = includeCRC32 ? withCRC32(payload) : Bytes(payload.begin(), payload.end());
     const int width = minimalDataSizeWidth(body.size());
-    const auto need = static_cast<std::int64_t>(encodeElementID(id).size() + static_cast<std::size_t>(width) + body.size());
+    const auto need =
+        static_cast<std::int64_t>(encodeElementID(id).size() + static_cast<std::size_t>(width) + body.size());
     if (slotLength < need) return std::nullopt;
     const std::int64_t gap = slotLength - need;
     if (gap == 1) {

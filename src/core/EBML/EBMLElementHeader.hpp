@@ -12,13 +12,15 @@ namespace tessary {
 // Whoever builds a header keeps offset <= dataOffset() <= endOffset.
 struct EBMLElementHeader {
     std::uint32_t id = 0;
-    std::uint64_t offset = 0;            // the identifier's first byte
-    int idLength = 0;                    // 1 to 4
-    int sizeLength = 0;                  // 1 to 8
+    std::uint64_t offset = 0;              // the identifier's first byte
+    int idLength = 0;                      // 1 to 4
+    int sizeLength = 0;                    // 1 to 8
     std::optional<std::uint64_t> dataSize; // absent for an element of unknown size
-    std::uint64_t endOffset = 0;         // one past the last byte, as the parser settled it
+    std::uint64_t endOffset = 0;           // one past the last byte, as the parser settled it
 
-    [[nodiscard]] std::uint64_t sizeFieldOffset() const noexcept { return offset + static_cast<std::uint64_t>(idLength); }
+    [[nodiscard]] std::uint64_t sizeFieldOffset() const noexcept {
+        return offset + static_cast<std::uint64_t>(idLength);
+    }
     [[nodiscard]] std::uint64_t dataOffset() const noexcept {
         return offset + static_cast<std::uint64_t>(idLength) + static_cast<std::uint64_t>(sizeLength);
     }

@@ -102,7 +102,8 @@ Bytes newBody(const ChapterAtom& atom) {
 
 Bytes encodeAtom(const ChapterAtom& atom) {
     if (!atom.originalPayload) return EBMLCodec::encodeElement(MatroskaID::chapterAtom, newBody(atom));
-    if (!atom.isEdited && !atom.isRenamed) return EBMLCodec::encodeElement(MatroskaID::chapterAtom, *atom.originalPayload);
+    if (!atom.isEdited && !atom.isRenamed)
+        return EBMLCodec::encodeElement(MatroskaID::chapterAtom, *atom.originalPayload);
     return EBMLCodec::encodeElement(MatroskaID::chapterAtom, rebuiltBody(atom));
 }
 

@@ -37,8 +37,8 @@ enum class ChapterSkipType : std::uint64_t {
 template <>
 struct CaseList<ChapterSkipType> {
     static constexpr std::array cases{
-        ChapterSkipType::noSkipping, ChapterSkipType::openingCredits, ChapterSkipType::endCredits,
-        ChapterSkipType::recap,      ChapterSkipType::nextPreview,    ChapterSkipType::preview,
+        ChapterSkipType::noSkipping,    ChapterSkipType::openingCredits, ChapterSkipType::endCredits,
+        ChapterSkipType::recap,         ChapterSkipType::nextPreview,    ChapterSkipType::preview,
         ChapterSkipType::advertisement, ChapterSkipType::intermission,
     };
 };
@@ -48,14 +48,14 @@ struct CaseList<ChapterSkipType> {
 // end or skip type sets isEdited. Its uid, start and hidden flag reach the file
 // only from that payload, and nested chapters exist only inside it.
 struct ChapterAtom {
-    std::optional<std::uint64_t> uid;       // drawn by the encoder when a new chapter has none
+    std::optional<std::uint64_t> uid; // drawn by the encoder when a new chapter has none
     std::uint64_t startNs = 0;
     std::optional<std::uint64_t> endNs;
     std::optional<std::string> name;
-    std::optional<std::uint64_t> skipType;  // raw ChapterSkipType value
+    std::optional<std::uint64_t> skipType; // raw ChapterSkipType value
     bool isHidden = false;
     bool hasNestedAtoms = false;
-    std::optional<Bytes> originalPayload;   // absent for a chapter the system creates
+    std::optional<Bytes> originalPayload; // absent for a chapter the system creates
     bool isEdited = false;
     bool isRenamed = false;
 

@@ -18,8 +18,8 @@ namespace tessary {
 
 // One Seek entry of a SeekHead.
 struct SeekEntry {
-    std::uint32_t elementID = 0;  // SeekID
-    std::uint64_t position = 0;   // counted from the Segment's first payload byte
+    std::uint32_t elementID = 0; // SeekID
+    std::uint64_t position = 0;  // counted from the Segment's first payload byte
 
     bool operator==(const SeekEntry&) const = default;
 };

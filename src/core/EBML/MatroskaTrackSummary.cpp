@@ -2,7 +2,8 @@
 
 namespace tessary {
 
-MatroskaTrackSummary::TrackKind MatroskaTrackSummary::kindForTrackType(std::optional<std::uint64_t> trackType) noexcept {
+MatroskaTrackSummary::TrackKind
+MatroskaTrackSummary::kindForTrackType(std::optional<std::uint64_t> trackType) noexcept {
     if (!trackType) return TrackKind::other;
     switch (*trackType) {
     case 1: return TrackKind::video;

@@ -15,8 +15,8 @@ struct MatroskaTrackSummary {
     // The raw value is the case name.
     enum class TrackKind { video, audio, subtitle, other };
 
-    std::uint64_t number = 0;   // TrackNumber, 0 when absent
-    std::uint64_t uid = 0;      // TrackUID, 0 when absent
+    std::uint64_t number = 0; // TrackNumber, 0 when absent
+    std::uint64_t uid = 0;    // TrackUID, 0 when absent
     TrackKind kind = TrackKind::other;
     std::string codecID;
     std::optional<std::string> name;

@@ -24,12 +24,12 @@ struct SegmentInfoSummary {
 
     EBMLElementHeader element;
     std::optional<std::string> title;
-    std::uint64_t timestampScale = 1'000'000;   // nanoseconds per tick
-    std::optional<double> durationSeconds;      // Duration × timestampScale in seconds
+    std::uint64_t timestampScale = 1'000'000; // nanoseconds per tick
+    std::optional<double> durationSeconds;    // Duration × timestampScale in seconds
     std::optional<std::string> muxingApp;
     std::optional<std::string> writingApp;
     bool hasCRC32 = false;
-    std::vector<RawChild> rawChildren;          // every child but CRC-32, in file order
+    std::vector<RawChild> rawChildren; // every child but CRC-32, in file order
 
     // rawChildren takes no part: two reads of the same Info compare by their values.
     bool operator==(const SegmentInfoSummary& other) const;
