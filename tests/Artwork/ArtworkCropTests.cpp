@@ -99,10 +99,11 @@ TEST(ArtworkCropMath, FitsAndConvertsBetweenPixelsAndView) {
     const auto initial = initialCropRect(1000, 2000, wide);
     EXPECT_EQ(pixelRect(displayRect(initial, 1000, 2000, frame), 1000, 2000, frame, wide), initial);
     // Another aspect: the smaller multiple, around the same centre.
-    EXPECT_EQ(pixelRect({100, 100, 100, 50}, 1000, 1000, {0, 0, 500, 500}, square), (PixelCropRect{250, 200, 100, 100}));
+    const ViewRect half{0, 0, 500, 500};
+    EXPECT_EQ(pixelRect({100, 100, 100, 50}, 1000, 1000, half, square), (PixelCropRect{250, 200, 100, 100}));
     // Kept inside the picture and limited to the largest multiple.
-    EXPECT_EQ(pixelRect({-100, -100, 900, 900}, 1000, 1000, {0, 0, 500, 500}, square), (PixelCropRect{0, 0, 1000, 1000}));
-    EXPECT_EQ(pixelRect({0, 0, 0, 0}, 1000, 1000, {0, 0, 500, 500}, wide), (PixelCropRect{0, 0, 16, 9}));
+    EXPECT_EQ(pixelRect({-100, -100, 900, 900}, 1000, 1000, half, square), (PixelCropRect{0, 0, 1000, 1000}));
+    EXPECT_EQ(pixelRect({0, 0, 0, 0}, 1000, 1000, half, wide), (PixelCropRect{0, 0, 16, 9}));
     // Without a usable frame: the initial rectangle.
     EXPECT_EQ(pixelRect({0, 0, 10, 10}, 1920, 1080, {}, poster), initialCropRect(1920, 1080, poster));
 }

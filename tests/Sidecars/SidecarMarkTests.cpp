@@ -214,7 +214,8 @@ TEST(SidecarMark, JudgesJPEGOwnershipByWalkingTheHeaderSegments) {
     EXPECT_EQ(SidecarMark::removingMark(filled), jpeg);
     const Bytes twice = inserting(marked, 2, segment);
     EXPECT_EQ(SidecarMark::markJPEG(twice), marked);
-    EXPECT_EQ(SidecarMark::removingMark(inserting(jpeg, scanStart + 4, segment)), inserting(jpeg, scanStart + 4, segment));
+    const Bytes inScan = inserting(jpeg, scanStart + 4, segment);
+    EXPECT_EQ(SidecarMark::removingMark(inScan), inScan);
 }
 
 TEST(SidecarMark, WritesThePNGTextChunkRightAfterIHDR) {
@@ -293,8 +294,8 @@ TEST(SidecarMark, TruncatedOrDamagedPicturesNeverReadOutOfBounds) {
         // Lengths with every high bit set, at each position.
         for (std::size_t at = 2; at + 4 <= whole.size(); ++at) {
             Bytes damaged = whole;
-            std::fill(damaged.begin() + static_cast<std::ptrdiff_t>(at), damaged.begin() + static_cast<std::ptrdiff_t>(at + 4),
-                      0xFF);
+            const auto from = damaged.begin() + static_cast<std::ptrdiff_t>(at);
+            std::fill(from, from + 4, 0xFF);
             (void)ownership(damaged, SidecarKind::artwork);
             (void)SidecarMark::removingMark(damaged);
             (void)SidecarMark::markImage(damaged);

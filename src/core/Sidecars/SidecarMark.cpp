@@ -173,7 +173,8 @@ Bytes stripNFOMarks(ByteView from) {
         if (!close) break;
         std::size_t end = *close + nfoClose.size();
         if (end < bytes.size() && bytes[end] == '\n') ++end;
-        bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(*start), bytes.begin() + static_cast<std::ptrdiff_t>(end));
+        bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(*start),
+                    bytes.begin() + static_cast<std::ptrdiff_t>(end));
     }
     return bytes;
 }
