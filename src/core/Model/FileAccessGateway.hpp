@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tessary {
@@ -45,6 +46,11 @@ public:
     // absent when the folder cannot be listed.
     [[nodiscard]] virtual std::optional<std::map<std::string, std::uint64_t>> fileSizes(
         const std::filesystem::path& in) const = 0;
+
+    // The form in which names are matched regardless of case: NFC, lower-cased.
+    // A name that is not valid UTF-8 only has its ASCII letters lowered, so that
+    // distinct such names stay distinct.
+    [[nodiscard]] static std::string foldedName(std::string_view name);
 
 protected:
     FileAccessGateway() = default;

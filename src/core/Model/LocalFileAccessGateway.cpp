@@ -1,7 +1,6 @@
 #include "Model/LocalFileAccessGateway.hpp"
 
 #include "Platform/FileError.hpp"
-#include "Platform/Text.hpp"
 #include "Platform/Trash.hpp"
 
 #include <dirent.h>
@@ -205,8 +204,6 @@ void copyContents(int from, int to, const fs::path& source, const char* operatio
     }
 }
 
-std::string foldedName(std::string_view name) { return Text::lowercased(Text::nfc(name)); }
-
 } // namespace
 
 bool LocalFileAccessGateway::fileExists(const fs::path& at) const {
@@ -347,7 +344,7 @@ std::optional<std::map<std::string, std::uint64_t>> LocalFileAccessGateway::file
         struct stat st {};
         if (::fstatat(directory.fd(), entry.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (!S_ISREG(st.st_mode)) continue;
-        sizes[foldedName(entry.name)] = static_cast<std::uint64_t>(std::max<off_t>(st.st_size, 0));
+        sizes[FileAccessGateway::foldedName(entry.name)] = static_cast<std::uint64_t>(std::max<off_t>(st.st_size, 0));
     }
     return sizes;
 }
