@@ -23,12 +23,12 @@ std::string_view displayName(LibrarySpelling spelling) noexcept {
 }
 
 std::string ComposedSynopsis::provenanceTagValue() const {
-    std::string text = "Composed by Tessary (" + modelID + ") from ";
+    std::string value = "Composed by Tessary (" + modelID + ") from ";
     for (std::size_t i = 0; i < sourceNames.size(); ++i) {
-        if (i > 0) text += ", ";
-        text += sourceNames[i];
+        if (i > 0) value += ", ";
+        value += sourceNames[i];
     }
-    return text;
+    return value;
 }
 
 Json encodeKeyed(const SourceSynopsis& value) {

@@ -154,8 +154,7 @@ std::string fromCodePoint(char32_t c) {
     if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
     uint8_t buffer[U8_MAX_LENGTH];
     int32_t length = 0;
-    UBool error = false;
-    U8_APPEND(buffer, length, U8_MAX_LENGTH, static_cast<UChar32>(c), error);
+    U8_APPEND_UNSAFE(buffer, length, static_cast<UChar32>(c)); // c is a valid scalar value here
     return std::string(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(length));
 }
 
