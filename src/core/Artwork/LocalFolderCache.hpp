@@ -27,9 +27,6 @@ public:
     LocalFolderCache& operator=(const LocalFolderCache&) = delete;
 
     [[nodiscard]] const FileAccessGateway& fileGateway() const noexcept { return *fileGateway_; }
-    [[nodiscard]] const std::shared_ptr<const FileAccessGateway>& sharedFileGateway() const noexcept {
-        return fileGateway_;
-    }
 
     // Whether an item of the URL's name is in its folder, regardless of case.
     [[nodiscard]] bool exists(const std::filesystem::path& url);
