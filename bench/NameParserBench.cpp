@@ -77,7 +77,7 @@ void parseLibraryPaths(benchmark::State& state) {
         for (const auto& path : paths) benchmark::DoNotOptimize(tessary::PlexNameParser::parse(path, &cache));
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * paths.size()));
-    state.SetLabel("items_per_second = library paths parsed per second");
+    state.SetLabel("items = library paths");
 }
 BENCHMARK(parseLibraryPaths)->Unit(benchmark::kMillisecond);
 
