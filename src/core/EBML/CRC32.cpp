@@ -26,4 +26,10 @@ std::uint32_t update(std::uint32_t crc, std::span<const std::uint8_t> bytes) noe
 
 std::uint32_t checksum(std::span<const std::uint8_t> bytes) noexcept { return update(0, bytes); }
 
+std::array<std::uint8_t, 4> checksumLittleEndianBytes(std::span<const std::uint8_t> bytes) noexcept {
+    const std::uint32_t crc = checksum(bytes);
+    return {static_cast<std::uint8_t>(crc), static_cast<std::uint8_t>(crc >> 8), static_cast<std::uint8_t>(crc >> 16),
+            static_cast<std::uint8_t>(crc >> 24)};
+}
+
 } // namespace tessary::CRC32

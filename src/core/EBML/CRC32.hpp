@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -11,5 +12,8 @@ namespace tessary::CRC32 {
 
 // Continues a checksum over more bytes: checksum(a + b) == update(checksum(a), b).
 [[nodiscard]] std::uint32_t update(std::uint32_t crc, std::span<const std::uint8_t> bytes) noexcept;
+
+// The checksum as an EBML CRC-32 element stores it: least significant byte first.
+[[nodiscard]] std::array<std::uint8_t, 4> checksumLittleEndianBytes(std::span<const std::uint8_t> bytes) noexcept;
 
 } // namespace tessary::CRC32

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+
+namespace tessary {
+
+// A half-open range of byte positions: start included, end excluded. Used for
+// file positions and for positions inside an in-memory payload alike.
+struct ByteRange {
+    std::uint64_t start = 0;
+    std::uint64_t end = 0;
+
+    // 0 for an empty range or one whose end lies before its start.
+    [[nodiscard]] constexpr std::uint64_t length() const noexcept { return end > start ? end - start : 0; }
+    [[nodiscard]] constexpr bool isEmpty() const noexcept { return end <= start; }
+
+    bool operator==(const ByteRange&) const = default;
+};
+
+} // namespace tessary

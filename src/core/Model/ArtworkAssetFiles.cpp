@@ -1,0 +1,71 @@
+#include "Artwork/ArtworkProcessor.hpp"
+#include "Model/ArtworkAsset.hpp"
+#include "Platform/Text.hpp"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace tessary {
+namespace {
+
+[[noreturn]] void throwFileError(const std::filesystem::path& path, int error) {
+    throw std::filesystem::filesystem_error("Could not read the file", path,
+                                            std::error_code(error, std::generic_category()));
+}
+
+Bytes readWholeFile(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throwFileError(path, errno);
+    Bytes bytes;
+    std::uint8_t buffer[1 << 16];
+    while (true) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            const int error = errno;
+            ::close(fd);
+            throwFileError(path, error);
+        }
+        if (count == 0) break;
+        bytes.insert(bytes.end(), buffer, buffer + count);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+} // namespace
+
+const std::set<std::string>& ArtworkAsset::imageFileExtensions() {
+    static const std::set<std::string> extensions{"jpg", "jpeg", "png", "webp", "avif", "heic",
+                                                  "heif", "tif", "tiff", "gif", "bmp"};
+    return extensions;
+}
+
+ArtworkAsset ArtworkAsset::fromFile(const std::filesystem::path& url) {
+    Bytes data = readWholeFile(url);
+    const std::string label = Text::nfc(url.filename().string());
+    if (auto normalised = ArtworkProcessor::normalised(data))
+        return {.data = std::move(normalised->data), .mimeType = std::move(normalised->mimeType),
+                .width = normalised->width, .height = normalised->height, .sourceLabel = label};
+    if (const auto dimensions = ArtworkProcessor::inspect(data))
+        return {.data = std::move(data), .mimeType = dimensions->mimeType, .width = dimensions->width,
+                .height = dimensions->height, .sourceLabel = label};
+    // Not a picture we can read: kept as it is, typed by its name.
+    std::string extension = url.extension().string();
+    if (!extension.empty()) extension.erase(0, 1);
+    const bool png = Text::lowercased(extension) == "png";
+    return {.data = std::move(data), .mimeType = png ? "image/png" : "image/jpeg", .width = std::nullopt,
+            .height = std::nullopt, .sourceLabel = label};
+}
+
+std::optional<ArtworkAsset> ArtworkAsset::loaded(const std::filesystem::path& from) noexcept {
+    try {
+        return fromFile(from);
+    } catch (...) {
+        return std::nullopt; // a picture that cannot be loaded is simply not offered
+    }
+}
+
+} // namespace tessary

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "Platform/Base64.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessary {
+
+// The one way the writers and local finders touch files and folders. It holds no
+// state, so one instance may be shared by any number of threads; every operation
+// is virtual so that tests can stand in an in-memory or counting gateway.
+//
+// Looking operations never throw (false, an empty list or absent). Reading,
+// writing, copying, moving to the Trash and deleting throw the system's error
+// (FileError) unchanged.
+class FileAccessGateway {
+public:
+    virtual ~FileAccessGateway() = default;
+
+    // True for any existing item, file or folder (a link is followed).
+    [[nodiscard]] virtual bool fileExists(const std::filesystem::path& at) const = 0;
+    // The whole file.
+    [[nodiscard]] virtual Bytes readData(const std::filesystem::path& at) const = 0;
+    // Creates missing folders, then replaces the file atomically and durably.
+    virtual void writeDataAtomically(ByteView data, const std::filesystem::path& to) const = 0;
+    // Creates missing folders, then replaces the destination atomically with a
+    // copy of the source file.
+    virtual void copyFile(const std::filesystem::path& from, const std::filesystem::path& to) const = 0;
+    // The folder's direct sub-folders, hidden ones left out, in listing order.
+    [[nodiscard]] virtual std::vector<std::filesystem::path> subfolders(const std::filesystem::path& of) const = 0;
+    virtual void trashFile(const std::filesystem::path& at) const = 0;
+    // Whether the item's volume has a Trash it could go to.
+    [[nodiscard]] virtual bool hasTrash(const std::filesystem::path& item) const = 0;
+    // Removes the item, a folder with its contents.
+    virtual void deleteFile(const std::filesystem::path& at) const = 0;
+    // The names of the folder's direct children, hidden ones included, unsorted;
+    // absent when the folder cannot be listed.
+    [[nodiscard]] virtual std::optional<std::vector<std::string>> names(const std::filesystem::path& in) const = 0;
+    // Lower-cased name → size of each regular file directly in the folder;
+    // absent when the folder cannot be listed.
+    [[nodiscard]] virtual std::optional<std::map<std::string, std::uint64_t>> fileSizes(
+        const std::filesystem::path& in) const = 0;
+
+    // The form in which names are matched regardless of case: NFC, lower-cased.
+    // A name that is not valid UTF-8 only has its ASCII letters lowered, so that
+    // distinct such names stay distinct.
+    [[nodiscard]] static std::string foldedName(std::string_view name);
+
+protected:
+    FileAccessGateway() = default;
+    FileAccessGateway(const FileAccessGateway&) = default;
+    FileAccessGateway& operator=(const FileAccessGateway&) = default;
+};
+
+} // namespace tessary

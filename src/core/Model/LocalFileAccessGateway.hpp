@@ -1,0 +1,26 @@
+#pragma once
+
+#include "Model/FileAccessGateway.hpp"
+
+namespace tessary {
+
+// The gateway over this computer's file systems (POSIX calls, the desktop Trash
+// through GIO). Every change is synced to disk before the call returns.
+class LocalFileAccessGateway final : public FileAccessGateway {
+public:
+    LocalFileAccessGateway() = default;
+
+    [[nodiscard]] bool fileExists(const std::filesystem::path& at) const override;
+    [[nodiscard]] Bytes readData(const std::filesystem::path& at) const override;
+    void writeDataAtomically(ByteView data, const std::filesystem::path& to) const override;
+    void copyFile(const std::filesystem::path& from, const std::filesystem::path& to) const override;
+    [[nodiscard]] std::vector<std::filesystem::path> subfolders(const std::filesystem::path& of) const override;
+    void trashFile(const std::filesystem::path& at) const override;
+    [[nodiscard]] bool hasTrash(const std::filesystem::path& item) const override;
+    void deleteFile(const std::filesystem::path& at) const override;
+    [[nodiscard]] std::optional<std::vector<std::string>> names(const std::filesystem::path& in) const override;
+    [[nodiscard]] std::optional<std::map<std::string, std::uint64_t>> fileSizes(
+        const std::filesystem::path& in) const override;
+};
+
+} // namespace tessary

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "Platform/Base64.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace tessary {
+
+// A picture read by one of the raster decoders we accept: JPEG, PNG, WebP,
+// HEIF/AVIF, GIF, TIFF and BMP. Vector and document formats (SVG, PDF and the
+// like) are refused even though the codec library could render them. Only the
+// first image of a file is used. The header is read at once and the pixels only
+// when an operation needs them, so the header facts cost no pixel decoding.
+//
+// Values are immutable and cheap to copy, and may be used from any thread.
+// Pixel operations work in 8-bit RGB (grey and CMYK pictures are converted),
+// keeping an alpha channel where there is one; they give no result when the
+// pixels cannot be decoded or produced.
+class Image {
+public:
+    enum class Format { jpeg, png, webp, heif, gif, tiff, bmp };
+    enum class ColourModel { gray, rgb, cmyk, other };
+
+    // Absent for bytes that no accepted decoder recognises or whose header is unreadable.
+    [[nodiscard]] static std::optional<Image> decode(ByteView bytes);
+
+    // The format of the file this picture was decoded from.
+    [[nodiscard]] Format format() const noexcept;
+    [[nodiscard]] std::int64_t width() const noexcept;
+    [[nodiscard]] std::int64_t height() const noexcept;
+    // The orientation (1 to 8, as in EXIF) when the file states one.
+    [[nodiscard]] std::optional<int> orientation() const;
+    [[nodiscard]] ColourModel colourModel() const;
+    [[nodiscard]] bool hasAlphaChannel() const;
+    // True for a JPEG stored in several scans.
+    [[nodiscard]] bool isProgressive() const;
+
+    // The picture turned as its orientation says; the result states no orientation.
+    [[nodiscard]] std::optional<Image> upright() const;
+    // The rectangle must lie inside the picture and be at least 1 × 1.
+    [[nodiscard]] std::optional<Image> cropped(std::int64_t x, std::int64_t y, std::int64_t width,
+                                               std::int64_t height) const;
+    // Resampled to exactly this size with a high-quality filter (alpha premultiplied meanwhile).
+    [[nodiscard]] std::optional<Image> resized(std::int64_t width, std::int64_t height) const;
+    // Alpha removed by drawing over opaque black.
+    [[nodiscard]] std::optional<Image> flattenedOnBlack() const;
+    // True when some pixel's alpha is below full; false without an alpha channel.
+    [[nodiscard]] std::optional<bool> hasTransparentPixel() const;
+
+    // Encoders write no metadata. JPEG has no alpha: transparent parts become black.
+    [[nodiscard]] std::optional<Bytes> encodedJPEG(double quality) const;
+    [[nodiscard]] std::optional<Bytes> encodedPNG() const;
+
+private:
+    struct State;
+    explicit Image(std::shared_ptr<const State> state);
+
+    std::shared_ptr<const State> state_;
+};
+
+} // namespace tessary

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+// The committed sample files of tests/data. Only test executables define the folder.
+namespace tessary::TestData {
+
+inline std::filesystem::path path(std::string_view name) { return std::filesystem::path(TESSARY_TEST_DATA_DIR) / name; }
+
+inline std::vector<std::uint8_t> read(std::string_view name) {
+    std::ifstream in(path(name), std::ios::binary);
+    if (!in) throw std::runtime_error("missing test data " + std::string(name));
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+} // namespace tessary::TestData
