@@ -1,6 +1,7 @@
 #include "Platform/Locale.hpp"
 
 #include <gtest/gtest.h>
+#include <unicode/locid.h>
 
 namespace tessary {
 namespace {
@@ -13,6 +14,19 @@ TEST(Locale, NamesLanguagesAndRegionsWithoutSubstitution) {
     EXPECT_EQ(Locale::languageName("-", "en"), std::nullopt);
     EXPECT_EQ(Locale::regionName("QX", "en"), std::nullopt);
     EXPECT_EQ(Locale::regionName("JP", "de_DE"), "Japan");
+}
+
+TEST(Locale, NeverFallsBackToTheProcessLocale) {
+    const icu::Locale previous = icu::Locale::getDefault();
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale::setDefault(icu::Locale("de", "DE"), status);
+    // A locale without data names nothing, rather than naming in German.
+    EXPECT_EQ(Locale::regionName("DE", "xx"), std::nullopt);
+    EXPECT_EQ(Locale::languageName("fr", "tlh"), std::nullopt);
+    // A covered locale with a region the data lacks falls back to its language.
+    EXPECT_EQ(Locale::regionName("DE", "fr-XX"), "Allemagne");
+    EXPECT_EQ(Locale::regionName("DE", "en"), "Germany");
+    icu::Locale::setDefault(previous, status);
 }
 
 TEST(Locale, StandardCollatorOrdersNumbersByValueAndCaseLast) {

@@ -34,10 +34,11 @@ bool isTwoLetters(std::string_view code) {
 } // namespace
 
 std::vector<Country> otherCountries(std::string_view localeTag) {
+    const Locale::DisplayNames names(localeTag);
     std::vector<Country> out;
     for (auto& code : Locale::isoRegions()) {
         if (!isTwoLetters(code) || std::find(common.begin(), common.end(), code) != common.end()) continue;
-        if (auto regionName = Locale::regionName(code, localeTag)) {
+        if (auto regionName = names.regionName(code)) {
             out.push_back(Country{.code = std::move(code), .name = std::move(*regionName)});
         }
     }

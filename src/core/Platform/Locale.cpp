@@ -5,6 +5,7 @@
 #include <unicode/locid.h>
 #include <unicode/region.h>
 #include <unicode/unistr.h>
+#include <unicode/ures.h>
 #include <unicode/ustring.h>
 
 #include <algorithm>
@@ -28,13 +29,17 @@ icu::Locale localeFor(std::string_view tag) {
     return locale;
 }
 
-// "No substitution" makes a missing name come back bogus instead of as the code.
-std::unique_ptr<icu::LocaleDisplayNames> displayNames(std::string_view localeTag) {
-    UDisplayContext contexts[] = {UDISPCTX_STANDARD_NAMES, UDISPCTX_NO_SUBSTITUTE};
-    std::unique_ptr<icu::LocaleDisplayNames> names(
-        icu::LocaleDisplayNames::createInstance(localeFor(localeTag), contexts, 2));
-    if (!names) throw std::runtime_error("ICU display names are unavailable");
-    return names;
+// ICU fills gaps in a locale's data from the process's default locale before
+// the root; for a locale it does not cover at all that would name things in the
+// user's environment language. Such a locale is replaced by the root, which
+// names nothing.
+icu::Locale coveredLocale(std::string_view tag) {
+    icu::Locale locale = localeFor(tag);
+    UErrorCode status = U_ZERO_ERROR;
+    UResourceBundle* bundle = ures_open(U_ICUDATA_NAME "-lang", locale.getName(), &status);
+    const bool covered = U_SUCCESS(status) && status != U_USING_DEFAULT_WARNING;
+    if (bundle != nullptr) ures_close(bundle);
+    return covered ? locale : icu::Locale::getRoot();
 }
 
 std::optional<std::string> present(const icu::UnicodeString& name) {
@@ -60,14 +65,29 @@ std::vector<std::string> isoRegions() {
     return out;
 }
 
-std::optional<std::string> regionName(std::string_view regionCode, std::string_view localeTag) {
+struct DisplayNames::Implementation {
+    std::unique_ptr<icu::LocaleDisplayNames> names;
+};
+
+DisplayNames::DisplayNames(std::string_view localeTag) : implementation_(std::make_unique<Implementation>()) {
+    // "No substitution" makes a missing name come back bogus instead of as the code.
+    UDisplayContext contexts[] = {UDISPCTX_STANDARD_NAMES, UDISPCTX_NO_SUBSTITUTE};
+    implementation_->names.reset(icu::LocaleDisplayNames::createInstance(coveredLocale(localeTag), contexts, 2));
+    if (!implementation_->names) throw std::runtime_error("ICU display names are unavailable");
+}
+
+DisplayNames::~DisplayNames() = default;
+DisplayNames::DisplayNames(DisplayNames&&) noexcept = default;
+DisplayNames& DisplayNames::operator=(DisplayNames&&) noexcept = default;
+
+std::optional<std::string> DisplayNames::regionName(std::string_view regionCode) const {
     if (regionCode.empty()) return std::nullopt;
     icu::UnicodeString name;
-    displayNames(localeTag)->regionDisplayName(std::string(regionCode).c_str(), name);
+    implementation_->names->regionDisplayName(std::string(regionCode).c_str(), name);
     return present(name);
 }
 
-std::optional<std::string> languageName(std::string_view languageCode, std::string_view localeTag) {
+std::optional<std::string> DisplayNames::languageName(std::string_view languageCode) const {
     // Only the language subtag is named; a malformed code has none.
     std::string bcp47(languageCode);
     std::replace(bcp47.begin(), bcp47.end(), '_', '-');
@@ -77,8 +97,16 @@ std::optional<std::string> languageName(std::string_view languageCode, std::stri
     const std::string_view language = parsed.getLanguage();
     if (language.empty()) return std::nullopt;
     icu::UnicodeString name;
-    displayNames(localeTag)->languageDisplayName(std::string(language).c_str(), name);
+    implementation_->names->languageDisplayName(std::string(language).c_str(), name);
     return present(name);
+}
+
+std::optional<std::string> regionName(std::string_view regionCode, std::string_view localeTag) {
+    return DisplayNames(localeTag).regionName(regionCode);
+}
+
+std::optional<std::string> languageName(std::string_view languageCode, std::string_view localeTag) {
+    return DisplayNames(localeTag).languageName(languageCode);
 }
 
 std::string capitalizingWords(std::string_view text, std::string_view localeTag) {

@@ -15,11 +15,27 @@ namespace tessary::Locale {
 // ISO 3166-1 codes followed by the numeric UN M.49 area codes ("001", "150").
 [[nodiscard]] std::vector<std::string> isoRegions();
 
-// The region's name in the locale, or absent when the locale data has none.
-[[nodiscard]] std::optional<std::string> regionName(std::string_view regionCode, std::string_view localeTag);
+// Names of regions and languages in one locale. A locale the data does not
+// cover names nothing (the process locale never stands in for it).
+class DisplayNames {
+public:
+    explicit DisplayNames(std::string_view localeTag);
+    ~DisplayNames();
+    DisplayNames(DisplayNames&&) noexcept;
+    DisplayNames& operator=(DisplayNames&&) noexcept;
 
-// The name of the code's language in the locale ("fr-CA" is named by its
-// language "fr"), or absent when the locale data has none.
+    // The region's name, or absent when the locale data has none.
+    [[nodiscard]] std::optional<std::string> regionName(std::string_view regionCode) const;
+    // The name of the code's language ("fr-CA" is named by its language "fr"),
+    // or absent when the locale data has none.
+    [[nodiscard]] std::optional<std::string> languageName(std::string_view languageCode) const;
+
+private:
+    struct Implementation;
+    std::unique_ptr<Implementation> implementation_;
+};
+
+[[nodiscard]] std::optional<std::string> regionName(std::string_view regionCode, std::string_view localeTag);
 [[nodiscard]] std::optional<std::string> languageName(std::string_view languageCode, std::string_view localeTag);
 
 // Upper-cases the first letter of every word by the locale's rules and leaves
