@@ -2,6 +2,7 @@
 #include "EBML/MatroskaParser.hpp"
 #include "EBML/ParseReader.hpp"
 #include "EBML/UncachedReader.hpp"
+#include "Platform/FileError.hpp"
 #include "ReaderTestSupport.hpp"
 #include "support/EBMLTestWriter.hpp"
 #include "support/MatroskaPrinters.hpp"
@@ -214,9 +215,9 @@ TEST(UncachedReader, PassesTheOpenErrorOn) {
     try {
         UncachedReader reader(folder / "gone.mkv", {});
         FAIL() << "opened a missing file";
-    } catch (const std::filesystem::filesystem_error& error) {
+    } catch (const FileError& error) {
         EXPECT_EQ(error.code(), std::errc::no_such_file_or_directory);
-        EXPECT_EQ(error.path1(), folder / "gone.mkv");
+        EXPECT_EQ(error.path(), folder / "gone.mkv");
     }
 }
 
@@ -228,7 +229,7 @@ TEST(ReadAttachmentData, UsesCarriedBytesOrReadsExactlyTheRange) {
     expectError([&] { (void)MatroskaParser::readAttachmentData({.fileName = "cover.jpg"}, missing); }, Kind::ioError,
                 "Attachment cover.jpg has no data range");
     EXPECT_THROW((void)MatroskaParser::readAttachmentData({.dataRange = ByteRange{0, 1}}, missing),
-                 std::filesystem::filesystem_error);
+                 FileError);
 
     const Bytes content = pattern(1'000);
     const auto path = writeBytes(folder / "f.mkv", content);

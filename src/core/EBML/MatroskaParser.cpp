@@ -1,3 +1,4 @@
+#include "Platform/FileError.hpp"
 #include "EBML/MatroskaParser.hpp"
 
 #include "EBML/EBMLCodec.hpp"
@@ -488,7 +489,7 @@ MatroskaFile parse(const std::filesystem::path& url, ClusterScan clusterScan, co
     std::optional<FileHandle> handle;
     try {
         handle.emplace(FileHandle::openForReading(url));
-    } catch (const std::filesystem::filesystem_error& error) {
+    } catch (const FileError& error) {
         throw MatroskaError::ioError("Unable to open " + url.filename().string() + ": " + error.code().message());
     }
     return parse(*handle, url, scan, progress);
@@ -745,7 +746,7 @@ std::vector<std::uint64_t> readVideoKeyframeTimes(const MatroskaFile& file) {
     std::optional<FileHandle> handle;
     try {
         handle.emplace(FileHandle::openForReading(file.url));
-    } catch (const std::filesystem::filesystem_error& error) {
+    } catch (const FileError& error) {
         throw MatroskaError::ioError("Unable to open " + file.url.filename().string() + ": " + error.code().message());
     }
 

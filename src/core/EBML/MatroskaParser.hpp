@@ -65,7 +65,7 @@ inline constexpr std::uint64_t maxMetadataElementSize = 256ULL * 1024 * 1024;
 [[nodiscard]] bool isUnchanged(const MatroskaFile& file, const std::filesystem::path& url) noexcept;
 
 // The attachment's bytes: those it carries, else one read of its data range.
-// Opening the file throws the platform's error (std::filesystem::filesystem_error);
+// Opening the file throws FileError;
 // the rest throws MatroskaError.
 [[nodiscard]] Bytes readAttachmentData(const MatroskaAttachment& attachment, const std::filesystem::path& url);
 

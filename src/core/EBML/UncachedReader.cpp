@@ -2,6 +2,7 @@
 
 #include "EBML/MatroskaError.hpp"
 #include "EBML/MatroskaWriter.hpp"
+#include "Platform/FileError.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -89,7 +90,7 @@ private:
 UncachedReader::UncachedReader(const std::filesystem::path& url, const std::vector<ByteRange>& ranges) {
     try {
         handle_ = std::make_unique<DirectHandle>(FileHandle::openForReading(url, O_DIRECT), true);
-    } catch (const std::filesystem::filesystem_error&) {
+    } catch (const FileError&) {
         // Some file systems refuse O_DIRECT; the ordinary open reports any other failure.
         handle_ = std::make_unique<DirectHandle>(FileHandle::openForReading(url), false);
     }

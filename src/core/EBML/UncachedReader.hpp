@@ -24,7 +24,7 @@ public:
     };
 
     // Opens the file and drops the cached pages of the ranges (merged first).
-    // Opening throws the platform's error (std::filesystem::filesystem_error); the
+    // Opening throws FileError; the
     // rest throws MatroskaError::ioError.
     UncachedReader(const std::filesystem::path& url, const std::vector<ByteRange>& ranges);
     ~UncachedReader();

@@ -1,4 +1,5 @@
 #include "Platform/FileHandle.hpp"
+#include "Platform/FileError.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -16,7 +17,7 @@ FileHandle FileHandle::openForReading(const std::filesystem::path& path, int ext
         descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | extraFlags);
     } while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0) {
-        throw std::filesystem::filesystem_error("open", path, std::error_code(errno, std::generic_category()));
+        throw FileError::fromErrno("open", path, errno);
     }
     return FileHandle(descriptor);
 }

@@ -12,8 +12,7 @@ namespace tessary {
 // caller can watch or replace them, as the direct-I/O reader and tests do.
 class FileHandle {
 public:
-    // Opens the file read-only. Throws std::filesystem::filesystem_error, the
-    // platform's own error, carrying the errno of open(2).
+    // Opens the file read-only. Throws FileError carrying the errno of open(2).
     [[nodiscard]] static FileHandle openForReading(const std::filesystem::path& path, int extraFlags = 0);
 
     // Takes ownership of an open descriptor.
