@@ -1,5 +1,6 @@
 #include "Artwork/ArtworkProcessor.hpp"
 #include "Model/ArtworkAsset.hpp"
+#include "Platform/FileError.hpp"
 #include "Platform/Text.hpp"
 #include "support/Printers.hpp"
 #include "support/TestPictures.hpp"
@@ -69,7 +70,7 @@ TEST_F(ArtworkAssetFiles, PicturesAreNormalised) {
 }
 
 TEST_F(ArtworkAssetFiles, AMissingFileThrowsButLoadsAsAbsent) {
-    EXPECT_THROW((void)ArtworkAsset::fromFile(folder / "missing.jpg"), fs::filesystem_error);
+    EXPECT_THROW((void)ArtworkAsset::fromFile(folder / "missing.jpg"), FileError);
     EXPECT_EQ(ArtworkAsset::loaded(folder / "missing.jpg"), std::nullopt);
     EXPECT_EQ(ArtworkAsset::loaded(folder), std::nullopt); // a folder cannot be read as a file
 }

@@ -135,8 +135,21 @@ TEST(ArtworkProcessor, ThumbnailsEnlargeToTheShortSide) {
     EXPECT_EQ(measured(thumbnail.data), (ImageDimensions{150, 120, "image/jpeg"}));
     EXPECT_EQ(thumbnail.width, 150);
     EXPECT_EQ(thumbnail.mimeType, "image/jpeg");
-    EXPECT_EQ(measured(renderThumbnail(sample(1000, 1500, ".jpg"), 120, 0.86).data),
-              (ImageDimensions{120, 180, "image/jpeg"}));
+
+    // A large JPEG is scaled partly while it is decoded; the picture must still be the whole source.
+    const auto reduced = renderThumbnail(sample(1000, 1500, ".jpg"), 120, 0.86);
+    EXPECT_EQ(measured(reduced.data), (ImageDimensions{120, 180, "image/jpeg"}));
+    for (const auto& [x, y] : {std::pair{5, 5}, std::pair{25, 15}}) {
+        const double source = (x + 0.5) * 1000.0 / 120.0 - 0.5;
+        const auto found = TestPictures::pixel(reduced.data, x, y);
+        ASSERT_EQ(found.size(), 3u);
+        EXPECT_NEAR(found[0], source, 8) << x;
+        EXPECT_NEAR(found[1], (y + 0.5) * 1500.0 / 180.0 - 0.5, 8) << y;
+    }
+
+    // Transparent parts become black, as in every JPEG.
+    const auto clear = renderThumbnail(sample(200, 200, ".png", {.bands = 4, .transparentCorner = true}), 120, 0.86);
+    for (double v : TestPictures::pixel(clear.data, 10, 10)) EXPECT_LT(v, 8);
 }
 
 TEST(ArtworkProcessor, TrimsOnlyPicturesWithinTheTolerance) {
@@ -229,8 +242,10 @@ TEST(ArtworkProcessor, RunsOnManyThreadsAtOnce) {
     for (const auto& result : results) EXPECT_EQ(result, (ImageDimensions{320, 180, "image/jpeg"}));
 }
 
-TEST(ArtworkProcessor, UndecodableBytesGiveTheirOwnErrors) {
+TEST(ArtworkProcessor, EachFailureGivesItsOwnMessage) {
     const Bytes junk{'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'};
+    // Wider than a JPEG can be.
+    const Bytes& tooWide = sample(70000, 1, ".png");
     struct Row {
         std::string message;
         std::function<void()> call;
@@ -240,6 +255,11 @@ TEST(ArtworkProcessor, UndecodableBytesGiveTheirOwnErrors) {
         {"Could not decode artwork image for cropping", [&] { (void)crop(junk, {0, 0, 1, 1}, jpeg90); }},
         {"Could not decode artwork image", [&] { (void)render(junk, 100, 100, jpeg90, std::nullopt, false); }},
         {"Could not decode artwork image for thumbnail", [&] { (void)renderThumbnail(junk, 120, 0.86); }},
+        {"Failed to finalise encoded image (image/jpeg)", [&] { (void)crop(tooWide, {0, 0, 70000, 1}, jpeg90); }},
+        {"Failed to finalise encoded image (image/jpeg)",
+         [&] { (void)render(tooWide, 70000, 70000, jpeg90, std::nullopt, false); }},
+        {"Could not create graphics context for artwork scaling",
+         [&] { (void)renderThumbnail(sample(100, 80, ".png"), 20'000'000, 0.86); }},
     };
     for (const auto& row : rows) {
         try {

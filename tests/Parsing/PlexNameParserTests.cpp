@@ -91,6 +91,10 @@ TEST(PlexNameParser, ReadsEpisodesFromCodesAndShowFolders) {
          md(episode, show("Show.Name", nullopt, one), s1, item("Title.Here", 2))},
         // A generic folder above a season folder names no show.
         {"/Media/TV/Season 1/Show - S01E01.mkv", md(episode, show("Show", nullopt, one), s1, item("Episode 1", 1))},
+        {"/Media/test-work/Season 1/Show - S01E01.mkv",
+         md(episode, show("Show", nullopt, one), s1, item("Episode 1", 1))},
+        // Any Unicode white space separates the code.
+        {"/Media/Show/Show\u2003S01E02\u2003Title.mkv", md(episode, show("Show", nullopt, one), s1, item("Title", 2))},
         // Without a season folder the parent wins only when it names the same show.
         {"/Media/Other Name/Show - S02E03.mkv",
          md(episode, show("Show", nullopt, {{2, "Season 2"}}), season(2, "Season 2"), item("Episode 3", 3))},
@@ -100,6 +104,9 @@ TEST(PlexNameParser, ReadsEpisodesFromCodesAndShowFolders) {
          md(episode, show("Show: The Beginning", nullopt, one), s1, item("Episode 1", 1))},
         {"/Media/Show (2010) {tvdb-121}/Show (2011) {tvdb-555} - S01E01.mkv",
          md(episode, show("Show", 2010, one, ids(nullopt, nullopt, "555")), s1, item("Episode 1", 1))},
+        // A folder without a year takes the file's; the file's identifiers join the folder's.
+        {"/Media/Show {tvdb-121}/Show (2011) {tmdb-5} - S01E01.mkv",
+         md(episode, show("Show", 2011, one, ids("5", nullopt, "121")), s1, item("Episode 1", 1))},
         // Below a season folder the show folder wins whatever the file says.
         {"/Media/Show/Season 1/Other - S01E01.mkv", md(episode, show("Show", nullopt, one), s1, item("Episode 1", 1))},
         {"/Media/Show/Specials/Show - S00E01.mkv",
@@ -277,6 +284,7 @@ TEST(PlexNameParser, FindsSeriesFolders) {
     EXPECT_EQ(seriesFolder("/Media/Show (2010)/Season 1", "anything"), fs::path("/Media/Show (2010)"));
     EXPECT_EQ(seriesFolder("/Media/Show (2010)/Specials/", ""), fs::path("/Media/Show (2010)"));
     EXPECT_EQ(seriesFolder("/Media/TV Shows/Season 1", "Show"), nullopt);
+    EXPECT_EQ(seriesFolder("/Media/fixtures/Season 1", "Show"), nullopt);
     EXPECT_EQ(seriesFolder("/Media/Show (2010) {tvdb-121}", "show"), fs::path("/Media/Show (2010) {tvdb-121}"));
     EXPECT_EQ(seriesFolder("/Media/Show (2010) {tvdb-121}", "Other Show"), nullopt);
     EXPECT_EQ(seriesFolder("/Media/!!!", "???"), nullopt);
@@ -332,13 +340,16 @@ TEST(PlexNameParser, KeepsTheFileNamesSeasonOverTaggedOnes) {
     std::tie(metadata, saved) = parseWithSaved(episode, TaggedSeason{nullopt, tagged});
     EXPECT_EQ(metadata.season, season(2, "Season 2"));
 
-    // Extras of an episode keep their season the same way; a film keeps what the tags say.
+    // Extras of an episode keep their season the same way.
     std::tie(metadata, saved) = parseWithSaved("/Media/Show/Show - S02E05 - Pilot-trailer.mkv",
                                                TaggedSeason{otherSeason, tagged});
     EXPECT_EQ(metadata.season, season(2, "Season 2"));
-    std::tie(metadata, saved) = parseWithSaved("/Media/Movies/Film (2019).mkv", TaggedSeason{otherSeason, tagged});
-    EXPECT_EQ(metadata.season, otherSeason);
-    EXPECT_EQ(saved, tagged);
+    // Films, and extras of a whole series, have no season in their names: the tags' season stays.
+    for (const char* unseasoned : {"/Media/Movies/Film (2019).mkv", "/Media/TV/Show/Extras/Blooper Reel.mkv"}) {
+        std::tie(metadata, saved) = parseWithSaved(unseasoned, TaggedSeason{otherSeason, tagged});
+        EXPECT_EQ(metadata.season, otherSeason) << unseasoned;
+        EXPECT_EQ(saved, tagged) << unseasoned;
+    }
     EXPECT_TRUE((SavedFileMetadata{}).isEmpty());
 }
 

@@ -22,7 +22,7 @@ struct ArtworkAsset {
     // The extensions, lower case, of files the user may drop or choose as a picture.
     [[nodiscard]] static const std::set<std::string>& imageFileExtensions();
     // Reads a picture file, normalised to JPEG or PNG where it can be decoded; bytes
-    // that are no picture still make an asset. Throws std::filesystem::filesystem_error
+    // that are no picture still make an asset. Throws FileError
     // when the file cannot be read.
     [[nodiscard]] static ArtworkAsset fromFile(const std::filesystem::path& url);
     // fromFile for the background: a blocking call for a worker thread, absent on any failure.

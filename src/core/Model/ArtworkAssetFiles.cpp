@@ -1,41 +1,10 @@
 #include "Artwork/ArtworkProcessor.hpp"
 #include "Model/ArtworkAsset.hpp"
+#include "Model/LocalFileAccessGateway.hpp"
 #include "Platform/Text.hpp"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <system_error>
-#include <unistd.h>
 
 namespace tessary {
-namespace {
-
-[[noreturn]] void throwFileError(const std::filesystem::path& path, int error) {
-    throw std::filesystem::filesystem_error("Could not read the file", path,
-                                            std::error_code(error, std::generic_category()));
-}
-
-Bytes readWholeFile(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throwFileError(path, errno);
-    Bytes bytes;
-    std::uint8_t buffer[1 << 16];
-    while (true) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count < 0) {
-            if (errno == EINTR) continue;
-            const int error = errno;
-            ::close(fd);
-            throwFileError(path, error);
-        }
-        if (count == 0) break;
-        bytes.insert(bytes.end(), buffer, buffer + count);
-    }
-    ::close(fd);
-    return bytes;
-}
-
-} // namespace
 
 const std::set<std::string>& ArtworkAsset::imageFileExtensions() {
     static const std::set<std::string> extensions{"jpg", "jpeg", "png", "webp", "avif", "heic",
@@ -44,7 +13,7 @@ const std::set<std::string>& ArtworkAsset::imageFileExtensions() {
 }
 
 ArtworkAsset ArtworkAsset::fromFile(const std::filesystem::path& url) {
-    Bytes data = readWholeFile(url);
+    Bytes data = LocalFileAccessGateway{}.readData(url);
     const std::string label = Text::nfc(url.filename().string());
     if (auto normalised = ArtworkProcessor::normalised(data))
         return {.data = std::move(normalised->data), .mimeType = std::move(normalised->mimeType),

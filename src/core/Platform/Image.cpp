@@ -143,12 +143,30 @@ std::optional<Bytes> takeBuffer(int status, void* buffer, std::size_t size) {
     return bytes;
 }
 
+// The JPEG decoder can scale by 1/2, 1/4 or 1/8 while it decodes, which costs a
+// fraction of decoding every pixel. It is used for at most half the reduction,
+// so the resampler still does the last factor of two and the result stays as
+// smooth as a resampled full decode. Null when it does not pay or the decoder
+// refuses; the full picture is then resampled as it is.
+Handle shrunkJPEG(const Bytes& source, VipsImage* full, std::int64_t width, std::int64_t height) {
+    const double reduction =
+        std::min(static_cast<double>(vips_image_get_width(full)) / static_cast<double>(width),
+                 static_cast<double>(vips_image_get_height(full)) / static_cast<double>(height));
+    const int shrink = reduction >= 16 ? 8 : reduction >= 8 ? 4 : reduction >= 4 ? 2 : 1;
+    if (shrink == 1) return nullptr;
+    VipsImage* out = nullptr;
+    const int status =
+        vips_jpegload_buffer(const_cast<std::uint8_t*>(source.data()), source.size(), &out, "shrink", shrink, nullptr);
+    return checked(status, out);
+}
+
 } // namespace
 
 struct Image::State {
     std::shared_ptr<const Bytes> source; // the decoder reads from these bytes lazily
     Handle image;
     Format format;
+    bool asLoaded = false; // the picture as decoded, not cut or turned: it may be decoded again smaller
 };
 
 Image::Image(std::shared_ptr<const State> state) : state_(std::move(state)) {}
@@ -165,7 +183,7 @@ std::optional<Image> Image::decode(ByteView bytes) {
     auto source = std::make_shared<const Bytes>(bytes.begin(), bytes.end());
     Handle image = load(*format, *source);
     if (!image) return std::nullopt;
-    return Image(std::make_shared<const State>(State{std::move(source), std::move(image), *format}));
+    return Image(std::make_shared<const State>(State{std::move(source), std::move(image), *format, true}));
 }
 
 Image::Format Image::format() const noexcept { return state_->format; }
@@ -222,7 +240,11 @@ std::optional<Image> Image::cropped(std::int64_t x, std::int64_t y, std::int64_t
 
 std::optional<Image> Image::resized(std::int64_t width, std::int64_t height) const {
     if (width < 1 || height < 1 || width > VIPS_MAX_COORD || height > VIPS_MAX_COORD) return std::nullopt;
-    Handle current = standardised(state_->image.get());
+    const Handle shrunk = state_->asLoaded && state_->format == Format::jpeg
+                              ? shrunkJPEG(*state_->source, state_->image.get(), width, height)
+                              : nullptr;
+    VipsImage* const start = shrunk ? shrunk.get() : state_->image.get();
+    Handle current = standardised(start);
     if (!current) return std::nullopt;
     const bool alpha = vips_image_hasalpha(current.get()) != 0;
     // Resampling straight alpha would bleed the colour of transparent pixels into the edges.
@@ -230,8 +252,8 @@ std::optional<Image> Image::resized(std::int64_t width, std::int64_t height) con
         current = produce([&](VipsImage** out) { return vips_premultiply(current.get(), out, nullptr); });
         if (!current) return std::nullopt;
     }
-    const double hscale = static_cast<double>(width) / static_cast<double>(this->width());
-    const double vscale = static_cast<double>(height) / static_cast<double>(this->height());
+    const double hscale = static_cast<double>(width) / static_cast<double>(vips_image_get_width(start));
+    const double vscale = static_cast<double>(height) / static_cast<double>(vips_image_get_height(start));
     current = produce([&](VipsImage** out) {
         return vips_resize(current.get(), out, hscale, "vscale", vscale, "kernel", VIPS_KERNEL_LANCZOS3, nullptr);
     });

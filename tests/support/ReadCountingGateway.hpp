@@ -1,0 +1,41 @@
+#pragma once
+
+#include "Model/FileAccessGateway.hpp"
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace tessary::testing {
+
+// Passes every operation to another gateway and counts the files read, by the
+// path as read. Safe to share between threads.
+class ReadCountingGateway final : public FileAccessGateway {
+public:
+    explicit ReadCountingGateway(std::shared_ptr<const FileAccessGateway> inner);
+
+    [[nodiscard]] std::size_t reads(const std::filesystem::path& file) const;
+    // Every path read, with how often.
+    [[nodiscard]] std::map<std::string, std::size_t> allReads() const;
+
+    [[nodiscard]] bool fileExists(const std::filesystem::path& at) const override;
+    [[nodiscard]] Bytes readData(const std::filesystem::path& at) const override;
+    void writeDataAtomically(ByteView data, const std::filesystem::path& to) const override;
+    void copyFile(const std::filesystem::path& from, const std::filesystem::path& to) const override;
+    [[nodiscard]] std::vector<std::filesystem::path> subfolders(const std::filesystem::path& of) const override;
+    void trashFile(const std::filesystem::path& at) const override;
+    [[nodiscard]] bool hasTrash(const std::filesystem::path& item) const override;
+    void deleteFile(const std::filesystem::path& at) const override;
+    [[nodiscard]] std::optional<std::vector<std::string>> names(const std::filesystem::path& in) const override;
+    [[nodiscard]] std::optional<std::map<std::string, std::uint64_t>> fileSizes(
+        const std::filesystem::path& in) const override;
+
+private:
+    std::shared_ptr<const FileAccessGateway> inner_;
+    mutable std::mutex lock_;
+    mutable std::map<std::string, std::size_t> reads_;
+};
+
+} // namespace tessary::testing
