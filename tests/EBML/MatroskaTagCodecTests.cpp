@@ -1,10 +1,15 @@
+#include "EBML/ClusterScan.hpp"
 #include "EBML/MatroskaID.hpp"
+#include "EBML/MatroskaParser.hpp"
 #include "EBML/MatroskaTagCodec.hpp"
 #include "support/EBMLTestWriter.hpp"
 #include "support/GoldenFile.hpp"
 #include "support/MetadataFixtures.hpp"
+#include "support/TestData.hpp"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace tessary {
 namespace {
@@ -210,6 +215,32 @@ TEST(MatroskaTagCodec, CarriedTagsWithoutAPlayerCopyGetATagOfTheirOwn) {
     const auto tags = buildTags(film, {trackTag(), tagAt(30, std::nullopt, {st("PUBLISHER", "P")})});
     EXPECT_EQ(describe(tags), "Tag 50 MOVIE\n  CONTENT_TYPE = \"Feature Film\"\nTag 50\n  PUBLISHER = \"P\"\n"
                               "Tag track:7 (stored bytes)\n  BPS = \"96000\"\n");
+}
+
+TEST(MatroskaTagCodec, TagsOfRealFilesAreMergedAndTrackTagsKeptByteForByte) {
+    // Another muxer's file: a global encoder tag and one tag per track.
+    const MatroskaFile ffmpeg = MatroskaParser::parse(TestData::path("ffmpeg-cues.mkv"), ClusterScan::everyCluster);
+    ASSERT_EQ(ffmpeg.tags.size(), 3u);
+    const auto tags = buildTags(MetadataFixtures::episode(), ffmpeg.tags);
+    ASSERT_EQ(tags.size(), 6u);
+    EXPECT_EQ(tags[3].simpleTags.back(), st("ENCODER", "Lavf59.27.100"));
+    EXPECT_EQ(tags[4], ffmpeg.tags[1]);
+    EXPECT_EQ(tags[5], ffmpeg.tags[2]);
+    const Bytes payload = encodeTagsPayload(tags);
+    Bytes trackTags = *ffmpeg.tags[1].rawElement;
+    trackTags.insert(trackTags.end(), ffmpeg.tags[2].rawElement->begin(), ffmpeg.tags[2].rawElement->end());
+    ASSERT_GE(payload.size(), trackTags.size());
+    EXPECT_TRUE(std::equal(trackTags.begin(), trackTags.end(), payload.end() - static_cast<std::ptrdiff_t>(trackTags.size())));
+
+    // A file with a foreign SimpleTag holding a nested one: it moves with its child and language;
+    // the file's own title and date are the system's names and go.
+    const MatroskaFile mkvmerge = MatroskaParser::parse(TestData::path("mkvmerge-full.mkv"), ClusterScan::everyCluster);
+    const auto merged = buildTags(MetadataFixtures::filmWithCollection(), mkvmerge.tags);
+    const std::string text = describe(merged);
+    EXPECT_NE(text.find("  COLLECTION = \"Sample Collection\" bcp47=und\n    SORT_WITH = \"Collection, Sample\"\n"), std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("Sample Title"), std::string::npos) << text;
+    EXPECT_EQ(text.find("2001-02-03"), std::string::npos) << text;
 }
 
 TEST(MatroskaTagCodec, EncodesEveryFieldInItsPlace) {

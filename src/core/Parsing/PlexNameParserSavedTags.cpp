@@ -1,0 +1,363 @@
+#include "Parsing/PlexNameParserSavedTags.hpp"
+
+#include "Artwork/ArtworkProcessor.hpp"
+#include "EBML/MatroskaFile.hpp"
+#include "EBML/MatroskaParser.hpp"
+#include "EBML/MatroskaTagCodec.hpp"
+#include "Platform/Error.hpp"
+#include "Platform/Text.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <system_error>
+
+namespace tessary::PlexNameParser {
+namespace {
+
+using Nested = std::vector<MatroskaSimpleTag>;
+
+struct MergeState {
+    std::set<MetadataFieldKey>& saved;
+    bool titleFromTyped = false;
+    bool dateFromTyped = false;
+
+    [[nodiscard]] bool has(MetadataFieldKey key) const { return saved.contains(key); }
+    void save(MetadataFieldKey key) { saved.insert(key); }
+};
+
+// A decimal integer with an optional sign and nothing else around it.
+std::optional<std::int64_t> decimal(std::string_view text) {
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty()) return std::nullopt;
+    std::uint64_t magnitude = 0;
+    const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : std::uint64_t{std::numeric_limits<std::int64_t>::max()};
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (magnitude > (limit - digit) / 10) return std::nullopt;
+        magnitude = magnitude * 10 + digit;
+    }
+    if (negative) return magnitude == limit ? std::numeric_limits<std::int64_t>::min() : -static_cast<std::int64_t>(magnitude);
+    return static_cast<std::int64_t>(magnitude);
+}
+
+// The string value of the first nested SimpleTag whose name upper-cases to the name.
+std::optional<std::string> nestedValue(const Nested& nested, std::string_view upperName) {
+    for (const MatroskaSimpleTag& tag : nested) {
+        if (Text::uppercased(tag.name) == upperName) return tag.stringValue;
+    }
+    return std::nullopt;
+}
+
+void setIfAbsent(std::optional<std::string>& field, const std::string& value) {
+    if (!field) field = value;
+}
+
+void appendUnlessPresent(std::vector<std::string>& list, const std::string& value) {
+    if (std::find(list.begin(), list.end(), value) == list.end()) list.push_back(value);
+}
+
+bool isFilmFamily(const MediaMetadata& metadata) {
+    if (metadata.kind.isFilm()) return true;
+    const auto* extra = metadata.kind.asExtra();
+    return extra != nullptr && extra->scope == ExtraScope::film;
+}
+
+void applyLevel50Tag(const std::string& name, const std::string& value, const Nested& nested, bool isTyped,
+                     MergeState& state, MediaMetadata& into) {
+    ItemMetadata& item = into.item;
+    if (name == "TITLE") {
+        if (isTyped) {
+            if (!state.titleFromTyped) {
+                item.title = value;
+                state.titleFromTyped = true;
+                state.save(MetadataFieldKey::title);
+            }
+        } else if (item.title.empty()) {
+            item.title = value;
+        }
+    } else if (name == "SORT_WITH") {
+        if (!item.sortTitle) {
+            item.sortTitle = value;
+            state.save(MetadataFieldKey::sortTitle);
+        }
+    } else if (name == "SUBTITLE") {
+        if (!item.tagline) {
+            item.tagline = value;
+            state.save(MetadataFieldKey::tagline);
+        }
+    } else if (name == "SUMMARY" || name == "DESCRIPTION") {
+        if (!item.summary) {
+            item.summary = value;
+            state.save(MetadataFieldKey::summary);
+        }
+    } else if (name == "SYNOPSIS") {
+        if (!item.detailedSynopsis && item.summary != value) item.detailedSynopsis = value;
+    } else if (name == "DATE_RELEASED" || name == "DATE") {
+        if (isTyped) {
+            if (state.dateFromTyped) return;
+            if (auto date = PartialDate::fromISOString(value)) {
+                item.releaseDate = date;
+                state.dateFromTyped = true;
+                state.save(MetadataFieldKey::releaseDate);
+            }
+        } else if (!item.releaseDate) {
+            if (auto date = PartialDate::fromISOString(value)) {
+                item.releaseDate = date;
+                state.save(MetadataFieldKey::releaseDate);
+            }
+        }
+    } else if (name == "GENRE") {
+        appendUnlessPresent(item.genres, value);
+        state.save(MetadataFieldKey::genres);
+    } else if (name == "PRODUCTION_STUDIO") {
+        if (!item.studio) {
+            item.studio = value;
+            state.save(MetadataFieldKey::studio);
+        }
+    } else if (name == "LAW_RATING") {
+        if (!item.contentRating) {
+            item.contentRating = ContentRating{.code = value, .country = nestedValue(nested, "COUNTRY")};
+            state.save(MetadataFieldKey::contentRating);
+        }
+    } else if (name == "DIRECTOR") {
+        appendUnlessPresent(item.directors, value);
+        state.save(MetadataFieldKey::directors);
+    } else if (name == "WRITTEN_BY" || name == "SCREENPLAY_BY") {
+        appendUnlessPresent(item.writers, value);
+        state.save(MetadataFieldKey::writers);
+    } else if (name == "PRODUCER") {
+        appendUnlessPresent(item.producers, value);
+        state.save(MetadataFieldKey::producers);
+    } else if (name == "ACTOR") {
+        CastMember member{.actor = value, .character = nestedValue(nested, "CHARACTER")};
+        if (std::find(item.cast.begin(), item.cast.end(), member) == item.cast.end()) item.cast.push_back(std::move(member));
+        state.save(MetadataFieldKey::cast);
+    } else if (name == "TMDB") {
+        // On a TV file a "tv/" identifier names the series, not the file itself.
+        if (!isFilmFamily(into) && Text::lowercased(value).starts_with("tv/")) {
+            if (into.collection && !into.collection->externalIDs.tmdb) into.collection->externalIDs.tmdb = value;
+        } else {
+            setIfAbsent(into.externalIDs.tmdb, value);
+        }
+    } else if (name == "IMDB") {
+        setIfAbsent(into.externalIDs.imdb, value);
+    } else if (name == "TVDB") {
+        setIfAbsent(into.externalIDs.tvdb, value);
+    } else if (name == "BBC_PID") {
+        if (!into.externalIDs.bbc()) into.externalIDs.setBBC(value);
+    } else if (name == "SHOW") {
+        if (isFilmFamily(into) || into.collection) return;
+        into.collection = CollectionMetadata{.isFilmCollection = false, .title = value};
+        state.save(MetadataFieldKey::collectionTitle);
+    }
+}
+
+void applyLevel60Tag(const std::string& name, const std::string& value, const std::optional<std::string>& targetType,
+                     MergeState& state, MediaMetadata& into) {
+    if (targetType == "EDITION") {
+        auto* film = into.kind.asFilm();
+        if (film != nullptr && name == "TITLE" && (!film->edition || film->edition->empty())) film->edition = value;
+        return;
+    }
+
+    if (!into.season && !isFilmFamily(into)) into.season = SeasonMetadata{.number = 1, .title = "Season 1"};
+    std::optional<SeasonMetadata>& season = into.season;
+
+    if (name == "TITLE") {
+        if (!state.has(MetadataFieldKey::seasonTitle) && season && isDefaultSeasonName(season->title, season->number)) {
+            season->title = value;
+            state.save(MetadataFieldKey::seasonTitle);
+        }
+    } else if (name == "PART_NUMBER") {
+        if (auto number = decimal(value); number && season) season->number = *number;
+    } else if (name == "TOTAL_PARTS") {
+        // The key is recorded even when there is no season to hold the count.
+        if (auto count = decimal(value); count && !(season && season->totalEpisodes)) {
+            if (season) season->totalEpisodes = count;
+            state.save(MetadataFieldKey::seasonTotalEpisodes);
+        }
+    } else if (name == "DATE_RELEASED") {
+        if (auto date = PartialDate::fromISOString(value); date && !(season && season->releaseDate)) {
+            if (season) season->releaseDate = date;
+            state.save(MetadataFieldKey::seasonReleaseDate);
+        }
+    } else if (name == "SUMMARY") {
+        if (!(season && season->summary)) {
+            if (season) season->summary = value;
+            state.save(MetadataFieldKey::seasonSummary);
+        }
+    }
+}
+
+void applyLevel70Tag(const std::string& name, const std::string& value, const Nested& nested, MergeState& state,
+                     MediaMetadata& into) {
+    if (!into.collection) into.collection = CollectionMetadata{.isFilmCollection = isFilmFamily(into), .title = ""};
+    CollectionMetadata& collection = *into.collection;
+
+    if (name == "TITLE") {
+        if (!state.has(MetadataFieldKey::collectionTitle)) {
+            collection.title = value;
+            state.save(MetadataFieldKey::collectionTitle);
+        }
+    } else if (name == "SORT_WITH") {
+        setIfAbsent(collection.sortTitle, value);
+    } else if (name == "SUMMARY" || name == "DESCRIPTION") {
+        if (!collection.summary) {
+            collection.summary = value;
+            state.save(MetadataFieldKey::seriesSummary);
+        }
+    } else if (name == "DATE_RELEASED") {
+        if (state.has(MetadataFieldKey::seriesReleaseDate)) return;
+        if (auto date = PartialDate::fromISOString(value)) {
+            collection.releaseDate = date;
+            state.save(MetadataFieldKey::seriesReleaseDate);
+        }
+    } else if (name == "PRODUCTION_STUDIO") {
+        if (!collection.studio) {
+            collection.studio = value;
+            state.save(MetadataFieldKey::seriesStudio);
+        }
+    } else if (name == "TOTAL_PARTS") {
+        if (auto count = decimal(value); count && !collection.totalParts) {
+            collection.totalParts = count;
+            state.save(MetadataFieldKey::seriesTotalParts);
+        }
+    } else if (name == "GENRE") {
+        appendUnlessPresent(collection.genres, value);
+        state.save(MetadataFieldKey::seriesGenres);
+    } else if (name == "LAW_RATING") {
+        if (!collection.contentRating) {
+            collection.contentRating = ContentRating{.code = value, .country = nestedValue(nested, "COUNTRY")};
+            state.save(MetadataFieldKey::seriesContentRating);
+        }
+    } else if (name == "TMDB") {
+        setIfAbsent(collection.externalIDs.tmdb, value);
+    } else if (name == "IMDB") {
+        setIfAbsent(collection.externalIDs.imdb, value);
+    } else if (name == "TVDB") {
+        setIfAbsent(collection.externalIDs.tvdb, value);
+    } else if (name == "BBC_PID") {
+        if (!collection.externalIDs.bbc()) collection.externalIDs.setBBC(value);
+    }
+}
+
+std::optional<ArtworkSlotKind> embeddedSlot(const std::string& lowerName) {
+    if (lowerName == "cover.jpg" || lowerName == "cover.png") return ArtworkSlotKind::poster;
+    if (lowerName == "cover_land.jpg" || lowerName == "cover_land.png") return ArtworkSlotKind::landscape;
+    if (lowerName == "fanart.jpg" || lowerName == "fanart.png") return ArtworkSlotKind::fanart;
+    if (lowerName == "clearlogo.png") return ArtworkSlotKind::clearlogo;
+    return std::nullopt;
+}
+
+std::optional<ArtworkAsset>& slotField(ArtworkSet& artwork, ArtworkSlotKind slot) {
+    switch (slot) {
+    case ArtworkSlotKind::poster: return artwork.poster;
+    case ArtworkSlotKind::fanart: return artwork.fanart;
+    case ArtworkSlotKind::landscape: return artwork.landscape;
+    case ArtworkSlotKind::clearlogo: return artwork.clearlogo;
+    case ArtworkSlotKind::banner: return artwork.banner;
+    case ArtworkSlotKind::discArt: return artwork.discArt;
+    case ArtworkSlotKind::square: return artwork.square;
+    case ArtworkSlotKind::episodeBackdrop: return artwork.episodeBackdrop;
+    }
+    return artwork.poster; // unreachable: every case returns
+}
+
+// The attachment's bytes, or nothing when they cannot be read: a picture that
+// cannot be read is left out, the file's other contents still count.
+std::optional<Bytes> readPicture(const MatroskaAttachment& attachment, const std::filesystem::path& url) {
+    try {
+        return MatroskaParser::readAttachmentData(attachment, url);
+    } catch (const Error&) {
+        return std::nullopt;
+    } catch (const std::system_error&) {
+        return std::nullopt;
+    }
+}
+
+void mergePictures(const MatroskaFile& from, MediaMetadata& into, std::set<ArtworkSlotKind>& slots) {
+    for (const MatroskaAttachment& attachment : from.attachments) {
+        if (!attachment.mimeType.starts_with("image/")) continue;
+        const auto slot = embeddedSlot(Text::lowercased(attachment.fileName));
+        if (!slot) continue;
+        std::optional<ArtworkAsset>& field = slotField(into.artwork, *slot);
+        if (field) continue;
+        auto data = readPicture(attachment, from.url);
+        if (!data) continue;
+        const auto size = ArtworkProcessor::inspect(*data);
+        field = ArtworkAsset{.data = std::move(*data),
+                             .mimeType = attachment.mimeType,
+                             .width = size ? std::optional(size->width) : std::nullopt,
+                             .height = size ? std::optional(size->height) : std::nullopt,
+                             .sourceLabel = "Embedded (" + attachment.fileName + ")"};
+        slots.insert(*slot);
+    }
+}
+
+} // namespace
+
+SavedFileMetadata mergeExisting(const MatroskaFile& from, MediaMetadata& into) {
+    SavedFileMetadata saved;
+    MergeState state{.saved = saved.fields};
+    std::vector<CustomTag> custom;
+
+    for (const MatroskaTag& tag : from.tags) {
+        if (tag.targets.isSpecificTarget()) continue;
+        const std::uint64_t level = tag.targets.effectiveTypeValue();
+        const std::optional<std::string>& targetType = tag.targets.targetType;
+        const std::optional<std::string> upperType = targetType ? std::optional(Text::uppercased(*targetType)) : std::nullopt;
+        const bool isTyped = targetType.has_value();
+
+        for (const MatroskaSimpleTag& simple : tag.simpleTags) {
+            if (!simple.stringValue || simple.stringValue->empty()) continue;
+            const std::string name = Text::uppercased(simple.name);
+            const std::string& value = *simple.stringValue;
+            if (level == 50) {
+                applyLevel50Tag(name, value, simple.nested, isTyped, state, into);
+            } else if (level == 60) {
+                applyLevel60Tag(name, value, upperType, state, into);
+            } else if (level == 70) {
+                applyLevel70Tag(name, value, simple.nested, state, into);
+            }
+            if (MatroskaTagCodec::isOwnedTagName(name)) continue;
+            CustomTag kept{.targetTypeValue = level, .targetType = targetType, .name = simple.name, .value = value};
+            if (std::find(custom.begin(), custom.end(), kept) == custom.end()) custom.push_back(std::move(kept));
+        }
+    }
+    into.preservedCustomTags = std::move(custom);
+
+    if (Text::trimmingWhitespace(into.item.title).empty() && from.info && from.info->title && !from.info->title->empty()) {
+        into.item.title = *from.info->title;
+    }
+
+    mergePictures(from, into, saved.artworkSlots);
+    return saved;
+}
+
+std::optional<std::string> seasonTitle(const MatroskaFile& in) {
+    for (const MatroskaTag& tag : in.tags) {
+        const MatroskaTargets& targets = tag.targets;
+        if (targets.isSpecificTarget() || targets.targetTypeValue != 60) continue;
+        if (targets.targetType && Text::uppercased(*targets.targetType) == "EDITION") continue;
+        for (const MatroskaSimpleTag& simple : tag.simpleTags) {
+            if (Text::uppercased(simple.name) != "TITLE" || !simple.stringValue) continue;
+            std::string title = Text::trimmingWhitespaceAndNewlines(*simple.stringValue);
+            if (!title.empty()) return title;
+        }
+    }
+    return std::nullopt;
+}
+
+bool isDefaultSeasonName(std::string_view title, std::int64_t number) {
+    const std::string trimmed = Text::lowercased(Text::trimmingWhitespaceAndNewlines(title));
+    if (trimmed.empty()) return true;
+    if (trimmed == "season " + std::to_string(number)) return true;
+    return number == 0 && trimmed == "specials";
+}
+
+} // namespace tessary::PlexNameParser
