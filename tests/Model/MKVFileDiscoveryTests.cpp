@@ -75,9 +75,9 @@ TEST_F(MKVFileDiscoveryTest, DropsDuplicatesButNotOtherLetterCase) {
     const fs::path other = file("Films/film.mkv");
     const auto found = discoverMKVFiles(
         {film, root / "Films" / "." / "Film.mkv", root / "Films" / "Sub" / ".." / "Film.mkv", root / "Films", other});
-    ASSERT_EQ(found.size(), 2U);
-    EXPECT_EQ(found[0], film) << "the first location of a path is the one kept";
-    EXPECT_EQ(found[1], other) << "paths that differ in letter case are different files";
+    // Paths that differ in letter case are different files; letter case only
+    // breaks the tie in the order, lower case first. The first location of a path is kept.
+    EXPECT_EQ(found, (std::vector<fs::path>{other, film}));
 }
 
 TEST_F(MKVFileDiscoveryTest, IgnoresWhatItCannotUse) {

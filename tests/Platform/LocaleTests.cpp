@@ -38,6 +38,28 @@ TEST(Locale, StandardCollatorOrdersNumbersByValueAndCaseLast) {
     EXPECT_EQ(collator.compare("same", "same"), 0);
 }
 
+TEST(Locale, StandardCollatorOrdersFileNamesAsAFileManagerDoes) {
+    const Locale::StandardCollator root("");
+    const std::pair<const char*, const char*> ascending[] = {
+        {"Episode 2.mkv", "Episode 10.mkv"},
+        {"Episode 9.mkv", "Episode 10.mkv"},
+        {"A.mkv", "b.mkv"},
+        {"a.mkv", "B.mkv"},
+        {"Cafe.mkv", "Caf\u00e9.mkv"},
+        {"Season 2/z.mkv", "Season 10/a.mkv"},
+    };
+    for (const auto& [a, b] : ascending) {
+        EXPECT_LT(root.compare(a, b), 0) << a << " before " << b;
+        EXPECT_GT(root.compare(b, a), 0) << b << " after " << a;
+    }
+    EXPECT_EQ(root.compare("Caf\u00e9.mkv", "Cafe\u0301.mkv"), 0); // canonically equivalent
+    // The locale passed in decides: Swedish sorts "ä" after "z", the root beside "a";
+    // a tag that cannot be read sorts by the root rules.
+    EXPECT_LT(root.compare("\u00e4", "z"), 0);
+    EXPECT_GT(Locale::StandardCollator("sv-SE").compare("\u00e4", "z"), 0);
+    EXPECT_LT(Locale::StandardCollator("not a tag!").compare("\u00e4", "z"), 0);
+}
+
 TEST(Locale, CapitalisesTheFirstLetterOfEachWord) {
     EXPECT_EQ(Locale::capitalizingWords("norv\xC3\xA9gien bokm\xC3\xA5l", "fr"), "Norv\xC3\xA9gien Bokm\xC3\xA5l");
     EXPECT_EQ(Locale::capitalizingWords("English", "en"), "English");

@@ -1,6 +1,6 @@
 #include "Model/MKVFileDiscovery.hpp"
 
-#include "Platform/Collation.hpp"
+#include "Platform/Locale.hpp"
 #include "Plex/PlexPaths.hpp"
 
 #include <algorithm>
@@ -69,7 +69,7 @@ std::vector<fs::path> discoverMKVFiles(const std::vector<fs::path>& urls, std::s
     std::vector<std::pair<std::string, fs::path>> keyed;
     keyed.reserve(found.size());
     for (auto& url : found) keyed.emplace_back(PlexPaths::lexicalPath(url), std::move(url));
-    const Collation::NumericCollator collator(localeTag);
+    const Locale::StandardCollator collator(localeTag);
     std::stable_sort(keyed.begin(), keyed.end(),
                      [&](const auto& a, const auto& b) { return collator.compare(a.first, b.first) < 0; });
 

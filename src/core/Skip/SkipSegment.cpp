@@ -1,5 +1,7 @@
 #include "Skip/SkipSegment.hpp"
 
+#include <cstdint>
+
 namespace tessary {
 
 std::string_view rawValue(SkipKind kind) noexcept {
@@ -10,6 +12,44 @@ std::string_view rawValue(SkipKind kind) noexcept {
     case SkipKind::preview: return "preview";
     }
     return {};
+}
+
+std::string_view label(SkipKind kind) noexcept {
+    switch (kind) {
+    case SkipKind::intro: return "Opening titles";
+    case SkipKind::recap: return "Recap";
+    case SkipKind::credits: return "End credits";
+    case SkipKind::preview: return "Next-episode preview";
+    }
+    return {};
+}
+
+std::string_view chapterName(SkipKind kind) noexcept {
+    switch (kind) {
+    case SkipKind::intro: return "Intro";
+    case SkipKind::recap: return "Recap";
+    case SkipKind::credits: return "Credits";
+    case SkipKind::preview: return "Preview";
+    }
+    return {};
+}
+
+ChapterSkipType chapterSkipType(SkipKind kind) noexcept {
+    switch (kind) {
+    case SkipKind::intro: return ChapterSkipType::openingCredits;
+    case SkipKind::recap: return ChapterSkipType::recap;
+    case SkipKind::credits: return ChapterSkipType::endCredits;
+    case SkipKind::preview: return ChapterSkipType::nextPreview;
+    }
+    return ChapterSkipType::noSkipping;
+}
+
+std::optional<std::uint64_t> skipNanoseconds(std::int64_t ms) noexcept {
+    constexpr std::uint64_t perMs = 1'000'000;
+    if (ms < 0) return std::nullopt;
+    const auto value = static_cast<std::uint64_t>(ms);
+    if (value > UINT64_MAX / perMs) return std::nullopt;
+    return value * perMs;
 }
 
 KeyedCoding::Json encodeKeyed(const SkipSegment& value) {

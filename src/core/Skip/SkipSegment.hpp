@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EBML/MatroskaChapters.hpp"
 #include "Model/KeyedCoding.hpp"
 #include "Model/RawValue.hpp"
 
@@ -11,7 +12,8 @@
 
 namespace tessary {
 
-// The part of a video a skip segment covers.
+// The part of a video a skip segment covers. The raw value is also the kind's
+// lower-case word in sentences and the identity of its segment.
 enum class SkipKind { intro, recap, credits, preview };
 
 [[nodiscard]] std::string_view rawValue(SkipKind kind) noexcept;
@@ -20,6 +22,13 @@ template <>
 struct CaseList<SkipKind> {
     static constexpr std::array cases{SkipKind::intro, SkipKind::recap, SkipKind::credits, SkipKind::preview};
 };
+
+// The display word: "Opening titles", "Recap", "End credits", "Next-episode preview".
+[[nodiscard]] std::string_view label(SkipKind kind) noexcept;
+// The name of a chapter the planner adds: "Intro", "Recap", "Credits", "Preview".
+[[nodiscard]] std::string_view chapterName(SkipKind kind) noexcept;
+// The Matroska skip type its chapters carry.
+[[nodiscard]] ChapterSkipType chapterSkipType(SkipKind kind) noexcept;
 
 // One timed intro, recap, credits or preview segment, in whole milliseconds.
 struct SkipSegment {
@@ -32,8 +41,19 @@ struct SkipSegment {
     bool include;        // whether the segment becomes chapters
     std::optional<std::string> fitProblem = std::nullopt; // why it does not fit this copy; absent when it fits
 
+    // The kind's raw value: a file's list holds at most one segment of each kind.
+    [[nodiscard]] std::string_view id() const noexcept { return rawValue(kind); }
+    [[nodiscard]] bool fits() const noexcept { return !fitProblem.has_value(); }
+    // A timing for another copy, or one the source is unsure of. A confidence that
+    // is not a number is not uncertain.
+    [[nodiscard]] bool isUncertain() const noexcept { return match == "out-of-range" || confidence < 0.5; }
+
     bool operator==(const SkipSegment&) const = default;
 };
+
+// A segment time in nanoseconds; absent when the milliseconds are negative or
+// their nanoseconds do not fit in 64 unsigned bits.
+[[nodiscard]] std::optional<std::uint64_t> skipNanoseconds(std::int64_t ms) noexcept;
 
 KeyedCoding::Json encodeKeyed(const SkipSegment& value);
 SkipSegment decodeKeyed(const KeyedCoding::Json& json, KeyedCoding::Tag<SkipSegment>);

@@ -1,0 +1,284 @@
+#include "EBML/ChapterFileParser.hpp"
+
+#include "EBML/ChapterFileError.hpp"
+#include "Platform/FileError.hpp"
+#include "Platform/Text.hpp"
+
+#include <expat.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <exception>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace tessary::ChapterFileParser {
+namespace {
+
+// Reads the whole file, refusing it when it holds more than maximumFileSize bytes.
+std::string readFile(const std::filesystem::path& path) {
+    struct Descriptor {
+        int fd;
+        ~Descriptor() {
+            if (fd >= 0) ::close(fd);
+        }
+    };
+    const Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    const int fd = file.fd;
+    if (fd < 0) throw FileError::fromErrno("read", path, errno);
+    const auto tooLarge = [] { return ChapterFileError::noChapters("The file is larger than 16 MiB."); };
+
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) throw FileError::fromErrno("read", path, errno);
+    if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > maximumFileSize) throw tooLarge();
+
+    // The size is looked at again while reading: the file may grow, or not be a regular file.
+    std::string bytes;
+    bytes.reserve(S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) : 0);
+    char chunk[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw FileError::fromErrno("read", path, errno);
+        }
+        if (got == 0) break;
+        bytes.append(chunk, static_cast<std::size_t>(got));
+        if (bytes.size() > maximumFileSize) throw tooLarge();
+    }
+    return bytes;
+}
+
+// Every byte is one character in ISO Latin-1, so this reading never fails.
+std::string latin1ToUTF8(std::string_view bytes) {
+    std::u32string points;
+    points.reserve(bytes.size());
+    for (const char byte : bytes) points.push_back(static_cast<unsigned char>(byte));
+    return Text::fromCodePoints(points);
+}
+
+std::optional<std::uint64_t> decimal(std::string_view text) {
+    if (text.empty()) return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        if (__builtin_mul_overflow(value, 10u, &value) || __builtin_add_overflow(value, c - '0', &value)) {
+            return std::nullopt;
+        }
+    }
+    return value;
+}
+
+std::vector<std::string_view> nonEmptyPieces(std::string_view text, char separator) {
+    std::vector<std::string_view> pieces;
+    std::size_t from = 0;
+    while (from <= text.size()) {
+        const std::size_t at = std::min(text.find(separator, from), text.size());
+        if (at > from) pieces.push_back(text.substr(from, at - from));
+        from = at + 1;
+    }
+    return pieces;
+}
+
+// "h:mm:ss" with an optional fraction of a second, in nanoseconds. Minutes and
+// seconds of 60 and more count as they are; a comma is no decimal separator; a
+// time beyond 64 bits of nanoseconds is no time.
+std::optional<std::uint64_t> timestamp(std::string_view text) {
+    const auto pieces = nonEmptyPieces(text, ':');
+    if (pieces.size() != 3) return std::nullopt;
+    const auto hours = decimal(pieces[0]);
+    const auto minutes = decimal(pieces[1]);
+    if (!hours || !minutes) return std::nullopt;
+
+    const std::string_view secondsPiece = pieces[2];
+    const std::size_t dot = secondsPiece.find('.');
+    std::string_view whole = secondsPiece.substr(0, dot);
+    std::string_view fraction = dot == std::string_view::npos ? std::string_view{} : secondsPiece.substr(dot + 1);
+    if (whole.empty() && fraction.empty()) return std::nullopt;
+    // ".5" is half a second, not five seconds.
+    const auto seconds = whole.empty() ? std::optional<std::uint64_t>(0) : decimal(whole);
+    if (!seconds) return std::nullopt;
+
+    std::uint64_t fractionNs = 0;
+    if (!fraction.empty()) {
+        fraction = fraction.substr(0, 9); // finer digits are cut off
+        const auto digits = decimal(fraction);
+        if (!digits) return std::nullopt;
+        fractionNs = *digits;
+        for (std::size_t i = fraction.size(); i < 9; ++i) fractionNs *= 10;
+    }
+
+    std::uint64_t total = 0;
+    std::uint64_t part = 0;
+    if (__builtin_mul_overflow(*hours, 3600u, &total) || __builtin_mul_overflow(*minutes, 60u, &part) ||
+        __builtin_add_overflow(total, part, &total) || __builtin_add_overflow(total, *seconds, &total) ||
+        __builtin_mul_overflow(total, 1'000'000'000u, &total) || __builtin_add_overflow(total, fractionNs, &total)) {
+        return std::nullopt;
+    }
+    return total;
+}
+
+// The length in bytes of the line break starting at the position, 0 when none
+// does: line feed, vertical tab, form feed, carriage return, next line (U+0085)
+// and the line and paragraph separators (U+2028, U+2029).
+std::size_t lineBreakLength(std::string_view text, std::size_t at) noexcept {
+    const auto byte = [&](std::size_t i) { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u; };
+    const unsigned first = byte(at);
+    if (first >= 0x0A && first <= 0x0D) return 1;
+    if (first == 0xC2 && byte(at + 1) == 0x85) return 2;
+    if (first == 0xE2 && byte(at + 1) == 0x80 && (byte(at + 2) == 0xA8 || byte(at + 2) == 0xA9)) return 3;
+    return 0;
+}
+
+// The text form, chapters in the order of their keys compared as strings.
+std::vector<ImportedChapter> parseSimple(std::string_view text) {
+    std::map<std::string, std::uint64_t> times;
+    std::map<std::string, std::string> names;
+
+    std::size_t from = 0;
+    while (from < text.size()) {
+        std::size_t to = from;
+        std::size_t breakLength = 0;
+        while (to < text.size() && (breakLength = lineBreakLength(text, to)) == 0) ++to;
+        const std::string_view raw = text.substr(from, to - from);
+        from = to + breakLength;
+        if (raw.find('=') == std::string_view::npos) continue;
+
+        std::string line = Text::trimmingWhitespace(raw);
+        for (std::size_t mark; (mark = line.find("\xEF\xBB\xBF")) != std::string::npos;) {
+            line.erase(mark, 3); // U+FEFF, a byte-order mark, anywhere in the line
+        }
+        const std::size_t equals = line.find('=');
+        if (!Text::uppercased(line).starts_with("CHAPTER")) continue;
+
+        std::string key = Text::uppercased(std::string_view(line).substr(0, equals));
+        std::string value = Text::trimmingWhitespace(std::string_view(line).substr(equals + 1));
+        if (key.ends_with("NAME")) {
+            key.resize(key.size() - 4);
+            names.insert_or_assign(std::move(key), std::move(value));
+        } else if (const auto time = timestamp(value)) {
+            times.insert_or_assign(std::move(key), *time);
+        }
+    }
+
+    std::vector<ImportedChapter> chapters;
+    for (const auto& [key, time] : times) {
+        const auto name = names.find(key);
+        chapters.push_back({.startNs = time, .name = name == names.end() ? std::string() : name->second});
+    }
+    return chapters;
+}
+
+// Collects the outermost ChapterAtoms of a chapter XML document as the parser
+// reports its events, so that an error part-way keeps the chapters before it.
+struct Collector {
+    std::vector<ImportedChapter> result;
+    std::int64_t depth = 0;
+    std::optional<std::uint64_t> start;
+    std::optional<std::string> name;
+    std::string buffer;
+
+    void elementStarted(std::string_view element) {
+        if (element == "ChapterAtom" && depth++ == 0) {
+            start.reset();
+            name.reset();
+        }
+        buffer.clear();
+    }
+
+    void elementEnded(std::string_view element) {
+        if (depth == 1) {
+            std::string text = Text::trimmingWhitespaceAndNewlines(buffer);
+            if (element == "ChapterTimeStart") {
+                start = timestamp(text);
+            } else if (element == "ChapterString" && !name) {
+                name = std::move(text);
+            }
+        }
+        if (element == "ChapterAtom") {
+            if (depth == 1 && start) result.push_back({.startNs = *start, .name = name.value_or("")});
+            --depth;
+        }
+        buffer.clear();
+    }
+};
+
+// Runs the collector under the C parser; an exception (only ever a failed
+// allocation) stops the parser and is thrown again once it has returned, so it
+// never passes through the parser's frames.
+struct ParseSession {
+    XML_Parser parser;
+    Collector collector;
+    std::exception_ptr failure;
+
+    template <typename F>
+    static void guarded(void* data, F&& f) {
+        auto& self = *static_cast<ParseSession*>(data);
+        if (self.failure) return;
+        try {
+            f(self.collector);
+        } catch (...) {
+            self.failure = std::current_exception();
+            XML_StopParser(self.parser, XML_FALSE);
+        }
+    }
+
+    static void XMLCALL started(void* data, const XML_Char* element, const XML_Char**) {
+        guarded(data, [&](Collector& c) { c.elementStarted(element); });
+    }
+    static void XMLCALL ended(void* data, const XML_Char* element) {
+        guarded(data, [&](Collector& c) { c.elementEnded(element); });
+    }
+    static void XMLCALL characters(void* data, const XML_Char* text, int length) {
+        guarded(data, [&](Collector& c) { c.buffer.append(text, static_cast<std::size_t>(length)); });
+    }
+};
+
+// Matroska chapter XML, chapters in document order.
+std::vector<ImportedChapter> parseXML(std::string_view text) {
+    // The text is already decoded, so its bytes are UTF-8 whatever the document declares.
+    const std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> parser(XML_ParserCreate("UTF-8"), XML_ParserFree);
+    if (!parser) throw std::bad_alloc();
+    ParseSession session{.parser = parser.get(), .collector = {}, .failure = nullptr};
+    XML_SetUserData(parser.get(), &session);
+    XML_SetElementHandler(parser.get(), &ParseSession::started, &ParseSession::ended);
+    XML_SetCharacterDataHandler(parser.get(), &ParseSession::characters);
+
+    // The parse result is not looked at: an error ends the document where it stands.
+    constexpr std::size_t chunkSize = 1 << 20;
+    for (std::size_t offset = 0;;) {
+        const std::size_t length = std::min(chunkSize, text.size() - offset);
+        const bool last = offset + length == text.size();
+        const auto status =
+            XML_Parse(parser.get(), text.data() + offset, static_cast<int>(length), last ? XML_TRUE : XML_FALSE);
+        if (status != XML_STATUS_OK || last) break;
+        offset += length;
+    }
+    if (session.failure) std::rethrow_exception(session.failure);
+    return std::move(session.collector.result);
+}
+
+} // namespace
+
+std::vector<ImportedChapter> parse(const std::filesystem::path& url) {
+    std::string text = readFile(url);
+    if (!Text::isValidUTF8(text)) text = latin1ToUTF8(text);
+    return parse(std::string_view(text));
+}
+
+std::vector<ImportedChapter> parse(std::string_view text) {
+    std::vector<ImportedChapter> chapters =
+        text.find("<ChapterAtom") != std::string_view::npos ? parseXML(text) : parseSimple(text);
+    if (chapters.empty()) throw ChapterFileError::noChapters();
+    for (auto& chapter : chapters) chapter.name = Text::nfc(chapter.name);
+    std::stable_sort(chapters.begin(), chapters.end(),
+                     [](const ImportedChapter& a, const ImportedChapter& b) { return a.startNs < b.startNs; });
+    return chapters;
+}
+
+} // namespace tessary::ChapterFileParser
