@@ -282,8 +282,8 @@ TEST(MatroskaAttachmentCodec, EncodesAttachedFiles) {
 }
 
 TEST(MatroskaAttachmentCodec, ExtractedAttachmentsAreThePicturesWritten) {
-    if (!MatroskaSplice::haveProgram("mkvextract") || !MatroskaSplice::haveProgram("mkvmerge"))
-        GTEST_SKIP() << "mkvtoolnix is not installed";
+    ASSERT_TRUE(MatroskaSplice::haveProgram("mkvextract") && MatroskaSplice::haveProgram("mkvmerge"))
+        << "mkvtoolnix is missing (scripts/setup installs it)";
     testing::ScratchFolder folder;
     MediaMetadata film = MetadataFixtures::filmWithCollection();
     film.artwork.poster = ArtworkAsset{.data = TestPictures::make(1200, 1800, ".jpg"), .mimeType = "image/jpeg"};

@@ -36,7 +36,7 @@ bool contains(const std::vector<std::string>& list, const std::string& item) {
 }
 
 TEST(MatroskaTagInterop, ExtractedTagsShowWhatWasWritten) {
-    if (!MatroskaSplice::haveProgram("mkvextract")) GTEST_SKIP() << "mkvtoolnix is not installed";
+    ASSERT_TRUE(MatroskaSplice::haveProgram("mkvextract")) << "mkvtoolnix is missing (scripts/setup installs it)";
     testing::ScratchFolder folder;
     const struct {
         std::string name;

@@ -253,7 +253,7 @@ TEST(NFOWriter, RatingValuesIgnoreTheProcessLocale) {
     for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"}) {
         if ((found = std::setlocale(LC_NUMERIC, name)) != nullptr) break;
     }
-    if (found == nullptr) GTEST_SKIP() << "no locale with a decimal comma is installed";
+    ASSERT_NE(found, nullptr) << "no locale with a decimal comma (scripts/setup installs locales-all)";
     MediaMetadata film{.kind = MediaKind::film(), .item = {}, .synopsisState = {}, .externalIDs = {}};
     film.item.ratings = {MediaRating{.source = "tmdb", .value = 6.25, .max = 10, .isDefault = true}};
     const std::string document = movieNFOXML(film, std::nullopt);
