@@ -258,6 +258,25 @@ TEST(MatroskaPatchPlanning, UsesAFreeTailAndCutsOrGrowsTheFile) {
     }
 }
 
+TEST(MatroskaPatchPlanning, ClearsCRC32AndLaterSeekHeadsAndLeavesAnUnknownSizeAlone) {
+    MatroskaFile file = fileOf({element(ID::crc32, 40, 46), element(ID::seekHead, 46, 146),
+                                element(ID::tracks, 146, 400), element(ID::cluster, 400, 5'000),
+                                element(ID::seekHead, 5'000, 5'100), element(ID::cues, 5'100, 5'200)},
+                               5'200);
+    file.segment.dataSize.reset();
+    file.segmentCRC32Element = file.level1Elements.front();
+    const WritePlan plan = MatroskaWriter::planInPlacePatches(file, file.protectedRanges(), std::nullopt, std::nullopt,
+                                                              false, std::nullopt, true, payloadFor(300));
+    // The CRC-32 no longer matches a rewritten Segment and the second SeekHead is
+    // stale: both become Voids. The Attachments are appended; the Segment has no
+    // size to rewrite.
+    EXPECT_EQ(layoutOf(plan), (std::vector<std::pair<std::uint64_t, std::size_t>>{
+                                  {40, 6}, {46, 100}, {5'000, 100}, {5'200, 300}}));
+    EXPECT_EQ(patchAt(plan, 40).data, EBMLCodec::encodeVoid(6));
+    EXPECT_EQ(patchAt(plan, 5'000).data, EBMLCodec::encodeVoid(100));
+    EXPECT_EQ(plan.finalFileSize, 5'500u);
+}
+
 TEST(MatroskaPatchPlanning, RemovedTagsLeaveAVoidAndNoSeekEntry) {
     const MatroskaFile file = tagsBeforeVoid();
     const WritePlan plan = planTags(file, std::nullopt);
