@@ -26,5 +26,18 @@ TEST(SHA256, MatchesTheStandardTestVectors) {
               "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
 }
 
+TEST(SHA256, HashesInPartsLikeAtOnce) {
+    Bytes data(9 * 1024 * 1024 + 5);
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 31 + (i >> 12));
+    SHA256::Hasher hasher;
+    hasher.update(ByteView(data).first(3));
+    hasher.update(ByteView(data).subspan(3)); // larger than one piece
+    EXPECT_EQ(hasher.finish(), SHA256::digest(data));
+    // Finishing starts over.
+    EXPECT_EQ(SHA256::hex(hasher.finish()), hexDigest(""));
+    hasher.update(ByteView(reinterpret_cast<const std::uint8_t*>("abc"), 3));
+    EXPECT_EQ(SHA256::hex(hasher.finish()), hexDigest("abc"));
+}
+
 } // namespace
 } // namespace tessary

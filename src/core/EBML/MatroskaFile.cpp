@@ -17,6 +17,10 @@ std::vector<ByteRange> MatroskaFile::protectedRanges() const {
         default: ranges.push_back(element.range());
         }
     }
+    // Bytes after the Segment (a second file after a streamed one, say) belong to
+    // no element a write may move: an element appended at the Segment's end would
+    // land on them, and a shorter Segment would leave them behind stale bytes.
+    if (fileSize > segment.endOffset) ranges.push_back({.start = segment.endOffset, .end = fileSize});
     return ranges;
 }
 

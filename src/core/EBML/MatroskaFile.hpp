@@ -57,8 +57,9 @@ struct MatroskaFile {
 
     // The ranges no write may change: the EBML header, then every level-1 element
     // but SeekHead, Info, Tags, Attachments, Void and CRC-32, in walk order,
-    // neither sorted nor merged. Chapters are protected too; a writer that
-    // replaces them takes their range out itself.
+    // neither sorted nor merged, and last whatever follows the Segment's end in
+    // the file. Chapters are protected too; a writer that replaces them takes
+    // their range out itself.
     [[nodiscard]] std::vector<ByteRange> protectedRanges() const;
 };
 

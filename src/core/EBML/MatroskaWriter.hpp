@@ -1,17 +1,141 @@
 #pragma once
 
 #include "EBML/ByteRange.hpp"
+#include "EBML/BytePatch.hpp"
+#include "EBML/ClusterScan.hpp"
+#include "EBML/MatroskaFile.hpp"
+#include "EBML/WriteFailureStage.hpp"
+#include "Platform/Base64.hpp"
 
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace tessary {
 
-// Writes metadata into Matroska files without moving audio or video data.
+class WriteProgressEmitter;
+
+// The patches of one in-place write, in ascending order of offset, and the length
+// the file has afterwards.
+struct WritePlan {
+    std::vector<BytePatch> patches;
+    std::uint64_t finalFileSize = 0;
+
+    bool operator==(const WritePlan&) const = default;
+};
+
+// What the written-parts check proves a write by: the patches, the bytes around
+// them and their hash as it was before the write.
+struct WrittenParts {
+    std::vector<BytePatch> patches;
+    std::vector<ByteRange> guardRanges;
+    std::string guardHash;
+
+    bool operator==(const WrittenParts&) const = default;
+};
+
+// Writes metadata into Matroska files without moving audio or video data: plans
+// where new Info, Chapters, Attachments, Tags and SeekHead elements go, tests the
+// plan against the bytes that must not change, writes it, and proves the result
+// from the disk.
 class MatroskaWriter final {
 public:
     // The same bytes as a sorted list without empty, overlapping or touching
     // ranges: 0..<10 and 10..<20 give 0..<20, 0..<10 and 11..<20 stay apart.
     [[nodiscard]] static std::vector<ByteRange> mergeRanges(std::vector<ByteRange> ranges);
+
+    // ---- Planning (MatroskaWriterPatches.cpp). These only compute.
+
+    // The payload of a new Info element carrying the wanted title (trimmed of white
+    // space and line breaks; empty means none), or absent when the Info can stay:
+    // the file has none, or its title already is the wanted one. Every other child
+    // is carried over byte for byte; the Title goes last.
+    [[nodiscard]] static std::optional<Bytes> buildUpdatedInfoPayload(const MatroskaFile& mkv,
+                                                                      const std::optional<std::string>& desiredTitle);
+
+    // The payload of a SeekHead listing the entries in order.
+    [[nodiscard]] static Bytes encodeSeekEntriesPayload(const std::vector<SeekEntry>& entries);
+
+    // Where the new elements go. An absent payload leaves that element as it is,
+    // except that rewritingTags / rewritingAttachments without a payload removes
+    // the element. The space used is that of the replaced elements, every top-level
+    // Void and CRC-32, the SeekHeads after the first, and the Segment's end. Throws
+    // MatroskaError::encodingError when the elements cannot be placed.
+    [[nodiscard]] static WritePlan planInPlacePatches(const MatroskaFile& mkv,
+                                                      const std::vector<ByteRange>& protectedRanges,
+                                                      const std::optional<Bytes>& newChaptersPayload,
+                                                      const std::optional<Bytes>& newInfoPayload, bool rewritingTags,
+                                                      const std::optional<Bytes>& newTagsPayload,
+                                                      bool rewritingAttachments,
+                                                      const std::optional<Bytes>& newAttachmentsPayload);
+
+    // Throws MatroskaError::safetyViolation when a patch touches a protected range,
+    // the planned length cuts one off, or two patches overlap.
+    static void assertPlanSafety(const WritePlan& plan, const std::vector<ByteRange>& protectedRanges);
+
+    // ---- Writing (MatroskaWriterApply.cpp).
+
+    // Writes the patches in order, cuts the file to the planned length when it is
+    // longer, and syncs it. Opening, writing and truncating throw FileError; a
+    // failed sync throws MatroskaError::ioError. The hook is called after each
+    // patch with afterPatch(index); what it throws ends the write at once.
+    static void applyPatches(const WritePlan& plan, const std::filesystem::path& url, WriteProgressEmitter* emitter,
+                             const WriteFailureHook& testFailureHook);
+
+    // ---- Hashing and guard ranges (MatroskaWriterHashing.cpp).
+
+    // Bytes on each side of a write whose hash proves that the write left them alone.
+    static constexpr std::uint64_t guardMargin = 1'048'576;
+    // The most bytes read and hashed at a time.
+    static constexpr std::int64_t hashReadSize = 4 * 1024 * 1024;
+
+    // (bytes hashed so far over all ranges, bytes in all ranges).
+    using HashProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
+    // Exactly count bytes at the position, or a throw.
+    using RangeReader = std::function<Bytes(std::uint64_t position, std::int64_t count)>;
+
+    // The SHA-256 of the ranges' bytes, in list order, as 64 lower-case
+    // hexadecimal digits; read in pieces of at most 4 MiB, one at a time.
+    [[nodiscard]] static std::string sha256(const std::vector<ByteRange>& ranges, const HashProgress& onProgress,
+                                            const RangeReader& read);
+    // The same over a file read through the page cache. Opening throws FileError;
+    // a short read MatroskaError::corruptedStructure, a failing one ioError.
+    [[nodiscard]] static std::string computeRangesSHA256(const std::filesystem::path& url,
+                                                         const std::vector<ByteRange>& ranges,
+                                                         const HashProgress& onProgress = {});
+    // The bytes within margin of some given range, inside 0..<limit, that no given range covers.
+    [[nodiscard]] static std::vector<ByteRange> guardRanges(const std::vector<ByteRange>& around, std::uint64_t margin,
+                                                            std::uint64_t limit);
+    // The first and last 64 KiB of the cluster data, merged when they meet.
+    [[nodiscard]] static std::vector<ByteRange> fingerprintRanges(const std::vector<ByteRange>& clusterRanges);
+
+    // ---- Read-back verification (MatroskaWriterVerify.cpp). Every mismatch throws
+    // MatroskaError::verificationFailed.
+
+    // Parses the written file again and compares it with what was planned: the
+    // cluster layout; with a cluster hash, all cluster data hashed again; with
+    // written parts, the patches and the guard bytes read back past the page
+    // cache, and without them the plan's patches (writtenPatches) read back past
+    // the page cache alone; the track count, chapters, title, and the tags and
+    // attachments when they were rewritten. Returns the file as parsed from the disk.
+    [[nodiscard]] static MatroskaFile verifyWrittenFile(
+        const std::filesystem::path& url, ClusterScan clusterScan, const MatroskaFile& originalMKV,
+        const std::optional<std::string>& expectedClusterHash, const std::optional<WrittenParts>& writtenParts,
+        const std::vector<BytePatch>& writtenPatches, const std::optional<std::string>& expectedTitle,
+        bool rewritingTags, const std::vector<MatroskaTag>& expectedTags, bool rewritingAttachments,
+        const std::vector<MatroskaAttachment>& expectedAttachments,
+        const std::optional<std::vector<ChapterEdition>>& expectedEditions, bool replacingChapters,
+        const std::vector<ChapterAtom>& removedSkipChapters, WriteProgressEmitter* emitter);
+
+    // Compares the chapters read back with those written, and checks that every
+    // chapter of the file before the write is still there (or was allowed to go)
+    // and that none that was kept moved.
+    static void verifyChapters(const std::vector<ChapterEdition>& reparsed, const std::vector<ChapterEdition>& expected,
+                               const std::vector<ChapterEdition>& original, bool replacing,
+                               const std::vector<ChapterAtom>& allowedRemovals);
 };
 
 } // namespace tessary

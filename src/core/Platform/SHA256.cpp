@@ -2,16 +2,60 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <new>
+#include <utility>
 
 namespace tessary::SHA256 {
+
+// OpenSSL fails these calls only when it cannot allocate.
 
 Digest digest(ByteView bytes) {
     Digest out{};
     unsigned int length = 0;
-    // EVP_Digest only fails when OpenSSL cannot allocate its context.
     if (EVP_Digest(bytes.data(), bytes.size(), out.data(), &length, EVP_sha256(), nullptr) != 1 || length != out.size())
         throw std::bad_alloc();
+    return out;
+}
+
+std::string hex(const Digest& digest) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(digest.size() * 2);
+    for (const std::uint8_t byte : digest) {
+        out += digits[byte >> 4];
+        out += digits[byte & 0x0F];
+    }
+    return out;
+}
+
+Hasher::Hasher() : context_(EVP_MD_CTX_new()) {
+    if (context_ == nullptr) throw std::bad_alloc();
+    if (EVP_DigestInit_ex(context_, EVP_sha256(), nullptr) != 1) {
+        EVP_MD_CTX_free(context_);
+        throw std::bad_alloc();
+    }
+}
+
+Hasher::~Hasher() { EVP_MD_CTX_free(context_); }
+
+Hasher::Hasher(Hasher&& other) noexcept : context_(std::exchange(other.context_, nullptr)) {}
+
+void Hasher::update(ByteView bytes) {
+    while (!bytes.empty()) {
+        const std::size_t piece = std::min(bytes.size(), maxPiece);
+        if (EVP_DigestUpdate(context_, bytes.data(), piece) != 1) throw std::bad_alloc();
+        bytes = bytes.subspan(piece);
+    }
+}
+
+Digest Hasher::finish() {
+    Digest out{};
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(context_, out.data(), &length) != 1 || length != out.size() ||
+        EVP_DigestInit_ex(context_, EVP_sha256(), nullptr) != 1) {
+        throw std::bad_alloc();
+    }
     return out;
 }
 

@@ -1,0 +1,56 @@
+#include "EBML/CopyProgressWatcher.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace tessary {
+
+CopyProgressWatcher::CopyProgressWatcher(std::filesystem::path destination, std::uint64_t totalBytes, double share,
+                                         TagWriteProgressCallback callback,
+                                         std::chrono::steady_clock::duration interval)
+    : destination_(std::move(destination)),
+      totalBytes_(totalBytes),
+      share_(share),
+      callback_(std::move(callback)),
+      interval_(interval),
+      thread_([this](const std::stop_token& token) { run(token); }) {}
+
+CopyProgressWatcher::~CopyProgressWatcher() { stop(); }
+
+void CopyProgressWatcher::stop() {
+    thread_.request_stop();
+    // From inside a report the thread cannot wait for itself; it ends after that report.
+    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+}
+
+void CopyProgressWatcher::run(const std::stop_token& token) {
+    auto deadline = std::chrono::steady_clock::now() + interval_;
+    for (;;) {
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait_until(lock, token, deadline, [] { return false; });
+        }
+        if (token.stop_requested()) return;
+        tick();
+        // A late tick is not made up for: the next one comes a whole interval later.
+        deadline += interval_;
+        const auto now = std::chrono::steady_clock::now();
+        if (deadline <= now) deadline = now + interval_;
+    }
+}
+
+void CopyProgressWatcher::tick() {
+    if (totalBytes_ == 0 || !callback_) return;
+    struct stat status {};
+    if (::stat(destination_.c_str(), &status) != 0 || status.st_size < 0) return;
+    const auto size = static_cast<std::uint64_t>(status.st_size);
+    const std::uint64_t done = std::min(totalBytes_, std::max(lastDone_, size));
+    if (done <= lastDone_) return;
+    lastDone_ = done;
+    const double fraction = share_ * static_cast<double>(done) / static_cast<double>(totalBytes_);
+    callback_(TagWriteProgress(TagWriteProgress::Stage::copyingFile(), fraction, done, totalBytes_));
+}
+
+} // namespace tessary

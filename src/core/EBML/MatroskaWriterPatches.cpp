@@ -1,0 +1,310 @@
+#include "EBML/MatroskaWriter.hpp"
+
+#include "EBML/EBMLCodec.hpp"
+#include "EBML/MatroskaError.hpp"
+#include "EBML/MatroskaID.hpp"
+#include "Platform/Text.hpp"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+namespace tessary {
+namespace {
+
+void append(Bytes& out, ByteView bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); }
+
+std::string describe(ByteRange range) { return std::to_string(range.start) + "..<" + std::to_string(range.end); }
+
+std::optional<std::uint64_t> firstOffset(const MatroskaFile& mkv, std::uint32_t id) {
+    for (const EBMLElementHeader& element : mkv.level1Elements) {
+        if (element.id == id) return element.offset;
+    }
+    return std::nullopt;
+}
+
+// The running state of one plan: free slots (ascending, disjoint), the patches
+// made so far and where the next element that fits no slot goes.
+struct Placement {
+    std::vector<ByteRange> slots;
+    std::vector<BytePatch> patches;
+    std::uint64_t appendOffset = 0;
+
+    // Places one element and returns its offset: in the preferred slot when one
+    // starts there and is long enough, else in the first slot it fits, else at the end.
+    std::uint64_t place(std::uint32_t id, const Bytes& payload, std::optional<std::uint64_t> preferredOffset,
+                        bool includeCRC32) {
+        Bytes body;
+        if (includeCRC32) append(body, EBMLCodec::encodeCRC32Element(payload));
+        append(body, payload);
+        Bytes encoded = EBMLCodec::encodeElement(id, body);
+        const std::uint64_t n = encoded.size();
+
+        std::vector<std::size_t> order;
+        if (preferredOffset) {
+            for (std::size_t i = 0; i < slots.size(); ++i) {
+                if (slots[i].start == *preferredOffset && slots[i].length() >= n) {
+                    order.push_back(i);
+                    break;
+                }
+            }
+        }
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            if (order.empty() || order.front() != i) order.push_back(i);
+        }
+
+        for (const std::size_t index : order) {
+            ByteRange& slot = slots[index];
+            const std::uint64_t length = slot.length();
+            const std::uint64_t start = slot.start;
+            if (length < n) continue;
+            if (length == n) {
+                patches.push_back({.offset = start, .data = std::move(encoded)});
+                slots.erase(slots.begin() + static_cast<std::ptrdiff_t>(index));
+                return start;
+            }
+            if (length >= n + 2) {
+                patches.push_back({.offset = start, .data = std::move(encoded)});
+                slot.start += n;
+                return start;
+            }
+            // One spare byte: only a wider size field can take it up.
+            auto fitted = EBMLCodec::encodeElementFittingSlot(id, payload, static_cast<std::int64_t>(length),
+                                                              includeCRC32);
+            if (!fitted) continue;
+            patches.push_back({.offset = start, .data = std::move(*fitted)});
+            slots.erase(slots.begin() + static_cast<std::ptrdiff_t>(index));
+            return start;
+        }
+
+        const std::uint64_t offset = appendOffset;
+        appendOffset += n;
+        patches.push_back({.offset = offset, .data = std::move(encoded)});
+        return offset;
+    }
+};
+
+bool seekHeadFits(const std::vector<SeekEntry>& entries, std::uint64_t areaLength) {
+    return EBMLCodec::encodeElementFittingSlot(MatroskaID::seekHead, MatroskaWriter::encodeSeekEntriesPayload(entries),
+                                               static_cast<std::int64_t>(areaLength), false)
+        .has_value();
+}
+
+} // namespace
+
+std::optional<Bytes> MatroskaWriter::buildUpdatedInfoPayload(const MatroskaFile& mkv,
+                                                             const std::optional<std::string>& desiredTitle) {
+    if (!mkv.info) return std::nullopt;
+    std::optional<std::string> wanted;
+    if (desiredTitle) {
+        std::string trimmed = Text::trimmingWhitespaceAndNewlines(*desiredTitle);
+        if (!trimmed.empty()) wanted = std::move(trimmed);
+    }
+    if (mkv.info->title) {
+        if (wanted && Text::canonicallyEqual(*wanted, *mkv.info->title)) return std::nullopt;
+    } else if (!wanted) {
+        return std::nullopt;
+    }
+
+    Bytes payload;
+    for (const SegmentInfoSummary::RawChild& child : mkv.info->rawChildren) {
+        if (child.id != MatroskaID::title) append(payload, child.rawElement);
+    }
+    if (wanted) append(payload, EBMLCodec::encodeStringElement(MatroskaID::title, *wanted));
+    return payload;
+}
+
+Bytes MatroskaWriter::encodeSeekEntriesPayload(const std::vector<SeekEntry>& entries) {
+    Bytes payload;
+    for (const SeekEntry& entry : entries) {
+        Bytes seek = EBMLCodec::encodeElement(MatroskaID::seekID, EBMLCodec::encodeElementID(entry.elementID));
+        append(seek, EBMLCodec::encodeElement(MatroskaID::seekPosition, EBMLCodec::encodeUIntPayload(entry.position)));
+        append(payload, EBMLCodec::encodeElement(MatroskaID::seek, seek));
+    }
+    return payload;
+}
+
+WritePlan MatroskaWriter::planInPlacePatches(const MatroskaFile& mkv, const std::vector<ByteRange>& protectedRanges,
+                                             const std::optional<Bytes>& newChaptersPayload,
+                                             const std::optional<Bytes>& newInfoPayload, bool rewritingTags,
+                                             const std::optional<Bytes>& newTagsPayload, bool rewritingAttachments,
+                                             const std::optional<Bytes>& newAttachmentsPayload) {
+    const EBMLElementHeader& segment = mkv.segment;
+    const std::uint64_t dataStart = segment.dataOffset();
+    const std::uint64_t segmentEnd = segment.endOffset;
+
+    // Bytes after the Segment may be protected too; they bound nothing inside it,
+    // so they must not stretch the Segment over them.
+    std::uint64_t protectedEnd = dataStart;
+    if (!protectedRanges.empty()) {
+        protectedEnd = 0;
+        for (const ByteRange& range : protectedRanges) protectedEnd = std::max(protectedEnd, std::min(range.end, segmentEnd));
+    }
+
+    // Free space: what may be overwritten.
+    std::vector<ByteRange> slots;
+    for (const EBMLElementHeader& element : mkv.level1Elements) {
+        bool free = false;
+        switch (element.id) {
+        case MatroskaID::void_:
+        case MatroskaID::crc32: free = true; break;
+        case MatroskaID::seekHead:
+            free = std::any_of(mkv.seekHeads.begin() + (mkv.seekHeads.empty() ? 0 : 1), mkv.seekHeads.end(),
+                               [&](const SeekHeadSummary& seekHead) { return seekHead.element.offset == element.offset; });
+            break;
+        case MatroskaID::info: free = newInfoPayload.has_value(); break;
+        case MatroskaID::chapters: free = newChaptersPayload.has_value(); break;
+        case MatroskaID::attachments: free = rewritingAttachments; break;
+        case MatroskaID::tags: free = rewritingTags; break;
+        default: break;
+        }
+        if (free) slots.push_back(element.range());
+    }
+    Placement state{.slots = mergeRanges(std::move(slots))};
+
+    // The rewritten primary SeekHead fills its old place exactly, taking in a
+    // small free slot right behind it, or up to 256 bytes of a larger one.
+    std::optional<ByteRange> seekHeadArea;
+    if (!mkv.seekHeads.empty()) {
+        const EBMLElementHeader& primary = mkv.seekHeads.front().element;
+        seekHeadArea = primary.range();
+        const auto behind = std::find_if(state.slots.begin(), state.slots.end(),
+                                         [&](const ByteRange& slot) { return slot.start == primary.endOffset; });
+        if (behind != state.slots.end()) {
+            if (behind->end > primary.offset + 260) {
+                seekHeadArea->end = primary.offset + 256;
+                behind->start = primary.offset + 256;
+            } else {
+                seekHeadArea->end = behind->end;
+                state.slots.erase(behind);
+            }
+        }
+    }
+
+    // A free tail of the Segment is not kept: elements may go there and the file may end earlier.
+    state.appendOffset = segmentEnd;
+    if (!state.slots.empty() && state.slots.back().end == segmentEnd && state.slots.back().start >= protectedEnd) {
+        state.appendOffset = state.slots.back().start;
+        state.slots.pop_back();
+    }
+
+    std::optional<std::uint64_t> infoPosition;
+    if (newInfoPayload) {
+        infoPosition = state.place(MatroskaID::info, *newInfoPayload,
+                                   mkv.info ? std::optional(mkv.info->element.offset) : std::nullopt,
+                                   mkv.info && mkv.info->hasCRC32);
+    } else if (mkv.info) {
+        infoPosition = mkv.info->element.offset;
+    }
+
+    const auto placeOrKeep = [&](std::uint32_t id, bool rewriting, const std::optional<Bytes>& payload) {
+        const std::optional<std::uint64_t> old = firstOffset(mkv, id);
+        if (!rewriting) return old;
+        if (!payload) return std::optional<std::uint64_t>();
+        return std::optional(state.place(id, *payload, old, false));
+    };
+    const auto chaptersPosition =
+        placeOrKeep(MatroskaID::chapters, newChaptersPayload.has_value(), newChaptersPayload);
+    const auto attachmentsPosition = placeOrKeep(MatroskaID::attachments, rewritingAttachments, newAttachmentsPayload);
+    const auto tagsPosition = placeOrKeep(MatroskaID::tags, rewritingTags, newTagsPayload);
+
+    std::vector<SeekEntry> entries;
+    for (const auto& [id, position] : {std::pair{MatroskaID::info, infoPosition},
+                                       std::pair{MatroskaID::tracks, firstOffset(mkv, MatroskaID::tracks)},
+                                       std::pair{MatroskaID::chapters, chaptersPosition},
+                                       std::pair{MatroskaID::cues, firstOffset(mkv, MatroskaID::cues)},
+                                       std::pair{MatroskaID::attachments, attachmentsPosition},
+                                       std::pair{MatroskaID::tags, tagsPosition}}) {
+        if (position) entries.push_back({.elementID = id, .position = *position - dataStart});
+    }
+
+    if (seekHeadArea) {
+        const std::uint64_t areaLength = seekHeadArea->length();
+        auto fitted = EBMLCodec::encodeElementFittingSlot(MatroskaID::seekHead, encodeSeekEntriesPayload(entries),
+                                                          static_cast<std::int64_t>(areaLength), false);
+        if (fitted) {
+            state.patches.push_back({.offset = seekHeadArea->start, .data = std::move(*fitted)});
+        } else {
+            // Too many entries for the area: it keeps what fits and points at a
+            // second SeekHead with the rest, appended at the end.
+            const SeekEntry chain{.elementID = MatroskaID::seekHead, .position = state.appendOffset - dataStart};
+            std::vector<SeekEntry> primary;
+            std::vector<SeekEntry> overflow;
+            for (const SeekEntry& entry : entries) {
+                std::vector<SeekEntry> candidate = primary;
+                candidate.push_back(entry);
+                candidate.push_back(chain);
+                if (seekHeadFits(candidate, areaLength)) {
+                    primary.push_back(entry);
+                } else {
+                    overflow.push_back(entry);
+                }
+            }
+            primary.push_back(chain);
+            auto primaryBytes = EBMLCodec::encodeElementFittingSlot(
+                MatroskaID::seekHead, encodeSeekEntriesPayload(primary), static_cast<std::int64_t>(areaLength), false);
+            if (!primaryBytes) {
+                throw MatroskaError::encodingError("Primary SeekHead slot (" + std::to_string(areaLength) +
+                                                   " bytes) is too small even for a chained SeekHead");
+            }
+            state.patches.push_back({.offset = seekHeadArea->start, .data = std::move(*primaryBytes)});
+            Bytes chained = EBMLCodec::encodeElement(MatroskaID::seekHead, encodeSeekEntriesPayload(overflow));
+            const std::uint64_t chainedLength = chained.size();
+            state.patches.push_back({.offset = state.appendOffset, .data = std::move(chained)});
+            state.appendOffset += chainedLength;
+        }
+    }
+
+    // No stale bytes stay inside the Segment: every unused slot becomes a Void.
+    for (const ByteRange& slot : state.slots) {
+        if (slot.length() < 2) {
+            throw MatroskaError::encodingError("Internal layout error: leftover 1-byte gap at offset " +
+                                               std::to_string(slot.start));
+        }
+        state.patches.push_back(
+            {.offset = slot.start, .data = EBMLCodec::encodeVoid(static_cast<std::int64_t>(slot.length()))});
+    }
+
+    const std::uint64_t newEnd = std::max(state.appendOffset, protectedEnd);
+    if (segment.dataSize && newEnd != segmentEnd) {
+        const std::uint64_t newSize = newEnd - dataStart;
+        if (newSize > EBMLCodec::maxDataSize(segment.sizeLength)) {
+            throw MatroskaError::encodingError("New Segment size (" + std::to_string(newSize) + ") exceeds original " +
+                                               std::to_string(segment.sizeLength) + "-byte VINT width");
+        }
+        state.patches.push_back(
+            {.offset = segment.sizeFieldOffset(), .data = EBMLCodec::encodeDataSize(newSize, segment.sizeLength)});
+    }
+
+    const std::uint64_t trailing = mkv.fileSize > segmentEnd ? mkv.fileSize - segmentEnd : 0;
+    std::stable_sort(state.patches.begin(), state.patches.end(),
+                     [](const BytePatch& a, const BytePatch& b) { return a.offset < b.offset; });
+    return {.patches = std::move(state.patches), .finalFileSize = newEnd + trailing};
+}
+
+void MatroskaWriter::assertPlanSafety(const WritePlan& plan, const std::vector<ByteRange>& protectedRanges) {
+    for (const BytePatch& patch : plan.patches) {
+        if (patch.data.empty()) continue;
+        for (const ByteRange& range : protectedRanges) {
+            if (range.isEmpty()) continue;
+            if (patch.offset < range.end && range.start < patch.endOffset()) {
+                throw MatroskaError::safetyViolation("Write patch " + describe(patch.range()) +
+                                                     " overlaps protected range " + describe(range));
+            }
+        }
+    }
+    for (const ByteRange& range : protectedRanges) {
+        if (range.end > plan.finalFileSize) {
+            throw MatroskaError::safetyViolation("Planned file length " + std::to_string(plan.finalFileSize) +
+                                                 " would truncate protected range " + describe(range));
+        }
+    }
+    for (std::size_t i = 1; i < plan.patches.size(); ++i) {
+        if (plan.patches[i].offset < plan.patches[i - 1].endOffset()) {
+            throw MatroskaError::safetyViolation("Overlapping internal patches at offset " +
+                                                 std::to_string(plan.patches[i].offset));
+        }
+    }
+}
+
+} // namespace tessary

@@ -1,0 +1,267 @@
+#include "EBML/MatroskaWriter.hpp"
+
+#include "EBML/MatroskaError.hpp"
+#include "EBML/MatroskaParser.hpp"
+#include "EBML/UncachedReader.hpp"
+#include "EBML/WriteProgressEmitter.hpp"
+#include "Platform/FileHandle.hpp"
+#include "Platform/Text.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <limits>
+#include <set>
+#include <string>
+
+namespace tessary {
+namespace {
+
+using Stage = TagWriteProgress::Stage;
+
+std::uint64_t totalLength(const std::vector<ByteRange>& ranges) noexcept {
+    std::uint64_t total = 0;
+    for (const ByteRange& range : ranges) {
+        if (__builtin_add_overflow(total, range.length(), &total)) return std::numeric_limits<std::uint64_t>::max();
+    }
+    return total;
+}
+
+// Reads each patch's bytes back through the reader and compares them with what was written.
+void compareWrittenBytes(FileHandle& handle, const std::vector<BytePatch>& patches,
+                         const std::function<void(std::size_t done)>& afterPatch) {
+    for (std::size_t i = 0; i < patches.size(); ++i) {
+        const BytePatch& patch = patches[i];
+        const Bytes read = MatroskaParser::readBytes(handle, patch.offset, static_cast<std::int64_t>(patch.data.size()));
+        if (read != patch.data) {
+            throw MatroskaError::verificationFailed("Written bytes at offset " + std::to_string(patch.offset) + " (" +
+                                                    std::to_string(patch.data.size()) + " bytes) read back differently");
+        }
+        if (afterPatch) afterPatch(i + 1);
+    }
+}
+
+std::vector<ByteRange> patchRanges(const std::vector<BytePatch>& patches) {
+    std::vector<ByteRange> ranges;
+    ranges.reserve(patches.size());
+    for (const BytePatch& patch : patches) ranges.push_back(patch.range());
+    return ranges;
+}
+
+std::vector<const ChapterAtom*> flattened(const std::vector<ChapterEdition>& editions) {
+    std::vector<const ChapterAtom*> atoms;
+    for (const ChapterEdition& edition : editions) {
+        for (const ChapterAtom& atom : edition.atoms) atoms.push_back(&atom);
+    }
+    return atoms;
+}
+
+std::string signature(const ChapterAtom& atom) {
+    return std::to_string(atom.uid.value_or(0)) + "|" + std::to_string(atom.startNs) + "|" +
+           (atom.endNs ? std::to_string(*atom.endNs) : "-") + "|" + atom.name.value_or("-") + "|" +
+           (atom.skipType ? std::to_string(*atom.skipType) : "-") + "|" + (atom.isHidden ? "true" : "false");
+}
+
+std::string label(const ChapterAtom& atom) {
+    const std::uint64_t seconds = atom.startNs / 1'000'000'000;
+    return atom.name.value_or("unnamed") +
+           fmt::format(" at {}:{:02}:{:02}", seconds / 3600, (seconds / 60) % 60, seconds % 60);
+}
+
+std::string attachmentKey(const MatroskaAttachment& attachment) {
+    const std::uint64_t size =
+        attachment.data ? attachment.data->size() : static_cast<std::uint64_t>(std::max<std::int64_t>(attachment.dataSize, 0));
+    return attachment.fileName + "|" + attachment.mimeType + "|" + std::to_string(size);
+}
+
+std::string listed(const std::vector<std::string>& keys) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (i > 0) out += ", ";
+        out += "\"" + keys[i] + "\"";
+    }
+    return out + "]";
+}
+
+} // namespace
+
+MatroskaFile MatroskaWriter::verifyWrittenFile(
+    const std::filesystem::path& url, ClusterScan clusterScan, const MatroskaFile& originalMKV,
+    const std::optional<std::string>& expectedClusterHash, const std::optional<WrittenParts>& writtenParts,
+    const std::vector<BytePatch>& writtenPatches, const std::optional<std::string>& expectedTitle, bool rewritingTags,
+    const std::vector<MatroskaTag>& expectedTags, bool rewritingAttachments,
+    const std::vector<MatroskaAttachment>& expectedAttachments,
+    const std::optional<std::vector<ChapterEdition>>& expectedEditions, bool replacingChapters,
+    const std::vector<ChapterAtom>& removedSkipChapters, WriteProgressEmitter* emitter) {
+    // The structure.
+    MatroskaParser::ParseProgress parseProgress;
+    if (emitter != nullptr) {
+        emitter->enter(Stage::verifyingStructure());
+        parseProgress = [emitter](std::uint64_t done, std::uint64_t total) {
+            emitter->updateFraction(Stage::verifyingStructure(),
+                                    total == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(total));
+        };
+    }
+    MatroskaFile reparsed = MatroskaParser::parse(url, clusterScan, parseProgress);
+
+    if (reparsed.clusterRanges != originalMKV.clusterRanges &&
+        mergeRanges(reparsed.clusterRanges) != mergeRanges(originalMKV.clusterRanges)) {
+        throw MatroskaError::verificationFailed(
+            "Cluster layout changed after write (before: " + std::to_string(originalMKV.clusterRanges.size()) +
+            ", after: " + std::to_string(reparsed.clusterRanges.size()) + ")");
+    }
+
+    // All audio and video data, through the page cache.
+    if (expectedClusterHash) {
+        const std::uint64_t total = totalLength(reparsed.clusterRanges);
+        HashProgress progress;
+        if (emitter != nullptr) {
+            emitter->enter(Stage::verifyingHash(), 0, total);
+            progress = [emitter](std::uint64_t done, std::uint64_t all) {
+                emitter->updateBytes(Stage::verifyingHash(), done, all);
+            };
+        }
+        std::string hash;
+        {
+            FileHandle handle = FileHandle::openForReading(url);
+            hash = sha256(reparsed.clusterRanges, progress, [&handle](std::uint64_t position, std::int64_t count) {
+                return MatroskaParser::readBytes(handle, position, count);
+            });
+        }
+        if (hash != *expectedClusterHash) {
+            throw MatroskaError::verificationFailed("Cluster SHA-256 mismatch (expected " + *expectedClusterHash +
+                                                    ", got " + hash + ")");
+        }
+    }
+
+    // What was written must be on the disk, not only in the page cache: without
+    // the written parts, the patches are read back uncached here.
+    if (!writtenParts && !writtenPatches.empty()) {
+        UncachedReader reader(url, patchRanges(writtenPatches));
+        compareWrittenBytes(reader.handle(), writtenPatches, {});
+    }
+
+    // The written bytes and their neighbours, past the page cache.
+    if (writtenParts) {
+        if (emitter != nullptr) emitter->enter(Stage::verifyingWrittenParts());
+        std::vector<ByteRange> ranges = patchRanges(writtenParts->patches);
+        ranges.insert(ranges.end(), writtenParts->guardRanges.begin(), writtenParts->guardRanges.end());
+        UncachedReader reader(url, ranges);
+
+        const std::size_t patchCount = writtenParts->patches.size();
+        compareWrittenBytes(reader.handle(), writtenParts->patches, [&](std::size_t done) {
+            if (emitter != nullptr) {
+                emitter->updateFraction(Stage::verifyingWrittenParts(),
+                                        static_cast<double>(done) * 0.5 / static_cast<double>(patchCount));
+            }
+        });
+
+        const std::uint64_t guardTotal = totalLength(writtenParts->guardRanges);
+        HashProgress progress;
+        if (emitter != nullptr) {
+            progress = [emitter, guardTotal](std::uint64_t done, std::uint64_t) {
+                const double fraction =
+                    guardTotal == 0 ? 1.0 : 0.5 + 0.5 * static_cast<double>(done) / static_cast<double>(guardTotal);
+                emitter->updateFraction(Stage::verifyingWrittenParts(), fraction, done, guardTotal,
+                                        done >= guardTotal);
+            };
+        }
+        const std::string hash = sha256(writtenParts->guardRanges, progress,
+                                        [&reader](std::uint64_t position, std::int64_t count) {
+                                            return MatroskaParser::readBytes(reader.handle(), position, count);
+                                        });
+        if (hash != writtenParts->guardHash) {
+            throw MatroskaError::verificationFailed("Bytes next to a write changed (expected " +
+                                                    writtenParts->guardHash + ", got " + hash + ")");
+        }
+    }
+
+    if (reparsed.tracks.size() != originalMKV.tracks.size()) {
+        throw MatroskaError::verificationFailed("Track count mismatch after write");
+    }
+
+    if (expectedEditions) {
+        verifyChapters(reparsed.chapters.editions, *expectedEditions, originalMKV.chapters.editions, replacingChapters,
+                       removedSkipChapters);
+    } else if (reparsed.chapters.count != originalMKV.chapters.count) {
+        throw MatroskaError::verificationFailed("Chapter count mismatch after write");
+    }
+
+    std::optional<std::string> wantedTitle;
+    if (expectedTitle) {
+        std::string trimmed = Text::trimmingWhitespaceAndNewlines(*expectedTitle);
+        if (!trimmed.empty()) wantedTitle = std::move(trimmed);
+    }
+    const std::optional<std::string> readTitle = reparsed.info ? reparsed.info->title : std::nullopt;
+    const bool titlesAgree = wantedTitle.has_value() == readTitle.has_value() &&
+                             (!wantedTitle || Text::canonicallyEqual(*wantedTitle, *readTitle));
+    if (!titlesAgree) {
+        throw MatroskaError::verificationFailed("Segment title mismatch (expected " + wantedTitle.value_or("nil") +
+                                                ", got " + readTitle.value_or("nil") + ")");
+    }
+
+    if (rewritingTags && reparsed.tags.size() != expectedTags.size()) {
+        throw MatroskaError::verificationFailed("Tag block count mismatch (expected " +
+                                                std::to_string(expectedTags.size()) + ", got " +
+                                                std::to_string(reparsed.tags.size()) + ")");
+    }
+
+    if (rewritingAttachments) {
+        std::vector<std::string> written;
+        std::vector<std::string> read;
+        for (const MatroskaAttachment& attachment : expectedAttachments) written.push_back(attachmentKey(attachment));
+        for (const MatroskaAttachment& attachment : reparsed.attachments) read.push_back(attachmentKey(attachment));
+        if (written != read) {
+            throw MatroskaError::verificationFailed("Attachments mismatch (expected " + listed(written) + ", got " +
+                                                    listed(read) + ")");
+        }
+    }
+
+    return reparsed;
+}
+
+void MatroskaWriter::verifyChapters(const std::vector<ChapterEdition>& reparsed,
+                                    const std::vector<ChapterEdition>& expected,
+                                    const std::vector<ChapterEdition>& original, bool replacing,
+                                    const std::vector<ChapterAtom>& allowedRemovals) {
+    const std::vector<const ChapterAtom*> reread = flattened(reparsed);
+    const std::vector<const ChapterAtom*> written = flattened(expected);
+    const bool same = std::equal(reread.begin(), reread.end(), written.begin(), written.end(),
+                                 [](const ChapterAtom* a, const ChapterAtom* b) { return signature(*a) == signature(*b); });
+    if (!same) throw MatroskaError::verificationFailed("Chapters read back differently from what was written");
+
+    std::set<std::uint64_t> writtenUIDs;
+    for (const ChapterAtom* atom : written) {
+        if (atom->uid) writtenUIDs.insert(*atom->uid);
+    }
+
+    for (const ChapterAtom* before : flattened(original)) {
+        const auto missing = [&] {
+            return MatroskaError::verificationFailed("An existing chapter (" + label(*before) + ") is missing");
+        };
+        if (!before->uid) {
+            const bool allowed = std::any_of(allowedRemovals.begin(), allowedRemovals.end(), [&](const ChapterAtom& gone) {
+                return !gone.uid && gone.startNs == before->startNs && gone.isHidden == before->isHidden;
+            });
+            if (allowed || replacing) continue;
+            const bool kept = std::any_of(reread.begin(), reread.end(), [&](const ChapterAtom* atom) {
+                return atom->startNs == before->startNs && atom->isHidden == before->isHidden;
+            });
+            if (!kept) throw missing();
+        } else if (writtenUIDs.contains(*before->uid)) {
+            const bool inPlace = std::any_of(reread.begin(), reread.end(), [&](const ChapterAtom* atom) {
+                return atom->uid == before->uid && atom->startNs == before->startNs &&
+                       atom->isHidden == before->isHidden;
+            });
+            if (!inPlace) {
+                throw MatroskaError::verificationFailed("An existing chapter (" + label(*before) + ") moved");
+            }
+        } else {
+            const bool allowed = std::any_of(allowedRemovals.begin(), allowedRemovals.end(),
+                                             [&](const ChapterAtom& gone) { return gone.uid == before->uid; });
+            if (!replacing && !allowed) throw missing();
+        }
+    }
+}
+
+} // namespace tessary

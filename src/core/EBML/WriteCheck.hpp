@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Model/RawValue.hpp"
+
+#include <array>
+#include <string_view>
+
+namespace tessary {
+
+// How a write is proved after the fact.
+enum class WriteCheck {
+    // wholeFile on a local volume, writtenParts on one that says it is not local.
+    automatic,
+    // All audio and video data is hashed before the write and again from the disk after it.
+    wholeFile,
+    // Every written byte is read back from the disk, and up to 1 MiB on both sides
+    // of each write is hashed before and after it; the rest is not read.
+    writtenParts,
+};
+
+[[nodiscard]] std::string_view rawValue(WriteCheck check) noexcept;
+
+template <>
+struct CaseList<WriteCheck> {
+    static constexpr std::array cases{WriteCheck::automatic, WriteCheck::wholeFile, WriteCheck::writtenParts};
+};
+
+} // namespace tessary
