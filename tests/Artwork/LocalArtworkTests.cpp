@@ -3,7 +3,7 @@
 #include "Model/LocalFileAccessGateway.hpp"
 #include "Platform/Text.hpp"
 #include "support/Printers.hpp"
-#include "support/ReadCountingGateway.hpp"
+#include "support/CountingFileGateway.hpp"
 #include "support/ScratchFolder.hpp"
 #include "support/TestPictures.hpp"
 
@@ -18,8 +18,8 @@ using Slot = ArtworkSlotKind;
 // A real folder tree of small pictures, read through a gateway that counts reads.
 struct Tree {
     testing::ScratchFolder scratch;
-    std::shared_ptr<testing::ReadCountingGateway> gateway =
-        std::make_shared<testing::ReadCountingGateway>(std::make_shared<LocalFileAccessGateway>());
+    std::shared_ptr<testing::CountingFileGateway> gateway =
+        std::make_shared<testing::CountingFileGateway>(std::make_shared<LocalFileAccessGateway>());
 
     fs::path file(const fs::path& relative, std::string_view contents = {}) const {
         return scratch.write(relative, contents);

@@ -24,6 +24,17 @@ std::size_t CountingFileGateway::existenceTests() const {
     return existenceTests_;
 }
 
+std::size_t CountingFileGateway::reads(const std::filesystem::path& file) const {
+    const std::lock_guard guard(lock_);
+    const auto found = reads_.find(file.string());
+    return found == reads_.end() ? 0 : found->second;
+}
+
+std::map<std::string, std::size_t> CountingFileGateway::allReads() const {
+    const std::lock_guard guard(lock_);
+    return reads_;
+}
+
 bool CountingFileGateway::fileExists(const std::filesystem::path& at) const {
     {
         const std::lock_guard guard(lock_);
@@ -32,7 +43,13 @@ bool CountingFileGateway::fileExists(const std::filesystem::path& at) const {
     return inner_->fileExists(at);
 }
 
-Bytes CountingFileGateway::readData(const std::filesystem::path& at) const { return inner_->readData(at); }
+Bytes CountingFileGateway::readData(const std::filesystem::path& at) const {
+    {
+        const std::lock_guard guard(lock_);
+        ++reads_[at.string()];
+    }
+    return inner_->readData(at);
+}
 
 void CountingFileGateway::writeDataAtomically(ByteView data, const std::filesystem::path& to) const {
     inner_->writeDataAtomically(data, to);

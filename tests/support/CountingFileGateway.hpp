@@ -10,8 +10,8 @@
 
 namespace tessary::testing {
 
-// Passes every operation to another gateway and counts the folder listings and
-// existence tests, by the path as asked. Safe to share between threads.
+// Passes every operation to another gateway and counts the folder listings,
+// existence tests and file reads, by the path as asked. Safe to share between threads.
 class CountingFileGateway final : public FileAccessGateway {
 public:
     explicit CountingFileGateway(std::shared_ptr<const FileAccessGateway> inner);
@@ -19,6 +19,9 @@ public:
     [[nodiscard]] std::size_t listings(const std::filesystem::path& folder) const;
     [[nodiscard]] std::size_t totalListings() const;
     [[nodiscard]] std::size_t existenceTests() const;
+    [[nodiscard]] std::size_t reads(const std::filesystem::path& file) const;
+    // Every path read, with how often.
+    [[nodiscard]] std::map<std::string, std::size_t> allReads() const;
 
     [[nodiscard]] bool fileExists(const std::filesystem::path& at) const override;
     [[nodiscard]] Bytes readData(const std::filesystem::path& at) const override;
@@ -37,6 +40,7 @@ private:
     mutable std::mutex lock_;
     mutable std::map<std::string, std::size_t> listings_;
     mutable std::size_t existenceTests_ = 0;
+    mutable std::map<std::string, std::size_t> reads_;
 };
 
 } // namespace tessary::testing
