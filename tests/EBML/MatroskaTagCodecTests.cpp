@@ -110,6 +110,8 @@ TEST(MatroskaTagCodec, OwnedNames) {
     EXPECT_FALSE(MatroskaTagCodec::isOwnedTagName("COMMENT"));
     EXPECT_FALSE(MatroskaTagCodec::isOwnedTagName("COUNTRY"));
     EXPECT_FALSE(MatroskaTagCodec::isOwnedTagName("CHARACTER"));
+    // Full case mapping: a dotless i upper-cases to I.
+    EXPECT_TRUE(MatroskaTagCodec::isOwnedTagName("t\u0131tle"));
 }
 
 MediaMetadata bare(MediaKind kind, std::string title) {
@@ -169,6 +171,18 @@ TEST(MatroskaTagCodec, SynopsisGenresAndIdentifiers) {
                                              "  TITLE = \"F\"\n  SYNOPSIS = \"Long.\"\n"
                                              "  TMDBURL = \"https://www.themoviedb.org/movie/603\"\n");
 
+    // The provenance goes with the composed synopsis only while that is the active choice.
+    auto composed = MetadataFixtures::filmWithCollection();
+    const auto provenance = [](const MediaMetadata& m) {
+        return describe(buildTags(m, {})).find("TESSARY_SYNOPSIS_SOURCE") != std::string::npos;
+    };
+    EXPECT_TRUE(provenance(composed));
+    composed.synopsisState.activeSelection = SynopsisChoice::manualEdit();
+    EXPECT_FALSE(provenance(composed));
+    composed.synopsisState.activeSelection = SynopsisChoice::composed();
+    composed.synopsisState.composed.reset();
+    EXPECT_FALSE(provenance(composed));
+
     auto episode = bare(MediaKind::episode(), "E");
     episode.collection = CollectionMetadata{.isFilmCollection = false, .title = "S", .genres = {"Drama"},
                                             .externalIDs = {.tmdb = "57243"}};
@@ -207,6 +221,15 @@ TEST(MatroskaTagCodec, ForeignSimpleTagsAreCarriedOnce) {
     // A binary value and an empty text give the same key, so the second one goes.
     ASSERT_EQ(tags.size(), 2u) << describe(tags);
     EXPECT_TRUE(tags[1].simpleTags == (std::vector{st("TITLE", "F"), st("COMMENT", "Mine"), rich})) << describe(tags);
+
+    // Names compare under full case mapping ("\u00DF" upper-cases to "SS"); a name
+    // holding "=" does not pass for another name and value.
+    film.preservedCustomTags = {CustomTag{.targetTypeValue = 50, .name = "MASSE", .value = "1"}};
+    tags = buildTags(film, {tagAt(30, std::nullopt, {st("Ma\u00DFe", "1"), st("A=B", "C"), st("A", "B=C")})});
+    ASSERT_EQ(tags.size(), 2u) << describe(tags);
+    EXPECT_TRUE(tags[1].simpleTags == (std::vector{st("TITLE", "F"), st("COMMENT", "Mine"), st("Ma\u00DFe", "1"),
+                                                   st("A=B", "C"), st("A", "B=C")}))
+        << describe(tags);
 }
 
 TEST(MatroskaTagCodec, CarriedTagsWithoutAPlayerCopyGetATagOfTheirOwn) {

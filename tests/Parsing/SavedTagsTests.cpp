@@ -146,6 +146,11 @@ TEST(SavedTags, TypedValuesReplaceTheGuessOnceAndUntypedOnesOnlyFillGaps) {
                                   tagAt(50, std::nullopt, {st("SYNOPSIS", "Sum.")})}),
                         m);
     EXPECT_EQ(m.item.detailedSynopsis, std::nullopt);
+
+    // An untyped title only fills an empty one and is not recorded as saved.
+    m = blank(MediaKind::episode());
+    EXPECT_TRUE(mergeExisting(fileWith({tagAt(std::nullopt, std::nullopt, {st("TITLE", "Segment")})}), m).fields.empty());
+    EXPECT_EQ(m.item.title, "Segment");
 }
 
 TEST(SavedTags, SeasonTagsOnFilesWithAndWithoutASeason) {
@@ -232,7 +237,8 @@ TEST(SavedTags, EditionsIdentifiersAndShows) {
 
 TEST(SavedTags, ForeignTagsBecomeCustomTagsAtTheirLevel) {
     MediaMetadata m = blank(MediaKind::film());
-    (void)mergeExisting(fileWith({tagAt(30, "Track", {st("COMMENT", "level thirty"), st("TITLE", "owned")}),
+    (void)mergeExisting(fileWith({tagAt(30, "Track", {st("COMMENT", "level thirty"), st("TITLE", "owned"),
+                                                     st("t\u0131tle", "owned under full case mapping")}),
                                   tagAt(std::nullopt, std::nullopt, {st("Encoder", "x264"), st("Encoder", "x264")}),
                                   tagAt(50, "MOVIE", {st("Encoder", "x264"), st("CONTENT_TYPE", "Feature Film")})}),
                         m);
