@@ -180,6 +180,65 @@ TEST(MatroskaAttachmentCodec, WhichPicturesEachKindGets) {
         if (!c.stillDescription.empty()) {
             EXPECT_EQ(result.at(0).description, c.stillDescription) << c.name;
         }
+        // The NFO is the document of the file's own kind.
+        for (const MatroskaAttachment& a : result) {
+            if (a.fileName != "kodi-metadata") continue;
+            const std::string nfo = NFOWriter::itemNFOXML(c.metadata).value_or("");
+            EXPECT_EQ(a.data, Bytes(nfo.begin(), nfo.end())) << c.name;
+        }
+    }
+}
+
+TEST(MatroskaAttachmentCodec, ManagedNamesIgnoreLetterCaseOnly) {
+    const struct {
+        std::string name;
+        bool managed;
+    } cases[] = {
+        {"cover.jpg", true},
+        {"COVER.PNG", true},
+        {"Cover_Land.jpg", true},
+        {"cover_land.PNG", true},
+        {"fanart.jpg", true},
+        {"FanArt.png", true},
+        {"CLEARLOGO.png", true},
+        {"small_cover.jpg", true},
+        {"Small_Cover.png", true},
+        {"small_cover_land.jpg", true},
+        {"SMALL_COVER_LAND.png", true},
+        {"Kodi-Metadata", true},
+        {"clearlogo.jpg", false},
+        {"cover.jpeg", false},
+        {"cover.jpg ", false},
+        {"my-cover.jpg", false},
+        {"kodi-metadata.nfo", false},
+        {"poster.jpg", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MatroskaAttachmentCodec::isManagedName(c.name), c.managed) << c.name;
+}
+
+TEST(MatroskaAttachmentCodec, PicturesAreFittedNotForcedIntoTheirShape) {
+    // A 4:3 backdrop is far from 16:9 and keeps its shape; a small poster is never enlarged.
+    MediaMetadata film = MetadataFixtures::filmWithCollection();
+    film.artwork.poster = asset(TestPictures::make(400, 640, ".png"), "image/png");
+    film.artwork.fanart = asset(TestPictures::make(1600, 1200, ".jpg"), "image/jpeg");
+    film.artwork.clearlogo = asset(TestPictures::make(2000, 400, ".jpg"), "image/jpeg");
+    const auto result = buildAttachments(film, {}, "/nowhere.mkv", options(true, false));
+    ASSERT_EQ(names(result), (std::vector<std::string>{"cover.jpg", "cover_land.jpg", "fanart.jpg", "clearlogo.png",
+                                                       "small_cover.jpg"}));
+    const struct {
+        std::int64_t width;
+        std::int64_t height;
+        std::string mime;
+    } expected[] = {{400, 640, "image/jpeg"}, {960, 720, "image/jpeg"}, {1440, 1080, "image/jpeg"},
+                    {1000, 200, "image/png"}, {120, 192, "image/jpeg"}};
+    for (std::size_t i = 0; i < result.size(); ++i) {
+        SCOPED_TRACE(result[i].fileName);
+        const auto size = ArtworkProcessor::inspect(*result[i].data);
+        ASSERT_TRUE(size.has_value());
+        EXPECT_EQ(size->width, expected[i].width);
+        EXPECT_EQ(size->height, expected[i].height);
+        EXPECT_EQ(size->mimeType, expected[i].mime);
+        EXPECT_EQ(result[i].mimeType, expected[i].mime);
     }
 }
 

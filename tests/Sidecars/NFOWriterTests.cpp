@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <limits>
 
 namespace tessary {
 namespace {
@@ -209,6 +210,16 @@ TEST(NFOWriter, BlankOrForbiddenOnlyTextsWriteNoElement) {
     film.item.genres = {"", "\x1F "};
     const std::string d(declarationLine);
     EXPECT_EQ(movieNFOXML(film, "  "), d + "<movie>\n</movie>\n");
+
+    // A collection titled only with blanks still opens a set; an empty title does not.
+    film.collection = CollectionMetadata{.isFilmCollection = true, .title = " \n", .summary = "Films."};
+    EXPECT_EQ(movieNFOXML(film, std::nullopt),
+              d + "<movie>\n  <set>\n    <overview>Films.</overview>\n  </set>\n</movie>\n");
+    film.collection->summary.reset();
+    EXPECT_EQ(movieNFOXML(film, std::nullopt), d + "<movie>\n  <set>\n  </set>\n</movie>\n");
+    film.collection->title = "";
+    film.collection->summary = "Films.";
+    EXPECT_EQ(movieNFOXML(film, std::nullopt), d + "<movie>\n</movie>\n");
 }
 
 TEST(NFOWriter, DatesRatingsAndIdentifiers) {
@@ -254,11 +265,30 @@ TEST(NFOWriter, RatingValuesIgnoreTheProcessLocale) {
         if ((found = std::setlocale(LC_NUMERIC, name)) != nullptr) break;
     }
     ASSERT_NE(found, nullptr) << "no locale with a decimal comma (scripts/setup installs locales-all)";
-    MediaMetadata film{.kind = MediaKind::film(), .item = {}, .synopsisState = {}, .externalIDs = {}};
-    film.item.ratings = {MediaRating{.source = "tmdb", .value = 6.25, .max = 10, .isDefault = true}};
-    const std::string document = movieNFOXML(film, std::nullopt);
+    // Exactly what "%.1f" gives in the C locale: ties of exact binary values go to even.
+    const struct {
+        double value;
+        std::string text;
+    } cases[] = {
+        {6.25, "6.2"},
+        {7, "7.0"},
+        {8.46, "8.5"},
+        {0.05, "0.1"},
+        {-0.04, "-0.0"},
+        {1e21, "1000000000000000000000.0"},
+        {std::numeric_limits<double>::infinity(), "inf"},
+        {-std::numeric_limits<double>::quiet_NaN(), "-nan"},
+    };
+    std::vector<std::string> documents;
+    for (const auto& c : cases) {
+        MediaMetadata film{.kind = MediaKind::film(), .item = {}, .synopsisState = {}, .externalIDs = {}};
+        film.item.ratings = {MediaRating{.source = "tmdb", .value = c.value, .max = 10, .isDefault = true}};
+        documents.push_back(movieNFOXML(film, std::nullopt));
+    }
     std::setlocale(LC_NUMERIC, restore.c_str());
-    EXPECT_NE(document.find("<value>6.2</value>"), std::string::npos) << document;
+    for (std::size_t i = 0; i < documents.size(); ++i) {
+        EXPECT_NE(documents[i].find("<value>" + cases[i].text + "</value>"), std::string::npos) << documents[i];
+    }
 }
 
 TEST(NFOWriter, EpisodeKeepsOnlyItsOwnIdentifiers) {

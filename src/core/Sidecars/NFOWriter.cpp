@@ -4,7 +4,6 @@
 
 #include <array>
 #include <charconv>
-#include <cmath>
 
 namespace tessary::NFOWriter {
 namespace {
@@ -66,10 +65,9 @@ void appendRatingCode(Lines& lines, const std::optional<ContentRating>& rating) 
     if (rating && !rating->code.empty()) appendElement(lines, 1, "mpaa", rating->code);
 }
 
-// "%.1f" in the C locale, whatever the process locale says.
+// "%.1f" in the C locale, whatever the process locale says (infinities and NaNs
+// included, spelled as printf spells them).
 std::string oneDecimal(double value) {
-    if (std::isnan(value)) return "nan";
-    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
     std::array<char, 512> buffer{};
     const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, 1);
     return std::string(buffer.data(), result.ptr);
