@@ -51,6 +51,7 @@ TEST(ChapterFileParser, ReadsTheTimeGrammar) {
         {"00:00:00.040", 40'000'000},
         {"00:00:00.1234567899", 123'456'789},   // ten digits: the tenth is cut off
         {"00:00:00.123456789012", 123'456'789}, // twelve digits
+        {"00:00:01.123456789x", s + 123'456'789}, // the tenth character is cut off before it is read
         {"00:99:99", (99 * 60 + 99) * s},       // no range check
         {"1::02:03", 3723 * s},                 // empty pieces are dropped
         {"00:00:07.", 7 * s},

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <tuple>
 
 namespace tessary {
 namespace {
@@ -68,6 +69,27 @@ Plan planned(const std::vector<ChapterEdition>& existing, std::vector<ChapterAto
     return Plan::planned({edition}, std::move(notes));
 }
 
+// Encoded with the Chapters codec and parsed back, a planned edition gives the same
+// chapters: UIDs, times, names, skip types and hidden flags (the edit marks are not stored).
+void expectSameChaptersReadBack(const Plan& plan) {
+    const auto* planned = std::get_if<Plan::Planned>(&plan.value);
+    ASSERT_TRUE(planned);
+    const auto written = readBack(planned->editions);
+    ASSERT_EQ(written.size(), 1u);
+    const auto& edition = planned->editions[0];
+    EXPECT_EQ(written[0].uid, edition.uid);
+    EXPECT_EQ(written[0].isDefault, edition.isDefault);
+    EXPECT_FALSE(written[0].isOrdered);
+    ASSERT_EQ(written[0].atoms.size(), edition.atoms.size());
+    for (std::size_t i = 0; i < edition.atoms.size(); ++i) {
+        const auto& a = written[0].atoms[i];
+        const auto& b = edition.atoms[i];
+        EXPECT_EQ(std::tie(a.uid, a.startNs, a.endNs, a.name, a.skipType, a.isHidden, a.hasNestedAtoms),
+                  std::tie(b.uid, b.startNs, b.endNs, b.name, b.skipType, b.isHidden, b.hasNestedAtoms))
+            << "chapter " << i;
+    }
+}
+
 TEST(SkipChapterPlanner, AddsAnIntroAndItsResumeChapterOnce) {
     const auto existing = file({chapter(0, "Prologue"), chapter(300 * s, "Main")});
     const auto& atoms = existing[0].atoms;
@@ -94,10 +116,12 @@ TEST(SkipChapterPlanner, AddsAnIntroAndItsResumeChapterOnce) {
 }
 
 TEST(SkipChapterPlanner, MarksAChapterAlreadyAtTheStart) {
+    const auto intro = segment(SkipKind::intro, 60'000, 150'000);
     struct Row {
         const char* why;
         std::vector<ChapterAtom> chapters;
         std::vector<std::string> notes;
+        SkipSegment skip = segment(SkipKind::intro, 60'000, 150'000);
     };
     const Row rows[] = {
         {"a named chapter 0.8 s after the start",
@@ -109,16 +133,30 @@ TEST(SkipChapterPlanner, MarksAChapterAlreadyAtTheStart) {
         {"a chapter 1.2 s after the start",
          {chapter(0, "Prologue"), chapter(61'200 * ms, "Titles"), chapter(300 * s, "Main")},
          {"Adds “Intro” at 0:01:00, to 0:02:30.", "Adds “Titles” at 0:02:30, where it resumes."}},
+        // Each kind's label; the programme continues the chapter that was marked, as the file had it.
+        {"end credits at an unnamed chapter",
+         {chapter(0, "Story"), chapter(2600'500 * ms)},
+         {"Marks the chapter at 0:43:20 as end credits, to 0:44:50.", "Adds a chapter at 0:44:50, where it resumes."},
+         segment(SkipKind::credits, 2'600'000, 2'690'000)},
+        {"a next-episode preview at a named chapter",
+         {chapter(0, "Story"), chapter(2650 * s, "Next time")},
+         {"Marks “Next time” as next-episode preview, to 0:44:40.", "Adds “Next time” at 0:44:40, where it resumes."},
+         segment(SkipKind::preview, 2'650'000, 2'680'000)},
+        {"a recap at the first chapter",
+         {chapter(0, "Previously"), chapter(300 * s, "Main")},
+         {"Marks “Previously” as recap, to 0:01:00.", "Adds “Previously” at 0:01:00, where it resumes."},
+         segment(SkipKind::recap, 0, 60'000)},
     };
     for (const auto& row : rows) {
-        const auto plan = SkipChapterPlanner::plan(file(row.chapters), {segment(SkipKind::intro, 60'000, 150'000)}, 2700 * s);
+        const auto plan = SkipChapterPlanner::plan(file(row.chapters), {row.skip}, 2700 * s);
         ASSERT_TRUE(plan.isPlanned()) << row.why;
         EXPECT_EQ(std::get<Plan::Planned>(plan.value).notes, row.notes) << row.why;
+        expectSameChaptersReadBack(plan);
     }
 
     const auto existing = file({chapter(0, "Prologue"), chapter(60'800 * ms, "Titles"), chapter(300 * s, "Main")});
     const auto& atoms = existing[0].atoms;
-    EXPECT_EQ(withoutNewUIDs(SkipChapterPlanner::plan(existing, {segment(SkipKind::intro, 60'000, 150'000)}, 2700 * s)),
+    EXPECT_EQ(withoutNewUIDs(SkipChapterPlanner::plan(existing, {intro}, 2700 * s)),
               planned(existing, {atoms[0], marked(atoms[1], 150 * s, 1), added(150 * s, "Titles"), atoms[2]},
                       {"Marks “Titles” as opening titles, to 0:02:30.", "Adds “Titles” at 0:02:30, where it resumes."}));
 }
@@ -181,6 +219,7 @@ TEST(SkipChapterPlanner, TakesANamedChapterForTheTitlesAndRemovesLeftovers) {
         const auto existing = file({chapter(0, "Prologue"), chapter(10 * s, "Intro"), titles, chapter(30 * s, "Intro"),
                                     chapter(300 * s, "Main")});
         const auto& atoms = existing[0].atoms;
+        expectSameChaptersReadBack(SkipChapterPlanner::plan(existing, {intro}, 3000 * s));
         EXPECT_EQ(withoutNewUIDs(SkipChapterPlanner::plan(existing, {intro}, 3000 * s)),
                   planned(existing, {atoms[0], marked(atoms[2], 100 * s, 1), added(100 * s, "Prologue"), atoms[4]},
                           {"Marks “Main Titles” as opening titles, to 0:01:40 (SkipDB: 0:00:25).",
@@ -197,6 +236,7 @@ TEST(SkipChapterPlanner, NumbersTheChaptersOfAFileWithoutChapters) {
                                          added(90 * s, "Chapter 2")};
     const auto intro = segment(SkipKind::intro, 30'000, 90'000);
     EXPECT_EQ(withoutNewUIDs(SkipChapterPlanner::plan({}, {intro}, 1800 * s)), planned({}, atoms, notes));
+    expectSameChaptersReadBack(SkipChapterPlanner::plan({}, {intro}, 1800 * s));
 
     // An empty edition keeps its own data.
     const auto empty = file({});
@@ -219,6 +259,7 @@ TEST(SkipChapterPlanner, MarksTheResumeChapterOfAnEarlierSegment) {
     const auto& atoms = existing[0].atoms;
     const auto plan = SkipChapterPlanner::plan(
         existing, {segment(SkipKind::recap, 150'500, 200'000), segment(SkipKind::intro, 60'000, 150'000)}, 2700 * s);
+    expectSameChaptersReadBack(plan);
     EXPECT_EQ(withoutNewUIDs(plan),
               planned(existing,
                       {atoms[0], added(60 * s, "Intro", 150 * s, 1), added(150 * s, "Story", 200 * s, 3),
@@ -235,8 +276,9 @@ TEST(SkipChapterPlanner, RenamesAResumeChapterThatRepeatsItsSkipChapter) {
     auto expected = existing[0].atoms;
     expected[2].name = "After the Intro";
     expected[2].isRenamed = true;
-    EXPECT_EQ(SkipChapterPlanner::plan(existing, {segment(SkipKind::intro, 60'000, 150'000)}, 2700 * s),
-              planned(existing, expected, {"Renames the chapter at 0:02:30 to “After the Intro”."}));
+    const auto plan = SkipChapterPlanner::plan(existing, {segment(SkipKind::intro, 60'000, 150'000)}, 2700 * s);
+    EXPECT_EQ(plan, planned(existing, expected, {"Renames the chapter at 0:02:30 to “After the Intro”."}));
+    expectSameChaptersReadBack(plan);
 }
 
 TEST(SkipChapterPlanner, SortsChaptersThatAreAlreadyInPlace) {
@@ -251,8 +293,9 @@ TEST(SkipChapterPlanner, SortsChaptersThatAreAlreadyInPlace) {
     const auto& atoms = existing[0].atoms;
     const std::vector<SkipSegment> segments{segment(SkipKind::intro, 60'000, 150'000),
                                             segment(SkipKind::credits, 2'600'000, 2'699'500)};
-    EXPECT_EQ(SkipChapterPlanner::plan(existing, segments, 2700 * s),
-              planned(existing, {atoms[1], atoms[2], atoms[3], atoms[0], atoms[4]}, {}));
+    const auto plan = SkipChapterPlanner::plan(existing, segments, 2700 * s);
+    EXPECT_EQ(plan, planned(existing, {atoms[1], atoms[2], atoms[3], atoms[0], atoms[4]}, {}));
+    expectSameChaptersReadBack(plan);
     EXPECT_EQ(SkipChapterPlanner::stableSortedByStart({atoms[0], atoms[1], atoms[2], atoms[3], atoms[4]}),
               (std::vector<ChapterAtom>{atoms[1], atoms[2], atoms[3], atoms[0], atoms[4]}));
 }

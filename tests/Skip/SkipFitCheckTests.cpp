@@ -59,6 +59,19 @@ TEST(SkipFitCheck, TestsSegmentsAgainstTheFileEndChaptersAndKeyframes) {
          "the preview start and end don't line up with a chapter or scene change in this copy"},
         {"an end within a second of the file's end", segment(SkipKind::credits, 1'900'000, 1'999'001), duration,
          {1900 * s}, none, std::nullopt},
+        // The same limits in nanoseconds, against a duration that is not whole milliseconds.
+        {"an end 1 s and 1 ns past the end, a chapter right at it", segment(SkipKind::credits, 1'900'000, 2'001'000),
+         duration - 1, {1900 * s, 2001 * s}, none, "the credits run past the end of this copy"},
+        {"an end exactly 1 s before the end", segment(SkipKind::credits, 1'900'000, 1'999'000), duration, {1900 * s},
+         none, std::nullopt},
+        {"an end 1 s and 1 ns before the end", segment(SkipKind::credits, 1'900'000, 1'999'000), duration + 1,
+         {1900 * s}, none, "the credits end doesn't line up with a chapter or scene change in this copy"},
+        {"a start 1 ns before the end", segment(SkipKind::credits, 2'000'000, 2'001'000), duration + 1, {2000 * s},
+         none, std::nullopt},
+        {"chapters exactly 1 s away", segment(SkipKind::recap, 10'000, 20'000), duration, {9 * s, 21 * s}, none,
+         std::nullopt},
+        {"a chapter 1 s and 1 ns after the end", segment(SkipKind::recap, 10'000, 20'000), duration,
+         {10 * s, 21 * s + 1}, none, "the recap end doesn't line up with a chapter or scene change in this copy"},
         {"a negative start counts as 0", segment(SkipKind::intro, -5000, 30'000), duration, {0, 30 * s}, none,
          std::nullopt},
         {"an end beyond 64 bits of nanoseconds", segment(SkipKind::credits, 1'900'000,
@@ -84,6 +97,7 @@ TEST(SkipFitCheck, LetsANamedChapterStandForAnIntroOrCreditsStart) {
         std::vector<std::uint64_t> chapters;
         Names names;
         bool fits;
+        std::uint64_t durationNs = duration;
     };
     const auto intro = segment(SkipKind::intro, 62'000, 152'000);
     const auto credits = segment(SkipKind::credits, 1'000'000, 1'040'000);
@@ -100,13 +114,16 @@ TEST(SkipFitCheck, LetsANamedChapterStandForAnIntroOrCreditsStart) {
          {"Opening Credits", std::nullopt}, false},
         {"half of a 40 s segment", credits, {1020 * s, 1040 * s}, {"Abspann"}, true},
         {"19.999 s of a 40 s segment", credits, {1'020'001 * ms, 1040 * s}, {"Abspann"}, false},
+        // Cut 1 ns short by the file's end, the segment needs half of 39.999999999 s, rounded down.
+        {"19.999999999 s of a 39.999999999 s stretch", credits, {1020 * s}, {"Abspann"}, true, 1040 * s - 1},
+        {"19.999999998 s of a 39.999999999 s stretch", credits, {1020 * s + 1}, {"Abspann"}, false, 1040 * s - 1},
         {"accents must match", credits, {1020 * s, 1040 * s}, {"Generique"}, false},
         {"letter case need not", credits, {1020 * s, 1040 * s}, {"  2) END CREDITS\n"}, true},
         {"starts without names still align, but are never named", intro, {0, 100 * s, 152 * s}, {}, false},
         {"starts beyond the names do not end a named chapter", intro, {0, 100 * s, 152 * s}, {"Opening Credits"}, true},
     };
     for (const auto& row : rows) {
-        const auto verdicts = SkipFitCheck::evaluate({row.segment}, duration, row.chapters, {}, row.names);
+        const auto verdicts = SkipFitCheck::evaluate({row.segment}, row.durationNs, row.chapters, {}, row.names);
         EXPECT_EQ(verdicts.at(0).fits, row.fits) << row.why << ": " << verdicts.at(0).reason.value_or("fits");
     }
 }
