@@ -216,6 +216,14 @@ TEST(ArtworkRanker, NearlyEqualVotesGiveOneOrderWhateverTheInputOrder) {
                                  [](const auto& a, const auto& b) { return a.id < b.id; })) {
         EXPECT_EQ(ids(ArtworkRanker::rank(candidates, Slot::poster, "en", std::nullopt, false)), expected);
     }
+
+    // Scores a little more than 1e-9 apart still order by votes, before area.
+    const std::vector<ArtworkCandidate> apart{
+        picture("larger.jpg", "en", 2000, 3000, base / std::log(2.0), 1),
+        picture("voted.jpg", "en", 1000, 1500, (base + 1.5e-9) / std::log(2.0), 1),
+    };
+    EXPECT_EQ(ids(ArtworkRanker::rank(apart, Slot::poster, "en", std::nullopt, false)),
+              (std::vector<std::string>{"voted.jpg", "larger.jpg"}));
 }
 
 TEST(ArtworkRanker, LanguageLabelsNameTheLanguageInTheLocale) {

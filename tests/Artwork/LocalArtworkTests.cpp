@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace tessary {
 namespace {
 
@@ -153,6 +156,49 @@ TEST(LocalArtworkFinder, EpisodesShareSeriesAndSeasonPicturesAndCastPhotos) {
     EXPECT_TRUE(noSeason.season.empty());
     EXPECT_EQ(noSeason.series, one.series);
     EXPECT_TRUE(noSeason.actorPhotos.empty());
+}
+
+TEST(LocalArtworkFinder, OneFinderServesTheTasksOfABatchAtOnce) {
+    Tree tree;
+    constexpr int episodes = 6;
+    std::vector<fs::path> videos;
+    for (int e = 1; e <= episodes; ++e) {
+        const std::string stem = "Show Name/Season 1/Show S01E0" + std::to_string(e);
+        videos.push_back(tree.file(stem + ".mkv"));
+        tree.picture(stem + "-thumb.jpg", 32, 18);
+    }
+    tree.picture("Show Name/poster.jpg", 20, 30);
+    tree.picture("Show Name/fanart.jpg", 32, 18);
+    tree.picture("Show Name/season01-poster.jpg", 20, 30);
+    tree.picture("Show Name/.actors/Ann_Lee.jpg", 10, 15);
+    const MediaMetadata metadata = episode(1, {actor("Ann Lee")});
+
+    // Found one after another first; this also sets ICU's tables up before the threads start.
+    std::vector<LocalArtwork> expected;
+    LocalArtworkFinder alone(std::make_shared<LocalFileAccessGateway>());
+    for (const auto& video : videos) expected.push_back(alone.find(video, metadata));
+    ASSERT_EQ(expected.back().item.size(), 1u);
+    ASSERT_EQ(expected.back().series.size(), 2u);
+    ASSERT_EQ(expected.back().season.size(), 1u);
+    ASSERT_EQ(expected.back().actorPhotos.size(), 1u);
+
+    constexpr int threads = 8;
+    LocalArtworkFinder shared(tree.gateway);
+    std::atomic<int> wrong{0};
+    {
+        std::vector<std::jthread> workers;
+        for (int t = 0; t < threads; ++t) {
+            workers.emplace_back([&, t] {
+                for (int i = 0; i < episodes; ++i) {
+                    const auto index = static_cast<std::size_t>((i + t) % episodes);
+                    if (shared.find(videos[index], metadata) != expected[index]) ++wrong;
+                }
+            });
+        }
+    }
+    EXPECT_EQ(wrong.load(), 0);
+    // Only tasks that missed the same file at the same moment read it twice.
+    for (const auto& [path, count] : tree.gateway->allReads()) EXPECT_LE(count, std::size_t{threads}) << path;
 }
 
 TEST(LocalArtworkFinder, ExtrasAndAlternateCutsTakeOnlyAWidescreenStill) {

@@ -99,6 +99,12 @@ TEST(PictureNaming, FilmWriteNamesFollowTheNamingSchemeAndTheOption) {
                                         "/m/Heat/Heat-landscape.jpg <- landscape",
                                         "/m/Heat/Heat-discart.png <- discArt", "/m/Heat/disc.png <- discArt",
                                         "/m/Heat/square.jpg <- square"}));
+    // Folder names without the option: no "folder.jpg", and the square file only from a square picture.
+    EXPECT_EQ(describe(PictureNaming::filmWrittenPictures(video, layout(true, true, true), false)),
+              (std::vector<std::string>{"/m/Heat/poster.jpg <- poster", "/m/Heat/fanart.jpg <- fanart",
+                                        "/m/Heat/clearlogo.png <- clearlogo", "/m/Heat/landscape.jpg <- landscape",
+                                        "/m/Heat/discart.png <- discArt", "/m/Heat/disc.png <- discArt",
+                                        "/m/Heat/square.jpg <- square"}));
     // Not alone: the option adds nothing.
     EXPECT_EQ(describe(PictureNaming::filmWrittenPictures(video, layout(false, true, false), true)),
               (std::vector<std::string>{"/m/Heat/Heat.jpg <- poster", "/m/Heat/Heat-poster.jpg <- poster",
@@ -183,6 +189,27 @@ TEST(PictureNaming, ExtrasAndAlternateCutsHaveOnlyAStill) {
               (std::vector<std::string>{"landscape: /m/Heat/Featurettes/Making Of"}));
     EXPECT_EQ(describe(PictureNaming::stillWrittenPictures(video)),
               (std::vector<std::string>{"/m/Heat/Featurettes/Making Of.jpg <- landscape"}));
+}
+
+TEST(PictureNaming, PlexSendLooksForTheBackdropStillAndThumbBesideTheVideo) {
+    const auto extension = [](std::string stem) {
+        return std::vector<std::string>{stem + ".jpg", stem + ".jpeg", stem + ".png"};
+    };
+    const auto joined = [](std::initializer_list<std::vector<std::string>> parts) {
+        std::vector<std::string> out;
+        for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
+        return out;
+    };
+    const std::vector<std::pair<MediaKind, std::vector<std::string>>> cases{
+        {MediaKind::episode(), joined({extension("S01E02-fanart"), extension("S01E02"), extension("S01E02-thumb")})},
+        {MediaKind::extra(ExtraScope::film, ExtraCategory::trailer), joined({extension("S01E02"), extension("S01E02-thumb")})},
+        {MediaKind::tvAlternateCut("Extended"), joined({extension("S01E02"), extension("S01E02-thumb")})},
+        {MediaKind::film(), {}},
+    };
+    for (const auto& [kind, names] : cases) {
+        EXPECT_EQ(PictureNaming::plexSendPictureNames("S01E02", kind), names);
+    }
+    EXPECT_EQ(PictureNaming::plexSendPictureNames("S01E02", MediaKind::episode()).size(), 9u);
 }
 
 TEST(ActorPhotos, CastFoldersByKind) {

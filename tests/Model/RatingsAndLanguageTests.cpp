@@ -23,6 +23,28 @@ TEST(RatingSystems, TableHoldsTheCommonCountriesOnlyWithCodesInOrder) {
     EXPECT_EQ(RatingSystems::common.back(), "JP");
 }
 
+TEST(RatingSystems, EveryCountryOffersItsCodesInOrder) {
+    const std::vector<std::pair<std::string, std::vector<std::string>>> rows{
+        {"GB", {"U", "PG", "12A", "12", "15", "18", "R18"}},
+        {"US", {"G", "PG", "PG-13", "R", "NC-17", "NR", "TV-Y", "TV-Y7", "TV-G", "TV-PG", "TV-14", "TV-MA"}},
+        {"IE", {"G", "PG", "12A", "15A", "16", "18"}},
+        {"CA", {"G", "PG", "14A", "18A", "R"}},
+        {"AU", {"G", "PG", "M", "MA15+", "R18+", "X18+"}},
+        {"NZ", {"G", "PG", "M", "R13", "R15", "R16", "R18"}},
+        {"DE", {"0", "6", "12", "16", "18"}},
+        {"FR", {"U", "10", "12", "16", "18"}},
+        {"ES", {"A", "7", "12", "16", "18"}},
+        {"IT", {"T", "6+", "14+", "18+"}},
+        {"NL", {"AL", "6", "9", "12", "14", "16", "18"}},
+        {"JP", {"G", "PG12", "R15+", "R18+"}},
+    };
+    ASSERT_EQ(rows.size(), RatingSystems::common.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(RatingSystems::common[i], rows[i].first);
+        EXPECT_EQ(RatingSystems::byCountry().at(rows[i].first), rows[i].second) << rows[i].first;
+    }
+}
+
 TEST(RatingSystems, OtherCountriesLeaveOutCommonAreaAndUnnamedCodes) {
     const auto others = RatingSystems::otherCountries("en-GB");
     ASSERT_GT(others.size(), 150u);

@@ -115,6 +115,11 @@ TEST(FilmFolderLayout, WithOtherFilmsAnEditionOrTheOneStemWithoutSidecarsClaimsL
     // The other film also lacks sidecars: nobody can tell whose it is.
     const Folder neither("Heat (1995)", {"Heat (1995).mkv", "Heat (1995) {edition-Extended}.mkv", "Heat old.nfo"});
     EXPECT_TRUE(neither.examine("Heat (1995).mkv", film("Heat")).strandedStems.empty());
+    // The other film's sidecars are seen whatever case its name is in, even a
+    // final capital sigma, which lower-cases differently at the end of a stem.
+    const Folder greek("Heat (1995)", {"Heat (1995).mkv", "\u0397\u03a1\u03a9\u0391\u03a3.mkv",
+                                       "\u0397\u03a1\u03a9\u0391\u03a3.nfo", "Heat old.nfo"});
+    EXPECT_EQ(greek.examine("Heat (1995).mkv", film("Heat")).strandedStems, (std::vector<std::string>{"Heat old"}));
     // Two leftovers: nothing.
     const Folder twoLeft("Heat (1995)", {"Heat (1995).mkv", "Heat (1995) {edition-Extended}.mkv",
                                          "Heat (1995) {edition-Extended}-fanart.jpg", "Heat old.nfo", "Heat 2.nfo"});

@@ -47,9 +47,12 @@ bool isUsable(const ArtworkCandidate& candidate, ArtworkSlotKind slot) {
 // The sort key of one candidate. The rule "vote scores within 1e-9 count as
 // equal" is not transitive (a ≈ b and b ≈ c while a < c), so sorting with it
 // directly would not be a strict weak ordering. The score is therefore rounded
-// to whole units of 1e-9 and compared exactly: scores closer than that compare
-// equal, and every key compares consistently. Rounding to a double keeps
-// infinite scores (absurd averages) ordered without overflow.
+// to whole units of 1e-9 and the rounded values compared exactly, which is a
+// strict weak ordering: scores more than 1e-9 apart always round apart and keep
+// their order, scores closer than that usually round together and fall through
+// to the next key (two may straddle a rounding boundary, but they then compare
+// the same way every time). Rounding to a double keeps infinite scores (absurd
+// averages) ordered without overflow.
 struct RankKey {
     int language;
     int tier;

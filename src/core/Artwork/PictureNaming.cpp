@@ -211,4 +211,16 @@ std::vector<WrittenPicture> stillWrittenPictures(const fs::path& videoURL) {
                            .sources = {Slot::landscape}}};
 }
 
+std::vector<std::string> plexSendPictureNames(std::string_view stem, const MediaKind& kind) {
+    const std::string base(stem);
+    std::vector<std::string> stems;
+    if (kind.isEpisode()) stems = {base + "-fanart", base, base + "-thumb"};
+    else if (kind.isExtra() || kind.isTVAlternateCut()) stems = {base, base + "-thumb"};
+    std::vector<std::string> names;
+    for (const auto& someStem : stems) {
+        for (const auto extension : pictureExtensions) names.push_back(someStem + "." + std::string(extension));
+    }
+    return names;
+}
+
 } // namespace tessary::PictureNaming

@@ -75,4 +75,10 @@ inline constexpr std::array<std::string_view, 2> castPhotoExtensions{"jpg", "png
                                                                  const MediaMetadata& metadata);
 [[nodiscard]] std::vector<WrittenPicture> stillWrittenPictures(const std::filesystem::path& videoURL);
 
+// The file names the Plex folder send looks for beside a video, in the order
+// tried, for the video's file name without extension: an episode's backdrop,
+// still and thumb; an extra's or alternate cut's still and thumb; each with
+// every picture extension. Films have none: the send skips them.
+[[nodiscard]] std::vector<std::string> plexSendPictureNames(std::string_view stem, const MediaKind& kind);
+
 } // namespace tessary::PictureNaming

@@ -126,10 +126,12 @@ FilmFolderLayout FilmFolderLayout::examine(const fs::path& videoURL, const Media
         }
     }
 
+    // The whole name is folded, as the keys were: lower-casing depends on what
+    // follows (a final capital sigma), so a folded stem plus an ending may differ.
     const auto hasOwnSidecars = [&](std::string_view someStem) {
-        const std::string key = folded(someStem);
-        return std::any_of(sidecarEndings.begin(), sidecarEndings.end(),
-                           [&](std::string_view ending) { return fileNames.contains(key + std::string(ending)); });
+        return std::any_of(sidecarEndings.begin(), sidecarEndings.end(), [&](std::string_view ending) {
+            return fileNames.contains(folded(std::string(someStem) + std::string(ending)));
+        });
     };
     const auto sortedStems = [](std::vector<std::string> stems) {
         std::sort(stems.begin(), stems.end());
