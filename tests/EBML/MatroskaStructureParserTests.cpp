@@ -58,6 +58,17 @@ W::Node cluster(std::uint64_t payloadHole = 0) {
 
 W::Node simpleTag(std::vector<W::Node> children) { return W::master(ID::simpleTag, std::move(children)); }
 
+// A Seek entry with a position written as it is.
+W::Node seekAt(std::uint32_t targetID, std::uint64_t position) {
+    return W::master(ID::seek, {W::uintElement(ID::seekID, targetID), W::uintElement(ID::seekPosition, position, 8)});
+}
+
+Bytes repeated(const Bytes& unit, std::size_t count) {
+    Bytes bytes(unit.size() * count);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = unit[i % unit.size()];
+    return bytes;
+}
+
 // ---- A file with one of everything ----
 
 struct Typical {
@@ -302,6 +313,12 @@ TEST(MatroskaParser, RefusesFilesThatAreNotMatroska) {
     FileHandle pipe(fds[0]);
     expectError([&] { (void)MatroskaParser::parse(pipe, path, ClusterScan::everyCluster); }, Kind::ioError,
                 "Unable to determine file size: Illegal seek");
+
+    // A FIFO with no writer must not block the open.
+    const auto fifo = folder / "fifo.mkv";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    expectError([&] { (void)MatroskaParser::parse(fifo, ClusterScan::everyCluster); }, Kind::ioError,
+                "Unable to determine file size: Illegal seek");
 }
 
 TEST(MatroskaParser, AcceptsWebMAHeaderWithoutDocTypeAndVoidsBeforeTheSegment) {
@@ -516,6 +533,59 @@ TEST(MatroskaParser, RefusesMetadataElementsOfImpossibleSize) {
     EXPECT_TRUE(error->detail().starts_with("FileName element at offset ")) << error->detail();
 }
 
+TEST(MatroskaParser, RefusesFilesDescribingMoreElementsThanMemoryAllows) {
+    TemporaryFolder folder;
+    const auto path = folder / "f.mkv";
+    // Two-byte children: each would become a record tens of times its size.
+    constexpr std::size_t many = (1U << 20) + 1;
+    const Bytes voids = repeated({0xEC, 0x80}, many);
+    const W::Node atomWithCrowdedDisplay =
+        W::master(ID::chapterAtom, {W::master(ID::chapterDisplay, {}), W::master(ID::chapterDisplay, {W::raw(voids)})});
+    const auto big = [](std::uint32_t id, std::vector<W::Node> children) {
+        return W::master(id, std::move(children)).labelled("big");
+    };
+    const struct {
+        const char* name;
+        std::vector<W::Node> segment;
+        std::string element;
+    } rows[] = {
+        {"Info children", {big(ID::info, {W::raw(voids)})}, "Info"},
+        {"TrackEntries", {big(ID::tracks, {W::raw(repeated({0xAE, 0x80}, many))})}, "Tracks"},
+        {"Seeks", {big(ID::seekHead, {W::raw(repeated({0x4D, 0xBB, 0x80}, many))})}, "SeekHead"},
+        {"SimpleTags", {big(ID::tags, {W::master(ID::tag, {W::raw(repeated({0x67, 0xC8, 0x80}, many))})})}, "Tags"},
+        {"the children of an atom's second display",
+         {big(ID::chapters, {W::master(ID::editionEntry, {atomWithCrowdedDisplay})})},
+         "Chapters"},
+        // One budget for the whole parse: Voids in Tracks use nearly all of it.
+        {"AttachedFiles after Tracks full of Voids",
+         {W::master(ID::tracks, {W::raw(repeated({0xEC, 0x80}, many - 60))}),
+          big(ID::attachments, {W::raw(repeated({0x61, 0xA7, 0x80}, 100))})},
+         "Attachments"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const W::Layout layout = W::writeFile(path, {W::ebmlHeader(), W::segment(row.segment)});
+        expectError([&] { (void)MatroskaParser::parse(path, ClusterScan::everyCluster); }, Kind::corruptedStructure,
+                    row.element + " element at offset " + std::to_string(layout.at("big").offset) +
+                        " holds too many elements");
+    }
+
+    W::writeFile(path, {W::master(ID::ebml, {W::stringElement(ID::docType, "webm"), W::raw(voids)}), W::segment({})});
+    expectError([&] { (void)MatroskaParser::parse(path, ClusterScan::everyCluster); }, Kind::corruptedStructure,
+                "EBML header element at offset 0 holds too many elements");
+}
+
+TEST(MatroskaParser, RefusesASegmentOfMoreElementsThanMemoryAllows) {
+    TemporaryFolder folder;
+    const auto path = folder / "f.mkv";
+    // Two-byte CRC-32 elements, one past the limit.
+    const W::Layout layout = W::writeFile(
+        path, {W::ebmlHeader(), W::segment({W::raw(repeated({0xBF, 0x80}, (1U << 22) + 1))}).labelled("segment")});
+    expectError([&] { (void)MatroskaParser::parse(path, ClusterScan::everyCluster); }, Kind::corruptedStructure,
+                "Segment element at offset " + std::to_string(layout.at("segment").offset) +
+                    " holds too many elements");
+}
+
 // ---- Jumping over Clusters with the Cues ----
 
 constexpr std::uint64_t clusterGap = 100'000; // larger than the reader's window
@@ -527,6 +597,9 @@ struct CuedFile {
     std::vector<W::Node> between;
     std::vector<W::Node> extra;
     std::vector<std::string> cued{"P", "Q", "L"};
+    std::vector<std::uint64_t> cuedPositions; // written as they are, after the labelled ones
+    std::vector<W::Node> afterSegment;
+    bool cuesFirst = false; // the Cues before the first Cluster
     bool unknownCues = false;
     std::uint64_t cuesHole = 0;
 
@@ -541,18 +614,29 @@ struct CuedFile {
                                                    W::uintElement(ID::cueClusterPosition,
                                                                   found == positions.end() ? 0 : found->second, 8)})}));
         }
+        for (const std::uint64_t position : cuedPositions) {
+            points.push_back(W::master(
+                ID::cuePoint, {W::uintElement(ID::cueTime, 1),
+                               W::master(ID::cueTrackPositions, {W::uintElement(ID::cueTrack, 1),
+                                                                 W::uintElement(ID::cueClusterPosition, position)})}));
+        }
         if (cuesHole != 0) points.push_back(W::hole(cuesHole));
         W::Node cues = W::master(ID::cues, points).labelled("cues");
         if (unknownCues) cues = cues.unknown();
         std::vector<W::Node> children{
             W::master(ID::seekHead, seekEntries).labelled("seekHead"),
-            W::master(ID::tracks, {W::master(ID::trackEntry, {W::uintElement(ID::trackNumber, 1)})}).labelled("tracks"),
-            cluster(clusterGap).labelled("P"), cluster(clusterGap).labelled("Q")};
+            W::master(ID::tracks, {W::master(ID::trackEntry, {W::uintElement(ID::trackNumber, 1)})})
+                .labelled("tracks")};
+        if (cuesFirst) children.push_back(cues);
+        children.push_back(cluster(clusterGap).labelled("P"));
+        children.push_back(cluster(clusterGap).labelled("Q"));
         children.insert(children.end(), between.begin(), between.end());
         children.push_back(cluster(clusterGap).labelled("L"));
         children.insert(children.end(), extra.begin(), extra.end());
-        children.push_back(cues);
-        return {W::ebmlHeader(), W::segment(children).labelled("segment")};
+        if (!cuesFirst) children.push_back(cues);
+        std::vector<W::Node> file{W::ebmlHeader(), W::segment(children).labelled("segment")};
+        file.insert(file.end(), afterSegment.begin(), afterSegment.end());
+        return file;
     }
 
     // Writes the file with the Cues pointing at the labelled elements.
@@ -617,6 +701,13 @@ TEST(MatroskaParser, WalksEveryClusterWhenTheJumpIsNotSafe) {
     rows.push_back({"the last cued position lies before the first Cluster", CuedFile{.cued = {"seekHead"}}});
     rows.push_back({"the SeekHead points at no Cues", CuedFile{.seekEntries = {W::seek(ID::cues, "tracks")}}});
     rows.push_back({"only the first Cluster is cued", CuedFile{.cued = {"P"}}});
+    rows.push_back({"the last cued Cluster lies past the Segment's end",
+                    CuedFile{.cued = {"P", "Q", "beyond"}, .afterSegment = {cluster().labelled("beyond")}}});
+    rows.push_back({"a cued position past 64 bits from the Segment's start", CuedFile{.cuedPositions = {~0ULL}}});
+    rows.push_back({"a Cues position past 64 bits from the Segment's start",
+                    CuedFile{.seekEntries = {W::seek(ID::tracks, "tracks"), seekAt(ID::cues, ~0ULL)}}});
+    rows.push_back({"a Cues position past the Segment's end",
+                    CuedFile{.seekEntries = {W::seek(ID::tracks, "tracks"), seekAt(ID::cues, 1ULL << 40)}}});
     for (const auto& [name, cued] : rows) {
         SCOPED_TRACE(name);
         const W::Layout layout = cued.write(path);
@@ -626,17 +717,29 @@ TEST(MatroskaParser, WalksEveryClusterWhenTheJumpIsNotSafe) {
                                                               {layout.at("L").offset, layout.at("L").end}}));
     }
 
-    // Tags listed but lying after the last Cluster do not stop the jump.
-    CuedFile{.seekEntries = entries({W::seek(ID::tags, "tags")}), .extra = {tags}}.write(path);
+    // Tags listed but lying after the last Cluster do not stop the jump, nor do
+    // entries that point past the Segment or past 64 bits.
+    CuedFile{.seekEntries = entries({W::seek(ID::tags, "tags"), seekAt(ID::tags, 1ULL << 40), seekAt(ID::tags, ~0ULL)}),
+             .extra = {tags}}
+        .write(path);
+    EXPECT_EQ(MatroskaParser::parse(path, ClusterScan::fromCues).clusterRanges.size(), 2U);
+
+    // Cues met before the Clusters are used without any SeekHead entry.
+    CuedFile{.seekEntries = {W::seek(ID::tracks, "tracks")}, .cuesFirst = true}.write(path);
     EXPECT_EQ(MatroskaParser::parse(path, ClusterScan::fromCues).clusterRanges.size(), 2U);
 }
 
 // A chain of SeekHeads after the Clusters: the first level-1 SeekHead lists S1,
 // each Si lists S(i+1), the last lists the Cues.
-CuedFile chainedSeekHeads(int length, bool loop) {
+// With `outside`, each Si first lists SeekHeads past the Segment and past 64 bits.
+CuedFile chainedSeekHeads(int length, bool loop, bool outside = false) {
     CuedFile cued{.seekEntries = {W::seek(ID::seekHead, "S1")}};
     for (int i = 1; i <= length; ++i) {
         std::vector<W::Node> entries;
+        if (outside) {
+            entries.push_back(seekAt(ID::seekHead, 1ULL << 40));
+            entries.push_back(seekAt(ID::seekHead, ~0ULL));
+        }
         if (i < length) entries.push_back(W::seek(ID::seekHead, "S" + std::to_string(i + 1)));
         if (i == length) entries.push_back(W::seek(ID::cues, "cues"));
         if (loop) {
@@ -651,14 +754,18 @@ CuedFile chainedSeekHeads(int length, bool loop) {
 TEST(MatroskaParser, FollowsAtMostFourChainedSeekHeadsToTheCues) {
     TemporaryFolder folder;
     const auto path = folder / "f.mkv";
+    // Positions already visited, or outside the Segment, cost no hop.
     const struct {
         int length;
         bool loop;
+        bool outside;
         std::size_t clusterRanges;
-    } rows[] = {{1, false, 2}, {4, false, 2}, {5, false, 3}, {3, true, 2}, {6, true, 3}};
+    } rows[] = {{1, false, false, 2}, {4, false, false, 2}, {5, false, false, 3},
+                {3, true, false, 2},  {6, true, false, 3},  {4, false, true, 2}};
     for (const auto& row : rows) {
-        SCOPED_TRACE(std::to_string(row.length) + (row.loop ? " with loops" : ""));
-        chainedSeekHeads(row.length, row.loop).write(path);
+        SCOPED_TRACE(std::to_string(row.length) + (row.loop ? " with loops" : "") +
+                     (row.outside ? " with positions outside" : ""));
+        chainedSeekHeads(row.length, row.loop, row.outside).write(path);
         EXPECT_EQ(MatroskaParser::parse(path, ClusterScan::fromCues).clusterRanges.size(), row.clusterRanges);
     }
 }

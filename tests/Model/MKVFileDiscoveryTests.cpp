@@ -55,10 +55,11 @@ TEST_F(MKVFileDiscoveryTest, FindsMKVFilesAtAnyDepthInFileManagerOrder) {
     file("Show/Season 2/audio.mka");
     file("Show/Season 2/Episode 3.mkv.part");
     file("Show/deep/er/still/x.Mkv");
+    file("Show/Season 2/Kelvin.m\u212Av"); // the Kelvin sign lower-cases to "k"
     EXPECT_EQ(relative(discoverMKVFiles({root / "Show"})),
               (std::vector<std::string>{"Show/deep/er/still/x.Mkv", "Show/Season 2/A.MKV", "Show/Season 2/b.mkv",
                                         "Show/Season 2/Episode 2.mkv", "Show/Season 2/Episode 10.mkv",
-                                        "Show/Season 10/Episode 1.mkv"}));
+                                        "Show/Season 2/Kelvin.m\u212Av", "Show/Season 10/Episode 1.mkv"}));
 }
 
 TEST_F(MKVFileDiscoveryTest, LeavesOutHiddenItems) {

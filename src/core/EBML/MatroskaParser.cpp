@@ -9,6 +9,7 @@
 #include "Platform/FileHandle.hpp"
 #include "Plex/PlexPaths.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +34,11 @@ constexpr int maxChainedSeekHeadHops = 4;
 // Deeper nesting exists only in crafted files; each level costs stack. The Tag's
 // raw bytes still hold every level.
 constexpr int maxSimpleTagDepth = 64;
+// A decoded child costs far more memory than its bytes (a two-byte TrackEntry
+// becomes a track of some 200 bytes), so a crafted element within the size limit
+// could still exhaust memory. No real file comes near these counts.
+constexpr std::uint64_t maxMetadataChildren = 1ULL << 20;
+constexpr std::uint64_t maxLevel1Elements = 1ULL << 22;
 
 std::optional<std::uint64_t> checkedAdd(std::uint64_t a, std::uint64_t b) noexcept {
     std::uint64_t sum = 0;
@@ -63,6 +69,8 @@ std::string readText(ByteView payload, const ChildSlice& child) {
 std::string elementName(std::uint32_t id) {
     switch (id) {
     case MatroskaID::ebml: return "EBML header";
+    case MatroskaID::segment: return "Segment";
+    case MatroskaID::attachments: return "Attachments";
     case MatroskaID::seekHead: return "SeekHead";
     case MatroskaID::info: return "Info";
     case MatroskaID::tracks: return "Tracks";
@@ -83,6 +91,69 @@ void checkMetadataSize(std::uint32_t id, std::uint64_t offset, std::uint64_t len
                                                 " is too large (" + std::to_string(length) + " bytes)");
     }
 }
+
+std::string tooManyElements(std::uint32_t id, std::uint64_t offset) {
+    return elementName(id) + " element at offset " + std::to_string(offset) + " holds too many elements";
+}
+
+// The child at the position, or none where its identifier or size cannot be
+// read. A size that runs past the payload is cut at its end; an unknown size runs to it.
+std::optional<ChildSlice> childAt(ByteView payload, std::size_t position) noexcept {
+    const auto id = EBMLCodec::readElementID(payload, position);
+    if (!id) return std::nullopt;
+    const auto size = EBMLCodec::readDataSize(payload, position + static_cast<std::size_t>(id->length));
+    // A size that cannot be read includes one whose bytes run past the payload.
+    if (!size) return std::nullopt;
+    const std::size_t dataStart = position + static_cast<std::size_t>(id->length + size->length);
+    std::size_t dataEnd = payload.size();
+    if (size->size && *size->size < payload.size() - dataStart) dataEnd = dataStart + *size->size;
+    return ChildSlice{.id = id->id,
+                      .elementRange = {.start = position, .end = dataEnd},
+                      .payloadRange = {.start = dataStart, .end = dataEnd}};
+}
+
+// The children as iterateChildren finds them, without building their list: that
+// list costs twenty times the bytes of a payload of two-byte children.
+template <typename Visit> void forEachChild(ByteView payload, Visit&& visit) {
+    std::size_t position = 0;
+    while (position < payload.size()) {
+        const auto child = childAt(payload, position);
+        if (!child) return;
+        visit(*child);
+        position = static_cast<std::size_t>(child->elementRange.end);
+    }
+}
+
+// The children of metadata elements one parse may still decode, and the
+// top-level element being read, which the error names.
+struct ChildBudget {
+    std::uint64_t remaining = maxMetadataChildren;
+    std::uint32_t id = 0;
+    std::uint64_t offset = 0;
+
+    void charge(std::uint64_t count) {
+        if (count > remaining) throw MatroskaError::corruptedStructure(tooManyElements(id, offset));
+        remaining -= count;
+    }
+
+    // Counted before any memory is spent on them.
+    void chargeChildren(ByteView payload) {
+        std::uint64_t count = 0;
+        std::size_t position = 0;
+        while (position < payload.size() && count <= remaining) {
+            const auto child = childAt(payload, position);
+            if (!child) break;
+            ++count;
+            position = static_cast<std::size_t>(child->elementRange.end);
+        }
+        charge(count);
+    }
+
+    std::vector<ChildSlice> children(ByteView payload) {
+        chargeChildren(payload);
+        return iterateChildren(payload);
+    }
+};
 
 Bytes readPayload(ParseReader& reader, const EBMLElementHeader& header) {
     const std::uint64_t length = header.endOffset - header.dataOffset();
@@ -115,9 +186,9 @@ std::optional<EBMLElementHeader> readElementHeader(ParseReader& reader, std::uin
     return header;
 }
 
-EBMLHeaderInfo parseEBMLHeader(const EBMLElementHeader& header, ByteView payload) {
+EBMLHeaderInfo parseEBMLHeader(const EBMLElementHeader& header, ByteView payload, ChildBudget& budget) {
     EBMLHeaderInfo info{.header = header};
-    for (const ChildSlice& child : iterateChildren(payload)) {
+    for (const ChildSlice& child : budget.children(payload)) {
         switch (child.id) {
         case MatroskaID::ebmlVersion: info.ebmlVersion = readUInt(payload, child); break;
         case MatroskaID::ebmlReadVersion: info.ebmlReadVersion = readUInt(payload, child); break;
@@ -135,9 +206,9 @@ struct SeekHeadContents {
     bool hasCRC32 = false;
 };
 
-SeekHeadContents parseSeekHead(ByteView payload) {
+SeekHeadContents parseSeekHead(ByteView payload, ChildBudget& budget) {
     SeekHeadContents contents;
-    for (const ChildSlice& child : iterateChildren(payload)) {
+    for (const ChildSlice& child : budget.children(payload)) {
         if (child.id == MatroskaID::crc32) {
             contents.hasCRC32 = true;
             continue;
@@ -146,7 +217,7 @@ SeekHeadContents parseSeekHead(ByteView payload) {
         const ByteView seek = view(payload, child.payloadRange);
         std::optional<std::uint64_t> seekID;
         std::optional<std::uint64_t> position;
-        for (const ChildSlice& field : iterateChildren(seek)) {
+        for (const ChildSlice& field : budget.children(seek)) {
             if (field.id == MatroskaID::seekID) seekID = readUInt(seek, field);
             if (field.id == MatroskaID::seekPosition) position = readUInt(seek, field);
         }
@@ -157,10 +228,10 @@ SeekHeadContents parseSeekHead(ByteView payload) {
     return contents;
 }
 
-SegmentInfoSummary parseInfo(const EBMLElementHeader& element, ByteView payload) {
+SegmentInfoSummary parseInfo(const EBMLElementHeader& element, ByteView payload, ChildBudget& budget) {
     SegmentInfoSummary info{.element = element};
     std::optional<double> duration;
-    for (const ChildSlice& child : iterateChildren(payload)) {
+    for (const ChildSlice& child : budget.children(payload)) {
         if (child.id == MatroskaID::crc32) {
             info.hasCRC32 = true;
             continue;
@@ -180,10 +251,10 @@ SegmentInfoSummary parseInfo(const EBMLElementHeader& element, ByteView payload)
     return info;
 }
 
-MatroskaTrackSummary parseTrackEntry(ByteView payload) {
+MatroskaTrackSummary parseTrackEntry(ByteView payload, ChildBudget& budget) {
     MatroskaTrackSummary track;
     std::optional<std::uint64_t> trackType;
-    for (const ChildSlice& child : iterateChildren(payload)) {
+    for (const ChildSlice& child : budget.children(payload)) {
         switch (child.id) {
         case MatroskaID::trackNumber: track.number = readUInt(payload, child); break;
         case MatroskaID::trackUID: track.uid = readUInt(payload, child); break;
@@ -197,7 +268,7 @@ MatroskaTrackSummary parseTrackEntry(ByteView payload) {
         case MatroskaID::trackLanguageBCP47: track.language = readText(payload, child); break;
         case MatroskaID::video: {
             const ByteView video = view(payload, child.payloadRange);
-            for (const ChildSlice& field : iterateChildren(video)) {
+            for (const ChildSlice& field : budget.children(video)) {
                 if (field.id == MatroskaID::pixelWidth) track.pixelWidth = readUInt(video, field);
                 if (field.id == MatroskaID::pixelHeight) track.pixelHeight = readUInt(video, field);
             }
@@ -205,7 +276,7 @@ MatroskaTrackSummary parseTrackEntry(ByteView payload) {
         }
         case MatroskaID::audio: {
             const ByteView audio = view(payload, child.payloadRange);
-            for (const ChildSlice& field : iterateChildren(audio)) {
+            for (const ChildSlice& field : budget.children(audio)) {
                 if (field.id == MatroskaID::channels) track.channels = readUInt(audio, field);
             }
             break;
@@ -217,43 +288,50 @@ MatroskaTrackSummary parseTrackEntry(ByteView payload) {
     return track;
 }
 
-std::vector<MatroskaTrackSummary> parseTracks(ByteView payload) {
+std::vector<MatroskaTrackSummary> parseTracks(ByteView payload, ChildBudget& budget) {
     std::vector<MatroskaTrackSummary> tracks;
-    for (const ChildSlice& child : iterateChildren(payload)) {
-        if (child.id == MatroskaID::trackEntry) tracks.push_back(parseTrackEntry(view(payload, child.payloadRange)));
+    for (const ChildSlice& child : budget.children(payload)) {
+        if (child.id == MatroskaID::trackEntry) {
+            tracks.push_back(parseTrackEntry(view(payload, child.payloadRange), budget));
+        }
     }
     return tracks;
 }
 
-MatroskaChapterSummary parseChapters(ByteView payload) {
+MatroskaChapterSummary parseChapters(ByteView payload, ChildBudget& budget) {
     MatroskaChapterSummary summary;
-    for (const ChildSlice& edition : iterateChildren(payload)) {
+    for (const ChildSlice& edition : budget.children(payload)) {
         if (edition.id != MatroskaID::editionEntry) continue;
         const ByteView editionPayload = view(payload, edition.payloadRange);
-        for (const ChildSlice& atom : iterateChildren(editionPayload)) {
+        for (const ChildSlice& atom : budget.children(editionPayload)) {
             if (atom.id != MatroskaID::chapterAtom) continue;
             ++summary.count;
             const ByteView atomPayload = view(editionPayload, atom.payloadRange);
-            const auto children = iterateChildren(atomPayload);
+            const auto children = budget.children(atomPayload);
+            // The chapter codec below reads these atoms again and may look into
+            // every display, so every display's children count.
+            for (const ChildSlice& child : children) {
+                if (child.id != MatroskaID::chapterDisplay) continue;
+                budget.chargeChildren(view(atomPayload, child.payloadRange));
+            }
             const auto display = std::find_if(children.begin(), children.end(),
                                               [](const ChildSlice& c) { return c.id == MatroskaID::chapterDisplay; });
             if (display == children.end()) continue;
             const ByteView displayPayload = view(atomPayload, display->payloadRange);
-            for (const ChildSlice& field : iterateChildren(displayPayload)) {
-                if (field.id == MatroskaID::chapString) {
-                    summary.titles.push_back(readText(displayPayload, field));
-                    break;
-                }
-            }
+            std::optional<std::string> title;
+            forEachChild(displayPayload, [&](const ChildSlice& field) {
+                if (!title && field.id == MatroskaID::chapString) title = readText(displayPayload, field);
+            });
+            if (title) summary.titles.push_back(std::move(*title));
         }
     }
     summary.editions = MatroskaChapterCodec::parseEditions(payload);
     return summary;
 }
 
-MatroskaTargets parseTargets(ByteView payload) {
+MatroskaTargets parseTargets(ByteView payload, ChildBudget& budget) {
     MatroskaTargets targets;
-    for (const ChildSlice& child : iterateChildren(payload)) {
+    for (const ChildSlice& child : budget.children(payload)) {
         switch (child.id) {
         case MatroskaID::targetTypeValue: targets.targetTypeValue = readUInt(payload, child); break;
         case MatroskaID::targetType: targets.targetType = readText(payload, child); break;
@@ -267,9 +345,9 @@ MatroskaTargets parseTargets(ByteView payload) {
     return targets;
 }
 
-MatroskaSimpleTag parseSimpleTag(ByteView payload, int depth) {
+MatroskaSimpleTag parseSimpleTag(ByteView payload, int depth, ChildBudget& budget) {
     MatroskaSimpleTag tag;
-    for (const ChildSlice& child : iterateChildren(payload)) {
+    for (const ChildSlice& child : budget.children(payload)) {
         switch (child.id) {
         case MatroskaID::tagName: tag.name = readText(payload, child); break;
         case MatroskaID::tagString: tag.stringValue = readText(payload, child); break;
@@ -279,7 +357,7 @@ MatroskaSimpleTag parseSimpleTag(ByteView payload, int depth) {
         case MatroskaID::tagDefault: tag.isDefault = readUInt(payload, child) != 0; break;
         case MatroskaID::simpleTag:
             if (depth < maxSimpleTagDepth) {
-                tag.nested.push_back(parseSimpleTag(view(payload, child.payloadRange), depth + 1));
+                tag.nested.push_back(parseSimpleTag(view(payload, child.payloadRange), depth + 1, budget));
             }
             break;
         default: break;
@@ -288,16 +366,18 @@ MatroskaSimpleTag parseSimpleTag(ByteView payload, int depth) {
     return tag;
 }
 
-std::vector<MatroskaTag> parseTags(ByteView payload) {
+std::vector<MatroskaTag> parseTags(ByteView payload, ChildBudget& budget) {
     std::vector<MatroskaTag> tags;
-    for (const ChildSlice& child : iterateChildren(payload)) {
+    for (const ChildSlice& child : budget.children(payload)) {
         if (child.id != MatroskaID::tag) continue;
         MatroskaTag tag{.rawElement = slice(payload, child.elementRange)};
         const ByteView tagPayload = view(payload, child.payloadRange);
-        for (const ChildSlice& field : iterateChildren(tagPayload)) {
-            if (field.id == MatroskaID::targets) tag.targets = parseTargets(view(tagPayload, field.payloadRange));
+        for (const ChildSlice& field : budget.children(tagPayload)) {
+            if (field.id == MatroskaID::targets) {
+                tag.targets = parseTargets(view(tagPayload, field.payloadRange), budget);
+            }
             if (field.id == MatroskaID::simpleTag) {
-                tag.simpleTags.push_back(parseSimpleTag(view(tagPayload, field.payloadRange), 1));
+                tag.simpleTags.push_back(parseSimpleTag(view(tagPayload, field.payloadRange), 1, budget));
             }
         }
         tags.push_back(std::move(tag));
@@ -306,12 +386,14 @@ std::vector<MatroskaTag> parseTags(ByteView payload) {
 }
 
 // Walks one AttachedFile through the reader; FileData is only located.
-MatroskaAttachment parseAttachedFile(ParseReader& reader, const EBMLElementHeader& attachedFile) {
+MatroskaAttachment parseAttachedFile(ParseReader& reader, const EBMLElementHeader& attachedFile,
+                                     ChildBudget& budget) {
     MatroskaAttachment attachment;
     std::uint64_t position = attachedFile.dataOffset();
     while (true) {
         const auto child = readElementHeader(reader, position, attachedFile.endOffset);
         if (!child || child->endOffset <= position) break;
+        budget.charge(1);
         switch (child->id) {
         case MatroskaID::fileName: attachment.fileName = EBMLCodec::readUTF8(readPayload(reader, *child)); break;
         case MatroskaID::fileMediaType: attachment.mimeType = EBMLCodec::readUTF8(readPayload(reader, *child)); break;
@@ -332,13 +414,14 @@ MatroskaAttachment parseAttachedFile(ParseReader& reader, const EBMLElementHeade
     return attachment;
 }
 
-std::vector<MatroskaAttachment> parseAttachments(ParseReader& reader, ByteRange range) {
+std::vector<MatroskaAttachment> parseAttachments(ParseReader& reader, ByteRange range, ChildBudget& budget) {
     std::vector<MatroskaAttachment> attachments;
     std::uint64_t position = range.start;
     while (true) {
         const auto child = readElementHeader(reader, position, range.end);
         if (!child) break;
-        if (child->id == MatroskaID::attachedFile) attachments.push_back(parseAttachedFile(reader, *child));
+        budget.charge(1);
+        if (child->id == MatroskaID::attachedFile) attachments.push_back(parseAttachedFile(reader, *child, budget));
         position = child->endOffset;
     }
     return attachments;
@@ -371,7 +454,9 @@ std::vector<SeekEntry> entriesIncludingChainedSeekHeads(ParseReader& reader,
         const std::uint64_t length = header->endOffset - header->dataOffset();
         if (length > maxChainedSeekHeadPayload) continue;
         const Bytes payload = reader.read(header->dataOffset(), static_cast<std::int64_t>(length));
-        enqueue(parseSeekHead(payload).entries);
+        // At most 64 KiB: far below the budget, so giving up never turns into an error.
+        ChildBudget budget;
+        enqueue(parseSeekHead(payload, budget).entries);
     }
     return entries;
 }
@@ -392,19 +477,19 @@ std::uint64_t findEndOfUnknownSizeCluster(ParseReader& reader, std::uint64_t sta
 // The largest CueClusterPosition of any track.
 std::optional<std::uint64_t> lastCuedClusterPosition(ByteView cues) {
     std::optional<std::uint64_t> last;
-    for (const ChildSlice& point : iterateChildren(cues)) {
-        if (point.id != MatroskaID::cuePoint) continue;
+    forEachChild(cues, [&](const ChildSlice& point) {
+        if (point.id != MatroskaID::cuePoint) return;
         const ByteView pointPayload = view(cues, point.payloadRange);
-        for (const ChildSlice& positions : iterateChildren(pointPayload)) {
-            if (positions.id != MatroskaID::cueTrackPositions) continue;
+        forEachChild(pointPayload, [&](const ChildSlice& positions) {
+            if (positions.id != MatroskaID::cueTrackPositions) return;
             const ByteView positionsPayload = view(pointPayload, positions.payloadRange);
-            for (const ChildSlice& field : iterateChildren(positionsPayload)) {
-                if (field.id != MatroskaID::cueClusterPosition) continue;
+            forEachChild(positionsPayload, [&](const ChildSlice& field) {
+                if (field.id != MatroskaID::cueClusterPosition) return;
                 const std::uint64_t value = readUInt(positionsPayload, field);
                 if (!last || value > *last) last = value;
-            }
-        }
-    }
+            });
+        });
+    });
     return last;
 }
 
@@ -466,21 +551,7 @@ std::optional<std::chrono::system_clock::time_point> modificationTime(const stru
 
 std::vector<ChildSlice> iterateChildren(ByteView payload) {
     std::vector<ChildSlice> children;
-    std::size_t position = 0;
-    while (position < payload.size()) {
-        const auto id = EBMLCodec::readElementID(payload, position);
-        if (!id) break;
-        const auto size = EBMLCodec::readDataSize(payload, position + static_cast<std::size_t>(id->length));
-        // A size that cannot be read includes one whose bytes run past the payload.
-        if (!size) break;
-        const std::size_t dataStart = position + static_cast<std::size_t>(id->length + size->length);
-        std::size_t dataEnd = payload.size();
-        if (size->size && *size->size < payload.size() - dataStart) dataEnd = dataStart + *size->size;
-        children.push_back(ChildSlice{.id = id->id,
-                                      .elementRange = {.start = position, .end = dataEnd},
-                                      .payloadRange = {.start = dataStart, .end = dataEnd}});
-        position = dataEnd;
-    }
+    forEachChild(payload, [&](const ChildSlice& child) { children.push_back(child); });
     return children;
 }
 
@@ -488,9 +559,16 @@ MatroskaFile parse(const std::filesystem::path& url, ClusterScan clusterScan, co
     const ClusterScan scan = resolved(clusterScan, url);
     std::optional<FileHandle> handle;
     try {
-        handle.emplace(FileHandle::openForReading(url));
+        // A FIFO named like a video would block the open until something writes to
+        // it; opened without blocking, finding its size fails instead.
+        handle.emplace(FileHandle::openForReading(url, O_NONBLOCK));
     } catch (const FileError& error) {
         throw MatroskaError::ioError("Unable to open " + url.filename().string() + ": " + error.code().message());
+    }
+    // Reads then block as usual. Regular files ignore the flag, so should this
+    // fail, nothing changes for them.
+    if (const int flags = ::fcntl(handle->descriptor(), F_GETFL); flags >= 0) {
+        (void)::fcntl(handle->descriptor(), F_SETFL, flags & ~O_NONBLOCK);
     }
     return parse(*handle, url, scan, progress);
 }
@@ -518,7 +596,8 @@ MatroskaFile parse(FileHandle& handle, const std::filesystem::path& url, Cluster
     checkMetadataSize(ebml->id, ebml->offset, std::min(*ebml->dataSize, fileSize - ebml->dataOffset()));
     const Bytes ebmlPayload = reader.read(ebml->dataOffset(), static_cast<std::int64_t>(*ebml->dataSize));
 
-    MatroskaFile file{.url = url, .fileSize = fileSize, .ebmlHeader = parseEBMLHeader(*ebml, ebmlPayload)};
+    ChildBudget budget{.id = ebml->id, .offset = ebml->offset};
+    MatroskaFile file{.url = url, .fileSize = fileSize, .ebmlHeader = parseEBMLHeader(*ebml, ebmlPayload, budget)};
     if (file.ebmlHeader.docType != "matroska" && file.ebmlHeader.docType != "webm") {
         throw MatroskaError::notMatroska("Unsupported EBML DocType '" + file.ebmlHeader.docType + "'");
     }
@@ -554,6 +633,10 @@ MatroskaFile parse(FileHandle& handle, const std::filesystem::path& url, Cluster
             break;
         }
 
+        if (file.level1Elements.size() >= maxLevel1Elements) {
+            throw MatroskaError::corruptedStructure(tooManyElements(MatroskaID::segment, segment->offset));
+        }
+
         if (element->id == MatroskaID::cluster && scan == ClusterScan::fromCues && file.clusterRanges.empty()) {
             if (const auto last = jumpOverClusters(state, position)) {
                 EBMLElementHeader jumped = *element;
@@ -571,29 +654,31 @@ MatroskaFile parse(FileHandle& handle, const std::filesystem::path& url, Cluster
         }
         file.level1Elements.push_back(*element);
 
+        budget.id = element->id;
+        budget.offset = element->offset;
         switch (element->id) {
-        case MatroskaID::info: file.info = parseInfo(*element, readPayload(reader, *element)); break;
+        case MatroskaID::info: file.info = parseInfo(*element, readPayload(reader, *element), budget); break;
         case MatroskaID::tracks: {
-            auto tracks = parseTracks(readPayload(reader, *element));
+            auto tracks = parseTracks(readPayload(reader, *element), budget);
             file.tracks.insert(file.tracks.end(), std::make_move_iterator(tracks.begin()),
                                std::make_move_iterator(tracks.end()));
             break;
         }
         case MatroskaID::attachments: {
-            auto attachments = parseAttachments(reader, element->dataRange());
+            auto attachments = parseAttachments(reader, element->dataRange(), budget);
             file.attachments.insert(file.attachments.end(), std::make_move_iterator(attachments.begin()),
                                     std::make_move_iterator(attachments.end()));
             break;
         }
-        case MatroskaID::chapters: file.chapters = parseChapters(readPayload(reader, *element)); break;
+        case MatroskaID::chapters: file.chapters = parseChapters(readPayload(reader, *element), budget); break;
         case MatroskaID::seekHead: {
-            auto contents = parseSeekHead(readPayload(reader, *element));
+            auto contents = parseSeekHead(readPayload(reader, *element), budget);
             file.seekHeads.push_back(
                 {.element = *element, .entries = std::move(contents.entries), .hasCRC32 = contents.hasCRC32});
             break;
         }
         case MatroskaID::tags: {
-            auto tags = parseTags(readPayload(reader, *element));
+            auto tags = parseTags(readPayload(reader, *element), budget);
             file.tags.insert(file.tags.end(), std::make_move_iterator(tags.begin()),
                              std::make_move_iterator(tags.end()));
             break;
@@ -704,26 +789,26 @@ std::vector<EBMLElementHeader> locateCuesElements(const MatroskaFile& file, cons
 void parseVideoKeyframeTimes(ByteView cuesPayload, const std::set<std::uint64_t>& videoTrackNumbers,
                              std::uint64_t timestampScale, std::vector<std::uint64_t>& times) {
     if (videoTrackNumbers.empty() || timestampScale == 0) return;
-    for (const ChildSlice& point : iterateChildren(cuesPayload)) {
-        if (point.id != MatroskaID::cuePoint) continue;
+    forEachChild(cuesPayload, [&](const ChildSlice& point) {
+        if (point.id != MatroskaID::cuePoint) return;
         const ByteView pointPayload = view(cuesPayload, point.payloadRange);
         std::optional<std::uint64_t> cueTime;
         bool isVideo = false;
-        for (const ChildSlice& child : iterateChildren(pointPayload)) {
+        forEachChild(pointPayload, [&](const ChildSlice& child) {
             if (child.id == MatroskaID::cueTime) cueTime = readUInt(pointPayload, child);
-            if (child.id != MatroskaID::cueTrackPositions) continue;
+            if (child.id != MatroskaID::cueTrackPositions) return;
             const ByteView positions = view(pointPayload, child.payloadRange);
-            for (const ChildSlice& field : iterateChildren(positions)) {
+            forEachChild(positions, [&](const ChildSlice& field) {
                 if (field.id == MatroskaID::cueTrack && videoTrackNumbers.contains(readUInt(positions, field))) {
                     isVideo = true;
                 }
-            }
-        }
+            });
+        });
         std::uint64_t nanoseconds = 0;
         if (isVideo && cueTime && !__builtin_mul_overflow(*cueTime, timestampScale, &nanoseconds)) {
             times.push_back(nanoseconds);
         }
-    }
+    });
 }
 
 } // namespace

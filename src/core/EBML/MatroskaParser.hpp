@@ -52,7 +52,9 @@ inline constexpr std::uint64_t maxMetadataElementSize = 256ULL * 1024 * 1024;
 
 // The file's structure: the EBML header, the Segment, its top-level elements
 // with their positions, SeekHeads, Info, tracks, tags, chapters, attachments
-// (ranges only) and Cluster ranges, never audio or video data. Throws MatroskaError.
+// (ranges only) and Cluster ranges, never audio or video data. Throws MatroskaError;
+// a file describing far more elements than any real one (a crafted file whose
+// records would exhaust memory) is refused as corruptedStructure.
 [[nodiscard]] MatroskaFile parse(const std::filesystem::path& url, ClusterScan clusterScan,
                                  const ParseProgress& progress = {});
 // The same over a handle the caller opened on url and keeps; the parse reads only

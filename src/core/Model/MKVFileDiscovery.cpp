@@ -1,6 +1,7 @@
 #include "Model/MKVFileDiscovery.hpp"
 
 #include "Platform/Locale.hpp"
+#include "Platform/Text.hpp"
 #include "Plex/PlexPaths.hpp"
 
 #include <algorithm>
@@ -18,13 +19,10 @@ bool isHidden(const fs::path& url) {
     return !name.empty() && name.front() == '.';
 }
 
-// Extension compared in ASCII lower case: "mkv" has no other case forms.
+// Full Unicode lower case: the Kelvin sign lower-cases to "k".
 bool passesNameTest(const fs::path& url) {
     if (isHidden(url)) return false;
-    std::string extension = url.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c); });
-    return extension == ".mkv";
+    return Text::lowercased(url.extension().string()) == ".mkv";
 }
 
 // Depth first, each folder's entries in listing order; hidden items are neither
