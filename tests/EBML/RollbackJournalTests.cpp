@@ -268,9 +268,15 @@ TEST_F(RollbackJournalFiles, RemovesQuietlyAndRetiresWhatItCannotRemove) {
         journal.retireJournal(third.journalURL);
         EXPECT_THROW(journal.removeJournal(third.journalURL), FileError);
     }
-    EXPECT_THROW((void)JournalRecord::decoded(readText(third.journalURL)), MatroskaError);
+    const std::string mark = readText(third.journalURL);
+    EXPECT_THROW((void)JournalRecord::decoded(mark), MatroskaError);
+    // A mark whose cut never happened is a mark all the same.
+    const auto uncut = journalFolder / RollbackJournal::fileName(UUID::random());
+    const std::string text = mark + "\"targetPath\":\"x\"}";
+    writeFile(uncut, ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
     EXPECT_EQ(journal.recoverPendingJournals(), std::vector<RecoveredJournalSummary>{});
     EXPECT_FALSE(std::filesystem::exists(third.journalURL));
+    EXPECT_FALSE(std::filesystem::exists(uncut));
 
     // And when it can neither be removed nor overwritten, the caller hears of it.
     const auto fourth = create({{.offset = 0, .data = {1}}}, 1000);

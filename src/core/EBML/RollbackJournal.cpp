@@ -115,7 +115,7 @@ RollbackJournal::CreatedJournal RollbackJournal::createJournal(const fs::path& u
                                                                const std::optional<std::string>& clusterSHA256Hex,
                                                                const std::vector<BytePatch>& patches,
                                                                std::uint64_t plannedFinalFileSize,
-                                                               const std::vector<ByteRange>& fingerprintRanges) {
+                                                               const std::vector<ByteRange>& fingerprintRanges) const {
     makeFolders(directoryURL_);
     FileHandle target = FileHandle::openForReading(url);
 
@@ -246,11 +246,14 @@ void RollbackJournal::retireJournal(const fs::path& journalURL) const {
         }
     }
     // Left as it is, the journal would make the next recovery undo this verified
-    // write; emptied of everything it could undo, it is harmless.
+    // write. The mark goes over its beginning first, so that the journal stops
+    // being one the moment the mark lands; only then is the rest cut off. A
+    // journal that cannot take the mark stays whole, and so stays consistent
+    // with the rollback the caller then makes.
     try {
         int descriptor = -1;
         do {
-            descriptor = ::open(journalURL.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+            descriptor = ::open(journalURL.c_str(), O_WRONLY | O_CLOEXEC);
         } while (descriptor < 0 && errno == EINTR);
         if (descriptor < 0) {
             if (errno == ENOENT) return;
@@ -258,6 +261,7 @@ void RollbackJournal::retireJournal(const fs::path& journalURL) const {
         }
         WritableFile file(descriptor, journalURL);
         file.writeAll(0, ByteView(reinterpret_cast<const std::uint8_t*>(finishedMark.data()), finishedMark.size()));
+        file.truncate(finishedMark.size());
         file.sync();
     } catch (const FileError&) {
         throw MatroskaError::ioError("The rollback journal could not be removed: " + reason);
@@ -266,6 +270,7 @@ void RollbackJournal::retireJournal(const fs::path& journalURL) const {
 
 void RollbackJournal::finish(const JournalRecord& record) { active().erase(record.id); }
 
-bool RollbackJournal::isFinishedMark(std::string_view text) { return text == finishedMark; }
+// A journal text never starts this way, so a mark whose cut was lost still counts.
+bool RollbackJournal::isFinishedMark(std::string_view text) { return text.starts_with(finishedMark); }
 
 } // namespace tessary

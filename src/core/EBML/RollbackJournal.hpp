@@ -70,7 +70,7 @@ public:
                                                const std::optional<std::string>& clusterSHA256Hex,
                                                const std::vector<BytePatch>& patches,
                                                std::uint64_t plannedFinalFileSize,
-                                               const std::vector<ByteRange>& fingerprintRanges);
+                                               const std::vector<ByteRange>& fingerprintRanges) const;
 
     // Removes one journal file and syncs the folder (a failing folder sync is
     // ignored). A journal already gone is no error; a failing removal throws.
