@@ -29,15 +29,23 @@ using InPlaceWriteSupport::patterned;
 using InPlaceWriteSupport::pcmCluster;
 using InPlaceWriteSupport::pcmTracks;
 
-// A film with a new title, tags, a poster and two imported chapters that replace the file's.
-inline MediaMetadata film() {
+// A film with a new title, tags and two imported chapters that replace the
+// file's; no pictures, so that writing it needs no threads of the picture library.
+inline MediaMetadata filmWithoutPictures() {
     MediaMetadata metadata = MetadataFixtures::filmWithCollection();
-    const Bytes poster = TestPictures::make(200, 300, ".jpg");
-    metadata.artwork.poster = ArtworkAsset{.data = poster, .mimeType = "image/jpeg", .width = 200, .height = 300};
+    metadata.artwork = {};
     metadata.chapterImport = ChapterImport{.chapters = {{.startNs = 0, .name = "Opening"},
                                                         {.startNs = 1'000'000'000, .name = "Middle"}},
                                            .sourceFileName = "chapters.txt",
                                            .mode = ChapterImportMode::replace};
+    return metadata;
+}
+
+// The same with a poster.
+inline MediaMetadata film() {
+    MediaMetadata metadata = filmWithoutPictures();
+    const Bytes poster = TestPictures::make(200, 300, ".jpg");
+    metadata.artwork.poster = ArtworkAsset{.data = poster, .mimeType = "image/jpeg", .width = 200, .height = 300};
     return metadata;
 }
 
