@@ -4,18 +4,27 @@
 #include "EBML/BytePatch.hpp"
 #include "EBML/ClusterScan.hpp"
 #include "EBML/MatroskaFile.hpp"
+#include "EBML/MatroskaWriteResult.hpp"
+#include "EBML/RollbackJournal.hpp"
+#include "EBML/WriteCheck.hpp"
 #include "EBML/WriteFailureStage.hpp"
+#include "Model/MediaMetadata.hpp"
+#include "Model/TagWriteOptions.hpp"
+#include "Model/TagWriteProgress.hpp"
 #include "Platform/Base64.hpp"
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace tessary {
 
+class FileAccessGateway;
+class VolumeInfo;
 class WriteProgressEmitter;
 
 // The patches of one in-place write, in ascending order of offset, and the length
@@ -39,10 +48,44 @@ struct WrittenParts {
 
 // Writes metadata into Matroska files without moving audio or video data: plans
 // where new Info, Chapters, Attachments, Tags and SeekHead elements go, tests the
-// plan against the bytes that must not change, writes it, and proves the result
-// from the disk.
+// plan against the bytes that must not change, records the bytes it will change in
+// a rollback journal, writes the plan, proves the result from the disk, and rolls
+// the file back when anything fails after the first byte changed.
 class MatroskaWriter final {
 public:
+    // The journal receives this writer's journals and undoes unfinished writes; the
+    // gateway only makes new copies; volumes resolve WriteCheck::automatic.
+    MatroskaWriter(RollbackJournal journal, std::shared_ptr<const FileAccessGateway> fileGateway);
+    MatroskaWriter(RollbackJournal journal, std::shared_ptr<const FileAccessGateway> fileGateway,
+                   const VolumeInfo& volumes);
+
+    [[nodiscard]] const RollbackJournal& journal() const noexcept { return journal_; }
+
+    // ---- The write (MatroskaWriterWrite.cpp).
+
+    // Writes the metadata's title, tags, attachments and chapters into the file, in
+    // place or into a new copy (copyDestinationURL, else defaultCopyURL), never
+    // moving audio or video data. First undoes this file's unfinished writes and
+    // refuses to go on while one is still pending. Until the journal is on the
+    // disk nothing of the file is changed and errors are thrown as they come;
+    // after that, any failure rolls the file back and throws
+    // MatroskaError::rolledBack, or rollbackFailed when undoing fails too. A new
+    // copy whose destination is the file itself or a folder is refused before
+    // anything is touched; a new copy is synced before the write goes on. The
+    // progress callback may be called from another thread during a copy; the
+    // failure hook is called after each patch and before verification.
+    [[nodiscard]] MatroskaWriteResult write(const MediaMetadata& metadata, const std::filesystem::path& url,
+                                            const TagWriteOptions& options,
+                                            const std::optional<std::filesystem::path>& copyDestinationURL,
+                                            WriteCheck check, ClusterScan clusterScan,
+                                            const std::optional<MatroskaFile>& knownStructure,
+                                            const TagWriteProgressCallback& progress = {},
+                                            const WriteFailureHook& testFailureHook = {}) const;
+
+    // The first free name beside the video: "Film (tagged).mkv", then
+    // "Film (tagged 2).mkv" and so on. Nothing is created.
+    [[nodiscard]] static std::filesystem::path defaultCopyURL(const std::filesystem::path& url);
+
     // The same bytes as a sorted list without empty, overlapping or touching
     // ranges: 0..<10 and 10..<20 give 0..<20, 0..<10 and 11..<20 stay apart.
     [[nodiscard]] static std::vector<ByteRange> mergeRanges(std::vector<ByteRange> ranges);
@@ -136,6 +179,20 @@ public:
     static void verifyChapters(const std::vector<ChapterEdition>& reparsed, const std::vector<ChapterEdition>& expected,
                                const std::vector<ChapterEdition>& original, bool replacing,
                                const std::vector<ChapterAtom>& allowedRemovals);
+
+private:
+    // Refuses a copy over the file itself (by any path or link to it) and over a
+    // folder, with the FileError the gateway's copy gives for these.
+    static void refuseCopyOnto(const std::filesystem::path& url, const std::filesystem::path& destination);
+    // Throws when a journal of the path is still pending after recovery.
+    void recoverEarlierWrites(const std::filesystem::path& path) const;
+    // Copies the file to the destination, reporting the copy's progress, and syncs the copy.
+    void makeCopy(const std::filesystem::path& url, const std::filesystem::path& destination,
+                  std::uint64_t totalBytes, const TagWriteProgressCallback& progress) const;
+
+    RollbackJournal journal_;
+    std::shared_ptr<const FileAccessGateway> fileGateway_;
+    const VolumeInfo* volumes_;
 };
 
 } // namespace tessary

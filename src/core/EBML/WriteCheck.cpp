@@ -1,5 +1,7 @@
 #include "EBML/WriteCheck.hpp"
 
+#include "Platform/VolumeInfo.hpp"
+
 namespace tessary {
 
 std::string_view rawValue(WriteCheck check) noexcept {
@@ -9,6 +11,19 @@ std::string_view rawValue(WriteCheck check) noexcept {
     case WriteCheck::writtenParts: return "writtenParts";
     }
     return {};
+}
+
+WriteCheck resolved(WriteCheck check, const std::filesystem::path& url) {
+    return resolved(check, url, VolumeInfo::system());
+}
+
+WriteCheck resolved(WriteCheck check, const std::filesystem::path& url, const VolumeInfo& volumes) {
+    switch (check) {
+    case WriteCheck::wholeFile:
+    case WriteCheck::writtenParts: return check;
+    case WriteCheck::automatic: return volumes.isLocal(url) == false ? WriteCheck::writtenParts : WriteCheck::wholeFile;
+    }
+    return WriteCheck::wholeFile;
 }
 
 } // namespace tessary

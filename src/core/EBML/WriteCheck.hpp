@@ -3,9 +3,12 @@
 #include "Model/RawValue.hpp"
 
 #include <array>
+#include <filesystem>
 #include <string_view>
 
 namespace tessary {
+
+class VolumeInfo;
 
 // How a write is proved after the fact.
 enum class WriteCheck {
@@ -24,5 +27,10 @@ template <>
 struct CaseList<WriteCheck> {
     static constexpr std::array cases{WriteCheck::automatic, WriteCheck::wholeFile, WriteCheck::writtenParts};
 };
+
+// wholeFile or writtenParts. automatic asks the file's volume: only a volume that
+// says it is not local gives writtenParts; local or unknown gives wholeFile.
+[[nodiscard]] WriteCheck resolved(WriteCheck check, const std::filesystem::path& url);
+[[nodiscard]] WriteCheck resolved(WriteCheck check, const std::filesystem::path& url, const VolumeInfo& volumes);
 
 } // namespace tessary

@@ -1,0 +1,101 @@
+#include "EBML/CopyProgressWatcher.hpp"
+#include "EBML/MatroskaError.hpp"
+#include "EBML/MatroskaWriter.hpp"
+#include "Model/FileAccessGateway.hpp"
+#include "Platform/FileError.hpp"
+#include "Platform/FileSystemCalls.hpp"
+#include "Platform/VolumeInfo.hpp"
+#include "Platform/WritableFile.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <string>
+#include <system_error>
+#include <utility>
+
+namespace tessary {
+namespace {
+
+namespace fs = std::filesystem;
+using Outcome = RecoveredJournalSummary::Outcome;
+
+bool nameTaken(const fs::path& path) {
+    std::error_code error;
+    // A dangling link or an unreadable entry still holds the name.
+    return fs::symlink_status(path, error).type() != fs::file_type::not_found || (error && error != std::errc::no_such_file_or_directory);
+}
+
+} // namespace
+
+MatroskaWriter::MatroskaWriter(RollbackJournal journal, std::shared_ptr<const FileAccessGateway> fileGateway)
+    : MatroskaWriter(std::move(journal), std::move(fileGateway), VolumeInfo::system()) {}
+
+MatroskaWriter::MatroskaWriter(RollbackJournal journal, std::shared_ptr<const FileAccessGateway> fileGateway,
+                               const VolumeInfo& volumes)
+    : journal_(std::move(journal)), fileGateway_(std::move(fileGateway)), volumes_(&volumes) {}
+
+fs::path MatroskaWriter::defaultCopyURL(const fs::path& url) {
+    const std::string name = url.filename().string();
+    const auto dot = name.rfind('.');
+    // A name without an extension gets none, rather than a trailing dot.
+    const bool hasExtension = dot != std::string::npos && dot > 0;
+    const std::string stem = hasExtension ? name.substr(0, dot) : name;
+    const std::string extension = hasExtension ? name.substr(dot) : std::string();
+    const fs::path folder = url.parent_path();
+    fs::path candidate = folder / (stem + " (tagged)" + extension);
+    for (std::uint64_t n = 2; nameTaken(candidate); ++n) {
+        candidate = folder / (stem + " (tagged " + std::to_string(n) + ")" + extension);
+    }
+    return candidate;
+}
+
+void MatroskaWriter::recoverEarlierWrites(const fs::path& path) const {
+    for (const RecoveredJournalSummary& summary : journal_.recoverPendingJournals(path.string())) {
+        if (summary.outcome != Outcome::waitingForDrive && summary.outcome != Outcome::failed) continue;
+        throw MatroskaError::ioError("An earlier unfinished write to this file couldn't be undone yet (" +
+                                     summary.errorMessage.value_or("its drive isn't connected") + ")");
+    }
+}
+
+void MatroskaWriter::makeCopy(const fs::path& url, const fs::path& destination, std::uint64_t totalBytes,
+                              const TagWriteProgressCallback& progress) const {
+    if (progress) {
+        progress(TagWriteProgress(TagWriteProgress::Stage::copyingFile(), 0, 0, totalBytes));
+        CopyProgressWatcher watcher(destination, totalBytes, 0.25, progress);
+        try {
+            fileGateway_->copyFile(url, destination);
+        } catch (...) {
+            watcher.stop();
+            throw;
+        }
+        watcher.stop();
+    } else {
+        fileGateway_->copyFile(url, destination);
+    }
+    // Whatever the gateway promises, the copy and its name are on the disk before
+    // the write goes on or reports success. Read-only is enough to sync, and a
+    // copy of a read-only file may allow no more.
+    int descriptor = -1;
+    do {
+        descriptor = ::open(destination.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0) throw FileError::fromErrno("open", destination, errno);
+    WritableFile(descriptor, destination).sync();
+    FileSystemCalls::syncFolder(destination.has_parent_path() ? destination.parent_path() : fs::path("."));
+}
+
+void MatroskaWriter::refuseCopyOnto(const fs::path& url, const fs::path& destination) {
+    if (!destination.has_filename()) throw FileError::fromErrno("copy", destination, EISDIR);
+    struct stat target {};
+    if (::stat(destination.c_str(), &target) != 0) return;
+    if (S_ISDIR(target.st_mode)) throw FileError::fromErrno("copy", destination, EISDIR);
+    struct stat source {};
+    if (::stat(url.c_str(), &source) == 0 && source.st_dev == target.st_dev && source.st_ino == target.st_ino) {
+        throw FileError("copy", destination, std::make_error_code(std::errc::invalid_argument),
+                        "the destination is the source file itself");
+    }
+}
+
+} // namespace tessary

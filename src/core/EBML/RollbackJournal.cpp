@@ -1,0 +1,276 @@
+#include "EBML/RollbackJournal.hpp"
+
+#include "EBML/MatroskaError.hpp"
+#include "EBML/MatroskaParser.hpp"
+#include "EBML/MatroskaWriter.hpp"
+#include "Platform/FileError.hpp"
+#include "Platform/FileHandle.hpp"
+#include "Platform/FileSystemCalls.hpp"
+#include "Platform/VolumeRoot.hpp"
+#include "Platform/WritableFile.hpp"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <system_error>
+#include <thread>
+
+namespace tessary {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string systemText(int error) { return std::generic_category().message(error); }
+
+// mkdir -p, syncing the parent of each folder made, so that a journal in it
+// survives a crash as soon as it is reported written.
+void makeFolders(const fs::path& folder) {
+    struct stat status {};
+    if (::stat(folder.c_str(), &status) == 0) {
+        if (S_ISDIR(status.st_mode)) return;
+        throw FileError::fromErrno("create the folder", folder, ENOTDIR);
+    }
+    if (errno != ENOENT) throw FileError::fromErrno("create the folder", folder, errno);
+    const fs::path parent = folder.parent_path();
+    if (!parent.empty() && parent != folder) makeFolders(parent);
+    if (::mkdir(folder.c_str(), 0777) != 0) {
+        const int error = errno;
+        if (error == EEXIST && ::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return;
+        throw FileError::fromErrno("create the folder", folder, error);
+    }
+    if (!parent.empty()) FileSystemCalls::syncFolder(parent);
+}
+
+// What a retired journal is overwritten with when it cannot be removed: a
+// record without an id, which no decoder accepts and recovery only cleans up.
+constexpr std::string_view finishedMark = R"({"finished":true})";
+
+fs::path homeFolder() {
+    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') return home;
+    std::string buffer(16'384, '\0');
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+        found->pw_dir != nullptr && found->pw_dir[0] == '/') {
+        return found->pw_dir;
+    }
+    return "/";
+}
+
+} // namespace
+
+void ActiveJournals::insert(const UUID& id) {
+    const std::lock_guard guard(lock);
+    ids.insert(id);
+}
+
+void ActiveJournals::erase(const UUID& id) {
+    const std::lock_guard guard(lock);
+    ids.erase(id);
+}
+
+bool ActiveJournals::contains(const UUID& id) {
+    const std::lock_guard guard(lock);
+    return ids.contains(id);
+}
+
+RollbackJournal::RollbackJournal(std::filesystem::path directoryURL)
+    : RollbackJournal(std::move(directoryURL), VolumeRoot::system()) {}
+
+RollbackJournal::RollbackJournal(std::filesystem::path directoryURL, const VolumeRoot& volumes)
+    : directoryURL_(std::move(directoryURL)), volumes_(&volumes) {}
+
+std::filesystem::path RollbackJournal::defaultDirectoryURL() {
+    fs::path data;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
+        data = xdg;
+    } else {
+        data = homeFolder() / ".local" / "share";
+    }
+    return data / "Tessary" / "Journal";
+}
+
+ActiveJournals& RollbackJournal::active() {
+    static ActiveJournals registry;
+    return registry;
+}
+
+std::recursive_mutex& RollbackJournal::recoveryLock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
+
+std::string RollbackJournal::fileName(const UUID& id) { return id.text() + "." + std::string(fileExtension); }
+
+std::string RollbackJournal::temporaryFileName(const UUID& id) { return fileName(id) + ".tmp"; }
+
+RollbackJournal::CreatedJournal RollbackJournal::createJournal(const fs::path& url, std::uint64_t originalFileSize,
+                                                               const std::optional<std::string>& clusterSHA256Hex,
+                                                               const std::vector<BytePatch>& patches,
+                                                               std::uint64_t plannedFinalFileSize,
+                                                               const std::vector<ByteRange>& fingerprintRanges) const {
+    makeFolders(directoryURL_);
+    FileHandle target = FileHandle::openForReading(url);
+
+    JournalRecord record{.id = UUID::random(),
+                         .targetPath = url.string(),
+                         .originalFileSize = originalFileSize,
+                         .clusterSHA256Hex = clusterSHA256Hex,
+                         .createdAt = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now())};
+
+    for (const BytePatch& patch : patches) {
+        const std::uint64_t start = patch.offset;
+        const std::uint64_t end = std::min(patch.endOffset(), originalFileSize);
+        if (start >= end) continue;
+        Bytes original = MatroskaParser::readBytes(target, start, static_cast<std::int64_t>(end - start));
+        Bytes planned = original;
+        // Later patches win where two overlap, as they do on the disk.
+        for (const BytePatch& other : patches) {
+            const std::uint64_t from = std::max(start, other.offset);
+            const std::uint64_t to = std::min(end, other.endOffset());
+            if (from >= to) continue;
+            std::copy(other.data.begin() + static_cast<std::ptrdiff_t>(from - other.offset),
+                      other.data.begin() + static_cast<std::ptrdiff_t>(to - other.offset),
+                      planned.begin() + static_cast<std::ptrdiff_t>(from - start));
+        }
+        record.ranges.push_back({.offset = start, .originalBytes = std::move(original), .plannedBytes = std::move(planned)});
+    }
+
+    std::vector<JournalPlannedBytes> appends;
+    for (const BytePatch& patch : patches) {
+        if (patch.endOffset() <= originalFileSize) continue;
+        const std::uint64_t start = std::max(patch.offset, originalFileSize);
+        appends.push_back({.offset = start,
+                           .bytes = Bytes(patch.data.begin() + static_cast<std::ptrdiff_t>(start - patch.offset),
+                                          patch.data.end())});
+    }
+    record.plannedAppends = std::move(appends);
+    record.plannedFinalFileSize = plannedFinalFileSize;
+
+    // Cutting the file short loses bytes no patch covers; they are kept here so
+    // that a rollback brings them back instead of leaving zeros.
+    if (plannedFinalFileSize < originalFileSize) {
+        record.truncatedTail = JournalByteRange{
+            .offset = plannedFinalFileSize,
+            .originalBytes = MatroskaParser::readBytes(target, plannedFinalFileSize,
+                                                       static_cast<std::int64_t>(originalFileSize - plannedFinalFileSize))};
+    }
+
+    if (!fingerprintRanges.empty()) {
+        record.fingerprint = JournalFingerprint{.ranges = fingerprintRanges,
+                                                .sha256 = MatroskaWriter::computeRangesSHA256(url, fingerprintRanges)};
+    }
+    if (const auto volume = volumes_->volumeOf(url)) record.volumePath = VolumeRoot::standardized(*volume).string();
+
+    const std::string text = record.encoded();
+    const fs::path journalURL = directoryURL_ / fileName(record.id);
+    active().insert(record.id);
+    try {
+        writeDurably(text, record.id, journalURL);
+    } catch (...) {
+        active().erase(record.id);
+        throw;
+    }
+    return {.record = std::move(record), .journalURL = journalURL};
+}
+
+void RollbackJournal::writeDurably(const std::string& text, const UUID& id, const fs::path& journalURL) const {
+    const fs::path temporary = directoryURL_ / temporaryFileName(id);
+    {
+        int descriptor = -1;
+        do {
+            descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        } while (descriptor < 0 && errno == EINTR);
+        if (descriptor < 0) throw MatroskaError::ioError("Could not create journal file: " + systemText(errno));
+        WritableFile file(descriptor, temporary);
+        const auto bytes = ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+        try {
+            file.writeAll(0, bytes);
+        } catch (const FileError& error) {
+            ::unlink(temporary.c_str());
+            throw MatroskaError::ioError("Failed writing journal: " + error.code().message());
+        }
+        try {
+            file.sync();
+        } catch (const FileError& error) {
+            ::unlink(temporary.c_str());
+            throw MatroskaError::ioError("Failed syncing journal to disk: " + error.code().message());
+        }
+    }
+    // Only a complete, synced journal ever carries the name recovery looks for.
+    try {
+        FileSystemCalls::rename(temporary, journalURL);
+    } catch (const FileError& error) {
+        ::unlink(temporary.c_str());
+        throw MatroskaError::ioError("Could not create journal file: " + error.code().message());
+    }
+    // Without the folder on the disk the journal could vanish in a crash after
+    // the first patch; so this failure stops the write before it begins.
+    try {
+        FileSystemCalls::syncFolder(directoryURL_);
+    } catch (const FileError& error) {
+        ::unlink(journalURL.c_str());
+        throw MatroskaError::ioError("Failed syncing journal folder to disk: " + error.code().message());
+    }
+}
+
+void RollbackJournal::removeJournal(const fs::path& journalURL) const {
+    struct stat status {};
+    if (::lstat(journalURL.c_str(), &status) != 0 && errno == ENOENT) return;
+    FileSystemCalls::remove(journalURL);
+    try {
+        FileSystemCalls::syncFolder(directoryURL_);
+    } catch (const FileError&) {
+        // The removal stands; at worst the journal comes back after a crash and
+        // recovery finds the file saved since.
+    }
+}
+
+void RollbackJournal::retireJournal(const fs::path& journalURL) const {
+    constexpr int attempts = 3;
+    std::string reason;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50 * attempt));
+        try {
+            removeJournal(journalURL);
+            return;
+        } catch (const Error& error) {
+            reason = error.errorDescription();
+        }
+    }
+    // Left as it is, the journal would make the next recovery undo this verified
+    // write. The mark goes over its beginning first, so that the journal stops
+    // being one the moment the mark lands; only then is the rest cut off. A
+    // journal that cannot take the mark stays whole, and so stays consistent
+    // with the rollback the caller then makes.
+    try {
+        int descriptor = -1;
+        do {
+            descriptor = ::open(journalURL.c_str(), O_WRONLY | O_CLOEXEC);
+        } while (descriptor < 0 && errno == EINTR);
+        if (descriptor < 0) {
+            if (errno == ENOENT) return;
+            throw FileError::fromErrno("open", journalURL, errno);
+        }
+        WritableFile file(descriptor, journalURL);
+        file.writeAll(0, ByteView(reinterpret_cast<const std::uint8_t*>(finishedMark.data()), finishedMark.size()));
+        file.truncate(finishedMark.size());
+        file.sync();
+    } catch (const FileError&) {
+        throw MatroskaError::ioError("The rollback journal could not be removed: " + reason);
+    }
+}
+
+void RollbackJournal::finish(const JournalRecord& record) { active().erase(record.id); }
+
+// A journal text never starts this way, so a mark whose cut was lost still counts.
+bool RollbackJournal::isFinishedMark(std::string_view text) { return text.starts_with(finishedMark); }
+
+} // namespace tessary

@@ -1,0 +1,295 @@
+#include "EBML/RollbackJournal.hpp"
+
+#include "EBML/MatroskaError.hpp"
+#include "EBML/MatroskaParser.hpp"
+#include "EBML/MatroskaWriter.hpp"
+#include "EBML/UncachedReader.hpp"
+#include "Platform/Error.hpp"
+#include "Platform/FileError.hpp"
+#include "Platform/FileHandle.hpp"
+#include "Platform/VolumeRoot.hpp"
+#include "Platform/WritableFile.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <exception>
+#include <limits>
+#include <string>
+#include <system_error>
+
+namespace tessary {
+namespace {
+
+namespace fs = std::filesystem;
+using Outcome = RecoveredJournalSummary::Outcome;
+
+// What a summary tells the user about an error: our own errors' sentence, the
+// system's text for anything else.
+std::string describe(const std::exception& error) {
+    if (const auto* ours = dynamic_cast<const Error*>(&error)) return ours->errorDescription();
+    return error.what();
+}
+
+std::uint64_t endOf(std::uint64_t offset, std::size_t length) {
+    std::uint64_t end = 0;
+    if (__builtin_add_overflow(offset, static_cast<std::uint64_t>(length), &end)) {
+        return std::numeric_limits<std::uint64_t>::max();
+    }
+    return end;
+}
+
+std::string readWholeFile(const fs::path& path) {
+    FileHandle handle = FileHandle::openForReading(path);
+    std::string text;
+    char buffer[65'536];
+    std::uint64_t at = 0;
+    for (;;) {
+        std::size_t got = 0;
+        try {
+            got = handle.readAt(at, std::span(reinterpret_cast<std::uint8_t*>(buffer), sizeof buffer));
+        } catch (const std::system_error& error) {
+            throw FileError("read", path, error.code());
+        }
+        if (got == 0) return text;
+        text.append(buffer, got);
+        at += got;
+    }
+}
+
+// A file is missing only when the system says so; any other failure to look
+// counts as present, so that the steps after it report what went wrong.
+bool fileExists(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) == 0) return true;
+    return errno != ENOENT && errno != ENOTDIR;
+}
+
+// "<UUID>.tessary-journal.tmp": a journal being written, or left half-written.
+std::optional<UUID> temporaryJournalID(std::string_view name) {
+    const std::string suffix = "." + std::string(RollbackJournal::fileExtension) + ".tmp";
+    if (name.size() <= suffix.size() || !name.ends_with(suffix)) return std::nullopt;
+    return UUID::parse(name.substr(0, name.size() - suffix.size()));
+}
+
+Bytes readAt(UncachedReader& reader, std::uint64_t offset, std::uint64_t count) {
+    return MatroskaParser::readBytes(reader.handle(), offset, static_cast<std::int64_t>(count));
+}
+
+} // namespace
+
+std::vector<RecoveredJournalSummary> RollbackJournal::recoverPendingJournals(
+    const std::optional<std::string>& onlyFor) const {
+    const std::lock_guard recovery(recoveryLock());
+    std::vector<RecoveredJournalSummary> summaries;
+
+    std::error_code error;
+    if (!fs::is_directory(directoryURL_, error)) return summaries;
+    std::vector<std::string> names;
+    fs::directory_iterator entries(directoryURL_, error);
+    if (error) return summaries;
+    for (const fs::directory_iterator end; entries != end; entries.increment(error)) {
+        if (error) return summaries;
+        names.push_back(entries->path().filename().string());
+    }
+    if (error) return summaries;
+    std::sort(names.begin(), names.end());
+
+    const std::string extension = "." + std::string(fileExtension);
+    for (const std::string& name : names) {
+        const fs::path entry = directoryURL_ / name;
+        // A temporary journal never reached its name, so its write changed
+        // nothing; unless that write is still going on here, it is litter.
+        if (const auto id = temporaryJournalID(name)) {
+            if (!active().contains(*id)) ::unlink(entry.c_str());
+            continue;
+        }
+        if (fs::path(name).extension() != extension) continue;
+        if (const auto id = UUID::parse(fs::path(name).stem().string()); id && active().contains(*id)) continue;
+
+        JournalRecord record;
+        try {
+            const std::string text = readWholeFile(entry);
+            if (isFinishedMark(text)) {
+                removeQuietly(entry);
+                continue;
+            }
+            record = JournalRecord::decoded(text);
+        } catch (const std::exception& failure) {
+            if (!onlyFor) summaries.push_back({.targetPath = name, .outcome = Outcome::failed, .errorMessage = describe(failure)});
+            continue;
+        }
+        if (onlyFor && record.targetPath != *onlyFor) continue;
+        if (active().contains(record.id)) continue;
+        summaries.push_back(recover(record, entry));
+    }
+    return summaries;
+}
+
+RecoveredJournalSummary RollbackJournal::recover(const JournalRecord& record, const fs::path& journalURL) const {
+    const auto summary = [&](Outcome outcome) { return RecoveredJournalSummary{.targetPath = record.targetPath, .outcome = outcome}; };
+    const auto failed = [&](const std::exception& error) {
+        return RecoveredJournalSummary{
+            .targetPath = record.targetPath, .outcome = Outcome::failed, .errorMessage = describe(error)};
+    };
+
+    if (!fileExists(record.targetPath)) {
+        if (!volumeIsMounted(record)) return summary(Outcome::waitingForDrive);
+        removeQuietly(journalURL);
+        return summary(Outcome::fileGone);
+    }
+    const fs::path url = record.targetPath;
+    if (record.fingerprint) {
+        std::string digest;
+        try {
+            digest = MatroskaWriter::computeRangesSHA256(url, record.fingerprint->ranges);
+        } catch (const std::exception& error) {
+            return failed(error);
+        }
+        if (digest != record.fingerprint->sha256) {
+            removeQuietly(journalURL);
+            return summary(Outcome::differentFile);
+        }
+    }
+    try {
+        if (!matchesPlannedWrite(record, url)) {
+            removeQuietly(journalURL);
+            return summary(Outcome::savedAgainSince);
+        }
+    } catch (const std::exception& error) {
+        return failed(error);
+    }
+    try {
+        rollback(record, journalURL);
+    } catch (const std::exception& error) {
+        return failed(error);
+    }
+    return summary(Outcome::restored);
+}
+
+void RollbackJournal::removeQuietly(const fs::path& journalURL) const {
+    try {
+        removeJournal(journalURL);
+    } catch (const std::exception&) {
+        // The outcome stands; the journal is handled again next time.
+    }
+}
+
+bool RollbackJournal::volumeIsMounted(const JournalRecord& record) const {
+    const fs::path folder =
+        record.volumePath ? fs::path(*record.volumePath) : VolumeRoot::conventionalMountFolder(record.targetPath);
+    return volumes_->isMountRoot(folder);
+}
+
+bool RollbackJournal::bytesMatchEither(ByteView read, ByteView original, ByteView planned) {
+    if (original.size() < read.size() || planned.size() < read.size()) return false;
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        if (read[i] != original[i] && read[i] != planned[i]) return false;
+    }
+    return true;
+}
+
+bool RollbackJournal::matchesPlannedWrite(const JournalRecord& record, const fs::path& url) {
+    if (!record.plannedFinalFileSize) return true;
+    const std::uint64_t plannedSize = *record.plannedFinalFileSize;
+
+    struct stat status {};
+    if (::stat(url.c_str(), &status) != 0) {
+        throw MatroskaError::ioError("Could not read file size: " + std::generic_category().message(errno));
+    }
+    if (status.st_size < 0) {
+        throw MatroskaError::ioError("Could not read file size: " + std::generic_category().message(EINVAL));
+    }
+    const auto size = static_cast<std::uint64_t>(status.st_size);
+    const std::uint64_t low = std::min(record.originalFileSize, plannedSize);
+    const std::uint64_t high = std::max(record.originalFileSize, plannedSize);
+    if (size < low || size > high) return false;
+
+    // The part of each recorded stretch that the file still holds.
+    const auto presentPart = [size](std::uint64_t offset, std::size_t length) {
+        return ByteRange{.start = offset, .end = std::min(size, endOf(offset, length))};
+    };
+    std::vector<ByteRange> parts;
+    for (const JournalByteRange& range : record.ranges) {
+        if (!range.plannedBytes || range.plannedBytes->size() != range.originalBytes.size()) return false;
+        const std::uint64_t end = endOf(range.offset, range.originalBytes.size());
+        // Inside both the old and the planned file: no state of the write cut it.
+        if (size < end && end <= plannedSize) return false;
+        if (range.offset < size) parts.push_back(presentPart(range.offset, range.originalBytes.size()));
+    }
+    const std::vector<JournalPlannedBytes> noAppends;
+    const auto& appends = record.plannedAppends ? *record.plannedAppends : noAppends;
+    for (const JournalPlannedBytes& append : appends) {
+        if (append.offset < size) parts.push_back(presentPart(append.offset, append.bytes.size()));
+    }
+    const JournalByteRange* tail = record.truncatedTail ? &*record.truncatedTail : nullptr;
+    if (tail != nullptr && tail->offset < size) parts.push_back(presentPart(tail->offset, tail->originalBytes.size()));
+
+    UncachedReader reader(url, parts);
+    for (const JournalByteRange& range : record.ranges) {
+        if (range.offset >= size) continue;
+        const ByteRange part = presentPart(range.offset, range.originalBytes.size());
+        if (part.isEmpty()) continue;
+        if (!bytesMatchEither(readAt(reader, part.start, part.length()), range.originalBytes, *range.plannedBytes)) {
+            return false;
+        }
+    }
+    for (const JournalPlannedBytes& append : appends) {
+        if (append.offset >= size) continue;
+        const ByteRange part = presentPart(append.offset, append.bytes.size());
+        if (part.isEmpty()) continue;
+        const Bytes read = readAt(reader, part.start, part.length());
+        if (!std::equal(read.begin(), read.end(), append.bytes.begin())) return false;
+    }
+    // The write never touches the tail before cutting it; a rollback cut short
+    // while putting it back leaves zeros where the file grew again.
+    if (tail != nullptr && tail->offset < size) {
+        const ByteRange part = presentPart(tail->offset, tail->originalBytes.size());
+        if (!part.isEmpty()) {
+            const Bytes read = readAt(reader, part.start, part.length());
+            for (std::size_t i = 0; i < read.size(); ++i) {
+                if (read[i] != tail->originalBytes[i] && read[i] != 0) return false;
+            }
+        }
+    }
+    return true;
+}
+
+void RollbackJournal::rollback(const JournalRecord& record, const fs::path& journalURL) const {
+    const fs::path url = record.targetPath;
+    {
+        WritableFile file = WritableFile::openForUpdating(url);
+        for (auto range = record.ranges.rbegin(); range != record.ranges.rend(); ++range) {
+            file.writeAll(range->offset, range->originalBytes);
+        }
+        if (record.truncatedTail) file.writeAll(record.truncatedTail->offset, record.truncatedTail->originalBytes);
+        file.truncate(record.originalFileSize);
+        try {
+            file.sync();
+        } catch (const FileError& error) {
+            throw MatroskaError::ioError("fsync failed during rollback: " + error.code().message());
+        }
+    }
+
+    std::vector<const JournalByteRange*> restored;
+    for (const JournalByteRange& range : record.ranges) restored.push_back(&range);
+    if (record.truncatedTail) restored.push_back(&*record.truncatedTail);
+    std::vector<ByteRange> parts;
+    for (const JournalByteRange* range : restored) {
+        parts.push_back({.start = range->offset, .end = endOf(range->offset, range->originalBytes.size())});
+    }
+    {
+        UncachedReader reader(url, parts);
+        for (const JournalByteRange* range : restored) {
+            if (readAt(reader, range->offset, range->originalBytes.size()) != range->originalBytes) {
+                throw MatroskaError::ioError("Restored bytes at offset " + std::to_string(range->offset) +
+                                             " read back differently");
+            }
+        }
+    }
+    removeQuietly(journalURL);
+}
+
+} // namespace tessary
