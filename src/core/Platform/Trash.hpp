@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-// The desktop Trash (freedesktop Trash specification, through GIO): the home
+// The desktop Trash (the freedesktop.org Trash, through GIO): the home
 // Trash for items on the home file system, a ".Trash-<uid>" folder at the top of
 // other volumes.
 namespace tessary::Trash {
