@@ -28,16 +28,11 @@ using MatroskaAttachmentCodec::deterministicUID;
 using MatroskaAttachmentCodec::encodeAttachmentsPayload;
 
 TagWriteOptions options(bool artwork, bool tags = true, bool nfo = true) {
-    return TagWriteOptions{.writeEmbeddedTags = tags,
-                           .writeEmbeddedArtwork = artwork,
-                           .writeKodiMetadataAttachment = nfo,
-                           .writeSidecarNFO = false,
-                           .writeSidecarArtwork = false,
-                           .writeOptionalFolderAndSquareArt = false,
-                           .saveMode = SaveMode::inPlace,
-                           .overwriteExistingSidecars = false,
-                           .filmSidecarNaming = FilmSidecarNaming::folder,
-                           .writeSkipMarkers = false};
+    TagWriteOptions result = MetadataFixtures::embeddingOptions();
+    result.writeEmbeddedTags = tags;
+    result.writeEmbeddedArtwork = artwork;
+    result.writeKodiMetadataAttachment = nfo;
+    return result;
 }
 
 ArtworkAsset asset(Bytes data, std::string mime) {

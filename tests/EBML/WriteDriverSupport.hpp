@@ -51,16 +51,9 @@ inline MediaMetadata film() {
 
 // Tags, artwork and the metadata attachment; no sidecars, no skip markers.
 inline TagWriteOptions embedding(SaveMode mode) {
-    return {.writeEmbeddedTags = true,
-            .writeEmbeddedArtwork = true,
-            .writeKodiMetadataAttachment = true,
-            .writeSidecarNFO = false,
-            .writeSidecarArtwork = false,
-            .writeOptionalFolderAndSquareArt = false,
-            .saveMode = mode,
-            .overwriteExistingSidecars = false,
-            .filmSidecarNaming = FilmSidecarNaming::video,
-            .writeSkipMarkers = false};
+    TagWriteOptions result = MetadataFixtures::embeddingOptions(mode);
+    result.filmSidecarNaming = FilmSidecarNaming::video;
+    return result;
 }
 
 inline std::vector<W::Node> clusters() {

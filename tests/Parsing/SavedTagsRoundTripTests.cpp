@@ -21,16 +21,7 @@ namespace {
 
 using Key = MetadataFieldKey;
 
-const TagWriteOptions writeAll{.writeEmbeddedTags = true,
-                               .writeEmbeddedArtwork = true,
-                               .writeKodiMetadataAttachment = true,
-                               .writeSidecarNFO = false,
-                               .writeSidecarArtwork = false,
-                               .writeOptionalFolderAndSquareArt = false,
-                               .saveMode = SaveMode::inPlace,
-                               .overwriteExistingSidecars = false,
-                               .filmSidecarNaming = FilmSidecarNaming::folder,
-                               .writeSkipMarkers = false};
+const TagWriteOptions writeAll = MetadataFixtures::embeddingOptions();
 
 ArtworkAsset picture(int width, int height, const std::string& suffix, TestPictures::Options options = {}) {
     return ArtworkAsset{.data = TestPictures::make(width, height, suffix, options),

@@ -144,4 +144,17 @@ MediaMetadata extra(ExtraScope scope) {
     return m;
 }
 
+TagWriteOptions embeddingOptions(SaveMode mode) {
+    return {.writeEmbeddedTags = true,
+            .writeEmbeddedArtwork = true,
+            .writeKodiMetadataAttachment = true,
+            .writeSidecarNFO = false,
+            .writeSidecarArtwork = false,
+            .writeOptionalFolderAndSquareArt = false,
+            .saveMode = mode,
+            .overwriteExistingSidecars = false,
+            .filmSidecarNaming = FilmSidecarNaming::folder,
+            .writeSkipMarkers = false};
+}
+
 } // namespace tessary::MetadataFixtures

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Model/MediaMetadata.hpp"
+#include "Model/TagWriteOptions.hpp"
 
 // Metadata of every kind with every field the Matroska tags carry, shared by the
 // tag, attachment and read-back tests.
@@ -15,5 +16,9 @@ namespace tessary::MetadataFixtures {
 // An extra of the scope: a film trailer, a series featurette, a season deleted
 // scene or an episode interview, with their collection and season.
 [[nodiscard]] MediaMetadata extra(ExtraScope scope);
+
+// Writes the tags, the pictures and the metadata attachment into the MKV; no
+// sidecars and no skip markers.
+[[nodiscard]] TagWriteOptions embeddingOptions(SaveMode mode = SaveMode::inPlace);
 
 } // namespace tessary::MetadataFixtures
