@@ -7,6 +7,7 @@
 #include "Platform/FileError.hpp"
 #include "Sidecars/NFOWriter.hpp"
 #include "support/EBMLTestWriter.hpp"
+#include "support/ExternalTool.hpp"
 #include "support/MatroskaSplice.hpp"
 #include "support/MetadataFixtures.hpp"
 #include "support/ScratchFolder.hpp"
@@ -336,8 +337,6 @@ TEST(MatroskaAttachmentCodec, EncodesAttachedFiles) {
 }
 
 TEST(MatroskaAttachmentCodec, ExtractedAttachmentsAreThePicturesWritten) {
-    ASSERT_TRUE(MatroskaSplice::haveProgram("mkvextract") && MatroskaSplice::haveProgram("mkvmerge"))
-        << "mkvtoolnix is missing (scripts/setup installs it)";
     testing::ScratchFolder folder;
     MediaMetadata film = MetadataFixtures::filmWithCollection();
     film.artwork.poster = ArtworkAsset{.data = TestPictures::make(1200, 1800, ".jpg"), .mimeType = "image/jpeg"};
@@ -356,9 +355,11 @@ TEST(MatroskaAttachmentCodec, ExtractedAttachmentsAreThePicturesWritten) {
     MatroskaSplice::replaceTopLevelElement(TestData::path("mkvmerge-full.mkv"), mkv, MatroskaID::attachments,
                                            MatroskaAttachmentCodec::encodeAttachmentsPayload(attachments));
 
-    const auto listed = nlohmann::json::parse(MatroskaSplice::run("mkvmerge -J " + MatroskaSplice::quoted(mkv)))["attachments"];
+    const auto identified = ExternalTool::run("mkvmerge", {"-J", mkv.string()});
+    ASSERT_EQ(identified.exitStatus, 0) << identified.output << identified.errors;
+    const auto listed = nlohmann::json::parse(identified.output)["attachments"];
     ASSERT_EQ(listed.size(), attachments.size());
-    std::string extract = "mkvextract " + MatroskaSplice::quoted(mkv) + " attachments";
+    std::vector<std::string> extract{mkv.string(), "attachments"};
     for (std::size_t i = 0; i < attachments.size(); ++i) {
         const MatroskaAttachment& a = attachments[i];
         SCOPED_TRACE(a.fileName);
@@ -368,9 +369,10 @@ TEST(MatroskaAttachmentCodec, ExtractedAttachmentsAreThePicturesWritten) {
         EXPECT_EQ(listed[i]["size"], a.data->size());
         EXPECT_EQ(listed[i]["properties"]["uid"].get<std::uint64_t>(),
                   a.uid != 0 ? a.uid : MatroskaAttachmentCodec::deterministicUID(a.fileName, *a.data));
-        extract += " " + std::to_string(i + 1) + ":" + MatroskaSplice::quoted(folder / ("out" + std::to_string(i)));
+        extract.push_back(std::to_string(i + 1) + ":" + (folder / ("out" + std::to_string(i))).string());
     }
-    (void)MatroskaSplice::run(extract + " 2>&1");
+    const auto extracted = ExternalTool::run("mkvextract", extract);
+    ASSERT_EQ(extracted.exitStatus, 0) << extracted.output << extracted.errors;
     for (std::size_t i = 0; i < attachments.size(); ++i) {
         EXPECT_EQ(MatroskaSplice::readFile(folder / ("out" + std::to_string(i))), *attachments[i].data) << attachments[i].fileName;
     }

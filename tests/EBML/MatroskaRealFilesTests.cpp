@@ -1,5 +1,6 @@
 #include "EBML/MatroskaParser.hpp"
 #include "EBML/MatroskaWriter.hpp"
+#include "support/ExternalTool.hpp"
 #include "support/MatroskaPrinters.hpp"
 #include "support/TestData.hpp"
 
@@ -7,7 +8,6 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <set>
@@ -24,13 +24,9 @@ const char* const realFiles[] = {"ffmpeg-cues.mkv", "ffmpeg-stream.mkv", "ffmpeg
 
 // What an independent reader makes of the file.
 Json identify(const std::filesystem::path& path) {
-    const std::string command = "mkvmerge -J '" + path.string() + "' 2>/dev/null";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-    if (!pipe) return {};
-    std::string output;
-    char buffer[4096];
-    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe.get())) output.append(buffer, n);
-    return Json::parse(output, nullptr, false);
+    const auto result = ExternalTool::run("mkvmerge", {"-J", path.string()});
+    if (result.exitStatus != 0) return {};
+    return Json::parse(result.output, nullptr, false);
 }
 
 // The SimpleTags of a tag as the independent reader counts them: top-level ones

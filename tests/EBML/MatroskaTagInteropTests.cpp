@@ -1,5 +1,6 @@
 #include "EBML/MatroskaID.hpp"
 #include "EBML/MatroskaTagCodec.hpp"
+#include "support/ExternalTool.hpp"
 #include "support/MatroskaSplice.hpp"
 #include "support/MetadataFixtures.hpp"
 #include "support/ScratchFolder.hpp"
@@ -14,9 +15,7 @@
 namespace tessary {
 namespace {
 
-using MatroskaSplice::quoted;
 using MatroskaSplice::readFile;
-using MatroskaSplice::run;
 
 // Every SimpleTag of an extracted tags document, nested ones included, as "NAME=value".
 std::vector<std::string> simpleTags(const Bytes& xml) {
@@ -36,7 +35,6 @@ bool contains(const std::vector<std::string>& list, const std::string& item) {
 }
 
 TEST(MatroskaTagInterop, ExtractedTagsShowWhatWasWritten) {
-    ASSERT_TRUE(MatroskaSplice::haveProgram("mkvextract")) << "mkvtoolnix is missing (scripts/setup installs it)";
     testing::ScratchFolder folder;
     const struct {
         std::string name;
@@ -58,7 +56,8 @@ TEST(MatroskaTagInterop, ExtractedTagsShowWhatWasWritten) {
         const Bytes payload = MatroskaTagCodec::encodeTagsPayload(MatroskaTagCodec::buildTags(c.metadata, {}));
         MatroskaSplice::replaceTopLevelElement(TestData::path("mkvmerge-full.mkv"), mkv, MatroskaID::tags, payload);
         const std::filesystem::path xml = folder / (c.name + ".xml");
-        (void)run("mkvextract " + quoted(mkv) + " tags " + quoted(xml) + " 2>&1");
+        const auto extracted = ExternalTool::run("mkvextract", {mkv.string(), "tags", xml.string()});
+        ASSERT_EQ(extracted.exitStatus, 0) << extracted.output << extracted.errors;
         const auto tags = simpleTags(readFile(xml));
         for (const std::string& item : c.expected) EXPECT_TRUE(contains(tags, item)) << item;
         // The file's old tags are gone.

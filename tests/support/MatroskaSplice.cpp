@@ -5,7 +5,6 @@
 #include "EBML/MatroskaParser.hpp"
 #include "support/EBMLTestWriter.hpp"
 
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -108,27 +107,9 @@ void replaceTopLevelElement(const std::filesystem::path& source, const std::file
     if (!out) throw std::runtime_error("cannot write " + destination.string());
 }
 
-std::string quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
-
 std::vector<std::uint8_t> readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string run(const std::string& command) {
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) throw std::runtime_error("cannot run " + command);
-    std::string output;
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-    const int status = ::pclose(pipe);
-    if (status != 0) throw std::runtime_error(command + " failed (" + std::to_string(status) + "):\n" + output);
-    return output;
-}
-
-bool haveProgram(const std::string& name) {
-    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 } // namespace tessary::MatroskaSplice

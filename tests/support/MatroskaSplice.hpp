@@ -18,17 +18,7 @@ namespace tessary::MatroskaSplice {
 void replaceTopLevelElement(const std::filesystem::path& source, const std::filesystem::path& destination,
                             std::uint32_t id, const std::vector<std::uint8_t>& payload);
 
-// The path in single quotes, for a shell command.
-std::string quoted(const std::filesystem::path& path);
-
 // The bytes of a file; empty when it cannot be read.
 std::vector<std::uint8_t> readFile(const std::filesystem::path& path);
-
-// Runs a shell command and gives its standard output; throws std::runtime_error
-// when it does not end with status 0.
-std::string run(const std::string& command);
-
-// Whether a program can be found on the PATH.
-bool haveProgram(const std::string& name);
 
 } // namespace tessary::MatroskaSplice
