@@ -272,5 +272,31 @@ TEST(ArtworkProcessor, EachFailureGivesItsOwnMessage) {
     }
 }
 
+TEST(ArtworkProcessor, PicturesDeclaringAHugeSizeAreRefusedBeforeDecoding) {
+    const Bytes gif = TestPictures::declaringSize(".gif", 30000, 30000);
+    EXPECT_EQ(gif.size(), 35u);
+    for (const Bytes& data : {gif, TestPictures::declaringSize(".png", 30000, 30000),
+                              TestPictures::declaringSize(".jpg", 30000, 30000)}) {
+        // Decoding any of these would take gigabytes; each answer comes from the header alone.
+        ASSERT_EQ(inspect(data), std::nullopt);
+        EXPECT_EQ(normalised(data), std::nullopt);
+        const std::pair<std::string, std::function<void()>> calls[] = {
+            {"Could not inspect artwork image",
+             [&] { (void)trimToExactShapeIfNeeded(data, wide, 0.01, std::nullopt); }},
+            {"Could not decode artwork image for cropping", [&] { (void)crop(data, {0, 0, 100, 100}, jpeg90); }},
+            {"Could not decode artwork image", [&] { (void)render(data, 1920, 1080, jpeg90, wide, false); }},
+            {"Could not decode artwork image for thumbnail", [&] { (void)renderThumbnail(data, 120, 0.86); }},
+        };
+        for (const auto& [message, call] : calls) {
+            try {
+                call();
+                ADD_FAILURE() << message << ": nothing thrown";
+            } catch (const MatroskaError& error) {
+                EXPECT_EQ(error, MatroskaError::encodingError(message));
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace tessary

@@ -126,5 +126,28 @@ TEST(Image, CropsInsideThePictureOnly) {
     EXPECT_FALSE(image->cropped(0, 0, 0, 5));
 }
 
+TEST(Image, RefusesFromTheHeaderPicturesLargerThanThePixelLimit) {
+    struct Row {
+        std::string suffix;
+        std::uint16_t width, height;
+        bool accepted;
+    };
+    const Row rows[] = {
+        {".gif", 30000, 30000, false}, {".png", 30000, 30000, false}, {".jpg", 30000, 30000, false},
+        {".png", 10001, 10000, false}, {".jpg", 10000, 10001, false}, {".gif", 10000, 10000, true},
+        {".png", 10000, 10000, true},  {".jpg", 10000, 10000, true},
+    };
+    static_assert(Image::maximumPixelCount == 10000 * 10000);
+    for (const auto& row : rows) {
+        const auto image = Image::decode(TestPictures::declaringSize(row.suffix, row.width, row.height));
+        const std::string name = row.suffix + " " + std::to_string(row.width) + "x" + std::to_string(row.height);
+        ASSERT_EQ(image.has_value(), row.accepted) << name;
+        // Accepted ones are only measured: their pixels are never asked for.
+        if (image) {
+            EXPECT_EQ(image->width() * image->height(), Image::maximumPixelCount) << name;
+        }
+    }
+}
+
 } // namespace
 } // namespace tessary

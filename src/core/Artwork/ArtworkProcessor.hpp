@@ -23,6 +23,9 @@ struct ImageDimensions {
 // the system as JPEG or PNG bytes; this measures them, converts other formats when
 // a file is loaded, trims or crops them to a shape, and renders them to a size and
 // format. It keeps no state; every failure is MatroskaError::encodingError.
+// Every picture it encodes is sRGB without a profile: colours stated against an
+// embedded profile are converted first. A picture whose header declares more than
+// Image::maximumPixelCount pixels counts as unreadable everywhere.
 namespace ArtworkProcessor {
 
 struct OutputFormat {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <mutex>
 #include <string_view>
 
@@ -107,8 +108,9 @@ Handle load(Image::Format format, const Bytes& bytes) {
     return checked(status, out);
 }
 
-// 8-bit sRGB, with the alpha channel kept when there is one.
-Handle standardised(VipsImage* in) {
+// 8-bit RGB with the alpha channel kept when there is one; RGB values are kept
+// as stored, whatever profile the picture carries.
+Handle eightBitRGB(VipsImage* in) {
     Handle current(in);
     g_object_ref(in);
     const VipsInterpretation interpretation = vips_image_guess_interpretation(in);
@@ -121,6 +123,90 @@ Handle standardised(VipsImage* in) {
     if (vips_image_get_format(current.get()) != VIPS_FORMAT_UCHAR)
         current = produce([&](VipsImage** out) { return vips_cast_uchar(current.get(), out, nullptr); });
     return current;
+}
+
+bool hasProfile(VipsImage* in) { return vips_image_get_typeof(in, VIPS_META_ICC_NAME) != 0; }
+
+Handle withoutProfile(VipsImage* in) {
+    Handle copy = produce([&](VipsImage** out) { return vips_copy(in, out, nullptr); });
+    if (copy) vips_image_remove(copy.get(), VIPS_META_ICC_NAME);
+    return copy;
+}
+
+// Our pictures leave without a profile, so they are shown as sRGB. One whose
+// profile is sRGB already keeps its values exactly: converting would move some by
+// a level through rounding. This asks the colour engine itself, over a grid of
+// colours, whether the profile shows every one of them within a level as sRGB.
+bool showsAsSRGB(VipsImage* in) {
+    const int colourBands = vips_image_get_bands(in) - (vips_image_hasalpha(in) ? 1 : 0);
+    const VipsInterpretation interpretation = vips_image_get_interpretation(in);
+    if (colourBands != 3 || (interpretation != VIPS_INTERPRETATION_sRGB && interpretation != VIPS_INTERPRETATION_RGB &&
+                             interpretation != VIPS_INTERPRETATION_RGB16))
+        return false;
+    const void* profile = nullptr;
+    std::size_t length = 0;
+    if (vips_image_get_blob(in, VIPS_META_ICC_NAME, &profile, &length) != 0) {
+        vips_error_clear();
+        return false;
+    }
+    constexpr int levels = 8;
+    std::array<std::uint8_t, levels * levels * levels * 3> grid{};
+    std::size_t i = 0;
+    for (int r = 0; r < levels; ++r)
+        for (int g = 0; g < levels; ++g)
+            for (int b = 0; b < levels; ++b)
+                for (int level : {r, g, b}) grid[i++] = static_cast<std::uint8_t>(level * 255 / (levels - 1));
+    Handle probe(vips_image_new_from_memory_copy(grid.data(), grid.size(), levels * levels * levels, 1, 3,
+                                                 VIPS_FORMAT_UCHAR));
+    if (!probe) {
+        vips_error_clear();
+        return false;
+    }
+    probe->Type = VIPS_INTERPRETATION_sRGB;
+    vips_image_set_blob_copy(probe.get(), VIPS_META_ICC_NAME, profile, length);
+    const Handle shown = produce([&](VipsImage** out) {
+        return vips_icc_transform(probe.get(), out, "srgb", "embedded", TRUE, "intent", VIPS_INTENT_RELATIVE,
+                                  "depth", 8, nullptr);
+    });
+    if (!shown || vips_image_get_bands(shown.get()) != 3 || vips_image_get_format(shown.get()) != VIPS_FORMAT_UCHAR)
+        return false;
+    std::size_t size = 0;
+    void* values = vips_image_write_to_memory(shown.get(), &size);
+    if (values == nullptr) {
+        vips_error_clear();
+        return false;
+    }
+    const auto* shownValues = static_cast<const std::uint8_t*>(values);
+    bool same = size == grid.size();
+    for (std::size_t k = 0; same && k < size; ++k) same = std::abs(shownValues[k] - grid[k]) <= 1;
+    g_free(values);
+    return same;
+}
+
+// The picture with its colours as its embedded profile shows them, in sRGB, and
+// the profile removed, so that the values are never converted twice. A profile
+// the colour engine cannot use is ignored, as viewers do: the values count as sRGB.
+Handle colourManaged(VipsImage* in) {
+    if (!hasProfile(in)) {
+        g_object_ref(in);
+        return Handle(in);
+    }
+    if (showsAsSRGB(in)) return withoutProfile(in);
+    // Deeper pictures keep their depth here, so that the alpha channel is scaled
+    // with the colours when they are brought down to 8 bits.
+    const int depth = vips_image_get_format(in) == VIPS_FORMAT_UCHAR ? 8 : 16;
+    const Handle converted = produce([&](VipsImage** out) {
+        return vips_icc_transform(in, out, "srgb", "embedded", TRUE, "intent", VIPS_INTENT_RELATIVE, "depth", depth,
+                                  nullptr);
+    });
+    return withoutProfile(converted ? converted.get() : in);
+}
+
+// 8-bit sRGB, with the alpha channel kept when there is one.
+Handle standardised(VipsImage* in) {
+    const Handle managed = colourManaged(in);
+    if (!managed) return nullptr;
+    return eightBitRGB(managed.get());
 }
 
 Handle withoutAlpha(VipsImage* in) {
@@ -183,6 +269,10 @@ std::optional<Image> Image::decode(ByteView bytes) {
     auto source = std::make_shared<const Bytes>(bytes.begin(), bytes.end());
     Handle image = load(*format, *source);
     if (!image) return std::nullopt;
+    // Only the header has been read so far; the pixels are decoded when first needed.
+    if (static_cast<std::int64_t>(vips_image_get_width(image.get())) * vips_image_get_height(image.get()) >
+        maximumPixelCount)
+        return std::nullopt;
     return Image(std::make_shared<const State>(State{std::move(source), std::move(image), *format, true}));
 }
 
@@ -289,7 +379,8 @@ std::optional<Image> Image::flattenedOnBlack() const {
 
 std::optional<bool> Image::hasTransparentPixel() const {
     if (!hasAlphaChannel()) return false;
-    Handle current = standardised(state_->image.get());
+    // Only the alpha channel is read, which colour management leaves as it is.
+    Handle current = eightBitRGB(state_->image.get());
     if (!current) return std::nullopt;
     const int bands = vips_image_get_bands(current.get());
     Handle alpha = produce([&](VipsImage** out) { return vips_extract_band(current.get(), out, bands - 1, nullptr); });

@@ -17,13 +17,21 @@ namespace tessary {
 // Values are immutable and cheap to copy, and may be used from any thread.
 // Pixel operations work in 8-bit RGB (grey and CMYK pictures are converted),
 // keeping an alpha channel where there is one; they give no result when the
-// pixels cannot be decoded or produced.
+// pixels cannot be decoded or produced. Colours stated against an embedded
+// colour profile are converted to sRGB on the way, so pictures encoded here,
+// which carry no profile, look as they did.
 class Image {
 public:
     enum class Format { jpeg, png, webp, heif, gif, tiff, bmp };
     enum class ColourModel { gray, rgb, cmyk, other };
 
-    // Absent for bytes that no accepted decoder recognises or whose header is unreadable.
+    // Pictures declaring more pixels than this are refused from their header:
+    // decoding costs time and memory in proportion to the declared size, which a
+    // file of a few bytes can set at will.
+    static constexpr std::int64_t maximumPixelCount = 100'000'000;
+
+    // Absent for bytes that no accepted decoder recognises, whose header is
+    // unreadable, or whose header declares more than maximumPixelCount pixels.
     [[nodiscard]] static std::optional<Image> decode(ByteView bytes);
 
     // The format of the file this picture was decoded from.
@@ -49,7 +57,8 @@ public:
     // True when some pixel's alpha is below full; false without an alpha channel.
     [[nodiscard]] std::optional<bool> hasTransparentPixel() const;
 
-    // Encoders write no metadata. JPEG has no alpha: transparent parts become black.
+    // Encoders write no metadata, colour profile included: the pixels are sRGB.
+    // JPEG has no alpha: transparent parts become black.
     [[nodiscard]] std::optional<Bytes> encodedJPEG(double quality) const;
     [[nodiscard]] std::optional<Bytes> encodedPNG() const;
 
