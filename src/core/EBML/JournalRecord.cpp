@@ -1,6 +1,8 @@
 #include "EBML/JournalRecord.hpp"
 
 #include "EBML/MatroskaError.hpp"
+#include "Platform/SHA256.hpp"
+#include "Platform/Text.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -63,6 +65,37 @@ Json encodeRange(const JournalByteRange& range) {
     return json;
 }
 
+// Linux names may hold any bytes: JSON text cannot, so such a path goes in
+// twice, readably for people and as its bytes for recovery.
+void encodePath(Json& json, const std::string& key, const std::string& path) {
+    if (Text::isValidUTF8(path)) {
+        json[key] = path;
+        return;
+    }
+    json[key] = Text::fromCodePoints(Text::codePoints(path));
+    json[key + "Bytes"] = Base64::encoded(ByteView(reinterpret_cast<const std::uint8_t*>(path.data()), path.size()));
+}
+
+// The path's bytes when the journal holds them, else its text.
+std::string decodePath(const Json& json, const Json& text, const std::string& key) {
+    std::string path = textValue(text, key.c_str());
+    const std::string bytesKey = key + "Bytes";
+    if (const Json* bytes = member(json, bytesKey.c_str())) {
+        const Bytes exact = bytesValue(*bytes, bytesKey.c_str());
+        path.assign(exact.begin(), exact.end());
+    }
+    return path;
+}
+
+// Every journal this version writes ends with this member and the closing
+// brace; the checksum covers every byte before the member.
+constexpr std::string_view checksumOpening = ",\"checksum\":\"";
+constexpr std::size_t checksumDigits = 64;
+
+std::string checksumOf(std::string_view text) {
+    return SHA256::hex(SHA256::digest(ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
+}
+
 JournalByteRange decodeRange(const Json& json, const char* key) {
     objectValue(json, key);
     JournalByteRange range{.offset = unsignedValue(required(json, "offset"), "offset"),
@@ -109,14 +142,14 @@ std::optional<std::chrono::sys_seconds> journalDate(std::string_view text) {
 std::string JournalRecord::encoded() const {
     Json json = Json::object();
     json["id"] = id.text();
-    json["targetPath"] = targetPath;
+    encodePath(json, "targetPath", targetPath);
     json["originalFileSize"] = originalFileSize;
     if (clusterSHA256Hex) json["clusterSHA256Hex"] = *clusterSHA256Hex;
     json["createdAt"] = journalDateText(createdAt);
     Json rangeList = Json::array();
     for (const JournalByteRange& range : ranges) rangeList.push_back(encodeRange(range));
     json["ranges"] = std::move(rangeList);
-    if (volumePath) json["volumePath"] = *volumePath;
+    if (volumePath) encodePath(json, "volumePath", *volumePath);
     if (fingerprint) {
         Json fingerprintRanges = Json::array();
         for (const ByteRange& range : fingerprint->ranges) fingerprintRanges.push_back(Json::array({range.start, range.end}));
@@ -145,7 +178,29 @@ std::string JournalRecord::encoded() const {
         if (c == '/') escaped += '\\';
         escaped += c;
     }
+    // A journal damaged on the disk must never be applied: its numbers decide
+    // what a rollback writes and where it cuts the file.
+    escaped.pop_back(); // the closing brace
+    const std::string checksum = checksumOf(escaped);
+    escaped += checksumOpening;
+    escaped += checksum;
+    escaped += "\"}";
     return escaped;
+}
+
+bool JournalRecord::checksumMatches(std::string_view text) {
+    const std::size_t memberLength = checksumOpening.size() + checksumDigits + 2;
+    if (text.size() > memberLength && text.ends_with("\"}")) {
+        const std::string_view before = text.substr(0, text.size() - memberLength);
+        const std::string_view member = text.substr(before.size());
+        if (member.starts_with(checksumOpening)) {
+            return member.substr(checksumOpening.size(), checksumDigits) == checksumOf(before);
+        }
+    }
+    // Not where this version writes it: a journal of an earlier version has
+    // none at all; one anywhere else, or in another form, was not written so.
+    const Json json = Json::parse(text, nullptr, false);
+    return !json.is_discarded() && json.is_object() && !json.contains("checksum");
 }
 
 JournalRecord JournalRecord::decoded(std::string_view text) {
@@ -157,7 +212,7 @@ JournalRecord JournalRecord::decoded(std::string_view text) {
     const auto id = UUID::parse(textValue(required(json, "id"), "id"));
     if (!id) invalid("\"id\" is not a UUID");
     record.id = *id;
-    record.targetPath = textValue(required(json, "targetPath"), "targetPath");
+    record.targetPath = decodePath(json, required(json, "targetPath"), "targetPath");
     record.originalFileSize = unsignedValue(required(json, "originalFileSize"), "originalFileSize");
     if (const Json* hash = member(json, "clusterSHA256Hex")) record.clusterSHA256Hex = textValue(*hash, "clusterSHA256Hex");
     const auto createdAt = journalDate(textValue(required(json, "createdAt"), "createdAt"));
@@ -166,7 +221,7 @@ JournalRecord JournalRecord::decoded(std::string_view text) {
     for (const Json& range : arrayValue(required(json, "ranges"), "ranges")) {
         record.ranges.push_back(decodeRange(range, "ranges"));
     }
-    if (const Json* volume = member(json, "volumePath")) record.volumePath = textValue(*volume, "volumePath");
+    if (const Json* volume = member(json, "volumePath")) record.volumePath = decodePath(json, *volume, "volumePath");
     if (const Json* fingerprint = member(json, "fingerprint")) {
         objectValue(*fingerprint, "fingerprint");
         JournalFingerprint decoded;

@@ -42,6 +42,8 @@ struct JournalFingerprint {
 // The content of one rollback journal file: everything needed to undo one
 // in-place write, and to tell whether the file on the disk is still in a state
 // that write could have left it in.
+// Paths are kept as the file system's bytes, which need not be UTF-8; the file
+// then carries them in Base64 beside a readable form.
 struct JournalRecord {
     UUID id;
     std::string targetPath; // exactly as the written file's path was given
@@ -58,14 +60,21 @@ struct JournalRecord {
     // Absent in journals of writes that do not shrink the file.
     std::optional<JournalByteRange> truncatedTail;
 
-    // One compact JSON object, absent fields left out, every slash escaped.
-    // Throws MatroskaError::encodingError (a target path that is not UTF-8, say).
+    // One compact JSON object, absent fields left out, every slash escaped, and
+    // a checksum of everything before it as its last member. A path that is not
+    // UTF-8 is written readably with replacement characters and, under the same
+    // key with "Bytes" added, as its bytes. Throws MatroskaError::encodingError.
     [[nodiscard]] std::string encoded() const;
     // Reads a journal file's text strictly: a missing required key, a value of the
     // wrong type, bad Base64, a date in another form, a bad UUID or a fingerprint
     // range whose start lies after its end throws MatroskaError::ioError. Keys of
-    // other names are ignored; null counts as absent for optional keys.
+    // other names are ignored; null counts as absent for optional keys. The
+    // checksum is not looked at here (see checksumMatches).
     [[nodiscard]] static JournalRecord decoded(std::string_view text);
+    // Whether a journal file's text is as it was written: true when its checksum
+    // matches the bytes before it, or when it has none (journals of versions
+    // before the checksum); false for a checksum that differs or is malformed.
+    [[nodiscard]] static bool checksumMatches(std::string_view text);
 
     bool operator==(const JournalRecord&) const = default;
 };

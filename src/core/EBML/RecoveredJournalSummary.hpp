@@ -16,7 +16,9 @@ struct RecoveredJournalSummary {
         failed,          // the journal or the file could not be read, or undoing failed; the journal stays
     };
 
-    std::string targetPath; // the journal's file name when the journal cannot be read
+    // The written file's path as the file system lists it (its bytes, which need
+    // not be UTF-8); the journal's file name when the journal cannot be read.
+    std::string targetPath;
     Outcome outcome = Outcome::failed;
     std::optional<std::string> errorMessage = std::nullopt; // only with failed
 

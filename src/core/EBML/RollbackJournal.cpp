@@ -71,9 +71,22 @@ void ActiveJournals::insert(const UUID& id) {
     ids.insert(id);
 }
 
-void ActiveJournals::erase(const UUID& id) {
+void ActiveJournals::hold(const UUID& id, FileLock fileLock) {
     const std::lock_guard guard(lock);
-    ids.erase(id);
+    fileLocks.insert_or_assign(id, std::move(fileLock));
+}
+
+void ActiveJournals::erase(const UUID& id) {
+    // Released outside the mutex: closing a descriptor is a call to the system.
+    std::optional<FileLock> released;
+    {
+        const std::lock_guard guard(lock);
+        ids.erase(id);
+        if (const auto found = fileLocks.find(id); found != fileLocks.end()) {
+            released.emplace(std::move(found->second));
+            fileLocks.erase(found);
+        }
+    }
 }
 
 bool ActiveJournals::contains(const UUID& id) {
@@ -173,7 +186,7 @@ RollbackJournal::CreatedJournal RollbackJournal::createJournal(const fs::path& u
     const fs::path journalURL = directoryURL_ / fileName(record.id);
     active().insert(record.id);
     try {
-        writeDurably(text, record.id, journalURL);
+        active().hold(record.id, writeDurably(text, record.id, journalURL));
     } catch (...) {
         active().erase(record.id);
         throw;
@@ -181,15 +194,31 @@ RollbackJournal::CreatedJournal RollbackJournal::createJournal(const fs::path& u
     return {.record = std::move(record), .journalURL = journalURL};
 }
 
-void RollbackJournal::writeDurably(const std::string& text, const UUID& id, const fs::path& journalURL) const {
+FileLock RollbackJournal::writeDurably(const std::string& text, const UUID& id, const fs::path& journalURL) const {
     const fs::path temporary = directoryURL_ / temporaryFileName(id);
+    int descriptor = -1;
+    do {
+        descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    } while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0) throw MatroskaError::ioError("Could not create journal file: " + systemText(errno));
+    // Locked before it has content or its final name, and until the write ends:
+    // the recovery of another process sharing this folder passes it over.
+    std::optional<FileLock> lock;
+    try {
+        lock.emplace(FileLock::holding(descriptor, temporary));
+    } catch (const FileError& error) {
+        ::unlink(temporary.c_str());
+        throw MatroskaError::ioError("Could not lock journal file: " + error.code().message());
+    }
     {
-        int descriptor = -1;
-        do {
-            descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        } while (descriptor < 0 && errno == EINTR);
-        if (descriptor < 0) throw MatroskaError::ioError("Could not create journal file: " + systemText(errno));
-        WritableFile file(descriptor, temporary);
+        // The writes go through a copy of the descriptor; the lock keeps its own.
+        const int copy = ::fcntl(lock->descriptor(), F_DUPFD_CLOEXEC, 0);
+        if (copy < 0) {
+            const int error = errno;
+            ::unlink(temporary.c_str());
+            throw MatroskaError::ioError("Could not create journal file: " + systemText(error));
+        }
+        WritableFile file(copy, temporary);
         const auto bytes = ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
         try {
             file.writeAll(0, bytes);
@@ -219,6 +248,7 @@ void RollbackJournal::writeDurably(const std::string& text, const UUID& id, cons
         ::unlink(journalURL.c_str());
         throw MatroskaError::ioError("Failed syncing journal folder to disk: " + error.code().message());
     }
+    return std::move(*lock);
 }
 
 void RollbackJournal::removeJournal(const fs::path& journalURL) const {

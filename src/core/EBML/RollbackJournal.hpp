@@ -4,10 +4,12 @@
 #include "EBML/BytePatch.hpp"
 #include "EBML/JournalRecord.hpp"
 #include "EBML/RecoveredJournalSummary.hpp"
+#include "Platform/FileLock.hpp"
 #include "Platform/UUID.hpp"
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -20,13 +22,19 @@ namespace tessary {
 class VolumeRoot;
 
 // The ids of the journals this process has created and whose write has not
-// ended yet; recovery leaves them alone. Its lock is held only for one insert,
-// removal or test, and always taken after the recovery lock, never before it.
+// ended yet; recovery leaves them alone. Beside them, the file lock each such
+// journal holds, which tells other processes' recoveries the same. Its mutex is
+// held only for one insert, removal or test, and always taken after the
+// recovery lock, never before it.
 struct ActiveJournals {
     std::mutex lock;
     std::set<UUID> ids;
+    std::map<UUID, FileLock> fileLocks;
 
     void insert(const UUID& id);
+    // Keeps the journal's file lock until its id is erased.
+    void hold(const UUID& id, FileLock fileLock);
+    // Takes the id out and releases the journal's file lock.
     void erase(const UUID& id);
     [[nodiscard]] bool contains(const UUID& id);
 };
@@ -35,8 +43,10 @@ struct ActiveJournals {
 // present content of every range it will overwrite, the cut-off tail of a file it
 // shortens, and what it plans to leave, are written to a journal file and synced.
 // The file is removed after a verified write; one left behind by a crash or a lost
-// drive lets recovery undo the write later. Creating an instance touches nothing;
-// any number of instances may share a folder.
+// drive lets recovery undo the write later. While its write goes on, a journal
+// file is locked, so that the recovery of another process sharing the folder
+// leaves it alone. Creating an instance touches nothing; any number of
+// instances, in any number of processes, may share a folder.
 class RollbackJournal final {
 public:
     static constexpr std::string_view fileExtension = "tessary-journal";
@@ -64,7 +74,8 @@ public:
     // Records the original bytes under each patch (and, when the write shortens
     // the file, the tail it cuts off), the planned bytes and appends, the file's
     // fingerprint and volume, and writes the journal durably: to a temporary name,
-    // synced, renamed into place, the folder synced. On return the id is registered.
+    // synced, renamed into place, the folder synced. The journal file is locked
+    // (flock) from its creation until finish. On return the id is registered.
     // Errors are thrown; nothing is then registered and no journal is left.
     [[nodiscard]] CreatedJournal createJournal(const std::filesystem::path& url, std::uint64_t originalFileSize,
                                                const std::optional<std::string>& clusterSHA256Hex,
@@ -82,13 +93,18 @@ public:
     // then undo the verified write at the next recovery.
     void retireJournal(const std::filesystem::path& journalURL) const;
 
-    // Takes the record's id out of the registry once its write has ended.
+    // Takes the record's id out of the registry once its write has ended, and
+    // releases its journal's lock.
     static void finish(const JournalRecord& record);
 
     // Undoes unfinished writes whose journals are in the folder, one summary per
     // journal handled, in file-name order. With a path, only the journals of that
     // exact target path, and unreadable journals are left out. Leftover temporary
-    // journal files of writes no longer in progress are removed. Never throws.
+    // journal files of writes no longer in progress are removed. A journal whose
+    // lock another process holds belongs to a write still going on: it is left
+    // alone, and reported as failed only to a caller asking for its path, who
+    // must not write that file now. A journal whose checksum does not match is
+    // never applied: failed, the file untouched. Never throws.
     [[nodiscard]] std::vector<RecoveredJournalSummary> recoverPendingJournals(
         const std::optional<std::string>& onlyFor = std::nullopt) const;
 
@@ -120,7 +136,14 @@ private:
     [[nodiscard]] RecoveredJournalSummary recover(const JournalRecord& record,
                                                   const std::filesystem::path& journalURL) const;
     void removeQuietly(const std::filesystem::path& journalURL) const;
-    void writeDurably(const std::string& text, const UUID& id, const std::filesystem::path& journalURL) const;
+    // Whether the journal belongs to the path and is worth a summary, when its
+    // lock is held elsewhere.
+    [[nodiscard]] static std::optional<RecoveredJournalSummary> writtenElsewhere(
+        const std::filesystem::path& journalURL, const std::optional<std::string>& onlyFor);
+    // Removes a temporary journal that no write holds any longer.
+    static void removeAbandoned(const std::filesystem::path& temporaryURL);
+    [[nodiscard]] FileLock writeDurably(const std::string& text, const UUID& id,
+                                        const std::filesystem::path& journalURL) const;
 
     std::filesystem::path directoryURL_;
     const VolumeRoot* volumes_;

@@ -7,6 +7,7 @@
 #include "Platform/Error.hpp"
 #include "Platform/FileError.hpp"
 #include "Platform/FileHandle.hpp"
+#include "Platform/FileLock.hpp"
 #include "Platform/VolumeRoot.hpp"
 #include "Platform/WritableFile.hpp"
 
@@ -101,17 +102,37 @@ std::vector<RecoveredJournalSummary> RollbackJournal::recoverPendingJournals(
     for (const std::string& name : names) {
         const fs::path entry = directoryURL_ / name;
         // A temporary journal never reached its name, so its write changed
-        // nothing; unless that write is still going on here, it is litter.
+        // nothing; unless that write is still going on, here or elsewhere, it is litter.
         if (const auto id = temporaryJournalID(name)) {
-            if (!active().contains(*id)) ::unlink(entry.c_str());
+            if (!active().contains(*id)) removeAbandoned(entry);
             continue;
         }
         if (fs::path(name).extension() != extension) continue;
         if (const auto id = UUID::parse(fs::path(name).stem().string()); id && active().contains(*id)) continue;
 
-        JournalRecord record;
+        // A journal whose lock another process holds belongs to a write still
+        // going on there, or to its recovery. Ours is held while this journal is
+        // handled, for the same reason.
+        std::optional<FileLock> lock;
         try {
-            const std::string text = readWholeFile(entry);
+            lock = FileLock::tryLocking(entry);
+        } catch (const FileError& failure) {
+            if (failure.code() == std::errc::no_such_file_or_directory) continue; // finished since the listing
+            if (!onlyFor) {
+                summaries.push_back({.targetPath = name, .outcome = Outcome::failed, .errorMessage = describe(failure)});
+            }
+            continue;
+        }
+        if (!lock) {
+            if (auto summary = writtenElsewhere(entry, onlyFor)) summaries.push_back(std::move(*summary));
+            continue;
+        }
+        if (!lock->stillNames(entry)) continue; // its write finished and removed it since the listing
+
+        JournalRecord record;
+        std::string text;
+        try {
+            text = readWholeFile(entry);
             if (isFinishedMark(text)) {
                 removeQuietly(entry);
                 continue;
@@ -123,9 +144,42 @@ std::vector<RecoveredJournalSummary> RollbackJournal::recoverPendingJournals(
         }
         if (onlyFor && record.targetPath != *onlyFor) continue;
         if (active().contains(record.id)) continue;
+        if (!JournalRecord::checksumMatches(text)) {
+            const auto damaged = MatroskaError::ioError(
+                "The rollback journal is not valid: its checksum does not match its content");
+            summaries.push_back(
+                {.targetPath = record.targetPath, .outcome = Outcome::failed, .errorMessage = describe(damaged)});
+            continue;
+        }
         summaries.push_back(recover(record, entry));
     }
     return summaries;
+}
+
+std::optional<RecoveredJournalSummary> RollbackJournal::writtenElsewhere(const fs::path& journalURL,
+                                                                         const std::optional<std::string>& onlyFor) {
+    // A recovery of all journals has nothing to say about a write going on.
+    if (!onlyFor) return std::nullopt;
+    JournalRecord record;
+    try {
+        record = JournalRecord::decoded(readWholeFile(journalURL));
+    } catch (const std::exception&) {
+        return std::nullopt; // gone or unreadable: as with any journal, nothing for a path
+    }
+    if (record.targetPath != *onlyFor) return std::nullopt;
+    // Writing the file now would patch it under the other write's feet.
+    return RecoveredJournalSummary{.targetPath = record.targetPath,
+                                   .outcome = Outcome::failed,
+                                   .errorMessage = "another process is still writing it"};
+}
+
+void RollbackJournal::removeAbandoned(const fs::path& temporaryURL) {
+    try {
+        const auto lock = FileLock::tryLocking(temporaryURL);
+        if (lock && lock->stillNames(temporaryURL)) ::unlink(temporaryURL.c_str());
+    } catch (const FileError&) {
+        // Gone already, or not ours to look at: a leftover does no harm.
+    }
 }
 
 RecoveredJournalSummary RollbackJournal::recover(const JournalRecord& record, const fs::path& journalURL) const {
