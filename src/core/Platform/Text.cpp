@@ -78,6 +78,21 @@ bool isValidUTF8(std::string_view text) noexcept {
     return true;
 }
 
+std::string replacingInvalidUTF8(std::string_view text) {
+    if (isValidUTF8(text)) return std::string(text);
+    std::string out;
+    out.reserve(text.size() + 8);
+    forEachCodePoint(text, [&](char32_t c, std::size_t start, std::size_t end) {
+        if (c == 0xFFFD) {
+            out += fromCodePoint(c);
+        } else {
+            out.append(text.substr(start, end - start));
+        }
+        return true;
+    });
+    return out;
+}
+
 std::string nfc(std::string_view text) {
     const auto& normalizer = nfcInstance();
     UErrorCode status = U_ZERO_ERROR;
