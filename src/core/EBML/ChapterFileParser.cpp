@@ -135,6 +135,20 @@ std::size_t lineBreakLength(std::string_view text, std::size_t at) noexcept {
     return 0;
 }
 
+// The text without any U+FEFF (a byte-order mark), wherever it stands, in one
+// pass: a mark is dropped as soon as the kept text ends with it, which also
+// catches one that only forms once an inner one is gone.
+std::string withoutByteOrderMarks(std::string_view text) {
+    constexpr std::string_view mark = "\xEF\xBB\xBF";
+    std::string kept;
+    kept.reserve(text.size());
+    for (const char byte : text) {
+        kept.push_back(byte);
+        if (kept.ends_with(mark)) kept.resize(kept.size() - mark.size());
+    }
+    return kept;
+}
+
 // The text form, chapters in the order of their keys compared as strings.
 std::vector<ImportedChapter> parseSimple(std::string_view text) {
     std::map<std::string, std::uint64_t> times;
@@ -149,10 +163,7 @@ std::vector<ImportedChapter> parseSimple(std::string_view text) {
         from = to + breakLength;
         if (raw.find('=') == std::string_view::npos) continue;
 
-        std::string line = Text::trimmingWhitespace(raw);
-        for (std::size_t mark; (mark = line.find("\xEF\xBB\xBF")) != std::string::npos;) {
-            line.erase(mark, 3); // U+FEFF, a byte-order mark, anywhere in the line
-        }
+        const std::string line = withoutByteOrderMarks(Text::trimmingWhitespace(raw));
         const std::size_t equals = line.find('=');
         if (!Text::uppercased(line).starts_with("CHAPTER")) continue;
 

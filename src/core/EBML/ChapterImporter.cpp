@@ -20,6 +20,10 @@ bool isSkipChapterName(const std::optional<std::string>& name) {
     return name && std::find(skipChapterNames.begin(), skipChapterNames.end(), *name) != skipChapterNames.end();
 }
 
+// Names enter the chapters here, from a chapter file or typed by hand; they are
+// stored as the file reads them back (NFC), so that the written chapters verify.
+std::string chapterName(std::string_view text) { return Text::nfc(text); }
+
 bool hasNestedChapters(const std::vector<ChapterEdition>& editions) {
     return std::any_of(editions.begin(), editions.end(), [](const ChapterEdition& edition) {
         return std::any_of(edition.atoms.begin(), edition.atoms.end(),
@@ -175,7 +179,7 @@ std::optional<std::vector<ChapterEdition>> apply(const ChapterImport& chapterImp
         std::vector<ChapterAtom> atoms = edition.atoms;
         bool changed = false;
         for (std::size_t i = 0; i < chapterImport.chapters.size(); ++i) {
-            std::string name = Text::trimmingWhitespace(chapterImport.chapters[i].name);
+            std::string name = chapterName(Text::trimmingWhitespace(chapterImport.chapters[i].name));
             ChapterAtom& partner = atoms[visible[*partners[i]]];
             if (name.empty() || partner.name == name) continue;
             partner.name = std::move(name);
@@ -209,7 +213,7 @@ std::optional<std::vector<ChapterEdition>> apply(const ChapterImport& chapterImp
         }
         for (std::size_t i = 0; i < chapterImport.chapters.size(); ++i) {
             const auto& chapter = chapterImport.chapters[i];
-            std::string name = Text::trimmingWhitespace(chapter.name);
+            std::string name = chapterName(Text::trimmingWhitespace(chapter.name));
             if (name.empty()) name = "Chapter " + std::to_string(i + 1);
             edition.atoms.push_back(ChapterAtom{
                 .uid = MatroskaChapterCodec::newUID(), .startNs = chapter.startNs, .name = std::move(name)});
@@ -228,7 +232,7 @@ std::optional<std::vector<ChapterEdition>> applyNameEdits(const NameEdits& nameE
     bool changed = false;
     for (const auto& [index, typed] : nameEdits) {
         if (index < 0 || static_cast<std::uint64_t>(index) >= atoms.size()) continue;
-        std::string name = Text::trimmingWhitespaceAndNewlines(typed);
+        std::string name = chapterName(Text::trimmingWhitespaceAndNewlines(typed));
         if (name.empty()) name = "Chapter " + std::to_string(index + 1);
         ChapterAtom& atom = atoms[static_cast<std::size_t>(index)];
         if (atom.name == name) continue;

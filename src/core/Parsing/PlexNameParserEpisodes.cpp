@@ -22,7 +22,10 @@ std::string trimmingSeparators(std::string_view text) {
 std::optional<MediaMetadata> tryParseTV(std::string_view fileStem, std::string_view parentName,
                                         std::string_view grandParentName) {
     // The lazy optional prefix lets a name start with the code itself; S and E in either case.
-    static const Regex episodePattern("^(?:(.*?)[\\s._-]+)??[Ss](\\d{1,4})[Ee](\\d{1,3})(?:[\\s._-]+(.*))?$");
+    // Further episode markers right after the code ("E02", "-E02", "-02": a file
+    // holding several episodes) belong to the code, so the title is what follows them.
+    static const Regex episodePattern(
+        "^(?:(.*?)[\\s._-]+)??[Ss](\\d{1,4})[Ee](\\d{1,3})(?:-?[Ee]\\d{1,3}|-\\d{1,3})*(?:[\\s._-]+(.*))?$");
     const auto match = episodePattern.firstMatch(fileStem);
     if (!match) return std::nullopt;
 

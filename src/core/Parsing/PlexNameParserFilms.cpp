@@ -71,11 +71,13 @@ NameTokens extractTokens(std::string_view from) {
     static const Regex whitespaceRun("\\s{2,}");
 
     NameTokens tokens;
-    std::string working(from);
+    // A name may hold bytes that are not UTF-8 (Linux allows any): they read as
+    // U+FFFD here, as in every other text rule, so the title shows them as such.
+    std::string working = Text::replacingInvalidUTF8(from);
 
     // From the last token to the first, so that the first of a kind wins and the
     // byte ranges of earlier tokens stay valid as later ones are cut out.
-    const auto matches = tokenPattern.allMatches(from);
+    const auto matches = tokenPattern.allMatches(working);
     for (auto match = matches.rbegin(); match != matches.rend(); ++match) {
         const std::string key = Text::lowercased(match->group(1).value_or(""));
         std::string value = Text::trimmingWhitespace(match->group(2).value_or(""));
@@ -113,8 +115,10 @@ NameTokens extractTokens(std::string_view from) {
     return tokens;
 }
 
-std::optional<TrailingExtraSuffix> splitTrailingExtraSuffix(std::string_view text) {
-    if (text.empty()) return std::nullopt;
+std::optional<TrailingExtraSuffix> splitTrailingExtraSuffix(std::string_view given) {
+    if (given.empty()) return std::nullopt;
+    const std::string valid = Text::replacingInvalidUTF8(given); // the parts are for display
+    const std::string_view text = valid;
     const auto hyphen = text.rfind('-');
     if (hyphen == std::string_view::npos) return std::nullopt;
 

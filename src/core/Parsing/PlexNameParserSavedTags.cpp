@@ -10,19 +10,101 @@
 #include <algorithm>
 #include <limits>
 #include <system_error>
+#include <unordered_set>
 
 namespace tessary::PlexNameParser {
 namespace {
 
 using Nested = std::vector<MatroskaSimpleTag>;
 
+// The texts of a list that takes a text only when no equal one is there, held
+// beside the list so that each test is one look-up: a file may carry hundreds of
+// thousands of tags. Filled from the list on first use.
+class TextsPresent {
+public:
+    void add(std::vector<std::string>& list, const std::string& value) {
+        if (!seen_) seen_.emplace(list.begin(), list.end());
+        if (seen_->insert(value).second) list.push_back(value);
+    }
+
+private:
+    std::optional<std::unordered_set<std::string>> seen_;
+};
+
+std::size_t combined(std::size_t seed, std::size_t hash) noexcept {
+    return seed ^ (hash + 0x9E3779B97F4A7C15ULL + (seed << 6) + (seed >> 2));
+}
+
+std::size_t hashOf(const std::optional<std::string>& text) noexcept {
+    return text ? combined(1, std::hash<std::string>{}(*text)) : 0;
+}
+
+// The same for cast members. A member read from a tag has no picture, so only
+// members without one can equal it: their actor and character are the key.
+class CastPresent {
+public:
+    void add(std::vector<CastMember>& cast, CastMember member) {
+        if (!seen_) {
+            seen_.emplace();
+            for (const CastMember& present : cast) {
+                if (!present.thumbURL && !present.photo) seen_->emplace(present.actor, present.character);
+            }
+        }
+        if (seen_->emplace(member.actor, member.character).second) cast.push_back(std::move(member));
+    }
+
+private:
+    using Key = std::pair<std::string, std::optional<std::string>>;
+    struct Hash {
+        std::size_t operator()(const Key& key) const noexcept {
+            return combined(std::hash<std::string>{}(key.first), hashOf(key.second));
+        }
+    };
+    std::optional<std::unordered_set<Key, Hash>> seen_;
+};
+
 struct MergeState {
     std::set<MetadataFieldKey>& saved;
     bool titleFromTyped = false;
     bool dateFromTyped = false;
+    TextsPresent genres, directors, writers, producers, seriesGenres;
+    CastPresent cast;
 
     [[nodiscard]] bool has(MetadataFieldKey key) const { return saved.contains(key); }
     void save(MetadataFieldKey key) { saved.insert(key); }
+};
+
+// Custom tags in file order without repeats. The look-up holds positions in the
+// list, hashed and compared by the tags there, so no tag is stored twice.
+class CustomTagList {
+public:
+    CustomTagList() = default;
+    CustomTagList(const CustomTagList&) = delete; // the look-up points at this list
+    CustomTagList& operator=(const CustomTagList&) = delete;
+
+    void add(CustomTag tag) {
+        tags_.push_back(std::move(tag));
+        if (!seen_.insert(tags_.size() - 1).second) tags_.pop_back();
+    }
+    [[nodiscard]] std::vector<CustomTag> take() { return std::move(tags_); }
+
+private:
+    struct Hash {
+        const std::vector<CustomTag>* tags;
+        std::size_t operator()(std::size_t index) const noexcept {
+            const CustomTag& tag = (*tags)[index];
+            std::size_t hash = combined(std::hash<std::uint64_t>{}(tag.targetTypeValue), hashOf(tag.targetType));
+            hash = combined(hash, std::hash<std::string>{}(tag.name));
+            return combined(hash, std::hash<std::string>{}(tag.value));
+        }
+    };
+    struct Equal {
+        const std::vector<CustomTag>* tags;
+        bool operator()(std::size_t a, std::size_t b) const noexcept { return (*tags)[a] == (*tags)[b]; }
+    };
+
+    std::vector<CustomTag> tags_;
+    std::unordered_set<std::size_t, Hash, Equal> seen_{0, Hash{&tags_}, Equal{&tags_}};
 };
 
 // A decimal integer with an optional sign and nothing else around it.
@@ -55,10 +137,6 @@ std::optional<std::string> nestedValue(const Nested& nested, std::string_view up
 
 void setIfAbsent(std::optional<std::string>& field, const std::string& value) {
     if (!field) field = value;
-}
-
-void appendUnlessPresent(std::vector<std::string>& list, const std::string& value) {
-    if (std::find(list.begin(), list.end(), value) == list.end()) list.push_back(value);
 }
 
 bool isFilmFamily(const MediaMetadata& metadata) {
@@ -112,7 +190,7 @@ void applyLevel50Tag(const std::string& name, const std::string& value, const Ne
             }
         }
     } else if (name == "GENRE") {
-        appendUnlessPresent(item.genres, value);
+        state.genres.add(item.genres, value);
         state.save(MetadataFieldKey::genres);
     } else if (name == "PRODUCTION_STUDIO") {
         if (!item.studio) {
@@ -125,17 +203,16 @@ void applyLevel50Tag(const std::string& name, const std::string& value, const Ne
             state.save(MetadataFieldKey::contentRating);
         }
     } else if (name == "DIRECTOR") {
-        appendUnlessPresent(item.directors, value);
+        state.directors.add(item.directors, value);
         state.save(MetadataFieldKey::directors);
     } else if (name == "WRITTEN_BY" || name == "SCREENPLAY_BY") {
-        appendUnlessPresent(item.writers, value);
+        state.writers.add(item.writers, value);
         state.save(MetadataFieldKey::writers);
     } else if (name == "PRODUCER") {
-        appendUnlessPresent(item.producers, value);
+        state.producers.add(item.producers, value);
         state.save(MetadataFieldKey::producers);
     } else if (name == "ACTOR") {
-        CastMember member{.actor = value, .character = nestedValue(nested, "CHARACTER")};
-        if (std::find(item.cast.begin(), item.cast.end(), member) == item.cast.end()) item.cast.push_back(std::move(member));
+        state.cast.add(item.cast, CastMember{.actor = value, .character = nestedValue(nested, "CHARACTER")});
         state.save(MetadataFieldKey::cast);
     } else if (name == "TMDB") {
         // On a TV file a "tv/" identifier names the series, not the file itself.
@@ -228,7 +305,7 @@ void applyLevel70Tag(const std::string& name, const std::string& value, const Ne
             state.save(MetadataFieldKey::seriesTotalParts);
         }
     } else if (name == "GENRE") {
-        appendUnlessPresent(collection.genres, value);
+        state.seriesGenres.add(collection.genres, value);
         state.save(MetadataFieldKey::seriesGenres);
     } else if (name == "LAW_RATING") {
         if (!collection.contentRating) {
@@ -304,7 +381,7 @@ void mergePictures(const MatroskaFile& from, MediaMetadata& into, std::set<Artwo
 SavedFileMetadata mergeExisting(const MatroskaFile& from, MediaMetadata& into) {
     SavedFileMetadata saved;
     MergeState state{.saved = saved.fields};
-    std::vector<CustomTag> custom;
+    CustomTagList custom;
 
     for (const MatroskaTag& tag : from.tags) {
         if (tag.targets.isSpecificTarget()) continue;
@@ -325,11 +402,10 @@ SavedFileMetadata mergeExisting(const MatroskaFile& from, MediaMetadata& into) {
                 applyLevel70Tag(name, value, simple.nested, state, into);
             }
             if (MatroskaTagCodec::isOwnedTagName(name)) continue;
-            CustomTag kept{.targetTypeValue = level, .targetType = targetType, .name = simple.name, .value = value};
-            if (std::find(custom.begin(), custom.end(), kept) == custom.end()) custom.push_back(std::move(kept));
+            custom.add(CustomTag{.targetTypeValue = level, .targetType = targetType, .name = simple.name, .value = value});
         }
     }
-    into.preservedCustomTags = std::move(custom);
+    into.preservedCustomTags = custom.take();
 
     if (Text::trimmingWhitespace(into.item.title).empty() && from.info && from.info->title && !from.info->title->empty()) {
         into.item.title = *from.info->title;

@@ -56,6 +56,10 @@ std::optional<Bytes> decoded(std::string_view text) {
             if (d < 0 || padding > 0) return std::nullopt;
             v = (v << 6) | static_cast<std::uint32_t>(d);
         }
+        // Canonical text leaves the bits below the last byte at zero: "Ga9=" and
+        // "Ga8=" would otherwise decode to the same bytes.
+        if (padding == 1 && (v & 0xFF) != 0) return std::nullopt;
+        if (padding == 2 && (v & 0xFFFF) != 0) return std::nullopt;
         out.push_back(static_cast<std::uint8_t>(v >> 16));
         if (padding < 2) out.push_back(static_cast<std::uint8_t>(v >> 8));
         if (padding < 1) out.push_back(static_cast<std::uint8_t>(v));

@@ -2,6 +2,7 @@
 
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
+#include <unicode/utf8.h>
 
 #include <stdexcept>
 
@@ -24,26 +25,27 @@ std::string fromICU(const icu::UnicodeString& text) {
 }
 
 // The searched text in UTF-16 with a table from UTF-16 index to UTF-8 byte offset,
-// so that matches report ranges of the caller's text.
+// so that matches report ranges of the caller's text. The text is decoded here,
+// each invalid byte sequence as one U+FFFD, so that the table follows the
+// caller's bytes even where they are not UTF-8.
 struct Subject {
     icu::UnicodeString text;
     std::vector<std::size_t> byteOffsets; // size text.length() + 1
 
-    explicit Subject(std::string_view utf8) : text(toICU(utf8)) {
-        byteOffsets.resize(static_cast<std::size_t>(text.length()) + 1);
-        std::size_t bytes = 0;
+    explicit Subject(std::string_view utf8) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
+        const auto length = static_cast<int32_t>(utf8.size());
+        byteOffsets.reserve(utf8.size() + 1);
         int32_t i = 0;
-        while (i < text.length()) {
-            const UChar32 c = text.char32At(i);
-            const int32_t units = U16_LENGTH(c);
-            const std::size_t width = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
-            for (int32_t k = 0; k < units && i + k < text.length(); ++k) {
-                byteOffsets[static_cast<std::size_t>(i + k)] = bytes;
-            }
-            bytes += width;
-            i += units;
+        while (i < length) {
+            const int32_t start = i;
+            UChar32 c = 0;
+            U8_NEXT(bytes, i, length, c);
+            if (c < 0) c = 0xFFFD;
+            text.append(c);
+            for (int32_t k = 0; k < U16_LENGTH(c); ++k) byteOffsets.push_back(static_cast<std::size_t>(start));
         }
-        byteOffsets.back() = bytes;
+        byteOffsets.push_back(utf8.size());
     }
 };
 

@@ -21,7 +21,8 @@ public:
     };
 
     // A capture group: its text and its byte range in the searched text; absent
-    // when the group took no part in the match.
+    // when the group took no part in the match. Bytes that are not UTF-8 match as
+    // U+FFFD (and so appear in the text), while the range counts them as given.
     struct Group {
         std::string text;
         std::size_t begin = 0;

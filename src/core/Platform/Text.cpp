@@ -7,6 +7,7 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -78,6 +79,21 @@ bool isValidUTF8(std::string_view text) noexcept {
     return true;
 }
 
+std::string replacingInvalidUTF8(std::string_view text) {
+    if (isValidUTF8(text)) return std::string(text);
+    std::string out;
+    out.reserve(text.size() + 8);
+    forEachCodePoint(text, [&](char32_t c, std::size_t start, std::size_t end) {
+        if (c == 0xFFFD) {
+            out += fromCodePoint(c);
+        } else {
+            out.append(text.substr(start, end - start));
+        }
+        return true;
+    });
+    return out;
+}
+
 std::string nfc(std::string_view text) {
     const auto& normalizer = nfcInstance();
     UErrorCode status = U_ZERO_ERROR;
@@ -100,13 +116,35 @@ bool canonicallyEqual(std::string_view a, std::string_view b) {
     return a == b || nfc(a) == nfc(b);
 }
 
+// For ASCII text the full mappings are the ASCII ones; names and keys are mostly
+// ASCII, and some inputs hold hundreds of thousands of them.
+namespace {
+bool isASCII(std::string_view text) noexcept {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+} // namespace
+
 std::string lowercased(std::string_view text) {
+    if (isASCII(text)) {
+        std::string out(text);
+        for (char& c : out) {
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+        return out;
+    }
     icu::UnicodeString s = toICU(text);
     s.toLower(icu::Locale::getRoot());
     return fromICU(s);
 }
 
 std::string uppercased(std::string_view text) {
+    if (isASCII(text)) {
+        std::string out(text);
+        for (char& c : out) {
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        }
+        return out;
+    }
     icu::UnicodeString s = toICU(text);
     s.toUpper(icu::Locale::getRoot());
     return fromICU(s);

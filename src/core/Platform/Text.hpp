@@ -10,6 +10,9 @@
 namespace tessary::Text {
 
 [[nodiscard]] bool isValidUTF8(std::string_view text) noexcept;
+// The text as this namespace reads it: each invalid byte sequence becomes one
+// U+FFFD. For display and matching only; file paths keep their bytes.
+[[nodiscard]] std::string replacingInvalidUTF8(std::string_view text);
 
 // Canonical composition (NFC).
 [[nodiscard]] std::string nfc(std::string_view text);

@@ -22,10 +22,6 @@ constexpr std::size_t digestLength = 64;
 
 static_assert(jpegPayloadPrefix.size() + digestLength + 2 <= 0xFFFF, "the mark segment length fits in 16 bits");
 
-ByteView bytesOf(std::string_view text) {
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
 // Positions are offsets into the buffer; every walk below checks them against
 // its size before reading, and sums are checked so a hostile length cannot wrap.
 std::optional<std::size_t> checkedSum(std::size_t a, std::size_t b) {
@@ -34,19 +30,17 @@ std::optional<std::size_t> checkedSum(std::size_t a, std::size_t b) {
     return sum;
 }
 
+// The bytes as characters, for the library's byte searches (memchr and memcmp).
+std::string_view charactersOf(ByteView bytes) { return {reinterpret_cast<const char*>(bytes.data()), bytes.size()}; }
+
 bool startsWith(ByteView bytes, std::size_t at, std::string_view text) {
-    return at <= bytes.size() && bytes.size() - at >= text.size() &&
-           std::equal(text.begin(), text.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                      [](char c, std::uint8_t b) { return static_cast<std::uint8_t>(c) == b; });
+    return at <= bytes.size() && charactersOf(bytes).substr(at).starts_with(text);
 }
 
 std::optional<std::size_t> find(ByteView bytes, std::string_view text, std::size_t from = 0) {
-    if (from > bytes.size()) return std::nullopt;
-    const auto needle = bytesOf(text);
-    const auto found = std::search(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.end(), needle.begin(),
-                                   needle.end());
-    if (found == bytes.end()) return std::nullopt;
-    return static_cast<std::size_t>(found - bytes.begin());
+    const std::size_t found = charactersOf(bytes).find(text, from);
+    if (found == std::string_view::npos) return std::nullopt;
+    return found;
 }
 
 std::string sha256Hex(ByteView bytes) {
@@ -117,11 +111,12 @@ struct PNGMarkMatch {
     std::size_t dataEnd;
 };
 
-// Walks the header segments only: the scan data is never entered.
-std::optional<JPEGMarkMatch> findJPEGMark(ByteView bytes) {
+// Walks the header segments only: the scan data is never entered. The walk
+// starts after the start-of-image marker, or at a segment boundary it reached before.
+std::optional<JPEGMarkMatch> findJPEGMark(ByteView bytes, std::size_t from = 2) {
     const std::size_t size = bytes.size();
     if (size < 4 || !isJPEG(bytes)) return std::nullopt;
-    std::size_t p = 2;
+    std::size_t p = from;
     while (true) {
         if (p >= size || bytes[p] != 0xFF) return std::nullopt;
         std::size_t m = p;
@@ -144,11 +139,12 @@ std::optional<JPEGMarkMatch> findJPEGMark(ByteView bytes) {
     }
 }
 
-// Hops from chunk header to chunk header; the signature was checked by the caller.
-std::optional<PNGMarkMatch> findPNGMark(ByteView bytes) {
+// Hops from chunk header to chunk header, from the first or from a chunk boundary
+// it reached before; the signature was checked by the caller.
+std::optional<PNGMarkMatch> findPNGMark(ByteView bytes, std::size_t from = 8) {
     const std::size_t size = bytes.size();
     if (size < 20) return std::nullopt;
-    std::size_t p = 8;
+    std::size_t p = from;
     while (size - p >= 12) {
         const std::uint32_t length = readBigEndianUInt32(bytes, p);
         if ((length & 0x8000'0000U) != 0) return std::nullopt;
@@ -164,37 +160,98 @@ std::optional<PNGMarkMatch> findPNGMark(ByteView bytes) {
     return std::nullopt;
 }
 
+// Every strip below gives what removing the first mark and searching again from
+// the start would give, in one pass over the bytes: a file may hold any number
+// of marks, and copying the rest of it once per mark would take quadratic time.
+
+// An NFO mark runs from the prefix to the first "-->" after it, with one line
+// feed after that. Where a mark was cut out, the kept bytes before it and the
+// bytes after it may form a new prefix, which is a mark as well.
 Bytes stripNFOMarks(ByteView from) {
-    Bytes bytes(from.begin(), from.end());
+    Bytes kept;
+    kept.reserve(from.size());
+    std::size_t at = 0; // from here on the bytes are still to be looked at
+    // Cuts the mark whose prefix ends at the position; false when it has no close.
+    const auto cutMark = [&](std::size_t prefixEnd) {
+        const auto close = find(from, nfoClose, prefixEnd);
+        if (!close) return false;
+        at = *close + nfoClose.size();
+        if (at < from.size() && from[at] == '\n') ++at;
+        return true;
+    };
+    // How many bytes of a prefix that runs on from the kept bytes into the rest
+    // they hold. Its one "<" is its first byte, so only the last "<" can start one.
+    static_assert(nfoPrefix.find('<', 1) == std::string_view::npos);
+    const auto prefixAcrossCut = [&]() -> std::optional<std::size_t> {
+        const std::size_t tail = std::min(kept.size(), nfoPrefix.size() - 1);
+        const std::size_t lastOpen = charactersOf(kept).substr(kept.size() - tail).rfind('<');
+        if (lastOpen == std::string_view::npos) return std::nullopt;
+        const std::size_t inKept = tail - lastOpen;
+        if (startsWith(kept, kept.size() - inKept, nfoPrefix.substr(0, inKept)) &&
+            startsWith(from, at, nfoPrefix.substr(inKept))) {
+            return inKept;
+        }
+        return std::nullopt;
+    };
+
+    // Each round starts at the beginning or right after a cut.
     while (true) {
-        const auto start = find(bytes, nfoPrefix);
-        if (!start) break;
-        const auto close = find(bytes, nfoClose, *start + nfoPrefix.size());
-        if (!close) break;
-        std::size_t end = *close + nfoClose.size();
-        if (end < bytes.size() && bytes[end] == '\n') ++end;
-        bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(*start),
-                    bytes.begin() + static_cast<std::ptrdiff_t>(end));
+        if (const auto inKept = prefixAcrossCut()) {
+            if (!cutMark(at + nfoPrefix.size() - *inKept)) break;
+            kept.resize(kept.size() - *inKept);
+            continue;
+        }
+        const auto prefix = find(from, nfoPrefix, at);
+        if (!prefix) break;
+        kept.insert(kept.end(), from.begin() + static_cast<std::ptrdiff_t>(at),
+                    from.begin() + static_cast<std::ptrdiff_t>(*prefix));
+        at = *prefix;
+        if (!cutMark(*prefix + nfoPrefix.size())) break; // an unclosed mark: it and all after it stay
     }
-    return bytes;
+    kept.insert(kept.end(), from.begin() + static_cast<std::ptrdiff_t>(at), from.end());
+    return kept;
+}
+
+// The marks' ranges are collected by one walk: a walk that starts again after a
+// cut reaches the same positions and then sees the bytes after the cut mark.
+template <typename FindMark>
+Bytes strippingRanges(ByteView from, std::size_t walkStart, FindMark findMarkFrom) {
+    Bytes kept;
+    kept.reserve(from.size());
+    std::size_t copied = 0;
+    for (std::size_t at = walkStart;;) {
+        const auto range = findMarkFrom(from, at);
+        if (!range) break;
+        kept.insert(kept.end(), from.begin() + static_cast<std::ptrdiff_t>(copied),
+                    from.begin() + static_cast<std::ptrdiff_t>(range->first));
+        copied = at = range->second;
+    }
+    kept.insert(kept.end(), from.begin() + static_cast<std::ptrdiff_t>(copied), from.end());
+    return kept;
 }
 
 Bytes stripJPEGMarks(ByteView from) {
-    Bytes bytes(from.begin(), from.end());
-    while (const auto match = findJPEGMark(bytes))
-        bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(match->segmentStart),
-                    bytes.begin() + static_cast<std::ptrdiff_t>(match->segmentEnd));
-    return bytes;
+    return strippingRanges(from, 2, [](ByteView bytes, std::size_t at) -> std::optional<std::pair<std::size_t, std::size_t>> {
+        const auto match = findJPEGMark(bytes, at);
+        if (!match) return std::nullopt;
+        return std::pair{match->segmentStart, match->segmentEnd};
+    });
 }
 
 Bytes stripPNGMarks(ByteView from) {
-    Bytes bytes(from.begin(), from.end());
-    while (const auto match = findPNGMark(bytes))
-        bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(match->chunkStart),
-                    bytes.begin() + static_cast<std::ptrdiff_t>(match->chunkEnd));
-    return bytes;
+    return strippingRanges(from, 8, [](ByteView bytes, std::size_t at) -> std::optional<std::pair<std::size_t, std::size_t>> {
+        const auto match = findPNGMark(bytes, at);
+        if (!match) return std::nullopt;
+        return std::pair{match->chunkStart, match->chunkEnd};
+    });
 }
 
+// After the XML declaration, or at the start (after any byte-order mark). A mark
+// prefix left in the bytes is an unclosed one (stripping removes every closed
+// one); the new mark must come before it, or the finders would take the two for
+// one mark that runs from the old prefix to the new mark's end, and the next
+// strip would cut the bytes between them. A declaration that holds such a prefix
+// is no valid declaration anyway, so the mark then goes before it.
 std::size_t nfoInsertionOffset(ByteView bytes) {
     std::size_t start = 0;
     if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) start = 3;
@@ -206,6 +263,7 @@ std::size_t nfoInsertionOffset(ByteView bytes) {
         offset += 2;
     else if (offset < bytes.size() && bytes[offset] == '\n')
         offset += 1;
+    if (const auto prefix = find(bytes, nfoPrefix, start); prefix && *prefix < offset) return start;
     return offset;
 }
 

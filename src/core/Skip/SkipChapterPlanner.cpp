@@ -192,21 +192,21 @@ private:
         const std::string_view ownName = chapterName(kind);
         const std::uint64_t needed = std::min((end - start) / 2, SkipNamedChapter::minimumOverlapNs);
 
+        SkipNamedChapter::ChapterEnds ends(ownName);
+        for (const auto& chapter : working_) {
+            if (!chapter.atom.isHidden) ends.add(chapter.atom.startNs, chapter.atom.name);
+        }
+        ends.finish();
+
         std::vector<std::size_t> passing;
         for (std::size_t i = 0; i < working_.size(); ++i) {
             const ChapterAtom& candidate = working_[i].atom;
             if (candidate.isHidden) continue;
             if (candidate.skipType && *candidate.skipType != skipType) continue;
-            if (!candidate.name || !SkipNamedChapter::matches(candidate.name, kind)) continue;
             if (distance(candidate.startNs, start) > SkipNamedChapter::windowNs) continue;
+            if (!candidate.name || !SkipNamedChapter::matches(candidate.name, kind)) continue;
 
-            std::optional<std::uint64_t> nextStart;
-            for (const auto& other : working_) {
-                if (other.atom.isHidden || other.atom.startNs <= candidate.startNs) continue;
-                if (other.atom.name && *other.atom.name == ownName) continue;
-                if (!nextStart || other.atom.startNs < *nextStart) nextStart = other.atom.startNs;
-            }
-            const std::uint64_t candidateEnd = nextStart ? *nextStart : durationNs_.value_or(end);
+            const std::uint64_t candidateEnd = ends.firstAfter(candidate.startNs).value_or(durationNs_.value_or(end));
             const std::uint64_t overlapEnd = std::min(end, candidateEnd);
             const std::uint64_t overlapStart = std::max(start, candidate.startNs);
             if (overlapEnd <= overlapStart || overlapEnd - overlapStart < needed) continue;
@@ -257,9 +257,16 @@ private:
             notes_.push_back("Removes " + inQuotes(*atom.name) + " at " + clock(atom.startNs) +
                              (atom.startNs < namedStart ? ", just before " : ", inside ") + inQuotes(namedName) + ".");
         }
-        for (auto i = leftovers.rbegin(); i != leftovers.rend(); ++i) {
-            working_.erase(working_.begin() + static_cast<std::ptrdiff_t>(*i));
+        // One pass, keeping the order: erasing them one by one would move the rest each time.
+        std::vector<bool> dropped(working_.size(), false);
+        for (const auto i : leftovers) dropped[i] = true;
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < working_.size(); ++i) {
+            if (dropped[i]) continue;
+            if (kept != i) working_[kept] = std::move(working_[i]);
+            ++kept;
         }
+        working_.erase(working_.begin() + static_cast<std::ptrdiff_t>(kept), working_.end());
     }
 
     void addResumeChapter(std::uint64_t end) {

@@ -40,18 +40,15 @@ bool namedChapterStands(const std::vector<NamedStart>& pairs, SkipKind kind, std
     const std::string_view ownName = chapterName(kind);
     const std::uint64_t needed = std::min((effectiveEnd - start) / 2, SkipNamedChapter::minimumOverlapNs);
 
-    for (const auto& pair : pairs) {
-        if (!SkipNamedChapter::matches(*pair.name, kind)) continue;
-        if (distance(pair.startNs, start) > SkipNamedChapter::windowNs) continue;
+    SkipNamedChapter::ChapterEnds ends(ownName);
+    for (const auto& pair : pairs) ends.add(pair.startNs, *pair.name);
+    ends.finish();
 
-        std::uint64_t chapterEnd = durationNs;
-        bool found = false;
-        for (const auto& other : pairs) {
-            if (other.startNs <= pair.startNs) continue;
-            if (*other.name && **other.name == ownName) continue;
-            if (!found || other.startNs < chapterEnd) chapterEnd = other.startNs;
-            found = true;
-        }
+    for (const auto& pair : pairs) {
+        if (distance(pair.startNs, start) > SkipNamedChapter::windowNs) continue;
+        if (!SkipNamedChapter::matches(*pair.name, kind)) continue;
+
+        const std::uint64_t chapterEnd = ends.firstAfter(pair.startNs).value_or(durationNs);
         const std::uint64_t overlapEnd = std::min(effectiveEnd, chapterEnd);
         const std::uint64_t overlapStart = std::max(start, pair.startNs);
         if (overlapEnd <= overlapStart) continue;

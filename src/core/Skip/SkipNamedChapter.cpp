@@ -2,6 +2,7 @@
 
 #include "Platform/Text.hpp"
 
+#include <algorithm>
 #include <set>
 
 namespace tessary::SkipNamedChapter {
@@ -43,6 +44,7 @@ bool matches(const std::optional<std::string>& name, SkipKind kind) {
 }
 
 std::string strippingLeadingNumber(std::string_view name) {
+    if (name.empty() || name.front() < '0' || name.front() > '9') return std::string(name); // the usual case, cheaply
     const std::u32string points = Text::codePoints(name);
     std::size_t i = 0;
     while (i < points.size() && points[i] >= U'0' && points[i] <= U'9') ++i;
@@ -62,6 +64,18 @@ std::string strippingLeadingNumber(std::string_view name) {
         return std::string(name);
     }
     return Text::fromCodePoints(std::u32string_view(points).substr(i));
+}
+
+void ChapterEnds::add(std::uint64_t startNs, const std::optional<std::string>& name) {
+    if (!name || *name != ownName_) starts_.push_back(startNs);
+}
+
+void ChapterEnds::finish() { std::sort(starts_.begin(), starts_.end()); }
+
+std::optional<std::uint64_t> ChapterEnds::firstAfter(std::uint64_t timeNs) const {
+    const auto after = std::upper_bound(starts_.begin(), starts_.end(), timeNs);
+    if (after == starts_.end()) return std::nullopt;
+    return *after;
 }
 
 } // namespace tessary::SkipNamedChapter

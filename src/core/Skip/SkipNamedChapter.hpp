@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Recognises chapters whose names stand for opening titles or end credits, such
 // as "Opening Credits" or "01 - Abspann".
@@ -36,5 +37,25 @@ inline constexpr std::uint64_t minimumOverlapNs = 30'000'000'000;
 // with ".", ":", ")" or "-" between: "01 Intro", "1. Intro", "03 - Intro" give
 // "Intro"; "1.Intro", "12Monkeys" and "1.5 Intro" stay as they are.
 [[nodiscard]] std::string strippingLeadingNumber(std::string_view name);
+
+// Where a chapter named for a kind ends: at the next start among the chapters
+// that are not named exactly like the kind's own chapter ("Intro", "Credits"), so
+// that a chapter an earlier plan added inside the titles does not shorten them.
+// The starts are kept sorted, so that each look-up is a binary search even for
+// files with very many chapters.
+class ChapterEnds {
+public:
+    // ownName: chapterName of the kind, a constant text.
+    explicit ChapterEnds(std::string_view ownName) : ownName_(ownName) {}
+    void add(std::uint64_t startNs, const std::optional<std::string>& name);
+    // Call once after the last add, before the first look-up.
+    void finish();
+    // The first start after the time; absent when none lies after it.
+    [[nodiscard]] std::optional<std::uint64_t> firstAfter(std::uint64_t timeNs) const;
+
+private:
+    std::string_view ownName_;
+    std::vector<std::uint64_t> starts_;
+};
 
 } // namespace tessary::SkipNamedChapter
