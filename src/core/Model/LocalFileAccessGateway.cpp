@@ -296,7 +296,9 @@ void LocalFileAccessGateway::copyFileCounting(const fs::path& from, const fs::pa
 
     TemporaryFile temporary(folder, operation, to);
     copyContents(source.get(), temporary.fd(), from, operation, onCopied);
-    if (::fchmod(temporary.fd(), sourceStat.st_mode & 0777) != 0) fail(operation, to, errno);
+    // The copy is the user's own new file, made to be written: it keeps the
+    // source's permissions, but its owner may always write it.
+    if (::fchmod(temporary.fd(), (sourceStat.st_mode & 0777) | S_IWUSR) != 0) fail(operation, to, errno);
     const timespec times[2] = {sourceStat.st_atim, sourceStat.st_mtim};
     if (::futimens(temporary.fd(), times) != 0) fail(operation, to, errno);
     temporary.replace(to, operation);
