@@ -7,22 +7,37 @@
 
 namespace tessary {
 
-CopyProgressWatcher::CopyProgressWatcher(std::filesystem::path destination, std::uint64_t totalBytes, double share,
+CopyProgressWatcher::CopyProgressWatcher(Measure copied, std::uint64_t totalBytes, double share,
                                          TagWriteProgressCallback callback,
                                          std::chrono::steady_clock::duration interval)
-    : destination_(std::move(destination)),
+    : measure_(std::move(copied)),
       totalBytes_(totalBytes),
       share_(share),
       callback_(std::move(callback)),
       interval_(interval),
       thread_([this](const std::stop_token& token) { run(token); }) {}
 
+CopyProgressWatcher::CopyProgressWatcher(const std::filesystem::path& destination, std::uint64_t totalBytes,
+                                         double share, TagWriteProgressCallback callback,
+                                         std::chrono::steady_clock::duration interval)
+    : CopyProgressWatcher(
+          [destination]() -> std::optional<std::uint64_t> {
+              struct stat status {};
+              if (::stat(destination.c_str(), &status) != 0 || status.st_size < 0) return std::nullopt;
+              return static_cast<std::uint64_t>(status.st_size);
+          },
+          totalBytes, share, std::move(callback), interval) {}
+
 CopyProgressWatcher::~CopyProgressWatcher() { stop(); }
 
 void CopyProgressWatcher::stop() {
+    const bool first = !stopped_.exchange(true);
     thread_.request_stop();
-    // From inside a report the thread cannot wait for itself; it ends after that report.
-    if (thread_.joinable() && thread_.get_id() != std::this_thread::get_id()) thread_.join();
+    // From inside a report the thread cannot wait for itself; it ends after that
+    // report, which stands in for the last look.
+    if (thread_.get_id() == std::this_thread::get_id()) return;
+    if (thread_.joinable()) thread_.join();
+    if (first) tick();
 }
 
 void CopyProgressWatcher::run(const std::stop_token& token) {
@@ -43,10 +58,9 @@ void CopyProgressWatcher::run(const std::stop_token& token) {
 
 void CopyProgressWatcher::tick() {
     if (totalBytes_ == 0 || !callback_) return;
-    struct stat status {};
-    if (::stat(destination_.c_str(), &status) != 0 || status.st_size < 0) return;
-    const auto size = static_cast<std::uint64_t>(status.st_size);
-    const std::uint64_t done = std::min(totalBytes_, std::max(lastDone_, size));
+    const std::optional<std::uint64_t> copied = measure_();
+    if (!copied) return;
+    const std::uint64_t done = std::min(totalBytes_, std::max(lastDone_, *copied));
     if (done <= lastDone_) return;
     lastDone_ = done;
     const double fraction = share_ * static_cast<double>(done) / static_cast<double>(totalBytes_);

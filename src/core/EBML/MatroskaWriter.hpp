@@ -46,6 +46,17 @@ struct WrittenParts {
     bool operator==(const WrittenParts&) const = default;
 };
 
+// What a write saw of the file before changing it: its length and the hash of
+// the bytes next to each patch. A file that no longer shows them is being
+// changed by someone else, most often a program still recording or fetching it.
+struct WriteBaseline {
+    std::uint64_t fileSize = 0;
+    std::vector<ByteRange> guardRanges;
+    std::string guardHash;
+
+    bool operator==(const WriteBaseline&) const = default;
+};
+
 // Writes metadata into Matroska files without moving audio or video data: plans
 // where new Info, Chapters, Attachments, Tags and SeekHead elements go, tests the
 // plan against the bytes that must not change, records the bytes it will change in
@@ -73,7 +84,11 @@ public:
     // copy whose destination is the file itself or a folder is refused before
     // anything is touched; a new copy is synced before the write goes on. The
     // progress callback may be called from another thread during a copy; the
-    // failure hook is called after each patch and before verification.
+    // failure hook is called after each patch and before verification. A file
+    // that cannot be opened for writing is refused with a FileError before it is
+    // read, and a file that grows or changes while it is written (still being
+    // recorded, say) with MatroskaError::safetyViolation before the first patch,
+    // or rolled back after it; bytes another program added always stay.
     [[nodiscard]] MatroskaWriteResult write(const MediaMetadata& metadata, const std::filesystem::path& url,
                                             const TagWriteOptions& options,
                                             const std::optional<std::filesystem::path>& copyDestinationURL,
@@ -124,9 +139,23 @@ public:
     // Writes the patches in order, cuts the file to the planned length when it is
     // longer, and syncs it. Opening, writing and truncating throw FileError; a
     // failed sync throws MatroskaError::ioError. The hook is called after each
-    // patch with afterPatch(index); what it throws ends the write at once.
+    // patch with afterPatch(index); what it throws ends the write at once. With a
+    // baseline, the file's length is checked before each patch and, with the
+    // guard bytes, once more before the truncation: a file that grew or changed
+    // meanwhile throws the safetyViolation of requireUnchanged, and no byte
+    // another program added is ever overwritten or cut off.
     static void applyPatches(const WritePlan& plan, const std::filesystem::path& url, WriteProgressEmitter* emitter,
-                             const WriteFailureHook& testFailureHook);
+                             const WriteFailureHook& testFailureHook, const WriteBaseline* baseline = nullptr);
+
+    // Throws MatroskaError::safetyViolation, saying that the file is still being
+    // written, unless the file is expectedSize bytes long and its bytes next to
+    // the patches are those of the baseline.
+    static void requireUnchanged(const WriteBaseline& baseline, const std::filesystem::path& url,
+                                 std::uint64_t expectedSize);
+
+    // Opens the file for writing and closes it again; throws the FileError of a
+    // file that may not be written (read-only, or not the user's).
+    static void requireWritable(const std::filesystem::path& url);
 
     // ---- Hashing and guard ranges (MatroskaWriterHashing.cpp).
 

@@ -5,17 +5,62 @@
 #include "Platform/FileError.hpp"
 #include "Platform/WritableFile.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <string>
 
 namespace tessary {
+namespace {
+
+MatroskaError stillBeingWritten(const std::string& change) {
+    return MatroskaError::safetyViolation("This file is still being written by another program: " + change +
+                                          " while it was being saved. Save it again once it is complete.");
+}
+
+void requireLength(std::uint64_t length, std::uint64_t expected) {
+    if (length != expected) {
+        throw stillBeingWritten("its length changed from " + std::to_string(expected) + " to " +
+                                std::to_string(length) + " bytes");
+    }
+}
+
+} // namespace
+
+void MatroskaWriter::requireUnchanged(const WriteBaseline& baseline, const std::filesystem::path& url,
+                                      std::uint64_t expectedSize) {
+    struct stat status {};
+    if (::stat(url.c_str(), &status) != 0) throw FileError::fromErrno("read", url, errno);
+    requireLength(static_cast<std::uint64_t>(std::max<off_t>(status.st_size, 0)), expectedSize);
+    if (computeRangesSHA256(url, baseline.guardRanges) != baseline.guardHash) {
+        throw stillBeingWritten("bytes next to the planned changes changed");
+    }
+}
+
+void MatroskaWriter::requireWritable(const std::filesystem::path& url) {
+    try {
+        (void)WritableFile::openForUpdating(url);
+    } catch (const FileError& error) {
+        throw FileError("write to", url, error.code());
+    }
+}
 
 void MatroskaWriter::applyPatches(const WritePlan& plan, const std::filesystem::path& url,
-                                  WriteProgressEmitter* emitter, const WriteFailureHook& testFailureHook) {
+                                  WriteProgressEmitter* emitter, const WriteFailureHook& testFailureHook,
+                                  const WriteBaseline* baseline) {
     WritableFile file = WritableFile::openForUpdating(url);
+    // The length the file has when no one else writes it: what the write saw,
+    // and then the end of its own patches.
+    std::uint64_t expectedSize = baseline != nullptr ? baseline->fileSize : 0;
     const std::size_t count = plan.patches.size();
     for (std::size_t i = 0; i < count; ++i) {
         const BytePatch& patch = plan.patches[i];
+        // A file that grew meanwhile ends in someone else's bytes, which the
+        // patches at the old end would overwrite.
+        if (baseline != nullptr) requireLength(file.size(), expectedSize);
         file.writeAll(patch.offset, patch.data);
+        expectedSize = std::max(expectedSize, patch.endOffset());
         if (emitter != nullptr) {
             emitter->updateFraction(TagWriteProgress::Stage::applyingPatches(),
                                     static_cast<double>(i + 1) / static_cast<double>(std::max<std::size_t>(count, 1)),
@@ -23,6 +68,9 @@ void MatroskaWriter::applyPatches(const WritePlan& plan, const std::filesystem::
         }
         if (testFailureHook) testFailureHook(WriteFailureStage::afterPatch(static_cast<std::int64_t>(i)));
     }
+    // The planned length was worked out from the length the write saw: cutting
+    // a file that grew since would take away what was added.
+    if (baseline != nullptr) requireUnchanged(*baseline, url, expectedSize);
     if (plan.finalFileSize < file.size()) file.truncate(plan.finalFileSize);
     try {
         file.sync();

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cerrno>
 #include <string>
 #include <system_error>
@@ -63,9 +64,14 @@ void MatroskaWriter::makeCopy(const fs::path& url, const fs::path& destination, 
                               const TagWriteProgressCallback& progress) const {
     if (progress) {
         progress(TagWriteProgress(TagWriteProgress::Stage::copyingFile(), 0, 0, totalBytes));
-        CopyProgressWatcher watcher(destination, totalBytes, 0.25, progress);
+        // The copy is made under a name of its own and renamed at the end, so
+        // the destination's size tells nothing until it is done (or tells the
+        // size of the file it replaces): the watcher follows the copy's own count.
+        std::atomic<std::uint64_t> copied = 0;
+        CopyProgressWatcher watcher([&copied]() -> std::optional<std::uint64_t> { return copied.load(); }, totalBytes,
+                                    0.25, progress);
         try {
-            fileGateway_->copyFile(url, destination);
+            fileGateway_->copyFileCounting(url, destination, [&copied](std::uint64_t soFar) { copied = soFar; });
         } catch (...) {
             watcher.stop();
             throw;

@@ -123,6 +123,10 @@ MatroskaWriteResult MatroskaWriter::write(const MediaMetadata& metadata, const f
     const bool anythingToWrite = options.writeEmbeddedTags || options.writeEmbeddedArtwork ||
                                  metadata.chapterImport.has_value() || includedSkipSegments || hasNameEdits;
 
+    // A file that may not be written is refused before it is read, hashed or
+    // journaled: a journal of a write that cannot happen could never be applied.
+    if (anythingToWrite) requireWritable(destination);
+
     std::optional<WriteProgressEmitter> emitterStorage;
     if (progress) emitterStorage.emplace(resolvedCheck, newCopy, !reuse, !anythingToWrite, progress);
     WriteProgressEmitter* emitter = emitterStorage ? &*emitterStorage : nullptr;
@@ -187,6 +191,9 @@ MatroskaWriteResult MatroskaWriter::write(const MediaMetadata& metadata, const f
         tags = mkv.tags;
     }
     const std::optional<Bytes> infoPayload = buildUpdatedInfoPayload(mkv, desiredTitle);
+    // Only an Info holds a title, and none is added where the file has none:
+    // such a file keeps having no title, and everything else is written.
+    const std::optional<std::string> expectedTitle = mkv.info ? desiredTitle : std::nullopt;
 
     // The Attachments. The metadata document alone rewrites them only for the
     // kinds it describes.
@@ -256,22 +263,27 @@ MatroskaWriteResult MatroskaWriter::write(const MediaMetadata& metadata, const f
                                               attachmentsPayload);
     assertPlanSafety(plan, protectedRanges);
 
-    // The bytes next to each patch, hashed before the write.
+    // The bytes next to each patch, hashed before the write: the written-parts
+    // check proves the write by them, and with either check they show, with the
+    // length, whether someone else still writes the file.
+    std::vector<ByteRange> patched;
+    patched.reserve(plan.patches.size());
+    for (const BytePatch& patch : plan.patches) patched.push_back(patch.range());
+    WriteBaseline baseline{.fileSize = mkv.fileSize,
+                           .guardRanges = guardRanges(patched, guardMargin, std::min(plan.finalFileSize, mkv.fileSize))};
     std::optional<WrittenParts> writtenParts;
     if (resolvedCheck == WriteCheck::writtenParts) {
-        std::vector<ByteRange> patched;
-        patched.reserve(plan.patches.size());
-        for (const BytePatch& patch : plan.patches) patched.push_back(patch.range());
-        std::vector<ByteRange> guards = guardRanges(patched, guardMargin, std::min(plan.finalFileSize, mkv.fileSize));
         HashProgress guardProgress;
         if (emitter != nullptr) {
-            emitter->enter(Stage::fingerprintingGuards(), 0, totalLength(guards));
+            emitter->enter(Stage::fingerprintingGuards(), 0, totalLength(baseline.guardRanges));
             guardProgress = [emitter](std::uint64_t done, std::uint64_t total) {
                 emitter->updateBytes(Stage::fingerprintingGuards(), done, total);
             };
         }
-        std::string guardHash = computeRangesSHA256(destination, guards, guardProgress);
-        writtenParts = WrittenParts{.patches = plan.patches, .guardRanges = std::move(guards), .guardHash = std::move(guardHash)};
+        baseline.guardHash = computeRangesSHA256(destination, baseline.guardRanges, guardProgress);
+        writtenParts = WrittenParts{.patches = plan.patches, .guardRanges = baseline.guardRanges, .guardHash = baseline.guardHash};
+    } else {
+        baseline.guardHash = computeRangesSHA256(destination, baseline.guardRanges);
     }
 
     // From here on the journal is on the disk: any failure rolls the file back.
@@ -292,12 +304,26 @@ MatroskaWriteResult MatroskaWriter::write(const MediaMetadata& metadata, const f
         RollbackJournal::finish(journal.record);
         throw MatroskaError::rolledBack(reason, detail);
     };
+    // The last look before the first byte changes: a file that grew or changed
+    // since it was read (still being recorded or downloaded) is left as it is.
     try {
         if (emitter != nullptr) emitter->enter(Stage::applyingPatches());
-        applyPatches(plan, destination, emitter, testFailureHook);
+        requireUnchanged(baseline, destination, mkv.fileSize);
+    } catch (...) {
+        try {
+            journal_.retireJournal(journal.journalURL);
+        } catch (const std::exception&) {
+            // Nothing was patched, so a journal left here is one that recovery
+            // finds nothing to undo in; the refusal is what the caller must hear.
+        }
+        RollbackJournal::finish(journal.record);
+        throw;
+    }
+    try {
+        applyPatches(plan, destination, emitter, testFailureHook, &baseline);
         if (testFailureHook) testFailureHook(WriteFailureStage::beforeVerification());
         parsedAfterWrite = verifyWrittenFile(destination, clusterScan, mkv, clusterHash, writtenParts, plan.patches,
-                                             desiredTitle, options.writeEmbeddedTags, tags, rewritingAttachments,
+                                             expectedTitle, options.writeEmbeddedTags, tags, rewritingAttachments,
                                              attachments, chaptersToWrite, replacingChapters, removedSkips, emitter);
         // A journal left behind would undo this verified write at the next
         // recovery; when it cannot be removed or defused, the write is undone now.

@@ -79,6 +79,65 @@ Bytes readAt(UncachedReader& reader, std::uint64_t offset, std::uint64_t count) 
     return MatroskaParser::readBytes(reader.handle(), offset, static_cast<std::int64_t>(count));
 }
 
+// Whether the file already holds its original length and every recorded byte,
+// read from the disk: the write changed nothing, or its undoing is complete.
+// A file that cannot be read this way counts as changed.
+bool holdsOriginal(const JournalRecord& record, const fs::path& url) {
+    struct stat status {};
+    if (::stat(url.c_str(), &status) != 0 || status.st_size < 0 ||
+        static_cast<std::uint64_t>(status.st_size) != record.originalFileSize) {
+        return false;
+    }
+    std::vector<const JournalByteRange*> recorded;
+    for (const JournalByteRange& range : record.ranges) recorded.push_back(&range);
+    if (record.truncatedTail) recorded.push_back(&*record.truncatedTail);
+    std::vector<ByteRange> parts;
+    for (const JournalByteRange* range : recorded) {
+        parts.push_back({.start = range->offset, .end = endOf(range->offset, range->originalBytes.size())});
+    }
+    try {
+        UncachedReader reader(url, parts);
+        for (const JournalByteRange* range : recorded) {
+            if (readAt(reader, range->offset, range->originalBytes.size()) != range->originalBytes) return false;
+        }
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+// Who put the bytes that lie past the file's old end: this write alone (or
+// nobody), someone else alone (a program still recording the file), or both.
+enum class AddedBy { thisWrite, others, both };
+
+AddedBy addedBy(const JournalRecord& record, const fs::path& url, std::uint64_t size) {
+    const std::uint64_t oldEnd = record.originalFileSize;
+    if (size <= oldEnd) return AddedBy::thisWrite;
+    std::vector<const JournalPlannedBytes*> appends;
+    if (record.plannedAppends) {
+        for (const JournalPlannedBytes& append : *record.plannedAppends) appends.push_back(&append);
+    }
+    std::sort(appends.begin(), appends.end(), [](const auto* a, const auto* b) { return a->offset < b->offset; });
+    FileHandle handle = FileHandle::openForReading(url);
+    bool someOwn = false;
+    bool allOwn = true;
+    std::uint64_t reached = oldEnd;
+    for (const JournalPlannedBytes* append : appends) {
+        const std::uint64_t start = std::max(append->offset, oldEnd);
+        const std::uint64_t end = std::min(endOf(append->offset, append->bytes.size()), size);
+        if (start >= end) continue;
+        if (start > reached) allOwn = false;
+        const Bytes read = MatroskaParser::readBytes(handle, start, static_cast<std::int64_t>(end - start));
+        const auto planned = append->bytes.begin() + static_cast<std::ptrdiff_t>(start - append->offset);
+        const bool own = std::equal(read.begin(), read.end(), planned);
+        someOwn = someOwn || own;
+        allOwn = allOwn && own;
+        reached = std::max(reached, end);
+    }
+    if (allOwn && reached >= size) return AddedBy::thisWrite;
+    return someOwn ? AddedBy::both : AddedBy::others;
+}
+
 } // namespace
 
 std::vector<RecoveredJournalSummary> RollbackJournal::recoverPendingJournals(
@@ -313,13 +372,30 @@ bool RollbackJournal::matchesPlannedWrite(const JournalRecord& record, const fs:
 
 void RollbackJournal::rollback(const JournalRecord& record, const fs::path& journalURL) const {
     const fs::path url = record.targetPath;
+    // Nothing to undo (the write failed before its first byte, say): the file
+    // need not be opened for writing, and one that may not be written is no
+    // failed rollback. It is only synced, as an undoing would be.
+    if (holdsOriginal(record, url)) {
+        FileHandle handle = FileHandle::openForReading(url);
+        if (::fsync(handle.descriptor()) != 0) {
+            throw MatroskaError::ioError("fsync failed during rollback: " + std::generic_category().message(errno));
+        }
+        removeQuietly(journalURL);
+        return;
+    }
+    // The old length comes back by cutting only bytes this write added: bytes
+    // that someone else added past the old end (a file still being recorded)
+    // are kept, and the file keeps its length. Where both added bytes, the
+    // write's own cannot be taken out from between them.
+    AddedBy added = AddedBy::thisWrite;
     {
         WritableFile file = WritableFile::openForUpdating(url);
+        if (record.plannedFinalFileSize) added = addedBy(record, url, file.size());
         for (auto range = record.ranges.rbegin(); range != record.ranges.rend(); ++range) {
             file.writeAll(range->offset, range->originalBytes);
         }
         if (record.truncatedTail) file.writeAll(record.truncatedTail->offset, record.truncatedTail->originalBytes);
-        file.truncate(record.originalFileSize);
+        if (added == AddedBy::thisWrite) file.truncate(record.originalFileSize);
         try {
             file.sync();
         } catch (const FileError& error) {
@@ -342,6 +418,9 @@ void RollbackJournal::rollback(const JournalRecord& record, const fs::path& jour
                                              " read back differently");
             }
         }
+    }
+    if (added == AddedBy::both) {
+        throw MatroskaError::ioError("Another program added bytes after those this write added at the end of the file");
     }
     removeQuietly(journalURL);
 }

@@ -2,7 +2,17 @@
 
 #include "Platform/Text.hpp"
 
+#include <system_error>
+
 namespace tessary {
+
+void FileAccessGateway::copyFileCounting(const std::filesystem::path& from, const std::filesystem::path& to,
+                                         const CopyProgress& onCopied) const {
+    copyFile(from, to);
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(to, error);
+    if (!error && onCopied) onCopied(size);
+}
 
 std::string FileAccessGateway::foldedName(std::string_view name) {
     if (Text::isValidUTF8(name)) return Text::lowercased(Text::nfc(name));

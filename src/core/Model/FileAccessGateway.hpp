@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -32,6 +33,14 @@ public:
     // Creates missing folders, then replaces the destination atomically with a
     // copy of the source file.
     virtual void copyFile(const std::filesystem::path& from, const std::filesystem::path& to) const = 0;
+    // Told how many bytes a copy has written so far, on the copying thread after
+    // each piece; it must return quickly.
+    using CopyProgress = std::function<void(std::uint64_t copiedSoFar)>;
+    // copyFile, telling onCopied how far the copy has come while it runs, so that
+    // a long copy can be followed. This default copies with copyFile and tells
+    // only the size of the finished copy.
+    virtual void copyFileCounting(const std::filesystem::path& from, const std::filesystem::path& to,
+                                  const CopyProgress& onCopied) const;
     // The folder's direct sub-folders, hidden ones left out, in listing order.
     [[nodiscard]] virtual std::vector<std::filesystem::path> subfolders(const std::filesystem::path& of) const = 0;
     virtual void trashFile(const std::filesystem::path& at) const = 0;

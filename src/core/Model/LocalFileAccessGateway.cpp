@@ -1,6 +1,7 @@
 #include "Model/LocalFileAccessGateway.hpp"
 
 #include "Platform/FileError.hpp"
+#include "Platform/FileSystemCalls.hpp"
 #include "Platform/Trash.hpp"
 
 #include <dirent.h>
@@ -178,14 +179,26 @@ private:
     bool committed_ = false;
 };
 
-// Copies the rest of the source into the destination, in the kernel where it can.
-void copyContents(int from, int to, const fs::path& source, const char* operation) {
+// Copies the rest of the source into the destination, in the kernel where it
+// can, in pieces of at most copyPieceSize bytes, telling onCopied the bytes
+// written so far after each piece.
+void copyContents(int from, int to, const fs::path& source, const char* operation,
+                  const FileAccessGateway::CopyProgress& onCopied) {
+    constexpr std::size_t pieceSize = LocalFileAccessGateway::copyPieceSize;
+    std::uint64_t copied = 0;
+    const auto advance = [&](std::size_t count) {
+        copied += count;
+        if (onCopied) onCopied(copied);
+    };
     bool kernelCopy = true;
     for (;;) {
         if (kernelCopy) {
-            const ssize_t copied = ::copy_file_range(from, nullptr, to, nullptr, std::size_t{1} << 30, 0);
-            if (copied > 0) continue;
-            if (copied == 0) return;
+            const ssize_t count = FileSystemCalls::copyFileRange(from, to, pieceSize);
+            if (count > 0) {
+                advance(static_cast<std::size_t>(count));
+                continue;
+            }
+            if (count == 0) return;
             if (errno == EINTR) continue;
             if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP || errno == EPERM) {
                 kernelCopy = false;
@@ -201,6 +214,7 @@ void copyContents(int from, int to, const fs::path& source, const char* operatio
         }
         if (got == 0) return;
         writeAll(to, buffer, static_cast<std::size_t>(got), operation, source);
+        advance(static_cast<std::size_t>(got));
     }
 }
 
@@ -252,6 +266,11 @@ void LocalFileAccessGateway::writeDataAtomically(ByteView data, const fs::path& 
 }
 
 void LocalFileAccessGateway::copyFile(const fs::path& from, const fs::path& to) const {
+    copyFileCounting(from, to, {});
+}
+
+void LocalFileAccessGateway::copyFileCounting(const fs::path& from, const fs::path& to,
+                                              const CopyProgress& onCopied) const {
     constexpr const char* operation = "copy";
     Descriptor source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
     if (!source.valid()) fail(operation, from, errno);
@@ -276,8 +295,10 @@ void LocalFileAccessGateway::copyFile(const fs::path& from, const fs::path& to) 
     }
 
     TemporaryFile temporary(folder, operation, to);
-    copyContents(source.get(), temporary.fd(), from, operation);
-    if (::fchmod(temporary.fd(), sourceStat.st_mode & 0777) != 0) fail(operation, to, errno);
+    copyContents(source.get(), temporary.fd(), from, operation, onCopied);
+    // The copy is the user's own new file, made to be written: it keeps the
+    // source's permissions, but its owner may always write it.
+    if (::fchmod(temporary.fd(), (sourceStat.st_mode & 0777) | S_IWUSR) != 0) fail(operation, to, errno);
     const timespec times[2] = {sourceStat.st_atim, sourceStat.st_mtim};
     if (::futimens(temporary.fd(), times) != 0) fail(operation, to, errno);
     temporary.replace(to, operation);

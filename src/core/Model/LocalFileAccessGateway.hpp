@@ -2,6 +2,8 @@
 
 #include "Model/FileAccessGateway.hpp"
 
+#include <cstddef>
+
 namespace tessary {
 
 // The gateway over this computer's file systems (POSIX calls, the desktop Trash
@@ -14,6 +16,12 @@ public:
     [[nodiscard]] Bytes readData(const std::filesystem::path& at) const override;
     void writeDataAtomically(ByteView data, const std::filesystem::path& to) const override;
     void copyFile(const std::filesystem::path& from, const std::filesystem::path& to) const override;
+    // Tells the bytes copied after every piece of at most copyPieceSize bytes.
+    void copyFileCounting(const std::filesystem::path& from, const std::filesystem::path& to,
+                          const CopyProgress& onCopied) const override;
+
+    // The most bytes copied between two reports of a copy's progress.
+    static constexpr std::size_t copyPieceSize = std::size_t{8} << 20;
     [[nodiscard]] std::vector<std::filesystem::path> subfolders(const std::filesystem::path& of) const override;
     void trashFile(const std::filesystem::path& at) const override;
     [[nodiscard]] bool hasTrash(const std::filesystem::path& item) const override;

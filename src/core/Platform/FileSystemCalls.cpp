@@ -29,6 +29,11 @@ int callFsyncFolder(int descriptor) {
     return ::fsync(descriptor);
 }
 
+ssize_t callCopyFileRange(int from, int to, std::size_t count) {
+    if (replacedCalls != nullptr && replacedCalls->copyFileRange) return replacedCalls->copyFileRange(from, to, count);
+    return ::copy_file_range(from, nullptr, to, nullptr, count, 0);
+}
+
 } // namespace
 
 ScopedCalls::ScopedCalls(Calls calls) : calls_(std::move(calls)), previous_(replacedCalls) { replacedCalls = &calls_; }
@@ -56,5 +61,7 @@ void syncFolder(const std::filesystem::path& folder) {
     ::close(descriptor);
     if (result != 0 && error != EINVAL) throw FileError::fromErrno("sync", folder, error);
 }
+
+ssize_t copyFileRange(int from, int to, std::size_t count) { return callCopyFileRange(from, to, count); }
 
 } // namespace tessary::FileSystemCalls
