@@ -29,7 +29,8 @@ struct Existing {
 const Existing& existing() {
     static const Existing loaded = [] {
         const MatroskaFile full = MatroskaParser::parse(Fuzz::testData("mkvmerge-full.mkv"), ClusterScan::everyCluster);
-        const MatroskaFile plain = MatroskaParser::parse(Fuzz::testData("ffmpeg-chapters.mkv"), ClusterScan::everyCluster);
+        const MatroskaFile plain =
+            MatroskaParser::parse(Fuzz::testData("ffmpeg-chapters.mkv"), ClusterScan::everyCluster);
         return Existing{.twoEditions = full.chapters.editions,
                         .oneEdition = plain.chapters.editions,
                         .durationNs = 2'000'000'000};

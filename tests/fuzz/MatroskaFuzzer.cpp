@@ -48,17 +48,19 @@ Bytes wrapped(std::uint32_t id, ByteView payload) {
         MatroskaID::tracks,
         {W::master(MatroskaID::trackEntry,
                    {W::uintElement(MatroskaID::trackNumber, 1), W::uintElement(MatroskaID::trackUID, 7),
-                    W::uintElement(MatroskaID::trackType, 1), W::stringElement(MatroskaID::codecID, "V_UNCOMPRESSED")})});
+                    W::uintElement(MatroskaID::trackType, 1),
+                    W::stringElement(MatroskaID::codecID, "V_UNCOMPRESSED")})});
     // SimpleBlock of track 1 at time 0, a keyframe, one byte of data.
-    W::Node cluster = W::master(MatroskaID::cluster, {W::uintElement(0xE7, 0), W::element(0xA3, {0x81, 0, 0, 0x80, 0})})
-                          .labelled("cluster");
+    W::Node cluster =
+        W::master(MatroskaID::cluster, {W::uintElement(0xE7, 0), W::element(0xA3, {0x81, 0, 0, 0x80, 0})})
+            .labelled("cluster");
     const auto cues = [](std::uint64_t clusterPosition) {
+        const W::Node positions =
+            W::master(MatroskaID::cueTrackPositions,
+                      {W::uintElement(MatroskaID::cueTrack, 1),
+                       W::uintElement(MatroskaID::cueClusterPosition, clusterPosition, 8)});
         return W::master(MatroskaID::cues,
-                         {W::master(MatroskaID::cuePoint,
-                                    {W::uintElement(MatroskaID::cueTime, 0),
-                                     W::master(MatroskaID::cueTrackPositions,
-                                               {W::uintElement(MatroskaID::cueTrack, 1),
-                                                W::uintElement(MatroskaID::cueClusterPosition, clusterPosition, 8)})})});
+                         {W::master(MatroskaID::cuePoint, {W::uintElement(MatroskaID::cueTime, 0), positions})});
     };
     const auto file = [&](std::uint64_t clusterPosition) {
         std::vector<W::Node> children;
@@ -176,8 +178,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ByteView input(data, size);
     if (input.empty()) return 0;
     const bool whole = input.size() >= 4 && std::equal(ebmlMagic.begin(), ebmlMagic.end(), input.begin());
-    const Bytes file =
-        whole ? Bytes(input.begin(), input.end()) : wrapped(wrappedElements[input[0] % wrappedElements.size()], input.subspan(1));
+    const Bytes file = whole ? Bytes(input.begin(), input.end())
+                             : wrapped(wrappedElements[input[0] % wrappedElements.size()], input.subspan(1));
     memory.replace(file);
 
     for (const ClusterScan scan : {ClusterScan::everyCluster, ClusterScan::fromCues}) {

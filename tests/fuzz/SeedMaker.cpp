@@ -48,7 +48,8 @@ private:
 std::vector<fs::path> filesIn(const fs::path& folder) {
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(folder)) {
-        if (entry.is_regular_file() && !entry.path().filename().string().starts_with('.')) files.push_back(entry.path());
+        if (entry.is_regular_file() && !entry.path().filename().string().starts_with('.'))
+            files.push_back(entry.path());
     }
     std::sort(files.begin(), files.end());
     return files;
@@ -122,7 +123,8 @@ void pictureSeeds(const fs::path& root) {
 
 void chapterFileSeeds(const fs::path& root) {
     const Corpus chapters(root, "chapter-file");
-    for (const auto& file : filesIn(Fuzz::testData("chapters"))) chapters.add(file.filename().string(), Fuzz::readFile(file));
+    for (const auto& file : filesIn(Fuzz::testData("chapters")))
+        chapters.add(file.filename().string(), Fuzz::readFile(file));
 }
 
 void journalSeeds(const fs::path& root) {

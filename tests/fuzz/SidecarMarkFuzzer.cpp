@@ -24,7 +24,8 @@ void checkNFO(ByteView input) {
     FUZZ_EXPECT(SidecarMark::markNFO(marked) == marked);
     FUZZ_EXPECT(SidecarMark::ownershipOfNFO(marked) == SidecarOwnership::ours);
     FUZZ_EXPECT(static_cast<std::int64_t>(marked.size()) >= SidecarMark::minimumMarkedSize(SidecarKind::nfo));
-    if (!isJPEG(input) && !isPNG(input)) FUZZ_EXPECT(SidecarMark::removingMark(marked) == SidecarMark::removingMark(input));
+    if (!isJPEG(input) && !isPNG(input))
+        FUZZ_EXPECT(SidecarMark::removingMark(marked) == SidecarMark::removingMark(input));
 }
 
 void checkPicture(ByteView input) {
