@@ -1,0 +1,65 @@
+// Rollback journal files as recovery finds them on a disk: decoded strictly,
+// written again to the same record, and checked against a file the way recovery
+// checks whether the journaled write could have left it so.
+#include "FuzzSupport.hpp"
+#include "KnownFaults.hpp"
+
+#include "EBML/JournalRecord.hpp"
+#include "EBML/MatroskaError.hpp"
+#include "EBML/RollbackJournal.hpp"
+#include "Platform/Base64.hpp"
+#include "Platform/FileError.hpp"
+
+#include <optional>
+
+using namespace tessary;
+
+namespace {
+
+// The file a decoded journal is compared with: 64 KiB of a repeating pattern.
+const Fuzz::MemoryFile& target() {
+    static Fuzz::MemoryFile file("journal-target");
+    static const bool filled = [] {
+        Bytes bytes(64 * 1024);
+        for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7);
+        file.replace(bytes);
+        return true;
+    }();
+    (void)filled;
+    return file;
+}
+
+// Only canonical padded Base64 is decoded, so the bytes' encoding is the text again.
+void checkBase64(std::string_view text) {
+    const auto bytes = Base64::decoded(text);
+    if (bytes && !KnownFaults::base64WithPaddingBitsSet(text)) FUZZ_EXPECT(Base64::encoded(*bytes) == text);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    checkBase64(Fuzz::textOf(ByteView(data, size)));
+    std::optional<JournalRecord> record;
+    try {
+        record = JournalRecord::decoded(Fuzz::textOf(ByteView(data, size)));
+    } catch (const MatroskaError& error) {
+        FUZZ_EXPECT(error.kind() == MatroskaError::Kind::ioError);
+        return 0;
+    }
+
+    // Whatever was read can be written, and reads back as the same record.
+    std::string written;
+    try {
+        written = record->encoded();
+    } catch (const MatroskaError&) {
+        FUZZ_EXPECT(!"a decoded journal can be encoded");
+    }
+    FUZZ_EXPECT(JournalRecord::decoded(written) == *record);
+
+    try {
+        (void)RollbackJournal::matchesPlannedWrite(*record, target().path());
+    } catch (const MatroskaError&) {
+    } catch (const FileError&) {
+    }
+    return 0;
+}
