@@ -48,6 +48,20 @@ TEST(ChapterNameNormalisation, ImportsAndRenamesStoreComposedNames) {
     EXPECT_EQ(planned[0].after, composed);
 }
 
+// Trailing zero bytes are padding to a Matroska reader: a name that ends in them
+// is stored without them, or it could never read back as written.
+TEST(ChapterNameNormalisation, TrailingZeroBytesAreDropped) {
+    const std::vector<ChapterEdition> file{
+        ChapterEdition{.atoms = {ChapterAtom{.uid = 1, .startNs = 0, .name = "Opening"}}}};
+    const auto applied = ChapterImporter::apply({.chapters = {{.startNs = 0, .name = std::string("Intro\0\0", 7)}},
+                                                 .sourceFileName = "chapters.txt",
+                                                 .mode = ChapterImportMode::replace},
+                                                file);
+    ASSERT_TRUE(applied.has_value());
+    EXPECT_EQ(applied->at(0).atoms.at(0).name, "Intro");
+    EXPECT_EQ(ChapterImporter::applyNameEdits({{0, std::string("Opening\0", 8)}}, file), std::nullopt);
+}
+
 // A decomposed rename written into a copy of a real file verifies, with either
 // check, and every reader sees the composed name.
 TEST(ChapterNameNormalisation, DecomposedRenameWrittenInPlaceVerifies) {

@@ -70,8 +70,7 @@ void checkWritten(const std::vector<ChapterEdition>& planned) {
     for (std::size_t e = 0; e < std::min(read.size(), planned.size()); ++e) {
         FUZZ_EXPECT(read[e].atoms.size() == planned[e].atoms.size());
         for (std::size_t a = 0; a < std::min(read[e].atoms.size(), planned[e].atoms.size()); ++a) {
-            if (!KnownFaults::nameEndingInZeroBytes(planned[e].atoms[a].name))
-                FUZZ_EXPECT(read[e].atoms[a].name == planned[e].atoms[a].name);
+            FUZZ_EXPECT(read[e].atoms[a].name == planned[e].atoms[a].name);
             FUZZ_EXPECT(read[e].atoms[a].startNs == planned[e].atoms[a].startNs);
         }
     }

@@ -32,7 +32,7 @@ const Fuzz::MemoryFile& target() {
 // Only canonical padded Base64 is decoded, so the bytes' encoding is the text again.
 void checkBase64(std::string_view text) {
     const auto bytes = Base64::decoded(text);
-    if (bytes && !KnownFaults::base64WithPaddingBitsSet(text)) FUZZ_EXPECT(Base64::encoded(*bytes) == text);
+    if (bytes) FUZZ_EXPECT(Base64::encoded(*bytes) == text);
 }
 
 } // namespace

@@ -35,33 +35,4 @@ namespace tessary::KnownFaults {
     });
 }
 
-// A name ending in zero bytes is written as given but read back without them.
-[[nodiscard]] inline bool nameEndingInZeroBytes(const std::optional<std::string>& name) {
-    return skipped() && name && name->ends_with('\0');
-}
-
-// An NFO whose XML declaration (up to the first "?>") holds the mark's prefix is
-// marked inside its declaration, and marking it again cuts the declaration.
-[[nodiscard]] inline bool nfoDeclarationHoldsMarkPrefix(ByteView document) {
-    std::string_view text = Fuzz::textOf(document);
-    if (!skipped()) return false;
-    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    if (!text.starts_with("<?xml")) return false;
-    return text.substr(0, text.find("?>")).find("<!-- Tessary sidecar sha256=") != std::string_view::npos;
-}
-
-// Base64 whose last character before the padding has bits set that the padding
-// drops ("Ga9=") is decoded, though it is not canonical.
-[[nodiscard]] inline bool base64WithPaddingBitsSet(std::string_view text) {
-    if (!skipped() || text.size() < 4 || !text.ends_with('=')) return false;
-    const bool two = text.ends_with("==");
-    const char last = text[text.size() - (two ? 3 : 2)];
-    constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    const auto value = alphabet.find(last);
-    return value != std::string_view::npos && (value & (two ? 0x0F : 0x03)) != 0;
-}
-
-// Names that are not UTF-8 make extractTokens throw std::out_of_range.
-[[nodiscard]] inline bool nameNotUTF8(std::string_view name) { return skipped() && !Text::isValidUTF8(name); }
-
 } // namespace tessary::KnownFaults

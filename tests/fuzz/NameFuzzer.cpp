@@ -83,7 +83,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)PlexNameParser::sameTitle(name, tokens.title);
 
     // Any text at all, as other callers may hand it over.
-    if (KnownFaults::nameNotUTF8(url.filename().native())) return 0;
     (void)PlexNameParser::extractTokens(url.filename().native());
     (void)PlexNameParser::splitTrailingExtraSuffix(url.filename().native());
     (void)PlexNameParser::parseSeasonFolderNumber(url.filename().native());

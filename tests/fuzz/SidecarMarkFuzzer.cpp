@@ -19,7 +19,6 @@ bool isPNG(ByteView bytes) {
 }
 
 void checkNFO(ByteView input) {
-    if (KnownFaults::nfoDeclarationHoldsMarkPrefix(input)) return;
     const Bytes marked = SidecarMark::markNFO(input);
     FUZZ_EXPECT(SidecarMark::markNFO(marked) == marked);
     FUZZ_EXPECT(SidecarMark::ownershipOfNFO(marked) == SidecarOwnership::ours);

@@ -21,8 +21,12 @@ bool isSkipChapterName(const std::optional<std::string>& name) {
 }
 
 // Names enter the chapters here, from a chapter file or typed by hand; they are
-// stored as the file reads them back (NFC), so that the written chapters verify.
-std::string chapterName(std::string_view text) { return Text::nfc(text); }
+// stored as the file reads them back (NFC, without the trailing zero bytes that a
+// Matroska string reads as padding), so that the written chapters verify.
+std::string chapterName(std::string_view text) {
+    while (!text.empty() && text.back() == '\0') text.remove_suffix(1);
+    return Text::nfc(text);
+}
 
 bool hasNestedChapters(const std::vector<ChapterEdition>& editions) {
     return std::any_of(editions.begin(), editions.end(), [](const ChapterEdition& edition) {
