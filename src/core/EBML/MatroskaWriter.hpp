@@ -105,7 +105,8 @@ public:
     // Where the new elements go. An absent payload leaves that element as it is,
     // except that rewritingTags / rewritingAttachments without a payload removes
     // the element. The space used is that of the replaced elements, every top-level
-    // Void and CRC-32, the SeekHeads after the first, and the Segment's end. Throws
+    // Void and CRC-32, the SeekHeads after the first, and the Segment's end; with a
+    // layout proof, an element's space is only what the proof vouches for. Throws
     // MatroskaError::encodingError when the elements cannot be placed.
     [[nodiscard]] static WritePlan planInPlacePatches(const MatroskaFile& mkv,
                                                       const std::vector<ByteRange>& protectedRanges,

@@ -1,5 +1,6 @@
 #include "EBML/MatroskaWriter.hpp"
 
+#include "EBML/LayoutProof.hpp"
 #include "EBML/MatroskaError.hpp"
 #include "EBML/MatroskaParser.hpp"
 #include "EBML/UncachedReader.hpp"
@@ -39,6 +40,15 @@ void compareWrittenBytes(FileHandle& handle, const std::vector<BytePatch>& patch
         }
         if (afterPatch) afterPatch(i + 1);
     }
+}
+
+std::string described(const std::vector<ByteRange>& ranges) {
+    std::string text;
+    for (const ByteRange& range : ranges) {
+        if (!text.empty()) text += ", ";
+        text += std::to_string(range.start) + "..<" + std::to_string(range.end);
+    }
+    return text.empty() ? "none" : text;
 }
 
 std::vector<ByteRange> patchRanges(const std::vector<BytePatch>& patches) {
@@ -109,6 +119,22 @@ MatroskaFile MatroskaWriter::verifyWrittenFile(
         throw MatroskaError::verificationFailed(
             "Cluster layout changed after write (before: " + std::to_string(originalMKV.clusterRanges.size()) +
             ", after: " + std::to_string(reparsed.clusterRanges.size()) + ")");
+    }
+
+    // The same by the view that trusts no size field alone: the written file's
+    // layout is proven, and its audio and video data lie where they lay before.
+    if (originalMKV.layoutProof) {
+        LayoutProof proof = LayoutProof::establish(reparsed);
+        if (!proof.faults.empty()) {
+            throw MatroskaError::verificationFailed("Layout of the written file is not proven (" +
+                                                    proof.faults.front().description() + ")");
+        }
+        if (proof.clusterData != originalMKV.layoutProof->clusterData) {
+            throw MatroskaError::verificationFailed("Cluster data moved after write (before: " +
+                                                    described(originalMKV.layoutProof->clusterData) +
+                                                    ", after: " + described(proof.clusterData) + ")");
+        }
+        reparsed.layoutProof = std::move(proof);
     }
 
     // All audio and video data, through the page cache.

@@ -1,4 +1,5 @@
 #include "EBML/ChapterImporter.hpp"
+#include "EBML/LayoutProof.hpp"
 #include "EBML/MatroskaAttachmentCodec.hpp"
 #include "EBML/MatroskaChapterCodec.hpp"
 #include "EBML/MatroskaError.hpp"
@@ -142,6 +143,9 @@ MatroskaWriteResult MatroskaWriter::write(const MediaMetadata& metadata, const f
         }
         mkv = MatroskaParser::parse(destination, clusterScan, parseProgress);
     }
+    // The walk trusts every size field; what a write relies on is proven from the
+    // file first, and a layout that cannot be is refused before anything else.
+    if (anythingToWrite) mkv.layoutProof = LayoutProof::establish(mkv).proven();
 
     // All audio and video data, hashed before the write.
     std::optional<std::string> clusterHash;
