@@ -272,5 +272,103 @@ TEST_F(DamagedLayout, RefusesAFileCutShortUpFront) {
     }
 }
 
+// ---- Files read through their index ----
+
+// SeekHead, Void, Info, Tracks, Cluster, Tags, Cluster, Cluster, Cues: the index
+// lists an element that lies between the Clusters, so the walk cannot jump them.
+std::vector<W::Node> tagsBetweenClusters(const std::map<std::string, std::uint64_t>& positions) {
+    std::vector<W::Node> points;
+    const std::vector<W::Node> clusterNodes = clusters();
+    for (std::size_t i = 0; i < clusterNodes.size(); ++i) {
+        const auto found = positions.find("cluster" + std::to_string(i));
+        points.push_back(W::master(
+            ID::cuePoint, {W::uintElement(ID::cueTime, i * 375),
+                           W::master(ID::cueTrackPositions,
+                                     {W::uintElement(ID::cueTrack, 1),
+                                      W::uintElement(ID::cueClusterPosition,
+                                                     found == positions.end() ? 0 : found->second, 8)})}));
+    }
+    const W::Node tags = W::master(
+        ID::tags, {W::master(ID::tag, {W::master(ID::targets, {W::uintElement(ID::targetTypeValue, 50)}),
+                                       W::master(ID::simpleTag, {W::stringElement(ID::tagName, "TITLE"),
+                                                                 W::stringElement(ID::tagString, "Old")})})});
+    return {W::ebmlHeader(),
+            W::segment({W::master(ID::seekHead, {W::seek(ID::info, "info"), W::seek(ID::tracks, "tracks"),
+                                                 W::seek(ID::tags, "tags"), W::seek(ID::cues, "cues")}),
+                        W::voidElement(200), info("Old").labelled("info"), pcmTracks().labelled("tracks"),
+                        clusterNodes[0].labelled("cluster0"), tags.labelled("tags"),
+                        clusterNodes[1].labelled("cluster1"), clusterNodes[2].labelled("cluster2"),
+                        W::master(ID::cues, points).labelled("cues")})
+                .labelled("segment")};
+}
+
+fs::path writeTagsBetweenClusters(const fs::path& path) {
+    const W::Layout draft = W::layout(tagsBetweenClusters({}));
+    std::map<std::string, std::uint64_t> positions;
+    for (const auto& [label, placement] : draft.placements) {
+        positions[label] = placement.offset - draft.at("segment").dataOffset;
+    }
+    W::writeFile(path, tagsBetweenClusters(positions));
+    return path;
+}
+
+// Moving the Tags out from between the Clusters let the verification's parse jump
+// over all of them, and the write was rolled back every time.
+TEST_F(DamagedLayout, WritesAFileReadThroughItsIndex) {
+    const fs::path source = writeTagsBetweenClusters(folder / "indexed.mkv");
+    const std::vector<Bytes> tracksBefore = tracksOf(source);
+    ASSERT_FALSE(tracksBefore.empty());
+
+    MediaMetadata metadata = filmWithoutPictures();
+    metadata.chapterImport.reset();
+    for (const WriteCheck check : {WriteCheck::writtenParts, WriteCheck::wholeFile}) {
+        SCOPED_TRACE(std::string(rawValue(check)));
+        const fs::path path = copyOf(source, "copy.mkv");
+        const MatroskaWriteResult result = write(path, metadata, check, ClusterScan::fromCues);
+        EXPECT_EQ(result.parsedAfterWrite->clusterRanges.size(), 3u);
+        const Json identified = InPlaceWriteSupport::identify(path);
+        EXPECT_TRUE(InPlaceWriteSupport::opensCleanly(identified));
+        EXPECT_EQ(identified["container"]["properties"].value("title", ""), "The Matrix (Director's Cut)");
+        EXPECT_EQ(tracksOf(path), tracksBefore) << "audio changed";
+        EXPECT_EQ(namesIn(journalFolder), std::vector<std::string>{});
+    }
+}
+
+// The same check still catches a Cluster that really changed.
+TEST_F(DamagedLayout, StillRollsBackAChangedClusterOfAFileReadThroughItsIndex) {
+    const fs::path source = writeTagsBetweenClusters(folder / "indexed.mkv");
+    const MatroskaFile before = parsed(source);
+    MediaMetadata metadata = filmWithoutPictures();
+    metadata.chapterImport.reset();
+    struct Row {
+        std::string name;
+        WriteCheck check;
+        std::uint64_t offset; // the byte the hook changes
+        std::string detail;   // how the rollback's detail begins
+    };
+    const EBMLElementHeader& lastCluster = before.level1Elements[before.level1Elements.size() - 2];
+    const std::vector<Row> rows{
+        {"a Cluster's size", WriteCheck::writtenParts, lastCluster.sizeFieldOffset() + lastCluster.sizeLength - 1,
+         "Cluster layout changed after write"},
+        {"a byte of audio", WriteCheck::wholeFile, before.clusterRanges[1].start + 40, "Cluster SHA-256 mismatch"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path path = copyOf(source, "copy.mkv");
+        const Bytes original = readFile(path);
+        const auto error = ReaderTestSupport::errorOf([&] {
+            (void)write(path, metadata, row.check, ClusterScan::fromCues, [&](const WriteFailureStage& stage) {
+                if (!stage.isBeforeVerification()) return;
+                Bytes bytes = readFile(path);
+                bytes[row.offset] ^= 0x01;
+                writeFile(path, bytes);
+            });
+        });
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->kind(), Kind::rolledBack);
+        EXPECT_TRUE(error->detail().starts_with(row.detail)) << error->detail();
+    }
+}
+
 } // namespace
 } // namespace tessary

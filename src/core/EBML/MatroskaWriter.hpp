@@ -160,11 +160,14 @@ public:
     // MatroskaError::verificationFailed.
 
     // Parses the written file again and compares it with what was planned: the
-    // cluster layout; with a cluster hash, all cluster data hashed again; with
-    // written parts, the patches and the guard bytes read back past the page
-    // cache, and without them the plan's patches (writtenPatches) read back past
-    // the page cache alone; the track count, chapters, title, and the tags and
-    // attachments when they were rewritten. Returns the file as parsed from the disk.
+    // cluster layout (walked one by one unless the parse before the write jumped
+    // over the Clusters) and, when the file before the write carries a layout
+    // proof, the written file's proof and cluster data; with a cluster hash, all
+    // cluster data hashed again; with written parts, the patches and the guard
+    // bytes read back past the page cache, and without them the plan's patches
+    // (writtenPatches) read back past the page cache alone; the track count,
+    // chapters, title, and the tags and attachments when they were rewritten.
+    // Returns the file as parsed from the disk, with its layout proof.
     [[nodiscard]] static MatroskaFile verifyWrittenFile(
         const std::filesystem::path& url, ClusterScan clusterScan, const MatroskaFile& originalMKV,
         const std::optional<std::string>& expectedClusterHash, const std::optional<WrittenParts>& writtenParts,

@@ -112,7 +112,11 @@ MatroskaFile MatroskaWriter::verifyWrittenFile(
                                     total == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(total));
         };
     }
-    MatroskaFile reparsed = MatroskaParser::parse(url, clusterScan, parseProgress);
+    // The Clusters are found the way they were found before the write: a write
+    // that moves an element from between them would otherwise let the walk jump
+    // over Clusters it walked one by one before, and the two could not be compared.
+    const ClusterScan scan = originalMKV.jumpedOverClusters() ? clusterScan : ClusterScan::everyCluster;
+    MatroskaFile reparsed = MatroskaParser::parse(url, scan, parseProgress);
 
     if (reparsed.clusterRanges != originalMKV.clusterRanges &&
         mergeRanges(reparsed.clusterRanges) != mergeRanges(originalMKV.clusterRanges)) {
