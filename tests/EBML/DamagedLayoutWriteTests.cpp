@@ -370,5 +370,25 @@ TEST_F(DamagedLayout, StillRollsBackAChangedClusterOfAFileReadThroughItsIndex) {
     }
 }
 
+// ---- Bytes after the Segment ----
+
+TEST_F(DamagedLayout, SaysThatTheBytesAfterTheSegmentStandInTheWay) {
+    const fs::path path = folder / "trailing.mkv";
+    W::writeFile(path, {W::ebmlHeader(),
+                        W::segment(with({W::master(ID::seekHead, {W::seek(ID::info, "info")}), W::voidElement(500),
+                                         info("Old").labelled("info"), pcmTracks()},
+                                        clusters())),
+                        W::raw(W::build({W::ebmlHeader(), W::segment({info("Second")})}))});
+    const Bytes before = readFile(path);
+    const auto error = ReaderTestSupport::errorOf([&] { (void)write(path, film()); });
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->kind(), Kind::safetyViolation);
+    EXPECT_TRUE(error->errorDescription().starts_with(
+        "Writing was stopped to protect the bytes after the file's Segment: the new metadata needs more room than "
+        "the Segment has. (Write patch "))
+        << error->errorDescription();
+    EXPECT_TRUE(readFile(path) == before);
+}
+
 } // namespace
 } // namespace tessary

@@ -119,6 +119,10 @@ public:
     // Throws MatroskaError::safetyViolation when a patch touches a protected range,
     // the planned length cuts one off, or two patches overlap.
     static void assertPlanSafety(const WritePlan& plan, const std::vector<ByteRange>& protectedRanges);
+    // The same for the file the plan was made for, whose refusal names what stands
+    // in the way when that is the bytes after the file's Segment.
+    static void assertPlanSafety(const WritePlan& plan, const std::vector<ByteRange>& protectedRanges,
+                                 const MatroskaFile& mkv);
 
     // ---- Writing (MatroskaWriterApply.cpp).
 

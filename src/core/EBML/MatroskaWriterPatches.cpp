@@ -308,29 +308,62 @@ WritePlan MatroskaWriter::planInPlacePatches(const MatroskaFile& mkv, const std:
     return {.patches = std::move(state.patches), .finalFileSize = newEnd + trailing};
 }
 
-void MatroskaWriter::assertPlanSafety(const WritePlan& plan, const std::vector<ByteRange>& protectedRanges) {
+namespace {
+
+// The first rule a plan breaks: its detail and the protected range involved.
+struct Violation {
+    std::string detail;
+    std::optional<ByteRange> range;
+};
+
+std::optional<Violation> firstViolation(const WritePlan& plan, const std::vector<ByteRange>& protectedRanges) {
     for (const BytePatch& patch : plan.patches) {
         if (patch.data.empty()) continue;
         for (const ByteRange& range : protectedRanges) {
             if (range.isEmpty()) continue;
             if (patch.offset < range.end && range.start < patch.endOffset()) {
-                throw MatroskaError::safetyViolation("Write patch " + describe(patch.range()) +
-                                                     " overlaps protected range " + describe(range));
+                return Violation{
+                    "Write patch " + describe(patch.range()) + " overlaps protected range " + describe(range), range};
             }
         }
     }
     for (const ByteRange& range : protectedRanges) {
         if (range.end > plan.finalFileSize) {
-            throw MatroskaError::safetyViolation("Planned file length " + std::to_string(plan.finalFileSize) +
-                                                 " would truncate protected range " + describe(range));
+            return Violation{"Planned file length " + std::to_string(plan.finalFileSize) +
+                                 " would truncate protected range " + describe(range),
+                             range};
         }
     }
     for (std::size_t i = 1; i < plan.patches.size(); ++i) {
         if (plan.patches[i].offset < plan.patches[i - 1].endOffset()) {
-            throw MatroskaError::safetyViolation("Overlapping internal patches at offset " +
-                                                 std::to_string(plan.patches[i].offset));
+            return Violation{"Overlapping internal patches at offset " + std::to_string(plan.patches[i].offset), {}};
         }
     }
+    return std::nullopt;
+}
+
+} // namespace
+
+void MatroskaWriter::assertPlanSafety(const WritePlan& plan, const std::vector<ByteRange>& protectedRanges) {
+    if (auto violation = firstViolation(plan, protectedRanges)) {
+        throw MatroskaError::safetyViolation(std::move(violation->detail));
+    }
+}
+
+void MatroskaWriter::assertPlanSafety(const WritePlan& plan, const std::vector<ByteRange>& protectedRanges,
+                                      const MatroskaFile& mkv) {
+    auto violation = firstViolation(plan, protectedRanges);
+    if (!violation) return;
+    const ByteRange afterSegment{.start = mkv.segment.endOffset, .end = mkv.fileSize};
+    if (violation->range && !afterSegment.isEmpty() && *violation->range == afterSegment) {
+        // What stands in the way is not audio or video but whatever follows the
+        // Segment (a second file after a streamed one, say), which must stay where it is.
+        throw MatroskaError::safetyViolation(
+            "Writing was stopped to protect the bytes after the file's Segment: the new metadata needs more room "
+            "than the Segment has.",
+            std::move(violation->detail));
+    }
+    throw MatroskaError::safetyViolation(std::move(violation->detail));
 }
 
 } // namespace tessary

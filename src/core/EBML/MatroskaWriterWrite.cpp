@@ -258,7 +258,7 @@ MatroskaWriteResult MatroskaWriter::write(const MediaMetadata& metadata, const f
     const WritePlan plan = planInPlacePatches(mkv, protectedRanges, chaptersPayload, infoPayload,
                                               options.writeEmbeddedTags, tagsPayload, rewritingAttachments,
                                               attachmentsPayload);
-    assertPlanSafety(plan, protectedRanges);
+    assertPlanSafety(plan, protectedRanges, mkv);
 
     // The bytes next to each patch, hashed before the write.
     std::optional<WrittenParts> writtenParts;
