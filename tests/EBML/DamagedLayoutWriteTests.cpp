@@ -272,6 +272,65 @@ TEST_F(DamagedLayout, RefusesAFileCutShortUpFront) {
     }
 }
 
+// ---- Chapters whose sizes run past their parent ----
+
+W::Node atom(std::uint64_t uid, std::uint64_t start, std::vector<W::Node> more = {}) {
+    std::vector<W::Node> children{W::uintElement(ID::chapterUID, uid), W::uintElement(ID::chapterTimeStart, start)};
+    children.insert(children.end(), more.begin(), more.end());
+    return W::master(ID::chapterAtom, children);
+}
+
+// An element kept as read whose size runs past its parent swallowed whatever a
+// write put after it, and verification rolled every such write back. (Chapters
+// holding chapters are never edited, so the kept elements are the atoms' and the
+// editions' other children.)
+TEST_F(DamagedLayout, WritesChaptersWhoseSizeRunsPastTheirParent) {
+    constexpr std::uint32_t chapterFlagEnabled = 0x4598;
+    const std::uint64_t second = 1'000'000'000;
+    MediaMetadata rename = filmWithoutPictures();
+    rename.chapterImport.reset();
+    rename.chapterNameEdits = std::map<std::int64_t, std::string>{{0, "Renamed"}};
+    struct Row {
+        std::string name;
+        W::Node edition;
+        MediaMetadata metadata;
+        std::vector<std::string> names; // the chapters read back
+    };
+    const std::vector<Row> rows{
+        {"a flag past its atom, which gets its first name",
+         W::master(ID::editionEntry,
+                   {atom(1, 0, {W::uintElement(chapterFlagEnabled, 1).sized(2).declaring(300)}),
+                    atom(3, second, {W::master(ID::chapterDisplay, {W::stringElement(ID::chapString, "Later")})})}),
+         rename,
+         {"Renamed", "Later"}},
+        {"an edition flag past its edition, before imported chapters",
+         W::master(ID::editionEntry, {W::uintElement(ID::editionUID, 9),
+                                      W::uintElement(ID::editionFlagDefault, 1).sized(2).declaring(300), atom(1, 0)}),
+         filmWithoutPictures(),
+         {"Opening", "Middle"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path path = folder / "chapters.mkv";
+        W::writeFile(path, {W::ebmlHeader(),
+                            W::segment(with({W::master(ID::seekHead, {W::seek(ID::info, "info")}), W::voidElement(300),
+                                             info("Old").labelled("info"), pcmTracks(),
+                                             W::master(ID::chapters, {row.edition})},
+                                            clusters()))});
+        const MatroskaFile before = parsed(path);
+        const Bytes clustersBefore = bytesOf(readFile(path), before.clusterRanges);
+
+        const MatroskaWriteResult result = write(path, row.metadata);
+        std::vector<std::string> names;
+        for (const ChapterAtom& read : result.parsedAfterWrite->chapters.editions.at(0).atoms) {
+            names.push_back(read.name.value_or("-"));
+        }
+        EXPECT_EQ(names, row.names);
+        EXPECT_TRUE(InPlaceWriteSupport::opensCleanly(InPlaceWriteSupport::identify(path)));
+        EXPECT_TRUE(bytesOf(readFile(path), result.parsedAfterWrite->clusterRanges) == clustersBefore);
+    }
+}
+
 // ---- Files read through their index ----
 
 // SeekHead, Void, Info, Tracks, Cluster, Tags, Cluster, Cluster, Cues: the index
