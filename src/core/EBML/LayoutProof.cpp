@@ -4,7 +4,6 @@
 #include "EBML/MatroskaError.hpp"
 #include "EBML/MatroskaFile.hpp"
 #include "EBML/MatroskaID.hpp"
-#include "EBML/MatroskaParser.hpp"
 #include "EBML/ParseReader.hpp"
 #include "Platform/FileHandle.hpp"
 
@@ -22,6 +21,8 @@ namespace {
 constexpr std::uint64_t noEnd = std::numeric_limits<std::uint64_t>::max();
 // Scanned bytes are read this many at a time.
 constexpr std::uint64_t scanChunk = 1ULL << 20;
+// The first fault is what a refusal names; a crafted file could have millions.
+constexpr std::size_t maxFaults = 16;
 constexpr std::array<std::uint8_t, 4> clusterIDBytes{0x1F, 0x43, 0xB6, 0x75};
 
 
@@ -88,8 +89,7 @@ bool isJumpedRun(const EBMLElementHeader& element) {
 class Prover {
 public:
     Prover(FileHandle& handle, const MatroskaFile& file)
-        : handle_(handle), reader_(handle, file.fileSize), fileSize_(file.fileSize),
-          segmentEnd_(file.segment.endOffset) {}
+        : reader_(handle, file.fileSize), fileSize_(file.fileSize), segmentEnd_(file.segment.endOffset) {}
 
     // Where the element's content ends: its children are followed from its payload
     // on, past its claimed end if need be, up to the first that cannot be its
@@ -162,7 +162,8 @@ private:
         while (position < to && fileSize_ - position >= 4) {
             // Three bytes past the range complete the identifiers that start in it.
             const std::uint64_t length = std::min({scanChunk, fileSize_ - position, to - position + 3});
-            const Bytes chunk = MatroskaParser::readBytes(handle_, position, static_cast<std::int64_t>(length));
+            // Small ranges come from the reader's window, as the headers do.
+            const Bytes chunk = reader_.read(position, static_cast<std::int64_t>(length));
             const std::uint64_t starts = std::min(length - 3, to - position);
             for (std::uint64_t i = 0; i < starts; ++i) {
                 // Every four-byte identifier starts with a byte from 0x10 to 0x1F.
@@ -174,7 +175,6 @@ private:
         return std::nullopt;
     }
 
-    FileHandle& handle_;
     ParseReader reader_;
     std::uint64_t fileSize_;
     std::uint64_t segmentEnd_;
@@ -201,20 +201,45 @@ std::vector<ByteRange> without(ByteRange whole, const std::vector<ByteRange>& ta
     return left;
 }
 
-// Where the SeekHeads say elements begin: (identifier, position) pairs inside the Segment.
-std::vector<std::pair<std::uint32_t, std::uint64_t>> listedPositions(const MatroskaFile& file) {
-    std::vector<std::pair<std::uint32_t, std::uint64_t>> listed;
-    for (const SeekHeadSummary& seekHead : file.seekHeads) {
-        for (const SeekEntry& entry : seekHead.entries) {
-            std::uint64_t target = 0;
-            if (!__builtin_add_overflow(file.segment.dataOffset(), entry.position, &target) &&
-                target < file.segment.endOffset) {
-                listed.emplace_back(entry.elementID, target);
+// Where the SeekHeads say elements begin, sorted: Clusters apart, since an entry
+// may point at a Cluster inside a run the walk took as one.
+struct Listed {
+    std::vector<std::uint64_t> clusters;
+    std::vector<std::uint64_t> others;
+
+    explicit Listed(const MatroskaFile& file) {
+        for (const SeekHeadSummary& seekHead : file.seekHeads) {
+            for (const SeekEntry& entry : seekHead.entries) {
+                std::uint64_t target = 0;
+                if (__builtin_add_overflow(file.segment.dataOffset(), entry.position, &target) ||
+                    target >= file.segment.endOffset) {
+                    continue;
+                }
+                (entry.elementID == MatroskaID::cluster ? clusters : others).push_back(target);
             }
         }
+        std::sort(clusters.begin(), clusters.end());
+        std::sort(others.begin(), others.end());
     }
-    return listed;
-}
+
+    // The first listed position strictly inside the element, where another element begins.
+    [[nodiscard]] std::optional<std::uint64_t> inside(const EBMLElementHeader& element) const {
+        std::optional<std::uint64_t> first = firstAfter(others, element);
+        if (element.id != MatroskaID::cluster) {
+            const auto cluster = firstAfter(clusters, element);
+            if (cluster && (!first || *cluster < *first)) first = cluster;
+        }
+        return first;
+    }
+
+private:
+    static std::optional<std::uint64_t> firstAfter(const std::vector<std::uint64_t>& sorted,
+                                                   const EBMLElementHeader& element) {
+        const auto found = std::upper_bound(sorted.begin(), sorted.end(), element.offset);
+        if (found == sorted.end() || *found >= element.endOffset) return std::nullopt;
+        return *found;
+    }
+};
 
 // What the file shows of one element the walk met.
 struct Judgement {
@@ -224,8 +249,9 @@ struct Judgement {
     bool onlyUnfollowed = false;               // nothing but the lack of a next element speaks against it
 };
 
-Judgement judge(Prover& prover, const MatroskaFile& file, std::size_t index,
-                const std::vector<std::pair<std::uint32_t, std::uint64_t>>& listed) {
+// searchAhead allows a scan of the rest of the Segment for where an element of
+// unreadable content ends; it is worth its cost for the first fault only.
+Judgement judge(Prover& prover, const MatroskaFile& file, std::size_t index, const Listed& listed, bool searchAhead) {
     const std::vector<EBMLElementHeader>& elements = file.level1Elements;
     const EBMLElementHeader& element = elements[index];
     const std::uint64_t segmentEnd = file.segment.endOffset;
@@ -239,12 +265,9 @@ Judgement judge(Prover& prover, const MatroskaFile& file, std::size_t index,
         content = prover.contentEnd(element, claimed);
         contradicted = contradicted || *content != claimed;
     }
-    for (const auto& [id, target] : listed) {
-        if (element.offset < target && target < element.endOffset &&
-            !(id == MatroskaID::cluster && element.id == MatroskaID::cluster)) {
-            contradicted = true;
-            shown.push_back(target);
-        }
+    if (const auto target = listed.inside(element)) {
+        contradicted = true;
+        shown.push_back(*target);
     }
     Judgement judgement;
     if (!checkable && element.id != MatroskaID::cluster) {
@@ -266,7 +289,7 @@ Judgement judge(Prover& prover, const MatroskaFile& file, std::size_t index,
         shown.push_back(*content);
     } else if (element.id == MatroskaID::cluster) {
         shown.push_back(prover.contentEnd(element, claimed));
-    } else if (shown.empty()) {
+    } else if (shown.empty() && searchAhead) {
         if (const auto next = prover.findTopLevel(element.dataOffset(), segmentEnd)) shown.push_back(*next);
     }
     std::optional<std::uint64_t> provenEnd;
@@ -315,7 +338,7 @@ LayoutProof LayoutProof::establish(const MatroskaFile& file) {
     const std::vector<EBMLElementHeader>& elements = file.level1Elements;
     const std::uint64_t dataStart = file.segment.dataOffset();
     const std::uint64_t segmentEnd = file.segment.endOffset;
-    const auto listed = listedPositions(file);
+    const Listed listed(file);
 
     LayoutProof proof;
     proof.provenEnds.resize(elements.size());
@@ -335,18 +358,19 @@ LayoutProof LayoutProof::establish(const MatroskaFile& file) {
             proof.provenEnds[i] = elements[i].endOffset;
             continue;
         }
-        Judgement judgement = judge(prover, file, i, listed);
+        Judgement judgement = judge(prover, file, i, listed, proof.faults.empty());
         proof.provenEnds[i] = judgement.provenEnd;
         if (judgement.hiddenCluster) foundCluster(*judgement.hiddenCluster);
         if (!judgement.fault) continue;
         // The last element is whole and nothing follows it: what the Segment
         // claims beyond it is not accounted for (padding, or a file still growing).
         const std::uint64_t walkEnd = elements[i].endOffset;
-        if (judgement.onlyUnfollowed && i + 1 == elements.size() && !prover.findTopLevel(walkEnd, segmentEnd)) {
+        if (judgement.onlyUnfollowed && i + 1 == elements.size() && proof.faults.empty() &&
+            !prover.findTopLevel(walkEnd, segmentEnd)) {
             proof.provenEnds[i] = walkEnd;
             judgement.fault = LayoutFault{.element = file.segment, .claimedEnd = segmentEnd, .provenEnd = walkEnd};
         }
-        proof.faults.push_back(*judgement.fault);
+        if (proof.faults.size() < maxFaults) proof.faults.push_back(*judgement.fault);
     }
 
     // A Segment whose walk found nothing: its first bytes cannot be read.

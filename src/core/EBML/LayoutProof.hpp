@@ -44,7 +44,8 @@ struct LayoutProof {
     // Every byte from the first Cluster on that no proven element other than a
     // Cluster accounts for, merged: the audio and video data as this proof sees it.
     std::vector<ByteRange> clusterData;
-    // The contradictions found, in file order; none when the layout is proven.
+    // The first contradictions found (at most 16), in file order; none when the
+    // layout is proven.
     std::vector<LayoutFault> faults;
 
     bool operator==(const LayoutProof&) const = default;
