@@ -22,6 +22,19 @@ ByteView view(ByteView payload, ByteRange range) {
 
 void append(Bytes& out, ByteView more) { out.insert(out.end(), more.begin(), more.end()); }
 
+// A kept element as read, unless its size field claims more bytes than it holds:
+// it ran past its parent and was cut at the parent's end when read. Kept as it
+// was, it would swallow whatever is written after it, so it gets a size field for
+// the bytes it holds.
+Bytes kept(ByteView element) {
+    const auto id = EBMLCodec::readElementID(element, 0);
+    const auto size = id ? EBMLCodec::readDataSize(element, static_cast<std::size_t>(id->length)) : std::nullopt;
+    if (!size) return Bytes(element.begin(), element.end());
+    const ByteView held = element.subspan(static_cast<std::size_t>(id->length + size->length));
+    if (size->size == held.size()) return Bytes(element.begin(), element.end());
+    return EBMLCodec::encodeElement(id->id, held);
+}
+
 std::uint64_t readUInt(ByteView payload, const ChildSlice& child) {
     return EBMLCodec::readUInt(view(payload, child.payloadRange));
 }
@@ -66,7 +79,7 @@ Bytes displayElement(const std::string& name) {
 Bytes renamedDisplay(ByteView display, const std::string& name) {
     Bytes body = EBMLCodec::encodeStringElement(MatroskaID::chapString, name);
     for (const ChildSlice& field : MatroskaParser::iterateChildren(display)) {
-        if (field.id != MatroskaID::chapString) append(body, view(display, field.elementRange));
+        if (field.id != MatroskaID::chapString) append(body, kept(view(display, field.elementRange)));
     }
     return EBMLCodec::encodeElement(MatroskaID::chapterDisplay, body);
 }
@@ -83,7 +96,7 @@ Bytes rebuiltBody(const ChapterAtom& atom) {
             displayRebuilt = true;
             continue;
         }
-        append(body, view(original, child.elementRange));
+        append(body, kept(view(original, child.elementRange)));
     }
     if (rename && !displayRebuilt) append(body, displayElement(*atom.name));
     if (atom.endNs) append(body, EBMLCodec::encodeUIntElement(MatroskaID::chapterTimeEnd, *atom.endNs));
@@ -139,7 +152,7 @@ Bytes encodeChaptersPayload(const std::vector<ChapterEdition>& editions) {
     Bytes payload;
     for (const ChapterEdition& edition : editions) {
         Bytes body;
-        for (const Bytes& child : edition.otherChildren) append(body, child);
+        for (const Bytes& child : edition.otherChildren) append(body, kept(child));
         for (const ChapterAtom& atom : edition.atoms) append(body, encodeAtom(atom));
         append(payload, EBMLCodec::encodeElement(MatroskaID::editionEntry, body));
     }

@@ -9,6 +9,8 @@
 // Turns a Chapters payload into editions and editions back into a payload. A
 // chapter nobody changed goes back byte for byte; a changed one is rebuilt from
 // the bytes it was read from, so every child the system does not read survives.
+// A kept element whose size ran past its parent (and was cut there when read) is
+// written with a size for the bytes it holds, so it cannot swallow what follows.
 namespace tessary::MatroskaChapterCodec {
 
 // The editions of a Chapters payload (without its own identifier and size), in file order. Never fails.

@@ -12,7 +12,9 @@ std::string describe(MatroskaError::Kind kind, const std::string& first, const s
     case Kind::corruptedStructure: return "Could not read the structure of this MKV file. (" + second + ")";
     case Kind::encodingError: return "Could not prepare metadata for writing. (" + second + ")";
     case Kind::ioError: return "Could not read or write the file. (" + second + ")";
-    case Kind::safetyViolation: return "Writing was stopped to protect the video and audio data. (" + second + ")";
+    case Kind::safetyViolation:
+        if (!first.empty()) return first + " (" + second + ")";
+        return "Writing was stopped to protect the video and audio data. (" + second + ")";
     case Kind::verificationFailed: return "The file did not pass checks after writing. (" + second + ")";
     case Kind::rolledBack: return first + " The original file has been restored unchanged.";
     case Kind::rollbackFailed:
@@ -50,6 +52,9 @@ MatroskaError MatroskaError::encodingError(std::string detail) { return {Kind::e
 MatroskaError MatroskaError::ioError(std::string detail) { return {Kind::ioError, {}, std::move(detail)}; }
 MatroskaError MatroskaError::safetyViolation(std::string detail) {
     return {Kind::safetyViolation, {}, std::move(detail)};
+}
+MatroskaError MatroskaError::safetyViolation(std::string reason, std::string detail) {
+    return {Kind::safetyViolation, std::move(reason), std::move(detail)};
 }
 MatroskaError MatroskaError::verificationFailed(std::string detail) {
     return {Kind::verificationFailed, {}, std::move(detail)};

@@ -26,6 +26,9 @@ public:
     [[nodiscard]] static MatroskaError encodingError(std::string detail);
     [[nodiscard]] static MatroskaError ioError(std::string detail);
     [[nodiscard]] static MatroskaError safetyViolation(std::string detail);
+    // A refusal that protects something other than the video and audio data:
+    // reason is the full user sentence saying what, the detail follows it in brackets.
+    [[nodiscard]] static MatroskaError safetyViolation(std::string reason, std::string detail);
     [[nodiscard]] static MatroskaError verificationFailed(std::string detail);
     // reason is a full user sentence.
     [[nodiscard]] static MatroskaError rolledBack(std::string reason, std::string detail);
@@ -34,7 +37,8 @@ public:
     [[nodiscard]] Kind kind() const noexcept { return kind_; }
     // The detail of the first six cases, the detail of rolledBack, the rollback error of rollbackFailed.
     [[nodiscard]] const std::string& detail() const noexcept { return second_; }
-    // The reason of rolledBack and the original reason of rollbackFailed; empty otherwise.
+    // The reason of rolledBack, the original reason of rollbackFailed and the
+    // sentence of a safetyViolation made with one; empty otherwise.
     [[nodiscard]] const std::string& reason() const noexcept { return first_; }
 
     bool operator==(const MatroskaError& other) const noexcept {

@@ -2,6 +2,7 @@
 
 #include "EBML/ByteRange.hpp"
 #include "EBML/EBMLElementHeader.hpp"
+#include "EBML/LayoutProof.hpp"
 #include "EBML/MatroskaAttachment.hpp"
 #include "EBML/MatroskaChapters.hpp"
 #include "EBML/MatroskaTag.hpp"
@@ -54,13 +55,21 @@ struct MatroskaFile {
     std::vector<EBMLElementHeader> cuesElements;
     std::vector<EBMLElementHeader> voidElements;
     std::optional<EBMLElementHeader> segmentCRC32Element;
+    // What a writer proved of this layout before trusting it (LayoutProof::establish);
+    // a parse leaves it absent.
+    std::optional<LayoutProof> layoutProof;
 
     // The ranges no write may change: the EBML header, then every level-1 element
     // but SeekHead, Info, Tags, Attachments, Void and CRC-32, in walk order,
-    // neither sorted nor merged, and last whatever follows the Segment's end in
-    // the file. Chapters are protected too; a writer that replaces them takes
-    // their range out itself.
+    // neither sorted nor merged, then whatever follows the Segment's end in the
+    // file, and last, with a layout proof, the cluster data the proof found.
+    // Chapters are protected too; a writer that replaces them takes their range
+    // out itself.
     [[nodiscard]] std::vector<ByteRange> protectedRanges() const;
+
+    // Whether the walk jumped from the first Cluster to the last cued one
+    // (ClusterScan::fromCues) instead of walking the Clusters one by one.
+    [[nodiscard]] bool jumpedOverClusters() const;
 };
 
 } // namespace tessary

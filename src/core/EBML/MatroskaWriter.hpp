@@ -120,7 +120,8 @@ public:
     // Where the new elements go. An absent payload leaves that element as it is,
     // except that rewritingTags / rewritingAttachments without a payload removes
     // the element. The space used is that of the replaced elements, every top-level
-    // Void and CRC-32, the SeekHeads after the first, and the Segment's end. Throws
+    // Void and CRC-32, the SeekHeads after the first, and the Segment's end; with a
+    // layout proof, an element's space is only what the proof vouches for. Throws
     // MatroskaError::encodingError when the elements cannot be placed.
     [[nodiscard]] static WritePlan planInPlacePatches(const MatroskaFile& mkv,
                                                       const std::vector<ByteRange>& protectedRanges,
@@ -133,6 +134,10 @@ public:
     // Throws MatroskaError::safetyViolation when a patch touches a protected range,
     // the planned length cuts one off, or two patches overlap.
     static void assertPlanSafety(const WritePlan& plan, const std::vector<ByteRange>& protectedRanges);
+    // The same for the file the plan was made for, whose refusal names what stands
+    // in the way when that is the bytes after the file's Segment.
+    static void assertPlanSafety(const WritePlan& plan, const std::vector<ByteRange>& protectedRanges,
+                                 const MatroskaFile& mkv);
 
     // ---- Writing (MatroskaWriterApply.cpp).
 
@@ -188,11 +193,14 @@ public:
     // MatroskaError::verificationFailed.
 
     // Parses the written file again and compares it with what was planned: the
-    // cluster layout; with a cluster hash, all cluster data hashed again; with
-    // written parts, the patches and the guard bytes read back past the page
-    // cache, and without them the plan's patches (writtenPatches) read back past
-    // the page cache alone; the track count, chapters, title, and the tags and
-    // attachments when they were rewritten. Returns the file as parsed from the disk.
+    // cluster layout (walked one by one unless the parse before the write jumped
+    // over the Clusters) and, when the file before the write carries a layout
+    // proof, the written file's proof and cluster data; with a cluster hash, all
+    // cluster data hashed again; with written parts, the patches and the guard
+    // bytes read back past the page cache, and without them the plan's patches
+    // (writtenPatches) read back past the page cache alone; the track count,
+    // chapters, title, and the tags and attachments when they were rewritten.
+    // Returns the file as parsed from the disk, with its layout proof.
     [[nodiscard]] static MatroskaFile verifyWrittenFile(
         const std::filesystem::path& url, ClusterScan clusterScan, const MatroskaFile& originalMKV,
         const std::optional<std::string>& expectedClusterHash, const std::optional<WrittenParts>& writtenParts,

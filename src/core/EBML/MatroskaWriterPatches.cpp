@@ -1,6 +1,7 @@
 #include "EBML/MatroskaWriter.hpp"
 
 #include "EBML/EBMLCodec.hpp"
+#include "EBML/LayoutProof.hpp"
 #include "EBML/MatroskaError.hpp"
 #include "EBML/MatroskaID.hpp"
 #include "Platform/Text.hpp"
@@ -15,6 +16,14 @@ namespace {
 void append(Bytes& out, ByteView bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); }
 
 std::string describe(ByteRange range) { return std::to_string(range.start) + "..<" + std::to_string(range.end); }
+
+// The bytes of the element at that position in the walk that may be reused: its
+// whole extent, or with a layout proof only the part the proof vouches for.
+ByteRange usableRange(const MatroskaFile& mkv, std::size_t index) {
+    const EBMLElementHeader& element = mkv.level1Elements[index];
+    if (!mkv.layoutProof || mkv.layoutProof->provenEnds.size() != mkv.level1Elements.size()) return element.range();
+    return {.start = element.offset, .end = std::min(element.endOffset, mkv.layoutProof->provenEnds[index])};
+}
 
 std::optional<std::uint64_t> firstOffset(const MatroskaFile& mkv, std::uint32_t id) {
     for (const EBMLElementHeader& element : mkv.level1Elements) {
@@ -143,7 +152,8 @@ WritePlan MatroskaWriter::planInPlacePatches(const MatroskaFile& mkv, const std:
 
     // Free space: what may be overwritten.
     std::vector<ByteRange> slots;
-    for (const EBMLElementHeader& element : mkv.level1Elements) {
+    for (std::size_t index = 0; index < mkv.level1Elements.size(); ++index) {
+        const EBMLElementHeader& element = mkv.level1Elements[index];
         bool free = false;
         switch (element.id) {
         case MatroskaID::void_:
@@ -158,7 +168,7 @@ WritePlan MatroskaWriter::planInPlacePatches(const MatroskaFile& mkv, const std:
         case MatroskaID::tags: free = rewritingTags; break;
         default: break;
         }
-        if (free) slots.push_back(element.range());
+        if (free) slots.push_back(usableRange(mkv, index));
     }
     Placement state{.slots = mergeRanges(std::move(slots))};
 
@@ -168,8 +178,12 @@ WritePlan MatroskaWriter::planInPlacePatches(const MatroskaFile& mkv, const std:
     if (!mkv.seekHeads.empty()) {
         const EBMLElementHeader& primary = mkv.seekHeads.front().element;
         seekHeadArea = primary.range();
+        const auto walked = std::find(mkv.level1Elements.begin(), mkv.level1Elements.end(), primary);
+        if (walked != mkv.level1Elements.end()) {
+            seekHeadArea = usableRange(mkv, static_cast<std::size_t>(walked - mkv.level1Elements.begin()));
+        }
         const auto behind = std::find_if(state.slots.begin(), state.slots.end(),
-                                         [&](const ByteRange& slot) { return slot.start == primary.endOffset; });
+                                         [&](const ByteRange& slot) { return slot.start == seekHeadArea->end; });
         if (behind != state.slots.end()) {
             if (behind->end > primary.offset + 260) {
                 seekHeadArea->end = primary.offset + 256;
@@ -187,6 +201,7 @@ WritePlan MatroskaWriter::planInPlacePatches(const MatroskaFile& mkv, const std:
         state.appendOffset = state.slots.back().start;
         state.slots.pop_back();
     }
+    const std::uint64_t appendStart = state.appendOffset;
 
     std::optional<std::uint64_t> infoPosition;
     if (newInfoPayload) {
@@ -255,6 +270,17 @@ WritePlan MatroskaWriter::planInPlacePatches(const MatroskaFile& mkv, const std:
         }
     }
 
+    // An element of unknown size other than a Cluster runs to the Segment's end,
+    // wherever that is: what is appended after it would become part of it.
+    if (state.appendOffset > appendStart && appendStart == segmentEnd && !mkv.level1Elements.empty()) {
+        const EBMLElementHeader& last = mkv.level1Elements.back();
+        if (!last.dataSize && last.id != MatroskaID::cluster && last.endOffset == segmentEnd) {
+            throw MatroskaError::encodingError(LayoutProof::elementName(last.id) + " element at offset " +
+                                               std::to_string(last.offset) +
+                                               " has an unknown size and would take in what is written after it");
+        }
+    }
+
     // No stale bytes stay inside the Segment: every unused slot becomes a Void.
     for (const ByteRange& slot : state.slots) {
         if (slot.length() < 2) {
@@ -282,29 +308,62 @@ WritePlan MatroskaWriter::planInPlacePatches(const MatroskaFile& mkv, const std:
     return {.patches = std::move(state.patches), .finalFileSize = newEnd + trailing};
 }
 
-void MatroskaWriter::assertPlanSafety(const WritePlan& plan, const std::vector<ByteRange>& protectedRanges) {
+namespace {
+
+// The first rule a plan breaks: its detail and the protected range involved.
+struct Violation {
+    std::string detail;
+    std::optional<ByteRange> range;
+};
+
+std::optional<Violation> firstViolation(const WritePlan& plan, const std::vector<ByteRange>& protectedRanges) {
     for (const BytePatch& patch : plan.patches) {
         if (patch.data.empty()) continue;
         for (const ByteRange& range : protectedRanges) {
             if (range.isEmpty()) continue;
             if (patch.offset < range.end && range.start < patch.endOffset()) {
-                throw MatroskaError::safetyViolation("Write patch " + describe(patch.range()) +
-                                                     " overlaps protected range " + describe(range));
+                return Violation{
+                    "Write patch " + describe(patch.range()) + " overlaps protected range " + describe(range), range};
             }
         }
     }
     for (const ByteRange& range : protectedRanges) {
         if (range.end > plan.finalFileSize) {
-            throw MatroskaError::safetyViolation("Planned file length " + std::to_string(plan.finalFileSize) +
-                                                 " would truncate protected range " + describe(range));
+            return Violation{"Planned file length " + std::to_string(plan.finalFileSize) +
+                                 " would truncate protected range " + describe(range),
+                             range};
         }
     }
     for (std::size_t i = 1; i < plan.patches.size(); ++i) {
         if (plan.patches[i].offset < plan.patches[i - 1].endOffset()) {
-            throw MatroskaError::safetyViolation("Overlapping internal patches at offset " +
-                                                 std::to_string(plan.patches[i].offset));
+            return Violation{"Overlapping internal patches at offset " + std::to_string(plan.patches[i].offset), {}};
         }
     }
+    return std::nullopt;
+}
+
+} // namespace
+
+void MatroskaWriter::assertPlanSafety(const WritePlan& plan, const std::vector<ByteRange>& protectedRanges) {
+    if (auto violation = firstViolation(plan, protectedRanges)) {
+        throw MatroskaError::safetyViolation(std::move(violation->detail));
+    }
+}
+
+void MatroskaWriter::assertPlanSafety(const WritePlan& plan, const std::vector<ByteRange>& protectedRanges,
+                                      const MatroskaFile& mkv) {
+    auto violation = firstViolation(plan, protectedRanges);
+    if (!violation) return;
+    const ByteRange afterSegment{.start = mkv.segment.endOffset, .end = mkv.fileSize};
+    if (violation->range && !afterSegment.isEmpty() && *violation->range == afterSegment) {
+        // What stands in the way is not audio or video but whatever follows the
+        // Segment (a second file after a streamed one, say), which must stay where it is.
+        throw MatroskaError::safetyViolation(
+            "Writing was stopped to protect the bytes after the file's Segment: the new metadata needs more room "
+            "than the Segment has.",
+            std::move(violation->detail));
+    }
+    throw MatroskaError::safetyViolation(std::move(violation->detail));
 }
 
 } // namespace tessary

@@ -1,5 +1,6 @@
 #include "EBML/MatroskaWriter.hpp"
 
+#include "EBML/LayoutProof.hpp"
 #include "EBML/MatroskaError.hpp"
 #include "EBML/MatroskaParser.hpp"
 #include "EBML/UncachedReader.hpp"
@@ -39,6 +40,15 @@ void compareWrittenBytes(FileHandle& handle, const std::vector<BytePatch>& patch
         }
         if (afterPatch) afterPatch(i + 1);
     }
+}
+
+std::string described(const std::vector<ByteRange>& ranges) {
+    std::string text;
+    for (const ByteRange& range : ranges) {
+        if (!text.empty()) text += ", ";
+        text += std::to_string(range.start) + "..<" + std::to_string(range.end);
+    }
+    return text.empty() ? "none" : text;
 }
 
 std::vector<ByteRange> patchRanges(const std::vector<BytePatch>& patches) {
@@ -102,13 +112,33 @@ MatroskaFile MatroskaWriter::verifyWrittenFile(
                                     total == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(total));
         };
     }
-    MatroskaFile reparsed = MatroskaParser::parse(url, clusterScan, parseProgress);
+    // The Clusters are found the way they were found before the write: a write
+    // that moves an element from between them would otherwise let the walk jump
+    // over Clusters it walked one by one before, and the two could not be compared.
+    const ClusterScan scan = originalMKV.jumpedOverClusters() ? clusterScan : ClusterScan::everyCluster;
+    MatroskaFile reparsed = MatroskaParser::parse(url, scan, parseProgress);
 
     if (reparsed.clusterRanges != originalMKV.clusterRanges &&
         mergeRanges(reparsed.clusterRanges) != mergeRanges(originalMKV.clusterRanges)) {
         throw MatroskaError::verificationFailed(
             "Cluster layout changed after write (before: " + std::to_string(originalMKV.clusterRanges.size()) +
             ", after: " + std::to_string(reparsed.clusterRanges.size()) + ")");
+    }
+
+    // The same by the view that trusts no size field alone: the written file's
+    // layout is proven, and its audio and video data lie where they lay before.
+    if (originalMKV.layoutProof) {
+        LayoutProof proof = LayoutProof::establish(reparsed);
+        if (!proof.faults.empty()) {
+            throw MatroskaError::verificationFailed("Layout of the written file is not proven (" +
+                                                    proof.faults.front().description() + ")");
+        }
+        if (proof.clusterData != originalMKV.layoutProof->clusterData) {
+            throw MatroskaError::verificationFailed("Cluster data moved after write (before: " +
+                                                    described(originalMKV.layoutProof->clusterData) +
+                                                    ", after: " + described(proof.clusterData) + ")");
+        }
+        reparsed.layoutProof = std::move(proof);
     }
 
     // All audio and video data, through the page cache.

@@ -1,4 +1,5 @@
 #include "EBML/ChapterImporter.hpp"
+#include "EBML/LayoutProof.hpp"
 #include "EBML/MatroskaAttachmentCodec.hpp"
 #include "EBML/MatroskaChapterCodec.hpp"
 #include "EBML/MatroskaError.hpp"
@@ -146,6 +147,9 @@ MatroskaWriteResult MatroskaWriter::write(const MediaMetadata& metadata, const f
         }
         mkv = MatroskaParser::parse(destination, clusterScan, parseProgress);
     }
+    // The walk trusts every size field; what a write relies on is proven from the
+    // file first, and a layout that cannot be is refused before anything else.
+    if (anythingToWrite) mkv.layoutProof = LayoutProof::establish(mkv).proven();
 
     // All audio and video data, hashed before the write.
     std::optional<std::string> clusterHash;
@@ -261,7 +265,7 @@ MatroskaWriteResult MatroskaWriter::write(const MediaMetadata& metadata, const f
     const WritePlan plan = planInPlacePatches(mkv, protectedRanges, chaptersPayload, infoPayload,
                                               options.writeEmbeddedTags, tagsPayload, rewritingAttachments,
                                               attachmentsPayload);
-    assertPlanSafety(plan, protectedRanges);
+    assertPlanSafety(plan, protectedRanges, mkv);
 
     // The bytes next to each patch, hashed before the write: the written-parts
     // check proves the write by them, and with either check they show, with the
