@@ -2,7 +2,6 @@
 // the import they make: its report against a real file's chapters, and the
 // Chapters payload it would write, read back.
 #include "FuzzSupport.hpp"
-#include "KnownFaults.hpp"
 
 #include "EBML/ChapterFileError.hpp"
 #include "EBML/ChapterFileParser.hpp"

@@ -2,7 +2,7 @@
 // identifiers and sizes, payload readers, the child splitter, the element
 // encoders, and the Chapters payload codec, each held to what it promises.
 #include "FuzzSupport.hpp"
-#include "KnownFaults.hpp"
+#include "ChapterRoundTrip.hpp"
 
 #include "EBML/CRC32.hpp"
 #include "EBML/EBMLCodec.hpp"
@@ -134,15 +134,7 @@ void checkEncoders(ByteView input) {
 // A chapter nobody changed goes back byte for byte, so a payload read and written
 // again reads as the same editions.
 void checkChaptersPayload(ByteView payload) {
-    const auto editions = MatroskaChapterCodec::parseEditions(payload);
-    if (KnownFaults::editionChildWithLooseSize(editions)) return;
-    Bytes encoded;
-    try {
-        encoded = MatroskaChapterCodec::encodeChaptersPayload(editions);
-    } catch (const MatroskaError&) {
-        return;
-    }
-    FUZZ_EXPECT(MatroskaChapterCodec::parseEditions(encoded) == editions);
+    Fuzz::checkChaptersRoundTrip(MatroskaChapterCodec::parseEditions(payload));
 }
 
 } // namespace

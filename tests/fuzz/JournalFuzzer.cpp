@@ -2,7 +2,6 @@
 // written again to the same record, and checked against a file the way recovery
 // checks whether the journaled write could have left it so.
 #include "FuzzSupport.hpp"
-#include "KnownFaults.hpp"
 
 #include "EBML/JournalRecord.hpp"
 #include "EBML/MatroskaError.hpp"

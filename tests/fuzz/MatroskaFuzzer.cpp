@@ -5,7 +5,7 @@
 // the harness places in a small valid file, so mutations reach the payload
 // decoders without first breaking the file around them.
 #include "FuzzSupport.hpp"
-#include "KnownFaults.hpp"
+#include "ChapterRoundTrip.hpp"
 
 #include "EBML/MatroskaAttachmentCodec.hpp"
 #include "EBML/MatroskaChapterCodec.hpp"
@@ -145,14 +145,7 @@ void checkWhatASaveBuilds(const MatroskaFile& file, const std::filesystem::path&
         FUZZ_EXPECT(error.kind() == MatroskaError::Kind::encodingError);
     }
 
-    const auto& editions = file.chapters.editions;
-    try {
-        const Bytes chapters = MatroskaChapterCodec::encodeChaptersPayload(editions);
-        if (!KnownFaults::editionChildWithLooseSize(editions))
-            FUZZ_EXPECT(MatroskaChapterCodec::parseEditions(chapters) == editions);
-    } catch (const MatroskaError& error) {
-        FUZZ_EXPECT(error.kind() == MatroskaError::Kind::encodingError);
-    }
+    Fuzz::checkChaptersRoundTrip(file.chapters.editions);
 
     const TagWriteOptions options{.writeEmbeddedTags = true,
                                   .writeEmbeddedArtwork = false,

@@ -2,7 +2,6 @@
 // is the file's path; the lines after it are what every folder lists, so the
 // folder rules (show folders, season folders, "tvshow.nfo") are reached too.
 #include "FuzzSupport.hpp"
-#include "KnownFaults.hpp"
 
 #include "Artwork/LocalFolderCache.hpp"
 #include "Model/FileAccessGateway.hpp"

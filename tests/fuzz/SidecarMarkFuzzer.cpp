@@ -3,7 +3,6 @@
 // never cuts the user's bytes: removing the mark gives back what removing the
 // old marks gave.
 #include "FuzzSupport.hpp"
-#include "KnownFaults.hpp"
 
 #include "Sidecars/SidecarMark.hpp"
 
