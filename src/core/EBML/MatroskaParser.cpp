@@ -7,6 +7,7 @@
 #include "EBML/MatroskaID.hpp"
 #include "EBML/ParseReader.hpp"
 #include "Platform/FileHandle.hpp"
+#include "Platform/ReadAhead.hpp"
 #include "Plex/PlexPaths.hpp"
 
 #include <fcntl.h>
@@ -39,6 +40,8 @@ constexpr int maxSimpleTagDepth = 64;
 // could still exhaust memory. No real file comes near these counts.
 constexpr std::uint64_t maxMetadataChildren = 1ULL << 20;
 constexpr std::uint64_t maxLevel1Elements = 1ULL << 22;
+// An identifier of up to 4 bytes and a size of up to 8.
+constexpr std::uint64_t maxHeaderLength = 12;
 
 std::optional<std::uint64_t> checkedAdd(std::uint64_t a, std::uint64_t b) noexcept {
     std::uint64_t sum = 0;
@@ -166,7 +169,8 @@ Bytes readPayload(ParseReader& reader, const EBMLElementHeader& header) {
 // the limit is cut there; an unknown size runs to it.
 std::optional<EBMLElementHeader> readElementHeader(ParseReader& reader, std::uint64_t position, std::uint64_t limit) {
     if (position >= limit || limit - position < 2) return std::nullopt;
-    const Bytes bytes = reader.read(position, static_cast<std::int64_t>(std::min<std::uint64_t>(12, limit - position)));
+    const Bytes bytes =
+        reader.readHeader(position, static_cast<std::int64_t>(std::min(maxHeaderLength, limit - position)));
     const auto id = EBMLCodec::readElementID(bytes, 0);
     if (!id) return std::nullopt;
     const auto size = EBMLCodec::readDataSize(bytes, static_cast<std::size_t>(id->length));
@@ -474,9 +478,8 @@ std::uint64_t findEndOfUnknownSizeCluster(ParseReader& reader, std::uint64_t sta
     }
 }
 
-// The largest CueClusterPosition of any track.
-std::optional<std::uint64_t> lastCuedClusterPosition(ByteView cues) {
-    std::optional<std::uint64_t> last;
+// Every CueClusterPosition of any track, in the order the Cues give them.
+template <typename Visit> void forEachCuedClusterPosition(ByteView cues, Visit&& visit) {
     forEachChild(cues, [&](const ChildSlice& point) {
         if (point.id != MatroskaID::cuePoint) return;
         const ByteView pointPayload = view(cues, point.payloadRange);
@@ -484,11 +487,17 @@ std::optional<std::uint64_t> lastCuedClusterPosition(ByteView cues) {
             if (positions.id != MatroskaID::cueTrackPositions) return;
             const ByteView positionsPayload = view(pointPayload, positions.payloadRange);
             forEachChild(positionsPayload, [&](const ChildSlice& field) {
-                if (field.id != MatroskaID::cueClusterPosition) return;
-                const std::uint64_t value = readUInt(positionsPayload, field);
-                if (!last || value > *last) last = value;
+                if (field.id == MatroskaID::cueClusterPosition) visit(readUInt(positionsPayload, field));
             });
         });
+    });
+}
+
+// The largest CueClusterPosition of any track.
+std::optional<std::uint64_t> lastCuedClusterPosition(ByteView cues) {
+    std::optional<std::uint64_t> last;
+    forEachCuedClusterPosition(cues, [&](std::uint64_t value) {
+        if (!last || value > *last) last = value;
     });
     return last;
 }
@@ -500,12 +509,9 @@ struct WalkState {
     MatroskaFile& file;
 };
 
-// Where the walk may continue after jumping from the first Cluster, at P, over
-// every Cluster before the last cued one; none when it is not safe to.
-std::optional<std::uint64_t> jumpOverClusters(WalkState& state, std::uint64_t firstCluster) {
-    const std::vector<SeekEntry> entries =
-        entriesIncludingChainedSeekHeads(state.reader, state.file.seekHeads, state.dataStart, state.segmentEnd);
-
+// The payload of the first Cues the walk met, else of the one the SeekHeads point
+// at; none when there is none or it is too large to read.
+std::optional<Bytes> readCuesPayload(WalkState& state, const std::vector<SeekEntry>& entries) {
     std::optional<std::uint64_t> cuesPosition;
     if (!state.file.cuesElements.empty()) {
         cuesPosition = state.file.cuesElements.front().offset;
@@ -521,9 +527,18 @@ std::optional<std::uint64_t> jumpOverClusters(WalkState& state, std::uint64_t fi
     if (!cues || cues->id != MatroskaID::cues || !cues->dataSize) return std::nullopt;
     const std::uint64_t cuesLength = cues->endOffset - cues->dataOffset();
     if (cuesLength > maxCuesPayload) return std::nullopt;
-    const Bytes cuesPayload = state.reader.read(cues->dataOffset(), static_cast<std::int64_t>(cuesLength));
+    return state.reader.read(cues->dataOffset(), static_cast<std::int64_t>(cuesLength));
+}
 
-    const auto lastPosition = lastCuedClusterPosition(cuesPayload);
+// Where the walk may continue after jumping from the first Cluster, at P, over
+// every Cluster before the last cued one; none when it is not safe to.
+std::optional<std::uint64_t> jumpOverClusters(WalkState& state, std::uint64_t firstCluster) {
+    const std::vector<SeekEntry> entries =
+        entriesIncludingChainedSeekHeads(state.reader, state.file.seekHeads, state.dataStart, state.segmentEnd);
+    const auto cuesPayload = readCuesPayload(state, entries);
+    if (!cuesPayload) return std::nullopt;
+
+    const auto lastPosition = lastCuedClusterPosition(*cuesPayload);
     if (!lastPosition) return std::nullopt;
     const auto last = checkedAdd(state.dataStart, *lastPosition);
     if (!last || *last < firstCluster || *last >= state.segmentEnd) return std::nullopt;
@@ -538,6 +553,29 @@ std::optional<std::uint64_t> jumpOverClusters(WalkState& state, std::uint64_t fi
     }
     if (*last == firstCluster) return std::nullopt;
     return *last;
+}
+
+// Starts reading the headers of the Clusters after the first that the Cues list,
+// so that a walk over a file that is not cached does not wait for each in turn.
+void readAheadCuedClusters(WalkState& state, const FileHandle& handle, std::uint64_t firstCluster) {
+    std::vector<std::uint64_t> positions;
+    try {
+        const std::vector<SeekEntry> entries =
+            entriesIncludingChainedSeekHeads(state.reader, state.file.seekHeads, state.dataStart, state.segmentEnd);
+        const auto cuesPayload = readCuesPayload(state, entries);
+        if (!cuesPayload) return;
+        forEachCuedClusterPosition(*cuesPayload, [&](std::uint64_t relative) {
+            const auto at = checkedAdd(state.dataStart, relative);
+            if (at && firstCluster < *at && *at < state.segmentEnd) positions.push_back(*at);
+        });
+    } catch (const MatroskaError&) {
+        // Only a hint: Cues that cannot be read leave the walk as it would have been
+        // without them, and the walk reports whatever fails where it reads.
+        return;
+    }
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    for (const std::uint64_t position : positions) ReadAhead::willNeed(handle, position, maxHeaderLength);
 }
 
 std::optional<std::chrono::system_clock::time_point> modificationTime(const struct stat& status) {
@@ -637,6 +675,9 @@ MatroskaFile parse(FileHandle& handle, const std::filesystem::path& url, Cluster
             throw MatroskaError::corruptedStructure(tooManyElements(MatroskaID::segment, segment->offset));
         }
 
+        if (element->id == MatroskaID::cluster && scan == ClusterScan::everyCluster && file.clusterRanges.empty()) {
+            readAheadCuedClusters(state, handle, position);
+        }
         if (element->id == MatroskaID::cluster && scan == ClusterScan::fromCues && file.clusterRanges.empty()) {
             if (const auto last = jumpOverClusters(state, position)) {
                 EBMLElementHeader jumped = *element;
