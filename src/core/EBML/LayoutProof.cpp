@@ -134,7 +134,7 @@ private:
     std::optional<RawHeader> headerAt(std::uint64_t position, std::uint64_t limit) {
         if (position >= limit || limit - position < 2) return std::nullopt;
         const auto length = static_cast<std::int64_t>(std::min<std::uint64_t>(12, limit - position));
-        const Bytes bytes = reader_.read(position, length);
+        const Bytes bytes = reader_.readHeader(position, length);
         const auto id = EBMLCodec::readElementID(bytes, 0);
         if (!id) return std::nullopt;
         const auto size = EBMLCodec::readDataSize(bytes, static_cast<std::size_t>(id->length));
