@@ -1,13 +1,10 @@
 #include "EBML/ChapterFileParser.hpp"
 
 #include "EBML/ChapterFileError.hpp"
-#include "Platform/FileError.hpp"
+#include "Platform/FileSystemCalls.hpp"
 #include "Platform/Text.hpp"
 
 #include <expat.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -22,36 +19,9 @@ namespace {
 
 // Reads the whole file, refusing it when it holds more than maximumFileSize bytes.
 std::string readFile(const std::filesystem::path& path) {
-    struct Descriptor {
-        int fd;
-        ~Descriptor() {
-            if (fd >= 0) ::close(fd);
-        }
-    };
-    const Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-    const int fd = file.fd;
-    if (fd < 0) throw FileError::fromErrno("read", path, errno);
-    const auto tooLarge = [] { return ChapterFileError::noChapters("The file is larger than 16 MiB."); };
-
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) throw FileError::fromErrno("read", path, errno);
-    if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > maximumFileSize) throw tooLarge();
-
-    // The size is looked at again while reading: the file may grow, or not be a regular file.
-    std::string bytes;
-    bytes.reserve(S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) : 0);
-    char chunk[64 * 1024];
-    for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            throw FileError::fromErrno("read", path, errno);
-        }
-        if (got == 0) break;
-        bytes.append(chunk, static_cast<std::size_t>(got));
-        if (bytes.size() > maximumFileSize) throw tooLarge();
-    }
-    return bytes;
+    const auto bytes = FileSystemCalls::readWholeFile(path, maximumFileSize);
+    if (!bytes) throw ChapterFileError::noChapters("The file is larger than 16 MiB.");
+    return {bytes->begin(), bytes->end()};
 }
 
 // Every byte is one character in ISO Latin-1, so this reading never fails.

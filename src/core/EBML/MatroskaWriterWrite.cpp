@@ -8,9 +8,10 @@
 #include "EBML/MatroskaTagCodec.hpp"
 #include "EBML/MatroskaWriter.hpp"
 #include "EBML/WriteProgressEmitter.hpp"
+#include "Platform/FileError.hpp"
+#include "Platform/FileSystemCalls.hpp"
 #include "Skip/SkipChapterPlanner.hpp"
 
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -33,9 +34,11 @@ std::uint64_t totalLength(const std::vector<ByteRange>& ranges) {
 }
 
 std::uint64_t sizeOnDisk(const fs::path& path) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0 || status.st_size < 0) return 0;
-    return static_cast<std::uint64_t>(status.st_size);
+    try {
+        return FileSystemCalls::status(path).size;
+    } catch (const FileError&) {
+        return 0;
+    }
 }
 
 // The Info duration in nanoseconds; absent without one, or when it does not fit.

@@ -8,11 +8,8 @@
 #include "Platform/FileError.hpp"
 #include "Platform/FileHandle.hpp"
 #include "Platform/FileLock.hpp"
+#include "Platform/FileSystemCalls.hpp"
 #include "Platform/VolumeRoot.hpp"
-#include "Platform/WritableFile.hpp"
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -43,29 +40,18 @@ std::uint64_t endOf(std::uint64_t offset, std::size_t length) {
 }
 
 std::string readWholeFile(const fs::path& path) {
-    FileHandle handle = FileHandle::openForReading(path);
-    std::string text;
-    char buffer[65'536];
-    std::uint64_t at = 0;
-    for (;;) {
-        std::size_t got = 0;
-        try {
-            got = handle.readAt(at, std::span(reinterpret_cast<std::uint8_t*>(buffer), sizeof buffer));
-        } catch (const std::system_error& error) {
-            throw FileError("read", path, error.code());
-        }
-        if (got == 0) return text;
-        text.append(buffer, got);
-        at += got;
-    }
+    const Bytes bytes = FileSystemCalls::readWholeFile(path);
+    return {bytes.begin(), bytes.end()};
 }
 
 // A file is missing only when the system says so; any other failure to look
 // counts as present, so that the steps after it report what went wrong.
 bool fileExists(const std::string& path) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) == 0) return true;
-    return errno != ENOENT && errno != ENOTDIR;
+    try {
+        return FileSystemCalls::statusIfPresent(path).has_value();
+    } catch (const FileError&) {
+        return true;
+    }
 }
 
 // "<UUID>.tessary-journal.tmp": a journal being written, or left half-written.
@@ -83,9 +69,9 @@ Bytes readAt(UncachedReader& reader, std::uint64_t offset, std::uint64_t count) 
 // read from the disk: the write changed nothing, or its undoing is complete.
 // A file that cannot be read this way counts as changed.
 bool holdsOriginal(const JournalRecord& record, const fs::path& url) {
-    struct stat status {};
-    if (::stat(url.c_str(), &status) != 0 || status.st_size < 0 ||
-        static_cast<std::uint64_t>(status.st_size) != record.originalFileSize) {
+    try {
+        if (FileSystemCalls::status(url).size != record.originalFileSize) return false;
+    } catch (const FileError&) {
         return false;
     }
     std::vector<const JournalByteRange*> recorded;
@@ -145,16 +131,10 @@ std::vector<RecoveredJournalSummary> RollbackJournal::recoverPendingJournals(
     const std::lock_guard recovery(recoveryLock());
     std::vector<RecoveredJournalSummary> summaries;
 
-    std::error_code error;
-    if (!fs::is_directory(directoryURL_, error)) return summaries;
+    const auto entries = FileSystemCalls::listFolder(directoryURL_);
+    if (!entries) return summaries;
     std::vector<std::string> names;
-    fs::directory_iterator entries(directoryURL_, error);
-    if (error) return summaries;
-    for (const fs::directory_iterator end; entries != end; entries.increment(error)) {
-        if (error) return summaries;
-        names.push_back(entries->path().filename().string());
-    }
-    if (error) return summaries;
+    for (const FileSystemCalls::FolderEntry& entry : *entries) names.push_back(entry.name);
     std::sort(names.begin(), names.end());
 
     const std::string extension = "." + std::string(fileExtension);
@@ -235,7 +215,7 @@ std::optional<RecoveredJournalSummary> RollbackJournal::writtenElsewhere(const f
 void RollbackJournal::removeAbandoned(const fs::path& temporaryURL) {
     try {
         const auto lock = FileLock::tryLocking(temporaryURL);
-        if (lock && lock->stillNames(temporaryURL)) ::unlink(temporaryURL.c_str());
+        if (lock && lock->stillNames(temporaryURL)) FileSystemCalls::remove(temporaryURL);
     } catch (const FileError&) {
         // Gone already, or not ours to look at: a leftover does no harm.
     }
@@ -308,14 +288,12 @@ bool RollbackJournal::matchesPlannedWrite(const JournalRecord& record, const fs:
     if (!record.plannedFinalFileSize) return true;
     const std::uint64_t plannedSize = *record.plannedFinalFileSize;
 
-    struct stat status {};
-    if (::stat(url.c_str(), &status) != 0) {
-        throw MatroskaError::ioError("Could not read file size: " + std::generic_category().message(errno));
+    std::uint64_t size = 0;
+    try {
+        size = FileSystemCalls::status(url).size;
+    } catch (const FileError& error) {
+        throw MatroskaError::ioError("Could not read file size: " + error.code().message());
     }
-    if (status.st_size < 0) {
-        throw MatroskaError::ioError("Could not read file size: " + std::generic_category().message(EINVAL));
-    }
-    const auto size = static_cast<std::uint64_t>(status.st_size);
     const std::uint64_t low = std::min(record.originalFileSize, plannedSize);
     const std::uint64_t high = std::max(record.originalFileSize, plannedSize);
     if (size < low || size > high) return false;
@@ -377,8 +355,10 @@ void RollbackJournal::rollback(const JournalRecord& record, const fs::path& jour
     // failed rollback. It is only synced, as an undoing would be.
     if (holdsOriginal(record, url)) {
         FileHandle handle = FileHandle::openForReading(url);
-        if (::fsync(handle.descriptor()) != 0) {
-            throw MatroskaError::ioError("fsync failed during rollback: " + std::generic_category().message(errno));
+        try {
+            handle.sync();
+        } catch (const FileError& error) {
+            throw MatroskaError::ioError("fsync failed during rollback: " + error.code().message());
         }
         removeQuietly(journalURL);
         return;
@@ -389,7 +369,7 @@ void RollbackJournal::rollback(const JournalRecord& record, const fs::path& jour
     // write's own cannot be taken out from between them.
     AddedBy added = AddedBy::thisWrite;
     {
-        WritableFile file = WritableFile::openForUpdating(url);
+        FileHandle file = FileHandle::openForUpdating(url);
         if (record.plannedFinalFileSize) added = addedBy(record, url, file.size());
         for (auto range = record.ranges.rbegin(); range != record.ranges.rend(); ++range) {
             file.writeAll(range->offset, range->originalBytes);
