@@ -3,14 +3,10 @@
 #include "EBML/ChapterFileError.hpp"
 #include "Platform/FileSystemCalls.hpp"
 #include "Platform/Text.hpp"
-
-#include <expat.h>
+#include "Platform/XMLReader.hpp"
 
 #include <algorithm>
-#include <cerrno>
-#include <exception>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -189,59 +185,17 @@ struct Collector {
     }
 };
 
-// Runs the collector under the C parser; an exception (only ever a failed
-// allocation) stops the parser and is thrown again once it has returned, so it
-// never passes through the parser's frames.
-struct ParseSession {
-    XML_Parser parser;
-    Collector collector;
-    std::exception_ptr failure;
-
-    template <typename F>
-    static void guarded(void* data, F&& f) {
-        auto& self = *static_cast<ParseSession*>(data);
-        if (self.failure) return;
-        try {
-            f(self.collector);
-        } catch (...) {
-            self.failure = std::current_exception();
-            XML_StopParser(self.parser, XML_FALSE);
-        }
-    }
-
-    static void XMLCALL started(void* data, const XML_Char* element, const XML_Char**) {
-        guarded(data, [&](Collector& c) { c.elementStarted(element); });
-    }
-    static void XMLCALL ended(void* data, const XML_Char* element) {
-        guarded(data, [&](Collector& c) { c.elementEnded(element); });
-    }
-    static void XMLCALL characters(void* data, const XML_Char* text, int length) {
-        guarded(data, [&](Collector& c) { c.buffer.append(text, static_cast<std::size_t>(length)); });
-    }
-};
-
 // Matroska chapter XML, chapters in document order.
 std::vector<ImportedChapter> parseXML(std::string_view text) {
-    // The text is already decoded, so its bytes are UTF-8 whatever the document declares.
-    const std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> parser(XML_ParserCreate("UTF-8"), XML_ParserFree);
-    if (!parser) throw std::bad_alloc();
-    ParseSession session{.parser = parser.get(), .collector = {}, .failure = nullptr};
-    XML_SetUserData(parser.get(), &session);
-    XML_SetElementHandler(parser.get(), &ParseSession::started, &ParseSession::ended);
-    XML_SetCharacterDataHandler(parser.get(), &ParseSession::characters);
-
-    // The parse result is not looked at: an error ends the document where it stands.
-    constexpr std::size_t chunkSize = 1 << 20;
-    for (std::size_t offset = 0;;) {
-        const std::size_t length = std::min(chunkSize, text.size() - offset);
-        const bool last = offset + length == text.size();
-        const auto status =
-            XML_Parse(parser.get(), text.data() + offset, static_cast<int>(length), last ? XML_TRUE : XML_FALSE);
-        if (status != XML_STATUS_OK || last) break;
-        offset += length;
-    }
-    if (session.failure) std::rethrow_exception(session.failure);
-    return std::move(session.collector.result);
+    Collector collector;
+    // The text is already decoded, so its bytes are UTF-8 whatever the document
+    // declares. The outcome is not looked at: an error ends the document where it stands.
+    (void)XMLReader::read(
+        text, {.elementStarted = [&](std::string_view name, const auto&) { collector.elementStarted(name); },
+               .text = [&](std::string_view piece) { collector.buffer.append(piece); },
+               .elementEnded = [&](std::string_view name) { collector.elementEnded(name); },
+               .comment = {}});
+    return std::move(collector.result);
 }
 
 } // namespace
