@@ -731,7 +731,8 @@ Bytes readBytes(FileHandle& handle, std::uint64_t position, std::int64_t count) 
         throw MatroskaError::ioError("Read failed at offset " + std::to_string(position) + ": " +
                                      error.code().message());
     } catch (const std::exception& error) {
-        throw MatroskaError::ioError("Read failed at offset " + std::to_string(position) + ": " + error.what());
+        throw MatroskaError::ioError("Read failed at offset " + std::to_string(position) + ": " +
+                                     describe(error).sentence);
     }
     if (received < wanted) {
         throw MatroskaError::corruptedStructure("Unexpected end of file at offset " + std::to_string(position) +

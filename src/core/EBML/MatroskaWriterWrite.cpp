@@ -83,11 +83,6 @@ void assignNewUIDs(std::vector<ChapterEdition>& editions) {
     }
 }
 
-std::string describe(const std::exception& error) {
-    if (const auto* ours = dynamic_cast<const Error*>(&error)) return ours->errorDescription();
-    return error.what();
-}
-
 } // namespace
 
 MatroskaWriteResult MatroskaWriter::write(const MediaMetadata& metadata, const fs::path& url,
@@ -306,7 +301,7 @@ MatroskaWriteResult MatroskaWriter::write(const MediaMetadata& metadata, const f
             journal_.rollback(journal.record, journal.journalURL);
         } catch (const std::exception& rollbackError) {
             RollbackJournal::finish(journal.record);
-            throw MatroskaError::rollbackFailed(detail, describe(rollbackError));
+            throw MatroskaError::rollbackFailed(detail, describe(rollbackError).sentence);
         }
         RollbackJournal::finish(journal.record);
         throw MatroskaError::rolledBack(reason, detail);
@@ -338,7 +333,7 @@ MatroskaWriteResult MatroskaWriter::write(const MediaMetadata& metadata, const f
     } catch (const MatroskaError& error) {
         rollBack(error.errorDescription(), error.technicalDetails());
     } catch (const std::exception& error) {
-        rollBack("Writing did not complete cleanly.", describe(error));
+        rollBack("Writing did not complete cleanly.", describe(error).sentence);
     } catch (...) {
         rollBack("Writing did not complete cleanly.", "An unknown error occurred.");
     }

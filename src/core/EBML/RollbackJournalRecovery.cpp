@@ -24,13 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 using Outcome = RecoveredJournalSummary::Outcome;
 
-// What a summary tells the user about an error: our own errors' sentence, the
-// system's text for anything else.
-std::string describe(const std::exception& error) {
-    if (const auto* ours = dynamic_cast<const Error*>(&error)) return ours->errorDescription();
-    return error.what();
-}
-
 std::uint64_t endOf(std::uint64_t offset, std::size_t length) {
     std::uint64_t end = 0;
     if (__builtin_add_overflow(offset, static_cast<std::uint64_t>(length), &end)) {
@@ -158,7 +151,7 @@ std::vector<RecoveredJournalSummary> RollbackJournal::recoverPendingJournals(
         } catch (const FileError& failure) {
             if (failure.code() == std::errc::no_such_file_or_directory) continue; // finished since the listing
             if (!onlyFor) {
-                summaries.push_back({.targetPath = name, .outcome = Outcome::failed, .errorMessage = describe(failure)});
+                summaries.push_back({.targetPath = name, .outcome = Outcome::failed, .errorMessage = describe(failure).sentence});
             }
             continue;
         }
@@ -178,7 +171,7 @@ std::vector<RecoveredJournalSummary> RollbackJournal::recoverPendingJournals(
             }
             record = JournalRecord::decoded(text);
         } catch (const std::exception& failure) {
-            if (!onlyFor) summaries.push_back({.targetPath = name, .outcome = Outcome::failed, .errorMessage = describe(failure)});
+            if (!onlyFor) summaries.push_back({.targetPath = name, .outcome = Outcome::failed, .errorMessage = describe(failure).sentence});
             continue;
         }
         if (onlyFor && record.targetPath != *onlyFor) continue;
@@ -187,7 +180,7 @@ std::vector<RecoveredJournalSummary> RollbackJournal::recoverPendingJournals(
             const auto damaged = MatroskaError::ioError(
                 "The rollback journal is not valid: its checksum does not match its content");
             summaries.push_back(
-                {.targetPath = record.targetPath, .outcome = Outcome::failed, .errorMessage = describe(damaged)});
+                {.targetPath = record.targetPath, .outcome = Outcome::failed, .errorMessage = describe(damaged).sentence});
             continue;
         }
         summaries.push_back(recover(record, entry));
@@ -225,7 +218,7 @@ RecoveredJournalSummary RollbackJournal::recover(const JournalRecord& record, co
     const auto summary = [&](Outcome outcome) { return RecoveredJournalSummary{.targetPath = record.targetPath, .outcome = outcome}; };
     const auto failed = [&](const std::exception& error) {
         return RecoveredJournalSummary{
-            .targetPath = record.targetPath, .outcome = Outcome::failed, .errorMessage = describe(error)};
+            .targetPath = record.targetPath, .outcome = Outcome::failed, .errorMessage = describe(error).sentence};
     };
 
     if (!fileExists(record.targetPath)) {
