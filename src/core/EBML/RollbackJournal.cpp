@@ -8,9 +8,6 @@
 #include "Platform/FileSystemCalls.hpp"
 #include "Platform/VolumeRoot.hpp"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -27,18 +24,6 @@ namespace fs = std::filesystem;
 // What a retired journal is overwritten with when it cannot be removed: a
 // record without an id, which no decoder accepts and recovery only cleans up.
 constexpr std::string_view finishedMark = R"({"finished":true})";
-
-fs::path homeFolder() {
-    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') return home;
-    std::string buffer(16'384, '\0');
-    passwd entry{};
-    passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
-        found->pw_dir != nullptr && found->pw_dir[0] == '/') {
-        return found->pw_dir;
-    }
-    return "/";
-}
 
 } // namespace
 
@@ -81,7 +66,7 @@ std::filesystem::path RollbackJournal::defaultDirectoryURL() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
         data = xdg;
     } else {
-        data = homeFolder() / ".local" / "share";
+        data = FileSystemCalls::homeFolder() / ".local" / "share";
     }
     return data / "Tessary" / "Journal";
 }

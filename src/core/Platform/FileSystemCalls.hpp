@@ -72,6 +72,10 @@ void makeFolders(const std::filesystem::path& folder);
 // with errno set. A raw call, so that the caller decides on a fallback.
 [[nodiscard]] ssize_t copyFileRange(int from, int to, std::size_t count);
 
+// The user's home folder: $HOME when it is an absolute path, else the one the
+// user database gives, else "/".
+[[nodiscard]] std::filesystem::path homeFolder();
+
 // The size of a memory page, the unit of the page cache.
 [[nodiscard]] std::uint64_t pageSize() noexcept;
 
