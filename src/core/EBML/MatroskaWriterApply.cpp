@@ -6,7 +6,6 @@
 #include "Platform/FileHandle.hpp"
 #include "Platform/FileSystemCalls.hpp"
 
-
 #include <algorithm>
 #include <cerrno>
 #include <string>

@@ -12,7 +12,6 @@
 #include "Platform/FileSystemCalls.hpp"
 #include "Skip/SkipChapterPlanner.hpp"
 
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
