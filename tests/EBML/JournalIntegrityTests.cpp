@@ -1,8 +1,8 @@
 #include "EBML/MatroskaError.hpp"
 #include "EBML/MatroskaWriter.hpp"
 #include "JournalTestSupport.hpp"
+#include "Platform/FileHandle.hpp"
 #include "Platform/Text.hpp"
-#include "Platform/WritableFile.hpp"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ protected:
         RollbackJournal::finish(created.record);
         journalURL = created.journalURL;
         intact = readText(journalURL);
-        auto file = WritableFile::openForUpdating(target);
+        auto file = FileHandle::openForUpdating(target);
         for (const BytePatch& patch : patches) file.writeAll(patch.offset, patch.data);
         patched = readFile(target);
     }

@@ -72,7 +72,7 @@ TEST_F(JournalProcesses, RecoveryElsewhereLeavesAWriteInProgressAlone) {
 
         const pid_t writer = start([&] {
             bool journalHeld = false;
-            const WritableFile::ScopedCalls calls(Faults{.pwrite = [&](const std::string& file) {
+            const FileSystemCalls::ScopedCalls calls(Faults{.pwrite = [&](const std::string& file) {
                                                              if (c.whileJournalIsWritten && !journalHeld &&
                                                                  file.ends_with(".tmp")) {
                                                                  journalHeld = true;

@@ -6,7 +6,7 @@
 #include "EBML/WriteProgressEmitter.hpp"
 #include "InPlaceWriteSupport.hpp"
 #include "Platform/FileError.hpp"
-#include "Platform/WritableFile.hpp"
+#include "Platform/FileSystemCalls.hpp"
 #include "ReaderTestSupport.hpp"
 #include "support/MatroskaPrinters.hpp"
 
@@ -435,7 +435,7 @@ TEST_F(ApplyPatches, AFailingHookStopsAfterThatPatch) {
 
 TEST_F(ApplyPatches, CarriesOnThroughShortAndInterruptedWrites) {
     int calls = 0;
-    WritableFile::ScopedCalls scoped({
+    FileSystemCalls::ScopedCalls scoped({
         .pwrite =
             [&](int fd, const void* bytes, std::size_t count, off_t offset) -> ssize_t {
                 if (++calls % 2 == 0) {
@@ -456,7 +456,7 @@ TEST_F(ApplyPatches, CarriesOnThroughShortAndInterruptedWrites) {
 
 TEST_F(ApplyPatches, ReportsFailuresOfTheSystemCalls) {
     const auto failing = [](int writeError, int truncateError, int syncError) {
-        return WritableFile::Calls{
+        return FileSystemCalls::Calls{
             .pwrite = [=](int fd, const void* bytes, std::size_t count, off_t offset) -> ssize_t {
                 if (writeError != 0) {
                     errno = writeError;
@@ -481,8 +481,8 @@ TEST_F(ApplyPatches, ReportsFailuresOfTheSystemCalls) {
         };
     };
     const WritePlan plan{.patches = {{0, {1}}}, .finalFileSize = 500};
-    const auto fileErrorOf = [&](const WritableFile::Calls& calls) -> std::optional<FileError> {
-        WritableFile::ScopedCalls scoped(calls);
+    const auto fileErrorOf = [&](const FileSystemCalls::Calls& calls) -> std::optional<FileError> {
+        FileSystemCalls::ScopedCalls scoped(calls);
         try {
             MatroskaWriter::applyPatches(plan, path, nullptr, {});
         } catch (const FileError& error) {
@@ -498,7 +498,7 @@ TEST_F(ApplyPatches, ReportsFailuresOfTheSystemCalls) {
     ASSERT_TRUE(truncation.has_value());
     EXPECT_EQ(truncation->operation(), "truncate");
     {
-        WritableFile::ScopedCalls scoped(failing(0, 0, EIO));
+        FileSystemCalls::ScopedCalls scoped(failing(0, 0, EIO));
         expectError([&] { MatroskaWriter::applyPatches(plan, path, nullptr, {}); }, Kind::ioError,
                     "fsync failed after writing MKV: " + std::generic_category().message(EIO));
     }

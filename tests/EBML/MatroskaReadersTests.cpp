@@ -190,11 +190,12 @@ TEST(UncachedReader, DropsPagesOnlyWithinTheFileAndReportsFailures) {
     // From 4,096 (a page) up to a file end of 3,000 there is nothing to drop, so
     // the descriptor is never used.
     const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
-    EXPECT_NO_THROW(UncachedReader::dropCachedPages(-1, {page, page + 900}, 3'000));
-    EXPECT_NO_THROW(UncachedReader::dropCachedPages(-1, {10, 10}, 3'000));
+    FileHandle closed(-1, "closed");
+    EXPECT_NO_THROW(UncachedReader::dropCachedPages(closed, {page, page + 900}, 3'000));
+    EXPECT_NO_THROW(UncachedReader::dropCachedPages(closed, {10, 10}, 3'000));
     expectError(
-        [] {
-            UncachedReader::dropCachedPages(-1, {10, 20}, 3'000);
+        [&] {
+            UncachedReader::dropCachedPages(closed, {10, 20}, 3'000);
         },
         Kind::ioError, "Could not drop the file's cached pages: Bad file descriptor");
 }

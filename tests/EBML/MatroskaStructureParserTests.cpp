@@ -310,7 +310,7 @@ TEST(MatroskaParser, RefusesFilesThatAreNotMatroska) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     ::close(fds[1]);
-    FileHandle pipe(fds[0]);
+    FileHandle pipe(fds[0], "pipe");
     expectError([&] { (void)MatroskaParser::parse(pipe, path, ClusterScan::everyCluster); }, Kind::ioError,
                 "Unable to determine file size: Illegal seek");
 

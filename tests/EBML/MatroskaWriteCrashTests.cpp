@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -87,10 +88,10 @@ protected:
 
     // Writes in a child that dies at the stage, or where the hook or the calls make it.
     Ending writeAndDie(const fs::path& path, WriteCheck check, const WriteFailureHook& hook,
-                       const WritableFile::Calls* calls = nullptr, const FileSystemCalls::Calls* folderCalls = nullptr,
+                       const FileSystemCalls::Calls* calls = nullptr, const FileSystemCalls::Calls* folderCalls = nullptr,
                        const VolumeRoot& volumeRoot = VolumeRoot::system()) {
         return inChild([&] {
-            std::optional<WritableFile::ScopedCalls> scopedCalls;
+            std::optional<FileSystemCalls::ScopedCalls> scopedCalls;
             if (calls) scopedCalls.emplace(*calls);
             std::optional<FileSystemCalls::ScopedCalls> scopedFolderCalls;
             if (folderCalls) scopedFolderCalls.emplace(*folderCalls);
@@ -165,7 +166,7 @@ TEST_F(WriteCrash, RecoversFromACrashWhileTheJournalIsWritten) {
 
     // Half the journal written under its temporary name: the file was never touched.
     fs::copy_file(original, path, fs::copy_options::overwrite_existing);
-    const WritableFile::Calls halfJournal = Faults{.pwrite = [](const std::string& file) {
+    const FileSystemCalls::Calls halfJournal = Faults{.pwrite = [](const std::string& file) {
                                                        if (file.ends_with(".tmp")) dieNow();
                                                        return 0;
                                                    }}.calls();
@@ -174,6 +175,16 @@ TEST_F(WriteCrash, RecoversFromACrashWhileTheJournalIsWritten) {
     EXPECT_TRUE(namesIn(journalFolder).front().ends_with(".tessary-journal.tmp"));
     EXPECT_TRUE(RollbackJournal(journalFolder).recoverPendingJournals().empty());
     EXPECT_EQ(namesIn(journalFolder), std::vector<std::string>{}) << "the leftover is cleaned";
+    EXPECT_EQ(ExternalTool::run("cmp", {original.string(), path.string()}).exitStatus, 0);
+
+    // Dying as the journal is opened: nothing was changed and nothing is left.
+    const FileSystemCalls::Calls atJournalOpen{.open = [](const char* file, int flags, mode_t mode) {
+        if (std::string_view(file).ends_with(".tessary-journal.tmp")) dieNow();
+        return ::open(file, flags, mode);
+    }};
+    ASSERT_TRUE(writeAndDie(path, WriteCheck::wholeFile, {}, nullptr, &atJournalOpen).killed);
+    EXPECT_EQ(namesIn(journalFolder), std::vector<std::string>{});
+    EXPECT_TRUE(RollbackJournal(journalFolder).recoverPendingJournals().empty());
     EXPECT_EQ(ExternalTool::run("cmp", {original.string(), path.string()}).exitStatus, 0);
 
     // The journal in place, the folder not yet synced: undone, although nothing changed.
@@ -195,7 +206,7 @@ TEST_F(WriteCrash, RecoversFromACrashInTheMiddleOfARollback) {
         fs::copy_file(original, path, fs::copy_options::overwrite_existing);
         bool rollingBack = false;
         int writes = 0;
-        const WritableFile::Calls calls = Faults{.pwrite = [&](const std::string& file) {
+        const FileSystemCalls::Calls calls = Faults{.pwrite = [&](const std::string& file) {
                                                      if (rollingBack && file == pathText && ++writes == dieAt) dieNow();
                                                      return 0;
                                                  }}.calls();
@@ -218,7 +229,7 @@ TEST_F(WriteCrash, RecoversFromACrashInTheMiddleOfARollback) {
 
     fs::copy_file(original, path, fs::copy_options::overwrite_existing);
     bool rollingBack = false;
-    WritableFile::Calls calls = Faults{}.calls();
+    FileSystemCalls::Calls calls = Faults{}.calls();
     calls.ftruncate = [&](int fd, off_t length) {
         if (rollingBack) dieNow();
         return ::ftruncate(fd, length);

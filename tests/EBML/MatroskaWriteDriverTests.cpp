@@ -194,7 +194,7 @@ TEST_F(WriteDriver, RollsTheFileBackWhenAnythingFailsAfterTheJournal) {
                 };
                 untilRollback(faults.pwrite);
                 untilRollback(faults.fsync);
-                WritableFile::ScopedCalls calls(faults.calls());
+                FileSystemCalls::ScopedCalls calls(faults.calls());
                 error = errorOf([&] {
                     (void)writer.write(film(), path, embedding(SaveMode::inPlace), std::nullopt, check,
                                        ClusterScan::automatic, std::nullopt,
@@ -221,7 +221,7 @@ TEST_F(WriteDriver, KeepsTheJournalWhenTheRollbackFailsAndTriesAgainNextTime) {
     bool broken = false;
     Faults faults{.pwrite = [&](const std::string& file) { return broken && file == pathText ? fail(EIO) : 0; }};
     const auto error = errorOf([&] {
-        WritableFile::ScopedCalls calls(faults.calls());
+        FileSystemCalls::ScopedCalls calls(faults.calls());
         (void)write(path, film(), embedding(SaveMode::inPlace), WriteCheck::writtenParts, [&](const WriteFailureStage& stage) {
             if (stage.isBeforeVerification()) {
                 broken = true;
@@ -236,7 +236,7 @@ TEST_F(WriteDriver, KeepsTheJournalWhenTheRollbackFailsAndTriesAgainNextTime) {
 
     // While undoing still fails, the next write refuses to go on.
     {
-        WritableFile::ScopedCalls calls(faults.calls());
+        FileSystemCalls::ScopedCalls calls(faults.calls());
         const auto refused = errorOf([&] { (void)write(path, film(), embedding(SaveMode::newCopy)); });
         ASSERT_TRUE(refused.has_value());
         EXPECT_EQ(refused->kind(), Kind::ioError);
@@ -331,7 +331,7 @@ TEST_F(WriteDriver, RefusesACopyOntoTheFileItselfBeforeTouchingAnything) {
     // The copy is synced before the write goes on: a copy that cannot be synced stops it.
     const std::string copyPath = destination.string();
     {
-        WritableFile::ScopedCalls calls(
+        FileSystemCalls::ScopedCalls calls(
             Faults{.fsync = [&](const std::string& file) { return file == copyPath ? fail(EIO) : 0; }}.calls());
         EXPECT_THROW((void)write(path, film(), embedding(SaveMode::newCopy), WriteCheck::wholeFile, {}, destination),
                      FileError);
@@ -462,7 +462,7 @@ TEST_F(WriteDriver, NeverLeavesTheJournalOfAVerifiedWriteToUndoIt) {
     fs::copy_file(TestData::path("ffmpeg-cues.mkv"), path, fs::copy_options::overwrite_existing);
     {
         FileSystemCalls::ScopedCalls calls(unremovable);
-        WritableFile::ScopedCalls writes(Faults{.pwrite = [](const std::string& file) {
+        FileSystemCalls::ScopedCalls writes(Faults{.pwrite = [](const std::string& file) {
                                              return file.ends_with(".tessary-journal") ? fail(EROFS) : 0;
                                          }}.calls());
         const auto error = errorOf([&] { (void)write(path, film(), embedding(SaveMode::inPlace)); });

@@ -3,14 +3,15 @@
 #include "JournalTestSupport.hpp"
 #include "Platform/FileError.hpp"
 #include "Platform/FileSystemCalls.hpp"
-#include "Platform/WritableFile.hpp"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <limits>
+#include <string_view>
 
 namespace tessary {
 namespace {
@@ -174,7 +175,7 @@ TEST(JournalRecordCoding, DecodesStrictly) {
 
 TEST_F(RollbackJournalFiles, LeavesNothingBehindWhenItCannotWrite) {
     const auto failing = [](int pwriteError, int fsyncError) {
-        return WritableFile::Calls{
+        return FileSystemCalls::Calls{
             .pwrite = [=](int fd, const void* bytes, std::size_t count, off_t offset) -> ssize_t {
                 if (pwriteError != 0) {
                     errno = pwriteError;
@@ -196,7 +197,7 @@ TEST_F(RollbackJournalFiles, LeavesNothingBehindWhenItCannotWrite) {
     const std::vector<BytePatch> patches{{.offset = 5, .data = {1, 2, 3}}};
     const auto message = [](int error) { return std::generic_category().message(error); };
     const struct {
-        WritableFile::Calls calls;
+        FileSystemCalls::Calls calls;
         FileSystemCalls::Calls folderCalls;
         std::string detail;
     } cases[] = {
@@ -211,7 +212,7 @@ TEST_F(RollbackJournalFiles, LeavesNothingBehindWhenItCannotWrite) {
         SCOPED_TRACE(c.detail);
         const auto idsBefore = RollbackJournal::active().ids;
         {
-            WritableFile::ScopedCalls calls(c.calls);
+            FileSystemCalls::ScopedCalls calls(c.calls);
             FileSystemCalls::ScopedCalls folderCalls(c.folderCalls);
             ReaderTestSupport::expectError([&] { (void)create(patches, 1000); }, Kind::ioError, c.detail);
         }
@@ -220,7 +221,7 @@ TEST_F(RollbackJournalFiles, LeavesNothingBehindWhenItCannotWrite) {
     }
     {
         // Writes that come up short still give the whole journal.
-        WritableFile::ScopedCalls calls(failing(0, 0));
+        FileSystemCalls::ScopedCalls calls(failing(0, 0));
         const auto created = create(patches, 1000);
         RollbackJournal::finish(created.record);
         EXPECT_EQ(JournalRecord::decoded(readText(created.journalURL)), created.record);
@@ -231,6 +232,66 @@ TEST_F(RollbackJournalFiles, LeavesNothingBehindWhenItCannotWrite) {
     EXPECT_THROW((void)journal.createJournal(folder / "missing.mkv", 1000, std::nullopt, patches, 1000, {}), FileError);
     EXPECT_EQ(RollbackJournal::active().ids, idsBefore);
     EXPECT_EQ(namesIn(journalFolder).size(), 1u);
+}
+
+TEST_F(RollbackJournalFiles, ReachesItsOwnOpensAndRemovalsThroughTheSeam) {
+    const std::vector<BytePatch> patches{{.offset = 5, .data = {1, 2, 3}}};
+    const auto message = [](int error) { return std::generic_category().message(error); };
+    const auto failingFor = [](std::string_view suffix, int error) {
+        return [suffix, error](const char* path, int flags, mode_t mode) {
+            if (std::string_view(path).ends_with(suffix)) {
+                errno = error;
+                return -1;
+            }
+            return ::open(path, flags, mode);
+        };
+    };
+    const auto idsBefore = RollbackJournal::active().ids;
+
+    // The journal cannot be opened: the write is refused before it begins, and nothing is left.
+    {
+        FileSystemCalls::ScopedCalls calls({.open = failingFor(".tmp", EACCES)});
+        ReaderTestSupport::expectError([&] { (void)create(patches, 1000); }, Kind::ioError,
+                                       "Could not create journal file: " + message(EACCES));
+    }
+    EXPECT_EQ(RollbackJournal::active().ids, idsBefore);
+    EXPECT_EQ(namesIn(journalFolder), std::vector<std::string>{});
+
+    // Its writing fails and so does taking it away: the writing's failure is
+    // the one reported, and the leftover is the next recovery's to clean up.
+    {
+        FileSystemCalls::ScopedCalls calls({.pwrite = [](int, const void*, std::size_t, off_t) -> ssize_t {
+                                                errno = ENOSPC;
+                                                return -1;
+                                            },
+                                            .unlink = [](const char*) {
+                                                errno = EBUSY;
+                                                return -1;
+                                            }});
+        ReaderTestSupport::expectError([&] { (void)create(patches, 1000); }, Kind::ioError,
+                                       "Failed writing journal: " + message(ENOSPC));
+    }
+    EXPECT_EQ(RollbackJournal::active().ids, idsBefore);
+    ASSERT_EQ(namesIn(journalFolder).size(), 1u);
+    EXPECT_TRUE(namesIn(journalFolder).front().ends_with(".tessary-journal.tmp"));
+    EXPECT_EQ(journal.recoverPendingJournals(), std::vector<RecoveredJournalSummary>{});
+    EXPECT_EQ(namesIn(journalFolder), std::vector<std::string>{});
+
+    // A verified write's journal that can be neither removed nor opened to be
+    // defused: the caller hears of it, and the journal stays whole.
+    const auto created = create(patches, 1000);
+    RollbackJournal::finish(created.record);
+    {
+        FileSystemCalls::ScopedCalls calls({.open = failingFor(".tessary-journal", EACCES), .unlink = [](const char*) {
+                                                errno = EROFS;
+                                                return -1;
+                                            }});
+        const auto error = ReaderTestSupport::errorOf([&] { journal.retireJournal(created.journalURL); });
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->kind(), Kind::ioError);
+        EXPECT_TRUE(error->detail().starts_with("The rollback journal could not be removed: ")) << error->detail();
+    }
+    EXPECT_EQ(JournalRecord::decoded(readText(created.journalURL)), created.record);
 }
 
 TEST_F(RollbackJournalFiles, RemovesQuietlyAndRetiresWhatItCannotRemove) {
@@ -286,7 +347,7 @@ TEST_F(RollbackJournalFiles, RemovesQuietlyAndRetiresWhatItCannotRemove) {
             errno = EROFS;
             return -1;
         }});
-        WritableFile::ScopedCalls writes({
+        FileSystemCalls::ScopedCalls writes({
             .pwrite = [](int, const void*, std::size_t, off_t) -> ssize_t {
                 errno = EROFS;
                 return -1;

@@ -1,7 +1,8 @@
 #include "EBML/MatroskaError.hpp"
 #include "EBML/MatroskaWriter.hpp"
 #include "JournalTestSupport.hpp"
-#include "Platform/WritableFile.hpp"
+#include "Platform/FileHandle.hpp"
+#include "Platform/FileSystemCalls.hpp"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,7 @@ protected:
     }
 
     void apply(const std::vector<BytePatch>& patches, std::optional<std::uint64_t> finalSize = std::nullopt) {
-        auto file = WritableFile::openForUpdating(target);
+        auto file = FileHandle::openForUpdating(target);
         for (const BytePatch& patch : patches) file.writeAll(patch.offset, patch.data);
         if (finalSize) file.truncate(*finalSize);
     }
@@ -129,7 +130,7 @@ TEST_F(Recovery, BringsBackTheTailOfAShortenedFile) {
     const auto again = journalled(patches, 7000);
     apply(patches, 7000);
     {
-        auto file = WritableFile::openForUpdating(target);
+        auto file = FileHandle::openForUpdating(target);
         file.writeAll(6000, slice(original, 6000, 7000));
         file.truncate(10'000);
     }
@@ -295,7 +296,7 @@ TEST_F(Recovery, RollbackReadsTheRestoredBytesBackFromTheDisk) {
 
     // The restored bytes at 4096 do not arrive as written.
     {
-        WritableFile::ScopedCalls calls({
+        FileSystemCalls::ScopedCalls calls({
             .pwrite = [](int fd, const void* bytes, std::size_t count, off_t offset) -> ssize_t {
                 Bytes copy(static_cast<const std::uint8_t*>(bytes), static_cast<const std::uint8_t*>(bytes) + count);
                 if (offset == 4096) copy[3] ^= 0x40;
@@ -313,7 +314,7 @@ TEST_F(Recovery, RollbackReadsTheRestoredBytesBackFromTheDisk) {
 
     // A failing sync.
     {
-        WritableFile::ScopedCalls calls({
+        FileSystemCalls::ScopedCalls calls({
             .pwrite = [](int fd, const void* bytes, std::size_t count, off_t offset) {
                 return ::pwrite(fd, bytes, count, offset);
             },

@@ -6,7 +6,7 @@
 #include "JournalTestSupport.hpp"
 #include "Model/LocalFileAccessGateway.hpp"
 #include "Platform/VolumeInfo.hpp"
-#include "Platform/WritableFile.hpp"
+#include "Platform/FileSystemCalls.hpp"
 #include "support/MetadataFixtures.hpp"
 #include "support/TestPictures.hpp"
 
@@ -113,7 +113,7 @@ struct Faults {
     std::function<int(const std::string& path)> pwrite;
     std::function<int(const std::string& path)> fsync;
 
-    [[nodiscard]] WritableFile::Calls calls() const {
+    [[nodiscard]] FileSystemCalls::Calls calls() const {
         return {
             .pwrite = [faults = *this](int fd, const void* bytes, std::size_t count, off_t offset) -> ssize_t {
                 if (faults.pwrite && faults.pwrite(pathOf(fd)) < 0) return -1;

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-// A strict XML 1.0 reading of a document (expat), for checking that written
+// A strict XML 1.0 reading of a document, for checking that written
 // documents are well-formed and carry the texts meant.
 namespace tessary::XMLCheck {
 

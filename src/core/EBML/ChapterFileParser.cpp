@@ -1,19 +1,12 @@
 #include "EBML/ChapterFileParser.hpp"
 
 #include "EBML/ChapterFileError.hpp"
-#include "Platform/FileError.hpp"
+#include "Platform/FileSystemCalls.hpp"
 #include "Platform/Text.hpp"
-
-#include <expat.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "Platform/XMLReader.hpp"
 
 #include <algorithm>
-#include <cerrno>
-#include <exception>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 
@@ -22,36 +15,9 @@ namespace {
 
 // Reads the whole file, refusing it when it holds more than maximumFileSize bytes.
 std::string readFile(const std::filesystem::path& path) {
-    struct Descriptor {
-        int fd;
-        ~Descriptor() {
-            if (fd >= 0) ::close(fd);
-        }
-    };
-    const Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-    const int fd = file.fd;
-    if (fd < 0) throw FileError::fromErrno("read", path, errno);
-    const auto tooLarge = [] { return ChapterFileError::noChapters("The file is larger than 16 MiB."); };
-
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) throw FileError::fromErrno("read", path, errno);
-    if (S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) > maximumFileSize) throw tooLarge();
-
-    // The size is looked at again while reading: the file may grow, or not be a regular file.
-    std::string bytes;
-    bytes.reserve(S_ISREG(info.st_mode) ? static_cast<std::size_t>(info.st_size) : 0);
-    char chunk[64 * 1024];
-    for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            throw FileError::fromErrno("read", path, errno);
-        }
-        if (got == 0) break;
-        bytes.append(chunk, static_cast<std::size_t>(got));
-        if (bytes.size() > maximumFileSize) throw tooLarge();
-    }
-    return bytes;
+    const auto bytes = FileSystemCalls::readWholeFile(path, maximumFileSize);
+    if (!bytes) throw ChapterFileError::noChapters("The file is larger than 16 MiB.");
+    return {bytes->begin(), bytes->end()};
 }
 
 // Every byte is one character in ISO Latin-1, so this reading never fails.
@@ -219,59 +185,17 @@ struct Collector {
     }
 };
 
-// Runs the collector under the C parser; an exception (only ever a failed
-// allocation) stops the parser and is thrown again once it has returned, so it
-// never passes through the parser's frames.
-struct ParseSession {
-    XML_Parser parser;
-    Collector collector;
-    std::exception_ptr failure;
-
-    template <typename F>
-    static void guarded(void* data, F&& f) {
-        auto& self = *static_cast<ParseSession*>(data);
-        if (self.failure) return;
-        try {
-            f(self.collector);
-        } catch (...) {
-            self.failure = std::current_exception();
-            XML_StopParser(self.parser, XML_FALSE);
-        }
-    }
-
-    static void XMLCALL started(void* data, const XML_Char* element, const XML_Char**) {
-        guarded(data, [&](Collector& c) { c.elementStarted(element); });
-    }
-    static void XMLCALL ended(void* data, const XML_Char* element) {
-        guarded(data, [&](Collector& c) { c.elementEnded(element); });
-    }
-    static void XMLCALL characters(void* data, const XML_Char* text, int length) {
-        guarded(data, [&](Collector& c) { c.buffer.append(text, static_cast<std::size_t>(length)); });
-    }
-};
-
 // Matroska chapter XML, chapters in document order.
 std::vector<ImportedChapter> parseXML(std::string_view text) {
-    // The text is already decoded, so its bytes are UTF-8 whatever the document declares.
-    const std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> parser(XML_ParserCreate("UTF-8"), XML_ParserFree);
-    if (!parser) throw std::bad_alloc();
-    ParseSession session{.parser = parser.get(), .collector = {}, .failure = nullptr};
-    XML_SetUserData(parser.get(), &session);
-    XML_SetElementHandler(parser.get(), &ParseSession::started, &ParseSession::ended);
-    XML_SetCharacterDataHandler(parser.get(), &ParseSession::characters);
-
-    // The parse result is not looked at: an error ends the document where it stands.
-    constexpr std::size_t chunkSize = 1 << 20;
-    for (std::size_t offset = 0;;) {
-        const std::size_t length = std::min(chunkSize, text.size() - offset);
-        const bool last = offset + length == text.size();
-        const auto status =
-            XML_Parse(parser.get(), text.data() + offset, static_cast<int>(length), last ? XML_TRUE : XML_FALSE);
-        if (status != XML_STATUS_OK || last) break;
-        offset += length;
-    }
-    if (session.failure) std::rethrow_exception(session.failure);
-    return std::move(session.collector.result);
+    Collector collector;
+    // The text is already decoded, so its bytes are UTF-8 whatever the document
+    // declares. The outcome is not looked at: an error ends the document where it stands.
+    (void)XMLReader::read(
+        text, {.elementStarted = [&](std::string_view name, const auto&) { collector.elementStarted(name); },
+               .text = [&](std::string_view piece) { collector.buffer.append(piece); },
+               .elementEnded = [&](std::string_view name) { collector.elementEnded(name); },
+               .comment = {}});
+    return std::move(collector.result);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "EBML/CopyProgressWatcher.hpp"
 
-#include <sys/stat.h>
+#include "Platform/FileError.hpp"
+#include "Platform/FileSystemCalls.hpp"
 
 #include <algorithm>
 #include <utility>
@@ -22,9 +23,11 @@ CopyProgressWatcher::CopyProgressWatcher(const std::filesystem::path& destinatio
                                          std::chrono::steady_clock::duration interval)
     : CopyProgressWatcher(
           [destination]() -> std::optional<std::uint64_t> {
-              struct stat status {};
-              if (::stat(destination.c_str(), &status) != 0 || status.st_size < 0) return std::nullopt;
-              return static_cast<std::uint64_t>(status.st_size);
+              try {
+                  return FileSystemCalls::status(destination).size;
+              } catch (const FileError&) {
+                  return std::nullopt;
+              }
           },
           totalBytes, share, std::move(callback), interval) {}
 

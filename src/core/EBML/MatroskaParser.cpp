@@ -7,12 +7,9 @@
 #include "EBML/MatroskaID.hpp"
 #include "EBML/ParseReader.hpp"
 #include "Platform/FileHandle.hpp"
+#include "Platform/FileSystemCalls.hpp"
 #include "Platform/ReadAhead.hpp"
 #include "Plex/PlexPaths.hpp"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -48,8 +45,6 @@ std::optional<std::uint64_t> checkedAdd(std::uint64_t a, std::uint64_t b) noexce
     if (__builtin_add_overflow(a, b, &sum)) return std::nullopt;
     return sum;
 }
-
-std::string platformText(int error) { return std::generic_category().message(error); }
 
 ByteView view(ByteView payload, ByteRange range) {
     return payload.subspan(static_cast<std::size_t>(range.start), static_cast<std::size_t>(range.length()));
@@ -578,13 +573,6 @@ void readAheadCuedClusters(WalkState& state, const FileHandle& handle, std::uint
     for (const std::uint64_t position : positions) ReadAhead::willNeed(handle, position, maxHeaderLength);
 }
 
-std::optional<std::chrono::system_clock::time_point> modificationTime(const struct stat& status) {
-    const auto since1970 =
-        std::chrono::seconds(status.st_mtim.tv_sec) + std::chrono::nanoseconds(status.st_mtim.tv_nsec);
-    return std::chrono::system_clock::time_point(
-        std::chrono::duration_cast<std::chrono::system_clock::duration>(since1970));
-}
-
 } // namespace
 
 std::vector<ChildSlice> iterateChildren(ByteView payload) {
@@ -599,14 +587,9 @@ MatroskaFile parse(const std::filesystem::path& url, ClusterScan clusterScan, co
     try {
         // A FIFO named like a video would block the open until something writes to
         // it; opened without blocking, finding its size fails instead.
-        handle.emplace(FileHandle::openForReading(url, O_NONBLOCK));
+        handle.emplace(FileHandle::openForReading(url, FileHandle::Reading::withoutWaiting));
     } catch (const FileError& error) {
         throw MatroskaError::ioError("Unable to open " + url.filename().string() + ": " + error.code().message());
-    }
-    // Reads then block as usual. Regular files ignore the flag, so should this
-    // fail, nothing changes for them.
-    if (const int flags = ::fcntl(handle->descriptor(), F_GETFL); flags >= 0) {
-        (void)::fcntl(handle->descriptor(), F_SETFL, flags & ~O_NONBLOCK);
     }
     return parse(*handle, url, scan, progress);
 }
@@ -615,11 +598,12 @@ MatroskaFile parse(FileHandle& handle, const std::filesystem::path& url, Cluster
                    const ParseProgress& progress) {
     const ClusterScan scan = resolved(clusterScan, url);
 
-    const off_t end = ::lseek(handle.descriptor(), 0, SEEK_END);
-    if (end < 0 || ::lseek(handle.descriptor(), 0, SEEK_SET) < 0) {
-        throw MatroskaError::ioError("Unable to determine file size: " + platformText(errno));
+    std::uint64_t fileSize = 0;
+    try {
+        fileSize = handle.seekableLength();
+    } catch (const FileError& error) {
+        throw MatroskaError::ioError("Unable to determine file size: " + error.code().message());
     }
-    const auto fileSize = static_cast<std::uint64_t>(end);
     ParseReader reader(handle, fileSize);
 
     if (fileSize < 12) {
@@ -738,8 +722,11 @@ MatroskaFile parse(FileHandle& handle, const std::filesystem::path& url, Cluster
         position = element->endOffset;
     }
 
-    struct stat status {};
-    if (::fstat(handle.descriptor(), &status) == 0) file.modificationDate = modificationTime(status);
+    try {
+        file.modificationDate = handle.status().modified.timePoint();
+    } catch (const FileError&) {
+        // Without a date the file only counts as changed the next time it is asked about.
+    }
     file.segment = *segment;
     file.segment.endOffset = state.segmentEnd;
     return file;
@@ -749,10 +736,9 @@ bool isUnchanged(const MatroskaFile& file, const std::filesystem::path& url) noe
     try {
         if (!file.modificationDate) return false;
         if (PlexPaths::lexicalPath(file.url) != PlexPaths::lexicalPath(url)) return false;
-        struct stat status {};
-        if (::stat(url.c_str(), &status) != 0) return false;
-        if (static_cast<std::uint64_t>(status.st_size) != file.fileSize) return false;
-        return modificationTime(status) == file.modificationDate;
+        const auto status = FileSystemCalls::statusIfPresent(url);
+        if (!status || status->size != file.fileSize) return false;
+        return status->modified.timePoint() == file.modificationDate;
     } catch (...) {
         // Only memory can run out here; an unknown answer means "parse again".
         return false;
@@ -782,11 +768,12 @@ Bytes readBytes(FileHandle& handle, std::uint64_t position, std::int64_t count) 
         throw;
     } catch (const std::bad_alloc&) {
         throw;
-    } catch (const std::system_error& error) {
+    } catch (const FileError& error) {
         throw MatroskaError::ioError("Read failed at offset " + std::to_string(position) + ": " +
                                      error.code().message());
     } catch (const std::exception& error) {
-        throw MatroskaError::ioError("Read failed at offset " + std::to_string(position) + ": " + error.what());
+        throw MatroskaError::ioError("Read failed at offset " + std::to_string(position) + ": " +
+                                     describe(error).sentence);
     }
     if (received < wanted) {
         throw MatroskaError::corruptedStructure("Unexpected end of file at offset " + std::to_string(position) +

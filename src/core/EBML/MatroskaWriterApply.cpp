@@ -3,9 +3,8 @@
 #include "EBML/MatroskaError.hpp"
 #include "EBML/WriteProgressEmitter.hpp"
 #include "Platform/FileError.hpp"
-#include "Platform/WritableFile.hpp"
-
-#include <sys/stat.h>
+#include "Platform/FileHandle.hpp"
+#include "Platform/FileSystemCalls.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -30,9 +29,7 @@ void requireLength(std::uint64_t length, std::uint64_t expected) {
 
 void MatroskaWriter::requireUnchanged(const WriteBaseline& baseline, const std::filesystem::path& url,
                                       std::uint64_t expectedSize) {
-    struct stat status {};
-    if (::stat(url.c_str(), &status) != 0) throw FileError::fromErrno("read", url, errno);
-    requireLength(static_cast<std::uint64_t>(std::max<off_t>(status.st_size, 0)), expectedSize);
+    requireLength(FileSystemCalls::status(url).size, expectedSize);
     if (computeRangesSHA256(url, baseline.guardRanges) != baseline.guardHash) {
         throw stillBeingWritten("bytes next to the planned changes changed");
     }
@@ -40,7 +37,7 @@ void MatroskaWriter::requireUnchanged(const WriteBaseline& baseline, const std::
 
 void MatroskaWriter::requireWritable(const std::filesystem::path& url) {
     try {
-        (void)WritableFile::openForUpdating(url);
+        (void)FileHandle::openForUpdating(url);
     } catch (const FileError& error) {
         throw FileError("write to", url, error.code());
     }
@@ -49,7 +46,7 @@ void MatroskaWriter::requireWritable(const std::filesystem::path& url) {
 void MatroskaWriter::applyPatches(const WritePlan& plan, const std::filesystem::path& url,
                                   WriteProgressEmitter* emitter, const WriteFailureHook& testFailureHook,
                                   const WriteBaseline* baseline) {
-    WritableFile file = WritableFile::openForUpdating(url);
+    FileHandle file = FileHandle::openForUpdating(url);
     // The length the file has when no one else writes it: what the write saw,
     // and then the end of its own patches.
     std::uint64_t expectedSize = baseline != nullptr ? baseline->fileSize : 0;

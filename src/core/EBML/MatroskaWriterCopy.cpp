@@ -3,12 +3,9 @@
 #include "EBML/MatroskaWriter.hpp"
 #include "Model/FileAccessGateway.hpp"
 #include "Platform/FileError.hpp"
+#include "Platform/FileHandle.hpp"
 #include "Platform/FileSystemCalls.hpp"
 #include "Platform/VolumeInfo.hpp"
-#include "Platform/WritableFile.hpp"
-
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include <atomic>
 #include <cerrno>
@@ -83,22 +80,23 @@ void MatroskaWriter::makeCopy(const fs::path& url, const fs::path& destination, 
     // Whatever the gateway promises, the copy and its name are on the disk before
     // the write goes on or reports success. Read-only is enough to sync, and a
     // copy of a read-only file may allow no more.
-    int descriptor = -1;
-    do {
-        descriptor = ::open(destination.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (descriptor < 0 && errno == EINTR);
-    if (descriptor < 0) throw FileError::fromErrno("open", destination, errno);
-    WritableFile(descriptor, destination).sync();
+    FileHandle::openForReading(destination).sync();
     FileSystemCalls::syncFolder(destination.has_parent_path() ? destination.parent_path() : fs::path("."));
 }
 
 void MatroskaWriter::refuseCopyOnto(const fs::path& url, const fs::path& destination) {
     if (!destination.has_filename()) throw FileError::fromErrno("copy", destination, EISDIR);
-    struct stat target {};
-    if (::stat(destination.c_str(), &target) != 0) return;
-    if (S_ISDIR(target.st_mode)) throw FileError::fromErrno("copy", destination, EISDIR);
-    struct stat source {};
-    if (::stat(url.c_str(), &source) == 0 && source.st_dev == target.st_dev && source.st_ino == target.st_ino) {
+    const auto lookUp = [](const fs::path& path) -> std::optional<FileStatus> {
+        try {
+            return FileSystemCalls::status(path);
+        } catch (const FileError&) {
+            return std::nullopt;
+        }
+    };
+    const auto target = lookUp(destination);
+    if (!target) return;
+    if (target->kind == FileKind::folder) throw FileError::fromErrno("copy", destination, EISDIR);
+    if (const auto source = lookUp(url); source && source->sameFile(*target)) {
         throw FileError("copy", destination, std::make_error_code(std::errc::invalid_argument),
                         "the destination is the source file itself");
     }

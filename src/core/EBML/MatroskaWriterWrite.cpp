@@ -8,9 +8,9 @@
 #include "EBML/MatroskaTagCodec.hpp"
 #include "EBML/MatroskaWriter.hpp"
 #include "EBML/WriteProgressEmitter.hpp"
+#include "Platform/FileError.hpp"
+#include "Platform/FileSystemCalls.hpp"
 #include "Skip/SkipChapterPlanner.hpp"
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -33,9 +33,11 @@ std::uint64_t totalLength(const std::vector<ByteRange>& ranges) {
 }
 
 std::uint64_t sizeOnDisk(const fs::path& path) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0 || status.st_size < 0) return 0;
-    return static_cast<std::uint64_t>(status.st_size);
+    try {
+        return FileSystemCalls::status(path).size;
+    } catch (const FileError&) {
+        return 0;
+    }
 }
 
 // The Info duration in nanoseconds; absent without one, or when it does not fit.
@@ -78,11 +80,6 @@ void assignNewUIDs(std::vector<ChapterEdition>& editions) {
             if (atom.isNew() && !atom.uid) atom.uid = MatroskaChapterCodec::newUID();
         }
     }
-}
-
-std::string describe(const std::exception& error) {
-    if (const auto* ours = dynamic_cast<const Error*>(&error)) return ours->errorDescription();
-    return error.what();
 }
 
 } // namespace
@@ -303,7 +300,7 @@ MatroskaWriteResult MatroskaWriter::write(const MediaMetadata& metadata, const f
             journal_.rollback(journal.record, journal.journalURL);
         } catch (const std::exception& rollbackError) {
             RollbackJournal::finish(journal.record);
-            throw MatroskaError::rollbackFailed(detail, describe(rollbackError));
+            throw MatroskaError::rollbackFailed(detail, describe(rollbackError).sentence);
         }
         RollbackJournal::finish(journal.record);
         throw MatroskaError::rolledBack(reason, detail);
@@ -335,7 +332,7 @@ MatroskaWriteResult MatroskaWriter::write(const MediaMetadata& metadata, const f
     } catch (const MatroskaError& error) {
         rollBack(error.errorDescription(), error.technicalDetails());
     } catch (const std::exception& error) {
-        rollBack("Writing did not complete cleanly.", describe(error));
+        rollBack("Writing did not complete cleanly.", describe(error).sentence);
     } catch (...) {
         rollBack("Writing did not complete cleanly.", "An unknown error occurred.");
     }

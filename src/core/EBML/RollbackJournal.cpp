@@ -7,12 +7,6 @@
 #include "Platform/FileHandle.hpp"
 #include "Platform/FileSystemCalls.hpp"
 #include "Platform/VolumeRoot.hpp"
-#include "Platform/WritableFile.hpp"
-
-#include <fcntl.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -27,42 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string systemText(int error) { return std::generic_category().message(error); }
-
-// mkdir -p, syncing the parent of each folder made, so that a journal in it
-// survives a crash as soon as it is reported written.
-void makeFolders(const fs::path& folder) {
-    struct stat status {};
-    if (::stat(folder.c_str(), &status) == 0) {
-        if (S_ISDIR(status.st_mode)) return;
-        throw FileError::fromErrno("create the folder", folder, ENOTDIR);
-    }
-    if (errno != ENOENT) throw FileError::fromErrno("create the folder", folder, errno);
-    const fs::path parent = folder.parent_path();
-    if (!parent.empty() && parent != folder) makeFolders(parent);
-    if (::mkdir(folder.c_str(), 0777) != 0) {
-        const int error = errno;
-        if (error == EEXIST && ::stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return;
-        throw FileError::fromErrno("create the folder", folder, error);
-    }
-    if (!parent.empty()) FileSystemCalls::syncFolder(parent);
-}
-
 // What a retired journal is overwritten with when it cannot be removed: a
 // record without an id, which no decoder accepts and recovery only cleans up.
 constexpr std::string_view finishedMark = R"({"finished":true})";
-
-fs::path homeFolder() {
-    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') return home;
-    std::string buffer(16'384, '\0');
-    passwd entry{};
-    passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
-        found->pw_dir != nullptr && found->pw_dir[0] == '/') {
-        return found->pw_dir;
-    }
-    return "/";
-}
 
 } // namespace
 
@@ -105,7 +66,7 @@ std::filesystem::path RollbackJournal::defaultDirectoryURL() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
         data = xdg;
     } else {
-        data = homeFolder() / ".local" / "share";
+        data = FileSystemCalls::homeFolder() / ".local" / "share";
     }
     return data / "Tessary" / "Journal";
 }
@@ -129,7 +90,7 @@ RollbackJournal::CreatedJournal RollbackJournal::createJournal(const fs::path& u
                                                                const std::vector<BytePatch>& patches,
                                                                std::uint64_t plannedFinalFileSize,
                                                                const std::vector<ByteRange>& fingerprintRanges) const {
-    makeFolders(directoryURL_);
+    FileSystemCalls::makeFolders(directoryURL_);
     FileHandle target = FileHandle::openForReading(url);
 
     JournalRecord record{.id = UUID::random(),
@@ -196,40 +157,49 @@ RollbackJournal::CreatedJournal RollbackJournal::createJournal(const fs::path& u
 
 FileLock RollbackJournal::writeDurably(const std::string& text, const UUID& id, const fs::path& journalURL) const {
     const fs::path temporary = directoryURL_ / temporaryFileName(id);
-    int descriptor = -1;
-    do {
-        descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    } while (descriptor < 0 && errno == EINTR);
-    if (descriptor < 0) throw MatroskaError::ioError("Could not create journal file: " + systemText(errno));
+    // Taken away again when the journal cannot be made; failing that, the
+    // leftover is recovery's to clean up, and the first failure is what counts.
+    const auto removeQuietly = [](const fs::path& path) {
+        try {
+            FileSystemCalls::remove(path);
+        } catch (const FileError&) {
+        }
+    };
+    std::optional<FileHandle> created;
+    try {
+        created.emplace(FileHandle::createReplacing(temporary, 0600));
+    } catch (const FileError& error) {
+        throw MatroskaError::ioError("Could not create journal file: " + error.code().message());
+    }
     // Locked before it has content or its final name, and until the write ends:
     // the recovery of another process sharing this folder passes it over.
     std::optional<FileLock> lock;
     try {
-        lock.emplace(FileLock::holding(descriptor, temporary));
+        lock.emplace(FileLock::holding(std::move(*created)));
     } catch (const FileError& error) {
-        ::unlink(temporary.c_str());
+        removeQuietly(temporary);
         throw MatroskaError::ioError("Could not lock journal file: " + error.code().message());
     }
     {
         // The writes go through a copy of the descriptor; the lock keeps its own.
-        const int copy = ::fcntl(lock->descriptor(), F_DUPFD_CLOEXEC, 0);
-        if (copy < 0) {
-            const int error = errno;
-            ::unlink(temporary.c_str());
-            throw MatroskaError::ioError("Could not create journal file: " + systemText(error));
+        std::optional<FileHandle> file;
+        try {
+            file.emplace(lock->file().duplicate());
+        } catch (const FileError& error) {
+            removeQuietly(temporary);
+            throw MatroskaError::ioError("Could not create journal file: " + error.code().message());
         }
-        WritableFile file(copy, temporary);
         const auto bytes = ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
         try {
-            file.writeAll(0, bytes);
+            file->writeAll(0, bytes);
         } catch (const FileError& error) {
-            ::unlink(temporary.c_str());
+            removeQuietly(temporary);
             throw MatroskaError::ioError("Failed writing journal: " + error.code().message());
         }
         try {
-            file.sync();
+            file->sync();
         } catch (const FileError& error) {
-            ::unlink(temporary.c_str());
+            removeQuietly(temporary);
             throw MatroskaError::ioError("Failed syncing journal to disk: " + error.code().message());
         }
     }
@@ -237,7 +207,7 @@ FileLock RollbackJournal::writeDurably(const std::string& text, const UUID& id, 
     try {
         FileSystemCalls::rename(temporary, journalURL);
     } catch (const FileError& error) {
-        ::unlink(temporary.c_str());
+        removeQuietly(temporary);
         throw MatroskaError::ioError("Could not create journal file: " + error.code().message());
     }
     // Without the folder on the disk the journal could vanish in a crash after
@@ -245,15 +215,18 @@ FileLock RollbackJournal::writeDurably(const std::string& text, const UUID& id, 
     try {
         FileSystemCalls::syncFolder(directoryURL_);
     } catch (const FileError& error) {
-        ::unlink(journalURL.c_str());
+        removeQuietly(journalURL);
         throw MatroskaError::ioError("Failed syncing journal folder to disk: " + error.code().message());
     }
     return std::move(*lock);
 }
 
 void RollbackJournal::removeJournal(const fs::path& journalURL) const {
-    struct stat status {};
-    if (::lstat(journalURL.c_str(), &status) != 0 && errno == ENOENT) return;
+    try {
+        (void)FileSystemCalls::linkStatus(journalURL);
+    } catch (const FileError& error) {
+        if (error.code() == std::errc::no_such_file_or_directory) return;
+    }
     FileSystemCalls::remove(journalURL);
     try {
         FileSystemCalls::syncFolder(directoryURL_);
@@ -281,15 +254,14 @@ void RollbackJournal::retireJournal(const fs::path& journalURL) const {
     // journal that cannot take the mark stays whole, and so stays consistent
     // with the rollback the caller then makes.
     try {
-        int descriptor = -1;
-        do {
-            descriptor = ::open(journalURL.c_str(), O_WRONLY | O_CLOEXEC);
-        } while (descriptor < 0 && errno == EINTR);
-        if (descriptor < 0) {
-            if (errno == ENOENT) return;
-            throw FileError::fromErrno("open", journalURL, errno);
+        std::optional<FileHandle> opened;
+        try {
+            opened.emplace(FileHandle::openForWriting(journalURL));
+        } catch (const FileError& error) {
+            if (error.code() == std::errc::no_such_file_or_directory) return;
+            throw;
         }
-        WritableFile file(descriptor, journalURL);
+        FileHandle& file = *opened;
         file.writeAll(0, ByteView(reinterpret_cast<const std::uint8_t*>(finishedMark.data()), finishedMark.size()));
         file.truncate(finishedMark.size());
         file.sync();

@@ -8,11 +8,8 @@
 #include "Platform/FileError.hpp"
 #include "Platform/FileHandle.hpp"
 #include "Platform/FileLock.hpp"
+#include "Platform/FileSystemCalls.hpp"
 #include "Platform/VolumeRoot.hpp"
-#include "Platform/WritableFile.hpp"
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -27,13 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 using Outcome = RecoveredJournalSummary::Outcome;
 
-// What a summary tells the user about an error: our own errors' sentence, the
-// system's text for anything else.
-std::string describe(const std::exception& error) {
-    if (const auto* ours = dynamic_cast<const Error*>(&error)) return ours->errorDescription();
-    return error.what();
-}
-
 std::uint64_t endOf(std::uint64_t offset, std::size_t length) {
     std::uint64_t end = 0;
     if (__builtin_add_overflow(offset, static_cast<std::uint64_t>(length), &end)) {
@@ -43,29 +33,18 @@ std::uint64_t endOf(std::uint64_t offset, std::size_t length) {
 }
 
 std::string readWholeFile(const fs::path& path) {
-    FileHandle handle = FileHandle::openForReading(path);
-    std::string text;
-    char buffer[65'536];
-    std::uint64_t at = 0;
-    for (;;) {
-        std::size_t got = 0;
-        try {
-            got = handle.readAt(at, std::span(reinterpret_cast<std::uint8_t*>(buffer), sizeof buffer));
-        } catch (const std::system_error& error) {
-            throw FileError("read", path, error.code());
-        }
-        if (got == 0) return text;
-        text.append(buffer, got);
-        at += got;
-    }
+    const Bytes bytes = FileSystemCalls::readWholeFile(path);
+    return {bytes.begin(), bytes.end()};
 }
 
 // A file is missing only when the system says so; any other failure to look
 // counts as present, so that the steps after it report what went wrong.
 bool fileExists(const std::string& path) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) == 0) return true;
-    return errno != ENOENT && errno != ENOTDIR;
+    try {
+        return FileSystemCalls::statusIfPresent(path).has_value();
+    } catch (const FileError&) {
+        return true;
+    }
 }
 
 // "<UUID>.tessary-journal.tmp": a journal being written, or left half-written.
@@ -83,9 +62,9 @@ Bytes readAt(UncachedReader& reader, std::uint64_t offset, std::uint64_t count) 
 // read from the disk: the write changed nothing, or its undoing is complete.
 // A file that cannot be read this way counts as changed.
 bool holdsOriginal(const JournalRecord& record, const fs::path& url) {
-    struct stat status {};
-    if (::stat(url.c_str(), &status) != 0 || status.st_size < 0 ||
-        static_cast<std::uint64_t>(status.st_size) != record.originalFileSize) {
+    try {
+        if (FileSystemCalls::status(url).size != record.originalFileSize) return false;
+    } catch (const FileError&) {
         return false;
     }
     std::vector<const JournalByteRange*> recorded;
@@ -145,16 +124,10 @@ std::vector<RecoveredJournalSummary> RollbackJournal::recoverPendingJournals(
     const std::lock_guard recovery(recoveryLock());
     std::vector<RecoveredJournalSummary> summaries;
 
-    std::error_code error;
-    if (!fs::is_directory(directoryURL_, error)) return summaries;
+    const auto entries = FileSystemCalls::listFolder(directoryURL_);
+    if (!entries) return summaries;
     std::vector<std::string> names;
-    fs::directory_iterator entries(directoryURL_, error);
-    if (error) return summaries;
-    for (const fs::directory_iterator end; entries != end; entries.increment(error)) {
-        if (error) return summaries;
-        names.push_back(entries->path().filename().string());
-    }
-    if (error) return summaries;
+    for (const FileSystemCalls::FolderEntry& entry : *entries) names.push_back(entry.name);
     std::sort(names.begin(), names.end());
 
     const std::string extension = "." + std::string(fileExtension);
@@ -178,7 +151,7 @@ std::vector<RecoveredJournalSummary> RollbackJournal::recoverPendingJournals(
         } catch (const FileError& failure) {
             if (failure.code() == std::errc::no_such_file_or_directory) continue; // finished since the listing
             if (!onlyFor) {
-                summaries.push_back({.targetPath = name, .outcome = Outcome::failed, .errorMessage = describe(failure)});
+                summaries.push_back({.targetPath = name, .outcome = Outcome::failed, .errorMessage = describe(failure).sentence});
             }
             continue;
         }
@@ -198,7 +171,7 @@ std::vector<RecoveredJournalSummary> RollbackJournal::recoverPendingJournals(
             }
             record = JournalRecord::decoded(text);
         } catch (const std::exception& failure) {
-            if (!onlyFor) summaries.push_back({.targetPath = name, .outcome = Outcome::failed, .errorMessage = describe(failure)});
+            if (!onlyFor) summaries.push_back({.targetPath = name, .outcome = Outcome::failed, .errorMessage = describe(failure).sentence});
             continue;
         }
         if (onlyFor && record.targetPath != *onlyFor) continue;
@@ -207,7 +180,7 @@ std::vector<RecoveredJournalSummary> RollbackJournal::recoverPendingJournals(
             const auto damaged = MatroskaError::ioError(
                 "The rollback journal is not valid: its checksum does not match its content");
             summaries.push_back(
-                {.targetPath = record.targetPath, .outcome = Outcome::failed, .errorMessage = describe(damaged)});
+                {.targetPath = record.targetPath, .outcome = Outcome::failed, .errorMessage = describe(damaged).sentence});
             continue;
         }
         summaries.push_back(recover(record, entry));
@@ -235,7 +208,7 @@ std::optional<RecoveredJournalSummary> RollbackJournal::writtenElsewhere(const f
 void RollbackJournal::removeAbandoned(const fs::path& temporaryURL) {
     try {
         const auto lock = FileLock::tryLocking(temporaryURL);
-        if (lock && lock->stillNames(temporaryURL)) ::unlink(temporaryURL.c_str());
+        if (lock && lock->stillNames(temporaryURL)) FileSystemCalls::remove(temporaryURL);
     } catch (const FileError&) {
         // Gone already, or not ours to look at: a leftover does no harm.
     }
@@ -245,7 +218,7 @@ RecoveredJournalSummary RollbackJournal::recover(const JournalRecord& record, co
     const auto summary = [&](Outcome outcome) { return RecoveredJournalSummary{.targetPath = record.targetPath, .outcome = outcome}; };
     const auto failed = [&](const std::exception& error) {
         return RecoveredJournalSummary{
-            .targetPath = record.targetPath, .outcome = Outcome::failed, .errorMessage = describe(error)};
+            .targetPath = record.targetPath, .outcome = Outcome::failed, .errorMessage = describe(error).sentence};
     };
 
     if (!fileExists(record.targetPath)) {
@@ -308,14 +281,12 @@ bool RollbackJournal::matchesPlannedWrite(const JournalRecord& record, const fs:
     if (!record.plannedFinalFileSize) return true;
     const std::uint64_t plannedSize = *record.plannedFinalFileSize;
 
-    struct stat status {};
-    if (::stat(url.c_str(), &status) != 0) {
-        throw MatroskaError::ioError("Could not read file size: " + std::generic_category().message(errno));
+    std::uint64_t size = 0;
+    try {
+        size = FileSystemCalls::status(url).size;
+    } catch (const FileError& error) {
+        throw MatroskaError::ioError("Could not read file size: " + error.code().message());
     }
-    if (status.st_size < 0) {
-        throw MatroskaError::ioError("Could not read file size: " + std::generic_category().message(EINVAL));
-    }
-    const auto size = static_cast<std::uint64_t>(status.st_size);
     const std::uint64_t low = std::min(record.originalFileSize, plannedSize);
     const std::uint64_t high = std::max(record.originalFileSize, plannedSize);
     if (size < low || size > high) return false;
@@ -377,8 +348,10 @@ void RollbackJournal::rollback(const JournalRecord& record, const fs::path& jour
     // failed rollback. It is only synced, as an undoing would be.
     if (holdsOriginal(record, url)) {
         FileHandle handle = FileHandle::openForReading(url);
-        if (::fsync(handle.descriptor()) != 0) {
-            throw MatroskaError::ioError("fsync failed during rollback: " + std::generic_category().message(errno));
+        try {
+            handle.sync();
+        } catch (const FileError& error) {
+            throw MatroskaError::ioError("fsync failed during rollback: " + error.code().message());
         }
         removeQuietly(journalURL);
         return;
@@ -389,7 +362,7 @@ void RollbackJournal::rollback(const JournalRecord& record, const fs::path& jour
     // write's own cannot be taken out from between them.
     AddedBy added = AddedBy::thisWrite;
     {
-        WritableFile file = WritableFile::openForUpdating(url);
+        FileHandle file = FileHandle::openForUpdating(url);
         if (record.plannedFinalFileSize) added = addedBy(record, url, file.size());
         for (auto range = record.ranges.rbegin(); range != record.ranges.rend(); ++range) {
             file.writeAll(range->offset, range->originalBytes);

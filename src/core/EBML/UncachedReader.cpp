@@ -3,10 +3,8 @@
 #include "EBML/MatroskaError.hpp"
 #include "EBML/MatroskaWriter.hpp"
 #include "Platform/FileError.hpp"
+#include "Platform/FileSystemCalls.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -21,14 +19,9 @@ namespace {
 
 std::string platformText(int error) { return std::generic_category().message(error); }
 
-std::uint64_t pageSize() {
-    const long size = ::sysconf(_SC_PAGESIZE);
-    return size > 0 ? static_cast<std::uint64_t>(size) : 4096;
-}
-
 // O_DIRECT needs the offset, the length and the buffer aligned to the device's
 // logical block; a page (at least 4 KiB) satisfies every common device.
-std::uint64_t directAlignment() { return std::max<std::uint64_t>(pageSize(), 4096); }
+std::uint64_t directAlignment() { return std::max<std::uint64_t>(FileSystemCalls::pageSize(), 4096); }
 
 constexpr std::size_t bounceCapacity = 1 << 20;
 
@@ -59,19 +52,14 @@ public:
         std::uint64_t length = skip + into.size();
         length = std::min<std::uint64_t>((length + alignment - 1) / alignment * alignment, bounceCapacity);
 
-        ssize_t got = -1;
-        do {
-            got = ::pread(descriptor(), bounce_.get(), static_cast<std::size_t>(length),
-                          static_cast<off_t>(alignedStart));
-        } while (got < 0 && errno == EINTR);
-        if (got < 0) {
-            if (errno != EINVAL) throw std::system_error(errno, std::generic_category(), "pread");
+        std::size_t got = 0;
+        try {
+            got = FileHandle::readAt(alignedStart, std::span(bounce_.get(), static_cast<std::size_t>(length)));
+        } catch (const FileError& error) {
+            if (error.code() != std::errc::invalid_argument) throw;
             // The file system took O_DIRECT at open but refuses these reads; its
             // pages were dropped already, so ordinary reads still come from the disk.
-            const int flags = ::fcntl(descriptor(), F_GETFL);
-            if (flags < 0 || ::fcntl(descriptor(), F_SETFL, flags & ~O_DIRECT) != 0) {
-                throw std::system_error(errno, std::generic_category(), "fcntl");
-            }
+            stopBypassingCache();
             direct_ = false;
             return FileHandle::readAt(offset, into);
         }
@@ -89,20 +77,20 @@ private:
 
 UncachedReader::UncachedReader(const std::filesystem::path& url, const std::vector<ByteRange>& ranges) {
     try {
-        handle_ = std::make_unique<DirectHandle>(FileHandle::openForReading(url, O_DIRECT), true);
+        handle_ = std::make_unique<DirectHandle>(FileHandle::openForReading(url, FileHandle::Reading::bypassingCache),
+                                                 true);
     } catch (const FileError&) {
         // Some file systems refuse O_DIRECT; the ordinary open reports any other failure.
         handle_ = std::make_unique<DirectHandle>(FileHandle::openForReading(url), false);
     }
 
-    struct stat status {};
-    if (::fstat(handle_->descriptor(), &status) != 0) {
-        throw MatroskaError::ioError("Could not read the file's size: " + platformText(errno));
+    std::uint64_t fileSize = 0;
+    try {
+        fileSize = handle_->size();
+    } catch (const FileError& error) {
+        throw MatroskaError::ioError("Could not read the file's size: " + error.code().message());
     }
-    const auto fileSize = static_cast<std::uint64_t>(std::max<off_t>(status.st_size, 0));
-    for (const ByteRange& range : MatroskaWriter::mergeRanges(ranges)) {
-        dropCachedPages(handle_->descriptor(), range, fileSize);
-    }
+    for (const ByteRange& range : MatroskaWriter::mergeRanges(ranges)) dropCachedPages(*handle_, range, fileSize);
 }
 
 UncachedReader::~UncachedReader() = default;
@@ -113,26 +101,28 @@ UncachedReader::Mode UncachedReader::mode() const noexcept {
     return handle_->isDirect() ? Mode::direct : Mode::buffered;
 }
 
-void UncachedReader::dropCachedPages(int descriptor, ByteRange range, std::uint64_t fileSize) {
+void UncachedReader::dropCachedPages(FileHandle& file, ByteRange range, std::uint64_t fileSize) {
     if (range.isEmpty()) return;
-    const std::uint64_t page = pageSize();
+    const std::uint64_t page = FileSystemCalls::pageSize();
     const std::uint64_t start = range.start - range.start % page;
     const std::uint64_t end = std::min(range.end, fileSize);
     if (start >= end) return;
     if (end > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) {
         throw MatroskaError::ioError("Could not drop the file's cached pages: " + platformText(EOVERFLOW));
     }
-
-    // Dirty pages are not dropped, so they go to the disk first. A descriptor of a
-    // file that cannot be synchronised (EINVAL, EROFS) has nothing to write out.
-    if (::fdatasync(descriptor) != 0 && errno != EINVAL && errno != EROFS) {
-        throw MatroskaError::ioError("Could not drop the file's cached pages: " + platformText(errno));
+    try {
+        // Dirty pages are not dropped, so they go to the disk first. A descriptor of a
+        // file that cannot be synchronised (EINVAL, EROFS) has nothing to write out.
+        try {
+            file.syncData();
+        } catch (const FileError& error) {
+            if (error.code() != std::errc::invalid_argument && error.code() != std::errc::read_only_file_system) throw;
+        }
+        // The kernel keeps a partly covered last page unless the length reaches its end.
+        file.dropCachedPages(start, (end - start + page - 1) / page * page);
+    } catch (const FileError& error) {
+        throw MatroskaError::ioError("Could not drop the file's cached pages: " + error.code().message());
     }
-    // The kernel keeps a partly covered last page unless the length reaches its end.
-    const std::uint64_t length = (end - start + page - 1) / page * page;
-    const int advice =
-        ::posix_fadvise(descriptor, static_cast<off_t>(start), static_cast<off_t>(length), POSIX_FADV_DONTNEED);
-    if (advice != 0) throw MatroskaError::ioError("Could not drop the file's cached pages: " + platformText(advice));
 }
 
 } // namespace tessary

@@ -38,7 +38,7 @@ public:
 
     // Writes out the file's dirty pages and drops the cached pages from the range's
     // start (rounded down to a page) to min(its end, fileSize). Throws MatroskaError::ioError.
-    static void dropCachedPages(int descriptor, ByteRange range, std::uint64_t fileSize);
+    static void dropCachedPages(FileHandle& file, ByteRange range, std::uint64_t fileSize);
 
 private:
     class DirectHandle;

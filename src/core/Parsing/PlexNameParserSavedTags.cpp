@@ -352,8 +352,6 @@ std::optional<Bytes> readPicture(const MatroskaAttachment& attachment, const std
         return MatroskaParser::readAttachmentData(attachment, url);
     } catch (const Error&) {
         return std::nullopt;
-    } catch (const std::system_error&) {
-        return std::nullopt;
     }
 }
 

@@ -20,6 +20,19 @@ private:
     std::string details_;
 };
 
+// What a caught exception says, in the two forms the core reports.
+struct ErrorDescription {
+    // For the user: our errors' description, the text of any other exception.
+    std::string sentence;
+    // For a report: our errors' details (their description where they have
+    // none), the text of any other exception.
+    std::string technical;
+    bool operator==(const ErrorDescription&) const = default;
+};
+
+// The one way the core turns a caught exception into words.
+[[nodiscard]] ErrorDescription describe(const std::exception& error);
+
 // Thrown by long operations whose std::stop_token was triggered.
 class Cancelled : public Error {
 public:

@@ -1,11 +1,9 @@
 #include "Platform/FileLock.hpp"
 
 #include "Platform/FileError.hpp"
+#include "Platform/FileSystemCalls.hpp"
 
-#include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <utility>
@@ -24,56 +22,37 @@ int lockWithoutWaiting(int descriptor) {
 
 } // namespace
 
-FileLock FileLock::holding(int descriptor, const std::filesystem::path& path) {
-    if (const int error = lockWithoutWaiting(descriptor); error != 0) {
-        ::close(descriptor);
-        throw FileError::fromErrno("lock", path, error);
+FileLock FileLock::holding(FileHandle file) {
+    if (const int error = lockWithoutWaiting(file.descriptor()); error != 0) {
+        throw FileError::fromErrno("lock", file.path(), error);
     }
-    return FileLock(descriptor);
+    return FileLock(std::move(file));
 }
 
 std::optional<FileLock> FileLock::tryLocking(const std::filesystem::path& path) {
     // Writable where allowed: over NFS an exclusive lock needs a descriptor open for writing.
-    int descriptor = -1;
-    for (const int mode : {O_RDWR, O_RDONLY}) {
-        do {
-            descriptor = ::open(path.c_str(), mode | O_CLOEXEC);
-        } while (descriptor < 0 && errno == EINTR);
-        if (descriptor >= 0 || (errno != EACCES && errno != EROFS && errno != EPERM)) break;
+    std::optional<FileHandle> file;
+    try {
+        file.emplace(FileHandle::openForUpdating(path));
+    } catch (const FileError& error) {
+        const int code = error.code().value();
+        if (code != EACCES && code != EROFS && code != EPERM) throw;
+        file.emplace(FileHandle::openForReading(path));
     }
-    if (descriptor < 0) throw FileError::fromErrno("open", path, errno);
-    const int error = lockWithoutWaiting(descriptor);
-    if (error == EWOULDBLOCK) {
-        ::close(descriptor);
-        return std::nullopt;
-    }
-    if (error != 0) {
-        ::close(descriptor);
-        throw FileError::fromErrno("lock", path, error);
-    }
-    return FileLock(descriptor);
-}
-
-FileLock::~FileLock() {
-    // Closing the last descriptor of the open file releases the lock.
-    if (descriptor_ >= 0) ::close(descriptor_);
-}
-
-FileLock::FileLock(FileLock&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
-
-FileLock& FileLock::operator=(FileLock&& other) noexcept {
-    if (this != &other) {
-        if (descriptor_ >= 0) ::close(descriptor_);
-        descriptor_ = std::exchange(other.descriptor_, -1);
-    }
-    return *this;
+    const int error = lockWithoutWaiting(file->descriptor());
+    if (error == EWOULDBLOCK) return std::nullopt;
+    if (error != 0) throw FileError::fromErrno("lock", path, error);
+    return FileLock(std::move(*file));
 }
 
 bool FileLock::stillNames(const std::filesystem::path& path) const {
-    struct stat locked {};
-    struct stat named {};
-    if (::fstat(descriptor_, &locked) != 0 || ::stat(path.c_str(), &named) != 0) return false;
-    return locked.st_nlink > 0 && locked.st_dev == named.st_dev && locked.st_ino == named.st_ino;
+    try {
+        const FileStatus locked = file_.status();
+        const auto named = FileSystemCalls::statusIfPresent(path);
+        return named && locked.linkCount > 0 && locked.sameFile(*named);
+    } catch (const FileError&) {
+        return false;
+    }
 }
 
 } // namespace tessary

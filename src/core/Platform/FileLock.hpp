@@ -1,7 +1,10 @@
 #pragma once
 
+#include "Platform/FileHandle.hpp"
+
 #include <filesystem>
 #include <optional>
+#include <utility>
 
 namespace tessary {
 
@@ -11,32 +14,26 @@ namespace tessary {
 // are FileErrors carrying the errno of the failing call.
 class FileLock {
 public:
-    // Takes ownership of an open descriptor and locks its file without waiting.
-    // Throws when the lock cannot be had (EWOULDBLOCK while another holds it);
-    // the descriptor is closed then too.
-    [[nodiscard]] static FileLock holding(int descriptor, const std::filesystem::path& path);
+    // Takes the open file and locks it without waiting. Throws when the lock
+    // cannot be had (EWOULDBLOCK while another holds it); the file is closed then too.
+    [[nodiscard]] static FileLock holding(FileHandle file);
 
     // Opens an existing file and locks it without waiting; absent while someone
     // else holds its lock. Throws when the file cannot be opened (ENOENT when it
     // is gone) or locked for another reason.
     [[nodiscard]] static std::optional<FileLock> tryLocking(const std::filesystem::path& path);
 
-    ~FileLock();
-    FileLock(FileLock&& other) noexcept;
-    FileLock& operator=(FileLock&& other) noexcept;
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-
-    [[nodiscard]] int descriptor() const noexcept { return descriptor_; }
+    // The locked file; closing its last descriptor releases the lock.
+    [[nodiscard]] const FileHandle& file() const noexcept { return file_; }
 
     // Whether the path still names the locked file: false once it was removed or
     // replaced, when the lock no longer guards what is found under the name.
     [[nodiscard]] bool stillNames(const std::filesystem::path& path) const;
 
 private:
-    explicit FileLock(int descriptor) noexcept : descriptor_(descriptor) {}
+    explicit FileLock(FileHandle file) noexcept : file_(std::move(file)) {}
 
-    int descriptor_ = -1;
+    FileHandle file_;
 };
 
 } // namespace tessary

@@ -1,5 +1,7 @@
 #include "Platform/Locale.hpp"
 
+#include "Platform/TextError.hpp"
+
 #include <unicode/coll.h>
 #include <unicode/locdspnm.h>
 #include <unicode/locid.h>
@@ -9,7 +11,6 @@
 #include <unicode/ustring.h>
 
 #include <algorithm>
-#include <stdexcept>
 
 namespace tessary::Locale {
 namespace {
@@ -73,7 +74,7 @@ DisplayNames::DisplayNames(std::string_view localeTag) : implementation_(std::ma
     // "No substitution" makes a missing name come back bogus instead of as the code.
     UDisplayContext contexts[] = {UDISPCTX_STANDARD_NAMES, UDISPCTX_NO_SUBSTITUTE};
     implementation_->names.reset(icu::LocaleDisplayNames::createInstance(coveredLocale(localeTag), contexts, 2));
-    if (!implementation_->names) throw std::runtime_error("ICU display names are unavailable");
+    if (!implementation_->names) throw TextError("ICU display names are unavailable");
 }
 
 DisplayNames::~DisplayNames() = default;
@@ -122,12 +123,12 @@ struct StandardCollator::Implementation {
 StandardCollator::StandardCollator(std::string_view localeTag) : implementation_(std::make_unique<Implementation>()) {
     UErrorCode status = U_ZERO_ERROR;
     implementation_->collator.reset(icu::Collator::createInstance(localeFor(localeTag), status));
-    if (U_FAILURE(status) || !implementation_->collator) throw std::runtime_error("ICU collation data is missing");
+    if (U_FAILURE(status) || !implementation_->collator) throw TextError("ICU collation data is missing");
     // Tertiary strength: letters and accents decide first, letter case and width
     // only break ties, so equal-looking names still come out in a fixed order.
     implementation_->collator->setStrength(icu::Collator::TERTIARY);
     implementation_->collator->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_ON, status);
-    if (U_FAILURE(status)) throw std::runtime_error("ICU collation data is missing");
+    if (U_FAILURE(status)) throw TextError("ICU collation data is missing");
 }
 
 StandardCollator::~StandardCollator() = default;

@@ -1,5 +1,7 @@
 #include "Platform/Regex.hpp"
 
+#include "Platform/TextError.hpp"
+
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
@@ -73,7 +75,7 @@ Regex::Match currentMatch(const icu::RegexMatcher& matcher, const Subject& subje
 std::unique_ptr<icu::RegexMatcher> makeMatcher(const icu::RegexPattern& pattern, const icu::UnicodeString& text) {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::RegexMatcher> matcher(pattern.matcher(text, status));
-    if (U_FAILURE(status) || !matcher) throw std::runtime_error("ICU could not make a regular expression matcher");
+    if (U_FAILURE(status) || !matcher) throw TextError("ICU could not make a regular expression matcher");
     return matcher;
 }
 

@@ -1,5 +1,7 @@
 #include "Platform/Text.hpp"
 
+#include "Platform/TextError.hpp"
+
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
@@ -9,7 +11,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <stdexcept>
 
 namespace tessary::Text {
 namespace {
@@ -28,7 +29,7 @@ const icu::Normalizer2& nfcInstance() {
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* instance = icu::Normalizer2::getNFCInstance(status);
     if (U_FAILURE(status) || instance == nullptr) {
-        throw std::runtime_error("ICU normalisation data is missing");
+        throw TextError("ICU normalisation data is missing");
     }
     return *instance;
 }
@@ -102,7 +103,7 @@ std::string nfc(std::string_view text) {
     }
     status = U_ZERO_ERROR;
     icu::UnicodeString result = normalizer.normalize(toICU(text), status);
-    if (U_FAILURE(status)) throw std::runtime_error("ICU normalisation failed");
+    if (U_FAILURE(status)) throw TextError("ICU normalisation failed");
     return fromICU(result);
 }
 
@@ -206,7 +207,7 @@ std::string fromCodePoints(std::u32string_view points) {
 std::size_t characterCount(std::string_view text) {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status)) throw std::runtime_error("ICU break iterator is missing");
+    if (U_FAILURE(status)) throw TextError("ICU break iterator is missing");
     icu::UnicodeString s = toICU(text);
     it->setText(s);
     std::size_t count = 0;
