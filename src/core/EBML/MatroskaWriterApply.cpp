@@ -33,7 +33,7 @@ void MatroskaWriter::requireUnchanged(const WriteBaseline& baseline, const std::
     struct stat status {};
     if (::stat(url.c_str(), &status) != 0) throw FileError::fromErrno("read", url, errno);
     requireLength(static_cast<std::uint64_t>(std::max<off_t>(status.st_size, 0)), expectedSize);
-    if (computeRangesSHA256(url, baseline.guardRanges) != baseline.guardHash) {
+    if (FileRanges::fileSHA256(url, baseline.guardRanges) != baseline.guardHash) {
         throw stillBeingWritten("bytes next to the planned changes changed");
     }
 }
@@ -47,7 +47,7 @@ void MatroskaWriter::requireWritable(const std::filesystem::path& url) {
 }
 
 void MatroskaWriter::applyPatches(const WritePlan& plan, const std::filesystem::path& url,
-                                  WriteProgressEmitter* emitter, const WriteFailureHook& testFailureHook,
+                                  WriteProgressEmitter* emitter, const WriteStepHook& testStepHook,
                                   const WriteBaseline* baseline) {
     WritableFile file = WritableFile::openForUpdating(url);
     // The length the file has when no one else writes it: what the write saw,
@@ -66,7 +66,7 @@ void MatroskaWriter::applyPatches(const WritePlan& plan, const std::filesystem::
                                     static_cast<double>(i + 1) / static_cast<double>(std::max<std::size_t>(count, 1)),
                                     std::nullopt, std::nullopt, i + 1 == count);
         }
-        if (testFailureHook) testFailureHook(WriteFailureStage::afterPatch(static_cast<std::int64_t>(i)));
+        if (testStepHook) testStepHook({.step = WriteStep::apply, .patchIndex = static_cast<std::int64_t>(i)});
     }
     // The planned length was worked out from the length the write saw: cutting
     // a file that grew since would take away what was added.

@@ -1,8 +1,8 @@
 #include "EBML/RollbackJournal.hpp"
 
+#include "EBML/FileRanges.hpp"
 #include "EBML/MatroskaError.hpp"
 #include "EBML/MatroskaParser.hpp"
-#include "EBML/MatroskaWriter.hpp"
 #include "Platform/FileError.hpp"
 #include "Platform/FileHandle.hpp"
 #include "Platform/FileSystemCalls.hpp"
@@ -124,11 +124,13 @@ std::string RollbackJournal::fileName(const UUID& id) { return id.text() + "." +
 
 std::string RollbackJournal::temporaryFileName(const UUID& id) { return fileName(id) + ".tmp"; }
 
-RollbackJournal::CreatedJournal RollbackJournal::createJournal(const fs::path& url, std::uint64_t originalFileSize,
-                                                               const std::optional<std::string>& clusterSHA256Hex,
-                                                               const std::vector<BytePatch>& patches,
-                                                               std::uint64_t plannedFinalFileSize,
-                                                               const std::vector<ByteRange>& fingerprintRanges) const {
+RollbackJournal::CreatedJournal RollbackJournal::createJournal(const CreateRequest& request) const {
+    const fs::path& url = request.url;
+    const std::uint64_t originalFileSize = request.originalFileSize;
+    const std::optional<std::string>& clusterSHA256Hex = request.clusterSHA256Hex;
+    const std::span<const BytePatch> patches = request.patches;
+    const std::uint64_t plannedFinalFileSize = request.plannedFinalFileSize;
+    const std::vector<ByteRange>& fingerprintRanges = request.fingerprintRanges;
     makeFolders(directoryURL_);
     FileHandle target = FileHandle::openForReading(url);
 
@@ -178,7 +180,7 @@ RollbackJournal::CreatedJournal RollbackJournal::createJournal(const fs::path& u
 
     if (!fingerprintRanges.empty()) {
         record.fingerprint = JournalFingerprint{.ranges = fingerprintRanges,
-                                                .sha256 = MatroskaWriter::computeRangesSHA256(url, fingerprintRanges)};
+                                                .sha256 = FileRanges::fileSHA256(url, fingerprintRanges)};
     }
     if (const auto volume = volumes_->volumeOf(url)) record.volumePath = VolumeRoot::standardized(*volume).string();
 

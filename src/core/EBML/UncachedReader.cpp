@@ -1,7 +1,7 @@
 #include "EBML/UncachedReader.hpp"
 
+#include "EBML/FileRanges.hpp"
 #include "EBML/MatroskaError.hpp"
-#include "EBML/MatroskaWriter.hpp"
 #include "Platform/FileError.hpp"
 
 #include <fcntl.h>
@@ -100,7 +100,7 @@ UncachedReader::UncachedReader(const std::filesystem::path& url, const std::vect
         throw MatroskaError::ioError("Could not read the file's size: " + platformText(errno));
     }
     const auto fileSize = static_cast<std::uint64_t>(std::max<off_t>(status.st_size, 0));
-    for (const ByteRange& range : MatroskaWriter::mergeRanges(ranges)) {
+    for (const ByteRange& range : FileRanges::merged(ranges)) {
         dropCachedPages(handle_->descriptor(), range, fileSize);
     }
 }

@@ -60,14 +60,13 @@ std::uint64_t WriteProgressEmitter::uptimeNanoseconds() noexcept {
     return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
 }
 
-WriteProgressEmitter::WriteProgressEmitter(WriteCheck check, bool includesCopy, bool includesStructureParse, bool noOp,
-                                           TagWriteProgressCallback callback, Clock clock)
+WriteProgressEmitter::WriteProgressEmitter(const Shares& shares, TagWriteProgressCallback callback, Clock clock)
     : callback_(std::move(callback)), clock_(std::move(clock)) {
-    const double base = includesCopy ? 0.25 : 0.0;
+    const double base = shares.includesCopy ? 0.25 : 0.0;
     lastFraction_ = base;
 
-    Weights weights = weightsFor(check, noOp);
-    if (!includesStructureParse) {
+    Weights weights = weightsFor(shares.check, shares.noOp);
+    if (!shares.includesStructureParse) {
         for (Weight& entry : weights.list) {
             if (entry.key == Key::readingStructure) entry.weight = 0;
         }

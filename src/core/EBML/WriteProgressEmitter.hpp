@@ -40,12 +40,20 @@ public:
     using Clock = std::function<std::uint64_t()>;
     [[nodiscard]] static std::uint64_t uptimeNanoseconds() noexcept;
 
-    // check is wholeFile or writtenParts (automatic counts as writtenParts).
-    // includesCopy: the first quarter of the bar went to a copy. includesStructureParse:
-    // false when a known structure is reused, so the parse gets no share. noOp: the
-    // write has nothing to write. Sends nothing.
-    WriteProgressEmitter(WriteCheck check, bool includesCopy, bool includesStructureParse, bool noOp,
-                         TagWriteProgressCallback callback, Clock clock = uptimeNanoseconds);
+    // What the bar is shared among.
+    struct Shares {
+        // wholeFile or writtenParts (automatic counts as writtenParts).
+        WriteCheck check = WriteCheck::wholeFile;
+        // The first quarter of the bar went to a copy.
+        bool includesCopy = false;
+        // False when a known structure is reused, so the parse gets no share.
+        bool includesStructureParse = true;
+        // The write has nothing to write.
+        bool noOp = false;
+    };
+
+    // Sends nothing.
+    WriteProgressEmitter(const Shares& shares, TagWriteProgressCallback callback, Clock clock = uptimeNanoseconds);
 
     // Marks the start of a stage; always sends one report.
     void enter(const TagWriteProgress::Stage& stage, std::optional<std::uint64_t> bytesDone = std::nullopt,
