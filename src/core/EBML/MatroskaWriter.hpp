@@ -11,7 +11,6 @@
 #include "EBML/WriteCheck.hpp"
 #include "EBML/WriteFailureStage.hpp"
 #include "EBML/WriteStep.hpp"
-#include "Edit/MatroskaEdit.hpp"
 #include "Model/MediaMetadata.hpp"
 #include "Model/TagWriteOptions.hpp"
 #include "Model/TagWriteProgress.hpp"

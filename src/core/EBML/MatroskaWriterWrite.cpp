@@ -5,6 +5,7 @@
 #include "EBML/MatroskaParser.hpp"
 #include "EBML/MatroskaWriter.hpp"
 #include "EBML/WriteProgressEmitter.hpp"
+#include "Edit/MatroskaEdit.hpp"
 
 #include <sys/stat.h>
 
