@@ -64,6 +64,43 @@ fs::path homeFolder() {
     return "/";
 }
 
+// The original and the planned bytes of every patch inside the file as it is.
+std::vector<JournalByteRange> journaledRanges(FileHandle& target, std::span<const BytePatch> patches,
+                                              std::uint64_t originalFileSize) {
+    std::vector<JournalByteRange> ranges;
+    for (const BytePatch& patch : patches) {
+        const std::uint64_t start = patch.offset;
+        const std::uint64_t end = std::min(patch.endOffset(), originalFileSize);
+        if (start >= end) continue;
+        Bytes original = MatroskaParser::readBytes(target, start, static_cast<std::int64_t>(end - start));
+        Bytes planned = original;
+        // Later patches win where two overlap, as they do on the disk.
+        for (const BytePatch& other : patches) {
+            const std::uint64_t from = std::max(start, other.offset);
+            const std::uint64_t to = std::min(end, other.endOffset());
+            if (from >= to) continue;
+            std::copy(other.data.begin() + static_cast<std::ptrdiff_t>(from - other.offset),
+                      other.data.begin() + static_cast<std::ptrdiff_t>(to - other.offset),
+                      planned.begin() + static_cast<std::ptrdiff_t>(from - start));
+        }
+        ranges.push_back({.offset = start, .originalBytes = std::move(original), .plannedBytes = std::move(planned)});
+    }
+    return ranges;
+}
+
+// The bytes the patches add past the file's end.
+std::vector<JournalPlannedBytes> plannedAppends(std::span<const BytePatch> patches, std::uint64_t originalFileSize) {
+    std::vector<JournalPlannedBytes> appends;
+    for (const BytePatch& patch : patches) {
+        if (patch.endOffset() <= originalFileSize) continue;
+        const std::uint64_t start = std::max(patch.offset, originalFileSize);
+        appends.push_back({.offset = start,
+                           .bytes = Bytes(patch.data.begin() + static_cast<std::ptrdiff_t>(start - patch.offset),
+                                          patch.data.end())});
+    }
+    return appends;
+}
+
 } // namespace
 
 void ActiveJournals::insert(const UUID& id) {
@@ -140,33 +177,8 @@ RollbackJournal::CreatedJournal RollbackJournal::createJournal(const CreateReque
                          .clusterSHA256Hex = clusterSHA256Hex,
                          .createdAt = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now())};
 
-    for (const BytePatch& patch : patches) {
-        const std::uint64_t start = patch.offset;
-        const std::uint64_t end = std::min(patch.endOffset(), originalFileSize);
-        if (start >= end) continue;
-        Bytes original = MatroskaParser::readBytes(target, start, static_cast<std::int64_t>(end - start));
-        Bytes planned = original;
-        // Later patches win where two overlap, as they do on the disk.
-        for (const BytePatch& other : patches) {
-            const std::uint64_t from = std::max(start, other.offset);
-            const std::uint64_t to = std::min(end, other.endOffset());
-            if (from >= to) continue;
-            std::copy(other.data.begin() + static_cast<std::ptrdiff_t>(from - other.offset),
-                      other.data.begin() + static_cast<std::ptrdiff_t>(to - other.offset),
-                      planned.begin() + static_cast<std::ptrdiff_t>(from - start));
-        }
-        record.ranges.push_back({.offset = start, .originalBytes = std::move(original), .plannedBytes = std::move(planned)});
-    }
-
-    std::vector<JournalPlannedBytes> appends;
-    for (const BytePatch& patch : patches) {
-        if (patch.endOffset() <= originalFileSize) continue;
-        const std::uint64_t start = std::max(patch.offset, originalFileSize);
-        appends.push_back({.offset = start,
-                           .bytes = Bytes(patch.data.begin() + static_cast<std::ptrdiff_t>(start - patch.offset),
-                                          patch.data.end())});
-    }
-    record.plannedAppends = std::move(appends);
+    record.ranges = journaledRanges(target, patches, originalFileSize);
+    record.plannedAppends = plannedAppends(patches, originalFileSize);
     record.plannedFinalFileSize = plannedFinalFileSize;
 
     // Cutting the file short loses bytes no patch covers; they are kept here so
