@@ -107,7 +107,7 @@ TEST(WriteProgressEmitter, StaysAtTheBaseWhenNoStageHasAShareUntilTheFinish) {
         recorder.callback());
     EXPECT_TRUE(recorder.reports().empty()) << "creating the emitter sends nothing";
     emitter.enter(Stage::readingStructure());
-    emitter.updateFraction(Stage::readingStructure(), 0.9, std::nullopt, std::nullopt, true);
+    emitter.updateFraction(Stage::readingStructure(), 0.9, {.force = true});
     emitter.finish(Stage::readingStructure());
     const auto reports = recorder.reports();
     ASSERT_EQ(reports.size(), 3u);
@@ -135,7 +135,7 @@ TEST(WriteProgressEmitter, ThrottlesUpdatesByStepAndTimeButNeverEntriesOrEnds) {
     emitter.updateBytes(hashing, 150, 1000);
     emitter.updateBytes(hashing, 1000, 1000);        // the end of the bytes is always sent
     emitter.enter(Stage::writingJournal());
-    emitter.updateFraction(Stage::writingJournal(), std::nan(""), std::nullopt, std::nullopt, true);
+    emitter.updateFraction(Stage::writingJournal(), std::nan(""), {.force = true});
     emitter.enter(Stage::readingStructure());        // a range behind the bar: the bar stays
     emitter.enter(Stage::rollingBack());             // no range: repeats the last fraction
 

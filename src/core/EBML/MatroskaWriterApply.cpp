@@ -64,7 +64,7 @@ void MatroskaWriter::applyPatches(const WritePlan& plan, const std::filesystem::
         if (emitter != nullptr) {
             emitter->updateFraction(TagWriteProgress::Stage::applyingPatches(),
                                     static_cast<double>(i + 1) / static_cast<double>(std::max<std::size_t>(count, 1)),
-                                    std::nullopt, std::nullopt, i + 1 == count);
+                                    {.force = i + 1 == count});
         }
         if (testStepHook) testStepHook({.step = WriteStep::apply, .patchIndex = static_cast<std::int64_t>(i)});
     }

@@ -33,6 +33,9 @@ std::optional<std::uint64_t> firstOffset(const MatroskaFile& mkv, std::uint32_t 
     return std::nullopt;
 }
 
+// Whether a placed element starts with a CRC-32 of its payload.
+enum class Checksum { none, crc32 };
+
 // The running state of one plan: free slots (ascending, disjoint), the patches
 // made so far and where the next element that fits no slot goes.
 struct Placement {
@@ -43,7 +46,8 @@ struct Placement {
     // Places one element and returns its offset: in the preferred slot when one
     // starts there and is long enough, else in the first slot it fits, else at the end.
     std::uint64_t place(std::uint32_t id, const Bytes& payload, std::optional<std::uint64_t> preferredOffset,
-                        bool includeCRC32) {
+                        Checksum checksum) {
+        const bool includeCRC32 = checksum == Checksum::crc32;
         Bytes body;
         if (includeCRC32) append(body, EBMLCodec::encodeCRC32Element(payload));
         append(body, payload);
@@ -230,7 +234,7 @@ std::vector<SeekEntry> placeElements(const MatroskaFile& mkv, const PatchRequest
     if (const Bytes* info = request.info.replacement()) {
         infoPosition = state.place(MatroskaID::info, *info,
                                    mkv.info ? std::optional(mkv.info->element.offset) : std::nullopt,
-                                   mkv.info && mkv.info->hasCRC32);
+                                   mkv.info && mkv.info->hasCRC32 ? Checksum::crc32 : Checksum::none);
     } else if (mkv.info) {
         infoPosition = mkv.info->element.offset;
     }
@@ -240,7 +244,7 @@ std::vector<SeekEntry> placeElements(const MatroskaFile& mkv, const PatchRequest
         if (change.isKeep()) return old;
         const Bytes* payload = change.replacement();
         if (payload == nullptr) return std::optional<std::uint64_t>();
-        return std::optional(state.place(id, *payload, old, false));
+        return std::optional(state.place(id, *payload, old, Checksum::none));
     };
     const auto chaptersPosition = placeOrKeep(MatroskaID::chapters, request.chapters);
     const auto attachmentsPosition = placeOrKeep(MatroskaID::attachments, request.attachments);

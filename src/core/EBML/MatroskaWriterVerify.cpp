@@ -188,7 +188,8 @@ void verifyWrittenParts(const std::filesystem::path& url, const WrittenParts& wr
         progress = [emitter, guardTotal](std::uint64_t done, std::uint64_t) {
             const double fraction =
                 guardTotal == 0 ? 1.0 : 0.5 + 0.5 * static_cast<double>(done) / static_cast<double>(guardTotal);
-            emitter->updateFraction(Stage::verifyingWrittenParts(), fraction, done, guardTotal, done >= guardTotal);
+            emitter->updateFraction(Stage::verifyingWrittenParts(), fraction,
+                                    {.bytesDone = done, .bytesTotal = guardTotal, .force = done >= guardTotal});
         };
     }
     const std::string hash = FileRanges::sha256(writtenParts.guardRanges, progress,

@@ -119,25 +119,24 @@ void WriteProgressEmitter::enter(const Stage& stage, std::optional<std::uint64_t
 
 void WriteProgressEmitter::updateBytes(const Stage& stage, std::uint64_t done, std::uint64_t total) {
     const double fraction = total == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(total);
-    updateFraction(stage, fraction, done, total, done >= total);
+    updateFraction(stage, fraction, {.bytesDone = done, .bytesTotal = total, .force = done >= total});
 }
 
-void WriteProgressEmitter::updateFraction(const Stage& stage, double fraction, std::optional<std::uint64_t> bytesDone,
-                                          std::optional<std::uint64_t> bytesTotal, bool force) {
+void WriteProgressEmitter::updateFraction(const Stage& stage, double fraction, const FractionDetails& details) {
     const double part = clamped(fraction);
     const auto stageRange = rangeOf(stage);
     const double target =
         stageRange ? stageRange->start + part * (stageRange->end - stageRange->start) : lastFraction_;
     const double next = std::min(std::max(target, lastFraction_), 1.0);
     const std::uint64_t now = clock_();
-    if (!force) {
+    if (!details.force) {
         if (next - lastFraction_ < minimumStep) return;
         // A clock that reads earlier than the last report leaves the step test alone to decide.
         if (now >= lastEmitNs_ && now - lastEmitNs_ < minimumIntervalNs) return;
     }
     lastFraction_ = next;
     lastEmitNs_ = now;
-    send(stage, next, bytesDone, bytesTotal);
+    send(stage, next, details.bytesDone, details.bytesTotal);
 }
 
 void WriteProgressEmitter::finish(const Stage& stage) {
