@@ -1,5 +1,6 @@
 #include "EBML/ClusterScan.hpp"
 #include "EBML/EBMLCodec.hpp"
+#include "EBML/FileRanges.hpp"
 #include "EBML/MatroskaID.hpp"
 #include "EBML/MatroskaParser.hpp"
 #include "EBML/MatroskaWriter.hpp"
@@ -205,13 +206,13 @@ void hashClusterData(benchmark::State& state) {
     const MatroskaFile mkv = MatroskaParser::parse(file.path(), ClusterScan::everyCluster);
     std::uint64_t clusterBytes = 0;
     for (const ByteRange& range : mkv.clusterRanges) clusterBytes += range.length();
-    (void)MatroskaWriter::computeRangesSHA256(file.path(), mkv.clusterRanges); // the file into the page cache
+    (void)FileRanges::fileSHA256(file.path(), mkv.clusterRanges); // the file into the page cache
 
     double ours = 0;
     double openssl = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
-        benchmark::DoNotOptimize(MatroskaWriter::computeRangesSHA256(file.path(), mkv.clusterRanges));
+        benchmark::DoNotOptimize(FileRanges::fileSHA256(file.path(), mkv.clusterRanges));
         const auto hashed = Clock::now();
         opensslDigest(file.path());
         const auto digested = Clock::now();
@@ -246,8 +247,11 @@ void planAndApplyTagsAndCover(benchmark::State& state) {
 
         const auto start = Clock::now();
         const auto infoPayload = MatroskaWriter::buildUpdatedInfoPayload(mkv, "Benchmark Title");
-        const WritePlan plan = MatroskaWriter::planInPlacePatches(mkv, protectedRanges, std::nullopt, infoPayload,
-                                                                  true, tags, true, attachments);
+        const WritePlan plan = MatroskaWriter::planInPlacePatches(
+            mkv, {.protectedRanges = protectedRanges,
+                  .info = infoPayload ? ElementChange<Bytes>::replace(*infoPayload) : ElementChange<Bytes>::keep(),
+                  .tags = ElementChange<Bytes>::replace(tags),
+                  .attachments = ElementChange<Bytes>::replace(attachments)});
         MatroskaWriter::assertPlanSafety(plan, protectedRanges);
         const auto planned = Clock::now();
         const double cpuBefore = threadCPUSeconds();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EBML/FileRanges.hpp"
 #include "EBML/MatroskaChapterCodec.hpp"
 #include "EBML/MatroskaID.hpp"
 #include "EBML/MatroskaParser.hpp"
@@ -132,7 +133,7 @@ inline Written writeInPlace(const std::filesystem::path& path, const Edit& edit,
     Written result{.before = MatroskaParser::parse(path, ClusterScan::everyCluster)};
     const MatroskaFile& mkv = result.before;
     std::optional<std::string> clusterHash;
-    if (check == WriteCheck::wholeFile) clusterHash = MatroskaWriter::computeRangesSHA256(path, mkv.clusterRanges);
+    if (check == WriteCheck::wholeFile) clusterHash = FileRanges::fileSHA256(path, mkv.clusterRanges);
 
     const std::optional<std::string> title = edit.title ? edit.title : (mkv.info ? mkv.info->title : std::nullopt);
     const auto infoPayload = MatroskaWriter::buildUpdatedInfoPayload(mkv, title);
@@ -148,9 +149,16 @@ inline Written writeInPlace(const std::filesystem::path& path, const Edit& edit,
         edit.rewritingAttachments && !edit.attachments.empty()
             ? std::optional(attachmentsPayload(edit.attachments))
             : std::nullopt;
-    result.plan = MatroskaWriter::planInPlacePatches(mkv, protectedRanges, chaptersPayload, infoPayload,
-                                                     edit.rewritingTags, edit.tags, edit.rewritingAttachments,
-                                                     attachments);
+    const auto rewritten = [](bool rewriting, const std::optional<Bytes>& payload) {
+        if (!rewriting) return ElementChange<Bytes>::keep();
+        return payload ? ElementChange<Bytes>::replace(*payload) : ElementChange<Bytes>::remove();
+    };
+    result.plan = MatroskaWriter::planInPlacePatches(
+        mkv, {.protectedRanges = protectedRanges,
+              .info = rewritten(infoPayload.has_value(), infoPayload),
+              .chapters = rewritten(chaptersPayload.has_value(), chaptersPayload),
+              .tags = rewritten(edit.rewritingTags, edit.tags),
+              .attachments = rewritten(edit.rewritingAttachments, attachments)});
     MatroskaWriter::assertPlanSafety(result.plan, protectedRanges);
 
     std::optional<WrittenParts> parts;
@@ -161,13 +169,23 @@ inline Written writeInPlace(const std::filesystem::path& path, const Edit& edit,
                                                         std::min(result.plan.finalFileSize, mkv.fileSize));
         parts = WrittenParts{.patches = result.plan.patches,
                              .guardRanges = guards,
-                             .guardHash = MatroskaWriter::computeRangesSHA256(path, guards)};
+                             .guardHash = FileRanges::fileSHA256(path, guards)};
     }
 
     MatroskaWriter::applyPatches(result.plan, path, nullptr, {});
+    const std::vector<MatroskaTag> tags = tagList(edit.tagCount);
+    std::optional<ChapterCheck> chapters;
+    if (edit.chapters) chapters = ChapterCheck{.written = *edit.chapters, .replacing = edit.replacingChapters};
     result.after = MatroskaWriter::verifyWrittenFile(
-        path, ClusterScan::everyCluster, mkv, clusterHash, parts, result.plan.patches, title, edit.rewritingTags,
-        tagList(edit.tagCount), edit.rewritingAttachments, edit.attachments, edit.chapters, edit.replacingChapters, {},
+        path, mkv,
+        {.clusterScan = ClusterScan::everyCluster,
+         .clusterHash = clusterHash,
+         .writtenParts = parts,
+         .writtenPatches = result.plan.patches,
+         .title = title,
+         .tags = edit.rewritingTags ? std::optional(std::span(tags)) : std::nullopt,
+         .attachments = edit.rewritingAttachments ? std::optional(std::span(edit.attachments)) : std::nullopt,
+         .chapters = chapters},
         nullptr);
     return result;
 }

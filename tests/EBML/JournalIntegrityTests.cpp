@@ -29,8 +29,11 @@ class DamagedJournal : public ::testing::Test {
 protected:
     void SetUp() override {
         writeFile(target, original);
-        const auto created = journal.createJournal(target, original.size(), std::nullopt, patches, original.size(),
-                                                   MatroskaWriter::fingerprintRanges({{1000, 2000}}));
+        const auto created = journal.createJournal({.url = target,
+                                                    .originalFileSize = original.size(),
+                                                    .patches = patches,
+                                                    .plannedFinalFileSize = original.size(),
+                                                    .fingerprintRanges = MatroskaWriter::fingerprintRanges({{1000, 2000}})});
         RollbackJournal::finish(created.record);
         journalURL = created.journalURL;
         intact = readText(journalURL);

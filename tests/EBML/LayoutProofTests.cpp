@@ -1,3 +1,4 @@
+#include "EBML/FileRanges.hpp"
 #include "EBML/LayoutProof.hpp"
 #include "EBML/MatroskaError.hpp"
 #include "EBML/MatroskaParser.hpp"
@@ -38,7 +39,7 @@ TEST(LayoutProof, ProvesTheFilesOfOtherMuxers) {
             EXPECT_EQ(proof.faults, std::vector<LayoutFault>{});
             EXPECT_EQ(proof.provenEnds, endsOf(file));
             EXPECT_EQ(proof.firstCluster, file.clusterRanges.front().start);
-            EXPECT_EQ(proof.clusterData, MatroskaWriter::mergeRanges(file.clusterRanges));
+            EXPECT_EQ(proof.clusterData, FileRanges::merged(file.clusterRanges));
         }
     }
 }
@@ -136,8 +137,9 @@ TEST(LayoutProof, KeepsAPlanOffWhatItDoesNotProve) {
     const ByteRange firstCluster{intact.at("first").offset, intact.at("first").end};
     const Bytes tags = InPlaceWriteSupport::tagsPayload({{"TITLE", std::string(400, 'x')}});
     const auto plan = [&](const MatroskaFile& file) {
-        return MatroskaWriter::planInPlacePatches(file, file.protectedRanges(), std::nullopt, std::nullopt, true, tags,
-                                                  false, std::nullopt);
+        return MatroskaWriter::planInPlacePatches(
+            file, {.protectedRanges = file.protectedRanges(),
+                   .tags = ElementChange<Bytes>::replace(tags)});
     };
     const auto touches = [](const WritePlan& written, ByteRange range) {
         return std::any_of(written.patches.begin(), written.patches.end(), [&](const BytePatch& patch) {

@@ -1,3 +1,4 @@
+#include "EBML/FileRanges.hpp"
 #include "EBML/MatroskaFile.hpp"
 #include "EBML/MatroskaID.hpp"
 #include "EBML/MatroskaWriter.hpp"
@@ -158,7 +159,7 @@ TEST(MatroskaWriter, MergesRangesIntoSortedDisjointOnes) {
         {{{0xFFFF'FFFF'0000, 0xFFFF'FFFF'FFFF}, {0x1'0000, 0x2'0000}},
          {{0x1'0000, 0x2'0000}, {0xFFFF'FFFF'0000, 0xFFFF'FFFF'FFFF}}},
     };
-    for (const auto& row : rows) EXPECT_EQ(MatroskaWriter::mergeRanges(row.input), row.expected);
+    for (const auto& row : rows) EXPECT_EQ(FileRanges::merged(row.input), row.expected);
 }
 
 TEST(ChapterAtom, IsNewWithoutBytesOfItsOwn) {

@@ -122,8 +122,9 @@ MatroskaFile tagsBeforeVoid() {
 }
 
 WritePlan planTags(const MatroskaFile& file, std::optional<Bytes> tags) {
-    return MatroskaWriter::planInPlacePatches(file, file.protectedRanges(), std::nullopt, std::nullopt, true,
-                                              std::move(tags), false, std::nullopt);
+    return MatroskaWriter::planInPlacePatches(
+        file, {.protectedRanges = file.protectedRanges(),
+               .tags = tags ? ElementChange<Bytes>::replace(std::move(*tags)) : ElementChange<Bytes>::remove()});
 }
 
 TEST(MatroskaPatchPlanning, BuildsTheInfoPayloadOnlyWhenTheTitleChanges) {
@@ -214,8 +215,7 @@ TEST(MatroskaPatchPlanning, LetsTheSeekHeadTakeInTheSpaceBehindIt) {
                     element(ID::tracks, row.voidEnd, row.voidEnd + 100),
                     element(ID::cluster, row.voidEnd + 100, row.voidEnd + 5'000)},
                    row.voidEnd + 5'000);
-        const WritePlan plan = MatroskaWriter::planInPlacePatches(file, file.protectedRanges(), std::nullopt,
-                                                                  std::nullopt, false, std::nullopt, false, std::nullopt);
+        const WritePlan plan = MatroskaWriter::planInPlacePatches(file, {.protectedRanges = file.protectedRanges()});
         EXPECT_EQ(layoutOf(plan), row.expected);
         for (const BytePatch& patch : plan.patches) {
             if (patch.offset != 40) {
@@ -265,8 +265,8 @@ TEST(MatroskaPatchPlanning, ClearsCRC32AndLaterSeekHeadsAndLeavesAnUnknownSizeAl
                                5'200);
     file.segment.dataSize.reset();
     file.segmentCRC32Element = file.level1Elements.front();
-    const WritePlan plan = MatroskaWriter::planInPlacePatches(file, file.protectedRanges(), std::nullopt, std::nullopt,
-                                                              false, std::nullopt, true, payloadFor(300));
+    const WritePlan plan = MatroskaWriter::planInPlacePatches(
+        file, {.protectedRanges = file.protectedRanges(), .attachments = ElementChange<Bytes>::replace(payloadFor(300))});
     // The CRC-32 no longer matches a rewritten Segment and the second SeekHead is
     // stale: both become Voids. The Attachments are appended; the Segment has no
     // size to rewrite.
@@ -291,8 +291,8 @@ TEST(MatroskaPatchPlanning, RewritesInfoWithAFreshCRC32) {
                                900);
     file.info->hasCRC32 = true;
     const Bytes payload = *MatroskaWriter::buildUpdatedInfoPayload(file, "A longer new title");
-    const WritePlan plan = MatroskaWriter::planInPlacePatches(file, file.protectedRanges(), std::nullopt, payload,
-                                                              false, std::nullopt, false, std::nullopt);
+    const WritePlan plan = MatroskaWriter::planInPlacePatches(
+        file, {.protectedRanges = file.protectedRanges(), .info = ElementChange<Bytes>::replace(payload)});
     // No SeekHead in the file: none is written. The Info moves into the Void.
     Bytes expected = EBMLCodec::encodeMaster(ID::info, payload, true);
     EXPECT_EQ(patchAt(plan, 40).data, expected);
@@ -307,8 +307,8 @@ TEST(MatroskaPatchPlanning, ChainsASecondSeekHeadWhenTheFirstIsTooSmall) {
                                       element(ID::cues, 5'000, 5'100), element(ID::tags, 5'100, 5'200)},
                                      5'200);
     // The Tags stay, so the new Attachments are appended; the rest of the entries follow them.
-    const WritePlan plan = MatroskaWriter::planInPlacePatches(file, file.protectedRanges(), std::nullopt, std::nullopt,
-                                                              false, std::nullopt, true, payloadFor(200));
+    const WritePlan plan = MatroskaWriter::planInPlacePatches(
+        file, {.protectedRanges = file.protectedRanges(), .attachments = ElementChange<Bytes>::replace(payloadFor(200))});
     MatroskaWriter::assertPlanSafety(plan, file.protectedRanges());
     const auto primary = seekEntriesOf(patchAt(plan, 40).data);
     EXPECT_EQ(patchAt(plan, 40).data.size(), 40u);
@@ -399,18 +399,19 @@ protected:
 TEST_F(ApplyPatches, WritesEveryPatchCutsTheFileAndReportsProgress) {
     const WritePlan plan{.patches = {{10, {1, 2, 3}}, {500, patterned(300, 2)}, {900, {9, 9}}}, .finalFileSize = 902};
     std::vector<TagWriteProgress> reports;
-    WriteProgressEmitter emitter(WriteCheck::writtenParts, false, true, false,
+    WriteProgressEmitter emitter({.check = WriteCheck::writtenParts},
                                  [&](const TagWriteProgress& report) { reports.push_back(report); });
     emitter.enter(TagWriteProgress::Stage::applyingPatches());
-    std::vector<WriteFailureStage> hooked;
-    MatroskaWriter::applyPatches(plan, path, &emitter, [&](const WriteFailureStage& stage) { hooked.push_back(stage); });
+    std::vector<WriteStepPoint> hooked;
+    MatroskaWriter::applyPatches(plan, path, &emitter, [&](const WriteStepPoint& point) { hooked.push_back(point); });
 
     Bytes expected = original;
     for (const BytePatch& patch : plan.patches) std::copy(patch.data.begin(), patch.data.end(), expected.begin() + patch.offset);
     expected.resize(902);
     EXPECT_EQ(readFile(path), expected);
-    EXPECT_EQ(hooked, (std::vector{WriteFailureStage::afterPatch(0), WriteFailureStage::afterPatch(1),
-                                   WriteFailureStage::afterPatch(2)}));
+    EXPECT_EQ(hooked, (std::vector<WriteStepPoint>{{.step = WriteStep::apply, .patchIndex = 0},
+                                                   {.step = WriteStep::apply, .patchIndex = 1},
+                                                   {.step = WriteStep::apply, .patchIndex = 2}}));
     const auto range = *emitter.range(WriteProgressEmitter::StageKey::applyingPatches);
     ASSERT_FALSE(reports.empty());
     EXPECT_DOUBLE_EQ(reports.back().fraction(), range.end) << "the last patch is always reported";
@@ -423,9 +424,9 @@ TEST_F(ApplyPatches, WritesEveryPatchCutsTheFileAndReportsProgress) {
 TEST_F(ApplyPatches, AFailingHookStopsAfterThatPatch) {
     const WritePlan plan{.patches = {{0, {0xAA}}, {1, {0xBB}}}, .finalFileSize = 10};
     EXPECT_THROW(MatroskaWriter::applyPatches(plan, path, nullptr,
-                                              [](const WriteFailureStage& stage) {
+                                              stepHook([](const WriteFailureStage& stage) {
                                                   if (stage == WriteFailureStage::afterPatch(0)) throw std::runtime_error("stop");
-                                              }),
+                                              })),
                  std::runtime_error);
     const Bytes now = readFile(path);
     ASSERT_EQ(now.size(), 1000u) << "no truncation after a failure";

@@ -1,3 +1,4 @@
+#include "EBML/FileRanges.hpp"
 #include "EBML/MatroskaParser.hpp"
 #include "EBML/MatroskaWriter.hpp"
 #include "support/ExternalTool.hpp"
@@ -150,7 +151,7 @@ TEST(MatroskaRealFiles, JumpingOverClustersCoversTheSameBytes) {
         const MatroskaFile walked = MatroskaParser::parse(path, ClusterScan::everyCluster);
         const MatroskaFile jumped = MatroskaParser::parse(path, ClusterScan::fromCues);
         EXPECT_FALSE(walked.clusterRanges.empty());
-        EXPECT_EQ(MatroskaWriter::mergeRanges(jumped.clusterRanges), MatroskaWriter::mergeRanges(walked.clusterRanges));
+        EXPECT_EQ(FileRanges::merged(jumped.clusterRanges), FileRanges::merged(walked.clusterRanges));
         EXPECT_EQ(walked.segment.endOffset, walked.fileSize) << "every sample ends with its Segment";
         EXPECT_EQ(jumped.tracks, walked.tracks);
         EXPECT_EQ(jumped.cuesElements, walked.cuesElements);

@@ -1,3 +1,4 @@
+#include "EBML/FileRanges.hpp"
 #include "EBML/MatroskaID.hpp"
 #include "EBML/MatroskaParser.hpp"
 #include "EBML/MatroskaWriter.hpp"
@@ -676,7 +677,7 @@ TEST(MatroskaParser, JumpsFromTheFirstToTheLastCuedCluster) {
     // The jumped range holds exactly the bytes of the Clusters walked one by one.
     const MatroskaFile walked = MatroskaParser::parse(path, ClusterScan::everyCluster);
     EXPECT_EQ(walked.clusterRanges.size(), 3U);
-    EXPECT_EQ(MatroskaWriter::mergeRanges(walked.clusterRanges), MatroskaWriter::mergeRanges(file.clusterRanges));
+    EXPECT_EQ(FileRanges::merged(walked.clusterRanges), FileRanges::merged(file.clusterRanges));
     EXPECT_EQ(walked.tracks, file.tracks);
     EXPECT_EQ(walked.cuesElements, file.cuesElements);
 }

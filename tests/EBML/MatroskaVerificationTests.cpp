@@ -1,3 +1,4 @@
+#include "EBML/FileRanges.hpp"
 #include "EBML/MatroskaError.hpp"
 #include "EBML/MatroskaParser.hpp"
 #include "EBML/MatroskaWriter.hpp"
@@ -63,7 +64,7 @@ TEST(MatroskaVerification, HashesRangesInPiecesOfAtMostFourMebibytes) {
     const Ranges ranges{{100, 100 + 9'000'000}, {5, 5}, {0, 10}};
     std::vector<std::int64_t> reads;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> progress;
-    const std::string hash = MatroskaWriter::sha256(
+    const std::string hash = FileRanges::sha256(
         ranges, [&](std::uint64_t done, std::uint64_t total) { progress.emplace_back(done, total); },
         [&](std::uint64_t position, std::int64_t count) {
             reads.push_back(count);
@@ -76,7 +77,7 @@ TEST(MatroskaVerification, HashesRangesInPiecesOfAtMostFourMebibytes) {
     EXPECT_EQ(reads, (std::vector<std::int64_t>{4'194'304, 4'194'304, 611'392, 10}));
     EXPECT_EQ(progress, (std::vector<std::pair<std::uint64_t, std::uint64_t>>{
                             {4'194'304, 9'000'010}, {8'388'608, 9'000'010}, {9'000'000, 9'000'010}, {9'000'010, 9'000'010}}));
-    EXPECT_EQ(MatroskaWriter::sha256({}, {}, {}), emptyDigest);
+    EXPECT_EQ(FileRanges::sha256({}, {}, {}), emptyDigest);
 }
 
 TEST(MatroskaVerification, HashesAFilesRanges) {
@@ -85,14 +86,14 @@ TEST(MatroskaVerification, HashesAFilesRanges) {
     const Bytes data = patterned(5'000, 5);
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), 5'000);
 
-    EXPECT_EQ(MatroskaWriter::computeRangesSHA256(path, {}), emptyDigest);
+    EXPECT_EQ(FileRanges::fileSHA256(path, {}), emptyDigest);
     Bytes expected(data.begin() + 4'000, data.end());
     expected.insert(expected.end(), data.begin(), data.begin() + 10);
-    EXPECT_EQ(MatroskaWriter::computeRangesSHA256(path, {{4'000, 5'000}, {0, 10}}), SHA256::hex(SHA256::digest(expected)))
+    EXPECT_EQ(FileRanges::fileSHA256(path, {{4'000, 5'000}, {0, 10}}), SHA256::hex(SHA256::digest(expected)))
         << "ranges are hashed in the order given";
-    expectError([&] { (void)MatroskaWriter::computeRangesSHA256(path, {{4'990, 5'010}}); }, Kind::corruptedStructure,
+    expectError([&] { (void)FileRanges::fileSHA256(path, {{4'990, 5'010}}); }, Kind::corruptedStructure,
                 "Unexpected end of file at offset 4990 (wanted 20 bytes, got 10)");
-    EXPECT_THROW((void)MatroskaWriter::computeRangesSHA256(folder / "missing", {{0, 1}}), FileError);
+    EXPECT_THROW((void)FileRanges::fileSHA256(folder / "missing", {{0, 1}}), FileError);
 }
 
 ChapterAtom atom(std::optional<std::uint64_t> uid, std::uint64_t startNs, std::optional<std::string> name,
@@ -138,7 +139,8 @@ TEST(MatroskaVerification, ChecksChaptersAgainstWhatWasWrittenAndWhatWasThere) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const auto check = [&] {
-            MatroskaWriter::verifyChapters(row.reread, row.written, before, row.replacing, row.removed);
+            MatroskaWriter::verifyChapters(row.reread, before,
+                                           {.written = row.written, .replacing = row.replacing, .allowedRemovals = row.removed});
         };
         if (row.failure.empty()) {
             EXPECT_NO_THROW(check());
@@ -147,7 +149,7 @@ TEST(MatroskaVerification, ChecksChaptersAgainstWhatWasWrittenAndWhatWasThere) {
         }
     }
     // A chapter without a name is labelled "unnamed".
-    expectError([&] { MatroskaWriter::verifyChapters({}, {}, editions({atom(9, 3'723'000'000'000, std::nullopt)}), false, {}); },
+    expectError([&] { MatroskaWriter::verifyChapters({}, editions({atom(9, 3'723'000'000'000, std::nullopt)}), {}); },
                 Kind::verificationFailed, "An existing chapter (unnamed at 1:02:03) is missing");
 }
 
@@ -175,9 +177,15 @@ protected:
     MatroskaFile verify(const Written& written, std::optional<std::string> clusterHash,
                         std::optional<WrittenParts> parts, std::optional<std::string> title = "New",
                         std::size_t tagCount = 1, WriteProgressEmitter* emitter = nullptr) {
-        return MatroskaWriter::verifyWrittenFile(path, ClusterScan::everyCluster, written.before, clusterHash, parts,
-                                                 written.plan.patches, title, true, tagList(tagCount), false, {},
-                                                 std::nullopt, false, {}, emitter);
+        const std::vector<MatroskaTag> tags = tagList(tagCount);
+        return MatroskaWriter::verifyWrittenFile(path, written.before,
+                                                 {.clusterScan = ClusterScan::everyCluster,
+                                                  .clusterHash = clusterHash,
+                                                  .writtenParts = parts,
+                                                  .writtenPatches = written.plan.patches,
+                                                  .title = title,
+                                                  .tags = tags},
+                                                 emitter);
     }
 
     void changeByte(std::uint64_t offset) {
@@ -195,11 +203,11 @@ protected:
 
 TEST_F(VerifyWrittenFile, CatchesChangedClusterData) {
     const Written written = write(WriteCheck::wholeFile);
-    const std::string hash = MatroskaWriter::computeRangesSHA256(path, written.after.clusterRanges);
+    const std::string hash = FileRanges::fileSHA256(path, written.after.clusterRanges);
     EXPECT_NO_THROW(verify(written, hash, std::nullopt));
 
     changeByte(written.after.clusterRanges.back().end - 10);
-    const std::string changed = MatroskaWriter::computeRangesSHA256(path, written.after.clusterRanges);
+    const std::string changed = FileRanges::fileSHA256(path, written.after.clusterRanges);
     expectError([&] { verify(written, hash, std::nullopt); }, Kind::verificationFailed,
                 "Cluster SHA-256 mismatch (expected " + hash + ", got " + changed + ")");
 }
@@ -211,7 +219,7 @@ TEST_F(VerifyWrittenFile, ReadsTheWrittenBytesBackFromTheDisk) {
     const auto guards = MatroskaWriter::guardRanges(patched, MatroskaWriter::guardMargin, written.after.fileSize);
     WrittenParts parts{.patches = written.plan.patches,
                        .guardRanges = guards,
-                       .guardHash = MatroskaWriter::computeRangesSHA256(path, guards)};
+                       .guardHash = FileRanges::fileSHA256(path, guards)};
     EXPECT_NO_THROW(verify(written, std::nullopt, parts));
 
     // A patch that is not on the disk as planned, checked with either mode.
@@ -223,12 +231,12 @@ TEST_F(VerifyWrittenFile, ReadsTheWrittenBytesBackFromTheDisk) {
     expectError([&] { verify(written, std::nullopt, otherBytes); }, Kind::verificationFailed, text);
     Written otherPlan = written;
     otherPlan.plan.patches = otherBytes.patches;
-    const std::string clusterHash = MatroskaWriter::computeRangesSHA256(path, written.after.clusterRanges);
+    const std::string clusterHash = FileRanges::fileSHA256(path, written.after.clusterRanges);
     expectError([&] { verify(otherPlan, clusterHash, std::nullopt); }, Kind::verificationFailed, text);
 
     // A byte next to a write changes.
     changeByte(written.after.clusterRanges.front().end - 10);
-    const std::string changed = MatroskaWriter::computeRangesSHA256(path, guards);
+    const std::string changed = FileRanges::fileSHA256(path, guards);
     expectError([&] { verify(written, std::nullopt, parts); }, Kind::verificationFailed,
                 "Bytes next to a write changed (expected " + parts.guardHash + ", got " + changed + ")");
 }
@@ -254,7 +262,7 @@ TEST_F(VerifyWrittenFile, ComparesTheStructureWithWhatWasPlanned) {
 
     // The same cluster bytes split differently pass; other bytes do not.
     Written joined = written;
-    joined.before.clusterRanges = MatroskaWriter::mergeRanges(written.before.clusterRanges);
+    joined.before.clusterRanges = FileRanges::merged(written.before.clusterRanges);
     ASSERT_EQ(joined.before.clusterRanges.size(), 1u);
     EXPECT_NO_THROW(check(joined, "New", 1)());
     Written shifted = written;
@@ -268,8 +276,8 @@ TEST_F(VerifyWrittenFile, DoesNotTrimTheTitleReadBack) {
     const MatroskaFile file = MatroskaParser::parse(path, ClusterScan::everyCluster);
     expectError(
         [&] {
-            (void)MatroskaWriter::verifyWrittenFile(path, ClusterScan::everyCluster, file, std::nullopt, std::nullopt, {},
-                                                    "Film", false, {}, false, {}, std::nullopt, false, {}, nullptr);
+            (void)MatroskaWriter::verifyWrittenFile(
+                path, file, {.clusterScan = ClusterScan::everyCluster, .title = "Film"}, nullptr);
         },
         Kind::verificationFailed, "Segment title mismatch (expected Film, got Film )");
 }
@@ -279,9 +287,12 @@ TEST_F(VerifyWrittenFile, ComparesAttachmentsOnlyWhenTheyWereRewritten) {
     const std::vector<MatroskaAttachment> cover{attachment("cover.jpg", "image/jpeg", {1, 2, 3}, 7),
                                                 attachment("nfo", "text/xml", {}, 8)};
     const auto verifyAttachments = [&](bool rewriting) {
-        (void)MatroskaWriter::verifyWrittenFile(path, ClusterScan::everyCluster, written.before, std::nullopt,
-                                                std::nullopt, {}, "New", false, {}, rewriting, cover, std::nullopt,
-                                                false, {}, nullptr);
+        (void)MatroskaWriter::verifyWrittenFile(
+            path, written.before,
+            {.clusterScan = ClusterScan::everyCluster,
+             .title = "New",
+             .attachments = rewriting ? std::optional(std::span(cover)) : std::nullopt},
+            nullptr);
     };
     EXPECT_NO_THROW(verifyAttachments(false));
     expectError([&] { verifyAttachments(true); }, Kind::verificationFailed,
@@ -294,15 +305,15 @@ TEST_F(VerifyWrittenFile, ReportsItsStagesInOrder) {
         SetUp();
         const Written written = write(check);
         std::vector<TagWriteProgress> reports;
-        WriteProgressEmitter emitter(check, false, true, false,
+        WriteProgressEmitter emitter({.check = check},
                                      [&](const TagWriteProgress& report) { reports.push_back(report); });
         std::optional<std::string> hash;
         std::optional<WrittenParts> parts;
         if (check == WriteCheck::wholeFile) {
-            hash = MatroskaWriter::computeRangesSHA256(path, written.after.clusterRanges);
+            hash = FileRanges::fileSHA256(path, written.after.clusterRanges);
         } else {
             parts = WrittenParts{.patches = written.plan.patches, .guardRanges = {{0, 100}}};
-            parts->guardHash = MatroskaWriter::computeRangesSHA256(path, parts->guardRanges);
+            parts->guardHash = FileRanges::fileSHA256(path, parts->guardRanges);
         }
         verify(written, hash, parts, "New", 1, &emitter);
 

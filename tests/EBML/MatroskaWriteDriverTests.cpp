@@ -214,6 +214,64 @@ TEST_F(WriteDriver, RollsTheFileBackWhenAnythingFailsAfterTheJournal) {
     }
 }
 
+// One hook reaches every step, in order, and a failure at any of them leaves
+// the file as it was: before the first patch the error comes out as it is,
+// after it the file is rolled back.
+TEST_F(WriteDriver, ReachesEveryStepWithOneHookAndSurvivesAFailureAtEach) {
+    const fs::path original = layoutFile(layouts()[0], "original.mkv");
+    const fs::path path = folder / "film.mkv";
+    const auto request = [&](SaveMode mode, WriteStepHook hook) {
+        return WriteRequest{.url = path,
+                            .options = embedding(mode),
+                            .copyDestinationURL = folder / "copy.mkv",
+                            .check = WriteCheck::writtenParts,
+                            .testStepHook = std::move(hook)};
+    };
+    const auto stepsOf = [](const std::vector<WriteStepPoint>& points) {
+        std::vector<WriteStep> steps;
+        for (const WriteStepPoint& point : points) {
+            if (!point.patchIndex) steps.push_back(point.step);
+        }
+        return steps;
+    };
+    using enum WriteStep;
+
+    std::vector<WriteStepPoint> reached;
+    fs::copy_file(original, path);
+    (void)writer.write(film(), request(SaveMode::newCopy, [&](const WriteStepPoint& point) { reached.push_back(point); }));
+    EXPECT_EQ(stepsOf(reached),
+              (std::vector{recover, copy, readStructure, plan, hashGuards, journal, apply, verify, retireJournal}));
+
+    reached.clear();
+    (void)writer.write(film(), request(SaveMode::inPlace, [&](const WriteStepPoint& point) { reached.push_back(point); }));
+    EXPECT_EQ(stepsOf(reached), (std::vector{recover, readStructure, plan, hashGuards, journal, apply, verify, retireJournal}));
+    // Each patch is reached between the start of apply and verify, in order.
+    const auto applying = std::find(reached.begin(), reached.end(), WriteStepPoint{.step = apply});
+    ASSERT_NE(applying, reached.end());
+    std::int64_t index = 0;
+    for (auto point = applying + 1; point != reached.end() && point->patchIndex; ++point, ++index) {
+        EXPECT_EQ(*point, (WriteStepPoint{.step = apply, .patchIndex = index}));
+    }
+    EXPECT_GT(index, 1);
+    EXPECT_EQ(reached.at(static_cast<std::size_t>(applying - reached.begin() + index + 1)).step, verify);
+
+    for (const WriteStepPoint& at : reached) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(at.step)) + " " + std::to_string(at.patchIndex.value_or(-1)));
+        fs::copy_file(original, path, fs::copy_options::overwrite_existing);
+        const auto error = errorOf([&] {
+            (void)writer.write(film(), request(SaveMode::inPlace, [&](const WriteStepPoint& point) {
+                if (point == at) throw MatroskaError::verificationFailed("planted");
+            }));
+        });
+        ASSERT_TRUE(error.has_value());
+        const bool patched = at.patchIndex || at.step == verify || at.step == retireJournal;
+        EXPECT_EQ(error->kind(), patched ? Kind::rolledBack : Kind::verificationFailed);
+        EXPECT_EQ(readFile(path), readFile(original));
+        EXPECT_EQ(namesIn(journalFolder), std::vector<std::string>{});
+        EXPECT_TRUE(RollbackJournal::active().ids.empty());
+    }
+}
+
 TEST_F(WriteDriver, KeepsTheJournalWhenTheRollbackFailsAndTriesAgainNextTime) {
     const fs::path original = layoutFile(layouts()[0], "original.mkv");
     const fs::path path = copyOf(original, "film.mkv");

@@ -242,8 +242,9 @@ TEST_F(WriteFileStates, RefusesAReadOnlyFileUpFrontAndCopiesItWritable) {
     // without opening the file for writing, and gone.
     const std::string recovered = asUnprivilegedUser([&] {
         const RollbackJournal journal(journalFolder, volumes);
-        const auto created = journal.createJournal(path, original.size(), std::nullopt,
-                                                   {BytePatch{.offset = 100, .data = Bytes(20, 0xEC)}}, original.size(), {});
+        const std::vector<BytePatch> patches{{.offset = 100, .data = Bytes(20, 0xEC)}};
+        const auto created = journal.createJournal(
+            {.url = path, .originalFileSize = original.size(), .patches = patches, .plannedFinalFileSize = original.size()});
         RollbackJournal::finish(created.record);
         const auto summaries = journal.recoverPendingJournals();
         return summaries.size() == 1 && summaries[0].outcome == Outcome::restored ? std::string("restored")

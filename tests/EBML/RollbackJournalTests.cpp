@@ -1,3 +1,4 @@
+#include "EBML/FileRanges.hpp"
 #include "EBML/MatroskaError.hpp"
 #include "EBML/MatroskaWriter.hpp"
 #include "JournalTestSupport.hpp"
@@ -27,7 +28,11 @@ protected:
 
     RollbackJournal::CreatedJournal create(const std::vector<BytePatch>& patches, std::uint64_t finalSize,
                                            const std::vector<ByteRange>& fingerprint = {}) {
-        return journal.createJournal(target, original.size(), std::nullopt, patches, finalSize, fingerprint);
+        return journal.createJournal({.url = target,
+                                      .originalFileSize = original.size(),
+                                      .patches = patches,
+                                      .plannedFinalFileSize = finalSize,
+                                      .fingerprintRanges = fingerprint});
     }
 
     TemporaryFolder folder;
@@ -92,7 +97,7 @@ TEST_F(RollbackJournalFiles, KeepsTheTailThatAShorterFileLoses) {
     EXPECT_EQ(record.truncatedTail->originalBytes, Bytes(original.begin() + 700, original.end()));
     EXPECT_FALSE(record.truncatedTail->plannedBytes.has_value());
     ASSERT_TRUE(record.fingerprint.has_value());
-    EXPECT_EQ(record.fingerprint->sha256, MatroskaWriter::computeRangesSHA256(target, {{0, 50}, {600, 1000}}));
+    EXPECT_EQ(record.fingerprint->sha256, FileRanges::fileSHA256(target, {{0, 50}, {600, 1000}}));
     EXPECT_EQ(JournalRecord::decoded(readText(created.journalURL)), record);
     RollbackJournal::finish(record);
 }
@@ -102,7 +107,9 @@ TEST_F(RollbackJournalFiles, WritesCompactJSONAndLeavesAbsentKeysOut) {
         std::optional<std::filesystem::path> volumeOf(const std::filesystem::path&) const override { return {}; }
     } noVolume;
     RollbackJournal bare(journalFolder, noVolume);
-    const auto created = bare.createJournal(target, 1000, std::nullopt, {{.offset = 0, .data = {1, 2}}}, 1000, {});
+    const std::vector<BytePatch> patches{{.offset = 0, .data = {1, 2}}};
+    const auto created =
+        bare.createJournal({.url = target, .originalFileSize = 1000, .patches = patches, .plannedFinalFileSize = 1000});
     RollbackJournal::finish(created.record);
     const std::string text = readText(created.journalURL);
     EXPECT_EQ(text.find('\n'), std::string::npos);
@@ -229,7 +236,11 @@ TEST_F(RollbackJournalFiles, LeavesNothingBehindWhenItCannotWrite) {
 
     // A target that cannot be opened: the error as the system gives it.
     const auto idsBefore = RollbackJournal::active().ids;
-    EXPECT_THROW((void)journal.createJournal(folder / "missing.mkv", 1000, std::nullopt, patches, 1000, {}), FileError);
+    EXPECT_THROW((void)journal.createJournal({.url = folder / "missing.mkv",
+                                              .originalFileSize = 1000,
+                                              .patches = patches,
+                                              .plannedFinalFileSize = 1000}),
+                 FileError);
     EXPECT_EQ(RollbackJournal::active().ids, idsBefore);
     EXPECT_EQ(namesIn(journalFolder).size(), 1u);
 }

@@ -30,8 +30,11 @@ protected:
 
     // Journals a write of the patches; the journal is left as a crashed write leaves it.
     RollbackJournal::CreatedJournal journalled(const std::vector<BytePatch>& patches, std::uint64_t finalSize) {
-        auto created = journal.createJournal(target, original.size(), std::nullopt, patches, finalSize,
-                                             MatroskaWriter::fingerprintRanges({{1000, 1900}}));
+        auto created = journal.createJournal({.url = target,
+                                              .originalFileSize = original.size(),
+                                              .patches = patches,
+                                              .plannedFinalFileSize = finalSize,
+                                              .fingerprintRanges = MatroskaWriter::fingerprintRanges({{1000, 1900}})});
         RollbackJournal::finish(created.record);
         return created;
     }
@@ -269,8 +272,9 @@ TEST_F(Recovery, ReportsJournalsItCannotReadAndSkipsWritesInProgress) {
     std::filesystem::remove(broken);
 
     // A write in progress: its journal, and its temporary journal, by the id alone.
-    const auto inProgress = journal.createJournal(target, original.size(), std::nullopt,
-                                                  {{.offset = 0, .data = {9}}}, 10'000, {});
+    const std::vector<BytePatch> patches{{.offset = 0, .data = {9}}};
+    const auto inProgress = journal.createJournal(
+        {.url = target, .originalFileSize = original.size(), .patches = patches, .plannedFinalFileSize = 10'000});
     apply({{.offset = 0, .data = {9}}});
     const auto temporary = journalFolder / RollbackJournal::temporaryFileName(inProgress.record.id);
     writeFile(temporary, Bytes{'{'});

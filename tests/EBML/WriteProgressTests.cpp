@@ -66,7 +66,7 @@ TEST(WriteProgressEmitter, GivesEachStageItsShareOfTheBar) {
     const auto none = std::optional<Range>();
     const auto r = [](double start, double end) { return std::optional(Range{start, end}); };
 
-    expectRanges(WriteProgressEmitter(WriteCheck::wholeFile, false, true, false, {}),
+    expectRanges(WriteProgressEmitter({.check = WriteCheck::wholeFile}, {}),
                  {{Key::readingStructure, r(0, 0.02)},
                   {Key::hashingBeforeWrite, r(0.02, 0.48)},
                   {Key::fingerprintingGuards, none},
@@ -75,7 +75,7 @@ TEST(WriteProgressEmitter, GivesEachStageItsShareOfTheBar) {
                   {Key::verifyingStructure, r(0.53, 0.55)},
                   {Key::verifyingHash, r(0.55, 0.99)},
                   {Key::verifyingWrittenParts, none}});
-    expectRanges(WriteProgressEmitter(WriteCheck::writtenParts, true, true, false, {}),
+    expectRanges(WriteProgressEmitter({.check = WriteCheck::writtenParts, .includesCopy = true}, {}),
                  {{Key::readingStructure, r(0.25, 0.3625)},
                   {Key::hashingBeforeWrite, none},
                   {Key::fingerprintingGuards, r(0.3625, 0.475)},
@@ -85,14 +85,14 @@ TEST(WriteProgressEmitter, GivesEachStageItsShareOfTheBar) {
                   {Key::verifyingHash, none},
                   {Key::verifyingWrittenParts, r(0.85, 0.985)}});
     // A reused structure: the parse gets nothing and the others grow in proportion.
-    expectRanges(WriteProgressEmitter(WriteCheck::wholeFile, false, false, false, {}),
+    expectRanges(WriteProgressEmitter({.check = WriteCheck::wholeFile, .includesStructureParse = false}, {}),
                  {{Key::readingStructure, none},
                   {Key::hashingBeforeWrite, r(0, 0.46 / 0.98)},
                   {Key::verifyingHash, r(0.55 / 0.98 - 0.02 / 0.98, 0.99 / 0.98 - 0.02 / 0.98)}});
-    expectRanges(WriteProgressEmitter(WriteCheck::wholeFile, false, true, true, {}),
+    expectRanges(WriteProgressEmitter({.check = WriteCheck::wholeFile, .noOp = true}, {}),
                  {{Key::readingStructure, r(0, 0.04)}, {Key::hashingBeforeWrite, r(0.04, 1.0)}});
     // Nothing to write, nothing to parse: no stage has a share.
-    WriteProgressEmitter empty(WriteCheck::writtenParts, true, false, true, {});
+    WriteProgressEmitter empty({.check = WriteCheck::writtenParts, .includesCopy = true, .includesStructureParse = false, .noOp = true}, {});
     for (const Key key : {Key::readingStructure, Key::hashingBeforeWrite, Key::fingerprintingGuards,
                           Key::writingJournal, Key::applyingPatches, Key::verifyingStructure, Key::verifyingHash,
                           Key::verifyingWrittenParts}) {
@@ -102,10 +102,12 @@ TEST(WriteProgressEmitter, GivesEachStageItsShareOfTheBar) {
 
 TEST(WriteProgressEmitter, StaysAtTheBaseWhenNoStageHasAShareUntilTheFinish) {
     Recorder recorder;
-    WriteProgressEmitter emitter(WriteCheck::writtenParts, true, false, true, recorder.callback());
+    WriteProgressEmitter emitter(
+        {.check = WriteCheck::writtenParts, .includesCopy = true, .includesStructureParse = false, .noOp = true},
+        recorder.callback());
     EXPECT_TRUE(recorder.reports().empty()) << "creating the emitter sends nothing";
     emitter.enter(Stage::readingStructure());
-    emitter.updateFraction(Stage::readingStructure(), 0.9, std::nullopt, std::nullopt, true);
+    emitter.updateFraction(Stage::readingStructure(), 0.9, {.force = true});
     emitter.finish(Stage::readingStructure());
     const auto reports = recorder.reports();
     ASSERT_EQ(reports.size(), 3u);
@@ -117,7 +119,7 @@ TEST(WriteProgressEmitter, StaysAtTheBaseWhenNoStageHasAShareUntilTheFinish) {
 TEST(WriteProgressEmitter, ThrottlesUpdatesByStepAndTimeButNeverEntriesOrEnds) {
     Recorder recorder;
     FakeClock time;
-    WriteProgressEmitter emitter(WriteCheck::wholeFile, false, true, false, recorder.callback(), time.clock());
+    WriteProgressEmitter emitter({.check = WriteCheck::wholeFile}, recorder.callback(), time.clock());
     const Stage hashing = Stage::hashingBeforeWrite();
 
     emitter.enter(hashing, 0, 1000);                 // 0.02, always sent
@@ -133,7 +135,7 @@ TEST(WriteProgressEmitter, ThrottlesUpdatesByStepAndTimeButNeverEntriesOrEnds) {
     emitter.updateBytes(hashing, 150, 1000);
     emitter.updateBytes(hashing, 1000, 1000);        // the end of the bytes is always sent
     emitter.enter(Stage::writingJournal());
-    emitter.updateFraction(Stage::writingJournal(), std::nan(""), std::nullopt, std::nullopt, true);
+    emitter.updateFraction(Stage::writingJournal(), std::nan(""), {.force = true});
     emitter.enter(Stage::readingStructure());        // a range behind the bar: the bar stays
     emitter.enter(Stage::rollingBack());             // no range: repeats the last fraction
 
@@ -157,7 +159,7 @@ TEST(WriteProgressEmitter, ThrottlesUpdatesByStepAndTimeButNeverEntriesOrEnds) {
 TEST(WriteProgressEmitter, AStageWithoutBytesEndsAtOnce) {
     Recorder recorder;
     FakeClock time;
-    WriteProgressEmitter emitter(WriteCheck::writtenParts, false, true, false, recorder.callback(), time.clock());
+    WriteProgressEmitter emitter({.check = WriteCheck::writtenParts}, recorder.callback(), time.clock());
     emitter.enter(Stage::fingerprintingGuards(), 0, 0);
     emitter.updateBytes(Stage::fingerprintingGuards(), 0, 0);
     const auto reports = recorder.reports();

@@ -3,11 +3,14 @@
 #include "EBML/ByteRange.hpp"
 #include "EBML/BytePatch.hpp"
 #include "EBML/ClusterScan.hpp"
+#include "EBML/ElementChange.hpp"
+#include "EBML/FileRanges.hpp"
 #include "EBML/MatroskaFile.hpp"
 #include "EBML/MatroskaWriteResult.hpp"
 #include "EBML/RollbackJournal.hpp"
 #include "EBML/WriteCheck.hpp"
 #include "EBML/WriteFailureStage.hpp"
+#include "EBML/WriteStep.hpp"
 #include "Model/MediaMetadata.hpp"
 #include "Model/TagWriteOptions.hpp"
 #include "Model/TagWriteProgress.hpp"
@@ -18,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -57,6 +61,60 @@ struct WriteBaseline {
     bool operator==(const WriteBaseline&) const = default;
 };
 
+// What the in-place plan does to each metadata element. The Info is kept or
+// replaced, never taken out; a removed element's space becomes free.
+struct PatchRequest {
+    // The bytes no patch may touch.
+    std::vector<ByteRange> protectedRanges;
+    ElementChange<Bytes> info = ElementChange<Bytes>::keep();
+    ElementChange<Bytes> chapters = ElementChange<Bytes>::keep();
+    ElementChange<Bytes> tags = ElementChange<Bytes>::keep();
+    ElementChange<Bytes> attachments = ElementChange<Bytes>::keep();
+};
+
+// What the chapters read back after a write are compared with.
+struct ChapterCheck {
+    std::span<const ChapterEdition> written;
+    // An import that replaced the file's chapters: none of the file's chapters has to stay.
+    bool replacing = false;
+    // Chapters of the file that may be gone.
+    std::span<const ChapterAtom> allowedRemovals;
+};
+
+// What the read-back verification of a write expects of the file. The spans
+// point into the caller's values and must outlive the call.
+struct WriteVerification {
+    // How the Clusters were found before the write.
+    ClusterScan clusterScan = ClusterScan::automatic;
+    // With wholeFile: the hash of all cluster data before the write.
+    std::optional<std::string> clusterHash = std::nullopt;
+    // With writtenParts: what that check proves the write by.
+    std::optional<WrittenParts> writtenParts = std::nullopt;
+    // The plan's patches, read back past the page cache when there are no written parts.
+    std::span<const BytePatch> writtenPatches;
+    // The title the Info should hold (trimmed here; empty means none).
+    std::optional<std::string> title = std::nullopt;
+    // The tags and attachments, when the write rewrote them.
+    std::optional<std::span<const MatroskaTag>> tags = std::nullopt;
+    std::optional<std::span<const MatroskaAttachment>> attachments = std::nullopt;
+    // The chapters, when the write replaced them.
+    std::optional<ChapterCheck> chapters = std::nullopt;
+};
+
+// One write: where and how. metadata is given beside it.
+struct WriteRequest {
+    std::filesystem::path url;
+    TagWriteOptions options;
+    // For a new copy: where it goes; absent gives MatroskaWriter::defaultCopyURL.
+    std::optional<std::filesystem::path> copyDestinationURL = std::nullopt;
+    WriteCheck check = WriteCheck::automatic;
+    ClusterScan clusterScan = ClusterScan::automatic;
+    // The file's structure as the caller parsed it, reused when the file is unchanged since; null for none.
+    const MatroskaFile* knownStructure = nullptr;
+    TagWriteProgressCallback progress = {};
+    WriteStepHook testStepHook = {};
+};
+
 // Writes metadata into Matroska files without moving audio or video data: plans
 // where new Info, Chapters, Attachments, Tags and SeekHead elements go, tests the
 // plan against the bytes that must not change, records the bytes it will change in
@@ -84,11 +142,15 @@ public:
     // copy whose destination is the file itself or a folder is refused before
     // anything is touched; a new copy is synced before the write goes on. The
     // progress callback may be called from another thread during a copy; the
-    // failure hook is called after each patch and before verification. A file
+    // step hook is called as each step begins and after each patch. A file
     // that cannot be opened for writing is refused with a FileError before it is
     // read, and a file that grows or changes while it is written (still being
     // recorded, say) with MatroskaError::safetyViolation before the first patch,
     // or rolled back after it; bytes another program added always stay.
+    [[nodiscard]] MatroskaWriteResult write(const MediaMetadata& metadata, const WriteRequest& request) const;
+
+    // The same, as the documented entry point: the failure hook is called after
+    // each patch and before verification.
     [[nodiscard]] MatroskaWriteResult write(const MediaMetadata& metadata, const std::filesystem::path& url,
                                             const TagWriteOptions& options,
                                             const std::optional<std::filesystem::path>& copyDestinationURL,
@@ -100,10 +162,6 @@ public:
     // The first free name beside the video: "Film (tagged).mkv", then
     // "Film (tagged 2).mkv" and so on. Nothing is created.
     [[nodiscard]] static std::filesystem::path defaultCopyURL(const std::filesystem::path& url);
-
-    // The same bytes as a sorted list without empty, overlapping or touching
-    // ranges: 0..<10 and 10..<20 give 0..<20, 0..<10 and 11..<20 stay apart.
-    [[nodiscard]] static std::vector<ByteRange> mergeRanges(std::vector<ByteRange> ranges);
 
     // ---- Planning (MatroskaWriterPatches.cpp). These only compute.
 
@@ -117,19 +175,13 @@ public:
     // The payload of a SeekHead listing the entries in order.
     [[nodiscard]] static Bytes encodeSeekEntriesPayload(const std::vector<SeekEntry>& entries);
 
-    // Where the new elements go. An absent payload leaves that element as it is,
-    // except that rewritingTags / rewritingAttachments without a payload removes
-    // the element. The space used is that of the replaced elements, every top-level
+    // Where the new elements go. A kept element stays as it is, a removed one
+    // leaves its space free, a replaced one goes into its old place when it fits.
+    // The space used is that of the replaced elements, every top-level
     // Void and CRC-32, the SeekHeads after the first, and the Segment's end; with a
     // layout proof, an element's space is only what the proof vouches for. Throws
     // MatroskaError::encodingError when the elements cannot be placed.
-    [[nodiscard]] static WritePlan planInPlacePatches(const MatroskaFile& mkv,
-                                                      const std::vector<ByteRange>& protectedRanges,
-                                                      const std::optional<Bytes>& newChaptersPayload,
-                                                      const std::optional<Bytes>& newInfoPayload, bool rewritingTags,
-                                                      const std::optional<Bytes>& newTagsPayload,
-                                                      bool rewritingAttachments,
-                                                      const std::optional<Bytes>& newAttachmentsPayload);
+    [[nodiscard]] static WritePlan planInPlacePatches(const MatroskaFile& mkv, const PatchRequest& request);
 
     // Throws MatroskaError::safetyViolation when a patch touches a protected range,
     // the planned length cuts one off, or two patches overlap.
@@ -144,13 +196,14 @@ public:
     // Writes the patches in order, cuts the file to the planned length when it is
     // longer, and syncs it. Opening, writing and truncating throw FileError; a
     // failed sync throws MatroskaError::ioError. The hook is called after each
-    // patch with afterPatch(index); what it throws ends the write at once. With a
+    // patch with the apply step and the patch's index; what it throws ends the
+    // write at once. With a
     // baseline, the file's length is checked before each patch and, with the
     // guard bytes, once more before the truncation: a file that grew or changed
     // meanwhile throws the safetyViolation of requireUnchanged, and no byte
     // another program added is ever overwritten or cut off.
     static void applyPatches(const WritePlan& plan, const std::filesystem::path& url, WriteProgressEmitter* emitter,
-                             const WriteFailureHook& testFailureHook, const WriteBaseline* baseline = nullptr);
+                             const WriteStepHook& testStepHook, const WriteBaseline* baseline = nullptr);
 
     // Throws MatroskaError::safetyViolation, saying that the file is still being
     // written, unless the file is expectedSize bytes long and its bytes next to
@@ -166,23 +219,6 @@ public:
 
     // Bytes on each side of a write whose hash proves that the write left them alone.
     static constexpr std::uint64_t guardMargin = 1'048'576;
-    // The most bytes read and hashed at a time.
-    static constexpr std::int64_t hashReadSize = 4 * 1024 * 1024;
-
-    // (bytes hashed so far over all ranges, bytes in all ranges).
-    using HashProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
-    // Exactly count bytes at the position, or a throw.
-    using RangeReader = std::function<Bytes(std::uint64_t position, std::int64_t count)>;
-
-    // The SHA-256 of the ranges' bytes, in list order, as 64 lower-case
-    // hexadecimal digits; read in pieces of at most 4 MiB, one at a time.
-    [[nodiscard]] static std::string sha256(const std::vector<ByteRange>& ranges, const HashProgress& onProgress,
-                                            const RangeReader& read);
-    // The same over a file read through the page cache. Opening throws FileError;
-    // a short read MatroskaError::corruptedStructure, a failing one ioError.
-    [[nodiscard]] static std::string computeRangesSHA256(const std::filesystem::path& url,
-                                                         const std::vector<ByteRange>& ranges,
-                                                         const HashProgress& onProgress = {});
     // The bytes within margin of some given range, inside 0..<limit, that no given range covers.
     [[nodiscard]] static std::vector<ByteRange> guardRanges(const std::vector<ByteRange>& around, std::uint64_t margin,
                                                             std::uint64_t limit);
@@ -201,23 +237,32 @@ public:
     // (writtenPatches) read back past the page cache alone; the track count,
     // chapters, title, and the tags and attachments when they were rewritten.
     // Returns the file as parsed from the disk, with its layout proof.
-    [[nodiscard]] static MatroskaFile verifyWrittenFile(
-        const std::filesystem::path& url, ClusterScan clusterScan, const MatroskaFile& originalMKV,
-        const std::optional<std::string>& expectedClusterHash, const std::optional<WrittenParts>& writtenParts,
-        const std::vector<BytePatch>& writtenPatches, const std::optional<std::string>& expectedTitle,
-        bool rewritingTags, const std::vector<MatroskaTag>& expectedTags, bool rewritingAttachments,
-        const std::vector<MatroskaAttachment>& expectedAttachments,
-        const std::optional<std::vector<ChapterEdition>>& expectedEditions, bool replacingChapters,
-        const std::vector<ChapterAtom>& removedSkipChapters, WriteProgressEmitter* emitter);
+    [[nodiscard]] static MatroskaFile verifyWrittenFile(const std::filesystem::path& url, const MatroskaFile& originalMKV,
+                                                        const WriteVerification& expected,
+                                                        WriteProgressEmitter* emitter);
 
     // Compares the chapters read back with those written, and checks that every
     // chapter of the file before the write is still there (or was allowed to go)
     // and that none that was kept moved.
-    static void verifyChapters(const std::vector<ChapterEdition>& reparsed, const std::vector<ChapterEdition>& expected,
-                               const std::vector<ChapterEdition>& original, bool replacing,
-                               const std::vector<ChapterAtom>& allowedRemovals);
+    static void verifyChapters(const std::vector<ChapterEdition>& reparsed, const std::vector<ChapterEdition>& original,
+                               const ChapterCheck& expected);
 
 private:
+    // The state of one write as its steps fill it in (MatroskaWriterWrite.cpp).
+    struct Run;
+
+    // The steps, in order. Each calls the step hook as it begins.
+    void recover(Run& run) const;
+    void copy(Run& run) const;
+    void readStructure(Run& run) const;
+    void plan(Run& run) const;
+    void hashGuards(Run& run) const;
+    void writeJournal(Run& run) const;
+    // The last look at the file, the patches, verification and the journal's
+    // retirement, with the rollback of any failure among them.
+    void applyJournaled(Run& run) const;
+    void rollBack(Run& run, const std::string& reason, const std::string& detail) const;
+
     // Refuses a copy over the file itself (by any path or link to it) and over a
     // folder, with the FileError the gateway's copy gives for these.
     static void refuseCopyOnto(const std::filesystem::path& url, const std::filesystem::path& destination);

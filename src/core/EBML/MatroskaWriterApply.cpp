@@ -1,5 +1,6 @@
 #include "EBML/MatroskaWriter.hpp"
 
+#include "EBML/FileRanges.hpp"
 #include "EBML/MatroskaError.hpp"
 #include "EBML/WriteProgressEmitter.hpp"
 #include "Platform/FileError.hpp"
@@ -30,7 +31,7 @@ void requireLength(std::uint64_t length, std::uint64_t expected) {
 void MatroskaWriter::requireUnchanged(const WriteBaseline& baseline, const std::filesystem::path& url,
                                       std::uint64_t expectedSize) {
     requireLength(FileSystemCalls::status(url).size, expectedSize);
-    if (computeRangesSHA256(url, baseline.guardRanges) != baseline.guardHash) {
+    if (FileRanges::fileSHA256(url, baseline.guardRanges) != baseline.guardHash) {
         throw stillBeingWritten("bytes next to the planned changes changed");
     }
 }
@@ -44,7 +45,7 @@ void MatroskaWriter::requireWritable(const std::filesystem::path& url) {
 }
 
 void MatroskaWriter::applyPatches(const WritePlan& plan, const std::filesystem::path& url,
-                                  WriteProgressEmitter* emitter, const WriteFailureHook& testFailureHook,
+                                  WriteProgressEmitter* emitter, const WriteStepHook& testStepHook,
                                   const WriteBaseline* baseline) {
     FileHandle file = FileHandle::openForUpdating(url);
     // The length the file has when no one else writes it: what the write saw,
@@ -61,9 +62,9 @@ void MatroskaWriter::applyPatches(const WritePlan& plan, const std::filesystem::
         if (emitter != nullptr) {
             emitter->updateFraction(TagWriteProgress::Stage::applyingPatches(),
                                     static_cast<double>(i + 1) / static_cast<double>(std::max<std::size_t>(count, 1)),
-                                    std::nullopt, std::nullopt, i + 1 == count);
+                                    {.force = i + 1 == count});
         }
-        if (testFailureHook) testFailureHook(WriteFailureStage::afterPatch(static_cast<std::int64_t>(i)));
+        if (testStepHook) testStepHook({.step = WriteStep::apply, .patchIndex = static_cast<std::int64_t>(i)});
     }
     // The planned length was worked out from the length the write saw: cutting
     // a file that grew since would take away what was added.

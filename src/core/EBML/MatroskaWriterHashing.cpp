@@ -1,8 +1,6 @@
 #include "EBML/MatroskaWriter.hpp"
 
-#include "EBML/MatroskaParser.hpp"
-#include "Platform/FileHandle.hpp"
-#include "Platform/SHA256.hpp"
+#include "EBML/FileRanges.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -19,40 +17,9 @@ std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b) noexcept {
 
 } // namespace
 
-std::string MatroskaWriter::sha256(const std::vector<ByteRange>& ranges, const HashProgress& onProgress,
-                                   const RangeReader& read) {
-    std::uint64_t total = 0;
-    if (onProgress) {
-        for (const ByteRange& range : ranges) total = saturatingAdd(total, range.length());
-    }
-    SHA256::Hasher hasher;
-    std::uint64_t done = 0;
-    for (const ByteRange& range : ranges) {
-        std::uint64_t position = range.start;
-        while (position < range.end) {
-            const auto count =
-                static_cast<std::int64_t>(std::min<std::uint64_t>(range.end - position, hashReadSize));
-            const Bytes bytes = read(position, count);
-            hasher.update(bytes);
-            position += static_cast<std::uint64_t>(count);
-            done = saturatingAdd(done, static_cast<std::uint64_t>(count));
-            if (onProgress) onProgress(done, total);
-        }
-    }
-    return SHA256::hex(hasher.finish());
-}
-
-std::string MatroskaWriter::computeRangesSHA256(const std::filesystem::path& url, const std::vector<ByteRange>& ranges,
-                                                const HashProgress& onProgress) {
-    FileHandle handle = FileHandle::openForReading(url);
-    return sha256(ranges, onProgress, [&handle](std::uint64_t position, std::int64_t count) {
-        return MatroskaParser::readBytes(handle, position, count);
-    });
-}
-
 std::vector<ByteRange> MatroskaWriter::guardRanges(const std::vector<ByteRange>& around, std::uint64_t margin,
                                                    std::uint64_t limit) {
-    const std::vector<ByteRange> given = mergeRanges(around);
+    const std::vector<ByteRange> given = FileRanges::merged(around);
     std::vector<ByteRange> collected;
     for (const ByteRange& range : given) {
         const ByteRange before{.start = range.start > margin ? range.start - margin : 0,
@@ -63,7 +30,7 @@ std::vector<ByteRange> MatroskaWriter::guardRanges(const std::vector<ByteRange>&
     }
 
     std::vector<ByteRange> result;
-    for (ByteRange guard : mergeRanges(std::move(collected))) {
+    for (ByteRange guard : FileRanges::merged(std::move(collected))) {
         for (const ByteRange& taken : given) {
             if (taken.end <= guard.start || taken.start >= guard.end) continue;
             if (guard.start < taken.start) result.push_back({.start = guard.start, .end = taken.start});
@@ -82,7 +49,7 @@ std::vector<ByteRange> MatroskaWriter::fingerprintRanges(const std::vector<ByteR
     const ByteRange head{.start = first.start, .end = std::min(saturatingAdd(first.start, fingerprintLength), first.end)};
     const ByteRange tail{.start = std::max(last.start, last.end > fingerprintLength ? last.end - fingerprintLength : 0),
                          .end = last.end};
-    return mergeRanges({head, tail});
+    return FileRanges::merged({head, tail});
 }
 
 } // namespace tessary

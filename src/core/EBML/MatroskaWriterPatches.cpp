@@ -1,6 +1,7 @@
 #include "EBML/MatroskaWriter.hpp"
 
 #include "EBML/EBMLCodec.hpp"
+#include "EBML/FileRanges.hpp"
 #include "EBML/LayoutProof.hpp"
 #include "EBML/MatroskaError.hpp"
 #include "EBML/MatroskaID.hpp"
@@ -32,6 +33,9 @@ std::optional<std::uint64_t> firstOffset(const MatroskaFile& mkv, std::uint32_t 
     return std::nullopt;
 }
 
+// Whether a placed element starts with a CRC-32 of its payload.
+enum class Checksum { none, crc32 };
+
 // The running state of one plan: free slots (ascending, disjoint), the patches
 // made so far and where the next element that fits no slot goes.
 struct Placement {
@@ -42,7 +46,8 @@ struct Placement {
     // Places one element and returns its offset: in the preferred slot when one
     // starts there and is long enough, else in the first slot it fits, else at the end.
     std::uint64_t place(std::uint32_t id, const Bytes& payload, std::optional<std::uint64_t> preferredOffset,
-                        bool includeCRC32) {
+                        Checksum checksum) {
+        const bool includeCRC32 = checksum == Checksum::crc32;
         Bytes body;
         if (includeCRC32) append(body, EBMLCodec::encodeCRC32Element(payload));
         append(body, payload);
@@ -133,24 +138,10 @@ Bytes MatroskaWriter::encodeSeekEntriesPayload(const std::vector<SeekEntry>& ent
     return payload;
 }
 
-WritePlan MatroskaWriter::planInPlacePatches(const MatroskaFile& mkv, const std::vector<ByteRange>& protectedRanges,
-                                             const std::optional<Bytes>& newChaptersPayload,
-                                             const std::optional<Bytes>& newInfoPayload, bool rewritingTags,
-                                             const std::optional<Bytes>& newTagsPayload, bool rewritingAttachments,
-                                             const std::optional<Bytes>& newAttachmentsPayload) {
-    const EBMLElementHeader& segment = mkv.segment;
-    const std::uint64_t dataStart = segment.dataOffset();
-    const std::uint64_t segmentEnd = segment.endOffset;
+namespace {
 
-    // Bytes after the Segment may be protected too; they bound nothing inside it,
-    // so they must not stretch the Segment over them.
-    std::uint64_t protectedEnd = dataStart;
-    if (!protectedRanges.empty()) {
-        protectedEnd = 0;
-        for (const ByteRange& range : protectedRanges) protectedEnd = std::max(protectedEnd, std::min(range.end, segmentEnd));
-    }
-
-    // Free space: what may be overwritten.
+// Free space: what may be overwritten.
+std::vector<ByteRange> freeSlots(const MatroskaFile& mkv, const PatchRequest& request) {
     std::vector<ByteRange> slots;
     for (std::size_t index = 0; index < mkv.level1Elements.size(); ++index) {
         const EBMLElementHeader& element = mkv.level1Elements[index];
@@ -162,67 +153,104 @@ WritePlan MatroskaWriter::planInPlacePatches(const MatroskaFile& mkv, const std:
             free = std::any_of(mkv.seekHeads.begin() + (mkv.seekHeads.empty() ? 0 : 1), mkv.seekHeads.end(),
                                [&](const SeekHeadSummary& seekHead) { return seekHead.element.offset == element.offset; });
             break;
-        case MatroskaID::info: free = newInfoPayload.has_value(); break;
-        case MatroskaID::chapters: free = newChaptersPayload.has_value(); break;
-        case MatroskaID::attachments: free = rewritingAttachments; break;
-        case MatroskaID::tags: free = rewritingTags; break;
+        case MatroskaID::info: free = request.info.replacement() != nullptr; break;
+        case MatroskaID::chapters: free = !request.chapters.isKeep(); break;
+        case MatroskaID::attachments: free = !request.attachments.isKeep(); break;
+        case MatroskaID::tags: free = !request.tags.isKeep(); break;
         default: break;
         }
         if (free) slots.push_back(usableRange(mkv, index));
     }
-    Placement state{.slots = mergeRanges(std::move(slots))};
+    return FileRanges::merged(std::move(slots));
+}
 
-    // The rewritten primary SeekHead fills its old place exactly, taking in a
-    // small free slot right behind it, or up to 256 bytes of a larger one.
-    std::optional<ByteRange> seekHeadArea;
-    if (!mkv.seekHeads.empty()) {
-        const EBMLElementHeader& primary = mkv.seekHeads.front().element;
-        seekHeadArea = primary.range();
-        const auto walked = std::find(mkv.level1Elements.begin(), mkv.level1Elements.end(), primary);
-        if (walked != mkv.level1Elements.end()) {
-            seekHeadArea = usableRange(mkv, static_cast<std::size_t>(walked - mkv.level1Elements.begin()));
-        }
-        const auto behind = std::find_if(state.slots.begin(), state.slots.end(),
-                                         [&](const ByteRange& slot) { return slot.start == seekHeadArea->end; });
-        if (behind != state.slots.end()) {
-            if (behind->end > primary.offset + 260) {
-                seekHeadArea->end = primary.offset + 256;
-                behind->start = primary.offset + 256;
-            } else {
-                seekHeadArea->end = behind->end;
-                state.slots.erase(behind);
-            }
+// The rewritten primary SeekHead fills its old place exactly, taking in a
+// small free slot right behind it, or up to 256 bytes of a larger one.
+std::optional<ByteRange> claimSeekHeadArea(const MatroskaFile& mkv, Placement& state) {
+    if (mkv.seekHeads.empty()) return std::nullopt;
+    const EBMLElementHeader& primary = mkv.seekHeads.front().element;
+    ByteRange area = primary.range();
+    const auto walked = std::find(mkv.level1Elements.begin(), mkv.level1Elements.end(), primary);
+    if (walked != mkv.level1Elements.end()) {
+        area = usableRange(mkv, static_cast<std::size_t>(walked - mkv.level1Elements.begin()));
+    }
+    const auto behind = std::find_if(state.slots.begin(), state.slots.end(),
+                                     [&](const ByteRange& slot) { return slot.start == area.end; });
+    if (behind != state.slots.end()) {
+        if (behind->end > primary.offset + 260) {
+            area.end = primary.offset + 256;
+            behind->start = primary.offset + 256;
+        } else {
+            area.end = behind->end;
+            state.slots.erase(behind);
         }
     }
+    return area;
+}
 
-    // A free tail of the Segment is not kept: elements may go there and the file may end earlier.
-    state.appendOffset = segmentEnd;
-    if (!state.slots.empty() && state.slots.back().end == segmentEnd && state.slots.back().start >= protectedEnd) {
-        state.appendOffset = state.slots.back().start;
-        state.slots.pop_back();
+// The primary SeekHead in its area, listing the entries; when they do not all
+// fit, it keeps what fits and points at a second SeekHead with the rest,
+// appended at the end.
+void placeSeekHead(const ByteRange& area, const std::vector<SeekEntry>& entries, std::uint64_t dataStart,
+                   Placement& state) {
+    const std::uint64_t areaLength = area.length();
+    auto fitted = EBMLCodec::encodeElementFittingSlot(MatroskaID::seekHead, MatroskaWriter::encodeSeekEntriesPayload(entries),
+                                                      static_cast<std::int64_t>(areaLength), false);
+    if (fitted) {
+        state.patches.push_back({.offset = area.start, .data = std::move(*fitted)});
+        return;
     }
-    const std::uint64_t appendStart = state.appendOffset;
+    const SeekEntry chain{.elementID = MatroskaID::seekHead, .position = state.appendOffset - dataStart};
+    std::vector<SeekEntry> primary;
+    std::vector<SeekEntry> overflow;
+    for (const SeekEntry& entry : entries) {
+        std::vector<SeekEntry> candidate = primary;
+        candidate.push_back(entry);
+        candidate.push_back(chain);
+        if (seekHeadFits(candidate, areaLength)) {
+            primary.push_back(entry);
+        } else {
+            overflow.push_back(entry);
+        }
+    }
+    primary.push_back(chain);
+    auto primaryBytes = EBMLCodec::encodeElementFittingSlot(
+        MatroskaID::seekHead, MatroskaWriter::encodeSeekEntriesPayload(primary), static_cast<std::int64_t>(areaLength), false);
+    if (!primaryBytes) {
+        throw MatroskaError::encodingError("Primary SeekHead slot (" + std::to_string(areaLength) +
+                                           " bytes) is too small even for a chained SeekHead");
+    }
+    state.patches.push_back({.offset = area.start, .data = std::move(*primaryBytes)});
+    Bytes chained = EBMLCodec::encodeElement(MatroskaID::seekHead, MatroskaWriter::encodeSeekEntriesPayload(overflow));
+    const std::uint64_t chainedLength = chained.size();
+    state.patches.push_back({.offset = state.appendOffset, .data = std::move(chained)});
+    state.appendOffset += chainedLength;
+}
 
+// Where the Info, Chapters, Attachments and Tags go, as the SeekHead lists them
+// with the Tracks and Cues, which stay.
+std::vector<SeekEntry> placeElements(const MatroskaFile& mkv, const PatchRequest& request, Placement& state) {
     std::optional<std::uint64_t> infoPosition;
-    if (newInfoPayload) {
-        infoPosition = state.place(MatroskaID::info, *newInfoPayload,
+    if (const Bytes* info = request.info.replacement()) {
+        infoPosition = state.place(MatroskaID::info, *info,
                                    mkv.info ? std::optional(mkv.info->element.offset) : std::nullopt,
-                                   mkv.info && mkv.info->hasCRC32);
+                                   mkv.info && mkv.info->hasCRC32 ? Checksum::crc32 : Checksum::none);
     } else if (mkv.info) {
         infoPosition = mkv.info->element.offset;
     }
 
-    const auto placeOrKeep = [&](std::uint32_t id, bool rewriting, const std::optional<Bytes>& payload) {
+    const auto placeOrKeep = [&](std::uint32_t id, const ElementChange<Bytes>& change) {
         const std::optional<std::uint64_t> old = firstOffset(mkv, id);
-        if (!rewriting) return old;
-        if (!payload) return std::optional<std::uint64_t>();
-        return std::optional(state.place(id, *payload, old, false));
+        if (change.isKeep()) return old;
+        const Bytes* payload = change.replacement();
+        if (payload == nullptr) return std::optional<std::uint64_t>();
+        return std::optional(state.place(id, *payload, old, Checksum::none));
     };
-    const auto chaptersPosition =
-        placeOrKeep(MatroskaID::chapters, newChaptersPayload.has_value(), newChaptersPayload);
-    const auto attachmentsPosition = placeOrKeep(MatroskaID::attachments, rewritingAttachments, newAttachmentsPayload);
-    const auto tagsPosition = placeOrKeep(MatroskaID::tags, rewritingTags, newTagsPayload);
+    const auto chaptersPosition = placeOrKeep(MatroskaID::chapters, request.chapters);
+    const auto attachmentsPosition = placeOrKeep(MatroskaID::attachments, request.attachments);
+    const auto tagsPosition = placeOrKeep(MatroskaID::tags, request.tags);
 
+    const std::uint64_t dataStart = mkv.segment.dataOffset();
     std::vector<SeekEntry> entries;
     for (const auto& [id, position] : {std::pair{MatroskaID::info, infoPosition},
                                        std::pair{MatroskaID::tracks, firstOffset(mkv, MatroskaID::tracks)},
@@ -232,44 +260,16 @@ WritePlan MatroskaWriter::planInPlacePatches(const MatroskaFile& mkv, const std:
                                        std::pair{MatroskaID::tags, tagsPosition}}) {
         if (position) entries.push_back({.elementID = id, .position = *position - dataStart});
     }
+    return entries;
+}
 
-    if (seekHeadArea) {
-        const std::uint64_t areaLength = seekHeadArea->length();
-        auto fitted = EBMLCodec::encodeElementFittingSlot(MatroskaID::seekHead, encodeSeekEntriesPayload(entries),
-                                                          static_cast<std::int64_t>(areaLength), false);
-        if (fitted) {
-            state.patches.push_back({.offset = seekHeadArea->start, .data = std::move(*fitted)});
-        } else {
-            // Too many entries for the area: it keeps what fits and points at a
-            // second SeekHead with the rest, appended at the end.
-            const SeekEntry chain{.elementID = MatroskaID::seekHead, .position = state.appendOffset - dataStart};
-            std::vector<SeekEntry> primary;
-            std::vector<SeekEntry> overflow;
-            for (const SeekEntry& entry : entries) {
-                std::vector<SeekEntry> candidate = primary;
-                candidate.push_back(entry);
-                candidate.push_back(chain);
-                if (seekHeadFits(candidate, areaLength)) {
-                    primary.push_back(entry);
-                } else {
-                    overflow.push_back(entry);
-                }
-            }
-            primary.push_back(chain);
-            auto primaryBytes = EBMLCodec::encodeElementFittingSlot(
-                MatroskaID::seekHead, encodeSeekEntriesPayload(primary), static_cast<std::int64_t>(areaLength), false);
-            if (!primaryBytes) {
-                throw MatroskaError::encodingError("Primary SeekHead slot (" + std::to_string(areaLength) +
-                                                   " bytes) is too small even for a chained SeekHead");
-            }
-            state.patches.push_back({.offset = seekHeadArea->start, .data = std::move(*primaryBytes)});
-            Bytes chained = EBMLCodec::encodeElement(MatroskaID::seekHead, encodeSeekEntriesPayload(overflow));
-            const std::uint64_t chainedLength = chained.size();
-            state.patches.push_back({.offset = state.appendOffset, .data = std::move(chained)});
-            state.appendOffset += chainedLength;
-        }
-    }
-
+// The end of the plan: the appends checked against an element of unknown size,
+// every unused slot a Void, and the Segment's size when its end moves. Returns
+// the Segment's new end.
+std::uint64_t closeSegment(const MatroskaFile& mkv, std::uint64_t appendStart, std::uint64_t protectedEnd,
+                           Placement& state) {
+    const EBMLElementHeader& segment = mkv.segment;
+    const std::uint64_t segmentEnd = segment.endOffset;
     // An element of unknown size other than a Cluster runs to the Segment's end,
     // wherever that is: what is appended after it would become part of it.
     if (state.appendOffset > appendStart && appendStart == segmentEnd && !mkv.level1Elements.empty()) {
@@ -293,7 +293,7 @@ WritePlan MatroskaWriter::planInPlacePatches(const MatroskaFile& mkv, const std:
 
     const std::uint64_t newEnd = std::max(state.appendOffset, protectedEnd);
     if (segment.dataSize && newEnd != segmentEnd) {
-        const std::uint64_t newSize = newEnd - dataStart;
+        const std::uint64_t newSize = newEnd - segment.dataOffset();
         if (newSize > EBMLCodec::maxDataSize(segment.sizeLength)) {
             throw MatroskaError::encodingError("New Segment size (" + std::to_string(newSize) + ") exceeds original " +
                                                std::to_string(segment.sizeLength) + "-byte VINT width");
@@ -301,6 +301,37 @@ WritePlan MatroskaWriter::planInPlacePatches(const MatroskaFile& mkv, const std:
         state.patches.push_back(
             {.offset = segment.sizeFieldOffset(), .data = EBMLCodec::encodeDataSize(newSize, segment.sizeLength)});
     }
+    return newEnd;
+}
+
+} // namespace
+
+WritePlan MatroskaWriter::planInPlacePatches(const MatroskaFile& mkv, const PatchRequest& request) {
+    const std::uint64_t segmentEnd = mkv.segment.endOffset;
+    // Bytes after the Segment may be protected too; they bound nothing inside it,
+    // so they must not stretch the Segment over them.
+    std::uint64_t protectedEnd = mkv.segment.dataOffset();
+    if (!request.protectedRanges.empty()) {
+        protectedEnd = 0;
+        for (const ByteRange& range : request.protectedRanges) {
+            protectedEnd = std::max(protectedEnd, std::min(range.end, segmentEnd));
+        }
+    }
+
+    Placement state{.slots = freeSlots(mkv, request)};
+    const std::optional<ByteRange> seekHeadArea = claimSeekHeadArea(mkv, state);
+
+    // A free tail of the Segment is not kept: elements may go there and the file may end earlier.
+    state.appendOffset = segmentEnd;
+    if (!state.slots.empty() && state.slots.back().end == segmentEnd && state.slots.back().start >= protectedEnd) {
+        state.appendOffset = state.slots.back().start;
+        state.slots.pop_back();
+    }
+    const std::uint64_t appendStart = state.appendOffset;
+
+    const std::vector<SeekEntry> entries = placeElements(mkv, request, state);
+    if (seekHeadArea) placeSeekHead(*seekHeadArea, entries, mkv.segment.dataOffset(), state);
+    const std::uint64_t newEnd = closeSegment(mkv, appendStart, protectedEnd, state);
 
     const std::uint64_t trailing = mkv.fileSize > segmentEnd ? mkv.fileSize - segmentEnd : 0;
     std::stable_sort(state.patches.begin(), state.patches.end(),

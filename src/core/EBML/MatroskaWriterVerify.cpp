@@ -1,5 +1,6 @@
 #include "EBML/MatroskaWriter.hpp"
 
+#include "EBML/FileRanges.hpp"
 #include "EBML/LayoutProof.hpp"
 #include "EBML/MatroskaError.hpp"
 #include "EBML/MatroskaParser.hpp"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <limits>
 #include <set>
+#include <span>
 #include <string>
 
 namespace tessary {
@@ -29,7 +31,7 @@ std::uint64_t totalLength(const std::vector<ByteRange>& ranges) noexcept {
 }
 
 // Reads each patch's bytes back through the reader and compares them with what was written.
-void compareWrittenBytes(FileHandle& handle, const std::vector<BytePatch>& patches,
+void compareWrittenBytes(FileHandle& handle, std::span<const BytePatch> patches,
                          const std::function<void(std::size_t done)>& afterPatch) {
     for (std::size_t i = 0; i < patches.size(); ++i) {
         const BytePatch& patch = patches[i];
@@ -51,14 +53,14 @@ std::string described(const std::vector<ByteRange>& ranges) {
     return text.empty() ? "none" : text;
 }
 
-std::vector<ByteRange> patchRanges(const std::vector<BytePatch>& patches) {
+std::vector<ByteRange> patchRanges(std::span<const BytePatch> patches) {
     std::vector<ByteRange> ranges;
     ranges.reserve(patches.size());
     for (const BytePatch& patch : patches) ranges.push_back(patch.range());
     return ranges;
 }
 
-std::vector<const ChapterAtom*> flattened(const std::vector<ChapterEdition>& editions) {
+std::vector<const ChapterAtom*> flattened(std::span<const ChapterEdition> editions) {
     std::vector<const ChapterAtom*> atoms;
     for (const ChapterEdition& edition : editions) {
         for (const ChapterAtom& atom : edition.atoms) atoms.push_back(&atom);
@@ -95,15 +97,12 @@ std::string listed(const std::vector<std::string>& keys) {
 
 } // namespace
 
-MatroskaFile MatroskaWriter::verifyWrittenFile(
-    const std::filesystem::path& url, ClusterScan clusterScan, const MatroskaFile& originalMKV,
-    const std::optional<std::string>& expectedClusterHash, const std::optional<WrittenParts>& writtenParts,
-    const std::vector<BytePatch>& writtenPatches, const std::optional<std::string>& expectedTitle, bool rewritingTags,
-    const std::vector<MatroskaTag>& expectedTags, bool rewritingAttachments,
-    const std::vector<MatroskaAttachment>& expectedAttachments,
-    const std::optional<std::vector<ChapterEdition>>& expectedEditions, bool replacingChapters,
-    const std::vector<ChapterAtom>& removedSkipChapters, WriteProgressEmitter* emitter) {
-    // The structure.
+namespace {
+
+// The written file's structure, parsed again, with its cluster layout compared
+// with the one before the write.
+MatroskaFile reparse(const std::filesystem::path& url, const MatroskaFile& originalMKV, ClusterScan clusterScan,
+                     WriteProgressEmitter* emitter) {
     MatroskaParser::ParseProgress parseProgress;
     if (emitter != nullptr) {
         emitter->enter(Stage::verifyingStructure());
@@ -119,7 +118,7 @@ MatroskaFile MatroskaWriter::verifyWrittenFile(
     MatroskaFile reparsed = MatroskaParser::parse(url, scan, parseProgress);
 
     if (reparsed.clusterRanges != originalMKV.clusterRanges &&
-        mergeRanges(reparsed.clusterRanges) != mergeRanges(originalMKV.clusterRanges)) {
+        FileRanges::merged(reparsed.clusterRanges) != FileRanges::merged(originalMKV.clusterRanges)) {
         throw MatroskaError::verificationFailed(
             "Cluster layout changed after write (before: " + std::to_string(originalMKV.clusterRanges.size()) +
             ", after: " + std::to_string(reparsed.clusterRanges.size()) + ")");
@@ -140,83 +139,70 @@ MatroskaFile MatroskaWriter::verifyWrittenFile(
         }
         reparsed.layoutProof = std::move(proof);
     }
+    return reparsed;
+}
 
-    // All audio and video data, through the page cache.
-    if (expectedClusterHash) {
-        const std::uint64_t total = totalLength(reparsed.clusterRanges);
-        HashProgress progress;
-        if (emitter != nullptr) {
-            emitter->enter(Stage::verifyingHash(), 0, total);
-            progress = [emitter](std::uint64_t done, std::uint64_t all) {
-                emitter->updateBytes(Stage::verifyingHash(), done, all);
-            };
-        }
-        std::string hash;
-        {
-            FileHandle handle = FileHandle::openForReading(url);
-            hash = sha256(reparsed.clusterRanges, progress, [&handle](std::uint64_t position, std::int64_t count) {
-                return MatroskaParser::readBytes(handle, position, count);
-            });
-        }
-        if (hash != *expectedClusterHash) {
-            throw MatroskaError::verificationFailed("Cluster SHA-256 mismatch (expected " + *expectedClusterHash +
-                                                    ", got " + hash + ")");
-        }
+// All audio and video data, through the page cache.
+void verifyClusterHash(const std::filesystem::path& url, const MatroskaFile& reparsed, const std::string& expected,
+                       WriteProgressEmitter* emitter) {
+    const std::uint64_t total = totalLength(reparsed.clusterRanges);
+    FileRanges::HashProgress progress;
+    if (emitter != nullptr) {
+        emitter->enter(Stage::verifyingHash(), 0, total);
+        progress = [emitter](std::uint64_t done, std::uint64_t all) {
+            emitter->updateBytes(Stage::verifyingHash(), done, all);
+        };
     }
-
-    // What was written must be on the disk, not only in the page cache: without
-    // the written parts, the patches are read back uncached here.
-    if (!writtenParts && !writtenPatches.empty()) {
-        UncachedReader reader(url, patchRanges(writtenPatches));
-        compareWrittenBytes(reader.handle(), writtenPatches, {});
-    }
-
-    // The written bytes and their neighbours, past the page cache.
-    if (writtenParts) {
-        if (emitter != nullptr) emitter->enter(Stage::verifyingWrittenParts());
-        std::vector<ByteRange> ranges = patchRanges(writtenParts->patches);
-        ranges.insert(ranges.end(), writtenParts->guardRanges.begin(), writtenParts->guardRanges.end());
-        UncachedReader reader(url, ranges);
-
-        const std::size_t patchCount = writtenParts->patches.size();
-        compareWrittenBytes(reader.handle(), writtenParts->patches, [&](std::size_t done) {
-            if (emitter != nullptr) {
-                emitter->updateFraction(Stage::verifyingWrittenParts(),
-                                        static_cast<double>(done) * 0.5 / static_cast<double>(patchCount));
-            }
+    std::string hash;
+    {
+        FileHandle handle = FileHandle::openForReading(url);
+        hash = FileRanges::sha256(reparsed.clusterRanges, progress, [&handle](std::uint64_t position, std::int64_t count) {
+            return MatroskaParser::readBytes(handle, position, count);
         });
+    }
+    if (hash != expected) {
+        throw MatroskaError::verificationFailed("Cluster SHA-256 mismatch (expected " + expected + ", got " + hash +
+                                                ")");
+    }
+}
 
-        const std::uint64_t guardTotal = totalLength(writtenParts->guardRanges);
-        HashProgress progress;
+// The written bytes and their neighbours, past the page cache.
+void verifyWrittenParts(const std::filesystem::path& url, const WrittenParts& writtenParts,
+                        WriteProgressEmitter* emitter) {
+    if (emitter != nullptr) emitter->enter(Stage::verifyingWrittenParts());
+    std::vector<ByteRange> ranges = patchRanges(writtenParts.patches);
+    ranges.insert(ranges.end(), writtenParts.guardRanges.begin(), writtenParts.guardRanges.end());
+    UncachedReader reader(url, ranges);
+
+    const std::size_t patchCount = writtenParts.patches.size();
+    compareWrittenBytes(reader.handle(), writtenParts.patches, [&](std::size_t done) {
         if (emitter != nullptr) {
-            progress = [emitter, guardTotal](std::uint64_t done, std::uint64_t) {
-                const double fraction =
-                    guardTotal == 0 ? 1.0 : 0.5 + 0.5 * static_cast<double>(done) / static_cast<double>(guardTotal);
-                emitter->updateFraction(Stage::verifyingWrittenParts(), fraction, done, guardTotal,
-                                        done >= guardTotal);
-            };
+            emitter->updateFraction(Stage::verifyingWrittenParts(),
+                                    static_cast<double>(done) * 0.5 / static_cast<double>(patchCount));
         }
-        const std::string hash = sha256(writtenParts->guardRanges, progress,
-                                        [&reader](std::uint64_t position, std::int64_t count) {
-                                            return MatroskaParser::readBytes(reader.handle(), position, count);
-                                        });
-        if (hash != writtenParts->guardHash) {
-            throw MatroskaError::verificationFailed("Bytes next to a write changed (expected " +
-                                                    writtenParts->guardHash + ", got " + hash + ")");
-        }
-    }
+    });
 
-    if (reparsed.tracks.size() != originalMKV.tracks.size()) {
-        throw MatroskaError::verificationFailed("Track count mismatch after write");
+    const std::uint64_t guardTotal = totalLength(writtenParts.guardRanges);
+    FileRanges::HashProgress progress;
+    if (emitter != nullptr) {
+        progress = [emitter, guardTotal](std::uint64_t done, std::uint64_t) {
+            const double fraction =
+                guardTotal == 0 ? 1.0 : 0.5 + 0.5 * static_cast<double>(done) / static_cast<double>(guardTotal);
+            emitter->updateFraction(Stage::verifyingWrittenParts(), fraction,
+                                    {.bytesDone = done, .bytesTotal = guardTotal, .force = done >= guardTotal});
+        };
     }
-
-    if (expectedEditions) {
-        verifyChapters(reparsed.chapters.editions, *expectedEditions, originalMKV.chapters.editions, replacingChapters,
-                       removedSkipChapters);
-    } else if (reparsed.chapters.count != originalMKV.chapters.count) {
-        throw MatroskaError::verificationFailed("Chapter count mismatch after write");
+    const std::string hash = FileRanges::sha256(writtenParts.guardRanges, progress,
+                                                [&reader](std::uint64_t position, std::int64_t count) {
+                                                    return MatroskaParser::readBytes(reader.handle(), position, count);
+                                                });
+    if (hash != writtenParts.guardHash) {
+        throw MatroskaError::verificationFailed("Bytes next to a write changed (expected " + writtenParts.guardHash +
+                                                ", got " + hash + ")");
     }
+}
 
+void verifyTitle(const MatroskaFile& reparsed, const std::optional<std::string>& expectedTitle) {
     std::optional<std::string> wantedTitle;
     if (expectedTitle) {
         std::string trimmed = Text::trimmingWhitespaceAndNewlines(*expectedTitle);
@@ -229,33 +215,58 @@ MatroskaFile MatroskaWriter::verifyWrittenFile(
         throw MatroskaError::verificationFailed("Segment title mismatch (expected " + wantedTitle.value_or("nil") +
                                                 ", got " + readTitle.value_or("nil") + ")");
     }
+}
 
-    if (rewritingTags && reparsed.tags.size() != expectedTags.size()) {
+void verifyAttachments(const MatroskaFile& reparsed, std::span<const MatroskaAttachment> expected) {
+    std::vector<std::string> written;
+    std::vector<std::string> read;
+    for (const MatroskaAttachment& attachment : expected) written.push_back(attachmentKey(attachment));
+    for (const MatroskaAttachment& attachment : reparsed.attachments) read.push_back(attachmentKey(attachment));
+    if (written != read) {
+        throw MatroskaError::verificationFailed("Attachments mismatch (expected " + listed(written) + ", got " +
+                                                listed(read) + ")");
+    }
+}
+
+} // namespace
+
+MatroskaFile MatroskaWriter::verifyWrittenFile(const std::filesystem::path& url, const MatroskaFile& originalMKV,
+                                               const WriteVerification& expected, WriteProgressEmitter* emitter) {
+    MatroskaFile reparsed = reparse(url, originalMKV, expected.clusterScan, emitter);
+    if (expected.clusterHash) verifyClusterHash(url, reparsed, *expected.clusterHash, emitter);
+
+    // What was written must be on the disk, not only in the page cache: without
+    // the written parts, the patches are read back uncached here.
+    if (!expected.writtenParts && !expected.writtenPatches.empty()) {
+        UncachedReader reader(url, patchRanges(expected.writtenPatches));
+        compareWrittenBytes(reader.handle(), expected.writtenPatches, {});
+    }
+    if (expected.writtenParts) verifyWrittenParts(url, *expected.writtenParts, emitter);
+
+    if (reparsed.tracks.size() != originalMKV.tracks.size()) {
+        throw MatroskaError::verificationFailed("Track count mismatch after write");
+    }
+    if (expected.chapters) {
+        verifyChapters(reparsed.chapters.editions, originalMKV.chapters.editions, *expected.chapters);
+    } else if (reparsed.chapters.count != originalMKV.chapters.count) {
+        throw MatroskaError::verificationFailed("Chapter count mismatch after write");
+    }
+    verifyTitle(reparsed, expected.title);
+    if (expected.tags && reparsed.tags.size() != expected.tags->size()) {
         throw MatroskaError::verificationFailed("Tag block count mismatch (expected " +
-                                                std::to_string(expectedTags.size()) + ", got " +
+                                                std::to_string(expected.tags->size()) + ", got " +
                                                 std::to_string(reparsed.tags.size()) + ")");
     }
-
-    if (rewritingAttachments) {
-        std::vector<std::string> written;
-        std::vector<std::string> read;
-        for (const MatroskaAttachment& attachment : expectedAttachments) written.push_back(attachmentKey(attachment));
-        for (const MatroskaAttachment& attachment : reparsed.attachments) read.push_back(attachmentKey(attachment));
-        if (written != read) {
-            throw MatroskaError::verificationFailed("Attachments mismatch (expected " + listed(written) + ", got " +
-                                                    listed(read) + ")");
-        }
-    }
-
+    if (expected.attachments) verifyAttachments(reparsed, *expected.attachments);
     return reparsed;
 }
 
 void MatroskaWriter::verifyChapters(const std::vector<ChapterEdition>& reparsed,
-                                    const std::vector<ChapterEdition>& expected,
-                                    const std::vector<ChapterEdition>& original, bool replacing,
-                                    const std::vector<ChapterAtom>& allowedRemovals) {
+                                    const std::vector<ChapterEdition>& original, const ChapterCheck& expected) {
+    const bool replacing = expected.replacing;
+    const std::span<const ChapterAtom> allowedRemovals = expected.allowedRemovals;
     const std::vector<const ChapterAtom*> reread = flattened(reparsed);
-    const std::vector<const ChapterAtom*> written = flattened(expected);
+    const std::vector<const ChapterAtom*> written = flattened(expected.written);
     const bool same = std::equal(reread.begin(), reread.end(), written.begin(), written.end(),
                                  [](const ChapterAtom* a, const ChapterAtom* b) { return signature(*a) == signature(*b); });
     if (!same) throw MatroskaError::verificationFailed("Chapters read back differently from what was written");

@@ -1,20 +1,16 @@
-#include "EBML/ChapterImporter.hpp"
+#include "EBML/FileRanges.hpp"
 #include "EBML/LayoutProof.hpp"
-#include "EBML/MatroskaAttachmentCodec.hpp"
-#include "EBML/MatroskaChapterCodec.hpp"
 #include "EBML/MatroskaError.hpp"
 #include "EBML/MatroskaID.hpp"
 #include "EBML/MatroskaParser.hpp"
-#include "EBML/MatroskaTagCodec.hpp"
 #include "EBML/MatroskaWriter.hpp"
 #include "EBML/WriteProgressEmitter.hpp"
+#include "Edit/MatroskaEdit.hpp"
 #include "Platform/FileError.hpp"
 #include "Platform/FileSystemCalls.hpp"
-#include "Skip/SkipChapterPlanner.hpp"
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <exception>
 #include <limits>
 
@@ -40,49 +36,119 @@ std::uint64_t sizeOnDisk(const fs::path& path) {
     }
 }
 
-// The Info duration in nanoseconds; absent without one, or when it does not fit.
-std::optional<std::uint64_t> durationNanoseconds(const MatroskaFile& mkv) {
-    if (!mkv.info || !mkv.info->durationSeconds) return std::nullopt;
-    const double seconds = std::isnan(*mkv.info->durationSeconds) ? 0.0 : std::max(*mkv.info->durationSeconds, 0.0);
-    const double nanoseconds = seconds * 1e9;
-    // 2^64: anything at or above it, infinity included, has no 64-bit form.
-    if (!(nanoseconds < 18446744073709551616.0)) return std::nullopt;
-    return static_cast<std::uint64_t>(nanoseconds);
+bool isChapters(const EBMLElementHeader& element) { return element.id == MatroskaID::chapters; }
+
+// The ranges the plan must leave alone: the file's protected ranges, but for
+// the Chapters element the edit replaces.
+std::vector<ByteRange> protectedRangesFor(const MatroskaFile& mkv, const MatroskaEdit& edit) {
+    if (edit.chapters.replacement() != nullptr &&
+        std::count_if(mkv.level1Elements.begin(), mkv.level1Elements.end(), isChapters) >= 2) {
+        throw MatroskaError::encodingError("The file has more than one Chapters element");
+    }
+    std::vector<ByteRange> ranges = mkv.protectedRanges();
+    if (edit.chapters.isKeep()) return ranges;
+    const auto chapters = std::find_if(mkv.level1Elements.begin(), mkv.level1Elements.end(), isChapters);
+    if (chapters != mkv.level1Elements.end()) {
+        const auto found = std::find(ranges.begin(), ranges.end(), chapters->range());
+        if (found != ranges.end()) ranges.erase(found);
+    }
+    return ranges;
 }
 
-bool isSkipChapterName(const ChapterAtom& atom) { return atom.name == "Intro" || atom.name == "Credits"; }
-
-// The "Intro" and "Credits" chapters of the file's chapters that the plan drops.
-std::vector<ChapterAtom> removedSkipChapters(const std::vector<ChapterEdition>& current,
-                                             const std::vector<ChapterEdition>& planned) {
-    std::vector<ChapterAtom> removed;
-    for (const ChapterEdition& edition : current) {
-        for (const ChapterAtom& atom : edition.atoms) {
-            if (!isSkipChapterName(atom)) continue;
-            bool kept = false;
-            for (const ChapterEdition& plannedEdition : planned) {
-                for (const ChapterAtom& candidate : plannedEdition.atoms) {
-                    kept = kept || (atom.uid ? candidate.uid == atom.uid
-                                             : candidate.startNs == atom.startNs && candidate.isHidden == atom.isHidden);
-                }
-            }
-            if (!kept) removed.push_back(atom);
-        }
-    }
-    return removed;
+// The new Info payload the title change needs; kept when it needs none.
+ElementChange<Bytes> infoChange(const MatroskaFile& mkv, const ElementChange<std::string>& title) {
+    if (title.isKeep()) return ElementChange<Bytes>::keep();
+    const std::string* replacement = title.replacement();
+    auto payload = MatroskaWriter::buildUpdatedInfoPayload(mkv, replacement ? std::optional(*replacement) : std::nullopt);
+    return payload ? ElementChange<Bytes>::replace(std::move(*payload)) : ElementChange<Bytes>::keep();
 }
 
-// New chapters get their UIDs now: the encoder would draw them itself, and then
-// what is verified would not be what was written.
-void assignNewUIDs(std::vector<ChapterEdition>& editions) {
-    for (ChapterEdition& edition : editions) {
-        for (ChapterAtom& atom : edition.atoms) {
-            if (atom.isNew() && !atom.uid) atom.uid = MatroskaChapterCodec::newUID();
-        }
-    }
+// The title the Info holds after the edit; a file without an Info has none.
+std::optional<std::string> titleAfter(const MatroskaFile& mkv, const ElementChange<std::string>& title) {
+    if (!mkv.info || title.isRemove()) return std::nullopt;
+    if (const std::string* replacement = title.replacement()) return *replacement;
+    return mkv.info->title;
+}
+
+std::vector<ByteRange> patchRanges(const std::vector<BytePatch>& patches) {
+    std::vector<ByteRange> ranges;
+    ranges.reserve(patches.size());
+    for (const BytePatch& patch : patches) ranges.push_back(patch.range());
+    return ranges;
+}
+
+// In test builds, the plan is checked once more against the file as written:
+// no patch lies on what the written file protects, apart from the elements
+// the plan itself wrote.
+void checkPlanAgainstWrittenFile([[maybe_unused]] const WritePlan& plan,
+                                 [[maybe_unused]] const MatroskaFile& written) {
+#ifndef NDEBUG
+    std::vector<ByteRange> ranges = written.protectedRanges();
+    std::erase_if(ranges, [&](const ByteRange& range) {
+        return std::any_of(plan.patches.begin(), plan.patches.end(),
+                           [&](const BytePatch& patch) { return patch.range() == range; });
+    });
+    MatroskaWriter::assertPlanSafety(plan, ranges, written);
+#endif
 }
 
 } // namespace
+
+// What one write has settled so far, step by step.
+struct MatroskaWriter::Run {
+    const MediaMetadata& metadata;
+    const WriteRequest& request;
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+    bool newCopy = false;
+    fs::path destination;
+    bool requested = false;
+    WriteCheck check = WriteCheck::wholeFile;
+    std::optional<WriteProgressEmitter> emitterStorage;
+    WriteProgressEmitter* emitter = nullptr;
+    MatroskaFile mkv;
+    std::optional<std::string> clusterHash;
+    MatroskaEdit edit;
+    std::vector<ByteRange> protectedRanges;
+    WritePlan patches;
+    WriteBaseline baseline;
+    std::optional<WrittenParts> writtenParts;
+    std::optional<RollbackJournal::CreatedJournal> journal;
+    MatroskaFile parsedAfterWrite;
+
+    void reach(WriteStep step) const {
+        if (request.testStepHook) request.testStepHook({.step = step});
+    }
+    void enter(const Stage& stage, std::optional<std::uint64_t> done = std::nullopt,
+               std::optional<std::uint64_t> total = std::nullopt) const {
+        if (emitter != nullptr) emitter->enter(stage, done, total);
+    }
+    // A hash progress that reports the stage's bytes; empty without progress.
+    FileRanges::HashProgress bytesOf(const Stage& stage) const {
+        if (emitter == nullptr) return {};
+        return [emitter = emitter, stage](std::uint64_t done, std::uint64_t total) {
+            emitter->updateBytes(stage, done, total);
+        };
+    }
+    [[nodiscard]] double elapsed() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    }
+    // What the write did, from its edit (or, with nothing to write, from the file as read).
+    [[nodiscard]] MatroskaWriteResult result(MatroskaFile&& parsed) {
+        const std::vector<MatroskaTag>& tags = requested ? edit.tagsAfter : mkv.tags;
+        const std::vector<MatroskaAttachment>& attachments = requested ? edit.attachmentsAfter : mkv.attachments;
+        MatroskaWriteResult result{.outputURL = destination,
+                                   .durationSeconds = elapsed(),
+                                   .clusterSHA256Hex = clusterHash,
+                                   .tagsWrittenCount = static_cast<std::int64_t>(tags.size()),
+                                   .usedNewCopy = newCopy,
+                                   .check = check,
+                                   .skipMarkerNotes = edit.skipMarkerNotes,
+                                   .chaptersImported = edit.chaptersImported};
+        for (const MatroskaAttachment& attachment : attachments) result.attachmentsWrittenNames.push_back(attachment.fileName);
+        result.parsedAfterWrite = std::move(parsed);
+        return result;
+    }
+};
 
 MatroskaWriteResult MatroskaWriter::write(const MediaMetadata& metadata, const fs::path& url,
                                           const TagWriteOptions& options,
@@ -90,226 +156,154 @@ MatroskaWriteResult MatroskaWriter::write(const MediaMetadata& metadata, const f
                                           ClusterScan clusterScan, const std::optional<MatroskaFile>& knownStructure,
                                           const TagWriteProgressCallback& progress,
                                           const WriteFailureHook& testFailureHook) const {
-    const auto started = std::chrono::steady_clock::now();
-    const auto elapsed = [&] {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    };
-    const bool newCopy = options.saveMode == SaveMode::newCopy;
+    return write(metadata, {.url = url,
+                            .options = options,
+                            .copyDestinationURL = copyDestinationURL,
+                            .check = check,
+                            .clusterScan = clusterScan,
+                            .knownStructure = knownStructure ? &*knownStructure : nullptr,
+                            .progress = progress,
+                            .testStepHook = stepHook(testFailureHook)});
+}
 
-    // Where the write goes, and what must be settled before anything is touched.
-    fs::path destination = url;
-    if (newCopy) {
-        destination = copyDestinationURL ? *copyDestinationURL : defaultCopyURL(url);
-        refuseCopyOnto(url, destination);
+MatroskaWriteResult MatroskaWriter::write(const MediaMetadata& metadata, const WriteRequest& request) const {
+    Run run{.metadata = metadata, .request = request};
+    run.newCopy = request.options.saveMode == SaveMode::newCopy;
+    run.destination = request.url;
+    // A copy onto the file itself or a folder is refused before anything is touched.
+    if (run.newCopy) {
+        run.destination = request.copyDestinationURL ? *request.copyDestinationURL : defaultCopyURL(request.url);
+        refuseCopyOnto(request.url, run.destination);
     }
-    recoverEarlierWrites(url);
-    if (newCopy) {
-        // The copy replaces whatever is at the destination; an unfinished write
-        // there is settled first, so that its journal never meets the new copy.
-        recoverEarlierWrites(destination);
-        makeCopy(url, destination, knownStructure ? knownStructure->fileSize : sizeOnDisk(url), progress);
+    recover(run);
+    if (run.newCopy) copy(run);
+    readStructure(run);
+    if (!run.requested) {
+        if (run.emitter != nullptr) {
+            run.emitter->finish(run.check == WriteCheck::wholeFile ? Stage::hashingBeforeWrite()
+                                                                   : Stage::readingStructure());
+        }
+        return run.result(std::move(run.mkv));
     }
+    plan(run);
+    hashGuards(run);
+    writeJournal(run);
+    applyJournaled(run);
+    if (run.emitter != nullptr) {
+        run.emitter->finish(run.check == WriteCheck::wholeFile ? Stage::verifyingHash()
+                                                               : Stage::verifyingWrittenParts());
+    }
+    return run.result(std::move(run.parsedAfterWrite));
+}
 
-    const WriteCheck resolvedCheck = resolved(check, destination, *volumes_);
-    const bool reuse = !newCopy && knownStructure && MatroskaParser::isUnchanged(*knownStructure, destination);
+void MatroskaWriter::recover(Run& run) const {
+    run.reach(WriteStep::recover);
+    recoverEarlierWrites(run.request.url);
+    // The copy replaces whatever is at the destination; an unfinished write
+    // there is settled first, so that its journal never meets the new copy.
+    if (run.newCopy) recoverEarlierWrites(run.destination);
+}
 
-    const bool includedSkipSegments =
-        options.writeSkipMarkers && metadata.skipSegments &&
-        std::any_of(metadata.skipSegments->begin(), metadata.skipSegments->end(),
-                    [](const SkipSegment& segment) { return segment.include; });
-    const bool hasNameEdits = metadata.chapterNameEdits && !metadata.chapterNameEdits->empty();
-    const bool anythingToWrite = options.writeEmbeddedTags || options.writeEmbeddedArtwork ||
-                                 metadata.chapterImport.has_value() || includedSkipSegments || hasNameEdits;
+void MatroskaWriter::copy(Run& run) const {
+    run.reach(WriteStep::copy);
+    const MatroskaFile* known = run.request.knownStructure;
+    makeCopy(run.request.url, run.destination, known != nullptr ? known->fileSize : sizeOnDisk(run.request.url),
+             run.request.progress);
+}
 
+void MatroskaWriter::readStructure(Run& run) const {
+    run.reach(WriteStep::readStructure);
+    const WriteRequest& request = run.request;
+    run.check = resolved(request.check, run.destination, *volumes_);
+    const MatroskaFile* known = request.knownStructure;
+    const bool reuse = !run.newCopy && known != nullptr && MatroskaParser::isUnchanged(*known, run.destination);
+    run.requested = MatroskaEdit::isRequested(run.metadata, request.options);
     // A file that may not be written is refused before it is read, hashed or
     // journaled: a journal of a write that cannot happen could never be applied.
-    if (anythingToWrite) requireWritable(destination);
-
-    std::optional<WriteProgressEmitter> emitterStorage;
-    if (progress) emitterStorage.emplace(resolvedCheck, newCopy, !reuse, !anythingToWrite, progress);
-    WriteProgressEmitter* emitter = emitterStorage ? &*emitterStorage : nullptr;
-
-    // The structure.
-    MatroskaFile mkv;
+    if (run.requested) requireWritable(run.destination);
+    if (request.progress) {
+        run.emitter = &run.emitterStorage.emplace(WriteProgressEmitter::Shares{.check = run.check,
+                                                                               .includesCopy = run.newCopy,
+                                                                               .includesStructureParse = !reuse,
+                                                                               .noOp = !run.requested},
+                                                  request.progress);
+    }
     if (reuse) {
-        mkv = *knownStructure;
+        run.mkv = *known;
     } else {
         MatroskaParser::ParseProgress parseProgress;
-        if (emitter != nullptr) {
+        if (WriteProgressEmitter* emitter = run.emitter) {
             emitter->enter(Stage::readingStructure());
             parseProgress = [emitter](std::uint64_t done, std::uint64_t total) {
                 emitter->updateFraction(Stage::readingStructure(),
                                         total == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(total));
             };
         }
-        mkv = MatroskaParser::parse(destination, clusterScan, parseProgress);
+        run.mkv = MatroskaParser::parse(run.destination, request.clusterScan, parseProgress);
     }
     // The walk trusts every size field; what a write relies on is proven from the
     // file first, and a layout that cannot be is refused before anything else.
-    if (anythingToWrite) mkv.layoutProof = LayoutProof::establish(mkv).proven();
-
+    if (run.requested) run.mkv.layoutProof = LayoutProof::establish(run.mkv).proven();
     // All audio and video data, hashed before the write.
-    std::optional<std::string> clusterHash;
-    if (resolvedCheck == WriteCheck::wholeFile) {
-        HashProgress hashProgress;
-        if (emitter != nullptr) {
-            emitter->enter(Stage::hashingBeforeWrite(), 0, totalLength(mkv.clusterRanges));
-            hashProgress = [emitter](std::uint64_t done, std::uint64_t total) {
-                emitter->updateBytes(Stage::hashingBeforeWrite(), done, total);
-            };
-        }
-        clusterHash = computeRangesSHA256(destination, mkv.clusterRanges, hashProgress);
+    if (run.check == WriteCheck::wholeFile) {
+        run.enter(Stage::hashingBeforeWrite(), 0, totalLength(run.mkv.clusterRanges));
+        run.clusterHash =
+            FileRanges::fileSHA256(run.destination, run.mkv.clusterRanges, run.bytesOf(Stage::hashingBeforeWrite()));
     }
+}
 
-    if (!anythingToWrite) {
-        if (emitter != nullptr) {
-            emitter->finish(resolvedCheck == WriteCheck::wholeFile ? Stage::hashingBeforeWrite()
-                                                                   : Stage::readingStructure());
-        }
-        MatroskaWriteResult result{.outputURL = destination,
-                                   .durationSeconds = elapsed(),
-                                   .clusterSHA256Hex = clusterHash,
-                                   .tagsWrittenCount = static_cast<std::int64_t>(mkv.tags.size()),
-                                   .usedNewCopy = newCopy,
-                                   .check = resolvedCheck};
-        for (const MatroskaAttachment& attachment : mkv.attachments) {
-            result.attachmentsWrittenNames.push_back(attachment.fileName);
-        }
-        result.parsedAfterWrite = std::move(mkv);
-        return result;
-    }
+void MatroskaWriter::plan(Run& run) const {
+    run.reach(WriteStep::plan);
+    run.edit = MatroskaEdit::plan(run.metadata, run.request.options, run.mkv, run.destination);
+    run.protectedRanges = protectedRangesFor(run.mkv, run.edit);
+    run.patches = planInPlacePatches(run.mkv, {.protectedRanges = run.protectedRanges,
+                                               .info = infoChange(run.mkv, run.edit.title),
+                                               .chapters = run.edit.chapters,
+                                               .tags = run.edit.tags,
+                                               .attachments = run.edit.attachments});
+    assertPlanSafety(run.patches, run.protectedRanges, run.mkv);
+}
 
-    // The Info title and the Tags.
-    std::optional<std::string> desiredTitle;
-    std::vector<MatroskaTag> tags;
-    std::optional<Bytes> tagsPayload;
-    if (options.writeEmbeddedTags) {
-        desiredTitle = metadata.segmentTitle();
-        tags = MatroskaTagCodec::buildTags(metadata, mkv.tags);
-        if (!tags.empty()) tagsPayload = MatroskaTagCodec::encodeTagsPayload(tags);
-    } else {
-        if (mkv.info) desiredTitle = mkv.info->title;
-        tags = mkv.tags;
-    }
-    const std::optional<Bytes> infoPayload = buildUpdatedInfoPayload(mkv, desiredTitle);
-    // Only an Info holds a title, and none is added where the file has none:
-    // such a file keeps having no title, and everything else is written.
-    const std::optional<std::string> expectedTitle = mkv.info ? desiredTitle : std::nullopt;
-
-    // The Attachments. The metadata document alone rewrites them only for the
-    // kinds it describes.
-    const bool rewritingAttachments =
-        options.writeEmbeddedArtwork || (options.writeEmbeddedTags && options.writeKodiMetadataAttachment &&
-                                         (metadata.kind.isFilm() || metadata.kind.isEpisode()));
-    std::vector<MatroskaAttachment> attachments;
-    std::optional<Bytes> attachmentsPayload;
-    if (rewritingAttachments) {
-        attachments = MatroskaAttachmentCodec::buildAttachments(metadata, mkv.attachments, destination, options);
-        if (!attachments.empty()) attachmentsPayload = MatroskaAttachmentCodec::encodeAttachmentsPayload(attachments);
-    } else {
-        attachments = mkv.attachments;
-    }
-
-    // The Chapters: an import, then hand renames, then the skip markers.
-    std::vector<ChapterEdition> current = mkv.chapters.editions;
-    bool chaptersChanged = false;
-    bool replacingChapters = false;
-    if (metadata.chapterImport) {
-        if (auto imported = ChapterImporter::apply(*metadata.chapterImport, current)) {
-            current = std::move(*imported);
-            chaptersChanged = true;
-            replacingChapters = metadata.chapterImport->mode == ChapterImportMode::replace;
-        }
-    }
-    if (hasNameEdits) {
-        if (auto renamed = ChapterImporter::applyNameEdits(*metadata.chapterNameEdits, current)) {
-            current = std::move(*renamed);
-            chaptersChanged = true;
-        }
-    }
-    std::optional<std::vector<ChapterEdition>> chaptersToWrite;
-    std::vector<std::string> skipMarkerNotes;
-    std::vector<ChapterAtom> removedSkips;
-    if (includedSkipSegments) {
-        SkipChapterPlan plan = SkipChapterPlanner::plan(current, *metadata.skipSegments, durationNanoseconds(mkv));
-        if (auto* planned = std::get_if<SkipChapterPlan::Planned>(&plan.value)) {
-            removedSkips = removedSkipChapters(current, planned->editions);
-            chaptersToWrite = std::move(planned->editions);
-            skipMarkerNotes = std::move(planned->notes);
-        }
-    }
-    if (!chaptersToWrite && chaptersChanged) chaptersToWrite = std::move(current);
-    std::optional<Bytes> chaptersPayload;
-    if (chaptersToWrite) {
-        assignNewUIDs(*chaptersToWrite);
-        chaptersPayload = MatroskaChapterCodec::encodeChaptersPayload(*chaptersToWrite);
-    }
-
-    const auto isChapters = [](const EBMLElementHeader& element) { return element.id == MatroskaID::chapters; };
-    if (chaptersPayload && std::count_if(mkv.level1Elements.begin(), mkv.level1Elements.end(), isChapters) >= 2) {
-        throw MatroskaError::encodingError("The file has more than one Chapters element");
-    }
-    std::vector<ByteRange> protectedRanges = mkv.protectedRanges();
-    if (chaptersPayload) {
-        const auto chapters = std::find_if(mkv.level1Elements.begin(), mkv.level1Elements.end(), isChapters);
-        if (chapters != mkv.level1Elements.end()) {
-            const ByteRange extent = chapters->range();
-            const auto found = std::find(protectedRanges.begin(), protectedRanges.end(), extent);
-            if (found != protectedRanges.end()) protectedRanges.erase(found);
-        }
-    }
-
-    const WritePlan plan = planInPlacePatches(mkv, protectedRanges, chaptersPayload, infoPayload,
-                                              options.writeEmbeddedTags, tagsPayload, rewritingAttachments,
-                                              attachmentsPayload);
-    assertPlanSafety(plan, protectedRanges, mkv);
-
+void MatroskaWriter::hashGuards(Run& run) const {
+    run.reach(WriteStep::hashGuards);
     // The bytes next to each patch, hashed before the write: the written-parts
     // check proves the write by them, and with either check they show, with the
     // length, whether someone else still writes the file.
-    std::vector<ByteRange> patched;
-    patched.reserve(plan.patches.size());
-    for (const BytePatch& patch : plan.patches) patched.push_back(patch.range());
-    WriteBaseline baseline{.fileSize = mkv.fileSize,
-                           .guardRanges = guardRanges(patched, guardMargin, std::min(plan.finalFileSize, mkv.fileSize))};
-    std::optional<WrittenParts> writtenParts;
-    if (resolvedCheck == WriteCheck::writtenParts) {
-        HashProgress guardProgress;
-        if (emitter != nullptr) {
-            emitter->enter(Stage::fingerprintingGuards(), 0, totalLength(baseline.guardRanges));
-            guardProgress = [emitter](std::uint64_t done, std::uint64_t total) {
-                emitter->updateBytes(Stage::fingerprintingGuards(), done, total);
-            };
-        }
-        baseline.guardHash = computeRangesSHA256(destination, baseline.guardRanges, guardProgress);
-        writtenParts = WrittenParts{.patches = plan.patches, .guardRanges = baseline.guardRanges, .guardHash = baseline.guardHash};
-    } else {
-        baseline.guardHash = computeRangesSHA256(destination, baseline.guardRanges);
+    const WritePlan& patches = run.patches;
+    run.baseline = {.fileSize = run.mkv.fileSize,
+                    .guardRanges = guardRanges(patchRanges(patches.patches), guardMargin,
+                                               std::min(patches.finalFileSize, run.mkv.fileSize))};
+    if (run.check != WriteCheck::writtenParts) {
+        run.baseline.guardHash = FileRanges::fileSHA256(run.destination, run.baseline.guardRanges);
+        return;
     }
+    run.enter(Stage::fingerprintingGuards(), 0, totalLength(run.baseline.guardRanges));
+    run.baseline.guardHash = FileRanges::fileSHA256(run.destination, run.baseline.guardRanges,
+                                                    run.bytesOf(Stage::fingerprintingGuards()));
+    run.writtenParts = WrittenParts{
+        .patches = patches.patches, .guardRanges = run.baseline.guardRanges, .guardHash = run.baseline.guardHash};
+}
 
+void MatroskaWriter::writeJournal(Run& run) const {
+    run.reach(WriteStep::journal);
     // From here on the journal is on the disk: any failure rolls the file back.
-    if (emitter != nullptr) emitter->enter(Stage::writingJournal());
-    const RollbackJournal::CreatedJournal journal =
-        journal_.createJournal(destination, mkv.fileSize, clusterHash, plan.patches, plan.finalFileSize,
-                               fingerprintRanges(mkv.clusterRanges));
+    run.enter(Stage::writingJournal());
+    run.journal = journal_.createJournal({.url = run.destination,
+                                          .originalFileSize = run.mkv.fileSize,
+                                          .clusterSHA256Hex = run.clusterHash,
+                                          .patches = run.patches.patches,
+                                          .plannedFinalFileSize = run.patches.finalFileSize,
+                                          .fingerprintRanges = fingerprintRanges(run.mkv.clusterRanges)});
+}
 
-    MatroskaFile parsedAfterWrite;
-    const auto rollBack = [&](const std::string& reason, const std::string& detail) {
-        if (emitter != nullptr) emitter->enter(Stage::rollingBack());
-        try {
-            journal_.rollback(journal.record, journal.journalURL);
-        } catch (const std::exception& rollbackError) {
-            RollbackJournal::finish(journal.record);
-            throw MatroskaError::rollbackFailed(detail, describe(rollbackError).sentence);
-        }
-        RollbackJournal::finish(journal.record);
-        throw MatroskaError::rolledBack(reason, detail);
-    };
+void MatroskaWriter::applyJournaled(Run& run) const {
+    const RollbackJournal::CreatedJournal& journal = *run.journal;
     // The last look before the first byte changes: a file that grew or changed
     // since it was read (still being recorded or downloaded) is left as it is.
     try {
-        if (emitter != nullptr) emitter->enter(Stage::applyingPatches());
-        requireUnchanged(baseline, destination, mkv.fileSize);
+        run.reach(WriteStep::apply);
+        run.enter(Stage::applyingPatches());
+        requireUnchanged(run.baseline, run.destination, run.mkv.fileSize);
     } catch (...) {
         try {
             journal_.retireJournal(journal.journalURL);
@@ -321,39 +315,54 @@ MatroskaWriteResult MatroskaWriter::write(const MediaMetadata& metadata, const f
         throw;
     }
     try {
-        applyPatches(plan, destination, emitter, testFailureHook, &baseline);
-        if (testFailureHook) testFailureHook(WriteFailureStage::beforeVerification());
-        parsedAfterWrite = verifyWrittenFile(destination, clusterScan, mkv, clusterHash, writtenParts, plan.patches,
-                                             expectedTitle, options.writeEmbeddedTags, tags, rewritingAttachments,
-                                             attachments, chaptersToWrite, replacingChapters, removedSkips, emitter);
+        applyPatches(run.patches, run.destination, run.emitter, run.request.testStepHook, &run.baseline);
+        run.reach(WriteStep::verify);
+        const MatroskaEdit& edit = run.edit;
+        const bool rewritingTags = !edit.tags.isKeep();
+        const bool rewritingAttachments = !edit.attachments.isKeep();
+        std::optional<ChapterCheck> chapters;
+        if (edit.chaptersWritten) {
+            chapters = ChapterCheck{.written = *edit.chaptersWritten,
+                                    .replacing = edit.replacesChapters,
+                                    .allowedRemovals = edit.removedSkipChapters};
+        }
+        run.parsedAfterWrite = verifyWrittenFile(
+            run.destination, run.mkv,
+            {.clusterScan = run.request.clusterScan,
+             .clusterHash = run.clusterHash,
+             .writtenParts = run.writtenParts,
+             .writtenPatches = run.patches.patches,
+             .title = titleAfter(run.mkv, edit.title),
+             .tags = rewritingTags ? std::optional(std::span(edit.tagsAfter)) : std::nullopt,
+             .attachments = rewritingAttachments ? std::optional(std::span(edit.attachmentsAfter)) : std::nullopt,
+             .chapters = chapters},
+            run.emitter);
+        checkPlanAgainstWrittenFile(run.patches, run.parsedAfterWrite);
         // A journal left behind would undo this verified write at the next
         // recovery; when it cannot be removed or defused, the write is undone now.
+        run.reach(WriteStep::retireJournal);
         journal_.retireJournal(journal.journalURL);
     } catch (const MatroskaError& error) {
-        rollBack(error.errorDescription(), error.technicalDetails());
+        rollBack(run, error.errorDescription(), error.technicalDetails());
     } catch (const std::exception& error) {
-        rollBack("Writing did not complete cleanly.", describe(error).sentence);
+        rollBack(run, "Writing did not complete cleanly.", describe(error).sentence);
     } catch (...) {
-        rollBack("Writing did not complete cleanly.", "An unknown error occurred.");
+        rollBack(run, "Writing did not complete cleanly.", "An unknown error occurred.");
     }
     RollbackJournal::finish(journal.record);
+}
 
-    if (emitter != nullptr) {
-        emitter->finish(resolvedCheck == WriteCheck::wholeFile ? Stage::verifyingHash()
-                                                               : Stage::verifyingWrittenParts());
+void MatroskaWriter::rollBack(Run& run, const std::string& reason, const std::string& detail) const {
+    const RollbackJournal::CreatedJournal& journal = *run.journal;
+    run.enter(Stage::rollingBack());
+    try {
+        journal_.rollback(journal.record, journal.journalURL);
+    } catch (const std::exception& rollbackError) {
+        RollbackJournal::finish(journal.record);
+        throw MatroskaError::rollbackFailed(detail, describe(rollbackError).sentence);
     }
-    MatroskaWriteResult result{.outputURL = destination,
-                               .durationSeconds = elapsed(),
-                               .clusterSHA256Hex = clusterHash,
-                               .tagsWrittenCount = static_cast<std::int64_t>(tags.size()),
-                               .usedNewCopy = newCopy,
-                               .check = resolvedCheck,
-                               .parsedAfterWrite = std::move(parsedAfterWrite),
-                               .skipMarkerNotes = std::move(skipMarkerNotes)};
-    for (const MatroskaAttachment& attachment : attachments) result.attachmentsWrittenNames.push_back(attachment.fileName);
-    result.chaptersImported = chaptersToWrite.has_value() && metadata.chapterImport.has_value() &&
-                              ChapterImporter::apply(*metadata.chapterImport, mkv.chapters.editions).has_value();
-    return result;
+    RollbackJournal::finish(journal.record);
+    throw MatroskaError::rolledBack(reason, detail);
 }
 
 } // namespace tessary

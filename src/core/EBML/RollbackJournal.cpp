@@ -1,8 +1,8 @@
 #include "EBML/RollbackJournal.hpp"
 
+#include "EBML/FileRanges.hpp"
 #include "EBML/MatroskaError.hpp"
 #include "EBML/MatroskaParser.hpp"
-#include "EBML/MatroskaWriter.hpp"
 #include "Platform/FileError.hpp"
 #include "Platform/FileHandle.hpp"
 #include "Platform/FileSystemCalls.hpp"
@@ -24,6 +24,43 @@ namespace fs = std::filesystem;
 // What a retired journal is overwritten with when it cannot be removed: a
 // record without an id, which no decoder accepts and recovery only cleans up.
 constexpr std::string_view finishedMark = R"({"finished":true})";
+
+// The original and the planned bytes of every patch inside the file as it is.
+std::vector<JournalByteRange> journaledRanges(FileHandle& target, std::span<const BytePatch> patches,
+                                              std::uint64_t originalFileSize) {
+    std::vector<JournalByteRange> ranges;
+    for (const BytePatch& patch : patches) {
+        const std::uint64_t start = patch.offset;
+        const std::uint64_t end = std::min(patch.endOffset(), originalFileSize);
+        if (start >= end) continue;
+        Bytes original = MatroskaParser::readBytes(target, start, static_cast<std::int64_t>(end - start));
+        Bytes planned = original;
+        // Later patches win where two overlap, as they do on the disk.
+        for (const BytePatch& other : patches) {
+            const std::uint64_t from = std::max(start, other.offset);
+            const std::uint64_t to = std::min(end, other.endOffset());
+            if (from >= to) continue;
+            std::copy(other.data.begin() + static_cast<std::ptrdiff_t>(from - other.offset),
+                      other.data.begin() + static_cast<std::ptrdiff_t>(to - other.offset),
+                      planned.begin() + static_cast<std::ptrdiff_t>(from - start));
+        }
+        ranges.push_back({.offset = start, .originalBytes = std::move(original), .plannedBytes = std::move(planned)});
+    }
+    return ranges;
+}
+
+// The bytes the patches add past the file's end.
+std::vector<JournalPlannedBytes> plannedAppends(std::span<const BytePatch> patches, std::uint64_t originalFileSize) {
+    std::vector<JournalPlannedBytes> appends;
+    for (const BytePatch& patch : patches) {
+        if (patch.endOffset() <= originalFileSize) continue;
+        const std::uint64_t start = std::max(patch.offset, originalFileSize);
+        appends.push_back({.offset = start,
+                           .bytes = Bytes(patch.data.begin() + static_cast<std::ptrdiff_t>(start - patch.offset),
+                                          patch.data.end())});
+    }
+    return appends;
+}
 
 } // namespace
 
@@ -85,11 +122,13 @@ std::string RollbackJournal::fileName(const UUID& id) { return id.text() + "." +
 
 std::string RollbackJournal::temporaryFileName(const UUID& id) { return fileName(id) + ".tmp"; }
 
-RollbackJournal::CreatedJournal RollbackJournal::createJournal(const fs::path& url, std::uint64_t originalFileSize,
-                                                               const std::optional<std::string>& clusterSHA256Hex,
-                                                               const std::vector<BytePatch>& patches,
-                                                               std::uint64_t plannedFinalFileSize,
-                                                               const std::vector<ByteRange>& fingerprintRanges) const {
+RollbackJournal::CreatedJournal RollbackJournal::createJournal(const CreateRequest& request) const {
+    const fs::path& url = request.url;
+    const std::uint64_t originalFileSize = request.originalFileSize;
+    const std::optional<std::string>& clusterSHA256Hex = request.clusterSHA256Hex;
+    const std::span<const BytePatch> patches = request.patches;
+    const std::uint64_t plannedFinalFileSize = request.plannedFinalFileSize;
+    const std::vector<ByteRange>& fingerprintRanges = request.fingerprintRanges;
     FileSystemCalls::makeFolders(directoryURL_);
     FileHandle target = FileHandle::openForReading(url);
 
@@ -99,33 +138,8 @@ RollbackJournal::CreatedJournal RollbackJournal::createJournal(const fs::path& u
                          .clusterSHA256Hex = clusterSHA256Hex,
                          .createdAt = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now())};
 
-    for (const BytePatch& patch : patches) {
-        const std::uint64_t start = patch.offset;
-        const std::uint64_t end = std::min(patch.endOffset(), originalFileSize);
-        if (start >= end) continue;
-        Bytes original = MatroskaParser::readBytes(target, start, static_cast<std::int64_t>(end - start));
-        Bytes planned = original;
-        // Later patches win where two overlap, as they do on the disk.
-        for (const BytePatch& other : patches) {
-            const std::uint64_t from = std::max(start, other.offset);
-            const std::uint64_t to = std::min(end, other.endOffset());
-            if (from >= to) continue;
-            std::copy(other.data.begin() + static_cast<std::ptrdiff_t>(from - other.offset),
-                      other.data.begin() + static_cast<std::ptrdiff_t>(to - other.offset),
-                      planned.begin() + static_cast<std::ptrdiff_t>(from - start));
-        }
-        record.ranges.push_back({.offset = start, .originalBytes = std::move(original), .plannedBytes = std::move(planned)});
-    }
-
-    std::vector<JournalPlannedBytes> appends;
-    for (const BytePatch& patch : patches) {
-        if (patch.endOffset() <= originalFileSize) continue;
-        const std::uint64_t start = std::max(patch.offset, originalFileSize);
-        appends.push_back({.offset = start,
-                           .bytes = Bytes(patch.data.begin() + static_cast<std::ptrdiff_t>(start - patch.offset),
-                                          patch.data.end())});
-    }
-    record.plannedAppends = std::move(appends);
+    record.ranges = journaledRanges(target, patches, originalFileSize);
+    record.plannedAppends = plannedAppends(patches, originalFileSize);
     record.plannedFinalFileSize = plannedFinalFileSize;
 
     // Cutting the file short loses bytes no patch covers; they are kept here so
@@ -139,7 +153,7 @@ RollbackJournal::CreatedJournal RollbackJournal::createJournal(const fs::path& u
 
     if (!fingerprintRanges.empty()) {
         record.fingerprint = JournalFingerprint{.ranges = fingerprintRanges,
-                                                .sha256 = MatroskaWriter::computeRangesSHA256(url, fingerprintRanges)};
+                                                .sha256 = FileRanges::fileSHA256(url, fingerprintRanges)};
     }
     if (const auto volume = volumes_->volumeOf(url)) record.volumePath = VolumeRoot::standardized(*volume).string();
 

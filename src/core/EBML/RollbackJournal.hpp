@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,18 @@ public:
         std::filesystem::path journalURL;
     };
 
+    // The write a journal is created for. The patches are the caller's and must
+    // outlive the call.
+    struct CreateRequest {
+        std::filesystem::path url;
+        std::uint64_t originalFileSize = 0;
+        std::optional<std::string> clusterSHA256Hex = std::nullopt;
+        std::span<const BytePatch> patches;
+        std::uint64_t plannedFinalFileSize = 0;
+        // Where the file's fingerprint is taken; none gives no fingerprint.
+        std::vector<ByteRange> fingerprintRanges;
+    };
+
     // volumes finds the volume a file lives on and tells whether it is mounted.
     explicit RollbackJournal(std::filesystem::path directoryURL);
     RollbackJournal(std::filesystem::path directoryURL, const VolumeRoot& volumes);
@@ -77,11 +90,7 @@ public:
     // synced, renamed into place, the folder synced. The journal file is locked
     // (flock) from its creation until finish. On return the id is registered.
     // Errors are thrown; nothing is then registered and no journal is left.
-    [[nodiscard]] CreatedJournal createJournal(const std::filesystem::path& url, std::uint64_t originalFileSize,
-                                               const std::optional<std::string>& clusterSHA256Hex,
-                                               const std::vector<BytePatch>& patches,
-                                               std::uint64_t plannedFinalFileSize,
-                                               const std::vector<ByteRange>& fingerprintRanges) const;
+    [[nodiscard]] CreatedJournal createJournal(const CreateRequest& request) const;
 
     // Removes one journal file and syncs the folder (a failing folder sync is
     // ignored). A journal already gone is no error; a failing removal throws.

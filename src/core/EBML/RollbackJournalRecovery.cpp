@@ -1,8 +1,8 @@
 #include "EBML/RollbackJournal.hpp"
 
+#include "EBML/FileRanges.hpp"
 #include "EBML/MatroskaError.hpp"
 #include "EBML/MatroskaParser.hpp"
-#include "EBML/MatroskaWriter.hpp"
 #include "EBML/UncachedReader.hpp"
 #include "Platform/Error.hpp"
 #include "Platform/FileError.hpp"
@@ -230,7 +230,7 @@ RecoveredJournalSummary RollbackJournal::recover(const JournalRecord& record, co
     if (record.fingerprint) {
         std::string digest;
         try {
-            digest = MatroskaWriter::computeRangesSHA256(url, record.fingerprint->ranges);
+            digest = FileRanges::fileSHA256(url, record.fingerprint->ranges);
         } catch (const std::exception& error) {
             return failed(error);
         }

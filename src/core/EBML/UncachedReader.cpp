@@ -1,7 +1,7 @@
 #include "EBML/UncachedReader.hpp"
 
+#include "EBML/FileRanges.hpp"
 #include "EBML/MatroskaError.hpp"
-#include "EBML/MatroskaWriter.hpp"
 #include "Platform/FileError.hpp"
 #include "Platform/FileSystemCalls.hpp"
 
@@ -90,7 +90,7 @@ UncachedReader::UncachedReader(const std::filesystem::path& url, const std::vect
     } catch (const FileError& error) {
         throw MatroskaError::ioError("Could not read the file's size: " + error.code().message());
     }
-    for (const ByteRange& range : MatroskaWriter::mergeRanges(ranges)) dropCachedPages(*handle_, range, fileSize);
+    for (const ByteRange& range : FileRanges::merged(ranges)) dropCachedPages(*handle_, range, fileSize);
 }
 
 UncachedReader::~UncachedReader() = default;

@@ -60,14 +60,13 @@ std::uint64_t WriteProgressEmitter::uptimeNanoseconds() noexcept {
     return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
 }
 
-WriteProgressEmitter::WriteProgressEmitter(WriteCheck check, bool includesCopy, bool includesStructureParse, bool noOp,
-                                           TagWriteProgressCallback callback, Clock clock)
+WriteProgressEmitter::WriteProgressEmitter(const Shares& shares, TagWriteProgressCallback callback, Clock clock)
     : callback_(std::move(callback)), clock_(std::move(clock)) {
-    const double base = includesCopy ? 0.25 : 0.0;
+    const double base = shares.includesCopy ? 0.25 : 0.0;
     lastFraction_ = base;
 
-    Weights weights = weightsFor(check, noOp);
-    if (!includesStructureParse) {
+    Weights weights = weightsFor(shares.check, shares.noOp);
+    if (!shares.includesStructureParse) {
         for (Weight& entry : weights.list) {
             if (entry.key == Key::readingStructure) entry.weight = 0;
         }
@@ -120,25 +119,24 @@ void WriteProgressEmitter::enter(const Stage& stage, std::optional<std::uint64_t
 
 void WriteProgressEmitter::updateBytes(const Stage& stage, std::uint64_t done, std::uint64_t total) {
     const double fraction = total == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(total);
-    updateFraction(stage, fraction, done, total, done >= total);
+    updateFraction(stage, fraction, {.bytesDone = done, .bytesTotal = total, .force = done >= total});
 }
 
-void WriteProgressEmitter::updateFraction(const Stage& stage, double fraction, std::optional<std::uint64_t> bytesDone,
-                                          std::optional<std::uint64_t> bytesTotal, bool force) {
+void WriteProgressEmitter::updateFraction(const Stage& stage, double fraction, const FractionDetails& details) {
     const double part = clamped(fraction);
     const auto stageRange = rangeOf(stage);
     const double target =
         stageRange ? stageRange->start + part * (stageRange->end - stageRange->start) : lastFraction_;
     const double next = std::min(std::max(target, lastFraction_), 1.0);
     const std::uint64_t now = clock_();
-    if (!force) {
+    if (!details.force) {
         if (next - lastFraction_ < minimumStep) return;
         // A clock that reads earlier than the last report leaves the step test alone to decide.
         if (now >= lastEmitNs_ && now - lastEmitNs_ < minimumIntervalNs) return;
     }
     lastFraction_ = next;
     lastEmitNs_ = now;
-    send(stage, next, bytesDone, bytesTotal);
+    send(stage, next, details.bytesDone, details.bytesTotal);
 }
 
 void WriteProgressEmitter::finish(const Stage& stage) {

@@ -10,6 +10,14 @@
 
 namespace tessary {
 
+// What a report of a fraction of a write's stage says besides the fraction.
+struct FractionDetails {
+    std::optional<std::uint64_t> bytesDone = std::nullopt;
+    std::optional<std::uint64_t> bytesTotal = std::nullopt;
+    // Sent even under the throttle.
+    bool force = false;
+};
+
 // Turns the stages of one write into one overall fraction from 0 to 1 that never
 // goes back. Each stage owns a fixed share of the bar, depending on the check;
 // updates within a stage are sent at most once per percent and per 50 ms, while
@@ -40,12 +48,20 @@ public:
     using Clock = std::function<std::uint64_t()>;
     [[nodiscard]] static std::uint64_t uptimeNanoseconds() noexcept;
 
-    // check is wholeFile or writtenParts (automatic counts as writtenParts).
-    // includesCopy: the first quarter of the bar went to a copy. includesStructureParse:
-    // false when a known structure is reused, so the parse gets no share. noOp: the
-    // write has nothing to write. Sends nothing.
-    WriteProgressEmitter(WriteCheck check, bool includesCopy, bool includesStructureParse, bool noOp,
-                         TagWriteProgressCallback callback, Clock clock = uptimeNanoseconds);
+    // What the bar is shared among.
+    struct Shares {
+        // wholeFile or writtenParts (automatic counts as writtenParts).
+        WriteCheck check = WriteCheck::wholeFile;
+        // The first quarter of the bar went to a copy.
+        bool includesCopy = false;
+        // False when a known structure is reused, so the parse gets no share.
+        bool includesStructureParse = true;
+        // The write has nothing to write.
+        bool noOp = false;
+    };
+
+    // Sends nothing.
+    WriteProgressEmitter(const Shares& shares, TagWriteProgressCallback callback, Clock clock = uptimeNanoseconds);
 
     // Marks the start of a stage; always sends one report.
     void enter(const TagWriteProgress::Stage& stage, std::optional<std::uint64_t> bytesDone = std::nullopt,
@@ -53,9 +69,7 @@ public:
     // Progress in bytes; the report at the end of the bytes (done >= total) always goes out.
     void updateBytes(const TagWriteProgress::Stage& stage, std::uint64_t done, std::uint64_t total);
     // Progress as a fraction of the stage; held back under the throttle unless forced.
-    void updateFraction(const TagWriteProgress::Stage& stage, double fraction,
-                        std::optional<std::uint64_t> bytesDone = std::nullopt,
-                        std::optional<std::uint64_t> bytesTotal = std::nullopt, bool force = false);
+    void updateFraction(const TagWriteProgress::Stage& stage, double fraction, const FractionDetails& details = {});
     // The final report, fraction 1, whatever was reported before.
     void finish(const TagWriteProgress::Stage& stage);
 

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "EBML/ElementChange.hpp"
+#include "EBML/MatroskaAttachment.hpp"
+#include "EBML/MatroskaChapters.hpp"
+#include "EBML/MatroskaFile.hpp"
+#include "EBML/MatroskaTag.hpp"
+#include "Model/MediaMetadata.hpp"
+#include "Model/TagWriteOptions.hpp"
+#include "Platform/Base64.hpp"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessary {
+
+// What one save puts into a Matroska file, worked out from the metadata, the
+// options and the file as parsed, before any byte changes. The write carries it
+// out and proves it; the write preview shows it.
+struct MatroskaEdit {
+    // The Segment title: kept, taken out, or the new one (trimmed). A file
+    // without an Info always keeps its (absent) title.
+    ElementChange<std::string> title;
+    ElementChange<Bytes> tags;        // the Tags payload
+    ElementChange<Bytes> attachments; // the Attachments payload
+    ElementChange<Bytes> chapters;    // the Chapters payload; never taken out
+    // The tags and attachments the file holds after the save, in file order.
+    std::vector<MatroskaTag> tagsAfter;
+    std::vector<MatroskaAttachment> attachmentsAfter;
+    // What a replaced Chapters payload holds; new chapters already carry their UIDs.
+    std::optional<std::vector<ChapterEdition>> chaptersWritten;
+    // An import that replaces the file's chapters: none of them has to stay.
+    bool replacesChapters = false;
+    // The file's "Intro" and "Credits" chapters the skip markers take out.
+    std::vector<ChapterAtom> removedSkipChapters;
+    // The skip planner's notes when its chapters are written.
+    std::vector<std::string> skipMarkerNotes;
+    // The chapter import changed the chapters written.
+    bool chaptersImported = false;
+
+    // Whether the options and the metadata ask for any change of the file at all;
+    // without one a save only reads the file.
+    [[nodiscard]] static bool isRequested(const MediaMetadata& metadata, const TagWriteOptions& options);
+
+    // The edit a save of the metadata makes to the file parsed as mkv, which lies
+    // at url (the attachments it keeps are read from there when they carry only a
+    // range). Throws what building the attachments throws.
+    [[nodiscard]] static MatroskaEdit plan(const MediaMetadata& metadata, const TagWriteOptions& options,
+                                           const MatroskaFile& mkv, const std::filesystem::path& url);
+
+    // Nothing of the file changes.
+    [[nodiscard]] bool isEmpty() const noexcept;
+
+    bool operator==(const MatroskaEdit&) const = default;
+};
+
+} // namespace tessary
