@@ -1,30 +1,24 @@
 #include "EBML/MatroskaWriter.hpp"
 
 #include "EBML/MatroskaParser.hpp"
+#include "Platform/CheckedArithmetic.hpp"
 #include "Platform/FileHandle.hpp"
 #include "Platform/SHA256.hpp"
 
 #include <algorithm>
-#include <limits>
 
 namespace tessary {
 namespace {
 
 constexpr std::uint64_t fingerprintLength = 65'536;
 
-std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b) noexcept {
-    std::uint64_t sum = 0;
-    return __builtin_add_overflow(a, b, &sum) ? std::numeric_limits<std::uint64_t>::max() : sum;
-}
+using CheckedArithmetic::saturatingAdd;
 
 } // namespace
 
 std::string MatroskaWriter::sha256(const std::vector<ByteRange>& ranges, const HashProgress& onProgress,
                                    const RangeReader& read) {
-    std::uint64_t total = 0;
-    if (onProgress) {
-        for (const ByteRange& range : ranges) total = saturatingAdd(total, range.length());
-    }
+    const std::uint64_t total = onProgress ? totalLength(ranges) : 0;
     SHA256::Hasher hasher;
     std::uint64_t done = 0;
     for (const ByteRange& range : ranges) {

@@ -4,6 +4,7 @@
 #include "EBML/MatroskaParser.hpp"
 #include "EBML/MatroskaWriter.hpp"
 #include "EBML/UncachedReader.hpp"
+#include "Platform/CheckedArithmetic.hpp"
 #include "Platform/Error.hpp"
 #include "Platform/FileError.hpp"
 #include "Platform/FileHandle.hpp"
@@ -17,7 +18,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <exception>
-#include <limits>
 #include <string>
 #include <system_error>
 
@@ -35,11 +35,7 @@ std::string describe(const std::exception& error) {
 }
 
 std::uint64_t endOf(std::uint64_t offset, std::size_t length) {
-    std::uint64_t end = 0;
-    if (__builtin_add_overflow(offset, static_cast<std::uint64_t>(length), &end)) {
-        return std::numeric_limits<std::uint64_t>::max();
-    }
-    return end;
+    return CheckedArithmetic::saturatingAdd(offset, static_cast<std::uint64_t>(length));
 }
 
 std::string readWholeFile(const fs::path& path) {
