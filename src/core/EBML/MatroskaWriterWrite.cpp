@@ -189,8 +189,8 @@ MatroskaWriteResult MatroskaWriter::write(const MediaMetadata& metadata, const f
     // The Attachments. The metadata document alone rewrites them only for the
     // kinds it describes.
     const bool rewritingAttachments =
-        options.writeEmbeddedArtwork || (options.writeEmbeddedTags && options.writeKodiMetadataAttachment &&
-                                         (metadata.kind.isFilm() || metadata.kind.isEpisode()));
+        options.writeEmbeddedArtwork ||
+        (options.writeEmbeddedTags && options.writeKodiMetadataAttachment && metadata.writesNFO());
     std::vector<MatroskaAttachment> attachments;
     std::optional<Bytes> attachmentsPayload;
     if (rewritingAttachments) {

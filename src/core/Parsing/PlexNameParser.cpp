@@ -132,11 +132,9 @@ std::pair<MediaMetadata, SavedFileMetadata> parseWithSaved(
     const fs::path& url, const std::function<SavedFileMetadata(MediaMetadata&)>& merging, LocalFolderCache* folders) {
     MediaMetadata metadata = parse(url, folders);
 
+    // Every kind outside the film family belongs to a season.
     std::optional<SeasonMetadata> nameSeason;
-    const auto* extra = metadata.kind.asExtra();
-    const bool seasonal = metadata.kind.isEpisode() || metadata.kind.isTVAlternateCut() ||
-                          (extra != nullptr && extra->scope != ExtraScope::film);
-    if (seasonal) nameSeason = metadata.season;
+    if (!metadata.isFilmFamily()) nameSeason = metadata.season;
 
     SavedFileMetadata saved = merging(metadata);
 

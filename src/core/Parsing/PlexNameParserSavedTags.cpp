@@ -139,12 +139,6 @@ void setIfAbsent(std::optional<std::string>& field, const std::string& value) {
     if (!field) field = value;
 }
 
-bool isFilmFamily(const MediaMetadata& metadata) {
-    if (metadata.kind.isFilm()) return true;
-    const auto* extra = metadata.kind.asExtra();
-    return extra != nullptr && extra->scope == ExtraScope::film;
-}
-
 void applyLevel50Tag(const std::string& name, const std::string& value, const Nested& nested, bool isTyped,
                      MergeState& state, MediaMetadata& into) {
     ItemMetadata& item = into.item;
@@ -216,7 +210,7 @@ void applyLevel50Tag(const std::string& name, const std::string& value, const Ne
         state.save(MetadataFieldKey::cast);
     } else if (name == "TMDB") {
         // On a TV file a "tv/" identifier names the series, not the file itself.
-        if (!isFilmFamily(into) && Text::lowercased(value).starts_with("tv/")) {
+        if (!into.isFilmFamily() && Text::lowercased(value).starts_with("tv/")) {
             if (into.collection && !into.collection->externalIDs.tmdb) into.collection->externalIDs.tmdb = value;
         } else {
             setIfAbsent(into.externalIDs.tmdb, value);
@@ -228,7 +222,7 @@ void applyLevel50Tag(const std::string& name, const std::string& value, const Ne
     } else if (name == "BBC_PID") {
         if (!into.externalIDs.bbc()) into.externalIDs.setBBC(value);
     } else if (name == "SHOW") {
-        if (isFilmFamily(into) || into.collection) return;
+        if (into.isFilmFamily() || into.collection) return;
         into.collection = CollectionMetadata{.isFilmCollection = false, .title = value};
         state.save(MetadataFieldKey::collectionTitle);
     }
@@ -242,7 +236,7 @@ void applyLevel60Tag(const std::string& name, const std::string& value, const st
         return;
     }
 
-    if (!into.season && !isFilmFamily(into)) into.season = SeasonMetadata{.number = 1, .title = "Season 1"};
+    if (!into.season && !into.isFilmFamily()) into.season = SeasonMetadata{.number = 1, .title = "Season 1"};
     std::optional<SeasonMetadata>& season = into.season;
 
     if (name == "TITLE") {
@@ -273,7 +267,7 @@ void applyLevel60Tag(const std::string& name, const std::string& value, const st
 
 void applyLevel70Tag(const std::string& name, const std::string& value, const Nested& nested, MergeState& state,
                      MediaMetadata& into) {
-    if (!into.collection) into.collection = CollectionMetadata{.isFilmCollection = isFilmFamily(into), .title = ""};
+    if (!into.collection) into.collection = CollectionMetadata{.isFilmCollection = into.isFilmFamily(), .title = ""};
     CollectionMetadata& collection = *into.collection;
 
     if (name == "TITLE") {
