@@ -28,10 +28,7 @@ MatroskaTag block(std::uint64_t level, std::optional<std::string> targetType, Si
 
 // Text values are trimmed of white space and newlines and left out when nothing remains.
 std::optional<std::string> trimmed(const std::optional<std::string>& value) {
-    if (!value) return std::nullopt;
-    std::string text = Text::trimmingWhitespaceAndNewlines(*value);
-    if (text.empty()) return std::nullopt;
-    return text;
+    return Text::nonEmptyTrimmingWhitespaceAndNewlines(value);
 }
 
 void appendString(SimpleTags& tags, std::string_view name, const std::optional<std::string>& value) {

@@ -415,9 +415,8 @@ std::optional<std::string> seasonTitle(const MatroskaFile& in) {
         if (targets.isSpecificTarget() || targets.targetTypeValue != 60) continue;
         if (targets.targetType && Text::uppercased(*targets.targetType) == "EDITION") continue;
         for (const MatroskaSimpleTag& simple : tag.simpleTags) {
-            if (Text::uppercased(simple.name) != "TITLE" || !simple.stringValue) continue;
-            std::string title = Text::trimmingWhitespaceAndNewlines(*simple.stringValue);
-            if (!title.empty()) return title;
+            if (Text::uppercased(simple.name) != "TITLE") continue;
+            if (auto title = Text::nonEmptyTrimmingWhitespaceAndNewlines(simple.stringValue)) return title;
         }
     }
     return std::nullopt;

@@ -158,6 +158,13 @@ std::string trimmingWhitespaceAndNewlines(std::string_view text) {
     return trimming(text, [](char32_t c) { return isWhitespaceOrNewline(c); });
 }
 
+std::optional<std::string> nonEmptyTrimmingWhitespaceAndNewlines(std::optional<std::string_view> text) {
+    if (!text) return std::nullopt;
+    std::string trimmed = trimmingWhitespaceAndNewlines(*text);
+    if (trimmed.empty()) return std::nullopt;
+    return trimmed;
+}
+
 std::u32string codePoints(std::string_view text) {
     std::u32string out;
     out.reserve(text.size());
