@@ -9,6 +9,7 @@
 #include "Platform/WritableFile.hpp"
 #include "ReaderTestSupport.hpp"
 #include "support/MatroskaPrinters.hpp"
+#include "support/ScratchFolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -391,7 +392,7 @@ protected:
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(original.data()), 1000);
     }
 
-    ReaderTestSupport::TemporaryFolder folder;
+    testing::ScratchFolder folder;
     std::filesystem::path path;
     Bytes original;
 };

@@ -4,6 +4,7 @@
 #include "Platform/FileError.hpp"
 #include "Platform/FileSystemCalls.hpp"
 #include "Platform/WritableFile.hpp"
+#include "support/ScratchFolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ namespace tessary {
 namespace {
 
 using namespace JournalTestSupport;
-using ReaderTestSupport::TemporaryFolder;
+using testing::ScratchFolder;
 using Kind = MatroskaError::Kind;
 
 // A file of 1000 patterned bytes and a journal folder that does not exist yet.
@@ -29,7 +30,7 @@ protected:
         return journal.createJournal(target, original.size(), std::nullopt, patches, finalSize, fingerprint);
     }
 
-    TemporaryFolder folder;
+    ScratchFolder folder;
     std::filesystem::path target = folder / "film.mkv";
     std::filesystem::path journalFolder = folder / "data" / "Tessary" / "Journal";
     Bytes original = patterned(1000, 1);

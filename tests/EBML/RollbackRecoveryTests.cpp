@@ -2,6 +2,7 @@
 #include "EBML/MatroskaWriter.hpp"
 #include "JournalTestSupport.hpp"
 #include "Platform/WritableFile.hpp"
+#include "support/ScratchFolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ namespace tessary {
 namespace {
 
 using namespace JournalTestSupport;
-using ReaderTestSupport::TemporaryFolder;
+using testing::ScratchFolder;
 using Outcome = RecoveredJournalSummary::Outcome;
 
 Bytes slice(const Bytes& bytes, std::size_t from, std::size_t to) {
@@ -68,7 +69,7 @@ protected:
 
     RecoveredJournalSummary expected(Outcome outcome) { return {.targetPath = target.string(), .outcome = outcome}; }
 
-    TemporaryFolder folder;
+    ScratchFolder folder;
     std::filesystem::path target = folder / "film.mkv";
     std::filesystem::path journalFolder = folder / "Journal";
     Bytes original = patterned(10'000, 1);

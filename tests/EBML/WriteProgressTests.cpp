@@ -1,6 +1,7 @@
 #include "EBML/CopyProgressWatcher.hpp"
 #include "EBML/WriteProgressEmitter.hpp"
 #include "ReaderTestSupport.hpp"
+#include "support/ScratchFolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -167,7 +168,7 @@ TEST(WriteProgressEmitter, AStageWithoutBytesEndsAtOnce) {
 }
 
 TEST(CopyProgressWatcher, FollowsASlowCopyAndStopsReporting) {
-    ReaderTestSupport::TemporaryFolder folder;
+    testing::ScratchFolder folder;
     const auto destination = folder / "copy.mkv";
     constexpr std::uint64_t total = 40'000;
     Recorder recorder;
@@ -211,7 +212,7 @@ TEST(CopyProgressWatcher, FollowsASlowCopyAndStopsReporting) {
 }
 
 TEST(CopyProgressWatcher, SendsNothingForAnEmptyTotal) {
-    ReaderTestSupport::TemporaryFolder folder;
+    testing::ScratchFolder folder;
     const auto destination = folder / "copy.mkv";
     std::ofstream(destination) << "data";
     Recorder recorder;
@@ -223,7 +224,7 @@ TEST(CopyProgressWatcher, SendsNothingForAnEmptyTotal) {
 }
 
 TEST(CopyProgressWatcher, LooksFirstOneIntervalAfterStarting) {
-    ReaderTestSupport::TemporaryFolder folder;
+    testing::ScratchFolder folder;
     const auto destination = folder / "copy.mkv";
     std::ofstream(destination) << std::string(100, 'x');
     Recorder recorder;
@@ -239,7 +240,7 @@ TEST(CopyProgressWatcher, LooksFirstOneIntervalAfterStarting) {
 }
 
 TEST(CopyProgressWatcher, StopWaitsForAReportUnderWay) {
-    ReaderTestSupport::TemporaryFolder folder;
+    testing::ScratchFolder folder;
     const auto destination = folder / "copy.mkv";
     std::ofstream(destination) << std::string(100, 'x');
     std::atomic<bool> inside = false;

@@ -1,5 +1,6 @@
 #include "support/ScratchFolder.hpp"
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -10,7 +11,7 @@ namespace tessary::testing {
 
 ScratchFolder::ScratchFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "tessary-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::system_error(errno, std::generic_category(), "mkdtemp");
     path_ = pattern;
 }
 
@@ -24,8 +25,13 @@ std::filesystem::path ScratchFolder::write(const std::filesystem::path& relative
     std::filesystem::create_directories(file.parent_path());
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+    out.close();
     if (!out) throw std::runtime_error("cannot write " + file.string());
     return file;
+}
+
+std::filesystem::path ScratchFolder::write(const std::filesystem::path& relative, ByteView bytes) const {
+    return write(relative, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 std::filesystem::path ScratchFolder::folder(const std::filesystem::path& relative) const {
