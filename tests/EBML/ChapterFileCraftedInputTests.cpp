@@ -1,5 +1,5 @@
 #include "EBML/ChapterFileParser.hpp"
-#include "EBML/ChapterTestPrinters.hpp"
+#include "support/Printers.hpp"
 #include "ReaderTestSupport.hpp"
 #include "support/ScratchFolder.hpp"
 

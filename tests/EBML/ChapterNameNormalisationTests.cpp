@@ -1,5 +1,5 @@
 #include "EBML/ChapterImporter.hpp"
-#include "EBML/ChapterTestPrinters.hpp"
+#include "support/Printers.hpp"
 #include "EBML/MatroskaParser.hpp"
 #include "WriteDriverSupport.hpp"
 #include "support/ExternalTool.hpp"

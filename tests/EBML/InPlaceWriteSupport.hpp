@@ -7,6 +7,7 @@
 #include "EBML/WriteCheck.hpp"
 #include "support/EBMLTestWriter.hpp"
 #include "support/ExternalTool.hpp"
+#include "support/Printers.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -16,16 +17,9 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
-
-namespace tessary {
-inline void PrintTo(const BytePatch& patch, std::ostream* os) {
-    *os << patch.data.size() << " bytes at " << patch.offset;
-}
-} // namespace tessary
 
 // Helpers of the in-place writing tests: payloads built with the independent test
 // writer, a small write sequence (plan, safety test, guard hash, apply, verify) and

@@ -5,28 +5,16 @@
 #include "Platform/Base64.hpp"
 #include "Platform/VolumeRoot.hpp"
 #include "ReaderTestSupport.hpp"
+#include "support/Printers.hpp"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
 #include <mutex>
-#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
-
-namespace tessary {
-
-inline void PrintTo(const RecoveredJournalSummary& summary, std::ostream* os) {
-    static const char* const outcomes[] = {"restored", "waitingForDrive", "fileGone", "differentFile", "savedAgainSince",
-                                           "failed"};
-    *os << "{" << summary.targetPath << ", " << outcomes[static_cast<int>(summary.outcome)];
-    if (summary.errorMessage) *os << ", \"" << *summary.errorMessage << "\"";
-    *os << "}";
-}
-
-} // namespace tessary
 
 // Helpers of the journal, recovery and write driver tests: files with bytes that
 // differ at every position, a journal folder of the test's own, and volumes that

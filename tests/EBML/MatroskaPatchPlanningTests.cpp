@@ -8,7 +8,7 @@
 #include "Platform/FileError.hpp"
 #include "Platform/WritableFile.hpp"
 #include "ReaderTestSupport.hpp"
-#include "support/MatroskaPrinters.hpp"
+#include "support/Printers.hpp"
 #include "support/ScratchFolder.hpp"
 
 #include <gtest/gtest.h>

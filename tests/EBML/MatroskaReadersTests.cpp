@@ -5,7 +5,7 @@
 #include "Platform/FileError.hpp"
 #include "ReaderTestSupport.hpp"
 #include "support/EBMLTestWriter.hpp"
-#include "support/MatroskaPrinters.hpp"
+#include "support/Printers.hpp"
 #include "support/ScratchFolder.hpp"
 
 #include <gtest/gtest.h>

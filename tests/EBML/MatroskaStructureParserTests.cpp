@@ -4,7 +4,7 @@
 #include "Platform/VolumeInfo.hpp"
 #include "ReaderTestSupport.hpp"
 #include "support/EBMLTestWriter.hpp"
-#include "support/MatroskaPrinters.hpp"
+#include "support/Printers.hpp"
 #include "support/ScratchFolder.hpp"
 
 #include <gtest/gtest.h>

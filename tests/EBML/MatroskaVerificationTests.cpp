@@ -6,7 +6,7 @@
 #include "Platform/FileError.hpp"
 #include "Platform/SHA256.hpp"
 #include "ReaderTestSupport.hpp"
-#include "support/MatroskaPrinters.hpp"
+#include "support/Printers.hpp"
 #include "support/ScratchFolder.hpp"
 
 #include <gtest/gtest.h>
