@@ -8,14 +8,13 @@
 #include "support/EBMLTestWriter.hpp"
 #include "support/ExternalTool.hpp"
 #include "support/Printers.hpp"
+#include "support/ScratchFolder.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
@@ -29,10 +28,7 @@ namespace tessary::InPlaceWriteSupport {
 namespace W = EBMLTestWriter;
 namespace ID = MatroskaID;
 
-inline Bytes readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing::readFile;
 
 // Bytes that differ from position to position, so a misplaced write shows.
 inline Bytes patterned(std::size_t length, std::uint8_t seed) {

@@ -6,11 +6,10 @@
 #include "Platform/VolumeRoot.hpp"
 #include "ReaderTestSupport.hpp"
 #include "support/Printers.hpp"
+#include "support/ScratchFolder.hpp"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <set>
 #include <string>
@@ -21,16 +20,8 @@
 // the test mounts and unmounts.
 namespace tessary::JournalTestSupport {
 
-inline Bytes readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void writeFile(const std::filesystem::path& path, ByteView bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + path.string());
-}
+using testing::readFile;
+using testing::writeFile;
 
 inline std::string readText(const std::filesystem::path& path) {
     const Bytes bytes = readFile(path);

@@ -34,8 +34,7 @@ Bytes pattern(std::size_t length) {
 }
 
 std::filesystem::path writeBytes(const std::filesystem::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    testing::writeFile(path, bytes);
     return path;
 }
 

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -21,23 +22,32 @@ ScratchFolder::~ScratchFolder() {
 }
 
 std::filesystem::path ScratchFolder::write(const std::filesystem::path& relative, std::string_view contents) const {
-    const auto file = path_ / relative;
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
-    out.close();
-    if (!out) throw std::runtime_error("cannot write " + file.string());
-    return file;
+    return write(relative, ByteView(reinterpret_cast<const std::uint8_t*>(contents.data()), contents.size()));
 }
 
 std::filesystem::path ScratchFolder::write(const std::filesystem::path& relative, ByteView bytes) const {
-    return write(relative, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    const auto file = path_ / relative;
+    std::filesystem::create_directories(file.parent_path());
+    writeFile(file, bytes);
+    return file;
 }
 
 std::filesystem::path ScratchFolder::folder(const std::filesystem::path& relative) const {
     const auto made = path_ / relative;
     std::filesystem::create_directories(made);
     return made;
+}
+
+Bytes readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const std::filesystem::path& path, ByteView bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
 } // namespace tessary::testing

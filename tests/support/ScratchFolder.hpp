@@ -30,4 +30,9 @@ private:
     std::filesystem::path path_;
 };
 
+// The bytes of a file; empty when it cannot be read.
+[[nodiscard]] Bytes readFile(const std::filesystem::path& path);
+// Replaces the file's contents with the bytes; throws when they cannot be written.
+void writeFile(const std::filesystem::path& path, ByteView bytes);
+
 } // namespace tessary::testing
