@@ -6,6 +6,7 @@
 #include "EBML/MatroskaError.hpp"
 #include "EBML/MatroskaID.hpp"
 #include "EBML/ParseReader.hpp"
+#include "Platform/CheckedArithmetic.hpp"
 #include "Platform/FileHandle.hpp"
 #include "Plex/PlexPaths.hpp"
 
@@ -40,11 +41,7 @@ constexpr int maxSimpleTagDepth = 64;
 constexpr std::uint64_t maxMetadataChildren = 1ULL << 20;
 constexpr std::uint64_t maxLevel1Elements = 1ULL << 22;
 
-std::optional<std::uint64_t> checkedAdd(std::uint64_t a, std::uint64_t b) noexcept {
-    std::uint64_t sum = 0;
-    if (__builtin_add_overflow(a, b, &sum)) return std::nullopt;
-    return sum;
-}
+constexpr auto checkedAdd = CheckedArithmetic::add<std::uint64_t>;
 
 std::string platformText(int error) { return std::generic_category().message(error); }
 
