@@ -801,10 +801,8 @@ void parseVideoKeyframeTimes(ByteView cuesPayload, const std::set<std::uint64_t>
                 }
             });
         });
-        std::uint64_t nanoseconds = 0;
-        if (isVideo && cueTime && !__builtin_mul_overflow(*cueTime, timestampScale, &nanoseconds)) {
-            times.push_back(nanoseconds);
-        }
+        if (!isVideo || !cueTime) return;
+        if (const auto nanoseconds = CheckedArithmetic::multiply(*cueTime, timestampScale)) times.push_back(*nanoseconds);
     });
 }
 
