@@ -3,13 +3,12 @@
 #include "Platform/FileError.hpp"
 #include "Platform/Text.hpp"
 #include "support/Printers.hpp"
+#include "support/ScratchFolder.hpp"
 #include "support/TestPictures.hpp"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <unistd.h>
 
 namespace tessary {
 namespace {
@@ -18,21 +17,10 @@ namespace fs = std::filesystem;
 
 class ArtworkAssetFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder = fs::temp_directory_path() / ("tessary-artwork-" + std::to_string(::getpid()) + "-" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(folder);
-    }
-    void TearDown() override { fs::remove_all(folder); }
+    fs::path write(const std::string& name, const Bytes& data) const { return scratch.write(name, data); }
 
-    fs::path write(const std::string& name, const Bytes& data) const {
-        const auto path = folder / name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()),
-                                                    static_cast<std::streamsize>(data.size()));
-        return path;
-    }
-
-    fs::path folder;
+    testing::ScratchFolder scratch;
+    const fs::path folder = scratch.path();
 };
 
 TEST_F(ArtworkAssetFiles, BytesThatAreNoPictureAreTypedByTheFileName) {

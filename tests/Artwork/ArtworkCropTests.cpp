@@ -1,19 +1,11 @@
 #include "Artwork/ArtworkCrop.hpp"
+#include "support/Printers.hpp"
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <unordered_set>
 
 namespace tessary {
-
-void PrintTo(const PixelCropRect& r, std::ostream* os) {
-    *os << "(" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << ")";
-}
-void PrintTo(const ViewRect& r, std::ostream* os) {
-    *os << "(" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << ")";
-}
-
 namespace {
 
 using namespace ArtworkCropMath;

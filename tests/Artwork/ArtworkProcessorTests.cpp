@@ -1,21 +1,18 @@
 #include "Artwork/ArtworkProcessor.hpp"
 #include "EBML/MatroskaError.hpp"
 #include "Sidecars/SidecarMark.hpp"
+#include "support/Printers.hpp"
 #include "support/TestPictures.hpp"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <map>
-#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace tessary {
-
-void PrintTo(const ImageDimensions& d, std::ostream* os) { *os << d.width << "x" << d.height << " " << d.mimeType; }
-
 namespace {
 
 using namespace ArtworkProcessor;

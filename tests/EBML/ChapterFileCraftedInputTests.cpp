@@ -1,6 +1,7 @@
 #include "EBML/ChapterFileParser.hpp"
-#include "EBML/ChapterTestPrinters.hpp"
+#include "support/Printers.hpp"
 #include "ReaderTestSupport.hpp"
+#include "support/ScratchFolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ TEST(ChapterFileCraftedInput, ByteOrderMarksAnywhereAreRemovedInOnePass) {
     const std::string text = marks + "CHAPTER01=00:00:01.5" + marks + "\nCHAPTER01NAME=Op\xEF\xBB\xBF" "ening\n";
     ASSERT_GT(text.size(), 4u << 20);
 
-    ReaderTestSupport::TemporaryFolder folder;
+    testing::ScratchFolder folder;
     const auto path = folder / "chapters.txt";
     std::ofstream(path, std::ios::binary) << text;
     const std::vector<ImportedChapter> expected{{.startNs = 1'500'000'000, .name = "Opening"}};

@@ -1,5 +1,5 @@
 #include "EBML/ChapterImporter.hpp"
-#include "EBML/ChapterTestPrinters.hpp"
+#include "support/Printers.hpp"
 #include "EBML/EBMLCodec.hpp"
 #include "EBML/MatroskaChapterCodec.hpp"
 #include "EBML/MatroskaID.hpp"

@@ -1,8 +1,9 @@
 #include "EBML/ChapterImporter.hpp"
-#include "EBML/ChapterTestPrinters.hpp"
+#include "support/Printers.hpp"
 #include "EBML/MatroskaParser.hpp"
 #include "WriteDriverSupport.hpp"
 #include "support/ExternalTool.hpp"
+#include "support/ScratchFolder.hpp"
 #include "support/TestData.hpp"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,7 @@ namespace tessary {
 namespace {
 
 namespace fs = std::filesystem;
-using ReaderTestSupport::TemporaryFolder;
+using testing::ScratchFolder;
 
 // "Café" typed with a combining accent, and as a file reads it back (NFC).
 const std::string decomposed = "Cafe\xCC\x81";
@@ -65,7 +66,7 @@ TEST(ChapterNameNormalisation, TrailingZeroBytesAreDropped) {
 // A decomposed rename written into a copy of a real file verifies, with either
 // check, and every reader sees the composed name.
 TEST(ChapterNameNormalisation, DecomposedRenameWrittenInPlaceVerifies) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     JournalTestSupport::TestVolumes volumes;
     MatroskaWriter writer{RollbackJournal(folder / "Journal", volumes), std::make_shared<LocalFileAccessGateway>()};
 

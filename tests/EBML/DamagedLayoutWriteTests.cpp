@@ -2,6 +2,7 @@
 #include "EBML/MatroskaError.hpp"
 #include "EBML/MatroskaParser.hpp"
 #include "WriteDriverSupport.hpp"
+#include "support/ScratchFolder.hpp"
 #include "support/TestData.hpp"
 
 #include <gtest/gtest.h>
@@ -92,7 +93,7 @@ protected:
         return InPlaceWriteSupport::extractTracks(path, InPlaceWriteSupport::identify(path), folder.path());
     }
 
-    ReaderTestSupport::TemporaryFolder folder;
+    testing::ScratchFolder folder;
     fs::path journalFolder = folder / "Journal";
     JournalTestSupport::TestVolumes volumes;
     std::shared_ptr<const FileAccessGateway> gateway = std::make_shared<LocalFileAccessGateway>();

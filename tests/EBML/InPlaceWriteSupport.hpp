@@ -8,25 +8,18 @@
 #include "EBML/WriteCheck.hpp"
 #include "support/EBMLTestWriter.hpp"
 #include "support/ExternalTool.hpp"
+#include "support/Printers.hpp"
+#include "support/ScratchFolder.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
-
-namespace tessary {
-inline void PrintTo(const BytePatch& patch, std::ostream* os) {
-    *os << patch.data.size() << " bytes at " << patch.offset;
-}
-} // namespace tessary
 
 // Helpers of the in-place writing tests: payloads built with the independent test
 // writer, a small write sequence (plan, safety test, guard hash, apply, verify) and
@@ -36,10 +29,7 @@ namespace tessary::InPlaceWriteSupport {
 namespace W = EBMLTestWriter;
 namespace ID = MatroskaID;
 
-inline Bytes readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing::readFile;
 
 // Bytes that differ from position to position, so a misplaced write shows.
 inline Bytes patterned(std::size_t length, std::uint8_t seed) {

@@ -3,6 +3,7 @@
 #include "JournalTestSupport.hpp"
 #include "Platform/FileHandle.hpp"
 #include "Platform/Text.hpp"
+#include "support/ScratchFolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace JournalTestSupport;
-using ReaderTestSupport::TemporaryFolder;
+using testing::ScratchFolder;
 using Outcome = RecoveredJournalSummary::Outcome;
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
@@ -46,7 +47,7 @@ protected:
         writeFile(journalURL, ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
     }
 
-    TemporaryFolder folder;
+    ScratchFolder folder;
     fs::path target = folder / "film.mkv";
     fs::path journalFolder = folder / "Journal";
     Bytes original = patterned(4096, 1);

@@ -2,6 +2,7 @@
 #include "EBML/MatroskaError.hpp"
 #include "EBML/MatroskaParser.hpp"
 #include "WriteDriverSupport.hpp"
+#include "support/ScratchFolder.hpp"
 #include "support/TestData.hpp"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ namespace fs = std::filesystem;
 using namespace WriteDriverSupport;
 using namespace ChildProcessSupport;
 using JournalTestSupport::namesIn;
-using ReaderTestSupport::TemporaryFolder;
+using testing::ScratchFolder;
 using Outcome = RecoveredJournalSummary::Outcome;
 
 // Tags, the metadata document and imported chapters; no pictures, so that a
@@ -50,7 +51,7 @@ protected:
         return ExternalTool::run("cmp", {a.string(), b.string()}).exitStatus == 0;
     }
 
-    TemporaryFolder folder;
+    ScratchFolder folder;
     fs::path journalFolder = folder / "Journal";
     fs::path original = TestData::path("mkvmerge-full.mkv");
 };

@@ -5,44 +5,23 @@
 #include "Platform/Base64.hpp"
 #include "Platform/VolumeRoot.hpp"
 #include "ReaderTestSupport.hpp"
+#include "support/Printers.hpp"
+#include "support/ScratchFolder.hpp"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <mutex>
-#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
-
-namespace tessary {
-
-inline void PrintTo(const RecoveredJournalSummary& summary, std::ostream* os) {
-    static const char* const outcomes[] = {"restored", "waitingForDrive", "fileGone", "differentFile", "savedAgainSince",
-                                           "failed"};
-    *os << "{" << summary.targetPath << ", " << outcomes[static_cast<int>(summary.outcome)];
-    if (summary.errorMessage) *os << ", \"" << *summary.errorMessage << "\"";
-    *os << "}";
-}
-
-} // namespace tessary
 
 // Helpers of the journal, recovery and write driver tests: files with bytes that
 // differ at every position, a journal folder of the test's own, and volumes that
 // the test mounts and unmounts.
 namespace tessary::JournalTestSupport {
 
-inline Bytes readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void writeFile(const std::filesystem::path& path, ByteView bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + path.string());
-}
+using testing::readFile;
+using testing::writeFile;
 
 inline std::string readText(const std::filesystem::path& path) {
     const Bytes bytes = readFile(path);

@@ -4,6 +4,7 @@
 #include "EBML/MatroskaParser.hpp"
 #include "EBML/MatroskaWriter.hpp"
 #include "WriteDriverSupport.hpp"
+#include "support/ScratchFolder.hpp"
 #include "support/TestData.hpp"
 
 #include <gtest/gtest.h>
@@ -67,7 +68,7 @@ std::vector<W::Node> laidOut(const std::string& damaged = "", std::uint64_t size
 // Sizes that claim exactly the next element or more: the walk sees nothing
 // wrong, the proof finds what the damage hides and where the element ends.
 TEST(LayoutProof, FindsWhereADamagedElementEnds) {
-    ReaderTestSupport::TemporaryFolder folder;
+    testing::ScratchFolder folder;
     const fs::path path = folder / "f.mkv";
     const W::Layout layout = W::layout(laidOut());
     const auto at = [&](const std::string& label) { return std::to_string(layout.at(label).offset); };
@@ -129,7 +130,7 @@ TEST(LayoutProof, FindsWhereADamagedElementEnds) {
 // damaged element's space is free only as far as it is proven, and the Clusters
 // the walk missed are protected.
 TEST(LayoutProof, KeepsAPlanOffWhatItDoesNotProve) {
-    ReaderTestSupport::TemporaryFolder folder;
+    testing::ScratchFolder folder;
     const fs::path path = folder / "f.mkv";
     const W::Layout intact = W::layout(laidOut());
     W::writeFile(path, laidOut("tags", intact.at("first").end - intact.at("tags").dataOffset));

@@ -262,7 +262,7 @@ TEST(MatroskaAttachmentCodec, RetainedAttachmentsOfAParsedFileAreLoadedFromTheir
     ASSERT_EQ(file.attachments.size(), 1u);
     const MatroskaAttachment& cover = file.attachments[0];
     ASSERT_TRUE(cover.dataRange.has_value());
-    const Bytes whole = MatroskaSplice::readFile(sample);
+    const Bytes whole = testing::readFile(sample);
     const Bytes expected(whole.begin() + static_cast<std::ptrdiff_t>(cover.dataRange->start),
                          whole.begin() + static_cast<std::ptrdiff_t>(cover.dataRange->end));
 
@@ -374,7 +374,7 @@ TEST(MatroskaAttachmentCodec, ExtractedAttachmentsAreThePicturesWritten) {
     const auto extracted = ExternalTool::run("mkvextract", extract);
     ASSERT_EQ(extracted.exitStatus, 0) << extracted.output << extracted.errors;
     for (std::size_t i = 0; i < attachments.size(); ++i) {
-        EXPECT_EQ(MatroskaSplice::readFile(folder / ("out" + std::to_string(i))), *attachments[i].data) << attachments[i].fileName;
+        EXPECT_EQ(testing::readFile(folder / ("out" + std::to_string(i))), *attachments[i].data) << attachments[i].fileName;
     }
 }
 

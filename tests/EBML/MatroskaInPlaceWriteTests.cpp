@@ -2,6 +2,7 @@
 #include "EBML/MatroskaError.hpp"
 #include "InPlaceWriteSupport.hpp"
 #include "ReaderTestSupport.hpp"
+#include "support/ScratchFolder.hpp"
 #include "support/TestData.hpp"
 
 #include <gtest/gtest.h>
@@ -44,7 +45,7 @@ void expectWrittenSafely(const std::filesystem::path& source, const Edit& edit,
                          const std::vector<WriteCheck>& checks = bothChecks) {
     for (const WriteCheck check : checks) {
         SCOPED_TRACE(rawValue(check));
-        ReaderTestSupport::TemporaryFolder folder;
+        testing::ScratchFolder folder;
         const auto path = folder / ("copy" + source.extension().string());
         std::filesystem::copy_file(source, path);
         const Json original = identify(path);
@@ -147,7 +148,7 @@ std::vector<Layout> layouts() {
 TEST(MatroskaInPlaceWrite, WritesBuiltLayoutsSafely) {
     for (const Layout& layout : layouts()) {
         SCOPED_TRACE(layout.name);
-        ReaderTestSupport::TemporaryFolder folder;
+        testing::ScratchFolder folder;
         const auto source = folder / "source.mkv";
         W::writeFile(source, layout.nodes);
         expectWrittenSafely(source, everything(20'000));
@@ -156,7 +157,7 @@ TEST(MatroskaInPlaceWrite, WritesBuiltLayoutsSafely) {
 }
 
 TEST(MatroskaInPlaceWrite, LeavesBytesAfterTheSegmentAlone) {
-    ReaderTestSupport::TemporaryFolder folder;
+    testing::ScratchFolder folder;
     const auto path = folder / "trailing.mkv";
     const Bytes trailing = W::build({W::ebmlHeader(), W::segment({info("Second")})});
     W::writeFile(path, {W::ebmlHeader(),

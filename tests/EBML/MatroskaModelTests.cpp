@@ -3,7 +3,7 @@
 #include "EBML/MatroskaID.hpp"
 #include "EBML/MatroskaWriter.hpp"
 #include "support/EBMLTestWriter.hpp"
-#include "support/MatroskaPrinters.hpp"
+#include "support/Printers.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "EBML/MatroskaID.hpp"
 #include "EBML/MatroskaParser.hpp"
 #include "support/EBMLTestWriter.hpp"
-#include "support/MatroskaPrinters.hpp"
+#include "support/Printers.hpp"
 #include "support/TestData.hpp"
 
 #include <gtest/gtest.h>

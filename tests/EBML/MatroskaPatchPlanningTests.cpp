@@ -8,7 +8,8 @@
 #include "Platform/FileError.hpp"
 #include "Platform/FileSystemCalls.hpp"
 #include "ReaderTestSupport.hpp"
-#include "support/MatroskaPrinters.hpp"
+#include "support/Printers.hpp"
+#include "support/ScratchFolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -391,7 +392,7 @@ protected:
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(original.data()), 1000);
     }
 
-    ReaderTestSupport::TemporaryFolder folder;
+    testing::ScratchFolder folder;
     std::filesystem::path path;
     Bytes original;
 };

@@ -5,7 +5,8 @@
 #include "Platform/FileError.hpp"
 #include "ReaderTestSupport.hpp"
 #include "support/EBMLTestWriter.hpp"
-#include "support/MatroskaPrinters.hpp"
+#include "support/Printers.hpp"
+#include "support/ScratchFolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ namespace W = EBMLTestWriter;
 using MatroskaParser::readBytes;
 using ReaderTestSupport::CountingHandle;
 using ReaderTestSupport::expectError;
-using ReaderTestSupport::TemporaryFolder;
+using testing::ScratchFolder;
 using Kind = MatroskaError::Kind;
 
 Bytes pattern(std::size_t length) {
@@ -33,8 +34,7 @@ Bytes pattern(std::size_t length) {
 }
 
 std::filesystem::path writeBytes(const std::filesystem::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    testing::writeFile(path, bytes);
     return path;
 }
 
@@ -44,7 +44,7 @@ Bytes part(const Bytes& bytes, std::size_t start, std::size_t length) {
 }
 
 TEST(ReadBytes, ReadsExactlyOrFailsWithThePositionAndCounts) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const Bytes content = pattern(100);
     CountingHandle handle(writeBytes(folder / "f", content));
 
@@ -65,13 +65,13 @@ TEST(ReadBytes, ReadsExactlyOrFailsWithThePositionAndCounts) {
 }
 
 TEST(ReadBytes, ReportsAFailingReadAsAnIOError) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     FileHandle folderHandle = FileHandle::openForReading(folder.path());
     expectError([&] { (void)readBytes(folderHandle, 0, 4); }, Kind::ioError, "Read failed at offset 0: Is a directory");
 }
 
 TEST(ParseReader, ServesSmallReadsFromOneWindow) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const Bytes content = pattern(1 << 20);
     CountingHandle handle(writeBytes(folder / "f", content));
     ParseReader reader(handle, content.size());
@@ -87,7 +87,7 @@ TEST(ParseReader, ServesSmallReadsFromOneWindow) {
 }
 
 TEST(ParseReader, SendsLargeAndOverrunningReadsStraightToTheFile) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const Bytes content = pattern(300'000);
     CountingHandle handle(writeBytes(folder / "f", content));
     ParseReader reader(handle, content.size());
@@ -134,7 +134,7 @@ bool isExt4(const std::filesystem::path& path) {
 }
 
 TEST(UncachedReader, ReadsPastThePageCacheOnExt4) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     if (!isExt4(folder.path())) GTEST_SKIP() << "the temporary folder is not on ext4";
     const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
     const Bytes content = pattern(static_cast<std::size_t>(5 * page));
@@ -168,7 +168,7 @@ TEST(UncachedReader, ReadsPastThePageCacheOnExt4) {
 }
 
 TEST(UncachedReader, ReadsLargeRangesAndShortFilesDirectly) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     if (!isExt4(folder.path())) GTEST_SKIP() << "the temporary folder is not on ext4";
     // Larger than the bounce buffer and not a whole number of pages.
     const Bytes content = pattern(3'000'001);
@@ -212,7 +212,7 @@ TEST(UncachedReader, FallsBackToBufferedReadsWhereDirectIOIsRefused) {
 }
 
 TEST(UncachedReader, PassesTheOpenErrorOn) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     try {
         UncachedReader reader(folder / "gone.mkv", {});
         FAIL() << "opened a missing file";
@@ -223,7 +223,7 @@ TEST(UncachedReader, PassesTheOpenErrorOn) {
 }
 
 TEST(ReadAttachmentData, UsesCarriedBytesOrReadsExactlyTheRange) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const auto missing = folder / "gone.mkv";
     EXPECT_EQ(MatroskaParser::readAttachmentData({.fileName = "a.jpg", .data = Bytes{1, 2, 3}}, missing),
               (Bytes{1, 2, 3}));
@@ -273,7 +273,7 @@ std::vector<std::uint64_t> keyframesOf(const std::filesystem::path& path, const 
 }
 
 TEST(ReadVideoKeyframeTimes, TakesTheCuedTimesOfVideoTracks) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const auto path = folder / "f.mkv";
     // CueTime 5 is cued for audio only; CueTime first or last in its CuePoint alike.
     const W::Node cues =
@@ -300,7 +300,7 @@ TEST(ReadVideoKeyframeTimes, TakesTheCuedTimesOfVideoTracks) {
 }
 
 TEST(ReadVideoKeyframeTimes, FindsCuesThroughTheSeekHeadWhenTheWalkStoppedShort) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const auto path = folder / "f.mkv";
     // A zero byte ends the walk before the Cues, which only the SeekHead knows.
     W::writeFile(path,
@@ -315,7 +315,7 @@ TEST(ReadVideoKeyframeTimes, FindsCuesThroughTheSeekHeadWhenTheWalkStoppedShort)
 }
 
 TEST(ReadVideoKeyframeTimes, ForgivesWhatItCannotUse) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const auto path = folder / "f.mkv";
     const W::Node cues = W::master(MatroskaID::cues, {cuePoint(1, {1})});
     // No video track; an unknown-size Cues; an empty Cues; no Cues at all.
@@ -330,7 +330,7 @@ TEST(ReadVideoKeyframeTimes, ForgivesWhatItCannotUse) {
 }
 
 TEST(ReadVideoKeyframeTimes, OpensTheFileOnlyWhenItMust) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     MatroskaFile file{.url = folder / "gone.mkv"};
     file.cuesElements.push_back(
         {.id = MatroskaID::cues, .offset = 0, .idLength = 4, .sizeLength = 1, .dataSize = 10, .endOffset = 15});

@@ -2,7 +2,7 @@
 #include "EBML/MatroskaParser.hpp"
 #include "EBML/MatroskaWriter.hpp"
 #include "support/ExternalTool.hpp"
-#include "support/MatroskaPrinters.hpp"
+#include "support/Printers.hpp"
 #include "support/TestData.hpp"
 
 #include <gtest/gtest.h>

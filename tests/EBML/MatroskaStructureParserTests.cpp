@@ -5,7 +5,8 @@
 #include "Platform/VolumeInfo.hpp"
 #include "ReaderTestSupport.hpp"
 #include "support/EBMLTestWriter.hpp"
-#include "support/MatroskaPrinters.hpp"
+#include "support/Printers.hpp"
+#include "support/ScratchFolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ namespace ID = MatroskaID;
 using ReaderTestSupport::CountingHandle;
 using ReaderTestSupport::errorOf;
 using ReaderTestSupport::expectError;
-using ReaderTestSupport::TemporaryFolder;
+using testing::ScratchFolder;
 using Kind = MatroskaError::Kind;
 using TrackKind = MatroskaTrackSummary::TrackKind;
 
@@ -153,7 +154,7 @@ struct Typical {
 };
 
 TEST(MatroskaParser, ReadsEveryPartOfATypicalFile) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const auto path = folder / "typical.mkv";
     const Typical typical;
     const W::Layout layout = W::writeFile(path, typical.nodes());
@@ -265,7 +266,7 @@ TEST(MatroskaParser, ReadsEveryPartOfATypicalFile) {
 }
 
 TEST(MatroskaParser, RefusesFilesThatAreNotMatroska) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const auto path = folder / "f.mkv";
     const W::Node segment = W::segment({W::master(ID::info, {})});
     const struct {
@@ -323,7 +324,7 @@ TEST(MatroskaParser, RefusesFilesThatAreNotMatroska) {
 }
 
 TEST(MatroskaParser, AcceptsWebMAHeaderWithoutDocTypeAndVoidsBeforeTheSegment) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const auto path = folder / "f.webm";
     W::writeFile(path, {W::ebmlHeader("webm"), W::segment({})});
     EXPECT_EQ(MatroskaParser::parse(path, ClusterScan::everyCluster).ebmlHeader.docType, "webm");
@@ -340,7 +341,7 @@ TEST(MatroskaParser, AcceptsWebMAHeaderWithoutDocTypeAndVoidsBeforeTheSegment) {
 }
 
 TEST(MatroskaParser, WalksDamagedAndStreamedSegmentsAsFarAsTheyGo) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const auto path = folder / "f.mkv";
     const W::Node info = W::master(ID::info, {W::stringElement(ID::title, "T")});
     const W::Node tags = W::master(ID::tags, {});
@@ -388,7 +389,7 @@ TEST(MatroskaParser, WalksDamagedAndStreamedSegmentsAsFarAsTheyGo) {
 }
 
 TEST(MatroskaParser, EndsUnknownSizeClustersAtTheNextTopLevelElement) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const auto path = folder / "f.mkv";
     const W::Layout layout =
         W::writeFile(path, {W::ebmlHeader(), W::segment({cluster().unknown().labelled("first"), W::voidElement(9),
@@ -401,7 +402,7 @@ TEST(MatroskaParser, EndsUnknownSizeClustersAtTheNextTopLevelElement) {
 }
 
 TEST(MatroskaParser, KeepsTheLastInfoAndChaptersAndEveryTrackAndTag) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const auto path = folder / "f.mkv";
     const auto chapters = [](const char* name) {
         return W::master(
@@ -432,7 +433,7 @@ TEST(MatroskaParser, KeepsTheLastInfoAndChaptersAndEveryTrackAndTag) {
 }
 
 TEST(MatroskaParser, ReadsLanguagesAndSimpleTagDefaultsByTheirRules) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const auto path = folder / "f.mkv";
     const auto entry = [](std::vector<W::Node> children) { return W::master(ID::trackEntry, std::move(children)); };
     W::writeFile(
@@ -463,7 +464,7 @@ TEST(MatroskaParser, ReadsLanguagesAndSimpleTagDefaultsByTheirRules) {
 }
 
 TEST(MatroskaParser, NeverReadsAttachedFilesDuringAParse) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const auto path = folder / "f.mkv";
     Bytes picture(5'000'000);
     for (std::size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<std::uint8_t>(i % 253);
@@ -502,7 +503,7 @@ TEST(MatroskaParser, NeverReadsAttachedFilesDuringAParse) {
 }
 
 TEST(MatroskaParser, RefusesMetadataElementsOfImpossibleSize) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const auto path = folder / "f.mkv";
     constexpr std::uint64_t oversized = 256ULL * 1024 * 1024 + 1;
     const struct {
@@ -535,7 +536,7 @@ TEST(MatroskaParser, RefusesMetadataElementsOfImpossibleSize) {
 }
 
 TEST(MatroskaParser, RefusesFilesDescribingMoreElementsThanMemoryAllows) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const auto path = folder / "f.mkv";
     // Two-byte children: each would become a record tens of times its size.
     constexpr std::size_t many = (1U << 20) + 1;
@@ -577,7 +578,7 @@ TEST(MatroskaParser, RefusesFilesDescribingMoreElementsThanMemoryAllows) {
 }
 
 TEST(MatroskaParser, RefusesASegmentOfMoreElementsThanMemoryAllows) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const auto path = folder / "f.mkv";
     // Two-byte CRC-32 elements, one past the limit.
     const W::Layout layout = W::writeFile(
@@ -652,7 +653,7 @@ struct CuedFile {
 };
 
 TEST(MatroskaParser, JumpsFromTheFirstToTheLastCuedCluster) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const auto path = folder / "f.mkv";
     const CuedFile cued;
     const W::Layout layout = cued.write(path);
@@ -683,7 +684,7 @@ TEST(MatroskaParser, JumpsFromTheFirstToTheLastCuedCluster) {
 }
 
 TEST(MatroskaParser, WalksEveryClusterWhenTheJumpIsNotSafe) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const auto path = folder / "f.mkv";
     const W::Node tags = W::master(ID::tags, {}).labelled("tags");
     const auto entries = [](std::vector<W::Node> more) {
@@ -753,7 +754,7 @@ CuedFile chainedSeekHeads(int length, bool loop, bool outside = false) {
 }
 
 TEST(MatroskaParser, FollowsAtMostFourChainedSeekHeadsToTheCues) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const auto path = folder / "f.mkv";
     // Positions already visited, or outside the Segment, cost no hop.
     const struct {
@@ -772,7 +773,7 @@ TEST(MatroskaParser, FollowsAtMostFourChainedSeekHeadsToTheCues) {
 }
 
 TEST(MatroskaParser, ReadsEachChainedSeekHeadOnce) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const auto path = folder / "f.mkv";
     // Holes keep every SeekHead outside the others' windows.
     CuedFile cued = chainedSeekHeads(3, true);
@@ -794,7 +795,7 @@ TEST(MatroskaParser, ReadsEachChainedSeekHeadOnce) {
 // ---- Whether a kept parse is current ----
 
 TEST(MatroskaParser, KnowsWhenAKeptParseNoLongerDescribesItsFile) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const auto path = folder / "f.mkv";
     W::writeFile(path, {W::ebmlHeader(), W::segment({W::master(ID::info, {})})});
     const MatroskaFile file = MatroskaParser::parse(path, ClusterScan::everyCluster);
@@ -851,7 +852,7 @@ TEST(ClusterScan, JumpsOnlyOnVolumesThatSayTheyAreNotLocal) {
     EXPECT_EQ(resolved(ClusterScan::everyCluster, url, FixedVolume(false)), ClusterScan::everyCluster);
     EXPECT_EQ(resolved(ClusterScan::fromCues, url, FixedVolume(true)), ClusterScan::fromCues);
 
-    TemporaryFolder folder;
+    ScratchFolder folder;
     EXPECT_EQ(resolved(ClusterScan::automatic, folder.path()), ClusterScan::everyCluster) << "a local folder";
 }
 

@@ -15,7 +15,7 @@
 namespace tessary {
 namespace {
 
-using MatroskaSplice::readFile;
+using testing::readFile;
 
 // Every SimpleTag of an extracted tags document, nested ones included, as "NAME=value".
 std::vector<std::string> simpleTags(const Bytes& xml) {

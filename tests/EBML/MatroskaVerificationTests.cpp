@@ -7,7 +7,8 @@
 #include "Platform/FileError.hpp"
 #include "Platform/SHA256.hpp"
 #include "ReaderTestSupport.hpp"
-#include "support/MatroskaPrinters.hpp"
+#include "support/Printers.hpp"
+#include "support/ScratchFolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ TEST(MatroskaVerification, GuardsTheBytesAroundEachWrite) {
         {{}, 1'000, {}},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(testing::PrintToString(row.around));
+        SCOPED_TRACE(::testing::PrintToString(row.around));
         EXPECT_EQ(MatroskaWriter::guardRanges(row.around, m, row.limit), row.expected);
     }
 }
@@ -81,7 +82,7 @@ TEST(MatroskaVerification, HashesRangesInPiecesOfAtMostFourMebibytes) {
 }
 
 TEST(MatroskaVerification, HashesAFilesRanges) {
-    ReaderTestSupport::TemporaryFolder folder;
+    testing::ScratchFolder folder;
     const auto path = folder / "data";
     const Bytes data = patterned(5'000, 5);
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), 5'000);
@@ -197,7 +198,7 @@ protected:
         ::close(fd);
     }
 
-    ReaderTestSupport::TemporaryFolder folder;
+    testing::ScratchFolder folder;
     std::filesystem::path path;
 };
 

@@ -1,5 +1,6 @@
 #include "Platform/FileSystemCalls.hpp"
 #include "WriteDriverSupport.hpp"
+#include "support/ScratchFolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace WriteDriverSupport;
 using namespace std::chrono_literals;
-using ReaderTestSupport::TemporaryFolder;
+using testing::ScratchFolder;
 using Stage = TagWriteProgress::Stage;
 
 // A playable file of a few hundred MB, nearly all of it one audio frame of
@@ -57,7 +58,7 @@ protected:
         return reports;
     }
 
-    TemporaryFolder folder;
+    ScratchFolder folder;
     fs::path source = largeFile(folder / "film.mkv", 192ull << 20);
     std::uint64_t total = fs::file_size(source);
     MatroskaWriter writer{RollbackJournal(folder / "Journal"), std::make_shared<LocalFileAccessGateway>()};

@@ -1,6 +1,7 @@
 #include "EBML/MatroskaError.hpp"
 #include "Platform/FileSystemCalls.hpp"
 #include "WriteDriverSupport.hpp"
+#include "support/ScratchFolder.hpp"
 #include "support/TestData.hpp"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace WriteDriverSupport;
 using JournalTestSupport::namesIn;
-using ReaderTestSupport::TemporaryFolder;
+using testing::ScratchFolder;
 using Outcome = RecoveredJournalSummary::Outcome;
 
 [[noreturn]] void dieNow() {
@@ -124,7 +125,7 @@ protected:
         return count;
     }
 
-    TemporaryFolder folder;
+    ScratchFolder folder;
     fs::path journalFolder = folder / "Journal";
 };
 

@@ -4,6 +4,7 @@
 #include "Platform/FileError.hpp"
 #include "Platform/FileSystemCalls.hpp"
 #include "WriteDriverSupport.hpp"
+#include "support/ScratchFolder.hpp"
 #include "support/TestData.hpp"
 #include "support/XMLCheck.hpp"
 
@@ -22,7 +23,7 @@ namespace fs = std::filesystem;
 using namespace WriteDriverSupport;
 using JournalTestSupport::namesIn;
 using JournalTestSupport::readFile;
-using ReaderTestSupport::TemporaryFolder;
+using testing::ScratchFolder;
 using Json = nlohmann::json;
 using Kind = MatroskaError::Kind;
 using Outcome = RecoveredJournalSummary::Outcome;
@@ -69,7 +70,7 @@ protected:
 
     std::optional<MatroskaError> errorOf(const std::function<void()>& call) { return ReaderTestSupport::errorOf(call); }
 
-    TemporaryFolder folder;
+    ScratchFolder folder;
     fs::path journalFolder = folder / "Journal";
     JournalTestSupport::TestVolumes volumes;
     std::shared_ptr<const FileAccessGateway> gateway = std::make_shared<LocalFileAccessGateway>();

@@ -3,6 +3,7 @@
 #include "EBML/MatroskaParser.hpp"
 #include "Platform/FileError.hpp"
 #include "WriteDriverSupport.hpp"
+#include "support/ScratchFolder.hpp"
 #include "support/TestData.hpp"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ namespace fs = std::filesystem;
 using namespace WriteDriverSupport;
 using JournalTestSupport::namesIn;
 using JournalTestSupport::readFile;
-using ReaderTestSupport::TemporaryFolder;
+using testing::ScratchFolder;
 using Json = nlohmann::json;
 using Kind = MatroskaError::Kind;
 using Outcome = RecoveredJournalSummary::Outcome;
@@ -127,7 +128,7 @@ protected:
                             ClusterScan::automatic, std::nullopt, progress);
     }
 
-    TemporaryFolder folder;
+    ScratchFolder folder;
     fs::path journalFolder = folder / "Journal";
     JournalTestSupport::TestVolumes volumes;
     MatroskaWriter writer{RollbackJournal(journalFolder, volumes), std::make_shared<LocalFileAccessGateway>()};

@@ -2,8 +2,9 @@
 #include "EBML/MatroskaParser.hpp"
 #include "EBML/ParseReader.hpp"
 #include "ReaderTestSupport.hpp"
+#include "support/ScratchFolder.hpp"
 #include "support/EBMLTestWriter.hpp"
-#include "support/MatroskaPrinters.hpp"
+#include "support/Printers.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ namespace {
 namespace W = EBMLTestWriter;
 namespace ID = MatroskaID;
 using ReaderTestSupport::CountingHandle;
-using ReaderTestSupport::TemporaryFolder;
+using testing::ScratchFolder;
 
 Bytes pattern(std::size_t length) {
     Bytes bytes(length);
@@ -39,7 +40,7 @@ std::string outcome(const std::function<Bytes()>& read) {
 // jumps forward and back, requests at and past the end), give exactly what a
 // plain read of the same range gives.
 TEST(ParseReader, HeaderReadsGiveWhatAPlainReadGives) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const Bytes content = pattern(300'001);
     {
         std::ofstream out(folder / "f", std::ios::binary);
@@ -74,7 +75,7 @@ TEST(ParseReader, HeaderReadsGiveWhatAPlainReadGives) {
 }
 
 TEST(ParseReader, HeaderReadsAfterAJumpFillOnlyToThePageEnd) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     const Bytes content = pattern(400'000);
     {
         std::ofstream out(folder / "f", std::ios::binary);
@@ -135,7 +136,7 @@ std::vector<W::Node> manyClusters(int clusters, std::uint64_t clusterHole, const
 // The walk over a file of many Clusters reads their headers and what it decodes,
 // not the Clusters, and finds every element where the file has it.
 TEST(MatroskaParser, WalkOverManyClustersReadsAFractionOfTheFile) {
-    TemporaryFolder folder;
+    ScratchFolder folder;
     constexpr int clusters = 2'000;
     const auto path = folder / "many.mkv";
     const W::Layout first = W::layout(manyClusters(clusters, 90'000, std::vector<std::uint64_t>(clusters, 0)));

@@ -4,6 +4,7 @@
 #include "JournalTestSupport.hpp"
 #include "Platform/FileError.hpp"
 #include "Platform/FileSystemCalls.hpp"
+#include "support/ScratchFolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ namespace tessary {
 namespace {
 
 using namespace JournalTestSupport;
-using ReaderTestSupport::TemporaryFolder;
+using testing::ScratchFolder;
 using Kind = MatroskaError::Kind;
 
 // A file of 1000 patterned bytes and a journal folder that does not exist yet.
@@ -35,7 +36,7 @@ protected:
                                       .fingerprintRanges = fingerprint});
     }
 
-    TemporaryFolder folder;
+    ScratchFolder folder;
     std::filesystem::path target = folder / "film.mkv";
     std::filesystem::path journalFolder = folder / "data" / "Tessary" / "Journal";
     Bytes original = patterned(1000, 1);

@@ -3,6 +3,7 @@
 #include "JournalTestSupport.hpp"
 #include "Platform/FileHandle.hpp"
 #include "Platform/FileSystemCalls.hpp"
+#include "support/ScratchFolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ namespace tessary {
 namespace {
 
 using namespace JournalTestSupport;
-using ReaderTestSupport::TemporaryFolder;
+using testing::ScratchFolder;
 using Outcome = RecoveredJournalSummary::Outcome;
 
 Bytes slice(const Bytes& bytes, std::size_t from, std::size_t to) {
@@ -72,7 +73,7 @@ protected:
 
     RecoveredJournalSummary expected(Outcome outcome) { return {.targetPath = target.string(), .outcome = outcome}; }
 
-    TemporaryFolder folder;
+    ScratchFolder folder;
     std::filesystem::path target = folder / "film.mkv";
     std::filesystem::path journalFolder = folder / "Journal";
     Bytes original = patterned(10'000, 1);

@@ -1,6 +1,7 @@
 #include "EBML/CopyProgressWatcher.hpp"
 #include "EBML/WriteProgressEmitter.hpp"
 #include "ReaderTestSupport.hpp"
+#include "support/ScratchFolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -169,7 +170,7 @@ TEST(WriteProgressEmitter, AStageWithoutBytesEndsAtOnce) {
 }
 
 TEST(CopyProgressWatcher, FollowsASlowCopyAndStopsReporting) {
-    ReaderTestSupport::TemporaryFolder folder;
+    testing::ScratchFolder folder;
     const auto destination = folder / "copy.mkv";
     constexpr std::uint64_t total = 40'000;
     Recorder recorder;
@@ -213,7 +214,7 @@ TEST(CopyProgressWatcher, FollowsASlowCopyAndStopsReporting) {
 }
 
 TEST(CopyProgressWatcher, SendsNothingForAnEmptyTotal) {
-    ReaderTestSupport::TemporaryFolder folder;
+    testing::ScratchFolder folder;
     const auto destination = folder / "copy.mkv";
     std::ofstream(destination) << "data";
     Recorder recorder;
@@ -225,7 +226,7 @@ TEST(CopyProgressWatcher, SendsNothingForAnEmptyTotal) {
 }
 
 TEST(CopyProgressWatcher, LooksFirstOneIntervalAfterStarting) {
-    ReaderTestSupport::TemporaryFolder folder;
+    testing::ScratchFolder folder;
     const auto destination = folder / "copy.mkv";
     std::ofstream(destination) << std::string(100, 'x');
     Recorder recorder;
@@ -241,7 +242,7 @@ TEST(CopyProgressWatcher, LooksFirstOneIntervalAfterStarting) {
 }
 
 TEST(CopyProgressWatcher, StopWaitsForAReportUnderWay) {
-    ReaderTestSupport::TemporaryFolder folder;
+    testing::ScratchFolder folder;
     const auto destination = folder / "copy.mkv";
     std::ofstream(destination) << std::string(100, 'x');
     std::atomic<bool> inside = false;

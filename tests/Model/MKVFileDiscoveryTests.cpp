@@ -1,8 +1,8 @@
 #include "Model/MKVFileDiscovery.hpp"
+#include "support/ScratchFolder.hpp"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,23 +16,12 @@ using MKVFileDiscovery::discoverMKVFiles;
 
 class MKVFileDiscoveryTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tessary-discovery-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-    }
     void TearDown() override {
         std::error_code ignored;
         fs::permissions(root / "locked", fs::perms::owner_all, ignored);
-        fs::remove_all(root, ignored);
     }
 
-    fs::path file(const std::string& relative) {
-        const fs::path path = root / relative;
-        fs::create_directories(path.parent_path());
-        std::ofstream(path) << "x";
-        return path;
-    }
+    fs::path file(const std::string& relative) { return scratch.write(relative, "x"); }
 
     // Paths relative to the root, for readable failures.
     std::vector<std::string> relative(const std::vector<fs::path>& paths) const {
@@ -41,7 +30,8 @@ protected:
         return names;
     }
 
-    fs::path root;
+    testing::ScratchFolder scratch;
+    const fs::path root = scratch.path();
 };
 
 TEST_F(MKVFileDiscoveryTest, FindsMKVFilesAtAnyDepthInFileManagerOrder) {

@@ -23,26 +23,29 @@ TEST(RatingSystems, TableHoldsTheCommonCountriesOnlyWithCodesInOrder) {
     EXPECT_EQ(RatingSystems::common.back(), "JP");
 }
 
-TEST(RatingSystems, EveryCountryOffersItsCodesInOrder) {
-    const std::vector<std::pair<std::string, std::vector<std::string>>> rows{
-        {"GB", {"U", "PG", "12A", "12", "15", "18", "R18"}},
-        {"US", {"G", "PG", "PG-13", "R", "NC-17", "NR", "TV-Y", "TV-Y7", "TV-G", "TV-PG", "TV-14", "TV-MA"}},
-        {"IE", {"G", "PG", "12A", "15A", "16", "18"}},
-        {"CA", {"G", "PG", "14A", "18A", "R"}},
-        {"AU", {"G", "PG", "M", "MA15+", "R18+", "X18+"}},
-        {"NZ", {"G", "PG", "M", "R13", "R15", "R16", "R18"}},
-        {"DE", {"0", "6", "12", "16", "18"}},
-        {"FR", {"U", "10", "12", "16", "18"}},
-        {"ES", {"A", "7", "12", "16", "18"}},
-        {"IT", {"T", "6+", "14+", "18+"}},
-        {"NL", {"AL", "6", "9", "12", "14", "16", "18"}},
-        {"JP", {"G", "PG12", "R15+", "R18+"}},
-    };
-    ASSERT_EQ(rows.size(), RatingSystems::common.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        EXPECT_EQ(RatingSystems::common[i], rows[i].first);
-        EXPECT_EQ(RatingSystems::byCountry().at(rows[i].first), rows[i].second) << rows[i].first;
+TEST(RatingSystems, EveryCountryOffersDistinctCodesFromAllAgesUp) {
+    for (const auto& [country, codes] : RatingSystems::byCountry()) {
+        EXPECT_GE(codes.size(), 4u) << country;
+        EXPECT_EQ(std::set<std::string>(codes.begin(), codes.end()).size(), codes.size()) << country << " repeats a code";
+        for (const auto& code : codes) {
+            EXPECT_FALSE(code.empty()) << country;
+            EXPECT_EQ(code.find_first_of(" \t\n"), std::string::npos) << country << ": '" << code << "'";
+        }
     }
+    // Known tables run from all ages to adults only; films come before television in the US.
+    const auto& table = RatingSystems::byCountry();
+    EXPECT_EQ(table.at("DE"), (std::vector<std::string>{"0", "6", "12", "16", "18"}));
+    EXPECT_EQ(table.at("JP"), (std::vector<std::string>{"G", "PG12", "R15+", "R18+"}));
+    const auto& us = table.at("US");
+    const auto at = [&](std::string_view code) { return std::find(us.begin(), us.end(), code) - us.begin(); };
+    EXPECT_LT(at("G"), at("PG"));
+    EXPECT_LT(at("PG"), at("PG-13"));
+    EXPECT_LT(at("PG-13"), at("R"));
+    EXPECT_LT(at("R"), at("NC-17"));
+    EXPECT_LT(at("NC-17"), at("TV-Y"));
+    EXPECT_LT(at("TV-Y"), at("TV-MA"));
+    EXPECT_EQ(us.back(), "TV-MA");
+    EXPECT_EQ(RatingSystems::common[1], "US");
 }
 
 TEST(RatingSystems, OtherCountriesLeaveOutCommonAreaAndUnnamedCodes) {

@@ -7,20 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
-#include <ostream>
 
 namespace tessary {
-
-// Progress reports have no keyed form; print their fields for failed comparisons.
-void PrintTo(const TagWriteProgress& progress, std::ostream* os) {
-    *os << "{stage " << progress.stage().value.index();
-    if (const auto* counts = progress.stage().sidecarCounts()) {
-        *os << " (" << counts->current << "/" << counts->total << ")";
-    }
-    *os << ", fraction " << progress.fraction();
-    *os << ", done " << (progress.bytesDone() ? std::to_string(*progress.bytesDone()) : "-");
-    *os << ", total " << (progress.bytesTotal() ? std::to_string(*progress.bytesTotal()) : "-") << "}";
-}
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "Parsing/PlexNameParser.hpp"
+#include "support/Printers.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,19 +8,6 @@ namespace {
 
 using namespace PlexNameParser;
 using std::nullopt;
-
-} // namespace
-
-namespace PlexNameParser {
-void PrintTo(const NameTokens& t, std::ostream* out) {
-    auto& os = *out;
-    os << "title '" << t.title << "' year " << (t.year ? std::to_string(*t.year) : "-") << " tmdb "
-       << t.ids.tmdb.value_or("-") << " imdb " << t.ids.imdb.value_or("-") << " tvdb " << t.ids.tvdb.value_or("-")
-       << " edition " << t.edition.value_or("-") << " label " << t.versionLabel.value_or("-");
-}
-} // namespace PlexNameParser
-
-namespace {
 
 ExternalIDs ids(std::optional<std::string> tmdb, std::optional<std::string> imdb = nullopt,
                 std::optional<std::string> tvdb = nullopt) {

@@ -41,6 +41,9 @@ TEST(Text, TrimsTheNamedSetOnly) {
     EXPECT_EQ(Text::trimmingWhitespace(" \t "), "");
     EXPECT_EQ(Text::trimmingWhitespaceAndNewlines("\r\n\u2028"), "");
     EXPECT_EQ(Text::trimmingWhitespace("a b"), "a b");
+    EXPECT_EQ(Text::nonEmptyTrimmingWhitespaceAndNewlines(text), "Final Cut");
+    EXPECT_EQ(Text::nonEmptyTrimmingWhitespaceAndNewlines(" \n\t" + nbsp), std::nullopt);
+    EXPECT_EQ(Text::nonEmptyTrimmingWhitespaceAndNewlines(std::nullopt), std::nullopt);
 }
 
 TEST(Text, ClassifiesCodePoints) {

@@ -1,6 +1,7 @@
 #include "Artwork/ArtworkProcessor.hpp"
 #include "Sidecars/SidecarMark.hpp"
 #include "support/ExternalTool.hpp"
+#include "support/ScratchFolder.hpp"
 #include "support/TestPictures.hpp"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ namespace tessary {
 namespace {
 
 using ExternalTool::run;
-using ExternalTool::TemporaryFolder;
+using testing::ScratchFolder;
 
 // The 64 digits after "sha256=" in a tool's report; empty when there are none.
 std::string digitsAfterPrefix(std::string_view text) {
@@ -46,7 +47,7 @@ std::vector<std::string> chunkTypes(std::string_view report) {
 }
 
 TEST(SidecarMarkInterop, MarkedPNGsPassPngcheckWithTheMarkRightAfterIHDR) {
-    const TemporaryFolder folder;
+    const ScratchFolder folder;
     struct Row {
         const char* name;
         Bytes png;
@@ -84,7 +85,7 @@ TEST(SidecarMarkInterop, MarkedPNGsPassPngcheckWithTheMarkRightAfterIHDR) {
 }
 
 TEST(SidecarMarkInterop, MarkedJPEGsDecodeWithDjpegExactlyAsBeforeMarking) {
-    const TemporaryFolder folder;
+    const ScratchFolder folder;
     struct Row {
         const char* name;
         Bytes jpeg;
@@ -129,7 +130,7 @@ TEST(SidecarMarkInterop, MarkedJPEGsDecodeWithDjpegExactlyAsBeforeMarking) {
 }
 
 TEST(SidecarMarkInterop, NFOMarkDigestIsSha256sumOfTheDocumentWithoutIt) {
-    const TemporaryFolder folder;
+    const ScratchFolder folder;
     const std::string document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<movie>\n  <title>Am\xC3\xA9lie</title>\n"
                                  "</movie>\n";
     const Bytes marked = SidecarMark::markNFO(Bytes(document.begin(), document.end()));

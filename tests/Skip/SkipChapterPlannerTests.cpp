@@ -1,4 +1,4 @@
-#include "EBML/ChapterTestPrinters.hpp"
+#include "support/Printers.hpp"
 #include "EBML/EBMLCodec.hpp"
 #include "EBML/MatroskaChapterCodec.hpp"
 #include "EBML/MatroskaID.hpp"

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <poll.h>
 #include <spawn.h>
 #include <stdexcept>
@@ -95,25 +94,6 @@ Result run(const std::string& program, const std::vector<std::string>& arguments
     }
     result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
-}
-
-TemporaryFolder::TemporaryFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tessary-tool-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw failure("cannot make a temporary folder", errno);
-    path_ = pattern;
-}
-
-TemporaryFolder::~TemporaryFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-std::filesystem::path TemporaryFolder::write(const std::string& name, ByteView data) const {
-    const auto file = path_ / name;
-    std::ofstream stream(file, std::ios::binary);
-    stream.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-    if (!stream.flush()) throw std::runtime_error("cannot write " + file.string());
-    return file;
 }
 
 } // namespace tessary::ExternalTool

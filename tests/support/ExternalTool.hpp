@@ -1,8 +1,5 @@
 #pragma once
 
-#include "Platform/Base64.hpp"
-
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,21 +17,5 @@ struct Result {
 // std::runtime_error naming the program when it cannot be started, so that a
 // missing tool fails the test instead of passing it by default.
 [[nodiscard]] Result run(const std::string& program, const std::vector<std::string>& arguments);
-
-// A folder of its own under the system's temporary folder, removed with everything in it.
-class TemporaryFolder {
-public:
-    TemporaryFolder();
-    ~TemporaryFolder();
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-    [[nodiscard]] const std::filesystem::path& path() const noexcept { return path_; }
-    // Writes the bytes to a file of that name in the folder and returns its path.
-    std::filesystem::path write(const std::string& name, ByteView data) const;
-
-private:
-    std::filesystem::path path_;
-};
 
 } // namespace tessary::ExternalTool

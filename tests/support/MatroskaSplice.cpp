@@ -4,9 +4,8 @@
 #include "EBML/MatroskaID.hpp"
 #include "EBML/MatroskaParser.hpp"
 #include "support/EBMLTestWriter.hpp"
+#include "support/ScratchFolder.hpp"
 
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 namespace tessary::MatroskaSplice {
@@ -46,7 +45,7 @@ void writeNumber(Bytes& file, std::size_t at, std::size_t width, std::uint64_t v
 
 void replaceTopLevelElement(const std::filesystem::path& source, const std::filesystem::path& destination,
                             std::uint32_t id, const std::vector<std::uint8_t>& payload) {
-    Bytes file = readFile(source);
+    Bytes file = testing::readFile(source);
     if (file.empty()) throw std::runtime_error("cannot read " + source.string());
 
     const Header ebml = headerAt(file, 0);
@@ -102,14 +101,7 @@ void replaceTopLevelElement(const std::filesystem::path& source, const std::file
         writeNumber(file, segment.dataOffset - segment.sizeWidth, segment.sizeWidth, *segment.size + added.size(), true);
     }
 
-    std::ofstream out(destination, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-    if (!out) throw std::runtime_error("cannot write " + destination.string());
-}
-
-std::vector<std::uint8_t> readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    testing::writeFile(destination, file);
 }
 
 } // namespace tessary::MatroskaSplice

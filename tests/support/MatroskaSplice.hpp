@@ -18,7 +18,4 @@ namespace tessary::MatroskaSplice {
 void replaceTopLevelElement(const std::filesystem::path& source, const std::filesystem::path& destination,
                             std::uint32_t id, const std::vector<std::uint8_t>& payload);
 
-// The bytes of a file; empty when it cannot be read.
-std::vector<std::uint8_t> readFile(const std::filesystem::path& path);
-
 } // namespace tessary::MatroskaSplice

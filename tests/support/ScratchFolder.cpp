@@ -1,7 +1,9 @@
 #include "support/ScratchFolder.hpp"
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -10,7 +12,7 @@ namespace tessary::testing {
 
 ScratchFolder::ScratchFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "tessary-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::system_error(errno, std::generic_category(), "mkdtemp");
     path_ = pattern;
 }
 
@@ -20,11 +22,13 @@ ScratchFolder::~ScratchFolder() {
 }
 
 std::filesystem::path ScratchFolder::write(const std::filesystem::path& relative, std::string_view contents) const {
+    return write(relative, ByteView(reinterpret_cast<const std::uint8_t*>(contents.data()), contents.size()));
+}
+
+std::filesystem::path ScratchFolder::write(const std::filesystem::path& relative, ByteView bytes) const {
     const auto file = path_ / relative;
     std::filesystem::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
-    if (!out) throw std::runtime_error("cannot write " + file.string());
+    writeFile(file, bytes);
     return file;
 }
 
@@ -32,6 +36,18 @@ std::filesystem::path ScratchFolder::folder(const std::filesystem::path& relativ
     const auto made = path_ / relative;
     std::filesystem::create_directories(made);
     return made;
+}
+
+Bytes readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const std::filesystem::path& path, ByteView bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
 } // namespace tessary::testing

@@ -99,9 +99,8 @@ std::vector<ArtworkCandidate> sorted(std::vector<const ArtworkCandidate*> chosen
 
 Languages::Languages(std::string_view libraryLanguage, const std::optional<std::string>& originalLanguage)
     : library(TMDBClient::twoLetterLanguage(libraryLanguage)) {
-    if (originalLanguage) {
-        std::string trimmed = Text::lowercased(Text::trimmingWhitespaceAndNewlines(*originalLanguage));
-        if (!trimmed.empty()) original = std::move(trimmed);
+    if (auto trimmed = Text::nonEmptyTrimmingWhitespaceAndNewlines(originalLanguage)) {
+        original = Text::lowercased(*trimmed);
     }
 }
 

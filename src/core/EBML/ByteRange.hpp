@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Platform/CheckedArithmetic.hpp"
+
 #include <cstdint>
+#include <span>
 
 namespace tessary {
 
@@ -16,5 +19,13 @@ struct ByteRange {
 
     bool operator==(const ByteRange&) const = default;
 };
+
+// The ranges' lengths added up, or the largest value when the sum does not fit
+// (a total only bounds progress).
+[[nodiscard]] inline std::uint64_t totalLength(std::span<const ByteRange> ranges) noexcept {
+    std::uint64_t total = 0;
+    for (const ByteRange& range : ranges) total = CheckedArithmetic::saturatingAdd(total, range.length());
+    return total;
+}
 
 } // namespace tessary

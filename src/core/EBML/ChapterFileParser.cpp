@@ -1,6 +1,8 @@
 #include "EBML/ChapterFileParser.hpp"
 
 #include "EBML/ChapterFileError.hpp"
+#include "Platform/CheckedArithmetic.hpp"
+#include "Platform/FileError.hpp"
 #include "Platform/FileSystemCalls.hpp"
 #include "Platform/Text.hpp"
 #include "Platform/XMLReader.hpp"
@@ -12,6 +14,9 @@
 
 namespace tessary::ChapterFileParser {
 namespace {
+
+using CheckedArithmetic::add;
+using CheckedArithmetic::multiply;
 
 // Reads the whole file, refusing it when it holds more than maximumFileSize bytes.
 std::string readFile(const std::filesystem::path& path) {
@@ -33,9 +38,11 @@ std::optional<std::uint64_t> decimal(std::string_view text) {
     std::uint64_t value = 0;
     for (const char c : text) {
         if (c < '0' || c > '9') return std::nullopt;
-        if (__builtin_mul_overflow(value, 10u, &value) || __builtin_add_overflow(value, c - '0', &value)) {
-            return std::nullopt;
-        }
+        const auto next = multiply(value, 10).and_then([&](std::uint64_t tens) {
+            return add(tens, static_cast<std::uint64_t>(c - '0'));
+        });
+        if (!next) return std::nullopt;
+        value = *next;
     }
     return value;
 }
@@ -79,14 +86,13 @@ std::optional<std::uint64_t> timestamp(std::string_view text) {
         for (std::size_t i = fraction.size(); i < 9; ++i) fractionNs *= 10;
     }
 
-    std::uint64_t total = 0;
-    std::uint64_t part = 0;
-    if (__builtin_mul_overflow(*hours, 3600u, &total) || __builtin_mul_overflow(*minutes, 60u, &part) ||
-        __builtin_add_overflow(total, part, &total) || __builtin_add_overflow(total, *seconds, &total) ||
-        __builtin_mul_overflow(total, 1'000'000'000u, &total) || __builtin_add_overflow(total, fractionNs, &total)) {
-        return std::nullopt;
-    }
-    return total;
+    const auto hourSeconds = multiply(*hours, 3600);
+    const auto minuteSeconds = multiply(*minutes, 60);
+    if (!hourSeconds || !minuteSeconds) return std::nullopt;
+    return add(*hourSeconds, *minuteSeconds)
+        .and_then([&](std::uint64_t total) { return add(total, *seconds); })
+        .and_then([](std::uint64_t total) { return multiply(total, 1'000'000'000); })
+        .and_then([&](std::uint64_t totalNs) { return add(totalNs, fractionNs); });
 }
 
 // The length in bytes of the line break starting at the position, 0 when none

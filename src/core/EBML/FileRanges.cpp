@@ -1,6 +1,7 @@
 #include "EBML/FileRanges.hpp"
 
 #include "EBML/MatroskaParser.hpp"
+#include "Platform/CheckedArithmetic.hpp"
 #include "Platform/FileHandle.hpp"
 #include "Platform/SHA256.hpp"
 
@@ -8,14 +9,7 @@
 #include <limits>
 
 namespace tessary::FileRanges {
-namespace {
-
-std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b) noexcept {
-    std::uint64_t sum = 0;
-    return __builtin_add_overflow(a, b, &sum) ? std::numeric_limits<std::uint64_t>::max() : sum;
-}
-
-} // namespace
+using CheckedArithmetic::saturatingAdd;
 
 std::vector<ByteRange> merged(std::vector<ByteRange> ranges) {
     std::erase_if(ranges, [](const ByteRange& range) { return range.isEmpty(); });

@@ -5,6 +5,7 @@
 #include "EBML/MatroskaFile.hpp"
 #include "EBML/MatroskaID.hpp"
 #include "EBML/ParseReader.hpp"
+#include "Platform/CheckedArithmetic.hpp"
 #include "Platform/FileHandle.hpp"
 
 #include <fmt/format.h>
@@ -69,9 +70,7 @@ bool canOpenCluster(std::uint32_t id) {
 // unknown size, noEnd when it does not fit in 64 bits.
 std::optional<std::uint64_t> declaredEnd(std::uint64_t dataOffset, const std::optional<std::uint64_t>& size) {
     if (!size) return std::nullopt;
-    std::uint64_t end = 0;
-    if (__builtin_add_overflow(dataOffset, *size, &end)) return noEnd;
-    return end;
+    return CheckedArithmetic::add(dataOffset, *size).value_or(noEnd);
 }
 
 // A header as the bytes at a position give it, its end not cut.
@@ -210,11 +209,9 @@ struct Listed {
     explicit Listed(const MatroskaFile& file) {
         for (const SeekHeadSummary& seekHead : file.seekHeads) {
             for (const SeekEntry& entry : seekHead.entries) {
-                std::uint64_t target = 0;
-                if (__builtin_add_overflow(file.segment.dataOffset(), entry.position, &target) ||
-                    target >= file.segment.endOffset) {
-                    continue;
-                }
+                const auto found = CheckedArithmetic::add(file.segment.dataOffset(), entry.position);
+                if (!found || *found >= file.segment.endOffset) continue;
+                const std::uint64_t target = *found;
                 (entry.elementID == MatroskaID::cluster ? clusters : others).push_back(target);
             }
         }

@@ -97,12 +97,6 @@ RenderedPictures renderStillPictures(const ArtworkSet& art, bool isExtra) {
     return out;
 }
 
-std::optional<std::string> nfoText(const MediaMetadata& metadata) {
-    if (const auto* film = metadata.kind.asFilm()) return NFOWriter::movieNFOXML(metadata, film->edition);
-    if (metadata.kind.isEpisode()) return NFOWriter::episodeNFOXML(metadata);
-    return std::nullopt;
-}
-
 void append(Bytes& out, ByteView more) { out.insert(out.end(), more.begin(), more.end()); }
 
 } // namespace
@@ -136,7 +130,7 @@ std::vector<MatroskaAttachment> buildAttachments(const MediaMetadata& metadata,
 
     std::vector<MatroskaAttachment> result = std::move(pictures.main);
     if (options.writeEmbeddedTags && options.writeKodiMetadataAttachment) {
-        if (auto text = nfoText(metadata)) {
+        if (auto text = NFOWriter::itemNFOXML(metadata)) {
             result.push_back(attachment("kodi-metadata", "text/xml", "Kodi metadata NFO", Bytes(text->begin(), text->end())));
         }
     }

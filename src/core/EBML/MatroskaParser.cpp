@@ -6,6 +6,7 @@
 #include "EBML/MatroskaError.hpp"
 #include "EBML/MatroskaID.hpp"
 #include "EBML/ParseReader.hpp"
+#include "Platform/CheckedArithmetic.hpp"
 #include "Platform/FileHandle.hpp"
 #include "Platform/FileSystemCalls.hpp"
 #include "Platform/ReadAhead.hpp"
@@ -40,11 +41,7 @@ constexpr std::uint64_t maxLevel1Elements = 1ULL << 22;
 // An identifier of up to 4 bytes and a size of up to 8.
 constexpr std::uint64_t maxHeaderLength = 12;
 
-std::optional<std::uint64_t> checkedAdd(std::uint64_t a, std::uint64_t b) noexcept {
-    std::uint64_t sum = 0;
-    if (__builtin_add_overflow(a, b, &sum)) return std::nullopt;
-    return sum;
-}
+constexpr auto checkedAdd = CheckedArithmetic::add<std::uint64_t>;
 
 ByteView view(ByteView payload, ByteRange range) {
     return payload.subspan(static_cast<std::size_t>(range.start), static_cast<std::size_t>(range.length()));
@@ -832,10 +829,8 @@ void parseVideoKeyframeTimes(ByteView cuesPayload, const std::set<std::uint64_t>
                 }
             });
         });
-        std::uint64_t nanoseconds = 0;
-        if (isVideo && cueTime && !__builtin_mul_overflow(*cueTime, timestampScale, &nanoseconds)) {
-            times.push_back(nanoseconds);
-        }
+        if (!isVideo || !cueTime) return;
+        if (const auto nanoseconds = CheckedArithmetic::multiply(*cueTime, timestampScale)) times.push_back(*nanoseconds);
     });
 }
 

@@ -12,30 +12,32 @@ namespace tessary::MatroskaTagCodec {
 namespace {
 
 using SimpleTags = std::vector<MatroskaSimpleTag>;
+namespace Name = TagName;
+namespace Type = TargetTypeName;
 
-constexpr std::uint64_t collectionLevel = 70;
-constexpr std::uint64_t seasonLevel = 60;
-constexpr std::uint64_t itemLevel = 50;
-
-MatroskaSimpleTag simpleTag(std::string name, std::string value) {
-    return MatroskaSimpleTag{.name = std::move(name), .stringValue = std::move(value)};
+MatroskaSimpleTag simpleTag(std::string_view name, std::string value) {
+    return MatroskaSimpleTag{.name = std::string(name), .stringValue = std::move(value)};
 }
 
-MatroskaTag block(std::uint64_t level, std::optional<std::string> targetType, SimpleTags simpleTags) {
-    return MatroskaTag{.targets = {.targetTypeValue = level, .targetType = std::move(targetType)},
+MatroskaTag block(std::uint64_t level, std::optional<std::string_view> targetType, SimpleTags simpleTags) {
+    return MatroskaTag{.targets = {.targetTypeValue = level,
+                                   .targetType = targetType ? std::optional<std::string>(*targetType) : std::nullopt},
                        .simpleTags = std::move(simpleTags)};
+}
+
+// A block that is written only when it holds at least one SimpleTag.
+void appendUnlessEmpty(std::vector<MatroskaTag>& tags, std::uint64_t level, std::optional<std::string_view> targetType,
+                       SimpleTags simpleTags) {
+    if (!simpleTags.empty()) tags.push_back(block(level, targetType, std::move(simpleTags)));
 }
 
 // Text values are trimmed of white space and newlines and left out when nothing remains.
 std::optional<std::string> trimmed(const std::optional<std::string>& value) {
-    if (!value) return std::nullopt;
-    std::string text = Text::trimmingWhitespaceAndNewlines(*value);
-    if (text.empty()) return std::nullopt;
-    return text;
+    return Text::nonEmptyTrimmingWhitespaceAndNewlines(value);
 }
 
 void appendString(SimpleTags& tags, std::string_view name, const std::optional<std::string>& value) {
-    if (auto text = trimmed(value)) tags.push_back(simpleTag(std::string(name), std::move(*text)));
+    if (auto text = trimmed(value)) tags.push_back(simpleTag(name, std::move(*text)));
 }
 
 void appendList(SimpleTags& tags, std::string_view name, const std::vector<std::string>& values) {
@@ -43,19 +45,19 @@ void appendList(SimpleTags& tags, std::string_view name, const std::vector<std::
 }
 
 void appendInteger(SimpleTags& tags, std::string_view name, std::optional<std::int64_t> value) {
-    if (value) tags.push_back(simpleTag(std::string(name), std::to_string(*value)));
+    if (value) tags.push_back(simpleTag(name, std::to_string(*value)));
 }
 
 void appendDate(SimpleTags& tags, std::string_view name, const std::optional<PartialDate>& date) {
-    if (date) tags.push_back(simpleTag(std::string(name), date->isoString()));
+    if (date) tags.push_back(simpleTag(name, date->isoString()));
 }
 
 void appendRating(SimpleTags& tags, const std::optional<ContentRating>& rating) {
     if (!rating) return;
     auto code = trimmed(rating->code);
     if (!code) return;
-    MatroskaSimpleTag tag = simpleTag("LAW_RATING", std::move(*code));
-    if (auto country = trimmed(rating->country)) tag.nested.push_back(simpleTag("COUNTRY", std::move(*country)));
+    MatroskaSimpleTag tag = simpleTag(Name::lawRating, std::move(*code));
+    if (auto country = trimmed(rating->country)) tag.nested.push_back(simpleTag(Name::country, std::move(*country)));
     tags.push_back(std::move(tag));
 }
 
@@ -63,8 +65,10 @@ void appendCast(SimpleTags& tags, const std::vector<CastMember>& cast) {
     for (const CastMember& member : cast) {
         auto actor = trimmed(member.actor);
         if (!actor) continue;
-        MatroskaSimpleTag tag = simpleTag("ACTOR", std::move(*actor));
-        if (auto character = trimmed(member.character)) tag.nested.push_back(simpleTag("CHARACTER", std::move(*character)));
+        MatroskaSimpleTag tag = simpleTag(Name::actor, std::move(*actor));
+        if (auto character = trimmed(member.character)) {
+            tag.nested.push_back(simpleTag(Name::character, std::move(*character)));
+        }
         tags.push_back(std::move(tag));
     }
 }
@@ -93,6 +97,54 @@ std::optional<std::string> provenance(const SynopsisState& state) {
     return state.composed->provenanceTagValue();
 }
 
+// The collection or series, when there is one whose title is not empty as stored.
+const CollectionMetadata* titledCollection(const MediaMetadata& metadata) {
+    return metadata.collection && !metadata.collection->title.empty() ? &*metadata.collection : nullptr;
+}
+
+// The blocks below are the runs that film and episode tags share, in their order.
+
+// An item block's summary, its description (the same text) and the typed synopsis.
+void appendSummaries(SimpleTags& tags, const ItemMetadata& item) {
+    appendString(tags, Name::summary, item.summary);
+    appendString(tags, Name::description, item.summary);
+    appendString(tags, Name::synopsis, typedSynopsis(item));
+}
+
+// An item block's rating and people: the crew, then the cast.
+void appendRatingAndPeople(SimpleTags& tags, const ItemMetadata& item) {
+    appendRating(tags, item.contentRating);
+    appendList(tags, Name::director, item.directors);
+    appendList(tags, Name::writtenBy, item.writers);
+    appendList(tags, Name::producer, item.producers);
+    appendCast(tags, item.cast);
+}
+
+// The end of an item block: the comment and where a composed synopsis came from.
+void appendCommentAndProvenance(SimpleTags& tags, const std::optional<std::string>& comment,
+                                const SynopsisState& synopsisState) {
+    appendString(tags, Name::comment, comment);
+    appendString(tags, Name::synopsisSource, provenance(synopsisState));
+}
+
+// The middle of a player copy: description, synopsis, comment and the release date under both names.
+void appendPlayerSummaries(SimpleTags& player, const ItemMetadata& item, const std::optional<std::string>& comment) {
+    appendString(player, Name::description, item.summary);
+    appendString(player, Name::synopsis, playerSynopsis(item));
+    appendString(player, Name::comment, comment);
+    appendDate(player, Name::dateReleased, item.releaseDate);
+    appendDate(player, Name::date, item.releaseDate);
+}
+
+// The end of a player copy: genres, directors and the two web pages.
+void appendPlayerLinks(SimpleTags& player, const std::vector<std::string>& genres, const ItemMetadata& item,
+                       const std::optional<std::string>& imdbURL, const std::optional<std::string>& tmdbURL) {
+    appendList(player, Name::genre, genres);
+    appendList(player, Name::director, item.directors);
+    appendString(player, Name::imdbURL, imdbURL);
+    appendString(player, Name::tmdbURL, tmdbURL);
+}
+
 std::vector<MatroskaTag> buildFilmTags(const MediaMetadata& metadata, const std::optional<std::string>& edition,
                                        const std::optional<std::string>& versionLabel) {
     const ItemMetadata& item = metadata.item;
@@ -100,59 +152,44 @@ std::vector<MatroskaTag> buildFilmTags(const MediaMetadata& metadata, const std:
     const auto comment = firstNonBlank({item.versionNote, edition, versionLabel});
     std::vector<MatroskaTag> tags;
 
-    if (metadata.collection && !metadata.collection->title.empty()) {
-        const CollectionMetadata& collection = *metadata.collection;
+    if (const CollectionMetadata* collection = titledCollection(metadata)) {
         SimpleTags s;
-        appendString(s, "TITLE", collection.title);
-        appendString(s, "SORT_WITH", collection.sortTitle);
-        appendString(s, "SUMMARY", collection.summary);
-        appendInteger(s, "TOTAL_PARTS", collection.totalParts);
-        appendString(s, "TMDB", collection.externalIDs.tmdbTagValue("collection"));
-        appendString(s, "IMDB", collection.externalIDs.imdb);
-        appendString(s, "TVDB", collection.externalIDs.tvdb);
-        if (!s.empty()) tags.push_back(block(collectionLevel, "COLLECTION", std::move(s)));
+        appendString(s, Name::title, collection->title);
+        appendString(s, Name::sortWith, collection->sortTitle);
+        appendString(s, Name::summary, collection->summary);
+        appendInteger(s, Name::totalParts, collection->totalParts);
+        appendString(s, Name::tmdb, collection->externalIDs.tmdbTagValue("collection"));
+        appendString(s, Name::imdb, collection->externalIDs.imdb);
+        appendString(s, Name::tvdb, collection->externalIDs.tvdb);
+        appendUnlessEmpty(tags, collectionLevel, Type::collection, std::move(s));
     }
 
     // Only spaces and tabs make an edition blank here; it is written exactly as stored.
     if (edition && !Text::trimmingWhitespace(*edition).empty()) {
-        tags.push_back(block(seasonLevel, "EDITION", {simpleTag("TITLE", *edition)}));
+        tags.push_back(block(seasonLevel, Type::edition, {simpleTag(Name::title, *edition)}));
     }
 
     SimpleTags s;
-    appendString(s, "TITLE", item.title);
-    appendString(s, "SORT_WITH", item.sortTitle);
-    appendString(s, "SUBTITLE", item.tagline);
-    appendDate(s, "DATE_RELEASED", item.releaseDate);
-    appendString(s, "SUMMARY", item.summary);
-    appendString(s, "DESCRIPTION", item.summary);
-    appendString(s, "SYNOPSIS", typedSynopsis(item));
-    appendList(s, "GENRE", item.genres);
-    appendString(s, "PRODUCTION_STUDIO", item.studio);
-    appendString(s, "CONTENT_TYPE", "Feature Film");
-    appendRating(s, item.contentRating);
-    appendList(s, "DIRECTOR", item.directors);
-    appendList(s, "WRITTEN_BY", item.writers);
-    appendList(s, "PRODUCER", item.producers);
-    appendCast(s, item.cast);
-    appendString(s, "TMDB", ids.tmdbTagValue("movie"));
-    appendString(s, "IMDB", ids.imdb);
-    appendString(s, "TVDB", ids.tvdb);
-    appendString(s, "COMMENT", comment);
-    appendString(s, "TESSARY_SYNOPSIS_SOURCE", provenance(metadata.synopsisState));
-    tags.push_back(block(itemLevel, "MOVIE", std::move(s)));
+    appendString(s, Name::title, item.title);
+    appendString(s, Name::sortWith, item.sortTitle);
+    appendString(s, Name::subtitle, item.tagline);
+    appendDate(s, Name::dateReleased, item.releaseDate);
+    appendSummaries(s, item);
+    appendList(s, Name::genre, item.genres);
+    appendString(s, Name::productionStudio, item.studio);
+    appendString(s, Name::contentType, "Feature Film");
+    appendRatingAndPeople(s, item);
+    appendString(s, Name::tmdb, ids.tmdbTagValue("movie"));
+    appendString(s, Name::imdb, ids.imdb);
+    appendString(s, Name::tvdb, ids.tvdb);
+    appendCommentAndProvenance(s, comment, metadata.synopsisState);
+    tags.push_back(block(itemLevel, Type::movie, std::move(s)));
 
     SimpleTags player;
-    appendString(player, "TITLE", metadata.segmentTitle());
-    appendString(player, "DESCRIPTION", item.summary);
-    appendString(player, "SYNOPSIS", playerSynopsis(item));
-    appendString(player, "COMMENT", comment);
-    appendDate(player, "DATE_RELEASED", item.releaseDate);
-    appendDate(player, "DATE", item.releaseDate);
-    appendList(player, "GENRE", item.genres);
-    appendList(player, "DIRECTOR", item.directors);
-    appendString(player, "IMDBURL", ids.imdbURL());
-    appendString(player, "TMDBURL", ids.tmdbURL("movie"));
-    if (!player.empty()) tags.push_back(block(itemLevel, std::nullopt, std::move(player)));
+    appendString(player, Name::title, metadata.segmentTitle());
+    appendPlayerSummaries(player, item, comment);
+    appendPlayerLinks(player, item.genres, item, ids.imdbURL(), ids.tmdbURL("movie"));
+    appendUnlessEmpty(tags, itemLevel, std::nullopt, std::move(player));
     return tags;
 }
 
@@ -163,79 +200,64 @@ std::vector<MatroskaTag> buildEpisodeTags(const MediaMetadata& metadata, bool is
     const auto comment = firstNonBlank({item.versionNote, versionLabel});
     std::vector<MatroskaTag> tags;
 
-    if (metadata.collection && !metadata.collection->title.empty()) {
-        const CollectionMetadata& series = *metadata.collection;
+    if (const CollectionMetadata* series = titledCollection(metadata)) {
         SimpleTags s;
-        appendString(s, "TITLE", series.title);
-        appendString(s, "SORT_WITH", series.sortTitle);
-        appendString(s, "SUMMARY", series.summary);
-        appendString(s, "DESCRIPTION", series.summary);
-        appendDate(s, "DATE_RELEASED", series.releaseDate);
-        appendList(s, "GENRE", series.genres);
-        appendString(s, "PRODUCTION_STUDIO", series.studio);
-        appendString(s, "CONTENT_TYPE", "TV Show");
-        appendInteger(s, "TOTAL_PARTS", series.totalParts);
-        appendRating(s, series.contentRating);
-        appendString(s, "TMDB", series.externalIDs.tmdbTagValue("tv"));
-        appendString(s, "TVDB", series.externalIDs.tvdb);
-        appendString(s, "IMDB", series.externalIDs.imdb);
-        appendString(s, "BBC_PID", series.externalIDs.bbc());
-        tags.push_back(block(collectionLevel, "COLLECTION", std::move(s)));
+        appendString(s, Name::title, series->title);
+        appendString(s, Name::sortWith, series->sortTitle);
+        appendString(s, Name::summary, series->summary);
+        appendString(s, Name::description, series->summary);
+        appendDate(s, Name::dateReleased, series->releaseDate);
+        appendList(s, Name::genre, series->genres);
+        appendString(s, Name::productionStudio, series->studio);
+        appendString(s, Name::contentType, "TV Show");
+        appendInteger(s, Name::totalParts, series->totalParts);
+        appendRating(s, series->contentRating);
+        appendString(s, Name::tmdb, series->externalIDs.tmdbTagValue("tv"));
+        appendString(s, Name::tvdb, series->externalIDs.tvdb);
+        appendString(s, Name::imdb, series->externalIDs.imdb);
+        appendString(s, Name::bbcPID, series->externalIDs.bbc());
+        tags.push_back(block(collectionLevel, Type::collection, std::move(s)));
     }
 
     if (metadata.season) {
         const SeasonMetadata& season = *metadata.season;
         SimpleTags s;
-        appendInteger(s, "PART_NUMBER", season.number);
-        appendString(s, "TITLE", season.title);
-        appendInteger(s, "TOTAL_PARTS", season.totalEpisodes);
-        appendDate(s, "DATE_RELEASED", season.releaseDate);
-        appendString(s, "SUMMARY", season.summary);
-        tags.push_back(block(seasonLevel, "SEASON", std::move(s)));
+        appendInteger(s, Name::partNumber, season.number);
+        appendString(s, Name::title, season.title);
+        appendInteger(s, Name::totalParts, season.totalEpisodes);
+        appendDate(s, Name::dateReleased, season.releaseDate);
+        appendString(s, Name::summary, season.summary);
+        tags.push_back(block(seasonLevel, Type::season, std::move(s)));
     }
 
     // The series block carries the only TMDB identifier of an episode.
     SimpleTags s;
-    appendString(s, "TITLE", item.title);
-    appendInteger(s, "PART_NUMBER", item.episodeNumber);
-    appendDate(s, "DATE_RELEASED", item.releaseDate);
-    appendString(s, "SUMMARY", item.summary);
-    appendString(s, "DESCRIPTION", item.summary);
-    appendString(s, "SYNOPSIS", typedSynopsis(item));
-    if (isAlternateCut) appendString(s, "CONTENT_TYPE", "Alternate Cut");
-    appendRating(s, item.contentRating);
-    appendList(s, "DIRECTOR", item.directors);
-    appendList(s, "WRITTEN_BY", item.writers);
-    appendList(s, "PRODUCER", item.producers);
-    appendCast(s, item.cast);
-    appendString(s, "TVDB", ids.tvdb);
-    appendString(s, "IMDB", ids.imdb);
-    appendString(s, "BBC_PID", ids.bbc());
-    appendString(s, "COMMENT", comment);
-    appendString(s, "TESSARY_SYNOPSIS_SOURCE", provenance(metadata.synopsisState));
-    if (!s.empty()) tags.push_back(block(itemLevel, "EPISODE", std::move(s)));
+    appendString(s, Name::title, item.title);
+    appendInteger(s, Name::partNumber, item.episodeNumber);
+    appendDate(s, Name::dateReleased, item.releaseDate);
+    appendSummaries(s, item);
+    if (isAlternateCut) appendString(s, Name::contentType, "Alternate Cut");
+    appendRatingAndPeople(s, item);
+    appendString(s, Name::tvdb, ids.tvdb);
+    appendString(s, Name::imdb, ids.imdb);
+    appendString(s, Name::bbcPID, ids.bbc());
+    appendCommentAndProvenance(s, comment, metadata.synopsisState);
+    appendUnlessEmpty(tags, itemLevel, Type::episode, std::move(s));
 
     const ExternalIDs noIDs;
     const ExternalIDs& seriesIDs = metadata.collection ? metadata.collection->externalIDs : noIDs;
+    // An episode without genres of its own is offered the series' ones.
+    const std::vector<std::string>& genres =
+        item.genres.empty() && metadata.collection ? metadata.collection->genres : item.genres;
     SimpleTags player;
-    appendString(player, "TITLE", metadata.segmentTitle());
-    if (metadata.collection) appendString(player, "SHOW", metadata.collection->title);
-    if (metadata.season) appendInteger(player, "SEASON_NUMBER", metadata.season->number);
-    appendInteger(player, "EPISODE_SORT", item.episodeNumber);
-    appendString(player, "DESCRIPTION", item.summary);
-    appendString(player, "SYNOPSIS", playerSynopsis(item));
-    appendString(player, "COMMENT", comment);
-    appendDate(player, "DATE_RELEASED", item.releaseDate);
-    appendDate(player, "DATE", item.releaseDate);
-    if (!item.genres.empty() || !metadata.collection) {
-        appendList(player, "GENRE", item.genres);
-    } else {
-        appendList(player, "GENRE", metadata.collection->genres);
-    }
-    appendList(player, "DIRECTOR", item.directors);
-    appendString(player, "IMDBURL", seriesIDs.imdbURL() ? seriesIDs.imdbURL() : ids.imdbURL());
-    appendString(player, "TMDBURL", seriesIDs.tmdbURL("tv"));
-    if (!player.empty()) tags.push_back(block(itemLevel, std::nullopt, std::move(player)));
+    appendString(player, Name::title, metadata.segmentTitle());
+    if (metadata.collection) appendString(player, Name::show, metadata.collection->title);
+    if (metadata.season) appendInteger(player, Name::seasonNumber, metadata.season->number);
+    appendInteger(player, Name::episodeSort, item.episodeNumber);
+    appendPlayerSummaries(player, item, comment);
+    appendPlayerLinks(player, genres, item, seriesIDs.imdbURL() ? seriesIDs.imdbURL() : ids.imdbURL(),
+                      seriesIDs.tmdbURL("tv"));
+    appendUnlessEmpty(tags, itemLevel, std::nullopt, std::move(player));
     return tags;
 }
 
@@ -247,39 +269,39 @@ std::vector<MatroskaTag> buildExtraTags(const MediaMetadata& metadata, ExtraScop
         firstNonBlank({item.versionNote, parentRef ? std::optional(parentRef->commentSummary()) : std::nullopt});
     std::vector<MatroskaTag> tags;
 
-    if (metadata.collection && !metadata.collection->title.empty()) {
-        const CollectionMetadata& collection = *metadata.collection;
+    if (const CollectionMetadata* collection = titledCollection(metadata)) {
         SimpleTags s;
-        appendString(s, "TITLE", collection.title);
-        appendDate(s, "DATE_RELEASED", collection.releaseDate);
-        appendString(s, "TMDB", collection.externalIDs.tmdbTagValue(collection.isFilmCollection ? "collection" : "tv"));
-        appendString(s, "IMDB", collection.externalIDs.imdb);
-        appendString(s, "TVDB", collection.externalIDs.tvdb);
-        appendString(s, "BBC_PID", collection.externalIDs.bbc());
-        tags.push_back(block(collectionLevel, "COLLECTION", std::move(s)));
+        appendString(s, Name::title, collection->title);
+        appendDate(s, Name::dateReleased, collection->releaseDate);
+        appendString(s, Name::tmdb,
+                     collection->externalIDs.tmdbTagValue(collection->isFilmCollection ? "collection" : "tv"));
+        appendString(s, Name::imdb, collection->externalIDs.imdb);
+        appendString(s, Name::tvdb, collection->externalIDs.tvdb);
+        appendString(s, Name::bbcPID, collection->externalIDs.bbc());
+        tags.push_back(block(collectionLevel, Type::collection, std::move(s)));
     }
 
     if (!filmScope && metadata.season) {
         SimpleTags s;
-        appendInteger(s, "PART_NUMBER", metadata.season->number);
-        appendString(s, "TITLE", metadata.season->title);
-        tags.push_back(block(seasonLevel, "SEASON", std::move(s)));
+        appendInteger(s, Name::partNumber, metadata.season->number);
+        appendString(s, Name::title, metadata.season->title);
+        tags.push_back(block(seasonLevel, Type::season, std::move(s)));
     }
 
     SimpleTags s;
-    appendString(s, "TITLE", item.title);
-    appendString(s, "CONTENT_TYPE", std::string(rawValue(category)));
-    appendDate(s, "DATE_RELEASED", item.releaseDate);
-    appendString(s, "SUMMARY", item.summary);
-    appendString(s, "DESCRIPTION", item.summary);
-    appendString(s, "COMMENT", comment);
-    tags.push_back(block(itemLevel, filmScope ? "MOVIE" : "EPISODE", std::move(s)));
+    appendString(s, Name::title, item.title);
+    appendString(s, Name::contentType, std::string(rawValue(category)));
+    appendDate(s, Name::dateReleased, item.releaseDate);
+    appendString(s, Name::summary, item.summary);
+    appendString(s, Name::description, item.summary);
+    appendString(s, Name::comment, comment);
+    tags.push_back(block(itemLevel, filmScope ? Type::movie : Type::episode, std::move(s)));
 
     SimpleTags player;
-    appendString(player, "TITLE", item.title);
-    appendString(player, "DESCRIPTION", item.summary);
-    appendString(player, "COMMENT", comment);
-    if (!filmScope && metadata.collection) appendString(player, "SHOW", metadata.collection->title);
+    appendString(player, Name::title, item.title);
+    appendString(player, Name::description, item.summary);
+    appendString(player, Name::comment, comment);
+    if (!filmScope && metadata.collection) appendString(player, Name::show, metadata.collection->title);
     tags.push_back(block(itemLevel, std::nullopt, std::move(player)));
     return tags;
 }
@@ -364,7 +386,7 @@ std::vector<MatroskaTag> buildTags(const MediaMetadata& metadata, const std::vec
     bool ownComment = false;
     for (const MatroskaTag& tag : output) {
         for (const MatroskaSimpleTag& simple : tag.simpleTags) {
-            ownComment = ownComment || Text::uppercased(simple.name) == "COMMENT";
+            ownComment = ownComment || Text::uppercased(simple.name) == Name::comment;
         }
     }
 
@@ -375,7 +397,7 @@ std::vector<MatroskaTag> buildTags(const MediaMetadata& metadata, const std::vec
     const auto admit = [&](std::string_view name, std::string_view value) {
         std::string keyName = Text::uppercased(name);
         if (isOwnedTagName(keyName)) return false;
-        if (ownComment && keyName == "COMMENT") return false;
+        if (ownComment && keyName == Name::comment) return false;
         return keys.emplace(std::move(keyName), std::string(value)).second;
     };
     for (const MatroskaTag& tag : existingTags) {

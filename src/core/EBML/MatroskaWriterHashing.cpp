@@ -3,17 +3,13 @@
 #include "EBML/FileRanges.hpp"
 
 #include <algorithm>
-#include <limits>
 
 namespace tessary {
 namespace {
 
 constexpr std::uint64_t fingerprintLength = 65'536;
 
-std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b) noexcept {
-    std::uint64_t sum = 0;
-    return __builtin_add_overflow(a, b, &sum) ? std::numeric_limits<std::uint64_t>::max() : sum;
-}
+using CheckedArithmetic::saturatingAdd;
 
 } // namespace
 

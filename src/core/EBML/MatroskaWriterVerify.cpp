@@ -12,7 +12,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <limits>
 #include <set>
 #include <span>
 #include <string>
@@ -21,14 +20,6 @@ namespace tessary {
 namespace {
 
 using Stage = TagWriteProgress::Stage;
-
-std::uint64_t totalLength(const std::vector<ByteRange>& ranges) noexcept {
-    std::uint64_t total = 0;
-    for (const ByteRange& range : ranges) {
-        if (__builtin_add_overflow(total, range.length(), &total)) return std::numeric_limits<std::uint64_t>::max();
-    }
-    return total;
-}
 
 // Reads each patch's bytes back through the reader and compares them with what was written.
 void compareWrittenBytes(FileHandle& handle, std::span<const BytePatch> patches,

@@ -12,21 +12,12 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
-#include <limits>
 
 namespace tessary {
 namespace {
 
 namespace fs = std::filesystem;
 using Stage = TagWriteProgress::Stage;
-
-std::uint64_t totalLength(const std::vector<ByteRange>& ranges) {
-    std::uint64_t total = 0;
-    for (const ByteRange& range : ranges) {
-        if (__builtin_add_overflow(total, range.length(), &total)) return std::numeric_limits<std::uint64_t>::max();
-    }
-    return total;
-}
 
 std::uint64_t sizeOnDisk(const fs::path& path) {
     try {

@@ -4,6 +4,7 @@
 #include "EBML/MatroskaError.hpp"
 #include "EBML/MatroskaParser.hpp"
 #include "EBML/UncachedReader.hpp"
+#include "Platform/CheckedArithmetic.hpp"
 #include "Platform/Error.hpp"
 #include "Platform/FileError.hpp"
 #include "Platform/FileHandle.hpp"
@@ -14,7 +15,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <exception>
-#include <limits>
 #include <string>
 #include <system_error>
 
@@ -25,11 +25,7 @@ namespace fs = std::filesystem;
 using Outcome = RecoveredJournalSummary::Outcome;
 
 std::uint64_t endOf(std::uint64_t offset, std::size_t length) {
-    std::uint64_t end = 0;
-    if (__builtin_add_overflow(offset, static_cast<std::uint64_t>(length), &end)) {
-        return std::numeric_limits<std::uint64_t>::max();
-    }
-    return end;
+    return CheckedArithmetic::saturatingAdd(offset, static_cast<std::uint64_t>(length));
 }
 
 std::string readWholeFile(const fs::path& path) {
@@ -58,6 +54,24 @@ Bytes readAt(UncachedReader& reader, std::uint64_t offset, std::uint64_t count) 
     return MatroskaParser::readBytes(reader.handle(), offset, static_cast<std::int64_t>(count));
 }
 
+// The first recorded range (the truncated tail last) whose bytes on the disk,
+// read past the page cache, differ from its original bytes; null when every
+// one holds them. Throws when the file cannot be read.
+const JournalByteRange* firstChangedRange(const JournalRecord& record, const fs::path& url) {
+    std::vector<const JournalByteRange*> recorded;
+    for (const JournalByteRange& range : record.ranges) recorded.push_back(&range);
+    if (record.truncatedTail) recorded.push_back(&*record.truncatedTail);
+    std::vector<ByteRange> parts;
+    for (const JournalByteRange* range : recorded) {
+        parts.push_back({.start = range->offset, .end = endOf(range->offset, range->originalBytes.size())});
+    }
+    UncachedReader reader(url, parts);
+    for (const JournalByteRange* range : recorded) {
+        if (readAt(reader, range->offset, range->originalBytes.size()) != range->originalBytes) return range;
+    }
+    return nullptr;
+}
+
 // Whether the file already holds its original length and every recorded byte,
 // read from the disk: the write changed nothing, or its undoing is complete.
 // A file that cannot be read this way counts as changed.
@@ -67,22 +81,11 @@ bool holdsOriginal(const JournalRecord& record, const fs::path& url) {
     } catch (const FileError&) {
         return false;
     }
-    std::vector<const JournalByteRange*> recorded;
-    for (const JournalByteRange& range : record.ranges) recorded.push_back(&range);
-    if (record.truncatedTail) recorded.push_back(&*record.truncatedTail);
-    std::vector<ByteRange> parts;
-    for (const JournalByteRange* range : recorded) {
-        parts.push_back({.start = range->offset, .end = endOf(range->offset, range->originalBytes.size())});
-    }
     try {
-        UncachedReader reader(url, parts);
-        for (const JournalByteRange* range : recorded) {
-            if (readAt(reader, range->offset, range->originalBytes.size()) != range->originalBytes) return false;
-        }
+        return firstChangedRange(record, url) == nullptr;
     } catch (const std::exception&) {
         return false;
     }
-    return true;
 }
 
 // Who put the bytes that lie past the file's old end: this write alone (or
@@ -376,21 +379,9 @@ void RollbackJournal::rollback(const JournalRecord& record, const fs::path& jour
         }
     }
 
-    std::vector<const JournalByteRange*> restored;
-    for (const JournalByteRange& range : record.ranges) restored.push_back(&range);
-    if (record.truncatedTail) restored.push_back(&*record.truncatedTail);
-    std::vector<ByteRange> parts;
-    for (const JournalByteRange* range : restored) {
-        parts.push_back({.start = range->offset, .end = endOf(range->offset, range->originalBytes.size())});
-    }
-    {
-        UncachedReader reader(url, parts);
-        for (const JournalByteRange* range : restored) {
-            if (readAt(reader, range->offset, range->originalBytes.size()) != range->originalBytes) {
-                throw MatroskaError::ioError("Restored bytes at offset " + std::to_string(range->offset) +
-                                             " read back differently");
-            }
-        }
+    if (const JournalByteRange* changed = firstChangedRange(record, url)) {
+        throw MatroskaError::ioError("Restored bytes at offset " + std::to_string(changed->offset) +
+                                     " read back differently");
     }
     if (added == AddedBy::both) {
         throw MatroskaError::ioError("Another program added bytes after those this write added at the end of the file");

@@ -67,6 +67,13 @@ std::string fileStem(const fs::path& url) {
     return name;
 }
 
+std::string trimmingASCII(std::string_view text, std::string_view characters) {
+    const auto first = text.find_first_not_of(characters);
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(characters);
+    return std::string(text.substr(first, last - first + 1));
+}
+
 std::optional<std::int64_t> decimal(std::string_view digits) {
     if (digits.empty() || digits.size() > 18) return std::nullopt;
     std::int64_t value = 0;
@@ -132,11 +139,9 @@ std::pair<MediaMetadata, SavedFileMetadata> parseWithSaved(
     const fs::path& url, const std::function<SavedFileMetadata(MediaMetadata&)>& merging, LocalFolderCache* folders) {
     MediaMetadata metadata = parse(url, folders);
 
+    // Every kind outside the film family belongs to a season.
     std::optional<SeasonMetadata> nameSeason;
-    const auto* extra = metadata.kind.asExtra();
-    const bool seasonal = metadata.kind.isEpisode() || metadata.kind.isTVAlternateCut() ||
-                          (extra != nullptr && extra->scope != ExtraScope::film);
-    if (seasonal) nameSeason = metadata.season;
+    if (!metadata.isFilmFamily()) nameSeason = metadata.season;
 
     SavedFileMetadata saved = merging(metadata);
 

@@ -5,20 +5,6 @@
 
 namespace tessary::PlexNameParser::detail {
 
-namespace {
-
-// The show part keeps inner dots and underscores ("Show.Name") but loses the
-// separators around it.
-std::string trimmingSeparators(std::string_view text) {
-    constexpr std::string_view separators = " -._";
-    const auto first = text.find_first_not_of(separators);
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(separators);
-    return std::string(text.substr(first, last - first + 1));
-}
-
-} // namespace
-
 std::optional<MediaMetadata> tryParseTV(std::string_view fileStem, std::string_view parentName,
                                         std::string_view grandParentName) {
     // The lazy optional prefix lets a name start with the code itself; S and E in either case.
@@ -29,7 +15,9 @@ std::optional<MediaMetadata> tryParseTV(std::string_view fileStem, std::string_v
     const auto match = episodePattern.firstMatch(fileStem);
     if (!match) return std::nullopt;
 
-    const std::string showPart = trimmingSeparators(match->group(1).value_or(""));
+    // The show part keeps inner dots and underscores ("Show.Name") but loses the
+    // separators around it.
+    const std::string showPart = trimmingASCII(match->group(1).value_or(""), " -._");
     const std::int64_t seasonNumber = decimal(match->group(2).value_or("")).value_or(1);
     const std::int64_t episodeNumber = decimal(match->group(3).value_or("")).value_or(1);
     const std::string episodePart = Text::trimmingWhitespace(match->group(4).value_or(""));

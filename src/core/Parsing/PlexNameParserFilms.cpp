@@ -39,15 +39,6 @@ const std::map<std::string, ExtraCategory>& extraSuffixCategories() {
 
 namespace {
 
-// Trims only the space and hyphen-minus from both ends.
-std::string trimmingSpacesAndHyphens(std::string_view text) {
-    constexpr std::string_view trimmed = " -";
-    const auto first = text.find_first_not_of(trimmed);
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(trimmed);
-    return std::string(text.substr(first, last - first + 1));
-}
-
 // The year step: the first "(dddd)" with the white space around it; a year from
 // 1880 to 2100 is taken and the match becomes one space.
 void takeYear(std::string& working, NameTokens& tokens) {
@@ -111,7 +102,8 @@ NameTokens extractTokens(std::string_view from) {
     }
     if (!yearDone) takeYear(working, tokens);
 
-    tokens.title = trimmingSpacesAndHyphens(whitespaceRun.replacingAll(working, " "));
+    // Only the space and hyphen-minus are trimmed from a film title.
+    tokens.title = trimmingASCII(whitespaceRun.replacingAll(working, " "), " -");
     return tokens;
 }
 

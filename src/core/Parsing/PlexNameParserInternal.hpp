@@ -17,6 +17,10 @@ namespace tessary::PlexNameParser::detail {
 // The last component without its last extension ("Show.S01E02.mkv" → "Show.S01E02").
 [[nodiscard]] std::string fileStem(const std::filesystem::path& url);
 
+// The text without the given ASCII characters at either end: titles lose the
+// separators around them, each rule naming its own set.
+[[nodiscard]] std::string trimmingASCII(std::string_view text, std::string_view characters);
+
 // A run of ASCII digits as a number; nothing for other digits or an empty text.
 [[nodiscard]] std::optional<std::int64_t> decimal(std::string_view digits);
 [[nodiscard]] std::optional<PartialDate> yearDate(std::optional<std::int64_t> year);

@@ -16,6 +16,11 @@ namespace tessary::PlexNameParser {
 namespace {
 
 using Nested = std::vector<MatroskaSimpleTag>;
+using MatroskaTagCodec::collectionLevel;
+using MatroskaTagCodec::itemLevel;
+using MatroskaTagCodec::seasonLevel;
+namespace Name = MatroskaTagCodec::TagName;
+namespace TargetTypeName = MatroskaTagCodec::TargetTypeName;
 
 // The texts of a list that takes a text only when no equal one is there, held
 // beside the list so that each test is one look-up: a file may carry hundreds of
@@ -139,16 +144,10 @@ void setIfAbsent(std::optional<std::string>& field, const std::string& value) {
     if (!field) field = value;
 }
 
-bool isFilmFamily(const MediaMetadata& metadata) {
-    if (metadata.kind.isFilm()) return true;
-    const auto* extra = metadata.kind.asExtra();
-    return extra != nullptr && extra->scope == ExtraScope::film;
-}
-
 void applyLevel50Tag(const std::string& name, const std::string& value, const Nested& nested, bool isTyped,
                      MergeState& state, MediaMetadata& into) {
     ItemMetadata& item = into.item;
-    if (name == "TITLE") {
+    if (name == Name::title) {
         if (isTyped) {
             if (!state.titleFromTyped) {
                 item.title = value;
@@ -158,24 +157,24 @@ void applyLevel50Tag(const std::string& name, const std::string& value, const Ne
         } else if (item.title.empty()) {
             item.title = value;
         }
-    } else if (name == "SORT_WITH") {
+    } else if (name == Name::sortWith) {
         if (!item.sortTitle) {
             item.sortTitle = value;
             state.save(MetadataFieldKey::sortTitle);
         }
-    } else if (name == "SUBTITLE") {
+    } else if (name == Name::subtitle) {
         if (!item.tagline) {
             item.tagline = value;
             state.save(MetadataFieldKey::tagline);
         }
-    } else if (name == "SUMMARY" || name == "DESCRIPTION") {
+    } else if (name == Name::summary || name == Name::description) {
         if (!item.summary) {
             item.summary = value;
             state.save(MetadataFieldKey::summary);
         }
-    } else if (name == "SYNOPSIS") {
+    } else if (name == Name::synopsis) {
         if (!item.detailedSynopsis && item.summary != value) item.detailedSynopsis = value;
-    } else if (name == "DATE_RELEASED" || name == "DATE") {
+    } else if (name == Name::dateReleased || name == Name::date) {
         if (isTyped) {
             if (state.dateFromTyped) return;
             if (auto date = PartialDate::fromISOString(value)) {
@@ -189,46 +188,46 @@ void applyLevel50Tag(const std::string& name, const std::string& value, const Ne
                 state.save(MetadataFieldKey::releaseDate);
             }
         }
-    } else if (name == "GENRE") {
+    } else if (name == Name::genre) {
         state.genres.add(item.genres, value);
         state.save(MetadataFieldKey::genres);
-    } else if (name == "PRODUCTION_STUDIO") {
+    } else if (name == Name::productionStudio) {
         if (!item.studio) {
             item.studio = value;
             state.save(MetadataFieldKey::studio);
         }
-    } else if (name == "LAW_RATING") {
+    } else if (name == Name::lawRating) {
         if (!item.contentRating) {
-            item.contentRating = ContentRating{.code = value, .country = nestedValue(nested, "COUNTRY")};
+            item.contentRating = ContentRating{.code = value, .country = nestedValue(nested, Name::country)};
             state.save(MetadataFieldKey::contentRating);
         }
-    } else if (name == "DIRECTOR") {
+    } else if (name == Name::director) {
         state.directors.add(item.directors, value);
         state.save(MetadataFieldKey::directors);
-    } else if (name == "WRITTEN_BY" || name == "SCREENPLAY_BY") {
+    } else if (name == Name::writtenBy || name == Name::screenplayBy) {
         state.writers.add(item.writers, value);
         state.save(MetadataFieldKey::writers);
-    } else if (name == "PRODUCER") {
+    } else if (name == Name::producer) {
         state.producers.add(item.producers, value);
         state.save(MetadataFieldKey::producers);
-    } else if (name == "ACTOR") {
-        state.cast.add(item.cast, CastMember{.actor = value, .character = nestedValue(nested, "CHARACTER")});
+    } else if (name == Name::actor) {
+        state.cast.add(item.cast, CastMember{.actor = value, .character = nestedValue(nested, Name::character)});
         state.save(MetadataFieldKey::cast);
-    } else if (name == "TMDB") {
+    } else if (name == Name::tmdb) {
         // On a TV file a "tv/" identifier names the series, not the file itself.
-        if (!isFilmFamily(into) && Text::lowercased(value).starts_with("tv/")) {
+        if (!into.isFilmFamily() && Text::lowercased(value).starts_with("tv/")) {
             if (into.collection && !into.collection->externalIDs.tmdb) into.collection->externalIDs.tmdb = value;
         } else {
             setIfAbsent(into.externalIDs.tmdb, value);
         }
-    } else if (name == "IMDB") {
+    } else if (name == Name::imdb) {
         setIfAbsent(into.externalIDs.imdb, value);
-    } else if (name == "TVDB") {
+    } else if (name == Name::tvdb) {
         setIfAbsent(into.externalIDs.tvdb, value);
-    } else if (name == "BBC_PID") {
+    } else if (name == Name::bbcPID) {
         if (!into.externalIDs.bbc()) into.externalIDs.setBBC(value);
-    } else if (name == "SHOW") {
-        if (isFilmFamily(into) || into.collection) return;
+    } else if (name == Name::show) {
+        if (into.isFilmFamily() || into.collection) return;
         into.collection = CollectionMetadata{.isFilmCollection = false, .title = value};
         state.save(MetadataFieldKey::collectionTitle);
     }
@@ -236,34 +235,34 @@ void applyLevel50Tag(const std::string& name, const std::string& value, const Ne
 
 void applyLevel60Tag(const std::string& name, const std::string& value, const std::optional<std::string>& targetType,
                      MergeState& state, MediaMetadata& into) {
-    if (targetType == "EDITION") {
+    if (targetType == TargetTypeName::edition) {
         auto* film = into.kind.asFilm();
-        if (film != nullptr && name == "TITLE" && (!film->edition || film->edition->empty())) film->edition = value;
+        if (film != nullptr && name == Name::title && (!film->edition || film->edition->empty())) film->edition = value;
         return;
     }
 
-    if (!into.season && !isFilmFamily(into)) into.season = SeasonMetadata{.number = 1, .title = "Season 1"};
+    if (!into.season && !into.isFilmFamily()) into.season = SeasonMetadata{.number = 1, .title = "Season 1"};
     std::optional<SeasonMetadata>& season = into.season;
 
-    if (name == "TITLE") {
+    if (name == Name::title) {
         if (!state.has(MetadataFieldKey::seasonTitle) && season && isDefaultSeasonName(season->title, season->number)) {
             season->title = value;
             state.save(MetadataFieldKey::seasonTitle);
         }
-    } else if (name == "PART_NUMBER") {
+    } else if (name == Name::partNumber) {
         if (auto number = decimal(value); number && season) season->number = *number;
-    } else if (name == "TOTAL_PARTS") {
+    } else if (name == Name::totalParts) {
         // The key is recorded even when there is no season to hold the count.
         if (auto count = decimal(value); count && !(season && season->totalEpisodes)) {
             if (season) season->totalEpisodes = count;
             state.save(MetadataFieldKey::seasonTotalEpisodes);
         }
-    } else if (name == "DATE_RELEASED") {
+    } else if (name == Name::dateReleased) {
         if (auto date = PartialDate::fromISOString(value); date && !(season && season->releaseDate)) {
             if (season) season->releaseDate = date;
             state.save(MetadataFieldKey::seasonReleaseDate);
         }
-    } else if (name == "SUMMARY") {
+    } else if (name == Name::summary) {
         if (!(season && season->summary)) {
             if (season) season->summary = value;
             state.save(MetadataFieldKey::seasonSummary);
@@ -273,52 +272,52 @@ void applyLevel60Tag(const std::string& name, const std::string& value, const st
 
 void applyLevel70Tag(const std::string& name, const std::string& value, const Nested& nested, MergeState& state,
                      MediaMetadata& into) {
-    if (!into.collection) into.collection = CollectionMetadata{.isFilmCollection = isFilmFamily(into), .title = ""};
+    if (!into.collection) into.collection = CollectionMetadata{.isFilmCollection = into.isFilmFamily(), .title = ""};
     CollectionMetadata& collection = *into.collection;
 
-    if (name == "TITLE") {
+    if (name == Name::title) {
         if (!state.has(MetadataFieldKey::collectionTitle)) {
             collection.title = value;
             state.save(MetadataFieldKey::collectionTitle);
         }
-    } else if (name == "SORT_WITH") {
+    } else if (name == Name::sortWith) {
         setIfAbsent(collection.sortTitle, value);
-    } else if (name == "SUMMARY" || name == "DESCRIPTION") {
+    } else if (name == Name::summary || name == Name::description) {
         if (!collection.summary) {
             collection.summary = value;
             state.save(MetadataFieldKey::seriesSummary);
         }
-    } else if (name == "DATE_RELEASED") {
+    } else if (name == Name::dateReleased) {
         if (state.has(MetadataFieldKey::seriesReleaseDate)) return;
         if (auto date = PartialDate::fromISOString(value)) {
             collection.releaseDate = date;
             state.save(MetadataFieldKey::seriesReleaseDate);
         }
-    } else if (name == "PRODUCTION_STUDIO") {
+    } else if (name == Name::productionStudio) {
         if (!collection.studio) {
             collection.studio = value;
             state.save(MetadataFieldKey::seriesStudio);
         }
-    } else if (name == "TOTAL_PARTS") {
+    } else if (name == Name::totalParts) {
         if (auto count = decimal(value); count && !collection.totalParts) {
             collection.totalParts = count;
             state.save(MetadataFieldKey::seriesTotalParts);
         }
-    } else if (name == "GENRE") {
+    } else if (name == Name::genre) {
         state.seriesGenres.add(collection.genres, value);
         state.save(MetadataFieldKey::seriesGenres);
-    } else if (name == "LAW_RATING") {
+    } else if (name == Name::lawRating) {
         if (!collection.contentRating) {
-            collection.contentRating = ContentRating{.code = value, .country = nestedValue(nested, "COUNTRY")};
+            collection.contentRating = ContentRating{.code = value, .country = nestedValue(nested, Name::country)};
             state.save(MetadataFieldKey::seriesContentRating);
         }
-    } else if (name == "TMDB") {
+    } else if (name == Name::tmdb) {
         setIfAbsent(collection.externalIDs.tmdb, value);
-    } else if (name == "IMDB") {
+    } else if (name == Name::imdb) {
         setIfAbsent(collection.externalIDs.imdb, value);
-    } else if (name == "TVDB") {
+    } else if (name == Name::tvdb) {
         setIfAbsent(collection.externalIDs.tvdb, value);
-    } else if (name == "BBC_PID") {
+    } else if (name == Name::bbcPID) {
         if (!collection.externalIDs.bbc()) collection.externalIDs.setBBC(value);
     }
 }
@@ -392,11 +391,11 @@ SavedFileMetadata mergeExisting(const MatroskaFile& from, MediaMetadata& into) {
             if (!simple.stringValue || simple.stringValue->empty()) continue;
             const std::string name = Text::uppercased(simple.name);
             const std::string& value = *simple.stringValue;
-            if (level == 50) {
+            if (level == itemLevel) {
                 applyLevel50Tag(name, value, simple.nested, isTyped, state, into);
-            } else if (level == 60) {
+            } else if (level == seasonLevel) {
                 applyLevel60Tag(name, value, upperType, state, into);
-            } else if (level == 70) {
+            } else if (level == collectionLevel) {
                 applyLevel70Tag(name, value, simple.nested, state, into);
             }
             if (MatroskaTagCodec::isOwnedTagName(name)) continue;
@@ -416,12 +415,11 @@ SavedFileMetadata mergeExisting(const MatroskaFile& from, MediaMetadata& into) {
 std::optional<std::string> seasonTitle(const MatroskaFile& in) {
     for (const MatroskaTag& tag : in.tags) {
         const MatroskaTargets& targets = tag.targets;
-        if (targets.isSpecificTarget() || targets.targetTypeValue != 60) continue;
-        if (targets.targetType && Text::uppercased(*targets.targetType) == "EDITION") continue;
+        if (targets.isSpecificTarget() || targets.targetTypeValue != seasonLevel) continue;
+        if (targets.targetType && Text::uppercased(*targets.targetType) == TargetTypeName::edition) continue;
         for (const MatroskaSimpleTag& simple : tag.simpleTags) {
-            if (Text::uppercased(simple.name) != "TITLE" || !simple.stringValue) continue;
-            std::string title = Text::trimmingWhitespaceAndNewlines(*simple.stringValue);
-            if (!title.empty()) return title;
+            if (Text::uppercased(simple.name) != Name::title) continue;
+            if (auto title = Text::nonEmptyTrimmingWhitespaceAndNewlines(simple.stringValue)) return title;
         }
     }
     return std::nullopt;

@@ -1,12 +1,12 @@
 #include "Platform/Locale.hpp"
 
+#include "Platform/ICUText.hpp"
 #include "Platform/TextError.hpp"
 
 #include <unicode/coll.h>
 #include <unicode/locdspnm.h>
 #include <unicode/locid.h>
 #include <unicode/region.h>
-#include <unicode/unistr.h>
 #include <unicode/ures.h>
 #include <unicode/ustring.h>
 
@@ -15,11 +15,7 @@
 namespace tessary::Locale {
 namespace {
 
-std::string fromICU(const icu::UnicodeString& text) {
-    std::string out;
-    text.toUTF8String(out);
-    return out;
-}
+using ICUText::fromICU;
 
 icu::Locale localeFor(std::string_view tag) {
     std::string bcp47(tag);
@@ -111,7 +107,7 @@ std::optional<std::string> languageName(std::string_view languageCode, std::stri
 }
 
 std::string capitalizingWords(std::string_view text, std::string_view localeTag) {
-    auto s = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    icu::UnicodeString s = ICUText::toICU(text);
     s.toTitle(nullptr, localeFor(localeTag), U_TITLECASE_NO_LOWERCASE);
     return fromICU(s);
 }
@@ -137,9 +133,8 @@ StandardCollator& StandardCollator::operator=(StandardCollator&&) noexcept = def
 
 int StandardCollator::compare(std::string_view a, std::string_view b) const {
     UErrorCode status = U_ZERO_ERROR;
-    const UCollationResult result = implementation_->collator->compareUTF8(
-        icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
-        icu::StringPiece(b.data(), static_cast<int32_t>(b.size())), status);
+    const UCollationResult result =
+        implementation_->collator->compareUTF8(ICUText::piece(a), ICUText::piece(b), status);
     if (U_FAILURE(status)) return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
     return static_cast<int>(result);
 }

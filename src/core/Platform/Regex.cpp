@@ -1,10 +1,10 @@
 #include "Platform/Regex.hpp"
 
+#include "Platform/ICUText.hpp"
 #include "Platform/TextError.hpp"
 
 #include <unicode/regex.h>
-#include <unicode/unistr.h>
-#include <unicode/utf8.h>
+#include <unicode/utf16.h>
 
 #include <stdexcept>
 
@@ -16,15 +16,8 @@ struct Regex::Compiled {
 
 namespace {
 
-icu::UnicodeString toICU(std::string_view text) {
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-}
-
-std::string fromICU(const icu::UnicodeString& text) {
-    std::string out;
-    text.toUTF8String(out);
-    return out;
-}
+using ICUText::fromICU;
+using ICUText::toICU;
 
 // The searched text in UTF-16 with a table from UTF-16 index to UTF-8 byte offset,
 // so that matches report ranges of the caller's text. The text is decoded here,
@@ -35,18 +28,12 @@ struct Subject {
     std::vector<std::size_t> byteOffsets; // size text.length() + 1
 
     explicit Subject(std::string_view utf8) {
-        const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
-        const auto length = static_cast<int32_t>(utf8.size());
         byteOffsets.reserve(utf8.size() + 1);
-        int32_t i = 0;
-        while (i < length) {
-            const int32_t start = i;
-            UChar32 c = 0;
-            U8_NEXT(bytes, i, length, c);
-            if (c < 0) c = 0xFFFD;
-            text.append(c);
-            for (int32_t k = 0; k < U16_LENGTH(c); ++k) byteOffsets.push_back(static_cast<std::size_t>(start));
-        }
+        ICUText::forEachCodePoint(utf8, [&](char32_t c, std::size_t start, std::size_t) {
+            text.append(static_cast<UChar32>(c));
+            for (int32_t k = 0; k < U16_LENGTH(c); ++k) byteOffsets.push_back(start);
+            return true;
+        });
         byteOffsets.push_back(utf8.size());
     }
 };

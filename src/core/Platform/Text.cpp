@@ -1,12 +1,12 @@
 #include "Platform/Text.hpp"
 
+#include "Platform/ICUText.hpp"
 #include "Platform/TextError.hpp"
 
 #include <unicode/brkiter.h>
 #include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
-#include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
@@ -15,15 +15,9 @@
 namespace tessary::Text {
 namespace {
 
-icu::UnicodeString toICU(std::string_view text) {
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-}
-
-std::string fromICU(const icu::UnicodeString& text) {
-    std::string out;
-    text.toUTF8String(out);
-    return out;
-}
+using ICUText::forEachCodePoint;
+using ICUText::fromICU;
+using ICUText::toICU;
 
 const icu::Normalizer2& nfcInstance() {
     UErrorCode status = U_ZERO_ERROR;
@@ -32,21 +26,6 @@ const icu::Normalizer2& nfcInstance() {
         throw TextError("ICU normalisation data is missing");
     }
     return *instance;
-}
-
-// Calls f(codePoint, byteStart, byteEnd) for every code point; invalid bytes give U+FFFD.
-template <typename F>
-void forEachCodePoint(std::string_view text, F&& f) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    int32_t i = 0;
-    while (i < length) {
-        const int32_t start = i;
-        UChar32 c = 0;
-        U8_NEXT(bytes, i, length, c);
-        if (c < 0) c = 0xFFFD;
-        if (!f(static_cast<char32_t>(c), static_cast<std::size_t>(start), static_cast<std::size_t>(i))) return;
-    }
 }
 
 template <typename Pred>
@@ -177,6 +156,13 @@ std::string trimmingWhitespace(std::string_view text) {
 
 std::string trimmingWhitespaceAndNewlines(std::string_view text) {
     return trimming(text, [](char32_t c) { return isWhitespaceOrNewline(c); });
+}
+
+std::optional<std::string> nonEmptyTrimmingWhitespaceAndNewlines(std::optional<std::string_view> text) {
+    if (!text) return std::nullopt;
+    std::string trimmed = trimmingWhitespaceAndNewlines(*text);
+    if (trimmed.empty()) return std::nullopt;
+    return trimmed;
 }
 
 std::u32string codePoints(std::string_view text) {

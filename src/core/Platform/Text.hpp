@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,10 @@ namespace tessary::Text {
 // Each rule says which set it trims; there is no general trim.
 [[nodiscard]] std::string trimmingWhitespace(std::string_view text);
 [[nodiscard]] std::string trimmingWhitespaceAndNewlines(std::string_view text);
+// The rule for titles and tag values that are written only when they say
+// something: trimmed of white space and newlines, absent when nothing remains
+// or there is no text.
+[[nodiscard]] std::optional<std::string> nonEmptyTrimmingWhitespaceAndNewlines(std::optional<std::string_view> text);
 
 [[nodiscard]] std::u32string codePoints(std::string_view text);
 [[nodiscard]] std::string fromCodePoints(std::u32string_view codePoints);

@@ -1,6 +1,7 @@
 #include "Sidecars/SidecarMark.hpp"
 
 #include "EBML/CRC32.hpp"
+#include "Platform/CheckedArithmetic.hpp"
 #include "Platform/SHA256.hpp"
 
 #include <algorithm>
@@ -24,11 +25,7 @@ static_assert(jpegPayloadPrefix.size() + digestLength + 2 <= 0xFFFF, "the mark s
 
 // Positions are offsets into the buffer; every walk below checks them against
 // its size before reading, and sums are checked so a hostile length cannot wrap.
-std::optional<std::size_t> checkedSum(std::size_t a, std::size_t b) {
-    std::size_t sum = 0;
-    if (__builtin_add_overflow(a, b, &sum)) return std::nullopt;
-    return sum;
-}
+using CheckedArithmetic::add;
 
 // The bytes as characters, for the library's byte searches (memchr and memcmp).
 std::string_view charactersOf(ByteView bytes) { return {reinterpret_cast<const char*>(bytes.data()), bytes.size()}; }
@@ -131,7 +128,7 @@ std::optional<JPEGMarkMatch> findJPEGMark(ByteView bytes, std::size_t from = 2) 
         if (size - m < 3) return std::nullopt;
         const std::size_t length = (std::size_t{bytes[m + 1]} << 8) | bytes[m + 2];
         if (length < 2) return std::nullopt;
-        const auto end = checkedSum(m + 1, length);
+        const auto end = add(m + 1, length);
         if (!end || *end > size) return std::nullopt;
         if (code == 0xFE && *end - (m + 3) >= jpegPayloadPrefix.size() && startsWith(bytes, m + 3, jpegPayloadPrefix))
             return JPEGMarkMatch{.segmentStart = p, .segmentEnd = *end, .payloadStart = m + 3, .payloadEnd = *end};
@@ -148,7 +145,7 @@ std::optional<PNGMarkMatch> findPNGMark(ByteView bytes, std::size_t from = 8) {
     while (size - p >= 12) {
         const std::uint32_t length = readBigEndianUInt32(bytes, p);
         if ((length & 0x8000'0000U) != 0) return std::nullopt;
-        const auto end = checkedSum(p + 12, length);
+        const auto end = add(p + 12, length);
         if (!end || *end > size) return std::nullopt;
         if (startsWith(bytes, p + 4, "tEXt") && length >= pngKeywordPrefix.size() &&
             startsWith(bytes, p + 8, pngKeywordPrefix))

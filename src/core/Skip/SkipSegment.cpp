@@ -1,5 +1,7 @@
 #include "Skip/SkipSegment.hpp"
 
+#include "Platform/CheckedArithmetic.hpp"
+
 #include <cstdint>
 
 namespace tessary {
@@ -45,11 +47,8 @@ ChapterSkipType chapterSkipType(SkipKind kind) noexcept {
 }
 
 std::optional<std::uint64_t> skipNanoseconds(std::int64_t ms) noexcept {
-    constexpr std::uint64_t perMs = 1'000'000;
     if (ms < 0) return std::nullopt;
-    const auto value = static_cast<std::uint64_t>(ms);
-    if (value > UINT64_MAX / perMs) return std::nullopt;
-    return value * perMs;
+    return CheckedArithmetic::multiply(static_cast<std::uint64_t>(ms), 1'000'000);
 }
 
 KeyedCoding::Json encodeKeyed(const SkipSegment& value) {
