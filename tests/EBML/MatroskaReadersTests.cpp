@@ -68,6 +68,10 @@ TEST(ReadBytes, ReportsAFailingReadAsAnIOError) {
     ScratchFolder folder;
     FileHandle folderHandle = FileHandle::openForReading(folder.path());
     expectError([&] { (void)readBytes(folderHandle, 0, 4); }, Kind::ioError, "Read failed at offset 0: Is a directory");
+    // The structure walk's windowed reads report the same failure the same way.
+    ParseReader reader(folderHandle, 100);
+    expectError([&] { (void)reader.read(0, 4); }, Kind::ioError, "Read failed at offset 0: Is a directory");
+    expectError([&] { (void)reader.readHeader(0, 4); }, Kind::ioError, "Read failed at offset 0: Is a directory");
 }
 
 TEST(ParseReader, ServesSmallReadsFromOneWindow) {

@@ -761,16 +761,8 @@ Bytes readBytes(FileHandle& handle, std::uint64_t position, std::int64_t count) 
             if (got == 0) break;
             received += got;
         }
-    } catch (const MatroskaError&) {
-        throw;
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (const FileError& error) {
-        throw MatroskaError::ioError("Read failed at offset " + std::to_string(position) + ": " +
-                                     error.code().message());
-    } catch (const std::exception& error) {
-        throw MatroskaError::ioError("Read failed at offset " + std::to_string(position) + ": " +
-                                     describe(error).sentence);
+    } catch (...) {
+        rethrowReadFailure(position);
     }
     if (received < wanted) {
         throw MatroskaError::corruptedStructure("Unexpected end of file at offset " + std::to_string(position) +

@@ -2,6 +2,8 @@
 
 #include "EBML/MatroskaError.hpp"
 #include "EBML/MatroskaParser.hpp"
+#include "Platform/Error.hpp"
+#include "Platform/FileError.hpp"
 #include "Platform/FileHandle.hpp"
 
 #include <algorithm>
@@ -64,22 +66,14 @@ void ParseReader::refill(std::uint64_t position, std::uint64_t length) {
     if (!spare_) spare_ = std::make_unique_for_overwrite<std::uint8_t[]>(windowCapacity);
     const std::span<std::uint8_t> into(spare_.get(), static_cast<std::size_t>(length));
     std::uint64_t received = 0;
-    // As MatroskaParser::readBytes reads and reports failures.
     try {
         while (received < length) {
             const std::size_t got = handle_.readAt(position + received, into.subspan(static_cast<std::size_t>(received)));
             if (got == 0) break;
             received += got;
         }
-    } catch (const MatroskaError&) {
-        throw;
-    } catch (const std::bad_alloc&) {
-        throw;
-    } catch (const std::system_error& error) {
-        throw MatroskaError::ioError("Read failed at offset " + std::to_string(position) + ": " +
-                                     error.code().message());
-    } catch (const std::exception& error) {
-        throw MatroskaError::ioError("Read failed at offset " + std::to_string(position) + ": " + error.what());
+    } catch (...) {
+        rethrowReadFailure(position);
     }
     if (received < length) {
         throw MatroskaError::corruptedStructure("Unexpected end of file at offset " + std::to_string(position) +
@@ -89,6 +83,22 @@ void ParseReader::refill(std::uint64_t position, std::uint64_t length) {
     std::swap(window_, spare_);
     windowOffset_ = position;
     windowSize_ = length;
+}
+
+void rethrowReadFailure(std::uint64_t position) {
+    try {
+        throw;
+    } catch (const MatroskaError&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const FileError& error) {
+        throw MatroskaError::ioError("Read failed at offset " + std::to_string(position) + ": " +
+                                     error.code().message());
+    } catch (const std::exception& error) {
+        throw MatroskaError::ioError("Read failed at offset " + std::to_string(position) + ": " +
+                                     describe(error).sentence);
+    }
 }
 
 } // namespace tessary

@@ -61,4 +61,9 @@ private:
     std::unique_ptr<std::uint8_t[]> spare_;
 };
 
+// Turns the exception being handled, thrown while reading a file at position,
+// into the MatroskaError every reader of the parser reports; a MatroskaError and
+// running out of memory go on as they are.
+[[noreturn]] void rethrowReadFailure(std::uint64_t position);
+
 } // namespace tessary
