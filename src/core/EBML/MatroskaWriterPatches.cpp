@@ -109,11 +109,7 @@ bool seekHeadFits(const std::vector<SeekEntry>& entries, std::uint64_t areaLengt
 std::optional<Bytes> MatroskaWriter::buildUpdatedInfoPayload(const MatroskaFile& mkv,
                                                              const std::optional<std::string>& desiredTitle) {
     if (!mkv.info) return std::nullopt;
-    std::optional<std::string> wanted;
-    if (desiredTitle) {
-        std::string trimmed = Text::trimmingWhitespaceAndNewlines(*desiredTitle);
-        if (!trimmed.empty()) wanted = std::move(trimmed);
-    }
+    const std::optional<std::string> wanted = Text::nonEmptyTrimmingWhitespaceAndNewlines(desiredTitle);
     if (mkv.info->title) {
         if (wanted && Text::canonicallyEqual(*wanted, *mkv.info->title)) return std::nullopt;
     } else if (!wanted) {

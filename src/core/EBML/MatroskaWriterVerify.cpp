@@ -194,11 +194,7 @@ void verifyWrittenParts(const std::filesystem::path& url, const WrittenParts& wr
 }
 
 void verifyTitle(const MatroskaFile& reparsed, const std::optional<std::string>& expectedTitle) {
-    std::optional<std::string> wantedTitle;
-    if (expectedTitle) {
-        std::string trimmed = Text::trimmingWhitespaceAndNewlines(*expectedTitle);
-        if (!trimmed.empty()) wantedTitle = std::move(trimmed);
-    }
+    const std::optional<std::string> wantedTitle = Text::nonEmptyTrimmingWhitespaceAndNewlines(expectedTitle);
     const std::optional<std::string> readTitle = reparsed.info ? reparsed.info->title : std::nullopt;
     const bool titlesAgree = wantedTitle.has_value() == readTitle.has_value() &&
                              (!wantedTitle || Text::canonicallyEqual(*wantedTitle, *readTitle));
