@@ -145,6 +145,10 @@ private:
     [[nodiscard]] RecoveredJournalSummary recover(const JournalRecord& record,
                                                   const std::filesystem::path& journalURL) const;
     void removeQuietly(const std::filesystem::path& journalURL) const;
+    // One entry of the journal folder: its summary, or none where there is
+    // nothing to report (not a journal, another file's, finished, in progress).
+    [[nodiscard]] std::optional<RecoveredJournalSummary> recoverEntry(const std::string& name,
+                                                                      const std::optional<std::string>& onlyFor) const;
     // Whether the journal belongs to the path and is worth a summary, when its
     // lock is held elsewhere.
     [[nodiscard]] static std::optional<RecoveredJournalSummary> writtenElsewhere(

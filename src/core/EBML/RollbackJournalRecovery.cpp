@@ -133,62 +133,63 @@ std::vector<RecoveredJournalSummary> RollbackJournal::recoverPendingJournals(
     for (const FileSystemCalls::FolderEntry& entry : *entries) names.push_back(entry.name);
     std::sort(names.begin(), names.end());
 
-    const std::string extension = "." + std::string(fileExtension);
     for (const std::string& name : names) {
-        const fs::path entry = directoryURL_ / name;
-        // A temporary journal never reached its name, so its write changed
-        // nothing; unless that write is still going on, here or elsewhere, it is litter.
-        if (const auto id = temporaryJournalID(name)) {
-            if (!active().contains(*id)) removeAbandoned(entry);
-            continue;
-        }
-        if (fs::path(name).extension() != extension) continue;
-        if (const auto id = UUID::parse(fs::path(name).stem().string()); id && active().contains(*id)) continue;
-
-        // A journal whose lock another process holds belongs to a write still
-        // going on there, or to its recovery. Ours is held while this journal is
-        // handled, for the same reason.
-        std::optional<FileLock> lock;
-        try {
-            lock = FileLock::tryLocking(entry);
-        } catch (const FileError& failure) {
-            if (failure.code() == std::errc::no_such_file_or_directory) continue; // finished since the listing
-            if (!onlyFor) {
-                summaries.push_back({.targetPath = name, .outcome = Outcome::failed, .errorMessage = describe(failure).sentence});
-            }
-            continue;
-        }
-        if (!lock) {
-            if (auto summary = writtenElsewhere(entry, onlyFor)) summaries.push_back(std::move(*summary));
-            continue;
-        }
-        if (!lock->stillNames(entry)) continue; // its write finished and removed it since the listing
-
-        JournalRecord record;
-        std::string text;
-        try {
-            text = readWholeFile(entry);
-            if (isFinishedMark(text)) {
-                removeQuietly(entry);
-                continue;
-            }
-            record = JournalRecord::decoded(text);
-        } catch (const std::exception& failure) {
-            if (!onlyFor) summaries.push_back({.targetPath = name, .outcome = Outcome::failed, .errorMessage = describe(failure).sentence});
-            continue;
-        }
-        if (onlyFor && record.targetPath != *onlyFor) continue;
-        if (active().contains(record.id)) continue;
-        if (!JournalRecord::checksumMatches(text)) {
-            const auto damaged = MatroskaError::ioError(
-                "The rollback journal is not valid: its checksum does not match its content");
-            summaries.push_back(
-                {.targetPath = record.targetPath, .outcome = Outcome::failed, .errorMessage = describe(damaged).sentence});
-            continue;
-        }
-        summaries.push_back(recover(record, entry));
+        if (auto summary = recoverEntry(name, onlyFor)) summaries.push_back(std::move(*summary));
     }
     return summaries;
+}
+
+std::optional<RecoveredJournalSummary> RollbackJournal::recoverEntry(const std::string& name,
+                                                                     const std::optional<std::string>& onlyFor) const {
+    const std::string extension = "." + std::string(fileExtension);
+    const fs::path entry = directoryURL_ / name;
+    // A temporary journal never reached its name, so its write changed
+    // nothing; unless that write is still going on, here or elsewhere, it is litter.
+    if (const auto id = temporaryJournalID(name)) {
+        if (!active().contains(*id)) removeAbandoned(entry);
+        return std::nullopt;
+    }
+    if (fs::path(name).extension() != extension) return std::nullopt;
+    if (const auto id = UUID::parse(fs::path(name).stem().string()); id && active().contains(*id)) return std::nullopt;
+
+    // A journal whose lock another process holds belongs to a write still
+    // going on there, or to its recovery. Ours is held while this journal is
+    // handled, for the same reason.
+    std::optional<FileLock> lock;
+    try {
+        lock = FileLock::tryLocking(entry);
+    } catch (const FileError& failure) {
+        if (failure.code() == std::errc::no_such_file_or_directory) return std::nullopt; // finished since the listing
+        if (onlyFor) return std::nullopt;
+        return RecoveredJournalSummary{
+            .targetPath = name, .outcome = Outcome::failed, .errorMessage = describe(failure).sentence};
+    }
+    if (!lock) return writtenElsewhere(entry, onlyFor);
+    if (!lock->stillNames(entry)) return std::nullopt; // its write finished and removed it since the listing
+
+    JournalRecord record;
+    std::string text;
+    try {
+        text = readWholeFile(entry);
+        if (isFinishedMark(text)) {
+            removeQuietly(entry);
+            return std::nullopt;
+        }
+        record = JournalRecord::decoded(text);
+    } catch (const std::exception& failure) {
+        if (onlyFor) return std::nullopt;
+        return RecoveredJournalSummary{
+            .targetPath = name, .outcome = Outcome::failed, .errorMessage = describe(failure).sentence};
+    }
+    if (onlyFor && record.targetPath != *onlyFor) return std::nullopt;
+    if (active().contains(record.id)) return std::nullopt;
+    if (!JournalRecord::checksumMatches(text)) {
+        const auto damaged = MatroskaError::ioError(
+            "The rollback journal is not valid: its checksum does not match its content");
+        return RecoveredJournalSummary{
+            .targetPath = record.targetPath, .outcome = Outcome::failed, .errorMessage = describe(damaged).sentence};
+    }
+    return recover(record, entry);
 }
 
 std::optional<RecoveredJournalSummary> RollbackJournal::writtenElsewhere(const fs::path& journalURL,
