@@ -1,3 +1,4 @@
+#include "ChildProcessSupport.hpp"
 #include "EBML/MatroskaError.hpp"
 #include "Platform/FileSystemCalls.hpp"
 #include "WriteDriverSupport.hpp"
@@ -6,12 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <functional>
 
 // A write killed at every point where it can be, by SIGKILL from inside a forked
@@ -26,38 +21,9 @@ using JournalTestSupport::namesIn;
 using testing::ScratchFolder;
 using Outcome = RecoveredJournalSummary::Outcome;
 
-[[noreturn]] void dieNow() {
-    ::kill(::getpid(), SIGKILL);
-    for (;;) ::pause();
-}
-
-// How a child ran: killed, or ended with this exit status.
-struct Ending {
-    bool killed = false;
-    int status = 0;
-};
-
-// Runs the body in a forked child, which ends with 0 when the body returns and 1
-// when it throws.
-Ending inChild(const std::function<void()>& body) {
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
-    if (child < 0) throw std::runtime_error("fork failed");
-    if (child == 0) {
-        try {
-            body();
-        } catch (...) {
-            ::_exit(1);
-        }
-        ::_exit(0);
-    }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) throw std::runtime_error("waitpid failed");
-    }
-    return {.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL,
-            .status = WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-}
+using ChildProcessSupport::dieNow;
+using ChildProcessSupport::Ending;
+using ChildProcessSupport::inChild;
 
 // Tags, the metadata document and imported chapters; no pictures, so that the
 // child needs no threads of the picture library.
