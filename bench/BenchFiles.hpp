@@ -1,8 +1,8 @@
 #pragma once
 
-#include "EBML/MatroskaWriter.hpp"
 #include "Model/MediaMetadata.hpp"
 #include "Platform/Base64.hpp"
+#include "SafeWrite/MatroskaWriter.hpp"
 
 #include <chrono>
 #include <cstdint>

@@ -1,9 +1,9 @@
 #include "BenchFiles.hpp"
-#include "EBML/ClusterScan.hpp"
-#include "EBML/MatroskaParser.hpp"
-#include "EBML/MatroskaWriter.hpp"
+#include "Matroska/ClusterScan.hpp"
+#include "Matroska/MatroskaParser.hpp"
 #include "Model/LocalFileAccessGateway.hpp"
 #include "Platform/FileHandle.hpp"
+#include "SafeWrite/MatroskaWriter.hpp"
 
 #include <benchmark/benchmark.h>
 

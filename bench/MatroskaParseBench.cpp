@@ -1,7 +1,7 @@
-#include "EBML/ClusterScan.hpp"
 #include "EBML/EBMLCodec.hpp"
 #include "EBML/MatroskaID.hpp"
-#include "EBML/MatroskaParser.hpp"
+#include "Matroska/ClusterScan.hpp"
+#include "Matroska/MatroskaParser.hpp"
 #include "Platform/FileHandle.hpp"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 #include "BenchFiles.hpp"
-#include "EBML/MatroskaWriter.hpp"
 #include "Model/LocalFileAccessGateway.hpp"
+#include "SafeWrite/MatroskaWriter.hpp"
 
 #include <benchmark/benchmark.h>
 

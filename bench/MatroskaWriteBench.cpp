@@ -1,9 +1,9 @@
-#include "EBML/ClusterScan.hpp"
 #include "EBML/EBMLCodec.hpp"
-#include "EBML/FileRanges.hpp"
 #include "EBML/MatroskaID.hpp"
-#include "EBML/MatroskaParser.hpp"
-#include "EBML/MatroskaWriter.hpp"
+#include "Matroska/ClusterScan.hpp"
+#include "Matroska/FileRanges.hpp"
+#include "Matroska/MatroskaParser.hpp"
+#include "SafeWrite/MatroskaWriter.hpp"
 
 #include <benchmark/benchmark.h>
 

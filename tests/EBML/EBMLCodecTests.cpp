@@ -2,7 +2,7 @@
 #include "EBML/EBMLCodec.hpp"
 #include "EBML/MatroskaError.hpp"
 #include "EBML/MatroskaID.hpp"
-#include "EBML/MatroskaParser.hpp"
+#include "Matroska/MatroskaParser.hpp"
 #include "support/EBMLTestWriter.hpp"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "EBML/EBMLCodec.hpp"
 #include "EBML/MatroskaID.hpp"
-#include "EBML/MatroskaParser.hpp"
+#include "Matroska/MatroskaParser.hpp"
 #include "support/EBMLTestWriter.hpp"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "EBML/MatroskaAttachmentCodec.hpp"
-#include "EBML/MatroskaChapterCodec.hpp"
-#include "EBML/MatroskaParser.hpp"
-#include "EBML/MatroskaTagCodec.hpp"
+#include "Edit/MatroskaAttachmentCodec.hpp"
 #include "Edit/MatroskaEdit.hpp"
+#include "Matroska/MatroskaChapterCodec.hpp"
+#include "Matroska/MatroskaParser.hpp"
+#include "Matroska/MatroskaTagCodec.hpp"
 #include "support/MetadataFixtures.hpp"
 #include "support/TestData.hpp"
 

@@ -1,5 +1,5 @@
-#include "Artwork/LocalFolderCache.hpp"
 #include "Model/LocalFileAccessGateway.hpp"
+#include "Model/LocalFolderCache.hpp"
 #include "Parsing/PlexNameParser.hpp"
 #include "support/CountingFileGateway.hpp"
 #include "support/Printers.hpp"

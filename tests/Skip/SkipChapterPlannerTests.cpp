@@ -1,8 +1,8 @@
-#include "support/Printers.hpp"
 #include "EBML/EBMLCodec.hpp"
-#include "EBML/MatroskaChapterCodec.hpp"
 #include "EBML/MatroskaID.hpp"
+#include "Matroska/MatroskaChapterCodec.hpp"
 #include "Skip/SkipChapterPlanner.hpp"
+#include "support/Printers.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
-#include "Skip/SkipSegment.hpp"
+#include "Model/SkipSegment.hpp"
+#include "Skip/SkipChapterPlanner.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,12 +3,12 @@
 // Chapters payload it would write, read back.
 #include "FuzzSupport.hpp"
 
-#include "EBML/ChapterFileError.hpp"
-#include "EBML/ChapterFileParser.hpp"
-#include "EBML/ChapterImporter.hpp"
-#include "EBML/MatroskaChapterCodec.hpp"
+#include "Chapters/ChapterFileError.hpp"
+#include "Chapters/ChapterFileParser.hpp"
+#include "Chapters/ChapterImporter.hpp"
 #include "EBML/MatroskaError.hpp"
-#include "EBML/MatroskaParser.hpp"
+#include "Matroska/MatroskaChapterCodec.hpp"
+#include "Matroska/MatroskaParser.hpp"
 #include "Platform/Text.hpp"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "EBML/MatroskaChapterCodec.hpp"
 #include "EBML/MatroskaError.hpp"
 #include "FuzzSupport.hpp"
+#include "Matroska/MatroskaChapterCodec.hpp"
 
 #include <vector>
 

@@ -1,15 +1,15 @@
 // The EBML primitives and the payload codecs built on them: variable-length
 // identifiers and sizes, payload readers, the child splitter, the element
 // encoders, and the Chapters payload codec, each held to what it promises.
-#include "FuzzSupport.hpp"
 #include "ChapterRoundTrip.hpp"
+#include "FuzzSupport.hpp"
 
 #include "EBML/CRC32.hpp"
 #include "EBML/EBMLCodec.hpp"
-#include "EBML/MatroskaChapterCodec.hpp"
 #include "EBML/MatroskaError.hpp"
 #include "EBML/MatroskaID.hpp"
-#include "EBML/MatroskaParser.hpp"
+#include "Matroska/MatroskaChapterCodec.hpp"
+#include "Matroska/MatroskaParser.hpp"
 #include "Platform/Text.hpp"
 
 #include <algorithm>

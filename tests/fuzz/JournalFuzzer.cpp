@@ -3,11 +3,11 @@
 // checks whether the journaled write could have left it so.
 #include "FuzzSupport.hpp"
 
-#include "EBML/JournalRecord.hpp"
 #include "EBML/MatroskaError.hpp"
-#include "EBML/RollbackJournal.hpp"
 #include "Platform/Base64.hpp"
 #include "Platform/FileError.hpp"
+#include "SafeWrite/JournalRecord.hpp"
+#include "SafeWrite/RollbackJournal.hpp"
 
 #include <optional>
 

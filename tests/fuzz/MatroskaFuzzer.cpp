@@ -4,17 +4,17 @@
 // magic) or one byte choosing a level-1 element and that element's payload, which
 // the harness places in a small valid file, so mutations reach the payload
 // decoders without first breaking the file around them.
-#include "FuzzSupport.hpp"
 #include "ChapterRoundTrip.hpp"
+#include "FuzzSupport.hpp"
 
-#include "EBML/MatroskaAttachmentCodec.hpp"
-#include "EBML/MatroskaChapterCodec.hpp"
 #include "EBML/MatroskaError.hpp"
 #include "EBML/MatroskaID.hpp"
-#include "EBML/MatroskaParser.hpp"
-#include "EBML/MatroskaTagCodec.hpp"
+#include "Edit/MatroskaAttachmentCodec.hpp"
+#include "Matroska/MatroskaChapterCodec.hpp"
+#include "Matroska/MatroskaParser.hpp"
+#include "Matroska/MatroskaTagCodec.hpp"
+#include "Matroska/TagReading.hpp"
 #include "Parsing/PlexNameParser.hpp"
-#include "Parsing/PlexNameParserSavedTags.hpp"
 #include "Platform/FileError.hpp"
 #include "support/EBMLTestWriter.hpp"
 

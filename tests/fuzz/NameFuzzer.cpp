@@ -3,8 +3,8 @@
 // folder rules (show folders, season folders, "tvshow.nfo") are reached too.
 #include "FuzzSupport.hpp"
 
-#include "Artwork/LocalFolderCache.hpp"
 #include "Model/FileAccessGateway.hpp"
+#include "Model/LocalFolderCache.hpp"
 #include "Parsing/PlexNameParser.hpp"
 #include "Platform/Text.hpp"
 

@@ -4,10 +4,10 @@
 // journals and typical names.
 #include "FuzzSupport.hpp"
 
-#include "EBML/JournalRecord.hpp"
 #include "EBML/MatroskaID.hpp"
-#include "EBML/MatroskaParser.hpp"
+#include "Matroska/MatroskaParser.hpp"
 #include "Platform/UUID.hpp"
+#include "SafeWrite/JournalRecord.hpp"
 #include "Sidecars/SidecarMark.hpp"
 #include "support/TestPictures.hpp"
 

@@ -2,15 +2,15 @@
 
 #include "Artwork/ArtworkCrop.hpp"
 #include "Artwork/ArtworkProcessor.hpp"
-#include "EBML/ByteRange.hpp"
+#include "Chapters/ChapterImporter.hpp"
 #include "EBML/BytePatch.hpp"
-#include "EBML/ChapterImporter.hpp"
-#include "EBML/MatroskaChapters.hpp"
-#include "EBML/MatroskaParser.hpp"
-#include "EBML/RecoveredJournalSummary.hpp"
+#include "EBML/ByteRange.hpp"
+#include "Matroska/MatroskaChapters.hpp"
+#include "Matroska/MatroskaParser.hpp"
 #include "Model/KeyedCoding.hpp"
 #include "Model/TagWriteProgress.hpp"
 #include "Parsing/PlexNameParser.hpp"
+#include "SafeWrite/RecoveredJournalSummary.hpp"
 #include "Skip/SkipChapterPlanner.hpp"
 
 #include <ostream>

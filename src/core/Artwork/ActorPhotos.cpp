@@ -1,9 +1,9 @@
 #include "Artwork/ActorPhotos.hpp"
 
 #include "Artwork/PictureNaming.hpp"
+#include "Artwork/TMDBPicturePath.hpp"
+#include "Platform/FileIdentity.hpp"
 #include "Platform/Text.hpp"
-#include "Plex/PlexPaths.hpp"
-#include "TMDB/TMDBMetadataMapper.hpp"
 
 #include <functional>
 #include <set>
@@ -38,7 +38,7 @@ std::vector<fs::path> readFolders(const fs::path& videoURL, const MediaMetadata&
     if (!write) return {};
     std::vector<fs::path> folders{*write};
     const fs::path beside = PictureNaming::videoFolder(videoURL) / castFolderName;
-    if (PlexPaths::lexicalPath(beside) != PlexPaths::lexicalPath(*write)) folders.push_back(beside);
+    if (FileIdentity::lexicalPath(beside) != FileIdentity::lexicalPath(*write)) folders.push_back(beside);
     return folders;
 }
 
@@ -76,7 +76,7 @@ std::vector<CastMember> photographed(const MediaMetadata& metadata) {
 }
 
 bool hasFetchableThumbURL(const std::optional<std::string>& url) {
-    return url && TMDBMetadataMapper::tmdbFilePath(*url).has_value();
+    return url && tmdbPicturePath(*url).has_value();
 }
 
 std::vector<CastMember> pendingTMDBPhotos(const MediaMetadata& metadata) {

@@ -1,10 +1,10 @@
 #include "Artwork/ArtworkRanker.hpp"
 
 #include "Artwork/ArtworkCrop.hpp"
+#include "Model/MetadataLanguage.hpp"
 #include "Platform/Locale.hpp"
 #include "Platform/Text.hpp"
 #include "Platform/WebAddress.hpp"
-#include "TMDB/TMDBClient.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -98,7 +98,7 @@ std::vector<ArtworkCandidate> sorted(std::vector<const ArtworkCandidate*> chosen
 } // namespace
 
 Languages::Languages(std::string_view libraryLanguage, const std::optional<std::string>& originalLanguage)
-    : library(TMDBClient::twoLetterLanguage(libraryLanguage)) {
+    : library(MetadataLanguage::twoLetterLanguage(libraryLanguage)) {
     if (auto trimmed = Text::nonEmptyTrimmingWhitespaceAndNewlines(originalLanguage)) {
         original = Text::lowercased(*trimmed);
     }

@@ -5,7 +5,7 @@
 #include "Artwork/ArtworkProcessor.hpp"
 #include "Artwork/PictureNaming.hpp"
 #include "Platform/FileError.hpp"
-#include "Plex/PlexPaths.hpp"
+#include "Platform/FileIdentity.hpp"
 #include "Sidecars/FilmFolderLayout.hpp"
 
 #include <set>
@@ -36,7 +36,7 @@ LocalArtworkFinder::LocalArtworkFinder(std::shared_ptr<const FileAccessGateway> 
     : fileGateway_(std::move(fileGateway)), folders_(fileGateway_) {}
 
 LocalArtworkFinder::Picture LocalArtworkFinder::load(const fs::path& candidate) {
-    const std::string key = PlexPaths::lexicalPath(candidate);
+    const std::string key = FileIdentity::lexicalPath(candidate);
     {
         const std::lock_guard guard(lock_);
         if (const auto found = cache_.find(key); found != cache_.end()) return found->second;

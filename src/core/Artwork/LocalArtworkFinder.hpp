@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Artwork/LocalArtwork.hpp"
-#include "Artwork/LocalFolderCache.hpp"
 #include "Model/FileAccessGateway.hpp"
+#include "Model/LocalFolderCache.hpp"
 #include "Model/MediaMetadata.hpp"
 
 #include <filesystem>

@@ -1,8 +1,8 @@
 #include "Artwork/PictureNaming.hpp"
 
 #include "Parsing/PlexNameParser.hpp"
+#include "Platform/FileIdentity.hpp"
 #include "Platform/Text.hpp"
-#include "Plex/PlexPaths.hpp"
 
 #include <fmt/format.h>
 
@@ -29,7 +29,7 @@ std::vector<fs::path> inFolder(const fs::path& folder, std::initializer_list<std
 
 void append(std::vector<fs::path>& to, const std::vector<fs::path>& more) { to.insert(to.end(), more.begin(), more.end()); }
 
-bool sameFolder(const fs::path& a, const fs::path& b) { return PlexPaths::lexicalPath(a) == PlexPaths::lexicalPath(b); }
+bool sameFolder(const fs::path& a, const fs::path& b) { return FileIdentity::lexicalPath(a) == FileIdentity::lexicalPath(b); }
 
 } // namespace
 

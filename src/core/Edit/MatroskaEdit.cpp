@@ -1,9 +1,9 @@
 #include "Edit/MatroskaEdit.hpp"
 
-#include "EBML/ChapterImporter.hpp"
-#include "EBML/MatroskaAttachmentCodec.hpp"
-#include "EBML/MatroskaChapterCodec.hpp"
-#include "EBML/MatroskaTagCodec.hpp"
+#include "Chapters/ChapterImporter.hpp"
+#include "Edit/MatroskaAttachmentCodec.hpp"
+#include "Matroska/MatroskaChapterCodec.hpp"
+#include "Matroska/MatroskaTagCodec.hpp"
 #include "Platform/Text.hpp"
 #include "Skip/SkipChapterPlanner.hpp"
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "EBML/ElementChange.hpp"
-#include "EBML/MatroskaAttachment.hpp"
-#include "EBML/MatroskaChapters.hpp"
-#include "EBML/MatroskaFile.hpp"
-#include "EBML/MatroskaTag.hpp"
+#include "Edit/ElementChange.hpp"
+#include "Matroska/MatroskaAttachment.hpp"
+#include "Matroska/MatroskaChapters.hpp"
+#include "Matroska/MatroskaFile.hpp"
+#include "Matroska/MatroskaTag.hpp"
 #include "Model/MediaMetadata.hpp"
 #include "Model/TagWriteOptions.hpp"
 #include "Platform/Base64.hpp"

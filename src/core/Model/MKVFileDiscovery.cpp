@@ -1,8 +1,8 @@
 #include "Model/MKVFileDiscovery.hpp"
 
+#include "Platform/FileIdentity.hpp"
 #include "Platform/Locale.hpp"
 #include "Platform/Text.hpp"
-#include "Plex/PlexPaths.hpp"
 
 #include <algorithm>
 #include <string>
@@ -52,7 +52,7 @@ void walk(const fs::path& folder, std::vector<fs::path>& found) {
 
 std::vector<fs::path> discoverMKVFiles(const std::vector<fs::path>& urls, std::string_view localeTag) {
     std::vector<fs::path> found;
-    for (const fs::path& url : PlexPaths::deduplicatingByLexicalPath(urls)) {
+    for (const fs::path& url : FileIdentity::deduplicatingByLexicalPath(urls)) {
         std::error_code error;
         const fs::file_status status = fs::status(url, error);
         if (error || !fs::exists(status)) continue;
@@ -63,10 +63,10 @@ std::vector<fs::path> discoverMKVFiles(const std::vector<fs::path>& urls, std::s
         }
     }
 
-    found = PlexPaths::deduplicatingByLexicalPath(std::move(found));
+    found = FileIdentity::deduplicatingByLexicalPath(std::move(found));
     std::vector<std::pair<std::string, fs::path>> keyed;
     keyed.reserve(found.size());
-    for (auto& url : found) keyed.emplace_back(PlexPaths::lexicalPath(url), std::move(url));
+    for (auto& url : found) keyed.emplace_back(FileIdentity::lexicalPath(url), std::move(url));
     const Locale::StandardCollator collator(localeTag);
     std::stable_sort(keyed.begin(), keyed.end(),
                      [&](const auto& a, const auto& b) { return collator.compare(a.first, b.first) < 0; });

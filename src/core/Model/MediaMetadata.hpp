@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EBML/ChapterImport.hpp"
 #include "Model/ArtworkSet.hpp"
+#include "Model/ChapterImport.hpp"
 #include "Model/CollectionMetadata.hpp"
 #include "Model/CustomTag.hpp"
 #include "Model/ExternalIDs.hpp"
@@ -9,8 +9,8 @@
 #include "Model/KeyedCoding.hpp"
 #include "Model/MediaKind.hpp"
 #include "Model/SeasonMetadata.hpp"
+#include "Model/SkipSegment.hpp"
 #include "Model/SynopsisState.hpp"
-#include "Skip/SkipSegment.hpp"
 
 #include <cstdint>
 #include <map>

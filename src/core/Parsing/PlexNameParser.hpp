@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Matroska/TagReading.hpp"
 #include "Model/ArtworkSlotKind.hpp"
 #include "Model/ExternalIDs.hpp"
 #include "Model/MediaKind.hpp"
@@ -28,15 +29,6 @@ struct MatroskaFile;
 // "(Year)" and "-trailer" style suffixes. Never throws; a name that reads as
 // nothing else is a film. Safe on any thread.
 namespace PlexNameParser {
-
-// The fields and picture slots a file's own tags filled.
-struct SavedFileMetadata {
-    std::set<MetadataFieldKey> fields;
-    std::set<ArtworkSlotKind> artworkSlots;
-
-    [[nodiscard]] bool isEmpty() const noexcept { return fields.empty() && artworkSlots.empty(); }
-    bool operator==(const SavedFileMetadata&) const = default;
-};
 
 struct EpisodePlace {
     std::int64_t season;
@@ -81,10 +73,6 @@ struct TrailingExtraSuffix {
 [[nodiscard]] std::string episodeName(std::int64_t number);
 
 [[nodiscard]] MediaMetadata parse(const std::filesystem::path& url, LocalFolderCache* folders = nullptr);
-
-// Overlays a file's own tags and cover pictures onto the metadata and tells which
-// fields and slots they filled. Defined with the Matroska tag reader.
-SavedFileMetadata mergeExisting(const MatroskaFile& from, MediaMetadata& into);
 
 // The parse of the names with the file's own tags overlaid by merging (which
 // changes the metadata in place and tells which fields and slots it filled). A

@@ -1,10 +1,10 @@
 #include "Parsing/PlexNameParserInternal.hpp"
 
-#include "Artwork/LocalFolderCache.hpp"
 #include "Model/LocalFileAccessGateway.hpp"
+#include "Model/LocalFolderCache.hpp"
+#include "Platform/FileIdentity.hpp"
 #include "Platform/Regex.hpp"
 #include "Platform/Text.hpp"
-#include "Plex/PlexPaths.hpp"
 
 namespace tessary::PlexNameParser {
 
@@ -33,7 +33,7 @@ bool isShowFolder(const std::filesystem::path& folder, LocalFolderCache* folders
     if (folders == nullptr) folders = &ownCache.emplace(std::make_shared<LocalFileAccessGateway>());
 
     const FileAccessGateway& gateway = folders->fileGateway();
-    return folders->value<bool>("show folder:" + PlexPaths::lexicalPath(folder), [&] {
+    return folders->value<bool>("show folder:" + FileIdentity::lexicalPath(folder), [&] {
         const auto names = gateway.names(folder);
         if (!names) return false;
         for (const auto& name : *names) {

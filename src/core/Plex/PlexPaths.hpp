@@ -1,24 +1,12 @@
 #pragma once
 
-#include <filesystem>
-#include <string>
-#include <vector>
+#include "Platform/FileIdentity.hpp"
 
-// How the whole system decides that two files are the same file, and (later) how
-// paths on this computer map to a Plex Media Server's paths.
+// How paths on this computer map to a Plex Media Server's paths, and the file
+// identity every layer shares, under the names the Plex side uses for it.
 namespace tessary::PlexPaths {
 
-// The identity key of a file location: its path with empty, "." and ".." pieces
-// resolved by text alone (no file system, no symbolic links; ".." at the root
-// stays at the root), behind a single leading "/". A relative location is taken
-// from the current folder. Two locations are the same file exactly when their
-// keys are equal: letter case counts, and each piece is put in NFC so that a
-// precomposed and a decomposed accent compare equal. Because of that NFC step the
-// key is only for comparing and keying, never for opening a file. A piece that is
-// not valid UTF-8 is kept byte for byte, so distinct such names stay distinct.
-[[nodiscard]] std::string lexicalPath(const std::filesystem::path& url);
-
-// The first location of each distinct lexical path, in the given order.
-[[nodiscard]] std::vector<std::filesystem::path> deduplicatingByLexicalPath(std::vector<std::filesystem::path> urls);
+using FileIdentity::deduplicatingByLexicalPath;
+using FileIdentity::lexicalPath;
 
 } // namespace tessary::PlexPaths

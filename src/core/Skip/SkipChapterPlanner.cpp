@@ -1,6 +1,6 @@
 #include "Skip/SkipChapterPlanner.hpp"
 
-#include "EBML/MatroskaChapterCodec.hpp"
+#include "Matroska/MatroskaChapterCodec.hpp"
 #include "Platform/Text.hpp"
 #include "Skip/SkipNamedChapter.hpp"
 
@@ -9,7 +9,22 @@
 #include <algorithm>
 #include <set>
 
+namespace tessary {
+
+ChapterSkipType chapterSkipType(SkipKind kind) noexcept {
+    switch (kind) {
+    case SkipKind::intro: return ChapterSkipType::openingCredits;
+    case SkipKind::recap: return ChapterSkipType::recap;
+    case SkipKind::credits: return ChapterSkipType::endCredits;
+    case SkipKind::preview: return ChapterSkipType::nextPreview;
+    }
+    return ChapterSkipType::noSkipping;
+}
+
+} // namespace tessary
+
 namespace tessary::SkipChapterPlanner {
+
 namespace {
 
 constexpr std::uint64_t nearNs = 1'000'000'000;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EBML/MatroskaChapters.hpp"
-#include "Skip/SkipSegment.hpp"
+#include "Matroska/MatroskaChapters.hpp"
+#include "Model/SkipSegment.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -11,6 +11,9 @@
 #include <vector>
 
 namespace tessary {
+
+// The Matroska skip type the chapters of a skip kind carry.
+[[nodiscard]] ChapterSkipType chapterSkipType(SkipKind kind) noexcept;
 
 // What the planner would do to a file's chapters.
 struct SkipChapterPlan {

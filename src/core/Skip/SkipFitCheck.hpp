@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Skip/SkipSegment.hpp"
+#include "Model/SkipSegment.hpp"
 
 #include <cstdint>
 #include <optional>

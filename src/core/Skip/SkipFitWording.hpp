@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Model/SkipSegment.hpp"
 #include "Skip/SkipFitCheck.hpp"
-#include "Skip/SkipSegment.hpp"
 
 #include <optional>
 #include <string>

@@ -1,0 +1,169 @@
+#include "Edit/MatroskaAttachmentCodec.hpp"
+
+#include "Artwork/ArtworkProcessor.hpp"
+#include "EBML/EBMLCodec.hpp"
+#include "EBML/MatroskaError.hpp"
+#include "EBML/MatroskaID.hpp"
+#include "Matroska/MatroskaParser.hpp"
+#include "Platform/SHA256.hpp"
+#include "Platform/Text.hpp"
+#include "Sidecars/NFOWriter.hpp"
+
+#include <algorithm>
+
+namespace tessary::MatroskaAttachmentCodec {
+namespace {
+
+// One managed picture: its name, the box it is fitted into, its format and shape.
+struct PictureRow {
+    std::string_view fileName;
+    std::int64_t maxWidth;
+    std::int64_t maxHeight;
+    ArtworkProcessor::OutputFormat format;
+    std::optional<ArtworkShape> shape;
+    std::string_view description;
+};
+
+constexpr double pictureQuality = 0.9;
+constexpr std::int64_t thumbnailShortSide = 120;
+constexpr double thumbnailQuality = 0.86;
+
+MatroskaAttachment attachment(std::string_view fileName, std::string_view mimeType, std::string_view description,
+                              Bytes data) {
+    MatroskaAttachment a;
+    a.uid = deterministicUID(fileName, data);
+    a.fileName = std::string(fileName);
+    a.mimeType = std::string(mimeType);
+    a.description = std::string(description);
+    a.dataSize = static_cast<std::int64_t>(data.size());
+    a.data = std::move(data);
+    return a;
+}
+
+// The MIME type and description are the row's own, whatever the renderer reports;
+// the renderer never enlarges and cuts only pictures already close to the shape.
+MatroskaAttachment rendered(const PictureRow& row, const ArtworkAsset& source) {
+    ArtworkProcessor::Output out =
+        ArtworkProcessor::render(source.data, row.maxWidth, row.maxHeight, row.format, row.shape, false);
+    return attachment(row.fileName, row.format.mimeType(), row.description, std::move(out.data));
+}
+
+MatroskaAttachment thumbnail(std::string_view fileName, std::string_view description, const MatroskaAttachment& from) {
+    ArtworkProcessor::Output out = ArtworkProcessor::renderThumbnail(*from.data, thumbnailShortSide, thumbnailQuality);
+    return attachment(fileName, "image/jpeg", description, std::move(out.data));
+}
+
+const ArtworkAsset* firstOf(std::initializer_list<const std::optional<ArtworkAsset>*> slots) {
+    for (const auto* slot : slots) {
+        if (slot->has_value()) return &**slot;
+    }
+    return nullptr;
+}
+
+struct RenderedPictures {
+    std::vector<MatroskaAttachment> main;
+    std::optional<MatroskaAttachment> smallCopy;
+};
+
+RenderedPictures renderFilmPictures(const ArtworkSet& art) {
+    const auto jpeg = ArtworkProcessor::OutputFormat::jpeg(pictureQuality);
+    RenderedPictures out;
+    if (art.poster) {
+        out.main.push_back(rendered({"cover.jpg", 1000, 1500, jpeg, ArtworkShape::poster2x3, "Cover poster"}, *art.poster));
+        out.smallCopy = thumbnail("small_cover.jpg", "Small cover poster", out.main.back());
+    }
+    if (const ArtworkAsset* land = firstOf({&art.landscape, &art.fanart})) {
+        out.main.push_back(rendered({"cover_land.jpg", 1280, 720, jpeg, ArtworkShape::widescreen16x9, "Landscape cover"}, *land));
+    }
+    if (art.fanart) out.main.push_back(rendered({"fanart.jpg", 1920, 1080, jpeg, ArtworkShape::widescreen16x9, "Backdrop fanart"}, *art.fanart));
+    if (art.clearlogo) {
+        out.main.push_back(rendered({"clearlogo.png", 1000, 500, ArtworkProcessor::OutputFormat::png(), std::nullopt,
+                                     "Clear logo"},
+                                    *art.clearlogo));
+    }
+    return out;
+}
+
+RenderedPictures renderStillPictures(const ArtworkSet& art, bool isExtra) {
+    RenderedPictures out;
+    const ArtworkAsset* still =
+        isExtra ? firstOf({&art.landscape, &art.fanart}) : firstOf({&art.landscape, &art.episodeBackdrop});
+    if (still) {
+        out.main.push_back(rendered(
+            {"cover_land.jpg", 1280, 720, ArtworkProcessor::OutputFormat::jpeg(pictureQuality), ArtworkShape::widescreen16x9, "Episode still"},
+            *still));
+        out.smallCopy = thumbnail("small_cover_land.jpg", "Small landscape cover", out.main.back());
+    }
+    return out;
+}
+
+void append(Bytes& out, ByteView more) { out.insert(out.end(), more.begin(), more.end()); }
+
+} // namespace
+
+bool isManagedName(std::string_view fileName) {
+    const std::string lower = Text::lowercased(fileName);
+    return std::find(tessaryManagedNames.begin(), tessaryManagedNames.end(), lower) != tessaryManagedNames.end();
+}
+
+std::vector<MatroskaAttachment> buildAttachments(const MediaMetadata& metadata,
+                                                 const std::vector<MatroskaAttachment>& existingAttachments,
+                                                 const std::filesystem::path& sourceURL, const TagWriteOptions& options) {
+    // The file's old NFO always goes: it is rebuilt below or would be stale.
+    std::vector<MatroskaAttachment> retained;
+    for (const MatroskaAttachment& existing : existingAttachments) {
+        const bool managed = isManagedName(existing.fileName);
+        if (managed && (options.writeEmbeddedArtwork || Text::lowercased(existing.fileName) == "kodi-metadata")) continue;
+        MatroskaAttachment kept = existing;
+        Bytes data = MatroskaParser::readAttachmentData(existing, sourceURL);
+        kept.dataSize = static_cast<std::int64_t>(data.size());
+        if (!managed && kept.uid == 0) kept.uid = deterministicUID(kept.fileName, data);
+        kept.data = std::move(data);
+        retained.push_back(std::move(kept));
+    }
+
+    RenderedPictures pictures;
+    if (options.writeEmbeddedArtwork) {
+        pictures = metadata.kind.isFilm() ? renderFilmPictures(metadata.artwork)
+                                          : renderStillPictures(metadata.artwork, metadata.kind.isExtra());
+    }
+
+    std::vector<MatroskaAttachment> result = std::move(pictures.main);
+    if (options.writeEmbeddedTags && options.writeKodiMetadataAttachment) {
+        if (auto text = NFOWriter::itemNFOXML(metadata)) {
+            result.push_back(attachment("kodi-metadata", "text/xml", "Kodi metadata NFO", Bytes(text->begin(), text->end())));
+        }
+    }
+    std::move(retained.begin(), retained.end(), std::back_inserter(result));
+    if (pictures.smallCopy) result.push_back(std::move(*pictures.smallCopy));
+    return result;
+}
+
+std::uint64_t deterministicUID(std::string_view fileName, ByteView data) {
+    Bytes input(fileName.begin(), fileName.end());
+    append(input, data);
+    const SHA256::Digest digest = SHA256::digest(input);
+    std::uint64_t uid = 0;
+    for (std::size_t i = 0; i < 8; ++i) uid = (uid << 8) | digest[i];
+    return uid == 0 ? 1 : uid;
+}
+
+Bytes encodeAttachmentsPayload(const std::vector<MatroskaAttachment>& attachments) {
+    Bytes payload;
+    for (const MatroskaAttachment& a : attachments) {
+        if (!a.data) throw MatroskaError::encodingError("Attachment " + a.fileName + " has no loaded data");
+        Bytes body;
+        if (a.description && !a.description->empty()) {
+            append(body, EBMLCodec::encodeStringElement(MatroskaID::fileDescription, *a.description));
+        }
+        append(body, EBMLCodec::encodeStringElement(MatroskaID::fileName, a.fileName));
+        append(body, EBMLCodec::encodeStringElement(MatroskaID::fileMediaType, a.mimeType));
+        append(body, EBMLCodec::encodeElement(MatroskaID::fileData, *a.data));
+        const std::uint64_t uid = a.uid != 0 ? a.uid : deterministicUID(a.fileName, *a.data);
+        append(body, EBMLCodec::encodeUIntElement(MatroskaID::fileUID, uid));
+        append(payload, EBMLCodec::encodeElement(MatroskaID::attachedFile, body));
+    }
+    return payload;
+}
+
+} // namespace tessary::MatroskaAttachmentCodec

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Matroska/MatroskaAttachment.hpp"
+#include "Model/MediaMetadata.hpp"
+#include "Model/TagWriteOptions.hpp"
+#include "Platform/Base64.hpp"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+// The attachments a write puts into a file: the system's pictures rendered from
+// the artwork, the metadata NFO, and every other attachment of the file with its
+// bytes; and the Attachments payload they encode to. Its only file access is
+// reading the bytes of retained attachments.
+namespace tessary::MatroskaAttachmentCodec {
+
+// The attachment names that belong to the system, compared with a file name
+// lower-cased. Only the ".jpg" forms, "clearlogo.png" and "kodi-metadata" are written.
+inline constexpr std::array<std::string_view, 12> tessaryManagedNames{
+    "cover.jpg",       "cover.png",        "cover_land.jpg",       "cover_land.png",
+    "fanart.jpg",      "fanart.png",       "clearlogo.png",        "small_cover.jpg",
+    "small_cover.png", "small_cover_land.jpg", "small_cover_land.png", "kodi-metadata",
+};
+
+[[nodiscard]] bool isManagedName(std::string_view fileName);
+
+// The attachments to write, in order: the new pictures but the small copy, the
+// NFO, the file's retained attachments in file order (loaded from sourceURL when
+// they carry only a range), then the small copy. Throws the renderer's
+// MatroskaError::encodingError, MatroskaError::ioError for a retained attachment
+// without data or range, and the errors of reading the source file.
+[[nodiscard]] std::vector<MatroskaAttachment> buildAttachments(const MediaMetadata& metadata,
+                                                               const std::vector<MatroskaAttachment>& existingAttachments,
+                                                               const std::filesystem::path& sourceURL,
+                                                               const TagWriteOptions& options);
+
+// SHA-256 over the name's UTF-8 bytes and then the data; the first 8 bytes of the
+// digest, big-endian, with 0 turned into 1. The same picture keeps its UID.
+[[nodiscard]] std::uint64_t deterministicUID(std::string_view fileName, ByteView data);
+
+// The concatenated AttachedFile elements; an empty list gives no bytes. Throws
+// MatroskaError::encodingError for an attachment without loaded data.
+[[nodiscard]] Bytes encodeAttachmentsPayload(const std::vector<MatroskaAttachment>& attachments);
+
+} // namespace tessary::MatroskaAttachmentCodec

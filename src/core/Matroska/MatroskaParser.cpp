@@ -1,0 +1,870 @@
+#include "Matroska/MatroskaParser.hpp"
+#include "Platform/FileError.hpp"
+
+#include "EBML/EBMLCodec.hpp"
+#include "EBML/MatroskaError.hpp"
+#include "EBML/MatroskaID.hpp"
+#include "Matroska/MatroskaChapterCodec.hpp"
+#include "Matroska/ParseReader.hpp"
+#include "Platform/CheckedArithmetic.hpp"
+#include "Platform/FileHandle.hpp"
+#include "Platform/FileIdentity.hpp"
+#include "Platform/FileSystemCalls.hpp"
+#include "Platform/ReadAhead.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <deque>
+#include <limits>
+#include <new>
+#include <set>
+#include <string>
+#include <system_error>
+#include <utility>
+
+namespace tessary::MatroskaParser {
+namespace {
+
+// The size of a Cues payload read for the jump or for keyframes, and of a
+// chained SeekHead.
+constexpr std::uint64_t maxCuesPayload = 64ULL * 1024 * 1024;
+constexpr std::uint64_t maxChainedSeekHeadPayload = 64ULL * 1024;
+constexpr int maxChainedSeekHeadHops = 4;
+// Deeper nesting exists only in crafted files; each level costs stack. The Tag's
+// raw bytes still hold every level.
+constexpr int maxSimpleTagDepth = 64;
+// A decoded child costs far more memory than its bytes (a two-byte TrackEntry
+// becomes a track of some 200 bytes), so a crafted element within the size limit
+// could still exhaust memory. No real file comes near these counts.
+constexpr std::uint64_t maxMetadataChildren = 1ULL << 20;
+constexpr std::uint64_t maxLevel1Elements = 1ULL << 22;
+// An identifier of up to 4 bytes and a size of up to 8.
+constexpr std::uint64_t maxHeaderLength = 12;
+
+constexpr auto checkedAdd = CheckedArithmetic::add<std::uint64_t>;
+
+ByteView view(ByteView payload, ByteRange range) {
+    return payload.subspan(static_cast<std::size_t>(range.start), static_cast<std::size_t>(range.length()));
+}
+
+// A sub-range of a payload copied into a buffer of its own.
+Bytes slice(ByteView payload, ByteRange range) {
+    const ByteView part = view(payload, range);
+    return Bytes(part.begin(), part.end());
+}
+
+std::uint64_t readUInt(ByteView payload, const ChildSlice& child) {
+    return EBMLCodec::readUInt(view(payload, child.payloadRange));
+}
+
+std::string readText(ByteView payload, const ChildSlice& child) {
+    return EBMLCodec::readUTF8(view(payload, child.payloadRange));
+}
+
+std::string elementName(std::uint32_t id) {
+    switch (id) {
+    case MatroskaID::ebml: return "EBML header";
+    case MatroskaID::segment: return "Segment";
+    case MatroskaID::attachments: return "Attachments";
+    case MatroskaID::seekHead: return "SeekHead";
+    case MatroskaID::info: return "Info";
+    case MatroskaID::tracks: return "Tracks";
+    case MatroskaID::chapters: return "Chapters";
+    case MatroskaID::tags: return "Tags";
+    case MatroskaID::fileName: return "FileName";
+    case MatroskaID::fileMediaType: return "FileMediaType";
+    case MatroskaID::fileDescription: return "FileDescription";
+    case MatroskaID::fileUID: return "FileUID";
+    default: return "Element";
+    }
+}
+
+// Refuses a payload no real file has before memory is spent on it.
+void checkMetadataSize(std::uint32_t id, std::uint64_t offset, std::uint64_t length) {
+    if (length > maxMetadataElementSize) {
+        throw MatroskaError::corruptedStructure(elementName(id) + " element at offset " + std::to_string(offset) +
+                                                " is too large (" + std::to_string(length) + " bytes)");
+    }
+}
+
+std::string tooManyElements(std::uint32_t id, std::uint64_t offset) {
+    return elementName(id) + " element at offset " + std::to_string(offset) + " holds too many elements";
+}
+
+// The child at the position, or none where its identifier or size cannot be
+// read. A size that runs past the payload is cut at its end; an unknown size runs to it.
+std::optional<ChildSlice> childAt(ByteView payload, std::size_t position) noexcept {
+    const auto id = EBMLCodec::readElementID(payload, position);
+    if (!id) return std::nullopt;
+    const auto size = EBMLCodec::readDataSize(payload, position + static_cast<std::size_t>(id->length));
+    // A size that cannot be read includes one whose bytes run past the payload.
+    if (!size) return std::nullopt;
+    const std::size_t dataStart = position + static_cast<std::size_t>(id->length + size->length);
+    std::size_t dataEnd = payload.size();
+    if (size->size && *size->size < payload.size() - dataStart) dataEnd = dataStart + *size->size;
+    return ChildSlice{.id = id->id,
+                      .elementRange = {.start = position, .end = dataEnd},
+                      .payloadRange = {.start = dataStart, .end = dataEnd}};
+}
+
+// The children as iterateChildren finds them, without building their list: that
+// list costs twenty times the bytes of a payload of two-byte children.
+template <typename Visit> void forEachChild(ByteView payload, Visit&& visit) {
+    std::size_t position = 0;
+    while (position < payload.size()) {
+        const auto child = childAt(payload, position);
+        if (!child) return;
+        visit(*child);
+        position = static_cast<std::size_t>(child->elementRange.end);
+    }
+}
+
+// The children of metadata elements one parse may still decode, and the
+// top-level element being read, which the error names.
+struct ChildBudget {
+    std::uint64_t remaining = maxMetadataChildren;
+    std::uint32_t id = 0;
+    std::uint64_t offset = 0;
+
+    void charge(std::uint64_t count) {
+        if (count > remaining) throw MatroskaError::corruptedStructure(tooManyElements(id, offset));
+        remaining -= count;
+    }
+
+    // Counted before any memory is spent on them.
+    void chargeChildren(ByteView payload) {
+        std::uint64_t count = 0;
+        std::size_t position = 0;
+        while (position < payload.size() && count <= remaining) {
+            const auto child = childAt(payload, position);
+            if (!child) break;
+            ++count;
+            position = static_cast<std::size_t>(child->elementRange.end);
+        }
+        charge(count);
+    }
+
+    std::vector<ChildSlice> children(ByteView payload) {
+        chargeChildren(payload);
+        return iterateChildren(payload);
+    }
+};
+
+Bytes readPayload(ParseReader& reader, const EBMLElementHeader& header) {
+    const std::uint64_t length = header.endOffset - header.dataOffset();
+    checkMetadataSize(header.id, header.offset, length);
+    return reader.read(header.dataOffset(), static_cast<std::int64_t>(length));
+}
+
+// The header at the position, or none when fewer than 2 bytes remain before the
+// limit or the identifier or size cannot be decoded. A known size that runs past
+// the limit is cut there; an unknown size runs to it.
+std::optional<EBMLElementHeader> readElementHeader(ParseReader& reader, std::uint64_t position, std::uint64_t limit) {
+    if (position >= limit || limit - position < 2) return std::nullopt;
+    const Bytes bytes =
+        reader.readHeader(position, static_cast<std::int64_t>(std::min(maxHeaderLength, limit - position)));
+    const auto id = EBMLCodec::readElementID(bytes, 0);
+    if (!id) return std::nullopt;
+    const auto size = EBMLCodec::readDataSize(bytes, static_cast<std::size_t>(id->length));
+    if (!size) return std::nullopt;
+    EBMLElementHeader header{
+        .id = id->id,
+        .offset = position,
+        .idLength = id->length,
+        .sizeLength = size->length,
+        .dataSize = size->size,
+    };
+    header.endOffset = limit;
+    if (size->size) {
+        const auto end = checkedAdd(header.dataOffset(), *size->size);
+        if (end && *end < limit) header.endOffset = *end;
+    }
+    return header;
+}
+
+EBMLHeaderInfo parseEBMLHeader(const EBMLElementHeader& header, ByteView payload, ChildBudget& budget) {
+    EBMLHeaderInfo info{.header = header};
+    for (const ChildSlice& child : budget.children(payload)) {
+        switch (child.id) {
+        case MatroskaID::ebmlVersion: info.ebmlVersion = readUInt(payload, child); break;
+        case MatroskaID::ebmlReadVersion: info.ebmlReadVersion = readUInt(payload, child); break;
+        case MatroskaID::docType: info.docType = readText(payload, child); break;
+        case MatroskaID::docTypeVersion: info.docTypeVersion = readUInt(payload, child); break;
+        case MatroskaID::docTypeReadVersion: info.docTypeReadVersion = readUInt(payload, child); break;
+        default: break;
+        }
+    }
+    return info;
+}
+
+struct SeekHeadContents {
+    std::vector<SeekEntry> entries;
+    bool hasCRC32 = false;
+};
+
+SeekHeadContents parseSeekHead(ByteView payload, ChildBudget& budget) {
+    SeekHeadContents contents;
+    for (const ChildSlice& child : budget.children(payload)) {
+        if (child.id == MatroskaID::crc32) {
+            contents.hasCRC32 = true;
+            continue;
+        }
+        if (child.id != MatroskaID::seek) continue;
+        const ByteView seek = view(payload, child.payloadRange);
+        std::optional<std::uint64_t> seekID;
+        std::optional<std::uint64_t> position;
+        for (const ChildSlice& field : budget.children(seek)) {
+            if (field.id == MatroskaID::seekID) seekID = readUInt(seek, field);
+            if (field.id == MatroskaID::seekPosition) position = readUInt(seek, field);
+        }
+        if (seekID && position && *seekID <= std::numeric_limits<std::uint32_t>::max()) {
+            contents.entries.push_back({.elementID = static_cast<std::uint32_t>(*seekID), .position = *position});
+        }
+    }
+    return contents;
+}
+
+SegmentInfoSummary parseInfo(const EBMLElementHeader& element, ByteView payload, ChildBudget& budget) {
+    SegmentInfoSummary info{.element = element};
+    std::optional<double> duration;
+    for (const ChildSlice& child : budget.children(payload)) {
+        if (child.id == MatroskaID::crc32) {
+            info.hasCRC32 = true;
+            continue;
+        }
+        info.rawChildren.push_back({.id = child.id, .rawElement = slice(payload, child.elementRange)});
+        switch (child.id) {
+        case MatroskaID::timestampScale: info.timestampScale = readUInt(payload, child); break;
+        case MatroskaID::duration: duration = EBMLCodec::readFloat(view(payload, child.payloadRange)); break;
+        case MatroskaID::title: info.title = readText(payload, child); break;
+        case MatroskaID::muxingApp: info.muxingApp = readText(payload, child); break;
+        case MatroskaID::writingApp: info.writingApp = readText(payload, child); break;
+        default: break;
+        }
+    }
+    // After all children, so the order of Duration and TimestampScale does not matter.
+    if (duration) info.durationSeconds = *duration * static_cast<double>(info.timestampScale) / 1e9;
+    return info;
+}
+
+MatroskaTrackSummary parseTrackEntry(ByteView payload, ChildBudget& budget) {
+    MatroskaTrackSummary track;
+    std::optional<std::uint64_t> trackType;
+    for (const ChildSlice& child : budget.children(payload)) {
+        switch (child.id) {
+        case MatroskaID::trackNumber: track.number = readUInt(payload, child); break;
+        case MatroskaID::trackUID: track.uid = readUInt(payload, child); break;
+        case MatroskaID::trackType: trackType = readUInt(payload, child); break;
+        case MatroskaID::codecID: track.codecID = readText(payload, child); break;
+        case MatroskaID::trackName: track.name = readText(payload, child); break;
+        case MatroskaID::trackLanguage:
+            // The first Language counts, and only while no LanguageBCP47 was seen.
+            if (!track.language) track.language = readText(payload, child);
+            break;
+        case MatroskaID::trackLanguageBCP47: track.language = readText(payload, child); break;
+        case MatroskaID::video: {
+            const ByteView video = view(payload, child.payloadRange);
+            for (const ChildSlice& field : budget.children(video)) {
+                if (field.id == MatroskaID::pixelWidth) track.pixelWidth = readUInt(video, field);
+                if (field.id == MatroskaID::pixelHeight) track.pixelHeight = readUInt(video, field);
+            }
+            break;
+        }
+        case MatroskaID::audio: {
+            const ByteView audio = view(payload, child.payloadRange);
+            for (const ChildSlice& field : budget.children(audio)) {
+                if (field.id == MatroskaID::channels) track.channels = readUInt(audio, field);
+            }
+            break;
+        }
+        default: break;
+        }
+    }
+    track.kind = MatroskaTrackSummary::kindForTrackType(trackType);
+    return track;
+}
+
+std::vector<MatroskaTrackSummary> parseTracks(ByteView payload, ChildBudget& budget) {
+    std::vector<MatroskaTrackSummary> tracks;
+    for (const ChildSlice& child : budget.children(payload)) {
+        if (child.id == MatroskaID::trackEntry) {
+            tracks.push_back(parseTrackEntry(view(payload, child.payloadRange), budget));
+        }
+    }
+    return tracks;
+}
+
+MatroskaChapterSummary parseChapters(ByteView payload, ChildBudget& budget) {
+    MatroskaChapterSummary summary;
+    for (const ChildSlice& edition : budget.children(payload)) {
+        if (edition.id != MatroskaID::editionEntry) continue;
+        const ByteView editionPayload = view(payload, edition.payloadRange);
+        for (const ChildSlice& atom : budget.children(editionPayload)) {
+            if (atom.id != MatroskaID::chapterAtom) continue;
+            ++summary.count;
+            const ByteView atomPayload = view(editionPayload, atom.payloadRange);
+            const auto children = budget.children(atomPayload);
+            // The chapter codec below reads these atoms again and may look into
+            // every display, so every display's children count.
+            for (const ChildSlice& child : children) {
+                if (child.id != MatroskaID::chapterDisplay) continue;
+                budget.chargeChildren(view(atomPayload, child.payloadRange));
+            }
+            const auto display = std::find_if(children.begin(), children.end(),
+                                              [](const ChildSlice& c) { return c.id == MatroskaID::chapterDisplay; });
+            if (display == children.end()) continue;
+            const ByteView displayPayload = view(atomPayload, display->payloadRange);
+            std::optional<std::string> title;
+            forEachChild(displayPayload, [&](const ChildSlice& field) {
+                if (!title && field.id == MatroskaID::chapString) title = readText(displayPayload, field);
+            });
+            if (title) summary.titles.push_back(std::move(*title));
+        }
+    }
+    summary.editions = MatroskaChapterCodec::parseEditions(payload);
+    return summary;
+}
+
+MatroskaTargets parseTargets(ByteView payload, ChildBudget& budget) {
+    MatroskaTargets targets;
+    for (const ChildSlice& child : budget.children(payload)) {
+        switch (child.id) {
+        case MatroskaID::targetTypeValue: targets.targetTypeValue = readUInt(payload, child); break;
+        case MatroskaID::targetType: targets.targetType = readText(payload, child); break;
+        case MatroskaID::tagTrackUID: targets.trackUIDs.push_back(readUInt(payload, child)); break;
+        case MatroskaID::tagEditionUID: targets.editionUIDs.push_back(readUInt(payload, child)); break;
+        case MatroskaID::tagChapterUID: targets.chapterUIDs.push_back(readUInt(payload, child)); break;
+        case MatroskaID::tagAttachmentUID: targets.attachmentUIDs.push_back(readUInt(payload, child)); break;
+        default: break;
+        }
+    }
+    return targets;
+}
+
+MatroskaSimpleTag parseSimpleTag(ByteView payload, int depth, ChildBudget& budget) {
+    MatroskaSimpleTag tag;
+    for (const ChildSlice& child : budget.children(payload)) {
+        switch (child.id) {
+        case MatroskaID::tagName: tag.name = readText(payload, child); break;
+        case MatroskaID::tagString: tag.stringValue = readText(payload, child); break;
+        case MatroskaID::tagLanguage: tag.language = readText(payload, child); break;
+        case MatroskaID::tagLanguageBCP47: tag.languageBCP47 = readText(payload, child); break;
+        case MatroskaID::tagBinary: tag.binaryValue = slice(payload, child.payloadRange); break;
+        case MatroskaID::tagDefault: tag.isDefault = readUInt(payload, child) != 0; break;
+        case MatroskaID::simpleTag:
+            if (depth < maxSimpleTagDepth) {
+                tag.nested.push_back(parseSimpleTag(view(payload, child.payloadRange), depth + 1, budget));
+            }
+            break;
+        default: break;
+        }
+    }
+    return tag;
+}
+
+std::vector<MatroskaTag> parseTags(ByteView payload, ChildBudget& budget) {
+    std::vector<MatroskaTag> tags;
+    for (const ChildSlice& child : budget.children(payload)) {
+        if (child.id != MatroskaID::tag) continue;
+        MatroskaTag tag{.rawElement = slice(payload, child.elementRange)};
+        const ByteView tagPayload = view(payload, child.payloadRange);
+        for (const ChildSlice& field : budget.children(tagPayload)) {
+            if (field.id == MatroskaID::targets) {
+                tag.targets = parseTargets(view(tagPayload, field.payloadRange), budget);
+            }
+            if (field.id == MatroskaID::simpleTag) {
+                tag.simpleTags.push_back(parseSimpleTag(view(tagPayload, field.payloadRange), 1, budget));
+            }
+        }
+        tags.push_back(std::move(tag));
+    }
+    return tags;
+}
+
+// Walks one AttachedFile through the reader; FileData is only located.
+MatroskaAttachment parseAttachedFile(ParseReader& reader, const EBMLElementHeader& attachedFile,
+                                     ChildBudget& budget) {
+    MatroskaAttachment attachment;
+    std::uint64_t position = attachedFile.dataOffset();
+    while (true) {
+        const auto child = readElementHeader(reader, position, attachedFile.endOffset);
+        if (!child || child->endOffset <= position) break;
+        budget.charge(1);
+        switch (child->id) {
+        case MatroskaID::fileName: attachment.fileName = EBMLCodec::readUTF8(readPayload(reader, *child)); break;
+        case MatroskaID::fileMediaType: attachment.mimeType = EBMLCodec::readUTF8(readPayload(reader, *child)); break;
+        case MatroskaID::fileDescription:
+            attachment.description = EBMLCodec::readUTF8(readPayload(reader, *child));
+            break;
+        case MatroskaID::fileUID: attachment.uid = EBMLCodec::readUInt(readPayload(reader, *child)); break;
+        case MatroskaID::fileData: {
+            const ByteRange range = child->dataRange();
+            attachment.dataRange = range;
+            attachment.dataSize = static_cast<std::int64_t>(range.length());
+            break;
+        }
+        default: break;
+        }
+        position = child->endOffset;
+    }
+    return attachment;
+}
+
+std::vector<MatroskaAttachment> parseAttachments(ParseReader& reader, ByteRange range, ChildBudget& budget) {
+    std::vector<MatroskaAttachment> attachments;
+    std::uint64_t position = range.start;
+    while (true) {
+        const auto child = readElementHeader(reader, position, range.end);
+        if (!child) break;
+        budget.charge(1);
+        if (child->id == MatroskaID::attachedFile) attachments.push_back(parseAttachedFile(reader, *child, budget));
+        position = child->endOffset;
+    }
+    return attachments;
+}
+
+// The entries of the given SeekHeads and of up to four SeekHeads they chain to.
+std::vector<SeekEntry> entriesIncludingChainedSeekHeads(ParseReader& reader,
+                                                        const std::vector<SeekHeadSummary>& seekHeads,
+                                                        std::uint64_t segmentDataOffset, std::uint64_t segmentLimit) {
+    std::vector<SeekEntry> entries;
+    std::set<std::uint64_t> visited;
+    std::deque<std::uint64_t> queue;
+    const auto enqueue = [&](const std::vector<SeekEntry>& found) {
+        for (const SeekEntry& entry : found) {
+            entries.push_back(entry);
+            if (entry.elementID == MatroskaID::seekHead) queue.push_back(entry.position);
+        }
+    };
+    for (const SeekHeadSummary& seekHead : seekHeads) visited.insert(seekHead.element.offset);
+    for (const SeekHeadSummary& seekHead : seekHeads) enqueue(seekHead.entries);
+
+    int hops = 0;
+    while (!queue.empty() && hops < maxChainedSeekHeadHops) {
+        const auto position = checkedAdd(segmentDataOffset, queue.front());
+        queue.pop_front();
+        if (!position || *position >= segmentLimit || !visited.insert(*position).second) continue;
+        ++hops;
+        const auto header = readElementHeader(reader, *position, segmentLimit);
+        if (!header || header->id != MatroskaID::seekHead || !header->dataSize) continue;
+        const std::uint64_t length = header->endOffset - header->dataOffset();
+        if (length > maxChainedSeekHeadPayload) continue;
+        const Bytes payload = reader.read(header->dataOffset(), static_cast<std::int64_t>(length));
+        // At most 64 KiB: far below the budget, so giving up never turns into an error.
+        ChildBudget budget;
+        enqueue(parseSeekHead(payload, budget).entries);
+    }
+    return entries;
+}
+
+// Follows the children of a Cluster of unknown size to the first element that
+// cannot be its child.
+std::uint64_t findEndOfUnknownSizeCluster(ParseReader& reader, std::uint64_t start, std::uint64_t limit) {
+    std::uint64_t position = start;
+    while (true) {
+        const auto child = readElementHeader(reader, position, limit);
+        if (!child) return limit;
+        if (MatroskaID::isLevel1(child->id)) return position;
+        if (!child->dataSize || child->endOffset >= limit) return limit;
+        position = child->endOffset;
+    }
+}
+
+// Every CueClusterPosition of any track, in the order the Cues give them.
+template <typename Visit> void forEachCuedClusterPosition(ByteView cues, Visit&& visit) {
+    forEachChild(cues, [&](const ChildSlice& point) {
+        if (point.id != MatroskaID::cuePoint) return;
+        const ByteView pointPayload = view(cues, point.payloadRange);
+        forEachChild(pointPayload, [&](const ChildSlice& positions) {
+            if (positions.id != MatroskaID::cueTrackPositions) return;
+            const ByteView positionsPayload = view(pointPayload, positions.payloadRange);
+            forEachChild(positionsPayload, [&](const ChildSlice& field) {
+                if (field.id == MatroskaID::cueClusterPosition) visit(readUInt(positionsPayload, field));
+            });
+        });
+    });
+}
+
+// The largest CueClusterPosition of any track.
+std::optional<std::uint64_t> lastCuedClusterPosition(ByteView cues) {
+    std::optional<std::uint64_t> last;
+    forEachCuedClusterPosition(cues, [&](std::uint64_t value) {
+        if (!last || value > *last) last = value;
+    });
+    return last;
+}
+
+struct WalkState {
+    ParseReader& reader;
+    std::uint64_t dataStart = 0;
+    std::uint64_t segmentEnd = 0;
+    MatroskaFile& file;
+};
+
+// The payload of the first Cues the walk met, else of the one the SeekHeads point
+// at; none when there is none or it is too large to read.
+std::optional<Bytes> readCuesPayload(WalkState& state, const std::vector<SeekEntry>& entries) {
+    std::optional<std::uint64_t> cuesPosition;
+    if (!state.file.cuesElements.empty()) {
+        cuesPosition = state.file.cuesElements.front().offset;
+    } else {
+        const auto entry = std::find_if(entries.begin(), entries.end(),
+                                        [](const SeekEntry& e) { return e.elementID == MatroskaID::cues; });
+        if (entry == entries.end()) return std::nullopt;
+        cuesPosition = checkedAdd(state.dataStart, entry->position);
+        if (!cuesPosition) return std::nullopt;
+    }
+
+    const auto cues = readElementHeader(state.reader, *cuesPosition, state.segmentEnd);
+    if (!cues || cues->id != MatroskaID::cues || !cues->dataSize) return std::nullopt;
+    const std::uint64_t cuesLength = cues->endOffset - cues->dataOffset();
+    if (cuesLength > maxCuesPayload) return std::nullopt;
+    return state.reader.read(cues->dataOffset(), static_cast<std::int64_t>(cuesLength));
+}
+
+// Where the walk may continue after jumping from the first Cluster, at P, over
+// every Cluster before the last cued one; none when it is not safe to.
+std::optional<std::uint64_t> jumpOverClusters(WalkState& state, std::uint64_t firstCluster) {
+    const std::vector<SeekEntry> entries =
+        entriesIncludingChainedSeekHeads(state.reader, state.file.seekHeads, state.dataStart, state.segmentEnd);
+    const auto cuesPayload = readCuesPayload(state, entries);
+    if (!cuesPayload) return std::nullopt;
+
+    const auto lastPosition = lastCuedClusterPosition(*cuesPayload);
+    if (!lastPosition) return std::nullopt;
+    const auto last = checkedAdd(state.dataStart, *lastPosition);
+    if (!last || *last < firstCluster || *last >= state.segmentEnd) return std::nullopt;
+    const auto lastHeader = readElementHeader(state.reader, *last, state.segmentEnd);
+    if (!lastHeader || lastHeader->id != MatroskaID::cluster) return std::nullopt;
+
+    // Another top-level element among the Clusters would be jumped over with them.
+    for (const SeekEntry& entry : entries) {
+        if (entry.elementID == MatroskaID::cluster) continue;
+        const auto target = checkedAdd(state.dataStart, entry.position);
+        if (target && firstCluster < *target && *target < *last) return std::nullopt;
+    }
+    if (*last == firstCluster) return std::nullopt;
+    return *last;
+}
+
+// Starts reading the headers of the Clusters after the first that the Cues list,
+// so that a walk over a file that is not cached does not wait for each in turn.
+void readAheadCuedClusters(WalkState& state, const FileHandle& handle, std::uint64_t firstCluster) {
+    std::vector<std::uint64_t> positions;
+    try {
+        const std::vector<SeekEntry> entries =
+            entriesIncludingChainedSeekHeads(state.reader, state.file.seekHeads, state.dataStart, state.segmentEnd);
+        const auto cuesPayload = readCuesPayload(state, entries);
+        if (!cuesPayload) return;
+        forEachCuedClusterPosition(*cuesPayload, [&](std::uint64_t relative) {
+            const auto at = checkedAdd(state.dataStart, relative);
+            if (at && firstCluster < *at && *at < state.segmentEnd) positions.push_back(*at);
+        });
+    } catch (const MatroskaError&) {
+        // Only a hint: Cues that cannot be read leave the walk as it would have been
+        // without them, and the walk reports whatever fails where it reads.
+        return;
+    }
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    for (const std::uint64_t position : positions) ReadAhead::willNeed(handle, position, maxHeaderLength);
+}
+
+} // namespace
+
+std::vector<ChildSlice> iterateChildren(ByteView payload) {
+    std::vector<ChildSlice> children;
+    forEachChild(payload, [&](const ChildSlice& child) { children.push_back(child); });
+    return children;
+}
+
+MatroskaFile parse(const std::filesystem::path& url, ClusterScan clusterScan, const ParseProgress& progress) {
+    const ClusterScan scan = resolved(clusterScan, url);
+    std::optional<FileHandle> handle;
+    try {
+        // A FIFO named like a video would block the open until something writes to
+        // it; opened without blocking, finding its size fails instead.
+        handle.emplace(FileHandle::openForReading(url, FileHandle::Reading::withoutWaiting));
+    } catch (const FileError& error) {
+        throw MatroskaError::ioError("Unable to open " + url.filename().string() + ": " + error.code().message());
+    }
+    return parse(*handle, url, scan, progress);
+}
+
+MatroskaFile parse(FileHandle& handle, const std::filesystem::path& url, ClusterScan clusterScan,
+                   const ParseProgress& progress) {
+    const ClusterScan scan = resolved(clusterScan, url);
+
+    std::uint64_t fileSize = 0;
+    try {
+        fileSize = handle.seekableLength();
+    } catch (const FileError& error) {
+        throw MatroskaError::ioError("Unable to determine file size: " + error.code().message());
+    }
+    ParseReader reader(handle, fileSize);
+
+    if (fileSize < 12) {
+        throw MatroskaError::notMatroska("File is too small (" + std::to_string(fileSize) + " bytes)");
+    }
+
+    const auto ebml = readElementHeader(reader, 0, fileSize);
+    if (!ebml || ebml->id != MatroskaID::ebml || !ebml->dataSize) {
+        throw MatroskaError::notMatroska("Missing EBML header at byte 0");
+    }
+    // The declared size, not cut at the end: a header that runs past the file is a short read.
+    checkMetadataSize(ebml->id, ebml->offset, std::min(*ebml->dataSize, fileSize - ebml->dataOffset()));
+    const Bytes ebmlPayload = reader.read(ebml->dataOffset(), static_cast<std::int64_t>(*ebml->dataSize));
+
+    ChildBudget budget{.id = ebml->id, .offset = ebml->offset};
+    MatroskaFile file{.url = url, .fileSize = fileSize, .ebmlHeader = parseEBMLHeader(*ebml, ebmlPayload, budget)};
+    if (file.ebmlHeader.docType != "matroska" && file.ebmlHeader.docType != "webm") {
+        throw MatroskaError::notMatroska("Unsupported EBML DocType '" + file.ebmlHeader.docType + "'");
+    }
+
+    // Only Voids may stand between the EBML header and the Segment.
+    std::uint64_t position = ebml->endOffset;
+    std::optional<EBMLElementHeader> segment;
+    while (!segment) {
+        const auto next = readElementHeader(reader, position, fileSize);
+        if (!next || (next->id != MatroskaID::void_ && next->id != MatroskaID::segment)) {
+            throw MatroskaError::notMatroska("Missing Segment element");
+        }
+        if (next->id == MatroskaID::segment) {
+            segment = next;
+        } else {
+            position = next->endOffset;
+        }
+    }
+
+    const bool segmentSizeUnknown = !segment->dataSize;
+    WalkState state{
+        .reader = reader, .dataStart = segment->dataOffset(), .segmentEnd = segment->endOffset, .file = file};
+    const std::uint64_t total = state.segmentEnd - state.dataStart;
+
+    position = state.dataStart;
+    while (position < state.segmentEnd && state.segmentEnd - position >= 2) {
+        auto element = readElementHeader(reader, position, state.segmentEnd);
+        if (!element) break;
+
+        if (segmentSizeUnknown && (element->id == MatroskaID::ebml || element->id == MatroskaID::segment)) {
+            // A second file follows a streamed one.
+            state.segmentEnd = position;
+            break;
+        }
+
+        if (file.level1Elements.size() >= maxLevel1Elements) {
+            throw MatroskaError::corruptedStructure(tooManyElements(MatroskaID::segment, segment->offset));
+        }
+
+        if (element->id == MatroskaID::cluster && scan == ClusterScan::everyCluster && file.clusterRanges.empty()) {
+            readAheadCuedClusters(state, handle, position);
+        }
+        if (element->id == MatroskaID::cluster && scan == ClusterScan::fromCues && file.clusterRanges.empty()) {
+            if (const auto last = jumpOverClusters(state, position)) {
+                EBMLElementHeader jumped = *element;
+                jumped.endOffset = *last;
+                file.level1Elements.push_back(jumped);
+                file.clusterRanges.push_back({.start = position, .end = *last});
+                if (progress) progress(*last - state.dataStart, total);
+                position = *last;
+                continue;
+            }
+        }
+
+        if (element->id == MatroskaID::cluster && !element->dataSize) {
+            element->endOffset = findEndOfUnknownSizeCluster(reader, element->dataOffset(), state.segmentEnd);
+        }
+        file.level1Elements.push_back(*element);
+
+        budget.id = element->id;
+        budget.offset = element->offset;
+        switch (element->id) {
+        case MatroskaID::info: file.info = parseInfo(*element, readPayload(reader, *element), budget); break;
+        case MatroskaID::tracks: {
+            auto tracks = parseTracks(readPayload(reader, *element), budget);
+            file.tracks.insert(file.tracks.end(), std::make_move_iterator(tracks.begin()),
+                               std::make_move_iterator(tracks.end()));
+            break;
+        }
+        case MatroskaID::attachments: {
+            auto attachments = parseAttachments(reader, element->dataRange(), budget);
+            file.attachments.insert(file.attachments.end(), std::make_move_iterator(attachments.begin()),
+                                    std::make_move_iterator(attachments.end()));
+            break;
+        }
+        case MatroskaID::chapters: file.chapters = parseChapters(readPayload(reader, *element), budget); break;
+        case MatroskaID::seekHead: {
+            auto contents = parseSeekHead(readPayload(reader, *element), budget);
+            file.seekHeads.push_back(
+                {.element = *element, .entries = std::move(contents.entries), .hasCRC32 = contents.hasCRC32});
+            break;
+        }
+        case MatroskaID::tags: {
+            auto tags = parseTags(readPayload(reader, *element), budget);
+            file.tags.insert(file.tags.end(), std::make_move_iterator(tags.begin()),
+                             std::make_move_iterator(tags.end()));
+            break;
+        }
+        case MatroskaID::cluster: file.clusterRanges.push_back(element->range()); break;
+        case MatroskaID::crc32: file.segmentCRC32Element = *element; break;
+        case MatroskaID::void_: file.voidElements.push_back(*element); break;
+        case MatroskaID::cues: file.cuesElements.push_back(*element); break;
+        default: break;
+        }
+
+        if (element->endOffset <= position) {
+            throw MatroskaError::corruptedStructure("Non-advancing EBML element at offset " + std::to_string(position));
+        }
+        if (progress) progress(element->endOffset - state.dataStart, total);
+        position = element->endOffset;
+    }
+
+    try {
+        file.modificationDate = handle.status().modified.timePoint();
+    } catch (const FileError&) {
+        // Without a date the file only counts as changed the next time it is asked about.
+    }
+    file.segment = *segment;
+    file.segment.endOffset = state.segmentEnd;
+    return file;
+}
+
+bool isUnchanged(const MatroskaFile& file, const std::filesystem::path& url) noexcept {
+    try {
+        if (!file.modificationDate) return false;
+        if (FileIdentity::lexicalPath(file.url) != FileIdentity::lexicalPath(url)) return false;
+        const auto status = FileSystemCalls::statusIfPresent(url);
+        if (!status || status->size != file.fileSize) return false;
+        return status->modified.timePoint() == file.modificationDate;
+    } catch (...) {
+        // Only memory can run out here; an unknown answer means "parse again".
+        return false;
+    }
+}
+
+Bytes readBytes(FileHandle& handle, std::uint64_t position, std::int64_t count) {
+    if (count < 1) return {};
+    const auto wanted = static_cast<std::uint64_t>(count);
+    // The buffer grows as bytes arrive, so a count from a corrupt size costs no more
+    // memory than the file can fill.
+    constexpr std::uint64_t firstChunk = 16ULL * 1024 * 1024;
+    Bytes buffer(static_cast<std::size_t>(std::min(wanted, firstChunk)));
+    std::uint64_t received = 0;
+    try {
+        while (received < wanted) {
+            if (received == buffer.size()) {
+                buffer.resize(static_cast<std::size_t>(std::min(wanted, received * 2)));
+            }
+            const auto at = checkedAdd(position, received);
+            if (!at) break;
+            const std::size_t got = handle.readAt(*at, std::span(buffer).subspan(static_cast<std::size_t>(received)));
+            if (got == 0) break;
+            received += got;
+        }
+    } catch (...) {
+        rethrowReadFailure(position);
+    }
+    if (received < wanted) {
+        throw MatroskaError::corruptedStructure("Unexpected end of file at offset " + std::to_string(position) +
+                                                " (wanted " + std::to_string(wanted) + " bytes, got " +
+                                                std::to_string(received) + ")");
+    }
+    return buffer;
+}
+
+Bytes readAttachmentData(const MatroskaAttachment& attachment, const std::filesystem::path& url) {
+    if (attachment.data) return *attachment.data;
+    if (!attachment.dataRange) {
+        throw MatroskaError::ioError("Attachment " + attachment.fileName + " has no data range");
+    }
+    FileHandle handle = FileHandle::openForReading(url);
+    const std::uint64_t length =
+        std::min<std::uint64_t>(attachment.dataRange->length(), std::numeric_limits<std::int64_t>::max());
+    return readBytes(handle, attachment.dataRange->start, static_cast<std::int64_t>(length));
+}
+
+namespace {
+
+// The Cues elements of a parsed file: those the walk met, else those its
+// SeekHeads point at (chained SeekHeads are not followed here).
+std::vector<EBMLElementHeader> locateCuesElements(const MatroskaFile& file, const std::vector<SeekEntry>& seekHeadCues,
+                                                  FileHandle& handle) {
+    if (!file.cuesElements.empty()) return file.cuesElements;
+    std::vector<EBMLElementHeader> found;
+    ParseReader reader(handle, file.fileSize);
+    const std::uint64_t segmentEnd = file.segment.endOffset;
+    std::set<std::uint64_t> seen;
+    for (const SeekEntry& entry : seekHeadCues) {
+        const auto position = checkedAdd(file.segment.dataOffset(), entry.position);
+        if (!position || *position >= segmentEnd || !seen.insert(*position).second) continue;
+        const auto header = readElementHeader(reader, *position, segmentEnd);
+        if (header && header->id == MatroskaID::cues) found.push_back(*header);
+    }
+    return found;
+}
+
+void parseVideoKeyframeTimes(ByteView cuesPayload, const std::set<std::uint64_t>& videoTrackNumbers,
+                             std::uint64_t timestampScale, std::vector<std::uint64_t>& times) {
+    if (videoTrackNumbers.empty() || timestampScale == 0) return;
+    forEachChild(cuesPayload, [&](const ChildSlice& point) {
+        if (point.id != MatroskaID::cuePoint) return;
+        const ByteView pointPayload = view(cuesPayload, point.payloadRange);
+        std::optional<std::uint64_t> cueTime;
+        bool isVideo = false;
+        forEachChild(pointPayload, [&](const ChildSlice& child) {
+            if (child.id == MatroskaID::cueTime) cueTime = readUInt(pointPayload, child);
+            if (child.id != MatroskaID::cueTrackPositions) return;
+            const ByteView positions = view(pointPayload, child.payloadRange);
+            forEachChild(positions, [&](const ChildSlice& field) {
+                if (field.id == MatroskaID::cueTrack && videoTrackNumbers.contains(readUInt(positions, field))) {
+                    isVideo = true;
+                }
+            });
+        });
+        if (!isVideo || !cueTime) return;
+        if (const auto nanoseconds = CheckedArithmetic::multiply(*cueTime, timestampScale)) times.push_back(*nanoseconds);
+    });
+}
+
+} // namespace
+
+std::vector<std::uint64_t> readVideoKeyframeTimes(const MatroskaFile& file) {
+    std::set<std::uint64_t> videoTrackNumbers;
+    for (const MatroskaTrackSummary& track : file.tracks) {
+        if (track.kind == MatroskaTrackSummary::TrackKind::video) videoTrackNumbers.insert(track.number);
+    }
+    if (videoTrackNumbers.empty()) return {};
+
+    std::vector<SeekEntry> seekHeadCues;
+    for (const SeekHeadSummary& seekHead : file.seekHeads) {
+        for (const SeekEntry& entry : seekHead.entries) {
+            if (entry.elementID == MatroskaID::cues) seekHeadCues.push_back(entry);
+        }
+    }
+    if (file.cuesElements.empty() && seekHeadCues.empty()) return {};
+
+    std::optional<FileHandle> handle;
+    try {
+        handle.emplace(FileHandle::openForReading(file.url));
+    } catch (const FileError& error) {
+        throw MatroskaError::ioError("Unable to open " + file.url.filename().string() + ": " + error.code().message());
+    }
+
+    const auto cuesElements = locateCuesElements(file, seekHeadCues, *handle);
+    if (cuesElements.empty()) return {};
+    const std::uint64_t scale = file.info ? file.info->timestampScale : 1'000'000;
+
+    std::vector<std::uint64_t> times;
+    for (const EBMLElementHeader& cues : cuesElements) {
+        if (!cues.dataSize || cues.endOffset <= cues.dataOffset()) continue;
+        const std::uint64_t length = cues.endOffset - cues.dataOffset();
+        if (length > maxCuesPayload) continue;
+        const Bytes payload = readBytes(*handle, cues.dataOffset(), static_cast<std::int64_t>(length));
+        parseVideoKeyframeTimes(payload, videoTrackNumbers, scale, times);
+    }
+    std::sort(times.begin(), times.end());
+    times.erase(std::unique(times.begin(), times.end()), times.end());
+    return times;
+}
+
+} // namespace tessary::MatroskaParser

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "EBML/ByteRange.hpp"
+#include "Matroska/ClusterScan.hpp"
+#include "Matroska/MatroskaAttachment.hpp"
+#include "Matroska/MatroskaFile.hpp"
+#include "Platform/Base64.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+namespace tessary {
+class FileHandle;
+}
+
+// The reading operations over Matroska structures. Every operation opens its own
+// file handle and closes it before returning; nothing is kept between calls.
+namespace tessary::MatroskaParser {
+
+// One child found in an in-memory master payload; both ranges count from the
+// payload's first byte.
+struct ChildSlice {
+    std::uint32_t id = 0;
+    ByteRange elementRange; // identifier, size field and payload
+    ByteRange payloadRange;
+
+    bool operator==(const ChildSlice&) const = default;
+};
+
+// The children of a master payload, in order. A child whose size runs past the
+// payload is cut at its end, one of unknown size runs to it, and the first child
+// whose identifier or size cannot be read ends the list.
+[[nodiscard]] std::vector<ChildSlice> iterateChildren(ByteView payload);
+
+// Called on the parsing thread with the bytes of the Segment walked so far and
+// the Segment's size.
+using ParseProgress = std::function<void(std::uint64_t bytesDone, std::uint64_t bytesTotal)>;
+
+// Metadata elements (Info, Tracks, Chapters, SeekHead, Tags, the EBML header and
+// the texts of an attachment) are read whole; one larger than this can only be a
+// corrupt size, and reading it would cost that much memory.
+inline constexpr std::uint64_t maxMetadataElementSize = 256ULL * 1024 * 1024;
+
+// The one positioned read: exactly count bytes at the position, an empty buffer
+// for a count below 1. Fewer bytes throw MatroskaError::corruptedStructure
+// ("Unexpected end of file at offset …"); a failing read throws
+// MatroskaError::ioError ("Read failed at offset …"). Memory grows with the bytes
+// that arrive, so a huge count read from a corrupt file cannot exhaust it.
+[[nodiscard]] Bytes readBytes(FileHandle& handle, std::uint64_t position, std::int64_t count);
+
+// The file's structure: the EBML header, the Segment, its top-level elements
+// with their positions, SeekHeads, Info, tracks, tags, chapters, attachments
+// (ranges only) and Cluster ranges, never audio or video data. Throws MatroskaError;
+// a file describing far more elements than any real one (a crafted file whose
+// records would exhaust memory) is refused as corruptedStructure.
+[[nodiscard]] MatroskaFile parse(const std::filesystem::path& url, ClusterScan clusterScan,
+                                 const ParseProgress& progress = {});
+// The same over a handle the caller opened on url and keeps; the parse reads only
+// through it, so a caller can see every read.
+[[nodiscard]] MatroskaFile parse(FileHandle& handle, const std::filesystem::path& url, ClusterScan clusterScan,
+                                 const ParseProgress& progress = {});
+
+// Whether a kept parse still describes the file at url: the same lexical path,
+// size and modification time. Reads the file's status only; never throws.
+[[nodiscard]] bool isUnchanged(const MatroskaFile& file, const std::filesystem::path& url) noexcept;
+
+// The attachment's bytes: those it carries, else one read of its data range.
+// Opening the file throws FileError;
+// the rest throws MatroskaError.
+[[nodiscard]] Bytes readAttachmentData(const MatroskaAttachment& attachment, const std::filesystem::path& url);
+
+// The times of the video tracks' cued keyframes in nanoseconds, ascending and
+// without duplicates. Reads only Cues payloads (up to 64 MiB each); a file
+// without video tracks or Cues gives an empty list. Throws MatroskaError.
+[[nodiscard]] std::vector<std::uint64_t> readVideoKeyframeTimes(const MatroskaFile& file);
+
+} // namespace tessary::MatroskaParser

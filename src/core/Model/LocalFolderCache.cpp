@@ -1,0 +1,127 @@
+#include "Model/LocalFolderCache.hpp"
+
+#include "Platform/FileIdentity.hpp"
+#include "Platform/Text.hpp"
+
+#include <algorithm>
+#include <system_error>
+#include <utility>
+
+namespace tessary {
+
+namespace fs = std::filesystem;
+
+// An item as the cache sees it: the folder to list (resolved by text alone, as
+// the key is, but with the names as given so that the folder can be opened), the
+// folder's key and the item's own name.
+struct LocalFolderCache::Place {
+    fs::path folder;
+    std::string key;
+    std::string name;
+};
+
+namespace {
+
+// Exactly the same name: letter case counts, normalisation form does not.
+bool sameName(const std::string& listed, const std::string& asked) {
+    if (listed == asked) return true;
+    return Text::isValidUTF8(listed) && Text::isValidUTF8(asked) && Text::canonicallyEqual(listed, asked);
+}
+
+} // namespace
+
+LocalFolderCache::LocalFolderCache(std::shared_ptr<const FileAccessGateway> fileGateway)
+    : fileGateway_(std::move(fileGateway)) {}
+
+std::optional<LocalFolderCache::Place> LocalFolderCache::place(const fs::path& url) const {
+    fs::path location = url;
+    if (location.is_relative()) {
+        std::error_code error;
+        auto absolute = fs::absolute(url, error);
+        if (!error) location = std::move(absolute);
+    }
+    std::vector<std::string> pieces;
+    for (const auto& piece : location) {
+        const std::string& text = piece.native();
+        if (text.empty() || text == "/" || text == ".") continue;
+        if (text == "..") {
+            if (!pieces.empty()) pieces.pop_back();
+            continue;
+        }
+        pieces.push_back(text);
+    }
+    if (pieces.empty()) return std::nullopt;
+    Place result;
+    result.name = std::move(pieces.back());
+    pieces.pop_back();
+    result.folder = "/";
+    for (const auto& piece : pieces) result.folder /= piece;
+    result.key = FileIdentity::lexicalPath(result.folder);
+    return result;
+}
+
+std::shared_ptr<const LocalFolderCache::Listing> LocalFolderCache::listing(const Place& place) {
+    {
+        const std::lock_guard guard(lock_);
+        if (const auto found = listings_.find(place.key); found != listings_.end()) return found->second;
+    }
+    std::shared_ptr<const Listing> made;
+    if (auto names = fileGateway_->names(place.folder)) {
+        std::sort(names->begin(), names->end());
+        auto listing = std::make_shared<Listing>();
+        for (auto& name : *names) (*listing)[FileAccessGateway::foldedName(name)].push_back(std::move(name));
+        made = std::move(listing);
+    }
+    const std::lock_guard guard(lock_);
+    listings_[place.key] = made;
+    return made;
+}
+
+bool LocalFolderCache::exists(const fs::path& url) {
+    const auto item = place(url);
+    if (!item) return fileGateway_->fileExists(url);
+    const auto names = listing(*item);
+    // A folder that could not be listed is asked about each file directly.
+    if (!names) return fileGateway_->fileExists(url);
+    return names->contains(FileAccessGateway::foldedName(item->name));
+}
+
+std::vector<fs::path> LocalFolderCache::matchingItems(const fs::path& url) {
+    const auto item = place(url);
+    if (!item) return fileGateway_->fileExists(url) ? std::vector<fs::path>{url} : std::vector<fs::path>{};
+    const auto names = listing(*item);
+    if (!names) return fileGateway_->fileExists(url) ? std::vector<fs::path>{url} : std::vector<fs::path>{};
+    const auto found = names->find(FileAccessGateway::foldedName(item->name));
+    if (found == names->end()) return {};
+
+    std::vector<std::string> ordered = found->second;
+    std::stable_partition(ordered.begin(), ordered.end(),
+                          [&](const std::string& listed) { return sameName(listed, item->name); });
+    std::vector<fs::path> result;
+    result.reserve(ordered.size());
+    for (const auto& listed : ordered) result.push_back(item->folder / listed);
+    return result;
+}
+
+std::optional<fs::path> LocalFolderCache::listedItem(const fs::path& url) {
+    const auto matches = matchingItems(url);
+    if (matches.empty()) return std::nullopt;
+    if (matches.size() == 1) return matches.front();
+    const auto item = place(url);
+    if (item && sameName(matches.front().filename().native(), item->name)) return matches.front();
+    return std::nullopt;
+}
+
+std::shared_ptr<const void> LocalFolderCache::storedValue(const std::string& key, std::type_index type) {
+    const std::lock_guard guard(lock_);
+    const auto found = values_.find(key);
+    if (found == values_.end() || found->second.type != type) return nullptr;
+    return found->second.value;
+}
+
+void LocalFolderCache::storeValue(const std::string& key, std::type_index type, std::shared_ptr<const void> value) {
+    const std::lock_guard guard(lock_);
+    values_.insert_or_assign(key, StoredValue{type, std::move(value)});
+}
+
+} // namespace tessary

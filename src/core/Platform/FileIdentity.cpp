@@ -1,0 +1,61 @@
+#include "Platform/FileIdentity.hpp"
+
+#include "Platform/Text.hpp"
+
+#include <string_view>
+#include <system_error>
+#include <unordered_set>
+
+namespace tessary::FileIdentity {
+
+std::string lexicalPath(const std::filesystem::path& url) {
+    std::filesystem::path location = url;
+    if (location.is_relative()) {
+        // Like a file address made from a relative path. Reads the process's current
+        // folder only; should even that fail, the pieces are taken as they stand.
+        std::error_code error;
+        auto absolute = std::filesystem::absolute(url, error);
+        if (!error) location = std::move(absolute);
+    }
+
+    const std::string& text = location.native();
+    std::vector<std::string_view> stack;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        auto end = text.find('/', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string_view piece(text.data() + start, end - start);
+        if (piece.empty() || piece == ".") {
+            // nothing to keep
+        } else if (piece == "..") {
+            if (!stack.empty()) stack.pop_back();
+        } else {
+            stack.push_back(piece);
+        }
+        start = end + 1;
+    }
+
+    if (stack.empty()) return "/";
+    std::string result;
+    for (const auto piece : stack) {
+        result += '/';
+        if (Text::isValidUTF8(piece)) {
+            result += Text::nfc(piece);
+        } else {
+            result += piece;
+        }
+    }
+    return result;
+}
+
+std::vector<std::filesystem::path> deduplicatingByLexicalPath(std::vector<std::filesystem::path> urls) {
+    std::unordered_set<std::string> seen;
+    std::vector<std::filesystem::path> kept;
+    kept.reserve(urls.size());
+    for (auto& url : urls) {
+        if (seen.insert(lexicalPath(url)).second) kept.push_back(std::move(url));
+    }
+    return kept;
+}
+
+} // namespace tessary::FileIdentity

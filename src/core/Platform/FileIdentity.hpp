@@ -1,0 +1,23 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// How the whole system decides that two files are the same file.
+namespace tessary::FileIdentity {
+
+// The identity key of a file location: its path with empty, "." and ".." pieces
+// resolved by text alone (no file system, no symbolic links; ".." at the root
+// stays at the root), behind a single leading "/". A relative location is taken
+// from the current folder. Two locations are the same file exactly when their
+// keys are equal: letter case counts, and each piece is put in NFC so that a
+// precomposed and a decomposed accent compare equal. Because of that NFC step the
+// key is only for comparing and keying, never for opening a file. A piece that is
+// not valid UTF-8 is kept byte for byte, so distinct such names stay distinct.
+[[nodiscard]] std::string lexicalPath(const std::filesystem::path& url);
+
+// The first location of each distinct lexical path, in the given order.
+[[nodiscard]] std::vector<std::filesystem::path> deduplicatingByLexicalPath(std::vector<std::filesystem::path> urls);
+
+} // namespace tessary::FileIdentity

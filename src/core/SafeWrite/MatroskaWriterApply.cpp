@@ -1,0 +1,80 @@
+#include "SafeWrite/MatroskaWriter.hpp"
+
+#include "EBML/MatroskaError.hpp"
+#include "Matroska/FileRanges.hpp"
+#include "Platform/FileError.hpp"
+#include "Platform/FileHandle.hpp"
+#include "Platform/FileSystemCalls.hpp"
+#include "SafeWrite/WriteProgressEmitter.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+
+namespace tessary {
+namespace {
+
+MatroskaError stillBeingWritten(const std::string& change) {
+    return MatroskaError::safetyViolation("This file is still being written by another program: " + change +
+                                          " while it was being saved. Save it again once it is complete.");
+}
+
+void requireLength(std::uint64_t length, std::uint64_t expected) {
+    if (length != expected) {
+        throw stillBeingWritten("its length changed from " + std::to_string(expected) + " to " +
+                                std::to_string(length) + " bytes");
+    }
+}
+
+} // namespace
+
+void MatroskaWriter::requireUnchanged(const WriteBaseline& baseline, const std::filesystem::path& url,
+                                      std::uint64_t expectedSize) {
+    requireLength(FileSystemCalls::status(url).size, expectedSize);
+    if (FileRanges::fileSHA256(url, baseline.guardRanges) != baseline.guardHash) {
+        throw stillBeingWritten("bytes next to the planned changes changed");
+    }
+}
+
+void MatroskaWriter::requireWritable(const std::filesystem::path& url) {
+    try {
+        (void)FileHandle::openForUpdating(url);
+    } catch (const FileError& error) {
+        throw FileError("write to", url, error.code());
+    }
+}
+
+void MatroskaWriter::applyPatches(const WritePlan& plan, const std::filesystem::path& url,
+                                  WriteProgressEmitter* emitter, const WriteStepHook& testStepHook,
+                                  const WriteBaseline* baseline) {
+    FileHandle file = FileHandle::openForUpdating(url);
+    // The length the file has when no one else writes it: what the write saw,
+    // and then the end of its own patches.
+    std::uint64_t expectedSize = baseline != nullptr ? baseline->fileSize : 0;
+    const std::size_t count = plan.patches.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const BytePatch& patch = plan.patches[i];
+        // A file that grew meanwhile ends in someone else's bytes, which the
+        // patches at the old end would overwrite.
+        if (baseline != nullptr) requireLength(file.size(), expectedSize);
+        file.writeAll(patch.offset, patch.data);
+        expectedSize = std::max(expectedSize, patch.endOffset());
+        if (emitter != nullptr) {
+            emitter->updateFraction(TagWriteProgress::Stage::applyingPatches(),
+                                    static_cast<double>(i + 1) / static_cast<double>(std::max<std::size_t>(count, 1)),
+                                    {.force = i + 1 == count});
+        }
+        if (testStepHook) testStepHook({.step = WriteStep::apply, .patchIndex = static_cast<std::int64_t>(i)});
+    }
+    // The planned length was worked out from the length the write saw: cutting
+    // a file that grew since would take away what was added.
+    if (baseline != nullptr) requireUnchanged(*baseline, url, expectedSize);
+    if (plan.finalFileSize < file.size()) file.truncate(plan.finalFileSize);
+    try {
+        file.sync();
+    } catch (const FileError& error) {
+        throw MatroskaError::ioError("fsync failed after writing MKV: " + error.code().message());
+    }
+}
+
+} // namespace tessary

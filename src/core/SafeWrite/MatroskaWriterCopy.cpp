@@ -1,0 +1,105 @@
+#include "EBML/MatroskaError.hpp"
+#include "Model/FileAccessGateway.hpp"
+#include "Platform/FileError.hpp"
+#include "Platform/FileHandle.hpp"
+#include "Platform/FileSystemCalls.hpp"
+#include "Platform/VolumeInfo.hpp"
+#include "SafeWrite/CopyProgressWatcher.hpp"
+#include "SafeWrite/MatroskaWriter.hpp"
+
+#include <atomic>
+#include <cerrno>
+#include <string>
+#include <system_error>
+#include <utility>
+
+namespace tessary {
+namespace {
+
+namespace fs = std::filesystem;
+using Outcome = RecoveredJournalSummary::Outcome;
+
+bool nameTaken(const fs::path& path) {
+    std::error_code error;
+    // A dangling link or an unreadable entry still holds the name.
+    return fs::symlink_status(path, error).type() != fs::file_type::not_found || (error && error != std::errc::no_such_file_or_directory);
+}
+
+} // namespace
+
+MatroskaWriter::MatroskaWriter(RollbackJournal journal, std::shared_ptr<const FileAccessGateway> fileGateway)
+    : MatroskaWriter(std::move(journal), std::move(fileGateway), VolumeInfo::system()) {}
+
+MatroskaWriter::MatroskaWriter(RollbackJournal journal, std::shared_ptr<const FileAccessGateway> fileGateway,
+                               const VolumeInfo& volumes)
+    : journal_(std::move(journal)), fileGateway_(std::move(fileGateway)), volumes_(&volumes) {}
+
+fs::path MatroskaWriter::defaultCopyURL(const fs::path& url) {
+    const std::string name = url.filename().string();
+    const auto dot = name.rfind('.');
+    // A name without an extension gets none, rather than a trailing dot.
+    const bool hasExtension = dot != std::string::npos && dot > 0;
+    const std::string stem = hasExtension ? name.substr(0, dot) : name;
+    const std::string extension = hasExtension ? name.substr(dot) : std::string();
+    const fs::path folder = url.parent_path();
+    fs::path candidate = folder / (stem + " (tagged)" + extension);
+    for (std::uint64_t n = 2; nameTaken(candidate); ++n) {
+        candidate = folder / (stem + " (tagged " + std::to_string(n) + ")" + extension);
+    }
+    return candidate;
+}
+
+void MatroskaWriter::recoverEarlierWrites(const fs::path& path) const {
+    for (const RecoveredJournalSummary& summary : journal_.recoverPendingJournals(path.string())) {
+        if (summary.outcome != Outcome::waitingForDrive && summary.outcome != Outcome::failed) continue;
+        throw MatroskaError::ioError("An earlier unfinished write to this file couldn't be undone yet (" +
+                                     summary.errorMessage.value_or("its drive isn't connected") + ")");
+    }
+}
+
+void MatroskaWriter::makeCopy(const fs::path& url, const fs::path& destination, std::uint64_t totalBytes,
+                              const TagWriteProgressCallback& progress) const {
+    if (progress) {
+        progress(TagWriteProgress(TagWriteProgress::Stage::copyingFile(), 0, 0, totalBytes));
+        // The copy is made under a name of its own and renamed at the end, so
+        // the destination's size tells nothing until it is done (or tells the
+        // size of the file it replaces): the watcher follows the copy's own count.
+        std::atomic<std::uint64_t> copied = 0;
+        CopyProgressWatcher watcher([&copied]() -> std::optional<std::uint64_t> { return copied.load(); }, totalBytes,
+                                    0.25, progress);
+        try {
+            fileGateway_->copyFileCounting(url, destination, [&copied](std::uint64_t soFar) { copied = soFar; });
+        } catch (...) {
+            watcher.stop();
+            throw;
+        }
+        watcher.stop();
+    } else {
+        fileGateway_->copyFile(url, destination);
+    }
+    // Whatever the gateway promises, the copy and its name are on the disk before
+    // the write goes on or reports success. Read-only is enough to sync, and a
+    // copy of a read-only file may allow no more.
+    FileHandle::openForReading(destination).sync();
+    FileSystemCalls::syncFolder(destination.has_parent_path() ? destination.parent_path() : fs::path("."));
+}
+
+void MatroskaWriter::refuseCopyOnto(const fs::path& url, const fs::path& destination) {
+    if (!destination.has_filename()) throw FileError::fromErrno("copy", destination, EISDIR);
+    const auto lookUp = [](const fs::path& path) -> std::optional<FileStatus> {
+        try {
+            return FileSystemCalls::status(path);
+        } catch (const FileError&) {
+            return std::nullopt;
+        }
+    };
+    const auto target = lookUp(destination);
+    if (!target) return;
+    if (target->kind == FileKind::folder) throw FileError::fromErrno("copy", destination, EISDIR);
+    if (const auto source = lookUp(url); source && source->sameFile(*target)) {
+        throw FileError("copy", destination, std::make_error_code(std::errc::invalid_argument),
+                        "the destination is the source file itself");
+    }
+}
+
+} // namespace tessary

@@ -1,0 +1,359 @@
+#include "EBML/MatroskaError.hpp"
+#include "EBML/MatroskaID.hpp"
+#include "Edit/MatroskaEdit.hpp"
+#include "Matroska/FileRanges.hpp"
+#include "Matroska/LayoutProof.hpp"
+#include "Matroska/MatroskaParser.hpp"
+#include "Platform/FileError.hpp"
+#include "Platform/FileSystemCalls.hpp"
+#include "SafeWrite/MatroskaWriter.hpp"
+#include "SafeWrite/WriteProgressEmitter.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+
+namespace tessary {
+namespace {
+
+namespace fs = std::filesystem;
+using Stage = TagWriteProgress::Stage;
+
+std::uint64_t sizeOnDisk(const fs::path& path) {
+    try {
+        return FileSystemCalls::status(path).size;
+    } catch (const FileError&) {
+        return 0;
+    }
+}
+
+bool isChapters(const EBMLElementHeader& element) { return element.id == MatroskaID::chapters; }
+
+// The ranges the plan must leave alone: the file's protected ranges, but for
+// the Chapters element the edit replaces.
+std::vector<ByteRange> protectedRangesFor(const MatroskaFile& mkv, const MatroskaEdit& edit) {
+    if (edit.chapters.replacement() != nullptr &&
+        std::count_if(mkv.level1Elements.begin(), mkv.level1Elements.end(), isChapters) >= 2) {
+        throw MatroskaError::encodingError("The file has more than one Chapters element");
+    }
+    std::vector<ByteRange> ranges = mkv.protectedRanges();
+    if (edit.chapters.isKeep()) return ranges;
+    const auto chapters = std::find_if(mkv.level1Elements.begin(), mkv.level1Elements.end(), isChapters);
+    if (chapters != mkv.level1Elements.end()) {
+        const auto found = std::find(ranges.begin(), ranges.end(), chapters->range());
+        if (found != ranges.end()) ranges.erase(found);
+    }
+    return ranges;
+}
+
+// The new Info payload the title change needs; kept when it needs none.
+ElementChange<Bytes> infoChange(const MatroskaFile& mkv, const ElementChange<std::string>& title) {
+    if (title.isKeep()) return ElementChange<Bytes>::keep();
+    const std::string* replacement = title.replacement();
+    auto payload = MatroskaWriter::buildUpdatedInfoPayload(mkv, replacement ? std::optional(*replacement) : std::nullopt);
+    return payload ? ElementChange<Bytes>::replace(std::move(*payload)) : ElementChange<Bytes>::keep();
+}
+
+// The title the Info holds after the edit; a file without an Info has none.
+std::optional<std::string> titleAfter(const MatroskaFile& mkv, const ElementChange<std::string>& title) {
+    if (!mkv.info || title.isRemove()) return std::nullopt;
+    if (const std::string* replacement = title.replacement()) return *replacement;
+    return mkv.info->title;
+}
+
+std::vector<ByteRange> patchRanges(const std::vector<BytePatch>& patches) {
+    std::vector<ByteRange> ranges;
+    ranges.reserve(patches.size());
+    for (const BytePatch& patch : patches) ranges.push_back(patch.range());
+    return ranges;
+}
+
+// In test builds, the plan is checked once more against the file as written:
+// no patch lies on what the written file protects, apart from the elements
+// the plan itself wrote.
+void checkPlanAgainstWrittenFile([[maybe_unused]] const WritePlan& plan,
+                                 [[maybe_unused]] const MatroskaFile& written) {
+#ifndef NDEBUG
+    std::vector<ByteRange> ranges = written.protectedRanges();
+    std::erase_if(ranges, [&](const ByteRange& range) {
+        return std::any_of(plan.patches.begin(), plan.patches.end(),
+                           [&](const BytePatch& patch) { return patch.range() == range; });
+    });
+    MatroskaWriter::assertPlanSafety(plan, ranges, written);
+#endif
+}
+
+} // namespace
+
+// What one write has settled so far, step by step.
+struct MatroskaWriter::Run {
+    const MediaMetadata& metadata;
+    const WriteRequest& request;
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+    bool newCopy = false;
+    fs::path destination;
+    bool requested = false;
+    WriteCheck check = WriteCheck::wholeFile;
+    std::optional<WriteProgressEmitter> emitterStorage;
+    WriteProgressEmitter* emitter = nullptr;
+    MatroskaFile mkv;
+    std::optional<std::string> clusterHash;
+    MatroskaEdit edit;
+    std::vector<ByteRange> protectedRanges;
+    WritePlan patches;
+    WriteBaseline baseline;
+    std::optional<WrittenParts> writtenParts;
+    std::optional<RollbackJournal::CreatedJournal> journal;
+    MatroskaFile parsedAfterWrite;
+
+    void reach(WriteStep step) const {
+        if (request.testStepHook) request.testStepHook({.step = step});
+    }
+    void enter(const Stage& stage, std::optional<std::uint64_t> done = std::nullopt,
+               std::optional<std::uint64_t> total = std::nullopt) const {
+        if (emitter != nullptr) emitter->enter(stage, done, total);
+    }
+    // A hash progress that reports the stage's bytes; empty without progress.
+    FileRanges::HashProgress bytesOf(const Stage& stage) const {
+        if (emitter == nullptr) return {};
+        return [emitter = emitter, stage](std::uint64_t done, std::uint64_t total) {
+            emitter->updateBytes(stage, done, total);
+        };
+    }
+    [[nodiscard]] double elapsed() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    }
+    // What the write did, from its edit (or, with nothing to write, from the file as read).
+    [[nodiscard]] MatroskaWriteResult result(MatroskaFile&& parsed) {
+        const std::vector<MatroskaTag>& tags = requested ? edit.tagsAfter : mkv.tags;
+        const std::vector<MatroskaAttachment>& attachments = requested ? edit.attachmentsAfter : mkv.attachments;
+        MatroskaWriteResult result{.outputURL = destination,
+                                   .durationSeconds = elapsed(),
+                                   .clusterSHA256Hex = clusterHash,
+                                   .tagsWrittenCount = static_cast<std::int64_t>(tags.size()),
+                                   .usedNewCopy = newCopy,
+                                   .check = check,
+                                   .skipMarkerNotes = edit.skipMarkerNotes,
+                                   .chaptersImported = edit.chaptersImported};
+        for (const MatroskaAttachment& attachment : attachments) result.attachmentsWrittenNames.push_back(attachment.fileName);
+        result.parsedAfterWrite = std::move(parsed);
+        return result;
+    }
+};
+
+MatroskaWriteResult MatroskaWriter::write(const MediaMetadata& metadata, const fs::path& url,
+                                          const TagWriteOptions& options,
+                                          const std::optional<fs::path>& copyDestinationURL, WriteCheck check,
+                                          ClusterScan clusterScan, const std::optional<MatroskaFile>& knownStructure,
+                                          const TagWriteProgressCallback& progress,
+                                          const WriteFailureHook& testFailureHook) const {
+    return write(metadata, {.url = url,
+                            .options = options,
+                            .copyDestinationURL = copyDestinationURL,
+                            .check = check,
+                            .clusterScan = clusterScan,
+                            .knownStructure = knownStructure ? &*knownStructure : nullptr,
+                            .progress = progress,
+                            .testStepHook = stepHook(testFailureHook)});
+}
+
+MatroskaWriteResult MatroskaWriter::write(const MediaMetadata& metadata, const WriteRequest& request) const {
+    Run run{.metadata = metadata, .request = request};
+    run.newCopy = request.options.saveMode == SaveMode::newCopy;
+    run.destination = request.url;
+    // A copy onto the file itself or a folder is refused before anything is touched.
+    if (run.newCopy) {
+        run.destination = request.copyDestinationURL ? *request.copyDestinationURL : defaultCopyURL(request.url);
+        refuseCopyOnto(request.url, run.destination);
+    }
+    recover(run);
+    if (run.newCopy) copy(run);
+    readStructure(run);
+    if (!run.requested) {
+        if (run.emitter != nullptr) {
+            run.emitter->finish(run.check == WriteCheck::wholeFile ? Stage::hashingBeforeWrite()
+                                                                   : Stage::readingStructure());
+        }
+        return run.result(std::move(run.mkv));
+    }
+    plan(run);
+    hashGuards(run);
+    writeJournal(run);
+    applyJournaled(run);
+    if (run.emitter != nullptr) {
+        run.emitter->finish(run.check == WriteCheck::wholeFile ? Stage::verifyingHash()
+                                                               : Stage::verifyingWrittenParts());
+    }
+    return run.result(std::move(run.parsedAfterWrite));
+}
+
+void MatroskaWriter::recover(Run& run) const {
+    run.reach(WriteStep::recover);
+    recoverEarlierWrites(run.request.url);
+    // The copy replaces whatever is at the destination; an unfinished write
+    // there is settled first, so that its journal never meets the new copy.
+    if (run.newCopy) recoverEarlierWrites(run.destination);
+}
+
+void MatroskaWriter::copy(Run& run) const {
+    run.reach(WriteStep::copy);
+    const MatroskaFile* known = run.request.knownStructure;
+    makeCopy(run.request.url, run.destination, known != nullptr ? known->fileSize : sizeOnDisk(run.request.url),
+             run.request.progress);
+}
+
+void MatroskaWriter::readStructure(Run& run) const {
+    run.reach(WriteStep::readStructure);
+    const WriteRequest& request = run.request;
+    run.check = resolved(request.check, run.destination, *volumes_);
+    const MatroskaFile* known = request.knownStructure;
+    const bool reuse = !run.newCopy && known != nullptr && MatroskaParser::isUnchanged(*known, run.destination);
+    run.requested = MatroskaEdit::isRequested(run.metadata, request.options);
+    // A file that may not be written is refused before it is read, hashed or
+    // journaled: a journal of a write that cannot happen could never be applied.
+    if (run.requested) requireWritable(run.destination);
+    if (request.progress) {
+        run.emitter = &run.emitterStorage.emplace(WriteProgressEmitter::Shares{.check = run.check,
+                                                                               .includesCopy = run.newCopy,
+                                                                               .includesStructureParse = !reuse,
+                                                                               .noOp = !run.requested},
+                                                  request.progress);
+    }
+    if (reuse) {
+        run.mkv = *known;
+    } else {
+        MatroskaParser::ParseProgress parseProgress;
+        if (WriteProgressEmitter* emitter = run.emitter) {
+            emitter->enter(Stage::readingStructure());
+            parseProgress = [emitter](std::uint64_t done, std::uint64_t total) {
+                emitter->updateFraction(Stage::readingStructure(),
+                                        total == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(total));
+            };
+        }
+        run.mkv = MatroskaParser::parse(run.destination, request.clusterScan, parseProgress);
+    }
+    // The walk trusts every size field; what a write relies on is proven from the
+    // file first, and a layout that cannot be is refused before anything else.
+    if (run.requested) run.mkv.layoutProof = LayoutProof::establish(run.mkv).proven();
+    // All audio and video data, hashed before the write.
+    if (run.check == WriteCheck::wholeFile) {
+        run.enter(Stage::hashingBeforeWrite(), 0, totalLength(run.mkv.clusterRanges));
+        run.clusterHash =
+            FileRanges::fileSHA256(run.destination, run.mkv.clusterRanges, run.bytesOf(Stage::hashingBeforeWrite()));
+    }
+}
+
+void MatroskaWriter::plan(Run& run) const {
+    run.reach(WriteStep::plan);
+    run.edit = MatroskaEdit::plan(run.metadata, run.request.options, run.mkv, run.destination);
+    run.protectedRanges = protectedRangesFor(run.mkv, run.edit);
+    run.patches = planInPlacePatches(run.mkv, {.protectedRanges = run.protectedRanges,
+                                               .info = infoChange(run.mkv, run.edit.title),
+                                               .chapters = run.edit.chapters,
+                                               .tags = run.edit.tags,
+                                               .attachments = run.edit.attachments});
+    assertPlanSafety(run.patches, run.protectedRanges, run.mkv);
+}
+
+void MatroskaWriter::hashGuards(Run& run) const {
+    run.reach(WriteStep::hashGuards);
+    // The bytes next to each patch, hashed before the write: the written-parts
+    // check proves the write by them, and with either check they show, with the
+    // length, whether someone else still writes the file.
+    const WritePlan& patches = run.patches;
+    run.baseline = {.fileSize = run.mkv.fileSize,
+                    .guardRanges = guardRanges(patchRanges(patches.patches), guardMargin,
+                                               std::min(patches.finalFileSize, run.mkv.fileSize))};
+    if (run.check != WriteCheck::writtenParts) {
+        run.baseline.guardHash = FileRanges::fileSHA256(run.destination, run.baseline.guardRanges);
+        return;
+    }
+    run.enter(Stage::fingerprintingGuards(), 0, totalLength(run.baseline.guardRanges));
+    run.baseline.guardHash = FileRanges::fileSHA256(run.destination, run.baseline.guardRanges,
+                                                    run.bytesOf(Stage::fingerprintingGuards()));
+    run.writtenParts = WrittenParts{
+        .patches = patches.patches, .guardRanges = run.baseline.guardRanges, .guardHash = run.baseline.guardHash};
+}
+
+void MatroskaWriter::writeJournal(Run& run) const {
+    run.reach(WriteStep::journal);
+    // From here on the journal is on the disk: any failure rolls the file back.
+    run.enter(Stage::writingJournal());
+    run.journal = journal_.createJournal({.url = run.destination,
+                                          .originalFileSize = run.mkv.fileSize,
+                                          .clusterSHA256Hex = run.clusterHash,
+                                          .patches = run.patches.patches,
+                                          .plannedFinalFileSize = run.patches.finalFileSize,
+                                          .fingerprintRanges = fingerprintRanges(run.mkv.clusterRanges)});
+}
+
+void MatroskaWriter::applyJournaled(Run& run) const {
+    const RollbackJournal::CreatedJournal& journal = *run.journal;
+    // The last look before the first byte changes: a file that grew or changed
+    // since it was read (still being recorded or downloaded) is left as it is.
+    try {
+        run.reach(WriteStep::apply);
+        run.enter(Stage::applyingPatches());
+        requireUnchanged(run.baseline, run.destination, run.mkv.fileSize);
+    } catch (...) {
+        try {
+            journal_.retireJournal(journal.journalURL);
+        } catch (const std::exception&) {
+            // Nothing was patched, so a journal left here is one that recovery
+            // finds nothing to undo in; the refusal is what the caller must hear.
+        }
+        RollbackJournal::finish(journal.record);
+        throw;
+    }
+    try {
+        applyPatches(run.patches, run.destination, run.emitter, run.request.testStepHook, &run.baseline);
+        run.reach(WriteStep::verify);
+        const MatroskaEdit& edit = run.edit;
+        const bool rewritingTags = !edit.tags.isKeep();
+        const bool rewritingAttachments = !edit.attachments.isKeep();
+        std::optional<ChapterCheck> chapters;
+        if (edit.chaptersWritten) {
+            chapters = ChapterCheck{.written = *edit.chaptersWritten,
+                                    .replacing = edit.replacesChapters,
+                                    .allowedRemovals = edit.removedSkipChapters};
+        }
+        run.parsedAfterWrite = verifyWrittenFile(
+            run.destination, run.mkv,
+            {.clusterScan = run.request.clusterScan,
+             .clusterHash = run.clusterHash,
+             .writtenParts = run.writtenParts,
+             .writtenPatches = run.patches.patches,
+             .title = titleAfter(run.mkv, edit.title),
+             .tags = rewritingTags ? std::optional(std::span(edit.tagsAfter)) : std::nullopt,
+             .attachments = rewritingAttachments ? std::optional(std::span(edit.attachmentsAfter)) : std::nullopt,
+             .chapters = chapters},
+            run.emitter);
+        checkPlanAgainstWrittenFile(run.patches, run.parsedAfterWrite);
+        // A journal left behind would undo this verified write at the next
+        // recovery; when it cannot be removed or defused, the write is undone now.
+        run.reach(WriteStep::retireJournal);
+        journal_.retireJournal(journal.journalURL);
+    } catch (const MatroskaError& error) {
+        rollBack(run, error.errorDescription(), error.technicalDetails());
+    } catch (const std::exception& error) {
+        rollBack(run, "Writing did not complete cleanly.", describe(error).sentence);
+    } catch (...) {
+        rollBack(run, "Writing did not complete cleanly.", "An unknown error occurred.");
+    }
+    RollbackJournal::finish(journal.record);
+}
+
+void MatroskaWriter::rollBack(Run& run, const std::string& reason, const std::string& detail) const {
+    const RollbackJournal::CreatedJournal& journal = *run.journal;
+    run.enter(Stage::rollingBack());
+    try {
+        journal_.rollback(journal.record, journal.journalURL);
+    } catch (const std::exception& rollbackError) {
+        RollbackJournal::finish(journal.record);
+        throw MatroskaError::rollbackFailed(detail, describe(rollbackError).sentence);
+    }
+    RollbackJournal::finish(journal.record);
+    throw MatroskaError::rolledBack(reason, detail);
+}
+
+} // namespace tessary

@@ -1,0 +1,292 @@
+#include "SafeWrite/RollbackJournal.hpp"
+
+#include "EBML/MatroskaError.hpp"
+#include "Matroska/FileRanges.hpp"
+#include "Matroska/MatroskaParser.hpp"
+#include "Platform/FileError.hpp"
+#include "Platform/FileHandle.hpp"
+#include "Platform/FileSystemCalls.hpp"
+#include "Platform/VolumeRoot.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <system_error>
+#include <thread>
+
+namespace tessary {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What a retired journal is overwritten with when it cannot be removed: a
+// record without an id, which no decoder accepts and recovery only cleans up.
+constexpr std::string_view finishedMark = R"({"finished":true})";
+
+// The original and the planned bytes of every patch inside the file as it is.
+std::vector<JournalByteRange> journaledRanges(FileHandle& target, std::span<const BytePatch> patches,
+                                              std::uint64_t originalFileSize) {
+    std::vector<JournalByteRange> ranges;
+    for (const BytePatch& patch : patches) {
+        const std::uint64_t start = patch.offset;
+        const std::uint64_t end = std::min(patch.endOffset(), originalFileSize);
+        if (start >= end) continue;
+        Bytes original = MatroskaParser::readBytes(target, start, static_cast<std::int64_t>(end - start));
+        Bytes planned = original;
+        // Later patches win where two overlap, as they do on the disk.
+        for (const BytePatch& other : patches) {
+            const std::uint64_t from = std::max(start, other.offset);
+            const std::uint64_t to = std::min(end, other.endOffset());
+            if (from >= to) continue;
+            std::copy(other.data.begin() + static_cast<std::ptrdiff_t>(from - other.offset),
+                      other.data.begin() + static_cast<std::ptrdiff_t>(to - other.offset),
+                      planned.begin() + static_cast<std::ptrdiff_t>(from - start));
+        }
+        ranges.push_back({.offset = start, .originalBytes = std::move(original), .plannedBytes = std::move(planned)});
+    }
+    return ranges;
+}
+
+// The bytes the patches add past the file's end.
+std::vector<JournalPlannedBytes> plannedAppends(std::span<const BytePatch> patches, std::uint64_t originalFileSize) {
+    std::vector<JournalPlannedBytes> appends;
+    for (const BytePatch& patch : patches) {
+        if (patch.endOffset() <= originalFileSize) continue;
+        const std::uint64_t start = std::max(patch.offset, originalFileSize);
+        appends.push_back({.offset = start,
+                           .bytes = Bytes(patch.data.begin() + static_cast<std::ptrdiff_t>(start - patch.offset),
+                                          patch.data.end())});
+    }
+    return appends;
+}
+
+} // namespace
+
+void ActiveJournals::insert(const UUID& id) {
+    const std::lock_guard guard(lock);
+    ids.insert(id);
+}
+
+void ActiveJournals::hold(const UUID& id, FileLock fileLock) {
+    const std::lock_guard guard(lock);
+    fileLocks.insert_or_assign(id, std::move(fileLock));
+}
+
+void ActiveJournals::erase(const UUID& id) {
+    // Released outside the mutex: closing a descriptor is a call to the system.
+    std::optional<FileLock> released;
+    {
+        const std::lock_guard guard(lock);
+        ids.erase(id);
+        if (const auto found = fileLocks.find(id); found != fileLocks.end()) {
+            released.emplace(std::move(found->second));
+            fileLocks.erase(found);
+        }
+    }
+}
+
+bool ActiveJournals::contains(const UUID& id) {
+    const std::lock_guard guard(lock);
+    return ids.contains(id);
+}
+
+RollbackJournal::RollbackJournal(std::filesystem::path directoryURL)
+    : RollbackJournal(std::move(directoryURL), VolumeRoot::system()) {}
+
+RollbackJournal::RollbackJournal(std::filesystem::path directoryURL, const VolumeRoot& volumes)
+    : directoryURL_(std::move(directoryURL)), volumes_(&volumes) {}
+
+std::filesystem::path RollbackJournal::defaultDirectoryURL() {
+    fs::path data;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
+        data = xdg;
+    } else {
+        data = FileSystemCalls::homeFolder() / ".local" / "share";
+    }
+    return data / "Tessary" / "Journal";
+}
+
+ActiveJournals& RollbackJournal::active() {
+    static ActiveJournals registry;
+    return registry;
+}
+
+std::recursive_mutex& RollbackJournal::recoveryLock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
+
+std::string RollbackJournal::fileName(const UUID& id) { return id.text() + "." + std::string(fileExtension); }
+
+std::string RollbackJournal::temporaryFileName(const UUID& id) { return fileName(id) + ".tmp"; }
+
+RollbackJournal::CreatedJournal RollbackJournal::createJournal(const CreateRequest& request) const {
+    const fs::path& url = request.url;
+    const std::uint64_t originalFileSize = request.originalFileSize;
+    const std::optional<std::string>& clusterSHA256Hex = request.clusterSHA256Hex;
+    const std::span<const BytePatch> patches = request.patches;
+    const std::uint64_t plannedFinalFileSize = request.plannedFinalFileSize;
+    const std::vector<ByteRange>& fingerprintRanges = request.fingerprintRanges;
+    FileSystemCalls::makeFolders(directoryURL_);
+    FileHandle target = FileHandle::openForReading(url);
+
+    JournalRecord record{.id = UUID::random(),
+                         .targetPath = url.string(),
+                         .originalFileSize = originalFileSize,
+                         .clusterSHA256Hex = clusterSHA256Hex,
+                         .createdAt = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now())};
+
+    record.ranges = journaledRanges(target, patches, originalFileSize);
+    record.plannedAppends = plannedAppends(patches, originalFileSize);
+    record.plannedFinalFileSize = plannedFinalFileSize;
+
+    // Cutting the file short loses bytes no patch covers; they are kept here so
+    // that a rollback brings them back instead of leaving zeros.
+    if (plannedFinalFileSize < originalFileSize) {
+        record.truncatedTail = JournalByteRange{
+            .offset = plannedFinalFileSize,
+            .originalBytes = MatroskaParser::readBytes(target, plannedFinalFileSize,
+                                                       static_cast<std::int64_t>(originalFileSize - plannedFinalFileSize))};
+    }
+
+    if (!fingerprintRanges.empty()) {
+        record.fingerprint = JournalFingerprint{.ranges = fingerprintRanges,
+                                                .sha256 = FileRanges::fileSHA256(url, fingerprintRanges)};
+    }
+    if (const auto volume = volumes_->volumeOf(url)) record.volumePath = VolumeRoot::standardized(*volume).string();
+
+    const std::string text = record.encoded();
+    const fs::path journalURL = directoryURL_ / fileName(record.id);
+    active().insert(record.id);
+    try {
+        active().hold(record.id, writeDurably(text, record.id, journalURL));
+    } catch (...) {
+        active().erase(record.id);
+        throw;
+    }
+    return {.record = std::move(record), .journalURL = journalURL};
+}
+
+FileLock RollbackJournal::writeDurably(const std::string& text, const UUID& id, const fs::path& journalURL) const {
+    const fs::path temporary = directoryURL_ / temporaryFileName(id);
+    // Taken away again when the journal cannot be made; failing that, the
+    // leftover is recovery's to clean up, and the first failure is what counts.
+    const auto removeQuietly = [](const fs::path& path) {
+        try {
+            FileSystemCalls::remove(path);
+        } catch (const FileError&) {
+        }
+    };
+    std::optional<FileHandle> created;
+    try {
+        created.emplace(FileHandle::createReplacing(temporary, 0600));
+    } catch (const FileError& error) {
+        throw MatroskaError::ioError("Could not create journal file: " + error.code().message());
+    }
+    // Locked before it has content or its final name, and until the write ends:
+    // the recovery of another process sharing this folder passes it over.
+    std::optional<FileLock> lock;
+    try {
+        lock.emplace(FileLock::holding(std::move(*created)));
+    } catch (const FileError& error) {
+        removeQuietly(temporary);
+        throw MatroskaError::ioError("Could not lock journal file: " + error.code().message());
+    }
+    {
+        // The writes go through a copy of the descriptor; the lock keeps its own.
+        std::optional<FileHandle> file;
+        try {
+            file.emplace(lock->file().duplicate());
+        } catch (const FileError& error) {
+            removeQuietly(temporary);
+            throw MatroskaError::ioError("Could not create journal file: " + error.code().message());
+        }
+        const auto bytes = ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+        try {
+            file->writeAll(0, bytes);
+        } catch (const FileError& error) {
+            removeQuietly(temporary);
+            throw MatroskaError::ioError("Failed writing journal: " + error.code().message());
+        }
+        try {
+            file->sync();
+        } catch (const FileError& error) {
+            removeQuietly(temporary);
+            throw MatroskaError::ioError("Failed syncing journal to disk: " + error.code().message());
+        }
+    }
+    // Only a complete, synced journal ever carries the name recovery looks for.
+    try {
+        FileSystemCalls::rename(temporary, journalURL);
+    } catch (const FileError& error) {
+        removeQuietly(temporary);
+        throw MatroskaError::ioError("Could not create journal file: " + error.code().message());
+    }
+    // Without the folder on the disk the journal could vanish in a crash after
+    // the first patch; so this failure stops the write before it begins.
+    try {
+        FileSystemCalls::syncFolder(directoryURL_);
+    } catch (const FileError& error) {
+        removeQuietly(journalURL);
+        throw MatroskaError::ioError("Failed syncing journal folder to disk: " + error.code().message());
+    }
+    return std::move(*lock);
+}
+
+void RollbackJournal::removeJournal(const fs::path& journalURL) const {
+    try {
+        (void)FileSystemCalls::linkStatus(journalURL);
+    } catch (const FileError& error) {
+        if (error.code() == std::errc::no_such_file_or_directory) return;
+    }
+    FileSystemCalls::remove(journalURL);
+    try {
+        FileSystemCalls::syncFolder(directoryURL_);
+    } catch (const FileError&) {
+        // The removal stands; at worst the journal comes back after a crash and
+        // recovery finds the file saved since.
+    }
+}
+
+void RollbackJournal::retireJournal(const fs::path& journalURL) const {
+    constexpr int attempts = 3;
+    std::string reason;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50 * attempt));
+        try {
+            removeJournal(journalURL);
+            return;
+        } catch (const Error& error) {
+            reason = error.errorDescription();
+        }
+    }
+    // Left as it is, the journal would make the next recovery undo this verified
+    // write. The mark goes over its beginning first, so that the journal stops
+    // being one the moment the mark lands; only then is the rest cut off. A
+    // journal that cannot take the mark stays whole, and so stays consistent
+    // with the rollback the caller then makes.
+    try {
+        std::optional<FileHandle> opened;
+        try {
+            opened.emplace(FileHandle::openForWriting(journalURL));
+        } catch (const FileError& error) {
+            if (error.code() == std::errc::no_such_file_or_directory) return;
+            throw;
+        }
+        FileHandle& file = *opened;
+        file.writeAll(0, ByteView(reinterpret_cast<const std::uint8_t*>(finishedMark.data()), finishedMark.size()));
+        file.truncate(finishedMark.size());
+        file.sync();
+    } catch (const FileError&) {
+        throw MatroskaError::ioError("The rollback journal could not be removed: " + reason);
+    }
+}
+
+void RollbackJournal::finish(const JournalRecord& record) { active().erase(record.id); }
+
+// A journal text never starts this way, so a mark whose cut was lost still counts.
+bool RollbackJournal::isFinishedMark(std::string_view text) { return text.starts_with(finishedMark); }
+
+} // namespace tessary

@@ -1,0 +1,393 @@
+#include "SafeWrite/RollbackJournal.hpp"
+
+#include "EBML/MatroskaError.hpp"
+#include "Matroska/FileRanges.hpp"
+#include "Matroska/MatroskaParser.hpp"
+#include "Matroska/UncachedReader.hpp"
+#include "Platform/CheckedArithmetic.hpp"
+#include "Platform/Error.hpp"
+#include "Platform/FileError.hpp"
+#include "Platform/FileHandle.hpp"
+#include "Platform/FileLock.hpp"
+#include "Platform/FileSystemCalls.hpp"
+#include "Platform/VolumeRoot.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <exception>
+#include <string>
+#include <system_error>
+
+namespace tessary {
+namespace {
+
+namespace fs = std::filesystem;
+using Outcome = RecoveredJournalSummary::Outcome;
+
+std::uint64_t endOf(std::uint64_t offset, std::size_t length) {
+    return CheckedArithmetic::saturatingAdd(offset, static_cast<std::uint64_t>(length));
+}
+
+std::string readWholeFile(const fs::path& path) {
+    const Bytes bytes = FileSystemCalls::readWholeFile(path);
+    return {bytes.begin(), bytes.end()};
+}
+
+// A file is missing only when the system says so; any other failure to look
+// counts as present, so that the steps after it report what went wrong.
+bool fileExists(const std::string& path) {
+    try {
+        return FileSystemCalls::statusIfPresent(path).has_value();
+    } catch (const FileError&) {
+        return true;
+    }
+}
+
+// "<UUID>.tessary-journal.tmp": a journal being written, or left half-written.
+std::optional<UUID> temporaryJournalID(std::string_view name) {
+    const std::string suffix = "." + std::string(RollbackJournal::fileExtension) + ".tmp";
+    if (name.size() <= suffix.size() || !name.ends_with(suffix)) return std::nullopt;
+    return UUID::parse(name.substr(0, name.size() - suffix.size()));
+}
+
+Bytes readAt(UncachedReader& reader, std::uint64_t offset, std::uint64_t count) {
+    return MatroskaParser::readBytes(reader.handle(), offset, static_cast<std::int64_t>(count));
+}
+
+// The first recorded range (the truncated tail last) whose bytes on the disk,
+// read past the page cache, differ from its original bytes; null when every
+// one holds them. Throws when the file cannot be read.
+const JournalByteRange* firstChangedRange(const JournalRecord& record, const fs::path& url) {
+    std::vector<const JournalByteRange*> recorded;
+    for (const JournalByteRange& range : record.ranges) recorded.push_back(&range);
+    if (record.truncatedTail) recorded.push_back(&*record.truncatedTail);
+    std::vector<ByteRange> parts;
+    for (const JournalByteRange* range : recorded) {
+        parts.push_back({.start = range->offset, .end = endOf(range->offset, range->originalBytes.size())});
+    }
+    UncachedReader reader(url, parts);
+    for (const JournalByteRange* range : recorded) {
+        if (readAt(reader, range->offset, range->originalBytes.size()) != range->originalBytes) return range;
+    }
+    return nullptr;
+}
+
+// Whether the file already holds its original length and every recorded byte,
+// read from the disk: the write changed nothing, or its undoing is complete.
+// A file that cannot be read this way counts as changed.
+bool holdsOriginal(const JournalRecord& record, const fs::path& url) {
+    try {
+        if (FileSystemCalls::status(url).size != record.originalFileSize) return false;
+    } catch (const FileError&) {
+        return false;
+    }
+    try {
+        return firstChangedRange(record, url) == nullptr;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// Who put the bytes that lie past the file's old end: this write alone (or
+// nobody), someone else alone (a program still recording the file), or both.
+enum class AddedBy { thisWrite, others, both };
+
+AddedBy addedBy(const JournalRecord& record, const fs::path& url, std::uint64_t size) {
+    const std::uint64_t oldEnd = record.originalFileSize;
+    if (size <= oldEnd) return AddedBy::thisWrite;
+    std::vector<const JournalPlannedBytes*> appends;
+    if (record.plannedAppends) {
+        for (const JournalPlannedBytes& append : *record.plannedAppends) appends.push_back(&append);
+    }
+    std::sort(appends.begin(), appends.end(), [](const auto* a, const auto* b) { return a->offset < b->offset; });
+    FileHandle handle = FileHandle::openForReading(url);
+    bool someOwn = false;
+    bool allOwn = true;
+    std::uint64_t reached = oldEnd;
+    for (const JournalPlannedBytes* append : appends) {
+        const std::uint64_t start = std::max(append->offset, oldEnd);
+        const std::uint64_t end = std::min(endOf(append->offset, append->bytes.size()), size);
+        if (start >= end) continue;
+        if (start > reached) allOwn = false;
+        const Bytes read = MatroskaParser::readBytes(handle, start, static_cast<std::int64_t>(end - start));
+        const auto planned = append->bytes.begin() + static_cast<std::ptrdiff_t>(start - append->offset);
+        const bool own = std::equal(read.begin(), read.end(), planned);
+        someOwn = someOwn || own;
+        allOwn = allOwn && own;
+        reached = std::max(reached, end);
+    }
+    if (allOwn && reached >= size) return AddedBy::thisWrite;
+    return someOwn ? AddedBy::both : AddedBy::others;
+}
+
+} // namespace
+
+std::vector<RecoveredJournalSummary> RollbackJournal::recoverPendingJournals(
+    const std::optional<std::string>& onlyFor) const {
+    const std::lock_guard recovery(recoveryLock());
+    std::vector<RecoveredJournalSummary> summaries;
+
+    const auto entries = FileSystemCalls::listFolder(directoryURL_);
+    if (!entries) return summaries;
+    std::vector<std::string> names;
+    for (const FileSystemCalls::FolderEntry& entry : *entries) names.push_back(entry.name);
+    std::sort(names.begin(), names.end());
+
+    for (const std::string& name : names) {
+        if (auto summary = recoverEntry(name, onlyFor)) summaries.push_back(std::move(*summary));
+    }
+    return summaries;
+}
+
+std::optional<RecoveredJournalSummary> RollbackJournal::recoverEntry(const std::string& name,
+                                                                     const std::optional<std::string>& onlyFor) const {
+    const std::string extension = "." + std::string(fileExtension);
+    const fs::path entry = directoryURL_ / name;
+    // A temporary journal never reached its name, so its write changed
+    // nothing; unless that write is still going on, here or elsewhere, it is litter.
+    if (const auto id = temporaryJournalID(name)) {
+        if (!active().contains(*id)) removeAbandoned(entry);
+        return std::nullopt;
+    }
+    if (fs::path(name).extension() != extension) return std::nullopt;
+    if (const auto id = UUID::parse(fs::path(name).stem().string()); id && active().contains(*id)) return std::nullopt;
+
+    // A journal whose lock another process holds belongs to a write still
+    // going on there, or to its recovery. Ours is held while this journal is
+    // handled, for the same reason.
+    std::optional<FileLock> lock;
+    try {
+        lock = FileLock::tryLocking(entry);
+    } catch (const FileError& failure) {
+        if (failure.code() == std::errc::no_such_file_or_directory) return std::nullopt; // finished since the listing
+        if (onlyFor) return std::nullopt;
+        return RecoveredJournalSummary{
+            .targetPath = name, .outcome = Outcome::failed, .errorMessage = describe(failure).sentence};
+    }
+    if (!lock) return writtenElsewhere(entry, onlyFor);
+    if (!lock->stillNames(entry)) return std::nullopt; // its write finished and removed it since the listing
+
+    JournalRecord record;
+    std::string text;
+    try {
+        text = readWholeFile(entry);
+        if (isFinishedMark(text)) {
+            removeQuietly(entry);
+            return std::nullopt;
+        }
+        record = JournalRecord::decoded(text);
+    } catch (const std::exception& failure) {
+        if (onlyFor) return std::nullopt;
+        return RecoveredJournalSummary{
+            .targetPath = name, .outcome = Outcome::failed, .errorMessage = describe(failure).sentence};
+    }
+    if (onlyFor && record.targetPath != *onlyFor) return std::nullopt;
+    if (active().contains(record.id)) return std::nullopt;
+    if (!JournalRecord::checksumMatches(text)) {
+        const auto damaged = MatroskaError::ioError(
+            "The rollback journal is not valid: its checksum does not match its content");
+        return RecoveredJournalSummary{
+            .targetPath = record.targetPath, .outcome = Outcome::failed, .errorMessage = describe(damaged).sentence};
+    }
+    return recover(record, entry);
+}
+
+std::optional<RecoveredJournalSummary> RollbackJournal::writtenElsewhere(const fs::path& journalURL,
+                                                                         const std::optional<std::string>& onlyFor) {
+    // A recovery of all journals has nothing to say about a write going on.
+    if (!onlyFor) return std::nullopt;
+    JournalRecord record;
+    try {
+        record = JournalRecord::decoded(readWholeFile(journalURL));
+    } catch (const std::exception&) {
+        return std::nullopt; // gone or unreadable: as with any journal, nothing for a path
+    }
+    if (record.targetPath != *onlyFor) return std::nullopt;
+    // Writing the file now would patch it under the other write's feet.
+    return RecoveredJournalSummary{.targetPath = record.targetPath,
+                                   .outcome = Outcome::failed,
+                                   .errorMessage = "another process is still writing it"};
+}
+
+void RollbackJournal::removeAbandoned(const fs::path& temporaryURL) {
+    try {
+        const auto lock = FileLock::tryLocking(temporaryURL);
+        if (lock && lock->stillNames(temporaryURL)) FileSystemCalls::remove(temporaryURL);
+    } catch (const FileError&) {
+        // Gone already, or not ours to look at: a leftover does no harm.
+    }
+}
+
+RecoveredJournalSummary RollbackJournal::recover(const JournalRecord& record, const fs::path& journalURL) const {
+    const auto summary = [&](Outcome outcome) { return RecoveredJournalSummary{.targetPath = record.targetPath, .outcome = outcome}; };
+    const auto failed = [&](const std::exception& error) {
+        return RecoveredJournalSummary{
+            .targetPath = record.targetPath, .outcome = Outcome::failed, .errorMessage = describe(error).sentence};
+    };
+
+    if (!fileExists(record.targetPath)) {
+        if (!volumeIsMounted(record)) return summary(Outcome::waitingForDrive);
+        removeQuietly(journalURL);
+        return summary(Outcome::fileGone);
+    }
+    const fs::path url = record.targetPath;
+    if (record.fingerprint) {
+        std::string digest;
+        try {
+            digest = FileRanges::fileSHA256(url, record.fingerprint->ranges);
+        } catch (const std::exception& error) {
+            return failed(error);
+        }
+        if (digest != record.fingerprint->sha256) {
+            removeQuietly(journalURL);
+            return summary(Outcome::differentFile);
+        }
+    }
+    try {
+        if (!matchesPlannedWrite(record, url)) {
+            removeQuietly(journalURL);
+            return summary(Outcome::savedAgainSince);
+        }
+    } catch (const std::exception& error) {
+        return failed(error);
+    }
+    try {
+        rollback(record, journalURL);
+    } catch (const std::exception& error) {
+        return failed(error);
+    }
+    return summary(Outcome::restored);
+}
+
+void RollbackJournal::removeQuietly(const fs::path& journalURL) const {
+    try {
+        removeJournal(journalURL);
+    } catch (const std::exception&) {
+        // The outcome stands; the journal is handled again next time.
+    }
+}
+
+bool RollbackJournal::volumeIsMounted(const JournalRecord& record) const {
+    const fs::path folder =
+        record.volumePath ? fs::path(*record.volumePath) : VolumeRoot::conventionalMountFolder(record.targetPath);
+    return volumes_->isMountRoot(folder);
+}
+
+bool RollbackJournal::bytesMatchEither(ByteView read, ByteView original, ByteView planned) {
+    if (original.size() < read.size() || planned.size() < read.size()) return false;
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        if (read[i] != original[i] && read[i] != planned[i]) return false;
+    }
+    return true;
+}
+
+bool RollbackJournal::matchesPlannedWrite(const JournalRecord& record, const fs::path& url) {
+    if (!record.plannedFinalFileSize) return true;
+    const std::uint64_t plannedSize = *record.plannedFinalFileSize;
+
+    std::uint64_t size = 0;
+    try {
+        size = FileSystemCalls::status(url).size;
+    } catch (const FileError& error) {
+        throw MatroskaError::ioError("Could not read file size: " + error.code().message());
+    }
+    const std::uint64_t low = std::min(record.originalFileSize, plannedSize);
+    const std::uint64_t high = std::max(record.originalFileSize, plannedSize);
+    if (size < low || size > high) return false;
+
+    // The part of each recorded stretch that the file still holds.
+    const auto presentPart = [size](std::uint64_t offset, std::size_t length) {
+        return ByteRange{.start = offset, .end = std::min(size, endOf(offset, length))};
+    };
+    std::vector<ByteRange> parts;
+    for (const JournalByteRange& range : record.ranges) {
+        if (!range.plannedBytes || range.plannedBytes->size() != range.originalBytes.size()) return false;
+        const std::uint64_t end = endOf(range.offset, range.originalBytes.size());
+        // Inside both the old and the planned file: no state of the write cut it.
+        if (size < end && end <= plannedSize) return false;
+        if (range.offset < size) parts.push_back(presentPart(range.offset, range.originalBytes.size()));
+    }
+    const std::vector<JournalPlannedBytes> noAppends;
+    const auto& appends = record.plannedAppends ? *record.plannedAppends : noAppends;
+    for (const JournalPlannedBytes& append : appends) {
+        if (append.offset < size) parts.push_back(presentPart(append.offset, append.bytes.size()));
+    }
+    const JournalByteRange* tail = record.truncatedTail ? &*record.truncatedTail : nullptr;
+    if (tail != nullptr && tail->offset < size) parts.push_back(presentPart(tail->offset, tail->originalBytes.size()));
+
+    UncachedReader reader(url, parts);
+    for (const JournalByteRange& range : record.ranges) {
+        if (range.offset >= size) continue;
+        const ByteRange part = presentPart(range.offset, range.originalBytes.size());
+        if (part.isEmpty()) continue;
+        if (!bytesMatchEither(readAt(reader, part.start, part.length()), range.originalBytes, *range.plannedBytes)) {
+            return false;
+        }
+    }
+    for (const JournalPlannedBytes& append : appends) {
+        if (append.offset >= size) continue;
+        const ByteRange part = presentPart(append.offset, append.bytes.size());
+        if (part.isEmpty()) continue;
+        const Bytes read = readAt(reader, part.start, part.length());
+        if (!std::equal(read.begin(), read.end(), append.bytes.begin())) return false;
+    }
+    // The write never touches the tail before cutting it; a rollback cut short
+    // while putting it back leaves zeros where the file grew again.
+    if (tail != nullptr && tail->offset < size) {
+        const ByteRange part = presentPart(tail->offset, tail->originalBytes.size());
+        if (!part.isEmpty()) {
+            const Bytes read = readAt(reader, part.start, part.length());
+            for (std::size_t i = 0; i < read.size(); ++i) {
+                if (read[i] != tail->originalBytes[i] && read[i] != 0) return false;
+            }
+        }
+    }
+    return true;
+}
+
+void RollbackJournal::rollback(const JournalRecord& record, const fs::path& journalURL) const {
+    const fs::path url = record.targetPath;
+    // Nothing to undo (the write failed before its first byte, say): the file
+    // need not be opened for writing, and one that may not be written is no
+    // failed rollback. It is only synced, as an undoing would be.
+    if (holdsOriginal(record, url)) {
+        FileHandle handle = FileHandle::openForReading(url);
+        try {
+            handle.sync();
+        } catch (const FileError& error) {
+            throw MatroskaError::ioError("fsync failed during rollback: " + error.code().message());
+        }
+        removeQuietly(journalURL);
+        return;
+    }
+    // The old length comes back by cutting only bytes this write added: bytes
+    // that someone else added past the old end (a file still being recorded)
+    // are kept, and the file keeps its length. Where both added bytes, the
+    // write's own cannot be taken out from between them.
+    AddedBy added = AddedBy::thisWrite;
+    {
+        FileHandle file = FileHandle::openForUpdating(url);
+        if (record.plannedFinalFileSize) added = addedBy(record, url, file.size());
+        for (auto range = record.ranges.rbegin(); range != record.ranges.rend(); ++range) {
+            file.writeAll(range->offset, range->originalBytes);
+        }
+        if (record.truncatedTail) file.writeAll(record.truncatedTail->offset, record.truncatedTail->originalBytes);
+        if (added == AddedBy::thisWrite) file.truncate(record.originalFileSize);
+        try {
+            file.sync();
+        } catch (const FileError& error) {
+            throw MatroskaError::ioError("fsync failed during rollback: " + error.code().message());
+        }
+    }
+
+    if (const JournalByteRange* changed = firstChangedRange(record, url)) {
+        throw MatroskaError::ioError("Restored bytes at offset " + std::to_string(changed->offset) +
+                                     " read back differently");
+    }
+    if (added == AddedBy::both) {
+        throw MatroskaError::ioError("Another program added bytes after those this write added at the end of the file");
+    }
+    removeQuietly(journalURL);
+}
+
+} // namespace tessary

@@ -1,0 +1,171 @@
+#include "EBML/MatroskaID.hpp"
+#include "Matroska/MatroskaParser.hpp"
+#include "Matroska/ParseReader.hpp"
+#include "support/EBMLTestWriter.hpp"
+#include "support/Printers.hpp"
+#include "support/ReaderTestSupport.hpp"
+#include "support/ScratchFolder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <string>
+
+namespace tessary {
+namespace {
+
+namespace W = EBMLTestWriter;
+namespace ID = MatroskaID;
+using ReaderTestSupport::CountingHandle;
+using testing::ScratchFolder;
+
+Bytes pattern(std::size_t length) {
+    Bytes bytes(length);
+    for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+    return bytes;
+}
+
+// The bytes or the error text of one read.
+std::string outcome(const std::function<Bytes()>& read) {
+    try {
+        const Bytes bytes = read();
+        return std::string(bytes.begin(), bytes.end());
+    } catch (const MatroskaError& error) {
+        return "error: " + std::string(error.what());
+    }
+}
+
+// Header reads and window reads, interleaved as a walk makes them (small steps,
+// jumps forward and back, requests at and past the end), give exactly what a
+// plain read of the same range gives.
+TEST(ParseReader, HeaderReadsGiveWhatAPlainReadGives) {
+    ScratchFolder folder;
+    const Bytes content = pattern(300'001);
+    {
+        std::ofstream out(folder / "f", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
+    }
+    CountingHandle handle(folder / "f");
+    FileHandle plain = FileHandle::openForReading(folder / "f");
+    ParseReader reader(handle, content.size());
+
+    std::mt19937_64 random(16);
+    std::uint64_t position = 0;
+    for (int step = 0; step < 5'000; ++step) {
+        switch (random() % 6) {
+        case 0: position += random() % 64; break;                 // the next small element
+        case 1: position += 60'000 + random() % 80'000; break;   // over a payload
+        case 2: position = random() % content.size(); break;     // anywhere, back too
+        case 3: position = content.size() - random() % 40; break; // at the end
+        case 4: position = (random() % 80) * 4'096 - random() % 13; break; // across a page boundary
+        default: break;
+        }
+        position %= content.size() + 20;
+        const std::int64_t count = random() % 10 == 0 ? static_cast<std::int64_t>(random() % 70'000)
+                                                       : static_cast<std::int64_t>(random() % 13);
+        const bool header = random() % 3 != 0;
+        const std::string expected = outcome([&] { return MatroskaParser::readBytes(plain, position, count); });
+        const std::string got = outcome([&] {
+            return header ? reader.readHeader(position, count) : reader.read(position, count);
+        });
+        ASSERT_EQ(got, expected) << (header ? "readHeader(" : "read(") << position << ", " << count << ") at step "
+                                 << step;
+    }
+}
+
+TEST(ParseReader, HeaderReadsAfterAJumpFillOnlyToThePageEnd) {
+    ScratchFolder folder;
+    const Bytes content = pattern(400'000);
+    {
+        std::ofstream out(folder / "f", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(content.data()), static_cast<std::streamsize>(content.size()));
+    }
+    CountingHandle handle(folder / "f");
+    ParseReader reader(handle, content.size());
+
+    (void)reader.readHeader(100, 12);
+    (void)reader.readHeader(200'000, 12);
+    (void)reader.readHeader(299'002, 12); // the header crosses a page boundary
+    EXPECT_EQ(handle.reads, (std::vector<ByteRange>{{100, 4'096}, {200'000, 200'704}, {299'002, 303'104}}));
+
+    // Misses close together double the refill: a walk over small elements.
+    handle.reads.clear();
+    (void)reader.readHeader(303'200, 12);
+    (void)reader.readHeader(320'000, 12);
+    EXPECT_EQ(handle.reads, (std::vector<ByteRange>{{303'200, 311'296}, {320'000, 335'872}}));
+}
+
+// Clusters far apart, each listed by the Cues, among Voids and a large attachment.
+std::vector<W::Node> manyClusters(int clusters, std::uint64_t clusterHole, const std::vector<std::uint64_t>& cued) {
+    std::vector<W::Node> segment{
+        W::master(ID::seekHead, {W::seek(ID::info, "info"), W::seek(ID::tracks, "tracks"),
+                                 W::seek(ID::attachments, "attachments"), W::seek(ID::cues, "cues")})
+            .labelled("seekHead"),
+        W::voidElement(200).labelled("void1"),
+        W::master(ID::info, {W::uintElement(ID::timestampScale, 1'000'000), W::stringElement(ID::title, "Many")})
+            .labelled("info"),
+        W::master(ID::tracks, {W::master(ID::trackEntry, {W::uintElement(ID::trackNumber, 1),
+                                                         W::uintElement(ID::trackType, 1),
+                                                         W::stringElement(ID::codecID, "V_VP9")})})
+            .labelled("tracks"),
+        W::master(ID::attachments,
+                  {W::master(ID::attachedFile, {W::stringElement(ID::fileName, "big.bin"),
+                                                W::stringElement(ID::fileMediaType, "application/octet-stream"),
+                                                W::master(ID::fileData, {W::hole(3'000'000)}).labelled("fileData"),
+                                                W::uintElement(ID::fileUID, 9)})})
+            .labelled("attachments"),
+    };
+    for (int i = 0; i < clusters; ++i) {
+        segment.push_back(W::master(ID::cluster, {W::uintElement(0xE7, static_cast<std::uint64_t>(i) * 40),
+                                                  W::hole(clusterHole + static_cast<std::uint64_t>(i % 7) * 1'000)})
+                              .labelled("cluster" + std::to_string(i)));
+        if (i % 500 == 250) segment.push_back(W::voidElement(5'000 + static_cast<std::uint64_t>(i)));
+    }
+    std::vector<W::Node> points;
+    for (std::size_t i = 0; i < cued.size(); ++i) {
+        points.push_back(W::master(
+            ID::cuePoint, {W::uintElement(ID::cueTime, i * 40),
+                           W::master(ID::cueTrackPositions, {W::uintElement(ID::cueTrack, 1),
+                                                             W::uintElement(ID::cueClusterPosition, cued[i], 8)})}));
+    }
+    segment.push_back(W::master(ID::cues, points).labelled("cues"));
+    return {W::ebmlHeader(), W::segment(segment)};
+}
+
+// The walk over a file of many Clusters reads their headers and what it decodes,
+// not the Clusters, and finds every element where the file has it.
+TEST(MatroskaParser, WalkOverManyClustersReadsAFractionOfTheFile) {
+    ScratchFolder folder;
+    constexpr int clusters = 2'000;
+    const auto path = folder / "many.mkv";
+    const W::Layout first = W::layout(manyClusters(clusters, 90'000, std::vector<std::uint64_t>(clusters, 0)));
+    const std::uint64_t dataStart = first.at("seekHead").offset;
+    std::vector<std::uint64_t> cued;
+    for (int i = 0; i < clusters; ++i) cued.push_back(first.at("cluster" + std::to_string(i)).offset - dataStart);
+    const W::Layout layout = W::writeFile(path, manyClusters(clusters, 90'000, cued));
+    ASSERT_EQ(layout.size, first.size);
+
+    CountingHandle handle(path);
+    const MatroskaFile file = MatroskaParser::parse(handle, path, ClusterScan::everyCluster);
+    EXPECT_LT(handle.bytesRead, layout.size / 20) << "read " << handle.bytesRead << " of " << layout.size;
+
+    ASSERT_EQ(file.clusterRanges.size(), static_cast<std::size_t>(clusters));
+    for (int i = 0; i < clusters; ++i) {
+        const W::Placement& cluster = layout.at("cluster" + std::to_string(i));
+        ASSERT_EQ(file.clusterRanges[static_cast<std::size_t>(i)], (ByteRange{cluster.offset, cluster.end})) << i;
+    }
+    EXPECT_EQ(file.voidElements.size(), 5U);
+    ASSERT_EQ(file.attachments.size(), 1U);
+    const W::Placement& data = layout.at("fileData");
+    EXPECT_EQ(file.attachments[0].dataRange, (ByteRange{data.dataOffset, data.end}));
+    EXPECT_EQ(file.attachments[0].fileName, "big.bin");
+    ASSERT_TRUE(file.info);
+    EXPECT_EQ(file.info->title, "Many");
+    EXPECT_EQ(file.cuesElements.size(), 1U);
+    EXPECT_EQ(file.segment.endOffset, layout.size);
+
+}
+
+} // namespace
+} // namespace tessary

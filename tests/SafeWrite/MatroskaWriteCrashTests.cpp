@@ -1,0 +1,255 @@
+#include "EBML/MatroskaError.hpp"
+#include "Platform/FileSystemCalls.hpp"
+#include "support/ChildProcessSupport.hpp"
+#include "support/ScratchFolder.hpp"
+#include "support/TestData.hpp"
+#include "support/WriteDriverSupport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+// A write killed at every point where it can be, by SIGKILL from inside a forked
+// child, and the next recovery in the parent: the file must come back byte for
+// byte, with no journal left.
+namespace tessary {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace WriteDriverSupport;
+using JournalTestSupport::namesIn;
+using testing::ScratchFolder;
+using Outcome = RecoveredJournalSummary::Outcome;
+
+using ChildProcessSupport::dieNow;
+using ChildProcessSupport::Ending;
+using ChildProcessSupport::inChild;
+
+// Tags, the metadata document and imported chapters; no pictures, so that the
+// child needs no threads of the picture library.
+TagWriteOptions crashOptions() {
+    TagWriteOptions options = embedding(SaveMode::inPlace);
+    options.writeEmbeddedArtwork = false;
+    return options;
+}
+
+MediaMetadata crashMetadata() { return filmWithoutPictures(); }
+
+// A file whose write ends it earlier: its large old tags at the end are replaced.
+fs::path shrinkingFile(const fs::path& path) {
+    const auto tag = W::master(ID::tag, {W::master(ID::simpleTag, {W::stringElement(ID::tagName, "SYNOPSIS"),
+                                                                   W::stringElement(ID::tagString,
+                                                                                    std::string(300'000, 's'))})});
+    W::writeFile(path, {W::ebmlHeader(),
+                        W::segment(with({W::master(ID::seekHead, {W::seek(ID::info, "info"), W::seek(ID::tags, "tags")}),
+                                         W::voidElement(300), info("Old").labelled("info"), pcmTracks()},
+                                        with(clusters(), {W::master(ID::tags, {tag}).labelled("tags")})))});
+    return path;
+}
+
+class WriteCrash : public ::testing::Test {
+protected:
+    MatroskaWriter writerFor(const VolumeRoot& volumeRoot) const {
+        return MatroskaWriter(RollbackJournal(journalFolder, volumeRoot), std::make_shared<LocalFileAccessGateway>());
+    }
+
+    // Writes in a child that dies at the stage, or where the hook or the calls make it.
+    Ending writeAndDie(const fs::path& path, WriteCheck check, const WriteFailureHook& hook,
+                       const FileSystemCalls::Calls* calls = nullptr, const FileSystemCalls::Calls* folderCalls = nullptr,
+                       const VolumeRoot& volumeRoot = VolumeRoot::system()) {
+        return inChild([&] {
+            std::optional<FileSystemCalls::ScopedCalls> scopedCalls;
+            if (calls) scopedCalls.emplace(*calls);
+            std::optional<FileSystemCalls::ScopedCalls> scopedFolderCalls;
+            if (folderCalls) scopedFolderCalls.emplace(*folderCalls);
+            (void)writerFor(volumeRoot).write(crashMetadata(), path, crashOptions(), std::nullopt, check,
+                                              ClusterScan::automatic, std::nullopt, {}, hook);
+        });
+    }
+
+    // Recovery in this process finds the one journal, restores the file to the
+    // original's bytes and leaves nothing behind.
+    void expectRestored(const fs::path& path, const fs::path& original) {
+        const auto summaries = RollbackJournal(journalFolder).recoverPendingJournals();
+        EXPECT_EQ(summaries, (std::vector<RecoveredJournalSummary>{{.targetPath = path.string(), .outcome = Outcome::restored}}));
+        const auto compared = ExternalTool::run("cmp", {original.string(), path.string()});
+        EXPECT_EQ(compared.exitStatus, 0) << compared.output << compared.errors;
+        EXPECT_EQ(namesIn(journalFolder), std::vector<std::string>{});
+    }
+
+    // The number of patches a write of the file makes.
+    std::int64_t patchCount(const fs::path& original, WriteCheck check) {
+        const fs::path path = folder / "count.mkv";
+        fs::copy_file(original, path, fs::copy_options::overwrite_existing);
+        std::int64_t count = 0;
+        (void)writerFor(VolumeRoot::system())
+            .write(crashMetadata(), path, crashOptions(), std::nullopt, check, ClusterScan::automatic, std::nullopt, {},
+                   [&](const WriteFailureStage& stage) {
+                       if (const auto* patch = stage.patch()) count = std::max(count, patch->index + 1);
+                   });
+        fs::remove(path);
+        return count;
+    }
+
+    ScratchFolder folder;
+    fs::path journalFolder = folder / "Journal";
+};
+
+TEST_F(WriteCrash, RecoversTheOriginalFromEveryPointOfAWrite) {
+    const struct {
+        const char* name;
+        fs::path original;
+        WriteCheck check;
+    } cases[] = {
+        {"a real file", TestData::path("mkvmerge-full.mkv"), WriteCheck::wholeFile},
+        {"a Segment of unknown size", TestData::path("ffmpeg-stream.mkv"), WriteCheck::writtenParts},
+        {"a file the write shortens", shrinkingFile(folder / "shrinking.mkv"), WriteCheck::writtenParts},
+    };
+    for (const auto& c : cases) {
+        const std::int64_t patches = patchCount(c.original, c.check);
+        ASSERT_GT(patches, 1) << c.name;
+        std::vector<WriteFailureStage> points;
+        for (std::int64_t i = 0; i < patches; ++i) points.push_back(WriteFailureStage::afterPatch(i));
+        points.push_back(WriteFailureStage::beforeVerification());
+        for (const WriteFailureStage& point : points) {
+            SCOPED_TRACE(std::string(c.name) + (point.patch() ? " after patch " + std::to_string(point.patch()->index)
+                                                              : std::string(" before verification")));
+            const fs::path path = folder / "film.mkv";
+            fs::copy_file(c.original, path, fs::copy_options::overwrite_existing);
+            const Ending ending = writeAndDie(path, c.check, [&](const WriteFailureStage& stage) {
+                if (stage == point) dieNow();
+            });
+            ASSERT_TRUE(ending.killed);
+            EXPECT_EQ(namesIn(journalFolder).size(), 1u) << "the journal survives the crash";
+            expectRestored(path, c.original);
+        }
+    }
+}
+
+TEST_F(WriteCrash, RecoversFromACrashWhileTheJournalIsWritten) {
+    const fs::path original = TestData::path("ffmpeg-cues.mkv");
+    const fs::path path = folder / "film.mkv";
+    fs::create_directories(journalFolder);
+
+    // Half the journal written under its temporary name: the file was never touched.
+    fs::copy_file(original, path, fs::copy_options::overwrite_existing);
+    const FileSystemCalls::Calls halfJournal = Faults{.pwrite = [](const std::string& file) {
+                                                       if (file.ends_with(".tmp")) dieNow();
+                                                       return 0;
+                                                   }}.calls();
+    ASSERT_TRUE(writeAndDie(path, WriteCheck::wholeFile, {}, &halfJournal).killed);
+    ASSERT_EQ(namesIn(journalFolder).size(), 1u);
+    EXPECT_TRUE(namesIn(journalFolder).front().ends_with(".tessary-journal.tmp"));
+    EXPECT_TRUE(RollbackJournal(journalFolder).recoverPendingJournals().empty());
+    EXPECT_EQ(namesIn(journalFolder), std::vector<std::string>{}) << "the leftover is cleaned";
+    EXPECT_EQ(ExternalTool::run("cmp", {original.string(), path.string()}).exitStatus, 0);
+
+    // Dying as the journal is opened: nothing was changed and nothing is left.
+    const FileSystemCalls::Calls atJournalOpen{.open = [](const char* file, int flags, mode_t mode) {
+        if (std::string_view(file).ends_with(".tessary-journal.tmp")) dieNow();
+        return ::open(file, flags, mode);
+    }};
+    ASSERT_TRUE(writeAndDie(path, WriteCheck::wholeFile, {}, nullptr, &atJournalOpen).killed);
+    EXPECT_EQ(namesIn(journalFolder), std::vector<std::string>{});
+    EXPECT_TRUE(RollbackJournal(journalFolder).recoverPendingJournals().empty());
+    EXPECT_EQ(ExternalTool::run("cmp", {original.string(), path.string()}).exitStatus, 0);
+
+    // The journal in place, the folder not yet synced: undone, although nothing changed.
+    const FileSystemCalls::Calls beforeFolderSync{.fsyncFolder = [](int) -> int { dieNow(); }};
+    ASSERT_TRUE(writeAndDie(path, WriteCheck::wholeFile, {}, nullptr, &beforeFolderSync).killed);
+    expectRestored(path, original);
+}
+
+TEST_F(WriteCrash, RecoversFromACrashInTheMiddleOfARollback) {
+    const fs::path original = shrinkingFile(folder / "shrinking.mkv");
+    const fs::path path = folder / "film.mkv";
+    const std::string pathText = path.string();
+    const std::int64_t patches = patchCount(original, WriteCheck::wholeFile);
+
+    // The write fails after its last patch; its rollback dies at its n-th write
+    // to the file, then at cutting the file to length.
+    for (int dieAt = 1;; ++dieAt) {
+        SCOPED_TRACE("rollback write " + std::to_string(dieAt));
+        fs::copy_file(original, path, fs::copy_options::overwrite_existing);
+        bool rollingBack = false;
+        int writes = 0;
+        const FileSystemCalls::Calls calls = Faults{.pwrite = [&](const std::string& file) {
+                                                     if (rollingBack && file == pathText && ++writes == dieAt) dieNow();
+                                                     return 0;
+                                                 }}.calls();
+        const Ending ending = writeAndDie(path, WriteCheck::wholeFile, [&](const WriteFailureStage& stage) {
+            if (stage == WriteFailureStage::afterPatch(patches - 1)) {
+                rollingBack = true;
+                throw std::runtime_error("stop");
+            }
+        }, &calls);
+        if (!ending.killed) {
+            // The rollback ran through: the file is back and nothing is left to recover.
+            EXPECT_EQ(ending.status, 1);
+            EXPECT_GT(dieAt, 2);
+            EXPECT_EQ(ExternalTool::run("cmp", {original.string(), path.string()}).exitStatus, 0);
+            EXPECT_EQ(namesIn(journalFolder), std::vector<std::string>{});
+            break;
+        }
+        expectRestored(path, original);
+    }
+
+    fs::copy_file(original, path, fs::copy_options::overwrite_existing);
+    bool rollingBack = false;
+    FileSystemCalls::Calls calls = Faults{}.calls();
+    calls.ftruncate = [&](int fd, off_t length) {
+        if (rollingBack) dieNow();
+        return ::ftruncate(fd, length);
+    };
+    ASSERT_TRUE(writeAndDie(path, WriteCheck::wholeFile, [&](const WriteFailureStage& stage) {
+                    if (stage.isBeforeVerification()) {
+                        rollingBack = true;
+                        throw std::runtime_error("stop");
+                    }
+                }, &calls).killed);
+    expectRestored(path, original);
+}
+
+TEST_F(WriteCrash, WaitsForAnUnpluggedDriveAndRestoresWhenItIsBack) {
+    const fs::path drive = folder / "Drive";
+    fs::create_directories(drive);
+    const fs::path path = drive / "film.mkv";
+    const fs::path original = TestData::path("mkvmerge-full.mkv");
+    fs::copy_file(original, path);
+    JournalTestSupport::TestVolumes volumes;
+    volumes.mount(drive);
+
+    ASSERT_TRUE(writeAndDie(path, WriteCheck::writtenParts,
+                            [](const WriteFailureStage& stage) {
+                                if (stage == WriteFailureStage::afterPatch(0)) dieNow();
+                            },
+                            nullptr, nullptr, volumes)
+                    .killed);
+
+    // The drive goes away, and an ordinary folder is left at its place.
+    volumes.unmount(drive);
+    fs::rename(drive, folder / "Unplugged");
+    fs::create_directories(drive);
+    const RollbackJournal journal(journalFolder, volumes);
+    EXPECT_EQ(journal.recoverPendingJournals(),
+              (std::vector<RecoveredJournalSummary>{{.targetPath = path.string(), .outcome = Outcome::waitingForDrive}}));
+    EXPECT_EQ(namesIn(journalFolder).size(), 1u);
+    const auto refused = ReaderTestSupport::errorOf([&] {
+        (void)writerFor(volumes).write(crashMetadata(), path, crashOptions(), std::nullopt, WriteCheck::wholeFile,
+                                       ClusterScan::automatic, std::nullopt);
+    });
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->detail(), "An earlier unfinished write to this file couldn't be undone yet (its drive isn't connected)");
+
+    // Plugged in again.
+    fs::remove(drive);
+    fs::rename(folder / "Unplugged", drive);
+    volumes.mount(drive);
+    EXPECT_EQ(journal.recoverPendingJournals(),
+              (std::vector<RecoveredJournalSummary>{{.targetPath = path.string(), .outcome = Outcome::restored}}));
+    EXPECT_EQ(ExternalTool::run("cmp", {original.string(), path.string()}).exitStatus, 0);
+    EXPECT_EQ(namesIn(journalFolder), std::vector<std::string>{});
+}
+
+} // namespace
+} // namespace tessary

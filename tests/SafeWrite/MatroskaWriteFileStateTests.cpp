@@ -1,0 +1,344 @@
+#include "Chapters/ChapterImporter.hpp"
+#include "EBML/MatroskaError.hpp"
+#include "Matroska/MatroskaParser.hpp"
+#include "Platform/FileError.hpp"
+#include "support/ScratchFolder.hpp"
+#include "support/TestData.hpp"
+#include "support/WriteDriverSupport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <stdexcept>
+
+// Writes of files in states a user's library holds: without an Info element,
+// not writable by the user, and still growing while they are saved.
+namespace tessary {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace WriteDriverSupport;
+using JournalTestSupport::namesIn;
+using JournalTestSupport::readFile;
+using testing::ScratchFolder;
+using Json = nlohmann::json;
+using Kind = MatroskaError::Kind;
+using Outcome = RecoveredJournalSummary::Outcome;
+
+// What a write did, as text that can cross from a child process.
+std::string outcomeOf(const std::function<void()>& write) {
+    try {
+        write();
+        return "written";
+    } catch (const FileError& error) {
+        return "FileError: " + error.errorDescription();
+    } catch (const MatroskaError& error) {
+        return "MatroskaError " + std::to_string(static_cast<int>(error.kind())) + ": " + error.errorDescription();
+    } catch (const std::exception& error) {
+        return std::string("other: ") + error.what();
+    }
+}
+
+// Runs the body in a forked child and returns the text it gives. When the tests
+// run as root (as they do here and in CI), the child first becomes the user
+// "nobody", so that file permissions hold for it.
+std::string asUnprivilegedUser(const std::function<std::string()>& body) {
+    int channel[2];
+    if (::pipe(channel) != 0) throw std::runtime_error("pipe failed");
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0) throw std::runtime_error("fork failed");
+    if (child == 0) {
+        ::close(channel[0]);
+        std::string text;
+        const passwd* nobody = ::getpwnam("nobody");
+        if (::geteuid() == 0 && (nobody == nullptr || ::setgroups(0, nullptr) != 0 ||
+                                 ::setresgid(nobody->pw_gid, nobody->pw_gid, nobody->pw_gid) != 0 ||
+                                 ::setresuid(nobody->pw_uid, nobody->pw_uid, nobody->pw_uid) != 0)) {
+            text = "could not become nobody";
+        } else {
+            try {
+                text = body();
+            } catch (const std::exception& error) {
+                text = std::string("threw: ") + error.what();
+            }
+        }
+        const char* at = text.data();
+        std::size_t left = text.size();
+        while (left > 0) {
+            const ssize_t written = ::write(channel[1], at, left);
+            if (written <= 0) break;
+            at += written;
+            left -= static_cast<std::size_t>(written);
+        }
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) != 0;) {
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) break;
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(channel[0]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return text;
+}
+
+// Adds the bytes at the end of the file, as a program recording into it does.
+void append(const fs::path& path, const Bytes& bytes) {
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(descriptor, 0);
+    ASSERT_EQ(::write(descriptor, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(descriptor);
+}
+
+class WriteFileStates : public ::testing::Test {
+protected:
+    fs::path copyOf(const fs::path& source, const std::string& name) {
+        const fs::path path = folder / name;
+        fs::copy_file(source, path, fs::copy_options::overwrite_existing);
+        return path;
+    }
+
+    MatroskaWriteResult write(const fs::path& url, SaveMode mode, WriteCheck check = WriteCheck::wholeFile,
+                              const TagWriteProgressCallback& progress = {}, const WriteFailureHook& hook = {}) {
+        return writer.write(film(), url, embedding(mode), std::nullopt, check, ClusterScan::automatic, std::nullopt,
+                            progress, hook);
+    }
+
+    // The same without pictures, for a forked child: the picture library's
+    // threads do not survive a fork.
+    MatroskaWriteResult writeInChild(const fs::path& url, SaveMode mode, const TagWriteProgressCallback& progress = {}) {
+        TagWriteOptions options = embedding(mode);
+        options.writeEmbeddedArtwork = false;
+        return writer.write(filmWithoutPictures(), url, options, std::nullopt, WriteCheck::wholeFile,
+                            ClusterScan::automatic, std::nullopt, progress);
+    }
+
+    ScratchFolder folder;
+    fs::path journalFolder = folder / "Journal";
+    JournalTestSupport::TestVolumes volumes;
+    MatroskaWriter writer{RollbackJournal(journalFolder, volumes), std::make_shared<LocalFileAccessGateway>()};
+};
+
+// mkvmerge's file with its Info element turned into a Void of the same length:
+// a file without an Info, which the tools still read and play.
+fs::path withoutInfo(const fs::path& path) {
+    fs::copy_file(TestData::path("mkvmerge-full.mkv"), path, fs::copy_options::overwrite_existing);
+    const MatroskaFile mkv = MatroskaParser::parse(path, ClusterScan::everyCluster);
+    const auto info = std::find_if(mkv.level1Elements.begin(), mkv.level1Elements.end(),
+                                   [](const EBMLElementHeader& element) { return element.id == ID::info; });
+    if (info == mkv.level1Elements.end()) throw std::runtime_error("the sample has no Info");
+    const Bytes filler = W::build({W::voidElement(info->range().length())});
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(static_cast<std::streamoff>(info->offset));
+    file.write(reinterpret_cast<const char*>(filler.data()), static_cast<std::streamsize>(filler.size()));
+    return path;
+}
+
+// The title goes nowhere, since there is no Info to hold it and none is added;
+// the tags, attachments and chapters are written and verified all the same.
+TEST_F(WriteFileStates, WritesAFileWithoutAnInfoElement) {
+    const fs::path original = withoutInfo(folder / "original.mkv");
+    const Json identifiedBefore = InPlaceWriteSupport::identify(original);
+    ASSERT_TRUE(InPlaceWriteSupport::opensCleanly(identifiedBefore));
+    const MatroskaFile before = MatroskaParser::parse(original, ClusterScan::everyCluster);
+    ASSERT_FALSE(before.info.has_value());
+    const bool chaptersReplaced = ChapterImporter::apply(*film().chapterImport, before.chapters.editions).has_value();
+    // mkvextract refuses a file without an Info, so the frames are compared
+    // where they lie: every byte of every Cluster.
+    ASSERT_FALSE(before.clusterRanges.empty());
+    const auto clusterBytes = [&](const fs::path& path) {
+        const Bytes bytes = readFile(path);
+        Bytes clusters;
+        for (const ByteRange& range : before.clusterRanges) {
+            if (range.end > bytes.size()) return Bytes();
+            clusters.insert(clusters.end(), bytes.begin() + static_cast<std::ptrdiff_t>(range.start),
+                            bytes.begin() + static_cast<std::ptrdiff_t>(range.end));
+        }
+        return clusters;
+    };
+    const Bytes clustersBefore = clusterBytes(original);
+
+    for (const SaveMode mode : {SaveMode::inPlace, SaveMode::newCopy}) {
+        for (const WriteCheck check : {WriteCheck::wholeFile, WriteCheck::writtenParts}) {
+            SCOPED_TRACE(std::string(rawValue(mode)) + " " + std::string(rawValue(check)));
+            const fs::path path = copyOf(original, "film.mkv");
+            const MatroskaWriteResult result = write(path, mode, check);
+            ASSERT_TRUE(result.parsedAfterWrite.has_value());
+            EXPECT_FALSE(result.parsedAfterWrite->info.has_value());
+            EXPECT_EQ(result.parsedAfterWrite->tags.size(), static_cast<std::size_t>(result.tagsWrittenCount));
+
+            const Json identified = InPlaceWriteSupport::identify(result.outputURL);
+            EXPECT_TRUE(InPlaceWriteSupport::opensCleanly(identified));
+            EXPECT_FALSE(identified["container"]["properties"].contains("title"));
+            std::vector<std::string> attachmentNames;
+            for (const auto& attachment : identified["attachments"]) attachmentNames.push_back(attachment["file_name"]);
+            EXPECT_EQ(attachmentNames, result.attachmentsWrittenNames);
+            EXPECT_NE(std::find(attachmentNames.begin(), attachmentNames.end(), "kodi-metadata"), attachmentNames.end());
+            EXPECT_EQ(identified["chapters"].size(), chaptersReplaced ? 1u : identifiedBefore["chapters"].size());
+            EXPECT_EQ(identified["tracks"], identifiedBefore["tracks"]);
+            EXPECT_TRUE(clusterBytes(result.outputURL) == clustersBefore) << "audio or video changed";
+            EXPECT_EQ(namesIn(journalFolder), std::vector<std::string>{});
+            if (mode == SaveMode::newCopy) fs::remove(result.outputURL);
+        }
+    }
+}
+
+// A file the user may not write: refused before any journal, the file as it
+// was; a new copy of it is the user's own and is written; and a rollback that
+// finds nothing to undo is no failure, in a write or in recovery.
+TEST_F(WriteFileStates, RefusesAReadOnlyFileUpFrontAndCopiesItWritable) {
+    fs::permissions(folder.path(), fs::perms::all);
+    const fs::path path = copyOf(TestData::path("ffmpeg-cues.mkv"), "film.mkv");
+    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const Bytes original = readFile(path);
+
+    EXPECT_EQ(asUnprivilegedUser([&] { return outcomeOf([&] { (void)writeInChild(path, SaveMode::inPlace); }); }),
+              "FileError: Could not write to \u201Cfilm.mkv\u201D: Permission denied.");
+    EXPECT_EQ(readFile(path), original);
+    EXPECT_EQ(namesIn(journalFolder), std::vector<std::string>{});
+
+    const fs::path copy = folder / "film (tagged).mkv";
+    EXPECT_EQ(asUnprivilegedUser([&] { return outcomeOf([&] { (void)writeInChild(path, SaveMode::newCopy); }); }), "written");
+    EXPECT_EQ(readFile(path), original);
+    EXPECT_EQ(MatroskaParser::parse(copy, ClusterScan::everyCluster).info->title, "The Matrix (Director's Cut)");
+    EXPECT_EQ(fs::status(copy).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    EXPECT_EQ(namesIn(journalFolder), std::vector<std::string>{});
+
+    // The file turns read-only after the journal is written: nothing was changed,
+    // so the rollback restores without writing.
+    const fs::path own = folder / "own.mkv";
+    const std::string rolledBack = asUnprivilegedUser([&] {
+        fs::copy_file(path, own);
+        fs::permissions(own, fs::perms::owner_write, fs::perm_options::add);
+        return outcomeOf([&] {
+            (void)writeInChild(own, SaveMode::inPlace, [&](const TagWriteProgress& report) {
+                if (report.stage().is<TagWriteProgress::Stage::ApplyingPatches>()) {
+                    fs::permissions(own, fs::perms::owner_write, fs::perm_options::remove);
+                }
+            });
+        });
+    });
+    EXPECT_EQ(rolledBack, "MatroskaError " + std::to_string(static_cast<int>(Kind::rolledBack)) +
+                              ": Writing did not complete cleanly. The original file has been restored unchanged.");
+    EXPECT_EQ(readFile(own), original);
+    EXPECT_EQ(namesIn(journalFolder), std::vector<std::string>{});
+
+    // A journal of the read-only file, as an earlier write could leave it: undone
+    // without opening the file for writing, and gone.
+    const std::string recovered = asUnprivilegedUser([&] {
+        const RollbackJournal journal(journalFolder, volumes);
+        const std::vector<BytePatch> patches{{.offset = 100, .data = Bytes(20, 0xEC)}};
+        const auto created = journal.createJournal(
+            {.url = path, .originalFileSize = original.size(), .patches = patches, .plannedFinalFileSize = original.size()});
+        RollbackJournal::finish(created.record);
+        const auto summaries = journal.recoverPendingJournals();
+        return summaries.size() == 1 && summaries[0].outcome == Outcome::restored ? std::string("restored")
+                                                                                   : ::testing::PrintToString(summaries);
+    });
+    EXPECT_EQ(recovered, "restored");
+    EXPECT_EQ(readFile(path), original);
+    EXPECT_EQ(namesIn(journalFolder), std::vector<std::string>{});
+}
+
+// Another program adds 5,000 bytes while the file is saved: before the journal
+// is written, or after the first patch. Either way the save is refused, the
+// file holds its old bytes followed by the added ones, and no journal is left.
+TEST_F(WriteFileStates, RefusesAFileThatGrowsWhileItIsSavedAndKeepsWhatWasAdded) {
+    std::vector<std::pair<std::string, fs::path>> sources{{"ffmpeg-cues.mkv", TestData::path("ffmpeg-cues.mkv")}};
+    for (const Layout& layout : layouts()) {
+        const fs::path path = folder / (layout.name + ".mkv");
+        W::writeFile(path, layout.nodes);
+        sources.emplace_back(layout.name, path);
+    }
+    const Bytes added = JournalTestSupport::patterned(5'000, 9);
+    const std::string stillWritten = "This file is still being written by another program";
+
+    for (const auto& [name, source] : sources) {
+        const Bytes original = readFile(source);
+        Bytes grown = original;
+        grown.insert(grown.end(), added.begin(), added.end());
+        for (const bool beforeJournal : {true, false}) {
+            for (const WriteCheck check : {WriteCheck::wholeFile, WriteCheck::writtenParts}) {
+                SCOPED_TRACE(name + (beforeJournal ? " before the journal " : " while patching ") +
+                             std::string(rawValue(check)));
+                const fs::path path = copyOf(source, "film.mkv");
+                const auto progress = [&](const TagWriteProgress& report) {
+                    if (beforeJournal && report.stage().is<TagWriteProgress::Stage::WritingJournal>()) append(path, added);
+                };
+                const auto hook = [&](const WriteFailureStage& stage) {
+                    if (!beforeJournal && stage == WriteFailureStage::afterPatch(0)) append(path, added);
+                };
+                const auto error = ReaderTestSupport::errorOf([&] { (void)write(path, SaveMode::inPlace, check, progress, hook); });
+                ASSERT_TRUE(error.has_value());
+                if (beforeJournal) {
+                    EXPECT_EQ(error->kind(), Kind::safetyViolation);
+                    EXPECT_EQ(error->detail(), stillWritten + ": its length changed from " +
+                                                   std::to_string(original.size()) + " to " +
+                                                   std::to_string(grown.size()) +
+                                                   " bytes while it was being saved. Save it again once it is complete.");
+                } else {
+                    EXPECT_EQ(error->kind(), Kind::rolledBack);
+                    EXPECT_NE(error->reason().find(stillWritten), std::string::npos) << error->reason();
+                }
+                EXPECT_EQ(readFile(path), grown) << "the added bytes stay, after the file's own";
+                EXPECT_EQ(namesIn(journalFolder), std::vector<std::string>{});
+                EXPECT_TRUE(RollbackJournal::active().ids.empty());
+            }
+        }
+    }
+}
+
+// Bytes added right after the write's own bytes at the end of the file cannot
+// be kept without those: the file's own bytes come back, both additions stay,
+// the rollback says it failed, and the next recovery leaves the file alone.
+TEST_F(WriteFileStates, SaysSoWhenBytesWereAddedAfterItsOwnAtTheEnd) {
+    const Layout recording = layouts()[1];
+    ASSERT_EQ(recording.name, "unknown-size Segment");
+    const fs::path original = folder / "original.mkv";
+    W::writeFile(original, recording.nodes);
+    const Bytes originalBytes = readFile(original);
+    const Bytes added = JournalTestSupport::patterned(5'000, 9);
+    for (const WriteCheck check : {WriteCheck::wholeFile, WriteCheck::writtenParts}) {
+        SCOPED_TRACE(std::string(rawValue(check)));
+        const fs::path path = copyOf(original, "film.mkv");
+        bool appended = false;
+        const auto error = ReaderTestSupport::errorOf([&] {
+            (void)write(path, SaveMode::inPlace, check, {}, [&](const WriteFailureStage& stage) {
+                if (stage.patch() != nullptr && !appended && fs::file_size(path) > originalBytes.size()) {
+                    append(path, added);
+                    appended = true;
+                }
+            });
+        });
+        ASSERT_TRUE(appended) << "the write adds bytes at the end";
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->kind(), Kind::rollbackFailed);
+        const Bytes after = readFile(path);
+        ASSERT_GT(after.size(), originalBytes.size() + added.size());
+        EXPECT_TRUE(std::equal(originalBytes.begin(), originalBytes.end(), after.begin()));
+        EXPECT_TRUE(std::equal(added.begin(), added.end(), after.end() - static_cast<std::ptrdiff_t>(added.size())));
+        EXPECT_EQ(writer.journal().recoverPendingJournals(),
+                  (std::vector<RecoveredJournalSummary>{{.targetPath = path.string(), .outcome = Outcome::savedAgainSince}}));
+        EXPECT_EQ(readFile(path), after);
+        EXPECT_EQ(namesIn(journalFolder), std::vector<std::string>{});
+    }
+}
+
+} // namespace
+} // namespace tessary

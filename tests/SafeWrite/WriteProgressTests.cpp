@@ -1,0 +1,264 @@
+#include "SafeWrite/CopyProgressWatcher.hpp"
+#include "SafeWrite/WriteProgressEmitter.hpp"
+#include "support/ReaderTestSupport.hpp"
+#include "support/ScratchFolder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace tessary {
+namespace {
+
+using Stage = TagWriteProgress::Stage;
+using Key = WriteProgressEmitter::StageKey;
+using Range = WriteProgressEmitter::Range;
+using namespace std::chrono_literals;
+
+constexpr std::uint64_t ms = 1'000'000;
+
+// Collects reports; safe to call from the watcher's thread.
+class Recorder {
+public:
+    TagWriteProgressCallback callback() {
+        return [this](const TagWriteProgress& report) {
+            std::lock_guard lock(mutex_);
+            reports_.push_back(report);
+        };
+    }
+    std::vector<TagWriteProgress> reports() const {
+        std::lock_guard lock(mutex_);
+        return reports_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<TagWriteProgress> reports_;
+};
+
+struct FakeClock {
+    std::uint64_t now = 1'000 * ms;
+    WriteProgressEmitter::Clock clock() {
+        return [this] { return now; };
+    }
+};
+
+void expectRanges(const WriteProgressEmitter& emitter, const std::vector<std::pair<Key, std::optional<Range>>>& expected) {
+    for (const auto& [key, range] : expected) {
+        SCOPED_TRACE(static_cast<int>(key));
+        const auto actual = emitter.range(key);
+        ASSERT_EQ(actual.has_value(), range.has_value());
+        if (!range) continue;
+        EXPECT_NEAR(actual->start, range->start, 1e-12);
+        EXPECT_NEAR(actual->end, range->end, 1e-12);
+    }
+}
+
+TEST(WriteProgressEmitter, GivesEachStageItsShareOfTheBar) {
+    const auto none = std::optional<Range>();
+    const auto r = [](double start, double end) { return std::optional(Range{start, end}); };
+
+    expectRanges(WriteProgressEmitter({.check = WriteCheck::wholeFile}, {}),
+                 {{Key::readingStructure, r(0, 0.02)},
+                  {Key::hashingBeforeWrite, r(0.02, 0.48)},
+                  {Key::fingerprintingGuards, none},
+                  {Key::writingJournal, r(0.48, 0.50)},
+                  {Key::applyingPatches, r(0.50, 0.53)},
+                  {Key::verifyingStructure, r(0.53, 0.55)},
+                  {Key::verifyingHash, r(0.55, 0.99)},
+                  {Key::verifyingWrittenParts, none}});
+    expectRanges(WriteProgressEmitter({.check = WriteCheck::writtenParts, .includesCopy = true}, {}),
+                 {{Key::readingStructure, r(0.25, 0.3625)},
+                  {Key::hashingBeforeWrite, none},
+                  {Key::fingerprintingGuards, r(0.3625, 0.475)},
+                  {Key::writingJournal, r(0.475, 0.5875)},
+                  {Key::applyingPatches, r(0.5875, 0.7375)},
+                  {Key::verifyingStructure, r(0.7375, 0.85)},
+                  {Key::verifyingHash, none},
+                  {Key::verifyingWrittenParts, r(0.85, 0.985)}});
+    // A reused structure: the parse gets nothing and the others grow in proportion.
+    expectRanges(WriteProgressEmitter({.check = WriteCheck::wholeFile, .includesStructureParse = false}, {}),
+                 {{Key::readingStructure, none},
+                  {Key::hashingBeforeWrite, r(0, 0.46 / 0.98)},
+                  {Key::verifyingHash, r(0.55 / 0.98 - 0.02 / 0.98, 0.99 / 0.98 - 0.02 / 0.98)}});
+    expectRanges(WriteProgressEmitter({.check = WriteCheck::wholeFile, .noOp = true}, {}),
+                 {{Key::readingStructure, r(0, 0.04)}, {Key::hashingBeforeWrite, r(0.04, 1.0)}});
+    // Nothing to write, nothing to parse: no stage has a share.
+    WriteProgressEmitter empty({.check = WriteCheck::writtenParts, .includesCopy = true, .includesStructureParse = false, .noOp = true}, {});
+    for (const Key key : {Key::readingStructure, Key::hashingBeforeWrite, Key::fingerprintingGuards,
+                          Key::writingJournal, Key::applyingPatches, Key::verifyingStructure, Key::verifyingHash,
+                          Key::verifyingWrittenParts}) {
+        EXPECT_FALSE(empty.range(key).has_value());
+    }
+}
+
+TEST(WriteProgressEmitter, StaysAtTheBaseWhenNoStageHasAShareUntilTheFinish) {
+    Recorder recorder;
+    WriteProgressEmitter emitter(
+        {.check = WriteCheck::writtenParts, .includesCopy = true, .includesStructureParse = false, .noOp = true},
+        recorder.callback());
+    EXPECT_TRUE(recorder.reports().empty()) << "creating the emitter sends nothing";
+    emitter.enter(Stage::readingStructure());
+    emitter.updateFraction(Stage::readingStructure(), 0.9, {.force = true});
+    emitter.finish(Stage::readingStructure());
+    const auto reports = recorder.reports();
+    ASSERT_EQ(reports.size(), 3u);
+    EXPECT_EQ(reports[0], TagWriteProgress(Stage::readingStructure(), 0.25, std::nullopt, std::nullopt));
+    EXPECT_EQ(reports[1].fraction(), 0.25);
+    EXPECT_EQ(reports[2], TagWriteProgress(Stage::readingStructure(), 1.0, std::nullopt, std::nullopt));
+}
+
+TEST(WriteProgressEmitter, ThrottlesUpdatesByStepAndTimeButNeverEntriesOrEnds) {
+    Recorder recorder;
+    FakeClock time;
+    WriteProgressEmitter emitter({.check = WriteCheck::wholeFile}, recorder.callback(), time.clock());
+    const Stage hashing = Stage::hashingBeforeWrite();
+
+    emitter.enter(hashing, 0, 1000);                 // 0.02, always sent
+    time.now += 100 * ms;
+    emitter.updateBytes(hashing, 15, 1000);          // +0.0069: held back
+    emitter.updateBytes(hashing, 20, 1000);          // +0.0092: still held back, measured from the report sent
+    emitter.updateBytes(hashing, 30, 1000);          // +0.0138: sent
+    time.now += 20 * ms;
+    emitter.updateBytes(hashing, 100, 1000);         // a big step, but only 20 ms later: held back
+    time.now += 40 * ms;
+    emitter.updateBytes(hashing, 100, 1000);         // 60 ms after the last report: sent
+    time.now -= 500 * ms;                            // a clock that reads earlier: the step alone decides
+    emitter.updateBytes(hashing, 150, 1000);
+    emitter.updateBytes(hashing, 1000, 1000);        // the end of the bytes is always sent
+    emitter.enter(Stage::writingJournal());
+    emitter.updateFraction(Stage::writingJournal(), std::nan(""), {.force = true});
+    emitter.enter(Stage::readingStructure());        // a range behind the bar: the bar stays
+    emitter.enter(Stage::rollingBack());             // no range: repeats the last fraction
+
+    std::vector<double> fractions;
+    for (const auto& report : recorder.reports()) fractions.push_back(report.fraction());
+    const std::vector<double> expected{0.02,        0.02 + 0.03 * 0.46, 0.02 + 0.1 * 0.46, 0.02 + 0.15 * 0.46,
+                                       0.48,        0.48,               0.48,              0.48,
+                                       0.48};
+    ASSERT_EQ(fractions.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(fractions[i], expected[i], 1e-12) << i;
+
+    const auto reports = recorder.reports();
+    EXPECT_EQ(reports[0].bytesDone(), 0u);
+    EXPECT_EQ(reports[0].bytesTotal(), 1000u);
+    EXPECT_EQ(reports[2].bytesDone(), 100u);
+    EXPECT_EQ(reports[4].bytesDone(), 1000u);
+    EXPECT_EQ(reports[5].bytesDone(), std::nullopt);
+    EXPECT_TRUE(reports[8].stage().is<Stage::RollingBack>());
+}
+
+TEST(WriteProgressEmitter, AStageWithoutBytesEndsAtOnce) {
+    Recorder recorder;
+    FakeClock time;
+    WriteProgressEmitter emitter({.check = WriteCheck::writtenParts}, recorder.callback(), time.clock());
+    emitter.enter(Stage::fingerprintingGuards(), 0, 0);
+    emitter.updateBytes(Stage::fingerprintingGuards(), 0, 0);
+    const auto reports = recorder.reports();
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_NEAR(reports[1].fraction(), emitter.range(Key::fingerprintingGuards)->end, 1e-12);
+    EXPECT_NEAR(emitter.lastFraction(), 0.3, 1e-12);
+}
+
+TEST(CopyProgressWatcher, FollowsASlowCopyAndStopsReporting) {
+    testing::ScratchFolder folder;
+    const auto destination = folder / "copy.mkv";
+    constexpr std::uint64_t total = 40'000;
+    Recorder recorder;
+    CopyProgressWatcher watcher(destination, total, 0.25, recorder.callback(), 20ms);
+
+    // The destination appears only after a few ticks, grows in steps, and ends larger than expected.
+    std::this_thread::sleep_for(70ms);
+    EXPECT_TRUE(recorder.reports().empty());
+    {
+        std::ofstream out(destination, std::ios::binary);
+        for (int step = 0; step < 9; ++step) {
+            out << std::string(5'000, 'x') << std::flush;
+            std::this_thread::sleep_for(35ms);
+        }
+    }
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while ((recorder.reports().empty() || recorder.reports().back().bytesDone() != total) &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(10ms);
+    }
+    std::filesystem::resize_file(destination, 1'000); // a shrinking file never makes the count go back
+    std::this_thread::sleep_for(60ms);
+    watcher.stop();
+    const auto stopped = recorder.reports();
+    std::this_thread::sleep_for(80ms);
+    EXPECT_EQ(recorder.reports().size(), stopped.size()) << "nothing after stop()";
+
+    ASSERT_GE(stopped.size(), 3u);
+    std::uint64_t previous = 0;
+    for (const auto& report : stopped) {
+        EXPECT_TRUE(report.stage().is<Stage::CopyingFile>());
+        ASSERT_TRUE(report.bytesDone().has_value());
+        EXPECT_GT(*report.bytesDone(), previous);
+        EXPECT_LE(*report.bytesDone(), total);
+        EXPECT_EQ(report.bytesTotal(), total);
+        EXPECT_DOUBLE_EQ(report.fraction(), 0.25 * static_cast<double>(*report.bytesDone()) / total);
+        previous = *report.bytesDone();
+    }
+    EXPECT_EQ(stopped.back().bytesDone(), total);
+    EXPECT_DOUBLE_EQ(stopped.back().fraction(), 0.25);
+}
+
+TEST(CopyProgressWatcher, SendsNothingForAnEmptyTotal) {
+    testing::ScratchFolder folder;
+    const auto destination = folder / "copy.mkv";
+    std::ofstream(destination) << "data";
+    Recorder recorder;
+    {
+        CopyProgressWatcher watcher(destination, 0, 0.25, recorder.callback(), 10ms);
+        std::this_thread::sleep_for(60ms);
+    }
+    EXPECT_TRUE(recorder.reports().empty());
+}
+
+TEST(CopyProgressWatcher, LooksFirstOneIntervalAfterStarting) {
+    testing::ScratchFolder folder;
+    const auto destination = folder / "copy.mkv";
+    std::ofstream(destination) << std::string(100, 'x');
+    Recorder recorder;
+    const auto started = std::chrono::steady_clock::now();
+    CopyProgressWatcher watcher(destination, 100, 0.25, recorder.callback());
+    while (recorder.reports().empty() && std::chrono::steady_clock::now() - started < 5s) {
+        std::this_thread::sleep_for(10ms);
+    }
+    const auto elapsed = std::chrono::steady_clock::now() - started;
+    watcher.stop();
+    ASSERT_EQ(recorder.reports().size(), 1u);
+    EXPECT_GE(elapsed, 500ms);
+}
+
+TEST(CopyProgressWatcher, StopWaitsForAReportUnderWay) {
+    testing::ScratchFolder folder;
+    const auto destination = folder / "copy.mkv";
+    std::ofstream(destination) << std::string(100, 'x');
+    std::atomic<bool> inside = false;
+    std::atomic<bool> finished = false;
+    CopyProgressWatcher watcher(
+        destination, 100, 0.25,
+        [&](const TagWriteProgress&) {
+            inside = true;
+            std::this_thread::sleep_for(150ms);
+            finished = true;
+        },
+        5ms);
+    while (!inside) std::this_thread::sleep_for(1ms);
+    watcher.stop();
+    EXPECT_TRUE(finished) << "stop() returned while a report was still being sent";
+}
+
+} // namespace
+} // namespace tessary
