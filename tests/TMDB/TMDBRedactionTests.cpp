@@ -8,6 +8,26 @@
 namespace tessary {
 namespace {
 
+TEST(TMDBRedaction, SanitiseURLRemovesEveryAPIKeyItem) {
+    const struct {
+        const char* address;
+        const char* expected;
+    } cases[] = {
+        {"https://api.example/3/movie/603?api_key=abc", "https://api.example/3/movie/603"},
+        {"https://api.example/3/movie/603?api_key=abc#f", "https://api.example/3/movie/603#f"},
+        {"https://api.example/3/search?API_Key=1&query=x&api_key=2&Api_KEY&year=1999",
+         "https://api.example/3/search?query=x&year=1999"},
+        {"https://api.example/3/search?query=a+b%20c&api_key=k", "https://api.example/3/search?query=a%2Bb%20c"},
+        {"https://api.example/3/movie/603", "https://api.example/3/movie/603"},
+        {"https://api.example/3/movie/603?", "https://api.example/3/movie/603?"},
+        {"https://api.example/3/x?api_keys=1&my_api_key=2", "https://api.example/3/x?api_keys=1&my_api_key=2"},
+        // What cannot be split is returned as it was.
+        {"no address ?api_key=abc", "no address ?api_key=abc"},
+        {"https://api.example/x?api_key=%zz", "https://api.example/x?api_key=%zz"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TMDBRedaction::sanitiseURL(c.address), c.expected) << c.address;
+}
+
 TEST(TMDBRedaction, SanitiseTextRedactsQueryKeysBearerTokensAndTheSecret) {
     const struct {
         const char* text;

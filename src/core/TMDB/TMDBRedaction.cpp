@@ -1,6 +1,10 @@
 #include "TMDB/TMDBRedaction.hpp"
 
 #include "Platform/Regex.hpp"
+#include "Platform/Text.hpp"
+#include "Platform/WebAddress.hpp"
+
+#include <algorithm>
 
 namespace tessary::TMDBRedaction {
 
@@ -19,6 +23,15 @@ std::string replacingOccurrences(std::string_view text, std::string_view target,
 }
 
 } // namespace
+
+std::string sanitiseURL(std::string_view address) {
+    auto items = WebAddress::queryItems(address);
+    if (!items || items->empty()) return std::string(address);
+    std::erase_if(*items, [](const WebAddress::QueryItem& item) { return Text::lowercased(item.name) == "api_key"; });
+    auto rebuilt = WebAddress::replacingQuery(
+        address, items->empty() ? std::nullopt : std::optional<std::vector<WebAddress::QueryItem>>(std::move(*items)));
+    return rebuilt ? std::move(*rebuilt) : std::string(address);
+}
 
 std::string sanitiseText(std::string_view text, std::optional<std::string_view> secret) {
     static const Regex apiKeyItem(R"((?i)([?&])api_key=[^&\s]+)");

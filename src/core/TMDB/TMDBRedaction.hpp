@@ -4,9 +4,14 @@
 #include <string>
 #include <string_view>
 
-// Removes TMDB credentials and bearer tokens from texts before they are shown,
-// stored or recorded.
+// Removes TMDB credentials and bearer tokens from addresses and texts before
+// they are shown, stored, recorded or used as a cache name.
 namespace tessary::TMDBRedaction {
+
+// The address without its "api_key" query items (name in any letter case); the
+// other items keep their order, re-encoded, and a query left empty goes with its
+// "?". An address that does not parse is returned unchanged.
+[[nodiscard]] std::string sanitiseURL(std::string_view address);
 
 // Every occurrence of the secret (exact text, letter case kept; skipped when
 // absent or empty), then every "?api_key=…" or "&api_key=…" value (name in any
