@@ -21,9 +21,11 @@ TEST(TMDBRedaction, SanitiseURLRemovesEveryAPIKeyItem) {
         {"https://api.example/3/movie/603", "https://api.example/3/movie/603"},
         {"https://api.example/3/movie/603?", "https://api.example/3/movie/603?"},
         {"https://api.example/3/x?api_keys=1&my_api_key=2", "https://api.example/3/x?api_keys=1&my_api_key=2"},
-        // What cannot be split is returned as it was.
-        {"no address ?api_key=abc", "no address ?api_key=abc"},
-        {"https://api.example/x?api_key=%zz", "https://api.example/x?api_key=%zz"},
+        // What cannot be split keeps its shape, but never its key.
+        {"no address ?api_key=abc", "no address ?api_key=[redacted]"},
+        {"https://api.example/x?api_key=KEY&q=%zz", "https://api.example/x?api_key=[redacted]&q=%zz"},
+        {"https://api example/x?q=1&API_KEY=KEY", "https://api example/x?q=1&api_key=[redacted]"},
+        {"no address", "no address"},
     };
     for (const auto& c : cases) EXPECT_EQ(TMDBRedaction::sanitiseURL(c.address), c.expected) << c.address;
 }

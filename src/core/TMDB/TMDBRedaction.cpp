@@ -26,11 +26,14 @@ std::string replacingOccurrences(std::string_view text, std::string_view target,
 
 std::string sanitiseURL(std::string_view address) {
     auto items = WebAddress::queryItems(address);
-    if (!items || items->empty()) return std::string(address);
+    // An address that cannot be split may still carry a key: its value is
+    // redacted where it stands rather than passed on.
+    if (!items) return sanitiseText(address, std::nullopt);
+    if (items->empty()) return std::string(address);
     std::erase_if(*items, [](const WebAddress::QueryItem& item) { return Text::lowercased(item.name) == "api_key"; });
     auto rebuilt = WebAddress::replacingQuery(
         address, items->empty() ? std::nullopt : std::optional<std::vector<WebAddress::QueryItem>>(std::move(*items)));
-    return rebuilt ? std::move(*rebuilt) : std::string(address);
+    return rebuilt ? std::move(*rebuilt) : sanitiseText(address, std::nullopt);
 }
 
 std::string sanitiseText(std::string_view text, std::optional<std::string_view> secret) {

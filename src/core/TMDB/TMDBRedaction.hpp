@@ -10,7 +10,8 @@ namespace tessary::TMDBRedaction {
 
 // The address without its "api_key" query items (name in any letter case); the
 // other items keep their order, re-encoded, and a query left empty goes with its
-// "?". An address that does not parse is returned unchanged.
+// "?". An address that does not parse (or whose query holds a malformed escape)
+// comes back as sanitiseText gives it, so a key in it is redacted all the same.
 [[nodiscard]] std::string sanitiseURL(std::string_view address);
 
 // Every occurrence of the secret (exact text, letter case kept; skipped when
