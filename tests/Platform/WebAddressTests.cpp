@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tessary {
 namespace {
@@ -30,6 +31,41 @@ TEST(WebAddress, LastPathComponentPassesOverTrailingSlashes) {
         {"nothing", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(WebAddress::lastPathComponent(c.address), c.component) << c.address;
+}
+
+TEST(WebAddress, QueryItemsAreSplitAndDecodedInOrder) {
+    using Items = std::vector<WebAddress::QueryItem>;
+    const struct {
+        const char* address;
+        std::optional<Items> items;
+    } cases[] = {
+        {"https://h.example/p?b=2&a=1&b=3", Items{{"b", "2"}, {"a", "1"}, {"b", "3"}}},
+        {"https://h.example/p?flag&x=&y=a=b", Items{{"flag", std::nullopt}, {"x", ""}, {"y", "a=b"}}},
+        {"https://h.example/p?q=The+Matrix%20%C3%A9%2b#frag?x=1", Items{{"q", "The+Matrix é+"}}},
+        {"https://h.example/p?a&&b", Items{{"a", std::nullopt}, {"", std::nullopt}, {"b", std::nullopt}}},
+        {"https://h.example/p", Items{}},
+        {"https://h.example/p?", Items{}},
+        {"https://h.example/p#a?b=1", Items{}},
+        {"https://h.example/p?bad=%zz", std::nullopt},
+        {"https://h.example/p?cut=%4", std::nullopt},
+        {"not an address", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WebAddress::queryItems(c.address), c.items) << c.address;
+}
+
+TEST(WebAddress, ReplacingTheQueryEncodesItemsAndKeepsTheRest) {
+    using Items = std::vector<WebAddress::QueryItem>;
+    const Items items{{"q", "a+b c/é"}, {"flag", std::nullopt}, {"e", ""}, {"s", "-._~"}};
+    EXPECT_EQ(WebAddress::replacingQuery("HTTPS://H.example:8443/a/../b?old=1#Frag", items),
+              "HTTPS://H.example:8443/a/../b?q=a%2Bb%20c%2F%C3%A9&flag&e=&s=-._~#Frag");
+    EXPECT_EQ(WebAddress::replacingQuery("https://h.example/p", Items{{"k", "v"}}), "https://h.example/p?k=v");
+    EXPECT_EQ(WebAddress::replacingQuery("https://h.example/p?x=1#f", std::nullopt), "https://h.example/p#f");
+    EXPECT_EQ(WebAddress::replacingQuery("https://h.example/p", std::nullopt), "https://h.example/p");
+    EXPECT_EQ(WebAddress::replacingQuery("not an address", Items{}), std::nullopt);
+    // What is written comes back as the same items.
+    const auto rebuilt = WebAddress::replacingQuery("https://h.example/p", items);
+    ASSERT_TRUE(rebuilt);
+    EXPECT_EQ(WebAddress::queryItems(*rebuilt), items);
 }
 
 } // namespace

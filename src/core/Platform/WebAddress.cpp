@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace tessary::WebAddress {
 
@@ -18,20 +19,103 @@ struct CurlTextDeleter {
     void operator()(char* text) const noexcept { curl_free(text); }
 };
 
-} // namespace
+using URLHandle = std::unique_ptr<CURLU, URLHandleDeleter>;
 
-std::optional<std::string> path(std::string_view address) {
-    const std::unique_ptr<CURLU, URLHandleDeleter> handle(curl_url());
+// The address parsed by libcurl, or null when it is no address.
+URLHandle parsed(std::string_view address) {
+    URLHandle handle(curl_url());
     if (!handle) throw std::bad_alloc();
 
     // libcurl wants a terminated string; an embedded zero byte makes it no address.
     const std::string text(address);
-    if (text.find('\0') != std::string::npos) return std::nullopt;
+    if (text.find('\0') != std::string::npos) return nullptr;
     // Any scheme, and the path as written: a URL type reports it without resolving dots.
     const CURLUcode setResult =
         curl_url_set(handle.get(), CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME | CURLU_PATH_AS_IS);
     if (setResult == CURLUE_OUT_OF_MEMORY) throw std::bad_alloc();
-    if (setResult != CURLUE_OK) return std::nullopt;
+    if (setResult != CURLUE_OK) return nullptr;
+    return handle;
+}
+
+// Where the query sits in the address as written: after the first "?" that comes
+// before any "#". The raw text libcurl reports must agree, so that the split is
+// the one the parser made.
+struct QuerySpan {
+    std::size_t questionMark = std::string_view::npos; // npos: no query
+    std::size_t end = 0;                              // one past the query
+};
+
+std::optional<QuerySpan> querySpan(std::string_view address) {
+    const auto handle = parsed(address);
+    if (!handle) return std::nullopt;
+
+    QuerySpan span;
+    const auto hash = address.find('#');
+    span.end = hash == std::string_view::npos ? address.size() : hash;
+    span.questionMark = address.substr(0, span.end).find('?');
+    const std::string_view written = span.questionMark == std::string_view::npos
+                                         ? std::string_view()
+                                         : address.substr(span.questionMark + 1, span.end - span.questionMark - 1);
+
+    char* raw = nullptr;
+    const CURLUcode result = curl_url_get(handle.get(), CURLUPART_QUERY, &raw, 0);
+    const std::unique_ptr<char, CurlTextDeleter> query(raw);
+    if (result == CURLUE_OUT_OF_MEMORY) throw std::bad_alloc();
+    if (result == CURLUE_NO_QUERY) {
+        if (!written.empty()) return std::nullopt;
+    } else if (result != CURLUE_OK || !query || written != query.get()) {
+        return std::nullopt;
+    }
+    return span;
+}
+
+int hexValue(char c) noexcept {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::optional<std::string> percentDecoded(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            result.push_back(text[i]);
+            continue;
+        }
+        if (text.size() - i < 3) return std::nullopt;
+        const int high = hexValue(text[i + 1]);
+        const int low = hexValue(text[i + 2]);
+        if (high < 0 || low < 0) return std::nullopt;
+        result.push_back(static_cast<char>(high * 16 + low));
+        i += 2;
+    }
+    return result;
+}
+
+void appendPercentEncoded(std::string& out, std::string_view text) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                                (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' ||
+                                byte == '~';
+        if (unreserved) {
+            out.push_back(c);
+        } else {
+            out.push_back('%');
+            out.push_back(digits[byte >> 4]);
+            out.push_back(digits[byte & 0x0F]);
+        }
+    }
+}
+
+} // namespace
+
+std::optional<std::string> path(std::string_view address) {
+    const auto handle = parsed(address);
+    if (!handle) return std::nullopt;
 
     char* raw = nullptr;
     const CURLUcode getResult = curl_url_get(handle.get(), CURLUPART_PATH, &raw, CURLU_URLDECODE);
@@ -54,6 +138,56 @@ std::optional<std::string> lastPathComponent(std::string_view address) {
     const auto slash = p.rfind('/', last);
     const auto start = slash == std::string::npos ? 0 : slash + 1;
     return p.substr(start, last + 1 - start);
+}
+
+std::optional<std::vector<QueryItem>> queryItems(std::string_view address) {
+    const auto span = querySpan(address);
+    if (!span) return std::nullopt;
+    std::vector<QueryItem> items;
+    if (span->questionMark == std::string_view::npos || span->end == span->questionMark + 1) return items;
+
+    const std::string_view query = address.substr(span->questionMark + 1, span->end - span->questionMark - 1);
+    std::size_t start = 0;
+    while (true) {
+        const auto amp = query.find('&', start);
+        const std::string_view piece = query.substr(start, amp == std::string_view::npos ? amp : amp - start);
+        const auto equals = piece.find('=');
+        auto name = percentDecoded(piece.substr(0, equals));
+        if (!name) return std::nullopt;
+        QueryItem item{.name = std::move(*name), .value = std::nullopt};
+        if (equals != std::string_view::npos) {
+            item.value = percentDecoded(piece.substr(equals + 1));
+            if (!item.value) return std::nullopt;
+        }
+        items.push_back(std::move(item));
+        if (amp == std::string_view::npos) break;
+        start = amp + 1;
+    }
+    return items;
+}
+
+std::optional<std::string> replacingQuery(std::string_view address,
+                                          const std::optional<std::vector<QueryItem>>& items) {
+    const auto span = querySpan(address);
+    if (!span) return std::nullopt;
+    const std::size_t queryStart = span->questionMark == std::string_view::npos ? span->end : span->questionMark;
+
+    std::string result(address.substr(0, queryStart));
+    if (items) {
+        result.push_back('?');
+        bool first = true;
+        for (const auto& item : *items) {
+            if (!first) result.push_back('&');
+            first = false;
+            appendPercentEncoded(result, item.name);
+            if (item.value) {
+                result.push_back('=');
+                appendPercentEncoded(result, *item.value);
+            }
+        }
+    }
+    result.append(address.substr(span->end));
+    return result;
 }
 
 } // namespace tessary::WebAddress

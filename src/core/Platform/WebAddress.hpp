@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Small helpers over web addresses, which the core keeps as text (over libcurl's
 // URL parser). Addresses that do not parse give absent results.
@@ -17,5 +18,27 @@ namespace tessary::WebAddress {
 // The last piece of the address's path: trailing "/" are passed over, a path of
 // only "/" gives "/", an empty path gives "".
 [[nodiscard]] std::optional<std::string> lastPathComponent(std::string_view address);
+
+// One item of an address's query, percent-decoded. An item written without "="
+// has no value, which differs from an empty one.
+struct QueryItem {
+    std::string name;
+    std::optional<std::string> value;
+    bool operator==(const QueryItem&) const = default;
+};
+
+// The query's items in their order, split at "&" and at the first "=" of each,
+// names and values percent-decoded ("+" stays "+"). Empty when the address has
+// no query or an empty one. Absent when the address does not parse or its query
+// holds a malformed percent escape.
+[[nodiscard]] std::optional<std::vector<QueryItem>> queryItems(std::string_view address);
+
+// The address with its query made of these items, every byte of a name or value
+// outside the unreserved set (letters, digits, "-", ".", "_", "~") percent-encoded,
+// so "+" is written "%2B" and a space "%20". No items (absent) removes the query
+// with its "?". Everything outside the query is kept byte for byte. Absent when
+// the address does not parse.
+[[nodiscard]] std::optional<std::string> replacingQuery(std::string_view address,
+                                                        const std::optional<std::vector<QueryItem>>& items);
 
 } // namespace tessary::WebAddress
