@@ -41,4 +41,9 @@ struct QueryItem {
 [[nodiscard]] std::optional<std::string> replacingQuery(std::string_view address,
                                                         const std::optional<std::vector<QueryItem>>& items);
 
+// The text as path segments of an address: "/" stays the separator, every other
+// byte outside the unreserved set (letters, digits, "-", ".", "_", "~") is
+// percent-encoded, so that path() gives the text back.
+[[nodiscard]] std::string percentEncodedPath(std::string_view text);
+
 } // namespace tessary::WebAddress
