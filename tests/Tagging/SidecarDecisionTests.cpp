@@ -121,11 +121,15 @@ TEST_F(SidecarDecisionTest, AnUnreadableFileIsSkippedOrReplacedAsALink) {
     scratch.folder("Film");
     fs::create_symlink("gone.nfo", scratch / "Film/Film.nfo");
     const Bytes planned = SidecarMark::markNFO(document("New"));
+    fs::create_symlink("gone too.nfo", scratch / "Film/movie.nfo");
     for (const bool overwrite : {false, true}) {
         auto planning = run(overwrite);
         planning.addFile(scratch / "Film/Film.nfo", SidecarKind::nfo, "Film NFO", planned, std::nullopt, true);
-        EXPECT_EQ(planning.plan().front().action,
-                  overwrite ? SidecarFileAction::replace : SidecarFileAction::skipExisting);
+        planning.removeFile(scratch / "Film/movie.nfo", SidecarKind::nfo, "Folder NFO", true);
+        EXPECT_THAT(testing::rows(planning.plan()),
+                    ::testing::ElementsAre(
+                        testing::PlanRow{"Film/Film.nfo", "Film NFO", "nfo", overwrite ? "Replace existing" : "Skip (already exists)"},
+                        testing::PlanRow{"Film/movie.nfo", "Folder NFO", "nfo", overwrite ? "Move to Trash" : "Skip (already exists)"}));
     }
 }
 

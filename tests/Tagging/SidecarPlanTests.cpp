@@ -199,6 +199,11 @@ TEST_F(SidecarPlanTest, LeftoversOfARenamedVideoGoOnlyWhenTheyAreOurs) {
                      "Skip (already exists)"},
                 }));
 
+    // With both switches off nothing is planned, so no leftover is replaced by anything.
+    options.writeSidecarNFO = false;
+    EXPECT_TRUE(planRows(metadata, "Heat (1995)/Heat (1995).mkv", options).empty());
+    options.writeSidecarNFO = true;
+
     // With the video's name, an unmarked movie.nfo equal to the old attachment goes.
     ScratchFolder other;
     const Bytes attachment = nfo("Attachment");
