@@ -83,6 +83,7 @@ TEST_F(SidecarDecisionTest, DecidesEachOfferedFileByTheTable) {
     const Bytes unmarkedAttachment = document("Attachment");
     const Bytes tinyAttachment = bytes("<movie/>\n");
     using A = SidecarFileAction;
+    // clang-format off
     const std::vector<AddRow> table{
         {"nothing there", std::nullopt, SidecarKind::nfo, planned, std::nullopt, true, std::nullopt, A::create, false, A::create, false},
         {"too small to be ours", bytes("tiny"), SidecarKind::nfo, planned, std::nullopt, true, std::nullopt, A::skipExisting, false, A::replace, false},
@@ -97,6 +98,7 @@ TEST_F(SidecarDecisionTest, DecidesEachOfferedFileByTheTable) {
         {"unmarked, not the item NFO", unmarkedAttachment, SidecarKind::nfo, planned, std::nullopt, false, unmarkedAttachment, A::skipExisting, true, A::replace, false},
         {"picture neither JPEG nor PNG", gif, SidecarKind::artwork, markedPicture, picture, false, std::nullopt, A::skipExisting, true, A::replace, false},
     };
+    // clang-format on
     for (const auto& row : table) {
         for (const bool overwrite : {false, true}) {
             SCOPED_TRACE(row.name + (overwrite ? ", overwriting" : ""));
@@ -104,8 +106,8 @@ TEST_F(SidecarDecisionTest, DecidesEachOfferedFileByTheTable) {
             const fs::path url = folder / "Film/Film.nfo";
             if (row.existing) folder.write("Film/Film.nfo", *row.existing);
             auto planning = run(overwrite, row.previous);
-            planning.addFile(url, row.kind, "Film NFO", row.data, row.source ? std::optional<ByteView>(*row.source) : std::nullopt,
-                             row.isItemNFO);
+            planning.addFile(url, row.kind, "Film NFO", row.data,
+                             row.source ? std::optional<ByteView>(*row.source) : std::nullopt, row.isItemNFO);
             ASSERT_EQ(planning.plan().size(), 1u);
             const auto& entry = planning.plan().front();
             EXPECT_EQ(rawValue(entry.action), rawValue(overwrite ? row.whenOn : row.whenOff));
@@ -127,9 +129,10 @@ TEST_F(SidecarDecisionTest, AnUnreadableFileIsSkippedOrReplacedAsALink) {
         planning.addFile(scratch / "Film/Film.nfo", SidecarKind::nfo, "Film NFO", planned, std::nullopt, true);
         planning.removeFile(scratch / "Film/movie.nfo", SidecarKind::nfo, "Folder NFO", true);
         EXPECT_THAT(testing::rows(planning.plan()),
-                    ::testing::ElementsAre(
-                        testing::PlanRow{"Film/Film.nfo", "Film NFO", "nfo", overwrite ? "Replace existing" : "Skip (already exists)"},
-                        testing::PlanRow{"Film/movie.nfo", "Folder NFO", "nfo", overwrite ? "Move to Trash" : "Skip (already exists)"}));
+                    ::testing::ElementsAre(testing::PlanRow{"Film/Film.nfo", "Film NFO", "nfo",
+                                                            overwrite ? "Replace existing" : "Skip (already exists)"},
+                                           testing::PlanRow{"Film/movie.nfo", "Folder NFO", "nfo",
+                                                            overwrite ? "Move to Trash" : "Skip (already exists)"}));
     }
 }
 
@@ -146,6 +149,7 @@ TEST_F(SidecarDecisionTest, DecidesEachOfferedRemovalByTheTable) {
     const Bytes ours = SidecarMark::markNFO(document("Old"));
     const Bytes attachment = document("Attachment");
     using A = SidecarFileAction;
+    // clang-format off
     const std::vector<RemoveRow> table{
         {"ours", ours, SidecarKind::nfo, false, std::nullopt, A::remove},
         {"too small to be ours", bytes("tiny"), SidecarKind::nfo, true, std::nullopt, A::skipExisting},
@@ -155,6 +159,7 @@ TEST_F(SidecarDecisionTest, DecidesEachOfferedRemovalByTheTable) {
         {"unmarked, not the item NFO", attachment, SidecarKind::nfo, false, attachment, A::skipExisting},
         {"unmarked picture", TestPictures::make(8, 8, ".png"), SidecarKind::artwork, false, std::nullopt, A::skipExisting},
     };
+    // clang-format on
     for (const auto& row : table) {
         for (const bool overwrite : {false, true}) {
             for (const bool trash : {true, false}) {
@@ -232,7 +237,8 @@ TEST_F(SidecarDecisionTest, AFileOfTheNameInAnotherCaseIsDecidedUnderItsListedNa
     const fs::path listed = scratch.write("Show/Poster.JPG", SidecarMark::markJPEG(picture));
     for (const bool overwrite : {false, true}) {
         auto planning = run(overwrite);
-        planning.addFile(scratch / "Show/poster.jpg", SidecarKind::artwork, "Series poster", planned, std::nullopt, false);
+        planning.addFile(scratch / "Show/poster.jpg", SidecarKind::artwork, "Series poster", planned, std::nullopt,
+                         false);
         ASSERT_EQ(planning.plan().size(), 1u);
         EXPECT_EQ(planning.plan().front().url, listed);
         EXPECT_EQ(planning.plan().front().action, SidecarFileAction::replace);
@@ -252,8 +258,8 @@ TEST_F(SidecarDecisionTest, SeveralNamesInOtherCasesAreLeftAlone) {
     planning.addFile(scratch / "Show/tvshow.nfo", SidecarKind::nfo, "Series NFO", SidecarMark::markNFO(document("New")),
                      std::nullopt, false);
     planning.removeFile(scratch / "Show/tvShow.nfo", SidecarKind::nfo, "Series NFO", false);
-    EXPECT_THAT(testing::rows(planning.plan()),
-                ::testing::ElementsAre(testing::PlanRow{"Show/tvshow.nfo", "Series NFO", "nfo", "Skip (already exists)"}));
+    EXPECT_THAT(testing::rows(planning.plan()), ::testing::ElementsAre(testing::PlanRow{
+                                                    "Show/tvshow.nfo", "Series NFO", "nfo", "Skip (already exists)"}));
 
     // With the exact name among them, that one is the file.
     scratch.write("Show/tvshow.nfo", ours);
@@ -279,9 +285,9 @@ TEST_F(SidecarDecisionTest, ALinkIsReadThroughButReplacedOrRemovedAsALink) {
     planning.addFile(scratch / "Film/Film.nfo", SidecarKind::nfo, "Film NFO", planned, std::nullopt, true);
     planning.removeFile(scratch / "Film/movie.nfo", SidecarKind::nfo, "Folder NFO", true);
     EXPECT_THAT(testing::rows(planning.plan()),
-                ::testing::ElementsAre(testing::PlanRow{"Film/Film.nfo", "Film NFO", "nfo", "Replace existing"},
-                                       testing::PlanRow{"Film/movie.nfo", "Folder NFO", "nfo",
-                                                        "Delete (this drive has no Trash)"}));
+                ::testing::ElementsAre(
+                    testing::PlanRow{"Film/Film.nfo", "Film NFO", "nfo", "Replace existing"},
+                    testing::PlanRow{"Film/movie.nfo", "Folder NFO", "nfo", "Delete (this drive has no Trash)"}));
     SidecarWriter(gateway).writePlanned(planning.plan());
     EXPECT_EQ(testing::readFile(target), oldOurs);
     EXPECT_FALSE(fs::is_symlink(scratch / "Film/Film.nfo"));
@@ -298,9 +304,11 @@ TEST_F(SidecarDecisionTest, AFolderAtAPlannedNameIsNeverTouched) {
         auto planning = run(overwrite);
         planning.addFile(scratch / "Film/Film.nfo", SidecarKind::nfo, "Film NFO", SidecarMark::markNFO(document("New")),
                          std::nullopt, true);
-        planning.addFile(scratch / "Film/poster.jpg", SidecarKind::artwork, "Film poster", Bytes{1, 2}, std::nullopt, false);
+        planning.addFile(scratch / "Film/poster.jpg", SidecarKind::artwork, "Film poster", Bytes{1, 2}, std::nullopt,
+                         false);
         planning.removeFile(scratch / "Film/movie.nfo", SidecarKind::nfo, "Folder NFO", true);
-        for (const auto& entry : planning.plan()) EXPECT_EQ(entry.action, SidecarFileAction::skipExisting) << entry.url;
+        for (const auto& entry : planning.plan())
+            EXPECT_EQ(entry.action, SidecarFileAction::skipExisting) << entry.url;
         EXPECT_EQ(planning.plan().size(), 3u);
     }
 }

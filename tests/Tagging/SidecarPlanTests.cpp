@@ -43,27 +43,30 @@ std::vector<PlanRow> episodeRows(const std::string& dir, const std::string& stem
         {dir + "/" + stem + ".nfo", "Episode NFO", "nfo", "Create"},
     };
     if (plexSeasonPoster) rows.push_back({dir + "/season.nfo", "Season NFO", "nfo", "Create"});
-    rows.insert(rows.end(), {
-        {show + "/tvshow.nfo", "Series NFO", "nfo", "Create"},
-        {dir + "/" + stem + ".jpg", "Episode still (Plex, Infuse, Jellyfin)", "artwork", "Create"},
-        {dir + "/" + stem + "-thumb.jpg", "Episode still (Kodi, Jellyfin, Emby)", "artwork", "Create"},
-        {dir + "/" + stem + "-fanart.jpg", "Episode backdrop (sent to Plex)", "artwork", "Create"},
-        {show + "/" + seasonStem + "-poster.jpg", "Season poster (Kodi, Jellyfin, Emby)", "artwork", "Create"},
-    });
+    rows.insert(
+        rows.end(),
+        {
+            {show + "/tvshow.nfo", "Series NFO", "nfo", "Create"},
+            {dir + "/" + stem + ".jpg", "Episode still (Plex, Infuse, Jellyfin)", "artwork", "Create"},
+            {dir + "/" + stem + "-thumb.jpg", "Episode still (Kodi, Jellyfin, Emby)", "artwork", "Create"},
+            {dir + "/" + stem + "-fanart.jpg", "Episode backdrop (sent to Plex)", "artwork", "Create"},
+            {show + "/" + seasonStem + "-poster.jpg", "Season poster (Kodi, Jellyfin, Emby)", "artwork", "Create"},
+        });
     if (plexSeasonPoster) rows.push_back({dir + "/" + *plexSeasonPoster, "Season poster (Plex)", "artwork", "Create"});
-    rows.insert(rows.end(), {
-        {show + "/" + seasonStem + "-fanart.jpg", "Season backdrop", "artwork", "Create"},
-        {show + "/" + seasonStem + "-banner.jpg", "Season banner", "artwork", "Create"},
-        {show + "/" + seasonStem + "-landscape.jpg", "Season landscape", "artwork", "Create"},
-        {show + "/poster.jpg", "Series poster", "artwork", "Create"},
-        {show + "/season-all-poster.jpg", "All-seasons poster", "artwork", "Create"},
-        {show + "/fanart.jpg", "Series backdrop", "artwork", "Create"},
-        {show + "/clearlogo.png", "Series clear logo", "artwork", "Create"},
-        {show + "/banner.jpg", "Series banner", "artwork", "Create"},
-        {show + "/landscape.jpg", "Series landscape", "artwork", "Create"},
-        {show + "/square.jpg", "Series square background (Plex phones and tablets)", "artwork", "Create"},
-        {".actors/Ann_Lee.jpg", "Cast photo (Kodi)", "artwork", "Create"},
-    });
+    rows.insert(rows.end(),
+                {
+                    {show + "/" + seasonStem + "-fanart.jpg", "Season backdrop", "artwork", "Create"},
+                    {show + "/" + seasonStem + "-banner.jpg", "Season banner", "artwork", "Create"},
+                    {show + "/" + seasonStem + "-landscape.jpg", "Season landscape", "artwork", "Create"},
+                    {show + "/poster.jpg", "Series poster", "artwork", "Create"},
+                    {show + "/season-all-poster.jpg", "All-seasons poster", "artwork", "Create"},
+                    {show + "/fanart.jpg", "Series backdrop", "artwork", "Create"},
+                    {show + "/clearlogo.png", "Series clear logo", "artwork", "Create"},
+                    {show + "/banner.jpg", "Series banner", "artwork", "Create"},
+                    {show + "/landscape.jpg", "Series landscape", "artwork", "Create"},
+                    {show + "/square.jpg", "Series square background (Plex phones and tablets)", "artwork", "Create"},
+                    {".actors/Ann_Lee.jpg", "Cast photo (Kodi)", "artwork", "Create"},
+                });
     return rows;
 }
 
@@ -104,19 +107,21 @@ TEST_F(SidecarPlanTest, AnEpisodeStemmedPosterTakesThePosterNameFirst) {
     metadata.season.reset();
     metadata.artwork.seriesArt.reset();
     metadata.artwork.episodeBackdrop.reset();
-    const auto plan = writer.planSidecars(metadata, scratch.write("TV/Show/poster.mkv"), testing::sidecarOptions(), std::nullopt);
-    EXPECT_THAT(testing::rows(plan), ElementsAreArray(std::vector<PlanRow>{
-                                         {"Show/poster.nfo", "Episode NFO", "nfo", "Create"},
-                                         {"Show/tvshow.nfo", "Series NFO", "nfo", "Create"},
-                                         {"Show/poster.jpg", "Episode still (Plex, Infuse, Jellyfin)", "artwork", "Create"},
-                                         {"Show/poster-thumb.jpg", "Episode still (Kodi, Jellyfin, Emby)", "artwork", "Create"},
-                                         {"Show/season-all-poster.jpg", "All-seasons poster", "artwork", "Create"},
-                                         {"Show/fanart.jpg", "Series backdrop", "artwork", "Create"},
-                                         {"Show/clearlogo.png", "Series clear logo", "artwork", "Create"},
-                                         {"Show/banner.jpg", "Series banner", "artwork", "Create"},
-                                         {"Show/square.jpg", "Series square background (Plex phones and tablets)", "artwork", "Create"},
-                                         {".actors/Ann_Lee.jpg", "Cast photo (Kodi)", "artwork", "Create"},
-                                     }));
+    const auto plan =
+        writer.planSidecars(metadata, scratch.write("TV/Show/poster.mkv"), testing::sidecarOptions(), std::nullopt);
+    EXPECT_THAT(testing::rows(plan),
+                ElementsAreArray(std::vector<PlanRow>{
+                    {"Show/poster.nfo", "Episode NFO", "nfo", "Create"},
+                    {"Show/tvshow.nfo", "Series NFO", "nfo", "Create"},
+                    {"Show/poster.jpg", "Episode still (Plex, Infuse, Jellyfin)", "artwork", "Create"},
+                    {"Show/poster-thumb.jpg", "Episode still (Kodi, Jellyfin, Emby)", "artwork", "Create"},
+                    {"Show/season-all-poster.jpg", "All-seasons poster", "artwork", "Create"},
+                    {"Show/fanart.jpg", "Series backdrop", "artwork", "Create"},
+                    {"Show/clearlogo.png", "Series clear logo", "artwork", "Create"},
+                    {"Show/banner.jpg", "Series banner", "artwork", "Create"},
+                    {"Show/square.jpg", "Series square background (Plex phones and tablets)", "artwork", "Create"},
+                    {".actors/Ann_Lee.jpg", "Cast photo (Kodi)", "artwork", "Create"},
+                }));
     // The same rendered bytes under both names, the still's under its own.
     EXPECT_EQ(plan[2].data, plan[3].data);
     EXPECT_NE(plan[2].data, plan[4].data);
@@ -144,37 +149,39 @@ TEST_F(SidecarPlanTest, PlansAFilmByItsFolderAndNaming) {
     EXPECT_THAT(planRows(metadata, "Heat (1995)/Heat (1995).mkv"), ElementsAreArray(withoutTile));
 
     const std::string stem = "Heat (1995)/Heat (1995)";
-    EXPECT_THAT(planRows(metadata, "Heat (1995)/Heat (1995).mkv", testing::sidecarOptions(false, FilmSidecarNaming::video)),
-                ElementsAreArray(std::vector<PlanRow>{
-                    {stem + ".nfo", "Film NFO", "nfo", "Create"},
-                    {stem + ".jpg", "Film poster (Plex, Infuse, Jellyfin, Emby)", "artwork", "Create"},
-                    {stem + "-poster.jpg", "Film poster (Kodi)", "artwork", "Create"},
-                    {stem + "-fanart.jpg", "Film backdrop (Plex, Kodi, Infuse, Jellyfin)", "artwork", "Create"},
-                    {"Heat (1995)/fanart.jpg", "Film backdrop (Emby)", "artwork", "Create"},
-                    {stem + "-clearlogo.png", "Film clear logo", "artwork", "Create"},
-                    {stem + "-landscape.jpg", "Film landscape", "artwork", "Create"},
-                    {stem + "-discart.png", "Disc art (Kodi, Jellyfin, Emby)", "artwork", "Create"},
-                    {"Heat (1995)/disc.png", "Disc art", "artwork", "Create"},
-                    {"Heat (1995)/square.jpg", "Square background (Plex phones and tablets)", "artwork", "Create"},
-                    {".actors/Al_Pacino.jpg", "Cast photo (Kodi)", "artwork", "Create"},
-                }));
+    EXPECT_THAT(
+        planRows(metadata, "Heat (1995)/Heat (1995).mkv", testing::sidecarOptions(false, FilmSidecarNaming::video)),
+        ElementsAreArray(std::vector<PlanRow>{
+            {stem + ".nfo", "Film NFO", "nfo", "Create"},
+            {stem + ".jpg", "Film poster (Plex, Infuse, Jellyfin, Emby)", "artwork", "Create"},
+            {stem + "-poster.jpg", "Film poster (Kodi)", "artwork", "Create"},
+            {stem + "-fanart.jpg", "Film backdrop (Plex, Kodi, Infuse, Jellyfin)", "artwork", "Create"},
+            {"Heat (1995)/fanart.jpg", "Film backdrop (Emby)", "artwork", "Create"},
+            {stem + "-clearlogo.png", "Film clear logo", "artwork", "Create"},
+            {stem + "-landscape.jpg", "Film landscape", "artwork", "Create"},
+            {stem + "-discart.png", "Disc art (Kodi, Jellyfin, Emby)", "artwork", "Create"},
+            {"Heat (1995)/disc.png", "Disc art", "artwork", "Create"},
+            {"Heat (1995)/square.jpg", "Square background (Plex phones and tablets)", "artwork", "Create"},
+            {".actors/Al_Pacino.jpg", "Cast photo (Kodi)", "artwork", "Create"},
+        }));
 
     // Sharing its folder with another film: only names built from its stem.
     scratch.write("Films/Alien (1979).mkv");
     auto shared = metadata;
     shared.artwork.landscape.reset();
     shared.artwork.square.reset();
-    EXPECT_THAT(planRows(shared, "Films/Heat (1995).mkv", testing::sidecarOptions(false, FilmSidecarNaming::folder, true)),
-                ElementsAreArray(std::vector<PlanRow>{
-                    {"Films/Heat (1995).nfo", "Film NFO", "nfo", "Create"},
-                    {"Films/Heat (1995).jpg", "Film poster (Plex, Infuse, Jellyfin, Emby)", "artwork", "Create"},
-                    {"Films/Heat (1995)-poster.jpg", "Film poster (Kodi)", "artwork", "Create"},
-                    {"Films/Heat (1995)-fanart.jpg", "Film backdrop (Plex, Kodi, Infuse, Jellyfin)", "artwork", "Create"},
-                    {"Films/Heat (1995)-clearlogo.png", "Film clear logo", "artwork", "Create"},
-                    {"Films/Heat (1995)-landscape.jpg", "Film landscape", "artwork", "Create"},
-                    {"Films/Heat (1995)-discart.png", "Disc art (Kodi, Jellyfin, Emby)", "artwork", "Create"},
-                    {".actors/Al_Pacino.jpg", "Cast photo (Kodi)", "artwork", "Create"},
-                }));
+    EXPECT_THAT(
+        planRows(shared, "Films/Heat (1995).mkv", testing::sidecarOptions(false, FilmSidecarNaming::folder, true)),
+        ElementsAreArray(std::vector<PlanRow>{
+            {"Films/Heat (1995).nfo", "Film NFO", "nfo", "Create"},
+            {"Films/Heat (1995).jpg", "Film poster (Plex, Infuse, Jellyfin, Emby)", "artwork", "Create"},
+            {"Films/Heat (1995)-poster.jpg", "Film poster (Kodi)", "artwork", "Create"},
+            {"Films/Heat (1995)-fanart.jpg", "Film backdrop (Plex, Kodi, Infuse, Jellyfin)", "artwork", "Create"},
+            {"Films/Heat (1995)-clearlogo.png", "Film clear logo", "artwork", "Create"},
+            {"Films/Heat (1995)-landscape.jpg", "Film landscape", "artwork", "Create"},
+            {"Films/Heat (1995)-discart.png", "Disc art (Kodi, Jellyfin, Emby)", "artwork", "Create"},
+            {".actors/Al_Pacino.jpg", "Cast photo (Kodi)", "artwork", "Create"},
+        }));
 }
 
 TEST_F(SidecarPlanTest, LeftoversOfARenamedVideoGoOnlyWhenTheyAreOurs) {
@@ -195,8 +202,8 @@ TEST_F(SidecarPlanTest, LeftoversOfARenamedVideoGoOnlyWhenTheyAreOurs) {
                     {"Heat (1995)/movie.nfo", "Film NFO", "nfo", "Create"},
                     {"Heat (1995)/Heat.1995.nfo", "Film sidecar left by a rename (movie.nfo replaces it)", "nfo",
                      "Move to Trash"},
-                    {"Heat (1995)/Heat.1995.Extended.nfo", "Film sidecar left by a rename (movie.nfo replaces it)", "nfo",
-                     "Skip (already exists)"},
+                    {"Heat (1995)/Heat.1995.Extended.nfo", "Film sidecar left by a rename (movie.nfo replaces it)",
+                     "nfo", "Skip (already exists)"},
                 }));
 
     // With both switches off nothing is planned, so no leftover is replaced by anything.
@@ -208,18 +215,19 @@ TEST_F(SidecarPlanTest, LeftoversOfARenamedVideoGoOnlyWhenTheyAreOurs) {
     ScratchFolder other;
     const Bytes attachment = nfo("Attachment");
     other.write("Heat (1995)/movie.nfo", attachment);
-    const auto plan = writer.planSidecars(metadata, other.write("Heat (1995)/Heat (1995).mkv"),
-                                          [&] {
-                                              auto videoNamed = options;
-                                              videoNamed.filmSidecarNaming = FilmSidecarNaming::video;
-                                              return videoNamed;
-                                          }(),
-                                          attachment);
-    EXPECT_THAT(testing::rows(plan), ElementsAreArray(std::vector<PlanRow>{
-                                         {"Heat (1995)/Heat (1995).nfo", "Film NFO", "nfo", "Create"},
-                                         {"Heat (1995)/movie.nfo", "Folder NFO (Heat (1995).nfo replaces it)", "nfo",
-                                          "Move to Trash"},
-                                     }));
+    const auto plan = writer.planSidecars(
+        metadata, other.write("Heat (1995)/Heat (1995).mkv"),
+        [&] {
+            auto videoNamed = options;
+            videoNamed.filmSidecarNaming = FilmSidecarNaming::video;
+            return videoNamed;
+        }(),
+        attachment);
+    EXPECT_THAT(testing::rows(plan),
+                ElementsAreArray(std::vector<PlanRow>{
+                    {"Heat (1995)/Heat (1995).nfo", "Film NFO", "nfo", "Create"},
+                    {"Heat (1995)/movie.nfo", "Folder NFO (Heat (1995).nfo replaces it)", "nfo", "Move to Trash"},
+                }));
 }
 
 // Part of the plan once an old sidecar of the video's name is the file a planned
@@ -242,14 +250,15 @@ TEST_F(SidecarPlanTest, ALeftoverThatIsAPlannedFileInAnotherCaseStays) {
 TEST_F(SidecarPlanTest, ExtrasAndAlternateCutsGetOnlyTheirStill) {
     auto metadata = testing::filmWithEveryPicture();
     metadata.kind = MediaKind::extra(ExtraScope::film, ExtraCategory::trailer, std::nullopt);
-    EXPECT_THAT(planRows(metadata, "Heat (1995)/Trailers/Heat Trailer.mkv"),
-                ElementsAreArray(std::vector<PlanRow>{{"Trailers/Heat Trailer.jpg", "Extra still", "artwork", "Create"}}));
+    EXPECT_THAT(
+        planRows(metadata, "Heat (1995)/Trailers/Heat Trailer.mkv"),
+        ElementsAreArray(std::vector<PlanRow>{{"Trailers/Heat Trailer.jpg", "Extra still", "artwork", "Create"}}));
     metadata.kind = MediaKind::tvAlternateCut("Extended");
     metadata.artwork.landscape.reset();
     const auto plan = writer.planSidecars(metadata, scratch.write("TV/Show/Season 01/Show - S01E01 - Extended.mkv"),
                                           testing::sidecarOptions(), std::nullopt);
-    EXPECT_THAT(testing::rows(plan), ElementsAreArray(std::vector<PlanRow>{
-                                         {"Season 01/Show - S01E01 - Extended.jpg", "Extra still", "artwork", "Create"}}));
+    EXPECT_THAT(testing::rows(plan), ElementsAreArray(std::vector<PlanRow>{{"Season 01/Show - S01E01 - Extended.jpg",
+                                                                            "Extra still", "artwork", "Create"}}));
     // From the backdrop, at its own shape: 96 × 54 fits, so it passes through.
     EXPECT_EQ(SidecarMark::ownership(plan.front().data, SidecarKind::artwork), SidecarOwnership::ours);
     EXPECT_EQ(SidecarMark::removingMark(plan.front().data), metadata.artwork.fanart->data);
@@ -267,8 +276,8 @@ TEST_F(SidecarPlanTest, CastPhotosOfCollidingStemsAreOneFile) {
         CastMember{.actor = "Bo", .photo = ArtworkAsset{.data = {1, 2, 3}, .mimeType = "image/webp"}},
         CastMember{.actor = " ...", .photo = first},
     };
-    const auto plan = writer.planSidecars(metadata, scratch.write("Heat (1995)/Heat (1995).mkv"), testing::sidecarOptions(),
-                                          std::nullopt);
+    const auto plan = writer.planSidecars(metadata, scratch.write("Heat (1995)/Heat (1995).mkv"),
+                                          testing::sidecarOptions(), std::nullopt);
     EXPECT_THAT(testing::rows(plan), ElementsAreArray(std::vector<PlanRow>{
                                          {"Heat (1995)/movie.nfo", "Film NFO", "nfo", "Create"},
                                          {".actors/Jo_Ann.jpg", "Cast photo (Kodi)", "artwork", "Create"},
@@ -285,7 +294,8 @@ TEST_F(SidecarPlanTest, ARemovedEpisodeBackdropGoesOnlyWhileNoneIsSet) {
     auto options = testing::sidecarOptions();
     options.writeSidecarNFO = false;
     const auto video = scratch.write("TV/Show/Season 01/Show - S01E01.mkv");
-    scratch.write("TV/Show/Season 01/Show - S01E01-fanart.jpg", SidecarMark::markJPEG(testing::jpegPicture(80, 45).data));
+    scratch.write("TV/Show/Season 01/Show - S01E01-fanart.jpg",
+                  SidecarMark::markJPEG(testing::jpegPicture(80, 45).data));
     const auto rows = testing::rows(writer.planSidecars(metadata, video, options, std::nullopt));
     EXPECT_EQ(rows[2], (PlanRow{"Season 01/Show - S01E01-fanart.jpg", "Episode backdrop (removed: the still is used)",
                                 "artwork", "Move to Trash"}));
@@ -326,9 +336,11 @@ TEST_F(SidecarPlanTest, WrittenFilesAreValidOursAndUpToDateWhenPlannedAgain) {
     const auto counting = std::make_shared<ScriptableFileGateway>(std::make_shared<LocalFileAccessGateway>());
     const auto again = SidecarWriter(counting).planSidecars(metadata, video, testing::sidecarOptions(), std::nullopt);
     ASSERT_EQ(again.size(), plan.size());
-    for (const auto& entry : again) EXPECT_EQ(entry.action, SidecarFileAction::unchanged) << entry.relativeLabel();
-    const std::map<std::string, std::size_t> oncePerFolder{
-        {(scratch / "TV/Show").native(), 1}, {(scratch / "TV/Show/.actors").native(), 1}, {(scratch / "TV/Show/Season 01").native(), 1}};
+    for (const auto& entry : again)
+        EXPECT_EQ(entry.action, SidecarFileAction::unchanged) << entry.relativeLabel();
+    const std::map<std::string, std::size_t> oncePerFolder{{(scratch / "TV/Show").native(), 1},
+                                                           {(scratch / "TV/Show/.actors").native(), 1},
+                                                           {(scratch / "TV/Show/Season 01").native(), 1}};
     EXPECT_EQ(counting->nameListings(), oncePerFolder);
     EXPECT_EQ(counting->sizeListings(), oncePerFolder);
 }

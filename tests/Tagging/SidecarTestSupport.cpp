@@ -28,7 +28,8 @@ private:
 [[maybe_unused]] const auto* const trashSandbox = ::testing::AddGlobalTestEnvironment(new TrashSandbox);
 
 CastMember photographedMember(std::string actor, ArtworkAsset photo) {
-    return CastMember{.actor = std::move(actor), .character = "Lead", .thumbURL = std::nullopt, .photo = std::move(photo)};
+    return CastMember{
+        .actor = std::move(actor), .character = "Lead", .thumbURL = std::nullopt, .photo = std::move(photo)};
 }
 
 } // namespace

@@ -88,7 +88,7 @@ TEST_F(SidecarWritingTest, DoesWhatThePlanSaysAndCountsOnlyChanges) {
     scratch.write("gone.nfo", "ours");
     const std::vector<PlannedSidecarFile> plan{
         entry("Sub/created.nfo", SidecarFileAction::create),  entry("kept.nfo", SidecarFileAction::skipExisting),
-        entry("old.nfo", SidecarFileAction::replace),          entry("same.nfo", SidecarFileAction::unchanged),
+        entry("old.nfo", SidecarFileAction::replace),         entry("same.nfo", SidecarFileAction::unchanged),
         entry("gone.nfo", SidecarFileAction::deleteFile, ""),
     };
     const auto report = write(plan);
@@ -104,9 +104,10 @@ TEST_F(SidecarWritingTest, DoesWhatThePlanSaysAndCountsOnlyChanges) {
     EXPECT_FALSE(fs::exists(scratch / "gone.nfo"));
 
     steps.clear();
-    EXPECT_EQ(write({entry("kept.nfo", SidecarFileAction::skipExisting), entry("same.nfo", SidecarFileAction::unchanged)})
-                  .writtenURLs.size(),
-              0u);
+    EXPECT_EQ(
+        write({entry("kept.nfo", SidecarFileAction::skipExisting), entry("same.nfo", SidecarFileAction::unchanged)})
+            .writtenURLs.size(),
+        0u);
     EXPECT_EQ(write({}), SidecarWriteReport{});
     EXPECT_TRUE(steps.empty());
 }
@@ -114,16 +115,17 @@ TEST_F(SidecarWritingTest, DoesWhatThePlanSaysAndCountsOnlyChanges) {
 TEST_F(SidecarWritingTest, AFailedWriteStopsTheWritingAndKeepsWhatWasWritten) {
     std::vector<PlannedSidecarFile> plan;
     for (int index = 1; index <= 5; ++index) {
-        plan.push_back(entry(std::to_string(index) + ".nfo", SidecarFileAction::create, "file " + std::to_string(index)));
+        plan.push_back(
+            entry(std::to_string(index) + ".nfo", SidecarFileAction::create, "file " + std::to_string(index)));
     }
     gateway->failWrite(3);
     EXPECT_THROW((void)write(plan), FileError);
     EXPECT_TRUE(fs::exists(scratch / "1.nfo"));
     EXPECT_TRUE(fs::exists(scratch / "2.nfo"));
     EXPECT_FALSE(fs::exists(scratch / "3.nfo"));
-    EXPECT_THAT(gateway->changes(), ElementsAre("write " + (scratch / "1.nfo").native(),
-                                                "write " + (scratch / "2.nfo").native(),
-                                                "write " + (scratch / "3.nfo").native()));
+    EXPECT_THAT(gateway->changes(),
+                ElementsAre("write " + (scratch / "1.nfo").native(), "write " + (scratch / "2.nfo").native(),
+                            "write " + (scratch / "3.nfo").native()));
     EXPECT_THAT(steps, ElementsAre(std::pair{1, 5}, std::pair{2, 5}));
 }
 
@@ -132,8 +134,9 @@ TEST_F(SidecarWritingTest, ARefusedRemovalIsRecordedAndTheWritingGoesOn) {
     scratch.write("b.nfo", "ours");
     gateway->refuseTrash();
     gateway->refuseDelete();
-    const auto report = write({entry("a.nfo", SidecarFileAction::remove, ""), entry("b.nfo", SidecarFileAction::deleteFile, ""),
-                               entry("c.nfo", SidecarFileAction::create)});
+    const auto report =
+        write({entry("a.nfo", SidecarFileAction::remove, ""), entry("b.nfo", SidecarFileAction::deleteFile, ""),
+               entry("c.nfo", SidecarFileAction::create)});
     EXPECT_THAT(report.notRemovedURLs, ElementsAre(scratch / "a.nfo", scratch / "b.nfo"));
     EXPECT_TRUE(report.removedURLs.empty());
     EXPECT_THAT(report.writtenURLs, ElementsAre(scratch / "c.nfo"));
@@ -153,10 +156,11 @@ TEST_F(SidecarWritingTest, RemovalsGoToTheTrashOrAreDeletedWithout) {
     scratch.write("Heat (1995)/Heat.1995.nfo", ours);
 
     const auto plan = writer.planSidecars(metadata, video, options, std::nullopt);
-    EXPECT_THAT(testing::rows(plan),
-                ElementsAre(testing::PlanRow{"Heat (1995)/movie.nfo", "Film NFO", "nfo", "Create"},
-                            testing::PlanRow{"Heat (1995)/Heat.1995.nfo", "Film sidecar left by a rename (movie.nfo replaces it)",
-                                             "nfo", "Move to Trash"}));
+    EXPECT_THAT(
+        testing::rows(plan),
+        ElementsAre(testing::PlanRow{"Heat (1995)/movie.nfo", "Film NFO", "nfo", "Create"},
+                    testing::PlanRow{"Heat (1995)/Heat.1995.nfo",
+                                     "Film sidecar left by a rename (movie.nfo replaces it)", "nfo", "Move to Trash"}));
     const auto report = writer.writePlanned(plan);
     EXPECT_THAT(report.removedURLs, ElementsAre(scratch / "Heat (1995)/Heat.1995.nfo"));
     const auto trash = testing::sandboxedTrash();

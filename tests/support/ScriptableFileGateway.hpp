@@ -45,8 +45,8 @@ public:
     [[nodiscard]] bool hasTrash(const std::filesystem::path& item) const override;
     void deleteFile(const std::filesystem::path& at) const override;
     [[nodiscard]] std::optional<std::vector<std::string>> names(const std::filesystem::path& in) const override;
-    [[nodiscard]] std::optional<std::map<std::string, std::uint64_t>> fileSizes(
-        const std::filesystem::path& in) const override;
+    [[nodiscard]] std::optional<std::map<std::string, std::uint64_t>>
+    fileSizes(const std::filesystem::path& in) const override;
 
 private:
     std::shared_ptr<const FileAccessGateway> inner_;

@@ -34,7 +34,8 @@ void planEpisodeSidecarArtwork(const MediaMetadata& metadata, const fs::path& di
                            std::initializer_list<std::pair<fs::path, std::string_view>> files) {
         if (source == nullptr) return;
         const Bytes& marked = renderer.marked(source->data, form);
-        for (const auto& [url, role] : files) addFile(url, SidecarKind::artwork, std::string(role), marked, source->data);
+        for (const auto& [url, role] : files)
+            addFile(url, SidecarKind::artwork, std::string(role), marked, source->data);
     };
 
     offer(art.landscape ? &*art.landscape : nullptr, Form::still,
@@ -52,7 +53,8 @@ void planEpisodeSidecarArtwork(const MediaMetadata& metadata, const fs::path& di
         const std::int64_t number = metadata.season->number;
         const std::string seasonStem = number == 0 ? "season-specials" : fmt::format("season{:02}", number);
         const ArtworkAsset* poster = eitherOf(art.seasonArt, &FolderArtworkBundle::poster, art.poster);
-        offer(poster, Form::poster, {{*seriesFolder / (seasonStem + "-poster.jpg"), "Season poster (Kodi, Jellyfin, Emby)"}});
+        offer(poster, Form::poster,
+              {{*seriesFolder / (seasonStem + "-poster.jpg"), "Season poster (Kodi, Jellyfin, Emby)"}});
         if (inSeasonFolder) {
             offer(poster, Form::poster, {{dir / fmt::format("Season{:02}.jpg", number), "Season poster (Plex)"}});
         }

@@ -55,9 +55,9 @@ void planFilmLeftovers(const FilmFolderLayout& layout, const fs::path& dir, cons
     const auto kindOf = [](const FilmFolderLayout::VideoNamedSidecar& pair) {
         return pair.suffix == ".nfo" ? SidecarKind::nfo : SidecarKind::artwork;
     };
-    const auto offer = [&](const std::string& name, const FilmFolderLayout::VideoNamedSidecar& pair,
-                           std::string role) {
-        if (const auto file = layout.existing(name, dir)) removeFile(*file, kindOf(pair), std::move(role), pair.suffix == ".nfo");
+    const auto offer = [&](const std::string& name, const FilmFolderLayout::VideoNamedSidecar& pair, std::string role) {
+        if (const auto file = layout.existing(name, dir))
+            removeFile(*file, kindOf(pair), std::move(role), pair.suffix == ".nfo");
     };
 
     if (layout.usesFolderNames) {

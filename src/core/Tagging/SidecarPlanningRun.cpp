@@ -25,7 +25,9 @@ public:
     bool fileExists(const fs::path& at) const override { return inner_->fileExists(at); }
     bool isFolder(const fs::path& at) const override { return inner_->isFolder(at); }
     Bytes readData(const fs::path& at) const override { return inner_->readData(at); }
-    void writeDataAtomically(ByteView data, const fs::path& to) const override { inner_->writeDataAtomically(data, to); }
+    void writeDataAtomically(ByteView data, const fs::path& to) const override {
+        inner_->writeDataAtomically(data, to);
+    }
     void copyFile(const fs::path& from, const fs::path& to) const override { inner_->copyFile(from, to); }
     void copyFileCounting(const fs::path& from, const fs::path& to, const CopyProgress& onCopied) const override {
         inner_->copyFileCounting(from, to, onCopied);
@@ -67,8 +69,8 @@ private:
     mutable std::map<std::string, std::optional<std::map<std::string, std::uint64_t>>> sizes_;
 };
 
-SidecarPlanningRun::SidecarPlanningRun(std::shared_ptr<const FileAccessGateway> gateway,
-                                       bool overwriteExistingSidecars, PreviousKodiMetadata previous)
+SidecarPlanningRun::SidecarPlanningRun(std::shared_ptr<const FileAccessGateway> gateway, bool overwriteExistingSidecars,
+                                       PreviousKodiMetadata previous)
     : listings_(std::make_shared<RememberedListings>(std::move(gateway))), overwrite_(overwriteExistingSidecars),
       previous_(std::move(previous)), names_(listings_) {}
 
@@ -102,8 +104,7 @@ SidecarPlanningRun::ExistingItem SidecarPlanningRun::existing(const fs::path& ur
     return {.state = ExistingItem::State::file, .item = *listed, .size = size};
 }
 
-bool SidecarPlanningRun::couldBeOursBySize(std::optional<std::uint64_t> size, SidecarKind kind,
-                                           bool isItemNFO) const {
+bool SidecarPlanningRun::couldBeOursBySize(std::optional<std::uint64_t> size, SidecarKind kind, bool isItemNFO) const {
     if (!size) return true;
     const std::int64_t minimum = SidecarMark::minimumMarkedSize(kind);
     if (minimum <= 0 || *size >= static_cast<std::uint64_t>(minimum)) return true;
@@ -169,15 +170,18 @@ void SidecarPlanningRun::addFile(const fs::path& url, SidecarKind kind, std::str
             case SidecarOwnership::editedElsewhere: action = SidecarFileAction::skipExisting; break;
             case SidecarOwnership::unmarked:
                 action = isItemNFO && matchesPreviousKodiMetadata(*bytes) ? SidecarFileAction::replace
-                                                                           : SidecarFileAction::skipExisting;
+                                                                          : SidecarFileAction::skipExisting;
                 break;
             }
         }
         break;
     }
     }
-    plan_.push_back(PlannedSidecarFile{
-        .url = std::move(target), .kind = kind, .roleDescription = std::move(role), .action = action, .data = std::move(data)});
+    plan_.push_back(PlannedSidecarFile{.url = std::move(target),
+                                       .kind = kind,
+                                       .roleDescription = std::move(role),
+                                       .action = action,
+                                       .data = std::move(data)});
 }
 
 SidecarFileAction SidecarPlanningRun::removal(const fs::path& item) {

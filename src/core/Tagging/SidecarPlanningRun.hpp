@@ -29,8 +29,8 @@ class SidecarPlanningRun final {
 public:
     // The video's "kodi-metadata" attachment as it was before this write.
     struct PreviousKodiMetadata {
-        std::optional<std::uint64_t> size;                 // absent: none, or not read
-        std::function<std::optional<Bytes>()> load;        // may be empty
+        std::optional<std::uint64_t> size;          // absent: none, or not read
+        std::function<std::optional<Bytes>()> load; // may be empty
     };
 
     // What lies at a planned place, found by name regardless of letter case.

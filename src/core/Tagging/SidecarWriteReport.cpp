@@ -11,8 +11,8 @@ std::optional<std::string> SidecarWriteReport::outcomeSummary(std::int64_t writt
     }
     if (skipped >= 1) {
         if (!summary.empty()) summary += "; ";
-        summary += std::to_string(skipped) + " existing " +
-                   (skipped == 1 ? "file left as it was" : "files left as they were");
+        summary +=
+            std::to_string(skipped) + " existing " + (skipped == 1 ? "file left as it was" : "files left as they were");
     }
     if (summary.empty()) return std::nullopt;
     return summary;

@@ -86,10 +86,10 @@ std::vector<PlannedSidecarFile> SidecarWriter::planSidecars(const MediaMetadata&
                         [&previousKodiMetadata]() -> std::optional<Bytes> { return previousKodiMetadata; });
 }
 
-std::vector<PlannedSidecarFile> SidecarWriter::planSidecars(
-    const MediaMetadata& metadata, const fs::path& videoURL, const TagWriteOptions& options,
-    std::optional<std::uint64_t> previousKodiMetadataSize,
-    const std::function<std::optional<Bytes>()>& loadPreviousKodiMetadata) const {
+std::vector<PlannedSidecarFile>
+SidecarWriter::planSidecars(const MediaMetadata& metadata, const fs::path& videoURL, const TagWriteOptions& options,
+                            std::optional<std::uint64_t> previousKodiMetadataSize,
+                            const std::function<std::optional<Bytes>()>& loadPreviousKodiMetadata) const {
     SidecarPlanningRun run(fileGateway_, options.overwriteExistingSidecars,
                            {.size = previousKodiMetadataSize, .load = loadPreviousKodiMetadata});
     SidecarPictureRenderer renderer;
@@ -154,8 +154,8 @@ SidecarWriteReport SidecarWriter::writePlanned(const std::vector<PlannedSidecarF
         }
         return false;
     };
-    const int total = static_cast<int>(std::count_if(plan.begin(), plan.end(),
-                                                     [&](const PlannedSidecarFile& entry) { return changes(entry.action); }));
+    const int total = static_cast<int>(std::count_if(
+        plan.begin(), plan.end(), [&](const PlannedSidecarFile& entry) { return changes(entry.action); }));
     int done = 0;
     const auto step = [&] {
         ++done;

@@ -38,10 +38,10 @@ public:
                                                                const std::optional<Bytes>& previousKodiMetadata) const;
     // The same with the attachment's size and a loader of its bytes, called at
     // most once and only when an unmarked item NFO of that size must be compared.
-    [[nodiscard]] std::vector<PlannedSidecarFile> planSidecars(
-        const MediaMetadata& metadata, const std::filesystem::path& videoURL, const TagWriteOptions& options,
-        std::optional<std::uint64_t> previousKodiMetadataSize,
-        const std::function<std::optional<Bytes>()>& loadPreviousKodiMetadata) const;
+    [[nodiscard]] std::vector<PlannedSidecarFile>
+    planSidecars(const MediaMetadata& metadata, const std::filesystem::path& videoURL, const TagWriteOptions& options,
+                 std::optional<std::uint64_t> previousKodiMetadataSize,
+                 const std::function<std::optional<Bytes>()>& loadPreviousKodiMetadata) const;
 
     // Told (done, total) after each file written or removed.
     using StepCallback = std::function<void(int done, int total)>;
