@@ -1,6 +1,7 @@
 #include "Model/LocalFileAccessGateway.hpp"
 #include "Platform/FileError.hpp"
 #include "support/ScratchFolder.hpp"
+#include "support/CountingFileGateway.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -224,6 +225,24 @@ TEST_F(LocalFileAccessGatewayTest, MovesToTheSandboxedTrash) {
 TEST_F(LocalFileAccessGatewayTest, AnswersFalseWhereThereIsNoTrash) {
     EXPECT_FALSE(gateway.hasTrash(scratch / "missing.jpg"));
     EXPECT_FALSE(gateway.hasTrash("/proc/self/status"));
+}
+
+TEST_F(LocalFileAccessGatewayTest, TellsFoldersAndLinksToThemFromEverythingElse) {
+    scratch.write("Film/poster.jpg", "x");
+    fs::create_symlink(scratch / "Film", scratch / "to-folder");
+    fs::create_symlink(scratch / "Film/poster.jpg", scratch / "to-file");
+    fs::create_symlink(scratch / "gone", scratch / "dangling");
+    // The gateway's own answer, and the default every other gateway inherits.
+    const testing::CountingFileGateway forwarding(std::make_shared<LocalFileAccessGateway>());
+    const FileAccessGateway& base = forwarding;
+    for (const FileAccessGateway* each : {static_cast<const FileAccessGateway*>(&gateway), &base}) {
+        EXPECT_TRUE(each->isFolder(scratch / "Film"));
+        EXPECT_TRUE(each->isFolder(scratch / "to-folder"));
+        EXPECT_FALSE(each->isFolder(scratch / "Film/poster.jpg"));
+        EXPECT_FALSE(each->isFolder(scratch / "to-file"));
+        EXPECT_FALSE(each->isFolder(scratch / "dangling"));
+        EXPECT_FALSE(each->isFolder(scratch / "absent"));
+    }
 }
 
 } // namespace

@@ -6,6 +6,11 @@
 
 namespace tessary {
 
+bool FileAccessGateway::isFolder(const std::filesystem::path& at) const {
+    if (at.empty()) return false;
+    return fileExists(std::filesystem::path(at.native() + "/"));
+}
+
 void FileAccessGateway::copyFileCounting(const std::filesystem::path& from, const std::filesystem::path& to,
                                          const CopyProgress& onCopied) const {
     copyFile(from, to);

@@ -26,6 +26,10 @@ public:
 
     // True for any existing item, file or folder (a link is followed).
     [[nodiscard]] virtual bool fileExists(const std::filesystem::path& at) const = 0;
+    // True when a folder, or a link to one, lies at the path. This default asks
+    // fileExists of the path with a trailing separator, which only a folder
+    // satisfies on a POSIX file system.
+    [[nodiscard]] virtual bool isFolder(const std::filesystem::path& at) const;
     // The whole file.
     [[nodiscard]] virtual Bytes readData(const std::filesystem::path& at) const = 0;
     // Creates missing folders, then replaces the file atomically and durably.

@@ -148,6 +148,15 @@ bool LocalFileAccessGateway::fileExists(const fs::path& at) const {
     }
 }
 
+bool LocalFileAccessGateway::isFolder(const fs::path& at) const {
+    try {
+        const auto status = FileSystemCalls::statusIfPresent(at);
+        return status && status->kind == FileKind::folder;
+    } catch (const FileError&) {
+        return false;
+    }
+}
+
 Bytes LocalFileAccessGateway::readData(const fs::path& at) const { return FileSystemCalls::readWholeFile(at); }
 
 void LocalFileAccessGateway::writeDataAtomically(ByteView data, const fs::path& to) const {

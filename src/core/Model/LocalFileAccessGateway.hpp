@@ -13,6 +13,7 @@ public:
     LocalFileAccessGateway() = default;
 
     [[nodiscard]] bool fileExists(const std::filesystem::path& at) const override;
+    [[nodiscard]] bool isFolder(const std::filesystem::path& at) const override;
     [[nodiscard]] Bytes readData(const std::filesystem::path& at) const override;
     void writeDataAtomically(ByteView data, const std::filesystem::path& to) const override;
     void copyFile(const std::filesystem::path& from, const std::filesystem::path& to) const override;
