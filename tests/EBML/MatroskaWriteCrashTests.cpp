@@ -47,6 +47,23 @@ fs::path shrinkingFile(const fs::path& path) {
     return path;
 }
 
+// A file whose write moves a large foreign attachment from before the Clusters
+// to the end: the new attachments (the metadata document and it) no longer fit
+// its place, which becomes a Void. Its data is copied, never loaded whole.
+fs::path movingAttachmentFile(const fs::path& path) {
+    const auto foreign = W::master(ID::attachedFile, {W::stringElement(ID::fileName, "extra.bin"),
+                                                      W::stringElement(ID::fileMediaType, "application/octet-stream"),
+                                                      W::element(ID::fileData, patterned(5'000'000, 7)),
+                                                      W::uintElement(ID::fileUID, 2)});
+    W::writeFile(path, {W::ebmlHeader(),
+                        W::segment(with({W::master(ID::seekHead, {W::seek(ID::info, "info"),
+                                                                  W::seek(ID::attachments, "attachments")}),
+                                         W::voidElement(300), info("Old").labelled("info"), pcmTracks(),
+                                         W::master(ID::attachments, {foreign}).labelled("attachments")},
+                                        clusters()))});
+    return path;
+}
+
 class WriteCrash : public ::testing::Test {
 protected:
     MatroskaWriter writerFor(const VolumeRoot& volumeRoot) const {
@@ -104,6 +121,7 @@ TEST_F(WriteCrash, RecoversTheOriginalFromEveryPointOfAWrite) {
         {"a real file", TestData::path("mkvmerge-full.mkv"), WriteCheck::wholeFile},
         {"a Segment of unknown size", TestData::path("ffmpeg-stream.mkv"), WriteCheck::writtenParts},
         {"a file the write shortens", shrinkingFile(folder / "shrinking.mkv"), WriteCheck::writtenParts},
+        {"a file whose large attachment moves", movingAttachmentFile(folder / "moving.mkv"), WriteCheck::writtenParts},
     };
     for (const auto& c : cases) {
         const std::int64_t patches = patchCount(c.original, c.check);
