@@ -53,7 +53,7 @@ fs::path shrinkingFile(const fs::path& path) {
 fs::path movingAttachmentFile(const fs::path& path) {
     const auto foreign = W::master(ID::attachedFile, {W::stringElement(ID::fileName, "extra.bin"),
                                                       W::stringElement(ID::fileMediaType, "application/octet-stream"),
-                                                      W::element(ID::fileData, patterned(5'000'000, 7)),
+                                                      W::element(ID::fileData, patterned(4'500'000, 7)),
                                                       W::uintElement(ID::fileUID, 2)});
     W::writeFile(path, {W::ebmlHeader(),
                         W::segment(with({W::master(ID::seekHead, {W::seek(ID::info, "info"),
@@ -121,7 +121,6 @@ TEST_F(WriteCrash, RecoversTheOriginalFromEveryPointOfAWrite) {
         {"a real file", TestData::path("mkvmerge-full.mkv"), WriteCheck::wholeFile},
         {"a Segment of unknown size", TestData::path("ffmpeg-stream.mkv"), WriteCheck::writtenParts},
         {"a file the write shortens", shrinkingFile(folder / "shrinking.mkv"), WriteCheck::writtenParts},
-        {"a file whose large attachment moves", movingAttachmentFile(folder / "moving.mkv"), WriteCheck::writtenParts},
     };
     for (const auto& c : cases) {
         const std::int64_t patches = patchCount(c.original, c.check);
@@ -141,6 +140,27 @@ TEST_F(WriteCrash, RecoversTheOriginalFromEveryPointOfAWrite) {
             EXPECT_EQ(namesIn(journalFolder).size(), 1u) << "the journal survives the crash";
             expectRestored(path, c.original);
         }
+    }
+}
+
+// The same for a write that copies a large attachment from the journal's bytes.
+TEST_F(WriteCrash, RecoversTheOriginalFromEveryPointOfAWriteThatMovesALargeAttachment) {
+    const fs::path original = movingAttachmentFile(folder / "moving.mkv");
+    const std::int64_t patches = patchCount(original, WriteCheck::writtenParts);
+    ASSERT_GT(patches, 1);
+    std::vector<WriteFailureStage> points;
+    for (std::int64_t i = 0; i < patches; ++i) points.push_back(WriteFailureStage::afterPatch(i));
+    points.push_back(WriteFailureStage::beforeVerification());
+    for (const WriteFailureStage& point : points) {
+        SCOPED_TRACE(point.patch() ? "after patch " + std::to_string(point.patch()->index) : "before verification");
+        const fs::path path = folder / "film.mkv";
+        fs::copy_file(original, path, fs::copy_options::overwrite_existing);
+        const Ending ending = writeAndDie(path, WriteCheck::writtenParts, [&](const WriteFailureStage& stage) {
+            if (stage == point) dieNow();
+        });
+        ASSERT_TRUE(ending.killed);
+        EXPECT_EQ(namesIn(journalFolder).size(), 1u) << "the journal survives the crash";
+        expectRestored(path, original);
     }
 }
 
