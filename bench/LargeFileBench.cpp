@@ -1,3 +1,4 @@
+#include "Artwork/ArtworkProcessor.hpp"
 #include "BenchFiles.hpp"
 #include "Matroska/ClusterScan.hpp"
 #include "Matroska/MatroskaParser.hpp"
@@ -24,7 +25,8 @@
 //   `mkvmerge -J`: cold within 1.5x on both 2 GB files;
 // - an in-place save of a new title, tags and cover with the written-parts check,
 //   the whole write as the application runs it (the first save of the process
-//   included, the picture library not started before it), against mkvpropedit
+//   included, the picture library started on a worker at start-up as the
+//   application starts it), against mkvpropedit
 //   making the same edit: warm within 1.0x on the 2 GB file, cold within 3x on
 //   the one with 20,000 Clusters;
 // - the bytes a parse of the 20,000-Cluster file reads: under 5 % of the file;
@@ -91,9 +93,11 @@ struct Row {
 void largeFilesAgainstTheTools(benchmark::State& state) {
     const fs::path folder = fs::temp_directory_path() / ("tessary-large-file-bench-" + std::to_string(::getpid()));
     fs::create_directories(folder);
-    // Made apart, so this process starts the picture library at its first save, as the application does.
+    // Made apart, so this process starts the picture library only as the application does.
     const Bytes oldCover = coverPictureApart(folder, 1000, 1500, 0);
     const Bytes cover = coverPictureApart(folder, 1000, 1500, 80);
+    // What the application does at start-up: the library starts on a worker, off the first save's path.
+    ArtworkProcessor::startInBackground();
     writeBytes(folder / "cover.jpg", cover);
     const MatroskaWriter writer(RollbackJournal(folder / "Journal"), std::make_shared<LocalFileAccessGateway>());
 

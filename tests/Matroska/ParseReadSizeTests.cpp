@@ -167,5 +167,46 @@ TEST(MatroskaParser, WalkOverManyClustersReadsAFractionOfTheFile) {
 
 }
 
+// A walk given an earlier walk of the same file takes the runs of Clusters no
+// changed range touches from it, gives what a full walk gives, and reads every
+// Cluster header again where a range changed or the header is not the one recorded.
+TEST(MatroskaParser, WalkAfterAnEarlierOneReadsOnlyWhatChanged) {
+    ScratchFolder folder;
+    constexpr int clusters = 600;
+    const auto path = folder / "many.mkv";
+    const W::Layout layout = W::writeFile(path, manyClusters(clusters, 20'000, {}));
+    const MatroskaFile full = MatroskaParser::parse(path, ClusterScan::everyCluster);
+    ASSERT_EQ(full.clusterRanges.size(), static_cast<std::size_t>(clusters));
+    const auto clusterAt = [&](int i) { return layout.at("cluster" + std::to_string(i)); };
+
+    // What a walk finds of the file's elements, compared with the full walk's.
+    const auto walk = [&](const MatroskaFile& earlier, std::vector<ByteRange> changed, CountingHandle& handle) {
+        const MatroskaParser::EarlierWalk hint{.file = earlier, .changed = changed};
+        const MatroskaFile file = MatroskaParser::parse(handle, path, ClusterScan::everyCluster, {}, &hint);
+        return file.level1Elements == full.level1Elements && file.clusterRanges == full.clusterRanges &&
+               file.attachments == full.attachments && file.segment == full.segment;
+    };
+    CountingHandle untouched(path);
+    EXPECT_TRUE(walk(full, {}, untouched));
+    EXPECT_FALSE(untouched.touched({clusterAt(300).offset, clusterAt(300).dataOffset}));
+
+    // A changed byte in Cluster 300: from there on the headers are read again, up to the next run.
+    CountingHandle changed(path);
+    const std::uint64_t inside = clusterAt(300).dataOffset + 10;
+    EXPECT_TRUE(walk(full, {{inside, inside + 1}}, changed));
+    EXPECT_TRUE(changed.touched({clusterAt(300).offset, clusterAt(300).dataOffset}));
+    EXPECT_FALSE(changed.touched({clusterAt(299).offset, clusterAt(299).dataOffset}));
+    EXPECT_FALSE(changed.touched({clusterAt(302).offset, clusterAt(302).dataOffset}));
+
+    // An earlier walk that recorded another header for the first Cluster is not trusted for it.
+    MatroskaFile other = full;
+    for (EBMLElementHeader& element : other.level1Elements) {
+        if (element.offset == clusterAt(0).offset) element.endOffset += 1;
+    }
+    CountingHandle distrusted(path);
+    EXPECT_TRUE(walk(other, {}, distrusted));
+    EXPECT_TRUE(distrusted.touched({clusterAt(1).offset, clusterAt(1).dataOffset}));
+}
+
 } // namespace
 } // namespace tessary

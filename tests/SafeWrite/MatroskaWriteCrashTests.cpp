@@ -47,6 +47,23 @@ fs::path shrinkingFile(const fs::path& path) {
     return path;
 }
 
+// A file whose write moves a large foreign attachment from before the Clusters
+// to the end: the new attachments (the metadata document and it) no longer fit
+// its place, which becomes a Void. Its data is copied, never loaded whole.
+fs::path movingAttachmentFile(const fs::path& path) {
+    const auto foreign = W::master(ID::attachedFile, {W::stringElement(ID::fileName, "extra.bin"),
+                                                      W::stringElement(ID::fileMediaType, "application/octet-stream"),
+                                                      W::element(ID::fileData, patterned(4'500'000, 7)),
+                                                      W::uintElement(ID::fileUID, 2)});
+    W::writeFile(path, {W::ebmlHeader(),
+                        W::segment(with({W::master(ID::seekHead, {W::seek(ID::info, "info"),
+                                                                  W::seek(ID::attachments, "attachments")}),
+                                         W::voidElement(300), info("Old").labelled("info"), pcmTracks(),
+                                         W::master(ID::attachments, {foreign}).labelled("attachments")},
+                                        clusters()))});
+    return path;
+}
+
 class WriteCrash : public ::testing::Test {
 protected:
     MatroskaWriter writerFor(const VolumeRoot& volumeRoot) const {
@@ -123,6 +140,27 @@ TEST_F(WriteCrash, RecoversTheOriginalFromEveryPointOfAWrite) {
             EXPECT_EQ(namesIn(journalFolder).size(), 1u) << "the journal survives the crash";
             expectRestored(path, c.original);
         }
+    }
+}
+
+// The same for a write that copies a large attachment from the journal's bytes.
+TEST_F(WriteCrash, RecoversTheOriginalFromEveryPointOfAWriteThatMovesALargeAttachment) {
+    const fs::path original = movingAttachmentFile(folder / "moving.mkv");
+    const std::int64_t patches = patchCount(original, WriteCheck::writtenParts);
+    ASSERT_GT(patches, 1);
+    std::vector<WriteFailureStage> points;
+    for (std::int64_t i = 0; i < patches; ++i) points.push_back(WriteFailureStage::afterPatch(i));
+    points.push_back(WriteFailureStage::beforeVerification());
+    for (const WriteFailureStage& point : points) {
+        SCOPED_TRACE(point.patch() ? "after patch " + std::to_string(point.patch()->index) : "before verification");
+        const fs::path path = folder / "film.mkv";
+        fs::copy_file(original, path, fs::copy_options::overwrite_existing);
+        const Ending ending = writeAndDie(path, WriteCheck::writtenParts, [&](const WriteFailureStage& stage) {
+            if (stage == point) dieNow();
+        });
+        ASSERT_TRUE(ending.killed);
+        EXPECT_EQ(namesIn(journalFolder).size(), 1u) << "the journal survives the crash";
+        expectRestored(path, original);
     }
 }
 

@@ -134,6 +134,61 @@ protected:
     MatroskaWriter writer{RollbackJournal(journalFolder, volumes), std::make_shared<LocalFileAccessGateway>()};
 };
 
+// A large foreign attachment before the Clusters is moved to the end with its
+// element: its bytes arrive whole, the journal holds them once (not again as
+// what the Void and the moved element leave), and a failure puts every byte back.
+TEST_F(WriteFileStates, MovesALargeAttachmentThroughAJournalHoldingItOnce) {
+    const Bytes data = patterned(6'000'000, 5);
+    const auto foreign = W::master(ID::attachedFile, {W::stringElement(ID::fileName, "extra.bin"),
+                                                      W::stringElement(ID::fileMediaType, "application/octet-stream"),
+                                                      W::element(ID::fileData, data), W::uintElement(ID::fileUID, 2)});
+    const fs::path original = folder / "original.mkv";
+    W::writeFile(original, {W::ebmlHeader(),
+                            W::segment(with({W::master(ID::seekHead, {W::seek(ID::info, "info"),
+                                                                      W::seek(ID::attachments, "attachments")}),
+                                             W::voidElement(300), info("Old").labelled("info"), pcmTracks(),
+                                             W::master(ID::attachments, {foreign}).labelled("attachments")},
+                                            clusters()))});
+    const MatroskaFile before = MatroskaParser::parse(original, ClusterScan::everyCluster);
+    for (const WriteCheck check : {WriteCheck::writtenParts, WriteCheck::wholeFile}) {
+        SCOPED_TRACE(std::string(rawValue(check)));
+        const fs::path path = copyOf(original, "film.mkv");
+        std::uintmax_t journalSize = 0;
+        const MatroskaWriteResult result = write(path, SaveMode::inPlace, check, {}, [&](const WriteFailureStage& stage) {
+            if (!stage.isBeforeVerification()) return;
+            for (const auto& entry : fs::directory_iterator(journalFolder)) journalSize += entry.file_size();
+        });
+        ASSERT_TRUE(result.parsedAfterWrite);
+        const auto moved = std::find_if(result.parsedAfterWrite->attachments.begin(),
+                                        result.parsedAfterWrite->attachments.end(),
+                                        [](const MatroskaAttachment& a) { return a.fileName == "extra.bin"; });
+        ASSERT_NE(moved, result.parsedAfterWrite->attachments.end());
+        EXPECT_GT(moved->dataRange->start, before.clusterRanges.back().end) << "moved to the end";
+        EXPECT_EQ(moved->uid, 2u);
+        EXPECT_TRUE(MatroskaParser::readAttachmentData(*moved, path) == data);
+        // Base64 of the original bytes once is 4/3 of them; before, the Void and
+        // the moved copy made it three times that.
+        EXPECT_GT(journalSize, data.size());
+        EXPECT_LT(journalSize, data.size() * 3 / 2);
+        EXPECT_TRUE(InPlaceWriteSupport::opensCleanly(InPlaceWriteSupport::identify(path)));
+
+        const fs::path failing = copyOf(original, "failing.mkv");
+        const auto error = ReaderTestSupport::errorOf([&] {
+            (void)write(failing, SaveMode::inPlace, check, {}, [](const WriteFailureStage& stage) {
+                if (stage.isBeforeVerification()) throw std::runtime_error("stop");
+            });
+        });
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->kind(), MatroskaError::Kind::rolledBack);
+        const Bytes restored = readFile(failing);
+        const Bytes expected = readFile(original);
+        const auto differs = std::mismatch(restored.begin(), restored.end(), expected.begin(), expected.end());
+        EXPECT_TRUE(restored == expected) << "rolled back byte for byte; sizes " << restored.size() << " and "
+                                          << expected.size() << ", first difference at "
+                                          << (differs.first - restored.begin());
+    }
+}
+
 // mkvmerge's file with its Info element turned into a Void of the same length:
 // a file without an Info, which the tools still read and play.
 fs::path withoutInfo(const fs::path& path) {

@@ -5,11 +5,14 @@
 #include "EBML/MatroskaError.hpp"
 #include "EBML/MatroskaID.hpp"
 #include "Matroska/MatroskaParser.hpp"
+#include "Platform/FileHandle.hpp"
 #include "Platform/SHA256.hpp"
 #include "Platform/Text.hpp"
 #include "Sidecars/NFOWriter.hpp"
 
 #include <algorithm>
+#include <memory>
+#include <span>
 
 namespace tessary::MatroskaAttachmentCodec {
 namespace {
@@ -99,6 +102,28 @@ RenderedPictures renderStillPictures(const ArtworkSet& art, bool isExtra) {
 
 void append(Bytes& out, ByteView more) { out.insert(out.end(), more.begin(), more.end()); }
 
+std::uint64_t uidFrom(const SHA256::Digest& digest) {
+    std::uint64_t uid = 0;
+    for (std::size_t i = 0; i < 8; ++i) uid = (uid << 8) | digest[i];
+    return uid == 0 ? 1 : uid;
+}
+
+// deterministicUID of data that stays in the file, read in pieces; a range
+// the file does not hold throws as reading it would.
+std::uint64_t uidOfRange(std::string_view fileName, ByteRange range, const std::filesystem::path& url) {
+    FileHandle handle = FileHandle::openForReading(url);
+    SHA256::Hasher hasher;
+    hasher.update(ByteView(reinterpret_cast<const std::uint8_t*>(fileName.data()), fileName.size()));
+    constexpr std::uint64_t piece = 1 << 20;
+    const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[piece]);
+    for (std::uint64_t at = range.start; at < range.end; at += piece) {
+        const std::span<std::uint8_t> into(buffer.get(), static_cast<std::size_t>(std::min(range.end - at, piece)));
+        MatroskaParser::readInto(handle, at, into);
+        hasher.update(into);
+    }
+    return uidFrom(hasher.finish());
+}
+
 } // namespace
 
 bool isManagedName(std::string_view fileName) {
@@ -115,6 +140,13 @@ std::vector<MatroskaAttachment> buildAttachments(const MediaMetadata& metadata,
         const bool managed = isManagedName(existing.fileName);
         if (managed && (options.writeEmbeddedArtwork || Text::lowercased(existing.fileName) == "kodi-metadata")) continue;
         MatroskaAttachment kept = existing;
+        if (!existing.data && existing.dataRange && existing.dataRange->length() > loadedAttachmentLimit) {
+            kept.dataSize = static_cast<std::int64_t>(existing.dataRange->length());
+            // Settled here, where the data can be read in pieces, as encoding would otherwise settle it.
+            if (kept.uid == 0) kept.uid = uidOfRange(kept.fileName, *existing.dataRange, sourceURL);
+            retained.push_back(std::move(kept));
+            continue;
+        }
         Bytes data = MatroskaParser::readAttachmentData(existing, sourceURL);
         kept.dataSize = static_cast<std::int64_t>(data.size());
         if (!managed && kept.uid == 0) kept.uid = deterministicUID(kept.fileName, data);
@@ -146,6 +178,33 @@ std::uint64_t deterministicUID(std::string_view fileName, ByteView data) {
     std::uint64_t uid = 0;
     for (std::size_t i = 0; i < 8; ++i) uid = (uid << 8) | digest[i];
     return uid == 0 ? 1 : uid;
+}
+
+Bytes encodeAttachmentsPayload(const std::vector<MatroskaAttachment>& attachments, std::vector<PatchFill>& fills) {
+    Bytes payload;
+    for (const MatroskaAttachment& a : attachments) {
+        if (a.data || !a.dataRange) {
+            append(payload, encodeAttachmentsPayload({a}));
+            continue;
+        }
+        Bytes body;
+        if (a.description && !a.description->empty()) {
+            append(body, EBMLCodec::encodeStringElement(MatroskaID::fileDescription, *a.description));
+        }
+        append(body, EBMLCodec::encodeStringElement(MatroskaID::fileName, a.fileName));
+        append(body, EBMLCodec::encodeStringElement(MatroskaID::fileMediaType, a.mimeType));
+        const std::uint64_t length = a.dataRange->length();
+        append(body, EBMLCodec::encodeElementID(MatroskaID::fileData));
+        append(body, EBMLCodec::encodeDataSize(length));
+        const std::size_t dataAt = body.size();
+        // Settled when the attachment was kept without its data.
+        append(body, EBMLCodec::encodeUIntElement(MatroskaID::fileUID, a.uid != 0 ? a.uid : 1));
+        append(payload, EBMLCodec::encodeElementID(MatroskaID::attachedFile));
+        append(payload, EBMLCodec::encodeDataSize(body.size() + length));
+        fills.push_back({.at = payload.size() + dataAt, .length = length, .copiedFrom = a.dataRange->start});
+        append(payload, body);
+    }
+    return payload;
 }
 
 Bytes encodeAttachmentsPayload(const std::vector<MatroskaAttachment>& attachments) {

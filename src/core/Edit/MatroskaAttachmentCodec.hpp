@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EBML/BytePatch.hpp"
 #include "Matroska/MatroskaAttachment.hpp"
 #include "Model/MediaMetadata.hpp"
 #include "Model/TagWriteOptions.hpp"
@@ -29,7 +30,8 @@ inline constexpr std::array<std::string_view, 12> tessaryManagedNames{
 
 // The attachments to write, in order: the new pictures but the small copy, the
 // NFO, the file's retained attachments in file order (loaded from sourceURL when
-// they carry only a range), then the small copy. Throws the renderer's
+// they carry only a range of at most loadedAttachmentLimit bytes; larger ones
+// keep only their range), then the small copy. Throws the renderer's
 // MatroskaError::encodingError, MatroskaError::ioError for a retained attachment
 // without data or range, and the errors of reading the source file.
 [[nodiscard]] std::vector<MatroskaAttachment> buildAttachments(const MediaMetadata& metadata,
@@ -44,5 +46,14 @@ inline constexpr std::array<std::string_view, 12> tessaryManagedNames{
 // The concatenated AttachedFile elements; an empty list gives no bytes. Throws
 // MatroskaError::encodingError for an attachment without loaded data.
 [[nodiscard]] Bytes encodeAttachmentsPayload(const std::vector<MatroskaAttachment>& attachments);
+// The same, where an attachment that carries only its data range (one kept
+// from the file without loading it) has its data left out of the bytes and
+// added to fills, as a copy of that range at its place in the payload.
+[[nodiscard]] Bytes encodeAttachmentsPayload(const std::vector<MatroskaAttachment>& attachments,
+                                             std::vector<PatchFill>& fills);
+
+// Retained attachments larger than this are not loaded: a write copies their
+// bytes from the file in pieces.
+inline constexpr std::uint64_t loadedAttachmentLimit = 4ULL * 1024 * 1024;
 
 } // namespace tessary::MatroskaAttachmentCodec

@@ -146,7 +146,9 @@ MatroskaEdit MatroskaEdit::plan(const MediaMetadata& metadata, const TagWriteOpt
                                          (metadata.kind.isFilm() || metadata.kind.isEpisode()));
     if (rewritingAttachments) {
         edit.attachmentsAfter = MatroskaAttachmentCodec::buildAttachments(metadata, mkv.attachments, url, options);
-        edit.attachments = rewritten(edit.attachmentsAfter, MatroskaAttachmentCodec::encodeAttachmentsPayload);
+        edit.attachments = rewritten(edit.attachmentsAfter, [&edit](const std::vector<MatroskaAttachment>& list) {
+            return MatroskaAttachmentCodec::encodeAttachmentsPayload(list, edit.attachmentFills);
+        });
     }
     planChapters(edit, metadata, options, mkv);
     return edit;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EBML/BytePatch.hpp"
 #include "Edit/ElementChange.hpp"
 #include "Matroska/MatroskaAttachment.hpp"
 #include "Matroska/MatroskaChapters.hpp"
@@ -25,6 +26,9 @@ struct MatroskaEdit {
     ElementChange<std::string> title;
     ElementChange<Bytes> tags;        // the Tags payload
     ElementChange<Bytes> attachments; // the Attachments payload
+    // The data of large attachments kept from the file, which stands between the
+    // payload's bytes without being loaded (copied from the file as it is written).
+    std::vector<PatchFill> attachmentFills;
     ElementChange<Bytes> chapters;    // the Chapters payload; never taken out
     // The tags and attachments the file holds after the save, in file order.
     std::vector<MatroskaTag> tagsAfter;

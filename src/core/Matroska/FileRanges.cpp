@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 namespace tessary::FileRanges {
 using CheckedArithmetic::saturatingAdd;
@@ -48,12 +49,44 @@ std::string sha256(const std::vector<ByteRange>& ranges, const HashProgress& onP
     return SHA256::hex(hasher.finish());
 }
 
+std::string sha256Filling(const std::vector<ByteRange>& ranges, const HashProgress& onProgress,
+                         const RangeFiller& fill) {
+    std::uint64_t total = 0;
+    std::uint64_t largest = 0;
+    for (const ByteRange& range : ranges) {
+        total = saturatingAdd(total, range.length());
+        largest = std::max(largest, range.length());
+    }
+    const auto capacity = static_cast<std::size_t>(std::min<std::uint64_t>(largest, hashReadSize));
+    // Filled by each read before it is hashed: clearing it first would only cost time.
+    const std::unique_ptr<std::uint8_t[]> buffer(capacity > 0 ? new std::uint8_t[capacity] : nullptr);
+    SHA256::Hasher hasher;
+    std::uint64_t done = 0;
+    for (const ByteRange& range : ranges) {
+        std::uint64_t position = range.start;
+        while (position < range.end) {
+            const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(range.end - position, capacity));
+            const std::span<std::uint8_t> piece(buffer.get(), count);
+            fill(position, piece);
+            hasher.update(piece);
+            position += count;
+            done = saturatingAdd(done, count);
+            if (onProgress) onProgress(done, total);
+        }
+    }
+    return SHA256::hex(hasher.finish());
+}
+
+std::string handleSHA256(FileHandle& handle, const std::vector<ByteRange>& ranges, const HashProgress& onProgress) {
+    return sha256Filling(ranges, onProgress, RangeFiller([&handle](std::uint64_t position, std::span<std::uint8_t> into) {
+                      MatroskaParser::readInto(handle, position, into);
+                  }));
+}
+
 std::string fileSHA256(const std::filesystem::path& url, const std::vector<ByteRange>& ranges,
                        const HashProgress& onProgress) {
     FileHandle handle = FileHandle::openForReading(url);
-    return sha256(ranges, onProgress, [&handle](std::uint64_t position, std::int64_t count) {
-        return MatroskaParser::readBytes(handle, position, count);
-    });
+    return handleSHA256(handle, ranges, onProgress);
 }
 
 } // namespace tessary::FileRanges

@@ -570,6 +570,28 @@ void readAheadCuedClusters(WalkState& state, const FileHandle& handle, std::uint
     for (const std::uint64_t position : positions) ReadAhead::willNeed(handle, position, maxHeaderLength);
 }
 
+// The Clusters an earlier walk found from the one at the element's offset on,
+// while none of them holds a changed byte; none unless that walk recorded the
+// element exactly as it was read now. A run the earlier walk jumped over with the
+// Cues' help is never taken: its end rests on the Cues, not on the headers.
+std::span<const EBMLElementHeader> earlierClusterRun(const EarlierWalk& earlier, const EBMLElementHeader& element,
+                                                     std::uint64_t segmentEnd) {
+    const std::vector<EBMLElementHeader>& elements = earlier.file.level1Elements;
+    const auto found = std::lower_bound(elements.begin(), elements.end(), element.offset,
+                                        [](const EBMLElementHeader& e, std::uint64_t offset) { return e.offset < offset; });
+    if (found == elements.end() || *found != element) return {};
+    const auto untouched = [&](const EBMLElementHeader& cluster) {
+        if (cluster.id != MatroskaID::cluster || !cluster.dataSize || cluster.endOffset > segmentEnd) return false;
+        if (cluster.dataOffset() + *cluster.dataSize != cluster.endOffset) return false;
+        return std::none_of(earlier.changed.begin(), earlier.changed.end(), [&](const ByteRange& range) {
+            return !range.isEmpty() && range.start < cluster.endOffset && cluster.offset < range.end;
+        });
+    };
+    auto end = found;
+    while (end != elements.end() && untouched(*end)) ++end;
+    return {found, end};
+}
+
 } // namespace
 
 std::vector<ChildSlice> iterateChildren(ByteView payload) {
@@ -593,6 +615,22 @@ MatroskaFile parse(const std::filesystem::path& url, ClusterScan clusterScan, co
 
 MatroskaFile parse(FileHandle& handle, const std::filesystem::path& url, ClusterScan clusterScan,
                    const ParseProgress& progress) {
+    return parse(handle, url, clusterScan, progress, nullptr);
+}
+
+MatroskaFile parse(const std::filesystem::path& url, ClusterScan clusterScan, const ParseProgress& progress,
+                   const EarlierWalk& earlier) {
+    std::optional<FileHandle> handle;
+    try {
+        handle.emplace(FileHandle::openForReading(url, FileHandle::Reading::withoutWaiting));
+    } catch (const FileError& error) {
+        throw MatroskaError::ioError("Unable to open " + url.filename().string() + ": " + error.code().message());
+    }
+    return parse(*handle, url, clusterScan, progress, &earlier);
+}
+
+MatroskaFile parse(FileHandle& handle, const std::filesystem::path& url, ClusterScan clusterScan,
+                   const ParseProgress& progress, const EarlierWalk* earlier) {
     const ClusterScan scan = resolved(clusterScan, url);
 
     std::uint64_t fileSize = 0;
@@ -656,7 +694,23 @@ MatroskaFile parse(FileHandle& handle, const std::filesystem::path& url, Cluster
             throw MatroskaError::corruptedStructure(tooManyElements(MatroskaID::segment, segment->offset));
         }
 
-        if (element->id == MatroskaID::cluster && scan == ClusterScan::everyCluster && file.clusterRanges.empty()) {
+        if (element->id == MatroskaID::cluster && earlier != nullptr) {
+            const auto run = earlierClusterRun(*earlier, *element, state.segmentEnd);
+            if (!run.empty()) {
+                if (file.level1Elements.size() + run.size() > maxLevel1Elements) {
+                    throw MatroskaError::corruptedStructure(tooManyElements(MatroskaID::segment, segment->offset));
+                }
+                for (const EBMLElementHeader& cluster : run) {
+                    file.level1Elements.push_back(cluster);
+                    file.clusterRanges.push_back(cluster.range());
+                }
+                position = run.back().endOffset;
+                if (progress) progress(position - state.dataStart, total);
+                continue;
+            }
+        }
+        if (element->id == MatroskaID::cluster && scan == ClusterScan::everyCluster && file.clusterRanges.empty() &&
+            earlier == nullptr) {
             readAheadCuedClusters(state, handle, position);
         }
         if (element->id == MatroskaID::cluster && scan == ClusterScan::fromCues && file.clusterRanges.empty()) {
@@ -770,6 +824,26 @@ Bytes readBytes(FileHandle& handle, std::uint64_t position, std::int64_t count) 
                                                 std::to_string(received) + ")");
     }
     return buffer;
+}
+
+void readInto(FileHandle& handle, std::uint64_t position, std::span<std::uint8_t> into) {
+    std::uint64_t received = 0;
+    try {
+        while (received < into.size()) {
+            const auto at = checkedAdd(position, received);
+            if (!at) break;
+            const std::size_t got = handle.readAt(*at, into.subspan(static_cast<std::size_t>(received)));
+            if (got == 0) break;
+            received += got;
+        }
+    } catch (...) {
+        rethrowReadFailure(position);
+    }
+    if (received < into.size()) {
+        throw MatroskaError::corruptedStructure("Unexpected end of file at offset " + std::to_string(position) +
+                                                " (wanted " + std::to_string(into.size()) + " bytes, got " +
+                                                std::to_string(received) + ")");
+    }
 }
 
 Bytes readAttachmentData(const MatroskaAttachment& attachment, const std::filesystem::path& url) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <vector>
 
 namespace tessary {
@@ -49,18 +50,36 @@ inline constexpr std::uint64_t maxMetadataElementSize = 256ULL * 1024 * 1024;
 // MatroskaError::ioError ("Read failed at offset …"). Memory grows with the bytes
 // that arrive, so a huge count read from a corrupt file cannot exhaust it.
 [[nodiscard]] Bytes readBytes(FileHandle& handle, std::uint64_t position, std::int64_t count);
+// The same read and errors, filling the caller's buffer exactly, so that a loop
+// over many pieces reads into one buffer that is never cleared first.
+void readInto(FileHandle& handle, std::uint64_t position, std::span<std::uint8_t> into);
 
 // The file's structure: the EBML header, the Segment, its top-level elements
 // with their positions, SeekHeads, Info, tracks, tags, chapters, attachments
 // (ranges only) and Cluster ranges, never audio or video data. Throws MatroskaError;
 // a file describing far more elements than any real one (a crafted file whose
 // records would exhaust memory) is refused as corruptedStructure.
+//
+// With an earlier walk of the same file (a write's own read before it changed the
+// file) and the byte ranges changed since, a Cluster whose header reads as that
+// walk recorded it starts a run taken from that walk: the Clusters that followed
+// it there, up to the first one a changed range touches, are not read again.
 [[nodiscard]] MatroskaFile parse(const std::filesystem::path& url, ClusterScan clusterScan,
                                  const ParseProgress& progress = {});
 // The same over a handle the caller opened on url and keeps; the parse reads only
 // through it, so a caller can see every read.
 [[nodiscard]] MatroskaFile parse(FileHandle& handle, const std::filesystem::path& url, ClusterScan clusterScan,
                                  const ParseProgress& progress = {});
+
+// A walk of the file made earlier, and the bytes changed since (see parse).
+struct EarlierWalk {
+    const MatroskaFile& file;
+    std::span<const ByteRange> changed;
+};
+[[nodiscard]] MatroskaFile parse(const std::filesystem::path& url, ClusterScan clusterScan,
+                                 const ParseProgress& progress, const EarlierWalk& earlier);
+[[nodiscard]] MatroskaFile parse(FileHandle& handle, const std::filesystem::path& url, ClusterScan clusterScan,
+                                 const ParseProgress& progress, const EarlierWalk* earlier);
 
 // Whether a kept parse still describes the file at url: the same lexical path,
 // size and modification time. Reads the file's status only; never throws.

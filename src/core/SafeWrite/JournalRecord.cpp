@@ -1,6 +1,7 @@
 #include "SafeWrite/JournalRecord.hpp"
 
 #include "EBML/MatroskaError.hpp"
+#include "Platform/CheckedArithmetic.hpp"
 #include "Platform/SHA256.hpp"
 #include "Platform/Text.hpp"
 
@@ -57,25 +58,6 @@ const Json& arrayValue(const Json& value, const char* key) {
     return value;
 }
 
-Json encodeRange(const JournalByteRange& range) {
-    Json json = Json::object();
-    json["offset"] = range.offset;
-    json["originalBytes"] = Base64::encoded(range.originalBytes);
-    if (range.plannedBytes) json["plannedBytes"] = Base64::encoded(*range.plannedBytes);
-    return json;
-}
-
-// Linux names may hold any bytes: JSON text cannot, so such a path goes in
-// twice, readably for people and as its bytes for recovery.
-void encodePath(Json& json, const std::string& key, const std::string& path) {
-    if (Text::isValidUTF8(path)) {
-        json[key] = path;
-        return;
-    }
-    json[key] = Text::fromCodePoints(Text::codePoints(path));
-    json[key + "Bytes"] = Base64::encoded(ByteView(reinterpret_cast<const std::uint8_t*>(path.data()), path.size()));
-}
-
 // The path's bytes when the journal holds them, else its text.
 std::string decodePath(const Json& json, const Json& text, const std::string& key) {
     std::string path = textValue(text, key.c_str());
@@ -96,12 +78,169 @@ std::string checksumOf(std::string_view text) {
     return SHA256::hex(SHA256::digest(ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())));
 }
 
+std::vector<JournalPiece> decodePieces(const Json& json, const char* key) {
+    std::vector<JournalPiece> pieces;
+    for (const Json& piece : arrayValue(json, key)) {
+        objectValue(piece, key);
+        if (const Json* bytes = member(piece, "bytes")) {
+            pieces.push_back({.bytes = bytesValue(*bytes, "bytes")});
+        } else if (const Json* zeros = member(piece, "zeros")) {
+            pieces.push_back({.zeros = unsignedValue(*zeros, "zeros")});
+        } else if (const Json* copy = member(piece, "copyOf")) {
+            if (!copy->is_array() || copy->size() != 2) invalid("a copied piece is not a pair");
+            const ByteRange range{.start = unsignedValue((*copy)[0], "copyOf"), .end = unsignedValue((*copy)[1], "copyOf")};
+            if (range.start > range.end) invalid("a copied piece ends before it starts");
+            pieces.push_back({.copyOf = range});
+        } else {
+            invalid(std::string("a piece of \"") + key + "\" is neither bytes, zeros nor a copy");
+        }
+    }
+    return pieces;
+}
+
 JournalByteRange decodeRange(const Json& json, const char* key) {
     objectValue(json, key);
     JournalByteRange range{.offset = unsignedValue(required(json, "offset"), "offset"),
                            .originalBytes = bytesValue(required(json, "originalBytes"), "originalBytes")};
     if (const Json* planned = member(json, "plannedBytes")) range.plannedBytes = bytesValue(*planned, "plannedBytes");
+    if (const Json* pieces = member(json, "plannedPieces")) range.plannedPieces = decodePieces(*pieces, "plannedPieces");
     return range;
+}
+
+// The pieces as bytes, the copies taken from the record's original bytes; the
+// total is checked before anything is made, so a crafted journal cannot make
+// more than it says.
+Bytes materialised(const JournalRecord& record, const std::vector<JournalPiece>& pieces, std::uint64_t expectedLength,
+                   bool zerosAllowed) {
+    std::uint64_t held = record.truncatedTail ? record.truncatedTail->originalBytes.size() : 0;
+    for (const JournalByteRange& range : record.ranges) held += range.originalBytes.size();
+    std::uint64_t total = 0;
+    for (const JournalPiece& piece : pieces) {
+        if (!piece.bytes && !piece.copyOf && !zerosAllowed) invalid("appended bytes hold a run of zeros");
+        if (piece.copyOf && piece.copyOf->length() > held) invalid("a copied piece lies outside the journal's original bytes");
+        if (piece.length() > expectedLength - std::min(total, expectedLength)) invalid("pieces run past their range");
+        total += piece.length();
+    }
+    if (total != expectedLength) invalid("pieces do not fill their range");
+    Bytes out;
+    out.reserve(static_cast<std::size_t>(total));
+    for (const JournalPiece& piece : pieces) {
+        if (piece.bytes) {
+            out.insert(out.end(), piece.bytes->begin(), piece.bytes->end());
+        } else if (piece.copyOf) {
+            const std::size_t at = out.size();
+            out.resize(at + static_cast<std::size_t>(piece.copyOf->length()));
+            if (!record.originalBytesAt(piece.copyOf->start, std::span(out).subspan(at))) {
+                invalid("a copied piece lies outside the journal's original bytes");
+            }
+        } else {
+            out.resize(out.size() + static_cast<std::size_t>(piece.zeros), 0);
+        }
+    }
+    return out;
+}
+
+// Writes the text in bounded pieces with every slash escaped, hashing what it
+// writes for the checksum.
+class Emitter {
+public:
+    explicit Emitter(const std::function<void(std::string_view)>& write) : write_(write) {}
+
+    void raw(std::string_view text) {
+        for (const char c : text) {
+            if (c == '/') buffer_ += '\\';
+            buffer_ += c;
+        }
+        if (buffer_.size() >= flushSize) flush();
+    }
+    void string(const std::string& text) {
+        try {
+            raw(Json(text).dump());
+        } catch (const nlohmann::json::exception& error) {
+            throw MatroskaError::encodingError(std::string("Could not encode the rollback journal: ") + error.what());
+        }
+    }
+    void number(std::uint64_t value) { raw(std::to_string(value)); }
+    void base64(ByteView bytes) {
+        raw("\"");
+        // Whole groups of three bytes, so that the pieces join into one text.
+        constexpr std::size_t group = 3 * 256 * 1024;
+        for (std::size_t at = 0; at < bytes.size(); at += group) {
+            raw(Base64::encoded(bytes.subspan(at, std::min(group, bytes.size() - at))));
+        }
+        raw("\"");
+    }
+    // Ends the text with the checksum of everything before it.
+    void finish() {
+        flush();
+        std::string member(checksumOpening);
+        member += SHA256::hex(hasher_.finish());
+        member += "\"}";
+        write_(member);
+    }
+
+private:
+    static constexpr std::size_t flushSize = 1 << 20;
+    void flush() {
+        if (buffer_.empty()) return;
+        hasher_.update(ByteView(reinterpret_cast<const std::uint8_t*>(buffer_.data()), buffer_.size()));
+        write_(buffer_);
+        buffer_.clear();
+    }
+
+    const std::function<void(std::string_view)>& write_;
+    std::string buffer_;
+    SHA256::Hasher hasher_;
+};
+
+void emitPieces(Emitter& out, const std::vector<JournalPiece>& pieces) {
+    out.raw("[");
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (i > 0) out.raw(",");
+        const JournalPiece& piece = pieces[i];
+        if (piece.bytes) {
+            out.raw("{\"bytes\":");
+            out.base64(*piece.bytes);
+        } else if (piece.copyOf) {
+            out.raw("{\"copyOf\":[");
+            out.number(piece.copyOf->start);
+            out.raw(",");
+            out.number(piece.copyOf->end);
+            out.raw("]");
+        } else {
+            out.raw("{\"zeros\":");
+            out.number(piece.zeros);
+        }
+        out.raw("}");
+    }
+    out.raw("]");
+}
+
+void emitRange(Emitter& out, const JournalByteRange& range) {
+    out.raw("{\"offset\":");
+    out.number(range.offset);
+    out.raw(",\"originalBytes\":");
+    out.base64(range.originalBytes);
+    if (range.plannedBytes) {
+        out.raw(",\"plannedBytes\":");
+        out.base64(*range.plannedBytes);
+    }
+    if (range.plannedPieces) {
+        out.raw(",\"plannedPieces\":");
+        emitPieces(out, *range.plannedPieces);
+    }
+    out.raw("}");
+}
+
+void emitPath(Emitter& out, const std::string& key, const std::string& path) {
+    out.raw(",\"" + key + "\":");
+    if (Text::isValidUTF8(path)) {
+        out.string(path);
+        return;
+    }
+    out.string(Text::fromCodePoints(Text::codePoints(path)));
+    out.raw(",\"" + key + "Bytes\":");
+    out.base64(ByteView(reinterpret_cast<const std::uint8_t*>(path.data()), path.size()));
 }
 
 } // namespace
@@ -140,52 +279,93 @@ std::optional<std::chrono::sys_seconds> journalDate(std::string_view text) {
 }
 
 std::string JournalRecord::encoded() const {
-    Json json = Json::object();
-    json["id"] = id.text();
-    encodePath(json, "targetPath", targetPath);
-    json["originalFileSize"] = originalFileSize;
-    if (clusterSHA256Hex) json["clusterSHA256Hex"] = *clusterSHA256Hex;
-    json["createdAt"] = journalDateText(createdAt);
-    Json rangeList = Json::array();
-    for (const JournalByteRange& range : ranges) rangeList.push_back(encodeRange(range));
-    json["ranges"] = std::move(rangeList);
-    if (volumePath) encodePath(json, "volumePath", *volumePath);
+    std::string text;
+    encode([&text](std::string_view piece) { text += piece; });
+    return text;
+}
+
+void JournalRecord::encode(const std::function<void(std::string_view)>& write) const {
+    // Compact JSON, absent fields left out, in this order; a journal damaged on
+    // the disk must never be applied, so a checksum of all before it ends it.
+    Emitter out(write);
+    out.raw("{\"id\":");
+    out.string(id.text());
+    emitPath(out, "targetPath", targetPath);
+    out.raw(",\"originalFileSize\":");
+    out.number(originalFileSize);
+    if (clusterSHA256Hex) {
+        out.raw(",\"clusterSHA256Hex\":");
+        out.string(*clusterSHA256Hex);
+    }
+    out.raw(",\"createdAt\":");
+    out.string(journalDateText(createdAt));
+    out.raw(",\"ranges\":[");
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        if (i > 0) out.raw(",");
+        emitRange(out, ranges[i]);
+    }
+    out.raw("]");
+    if (volumePath) emitPath(out, "volumePath", *volumePath);
     if (fingerprint) {
-        Json fingerprintRanges = Json::array();
-        for (const ByteRange& range : fingerprint->ranges) fingerprintRanges.push_back(Json::array({range.start, range.end}));
-        json["fingerprint"] = Json{{"ranges", std::move(fingerprintRanges)}, {"sha256", fingerprint->sha256}};
+        out.raw(",\"fingerprint\":{\"ranges\":[");
+        for (std::size_t i = 0; i < fingerprint->ranges.size(); ++i) {
+            out.raw(i > 0 ? ",[" : "[");
+            out.number(fingerprint->ranges[i].start);
+            out.raw(",");
+            out.number(fingerprint->ranges[i].end);
+            out.raw("]");
+        }
+        out.raw("],\"sha256\":");
+        out.string(fingerprint->sha256);
+        out.raw("}");
     }
     if (plannedAppends) {
-        Json appends = Json::array();
-        for (const JournalPlannedBytes& append : *plannedAppends) {
-            appends.push_back(Json{{"offset", append.offset}, {"bytes", Base64::encoded(append.bytes)}});
+        out.raw(",\"plannedAppends\":[");
+        for (std::size_t i = 0; i < plannedAppends->size(); ++i) {
+            const JournalPlannedBytes& append = (*plannedAppends)[i];
+            out.raw(i > 0 ? ",{\"offset\":" : "{\"offset\":");
+            out.number(append.offset);
+            if (append.pieces) {
+                out.raw(",\"pieces\":");
+                emitPieces(out, *append.pieces);
+            } else {
+                out.raw(",\"bytes\":");
+                out.base64(append.bytes);
+            }
+            out.raw("}");
         }
-        json["plannedAppends"] = std::move(appends);
+        out.raw("]");
     }
-    if (plannedFinalFileSize) json["plannedFinalFileSize"] = *plannedFinalFileSize;
-    if (truncatedTail) json["truncatedTail"] = encodeRange(*truncatedTail);
+    if (plannedFinalFileSize) {
+        out.raw(",\"plannedFinalFileSize\":");
+        out.number(*plannedFinalFileSize);
+    }
+    if (truncatedTail) {
+        out.raw(",\"truncatedTail\":");
+        emitRange(out, *truncatedTail);
+    }
+    out.finish();
+}
 
-    std::string text;
-    try {
-        text = json.dump();
-    } catch (const nlohmann::json::exception& error) {
-        throw MatroskaError::encodingError(std::string("Could not encode the rollback journal: ") + error.what());
+bool JournalRecord::originalBytesAt(std::uint64_t position, std::span<std::uint8_t> into) const {
+    std::size_t done = 0;
+    while (done < into.size()) {
+        const std::uint64_t at = position + done;
+        const JournalByteRange* holder = nullptr;
+        const auto holds = [&](const JournalByteRange& range) {
+            return range.offset <= at && at - range.offset < range.originalBytes.size();
+        };
+        for (const JournalByteRange& range : ranges) {
+            if (holds(range)) holder = &range;
+        }
+        if (truncatedTail && holds(*truncatedTail)) holder = &*truncatedTail;
+        if (holder == nullptr) return false;
+        const std::size_t from = static_cast<std::size_t>(at - holder->offset);
+        const std::size_t count = std::min(into.size() - done, holder->originalBytes.size() - from);
+        std::copy_n(holder->originalBytes.begin() + static_cast<std::ptrdiff_t>(from), count, into.begin() + static_cast<std::ptrdiff_t>(done));
+        done += count;
     }
-    // A slash appears only inside strings in compact JSON, where "\/" reads as "/".
-    std::string escaped;
-    escaped.reserve(text.size() + text.size() / 16);
-    for (const char c : text) {
-        if (c == '/') escaped += '\\';
-        escaped += c;
-    }
-    // A journal damaged on the disk must never be applied: its numbers decide
-    // what a rollback writes and where it cuts the file.
-    escaped.pop_back(); // the closing brace
-    const std::string checksum = checksumOf(escaped);
-    escaped += checksumOpening;
-    escaped += checksum;
-    escaped += "\"}";
-    return escaped;
+    return true;
 }
 
 bool JournalRecord::checksumMatches(std::string_view text) {
@@ -238,8 +418,13 @@ JournalRecord JournalRecord::decoded(std::string_view text) {
         std::vector<JournalPlannedBytes> decoded;
         for (const Json& append : arrayValue(*appends, "plannedAppends")) {
             objectValue(append, "plannedAppends");
-            decoded.push_back({.offset = unsignedValue(required(append, "offset"), "offset"),
-                               .bytes = bytesValue(required(append, "bytes"), "bytes")});
+            JournalPlannedBytes planned{.offset = unsignedValue(required(append, "offset"), "offset")};
+            if (const Json* pieces = member(append, "pieces")) {
+                planned.pieces = decodePieces(*pieces, "pieces");
+            } else {
+                planned.bytes = bytesValue(required(append, "bytes"), "bytes");
+            }
+            decoded.push_back(std::move(planned));
         }
         record.plannedAppends = std::move(decoded);
     }
@@ -247,6 +432,28 @@ JournalRecord JournalRecord::decoded(std::string_view text) {
         record.plannedFinalFileSize = unsignedValue(*size, "plannedFinalFileSize");
     }
     if (const Json* tail = member(json, "truncatedTail")) record.truncatedTail = decodeRange(*tail, "truncatedTail");
+    if (record.truncatedTail && record.truncatedTail->plannedPieces) invalid("the cut-off tail has planned pieces");
+    // What the write leaves, as bytes, so that recovery compares bytes alone.
+    for (JournalByteRange& range : record.ranges) {
+        if (!range.plannedPieces) continue;
+        if (range.plannedBytes) invalid("a range has planned bytes twice");
+        range.plannedBytes = materialised(record, *range.plannedPieces, range.originalBytes.size(), true);
+        range.plannedPieces.reset();
+    }
+    if (record.plannedAppends) {
+        for (JournalPlannedBytes& append : *record.plannedAppends) {
+            if (!append.pieces) continue;
+            std::uint64_t length = 0;
+            for (const JournalPiece& piece : *append.pieces) {
+                if (!piece.bytes && !piece.copyOf) invalid("appended bytes hold a run of zeros");
+                const auto sum = CheckedArithmetic::add(length, piece.length());
+                if (!sum) invalid("appended pieces are too long");
+                length = *sum;
+            }
+            append.bytes = materialised(record, *append.pieces, length, false);
+            append.pieces.reset();
+        }
+    }
     return record;
 }
 

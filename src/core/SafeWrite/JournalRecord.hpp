@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,11 +15,29 @@
 
 namespace tessary {
 
+// A part of what a write leaves somewhere, told without repeating what the
+// journal holds already: bytes, a run of zeros, or the file's bytes before the
+// write over a range (which lies inside the journal's original bytes).
+struct JournalPiece {
+    std::optional<Bytes> bytes;
+    std::uint64_t zeros = 0;
+    std::optional<ByteRange> copyOf;
+
+    [[nodiscard]] std::uint64_t length() const noexcept {
+        return bytes ? bytes->size() : copyOf ? copyOf->length() : zeros;
+    }
+
+    bool operator==(const JournalPiece&) const = default;
+};
+
 // One byte range of a file as it was before a write, and what the write leaves there.
 struct JournalByteRange {
     std::uint64_t offset = 0;
     Bytes originalBytes;
     std::optional<Bytes> plannedBytes; // the same length as originalBytes
+    // What the write leaves, in pieces, where plannedBytes would repeat a large
+    // run; absent in journals read back, where the pieces are made plannedBytes.
+    std::optional<std::vector<JournalPiece>> plannedPieces;
 
     bool operator==(const JournalByteRange&) const = default;
 };
@@ -26,6 +46,15 @@ struct JournalByteRange {
 struct JournalPlannedBytes {
     std::uint64_t offset = 0;
     Bytes bytes;
+    // The bytes in pieces instead, as for a range; absent in journals read back.
+    std::optional<std::vector<JournalPiece>> pieces;
+
+    [[nodiscard]] std::uint64_t length() const noexcept {
+        if (!pieces) return bytes.size();
+        std::uint64_t total = 0;
+        for (const JournalPiece& piece : *pieces) total += piece.length();
+        return total;
+    }
 
     bool operator==(const JournalPlannedBytes&) const = default;
 };
@@ -65,6 +94,13 @@ struct JournalRecord {
     // UTF-8 is written readably with replacement characters and, under the same
     // key with "Bytes" added, as its bytes. Throws MatroskaError::encodingError.
     [[nodiscard]] std::string encoded() const;
+    // The same text handed out in pieces of bounded size, so that a journal of
+    // large ranges is written without its whole text in memory.
+    void encode(const std::function<void(std::string_view)>& write) const;
+    // The bytes at the file position as the record says the file held them
+    // before the write, from its ranges and cut-off tail; false when they do
+    // not hold all of them.
+    [[nodiscard]] bool originalBytesAt(std::uint64_t position, std::span<std::uint8_t> into) const;
     // Reads a journal file's text strictly: a missing required key, a value of the
     // wrong type, bad Base64, a date in another form, a bad UUID or a fingerprint
     // range whose start lies after its end throws MatroskaError::ioError. Keys of

@@ -70,6 +70,9 @@ struct PatchRequest {
     ElementChange<Bytes> chapters = ElementChange<Bytes>::keep();
     ElementChange<Bytes> tags = ElementChange<Bytes>::keep();
     ElementChange<Bytes> attachments = ElementChange<Bytes>::keep();
+    // Bytes of a new Attachments payload that stand between its bytes without
+    // being held: the data of large attachments it keeps, copied from the file.
+    std::vector<PatchFill> attachmentFills;
 };
 
 // What the chapters read back after a write are compared with.
@@ -86,12 +89,20 @@ struct ChapterCheck {
 struct WriteVerification {
     // How the Clusters were found before the write.
     ClusterScan clusterScan = ClusterScan::automatic;
+    // The file before the write was walked by this same write, not handed in: the
+    // re-parse then takes every run of Clusters more than guardMargin away from
+    // any patch from that walk instead of reading their headers again (the
+    // patches themselves are read back from the disk, and the written-parts or
+    // whole-file check proves the bytes around them).
+    bool walkedBeforeWrite = false;
     // With wholeFile: the hash of all cluster data before the write.
     std::optional<std::string> clusterHash = std::nullopt;
     // With writtenParts: what that check proves the write by.
     std::optional<WrittenParts> writtenParts = std::nullopt;
     // The plan's patches, read back past the page cache when there are no written parts.
     std::span<const BytePatch> writtenPatches;
+    // The file's bytes before the write, which patches that copy them are compared with.
+    OriginalBytes original = {};
     // The title the Info should hold (trimmed here; empty means none).
     std::optional<std::string> title = std::nullopt;
     // The tags and attachments, when the write rewrote them.
@@ -202,8 +213,11 @@ public:
     // guard bytes, once more before the truncation: a file that grew or changed
     // meanwhile throws the safetyViolation of requireUnchanged, and no byte
     // another program added is ever overwritten or cut off.
+    // Bytes a patch copies come from original, the file's bytes before the write
+    // (which the patches may overwrite meanwhile, so never the file itself).
     static void applyPatches(const WritePlan& plan, const std::filesystem::path& url, WriteProgressEmitter* emitter,
-                             const WriteStepHook& testStepHook, const WriteBaseline* baseline = nullptr);
+                             const WriteStepHook& testStepHook, const WriteBaseline* baseline = nullptr,
+                             const OriginalBytes& original = {});
 
     // Throws MatroskaError::safetyViolation, saying that the file is still being
     // written, unless the file is expectedSize bytes long and its bytes next to

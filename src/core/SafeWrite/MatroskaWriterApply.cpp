@@ -46,7 +46,7 @@ void MatroskaWriter::requireWritable(const std::filesystem::path& url) {
 
 void MatroskaWriter::applyPatches(const WritePlan& plan, const std::filesystem::path& url,
                                   WriteProgressEmitter* emitter, const WriteStepHook& testStepHook,
-                                  const WriteBaseline* baseline) {
+                                  const WriteBaseline* baseline, const OriginalBytes& original) {
     FileHandle file = FileHandle::openForUpdating(url);
     // The length the file has when no one else writes it: what the write saw,
     // and then the end of its own patches.
@@ -57,7 +57,9 @@ void MatroskaWriter::applyPatches(const WritePlan& plan, const std::filesystem::
         // A file that grew meanwhile ends in someone else's bytes, which the
         // patches at the old end would overwrite.
         if (baseline != nullptr) requireLength(file.size(), expectedSize);
-        file.writeAll(patch.offset, patch.data);
+        // Large fills go out in pieces, never whole in memory.
+        patch.forEachPiece(patch.offset, patch.endOffset(), original,
+                           [&file](std::uint64_t position, ByteView bytes) { file.writeAll(position, bytes); });
         expectedSize = std::max(expectedSize, patch.endOffset());
         if (emitter != nullptr) {
             emitter->updateFraction(TagWriteProgress::Stage::applyingPatches(),

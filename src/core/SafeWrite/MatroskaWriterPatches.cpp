@@ -46,7 +46,8 @@ struct Placement {
     // Places one element and returns its offset: in the preferred slot when one
     // starts there and is long enough, else in the first slot it fits, else at the end.
     std::uint64_t place(std::uint32_t id, const Bytes& payload, std::optional<std::uint64_t> preferredOffset,
-                        Checksum checksum) {
+                        Checksum checksum, const std::vector<PatchFill>& fills = {}) {
+        if (!fills.empty()) return placeWithFills(id, payload, preferredOffset, fills);
         const bool includeCRC32 = checksum == Checksum::crc32;
         Bytes body;
         if (includeCRC32) append(body, EBMLCodec::encodeCRC32Element(payload));
@@ -96,7 +97,81 @@ struct Placement {
         patches.push_back({.offset = offset, .data = std::move(encoded)});
         return offset;
     }
+
+    // The same for a payload whose fills stand between its bytes (no CRC-32): the
+    // element's header counts them, and the patch carries them on.
+    std::uint64_t placeWithFills(std::uint32_t id, const Bytes& payload, std::optional<std::uint64_t> preferredOffset,
+                                 const std::vector<PatchFill>& fills) {
+        std::uint64_t payloadLength = payload.size();
+        for (const PatchFill& fill : fills) payloadLength += fill.length;
+        const auto patchFor = [&](int sizeWidth) {
+            Bytes header = EBMLCodec::encodeElementID(id);
+            append(header, EBMLCodec::encodeDataSize(payloadLength, sizeWidth));
+            BytePatch patch{.data = header};
+            append(patch.data, payload);
+            for (PatchFill fill : fills) {
+                fill.at += header.size();
+                patch.fills.push_back(fill);
+            }
+            return patch;
+        };
+        const int width = EBMLCodec::minimalDataSizeWidth(payloadLength);
+        const std::uint64_t n = EBMLCodec::encodeElementID(id).size() + static_cast<std::uint64_t>(width) + payloadLength;
+
+        std::vector<std::size_t> order;
+        if (preferredOffset) {
+            for (std::size_t i = 0; i < slots.size(); ++i) {
+                if (slots[i].start == *preferredOffset && slots[i].length() >= n) {
+                    order.push_back(i);
+                    break;
+                }
+            }
+        }
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            if (order.empty() || order.front() != i) order.push_back(i);
+        }
+        for (const std::size_t index : order) {
+            ByteRange& slot = slots[index];
+            const std::uint64_t length = slot.length();
+            const std::uint64_t start = slot.start;
+            if (length < n || (length == n + 1 && width == 8)) continue;
+            BytePatch patch = patchFor(length == n + 1 ? width + 1 : width);
+            patch.offset = start;
+            patches.push_back(std::move(patch));
+            if (length <= n + 1) {
+                slots.erase(slots.begin() + static_cast<std::ptrdiff_t>(index));
+            } else {
+                slot.start += n;
+            }
+            return start;
+        }
+        const std::uint64_t offset = appendOffset;
+        BytePatch patch = patchFor(width);
+        patch.offset = offset;
+        appendOffset += n;
+        patches.push_back(std::move(patch));
+        return offset;
+    }
 };
+
+// Voids longer than this are written as a header and a run of zeros that is
+// never held in memory whole.
+constexpr std::uint64_t streamedVoidLength = 1 << 20;
+
+BytePatch voidPatch(ByteRange slot) {
+    const auto length = static_cast<std::int64_t>(slot.length());
+    if (slot.length() <= streamedVoidLength) return {.offset = slot.start, .data = EBMLCodec::encodeVoid(length)};
+    // The header is the one encodeVoid gives the whole Void; its body is only zeros.
+    for (int width = 1; width <= 8; ++width) {
+        const std::uint64_t body = slot.length() - 1 - static_cast<std::uint64_t>(width);
+        if (body > EBMLCodec::maxDataSize(width)) continue;
+        Bytes header{static_cast<std::uint8_t>(MatroskaID::void_)};
+        append(header, EBMLCodec::encodeDataSize(body, width));
+        const std::uint64_t at = header.size();
+        return {.offset = slot.start, .data = std::move(header), .fills = {{.at = at, .length = body}}};
+    }
+    return {.offset = slot.start, .data = EBMLCodec::encodeVoid(length)};
+}
 
 bool seekHeadFits(const std::vector<SeekEntry>& entries, std::uint64_t areaLength) {
     return EBMLCodec::encodeElementFittingSlot(MatroskaID::seekHead, MatroskaWriter::encodeSeekEntriesPayload(entries),
@@ -235,15 +310,17 @@ std::vector<SeekEntry> placeElements(const MatroskaFile& mkv, const PatchRequest
         infoPosition = mkv.info->element.offset;
     }
 
-    const auto placeOrKeep = [&](std::uint32_t id, const ElementChange<Bytes>& change) {
+    const auto placeOrKeep = [&](std::uint32_t id, const ElementChange<Bytes>& change,
+                                 const std::vector<PatchFill>& fills = {}) {
         const std::optional<std::uint64_t> old = firstOffset(mkv, id);
         if (change.isKeep()) return old;
         const Bytes* payload = change.replacement();
         if (payload == nullptr) return std::optional<std::uint64_t>();
-        return std::optional(state.place(id, *payload, old, Checksum::none));
+        return std::optional(state.place(id, *payload, old, Checksum::none, fills));
     };
     const auto chaptersPosition = placeOrKeep(MatroskaID::chapters, request.chapters);
-    const auto attachmentsPosition = placeOrKeep(MatroskaID::attachments, request.attachments);
+    const auto attachmentsPosition =
+        placeOrKeep(MatroskaID::attachments, request.attachments, request.attachmentFills);
     const auto tagsPosition = placeOrKeep(MatroskaID::tags, request.tags);
 
     const std::uint64_t dataStart = mkv.segment.dataOffset();
@@ -283,8 +360,7 @@ std::uint64_t closeSegment(const MatroskaFile& mkv, std::uint64_t appendStart, s
             throw MatroskaError::encodingError("Internal layout error: leftover 1-byte gap at offset " +
                                                std::to_string(slot.start));
         }
-        state.patches.push_back(
-            {.offset = slot.start, .data = EBMLCodec::encodeVoid(static_cast<std::int64_t>(slot.length()))});
+        state.patches.push_back(voidPatch(slot));
     }
 
     const std::uint64_t newEnd = std::max(state.appendOffset, protectedEnd);
@@ -345,7 +421,7 @@ struct Violation {
 
 std::optional<Violation> firstViolation(const WritePlan& plan, const std::vector<ByteRange>& protectedRanges) {
     for (const BytePatch& patch : plan.patches) {
-        if (patch.data.empty()) continue;
+        if (patch.length() == 0) continue;
         for (const ByteRange& range : protectedRanges) {
             if (range.isEmpty()) continue;
             if (patch.offset < range.end && range.start < patch.endOffset()) {

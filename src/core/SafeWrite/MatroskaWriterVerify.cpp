@@ -5,6 +5,7 @@
 #include "Matroska/LayoutProof.hpp"
 #include "Matroska/MatroskaParser.hpp"
 #include "Matroska/UncachedReader.hpp"
+#include "Platform/CheckedArithmetic.hpp"
 #include "Platform/FileHandle.hpp"
 #include "Platform/Text.hpp"
 #include "SafeWrite/WriteProgressEmitter.hpp"
@@ -12,6 +13,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <span>
 #include <string>
@@ -21,15 +23,29 @@ namespace {
 
 using Stage = TagWriteProgress::Stage;
 
-// Reads each patch's bytes back through the reader and compares them with what was written.
-void compareWrittenBytes(FileHandle& handle, std::span<const BytePatch> patches,
+// Reads each patch's bytes back through the reader and compares them with what
+// was written, piece by piece, so that a large patch is never read whole.
+void compareWrittenBytes(FileHandle& handle, std::span<const BytePatch> patches, const OriginalBytes& original,
                          const std::function<void(std::size_t done)>& afterPatch) {
+    std::unique_ptr<std::uint8_t[]> buffer;
+    std::size_t capacity = 0;
     for (std::size_t i = 0; i < patches.size(); ++i) {
         const BytePatch& patch = patches[i];
-        const Bytes read = MatroskaParser::readBytes(handle, patch.offset, static_cast<std::int64_t>(patch.data.size()));
-        if (read != patch.data) {
+        bool same = true;
+        patch.forEachPiece(patch.offset, patch.endOffset(), original, [&](std::uint64_t position, ByteView expected) {
+            if (!same) return;
+            if (capacity < expected.size()) {
+                // Filled by the read before it is compared: never cleared.
+                buffer.reset(new std::uint8_t[expected.size()]);
+                capacity = expected.size();
+            }
+            const std::span<std::uint8_t> read(buffer.get(), expected.size());
+            MatroskaParser::readInto(handle, position, read);
+            same = std::equal(read.begin(), read.end(), expected.begin());
+        });
+        if (!same) {
             throw MatroskaError::verificationFailed("Written bytes at offset " + std::to_string(patch.offset) + " (" +
-                                                    std::to_string(patch.data.size()) + " bytes) read back differently");
+                                                    std::to_string(patch.length()) + " bytes) read back differently");
         }
         if (afterPatch) afterPatch(i + 1);
     }
@@ -92,8 +108,9 @@ namespace {
 
 // The written file's structure, parsed again, with its cluster layout compared
 // with the one before the write.
-MatroskaFile reparse(const std::filesystem::path& url, const MatroskaFile& originalMKV, ClusterScan clusterScan,
-                     WriteProgressEmitter* emitter) {
+MatroskaFile reparse(const std::filesystem::path& url, const MatroskaFile& originalMKV,
+                     const WriteVerification& expected, WriteProgressEmitter* emitter) {
+    const ClusterScan clusterScan = expected.clusterScan;
     MatroskaParser::ParseProgress parseProgress;
     if (emitter != nullptr) {
         emitter->enter(Stage::verifyingStructure());
@@ -106,7 +123,21 @@ MatroskaFile reparse(const std::filesystem::path& url, const MatroskaFile& origi
     // that moves an element from between them would otherwise let the walk jump
     // over Clusters it walked one by one before, and the two could not be compared.
     const ClusterScan scan = originalMKV.jumpedOverClusters() ? clusterScan : ClusterScan::everyCluster;
-    MatroskaFile reparsed = MatroskaParser::parse(url, scan, parseProgress);
+    std::optional<MatroskaFile> walked;
+    if (expected.walkedBeforeWrite) {
+        // The Clusters near a patch are walked again: a write that went astray
+        // would meet them first, and the reads cost little.
+        std::vector<ByteRange> changed = patchRanges(
+            expected.writtenParts ? std::span<const BytePatch>(expected.writtenParts->patches) : expected.writtenPatches);
+        for (ByteRange& range : changed) {
+            range.start = range.start > MatroskaWriter::guardMargin ? range.start - MatroskaWriter::guardMargin : 0;
+            range.end = CheckedArithmetic::saturatingAdd(range.end, MatroskaWriter::guardMargin);
+        }
+        walked = MatroskaParser::parse(url, scan, parseProgress, {.file = originalMKV, .changed = changed});
+    } else {
+        walked = MatroskaParser::parse(url, scan, parseProgress);
+    }
+    MatroskaFile reparsed = std::move(*walked);
 
     if (reparsed.clusterRanges != originalMKV.clusterRanges &&
         FileRanges::merged(reparsed.clusterRanges) != FileRanges::merged(originalMKV.clusterRanges)) {
@@ -147,9 +178,7 @@ void verifyClusterHash(const std::filesystem::path& url, const MatroskaFile& rep
     std::string hash;
     {
         FileHandle handle = FileHandle::openForReading(url);
-        hash = FileRanges::sha256(reparsed.clusterRanges, progress, [&handle](std::uint64_t position, std::int64_t count) {
-            return MatroskaParser::readBytes(handle, position, count);
-        });
+        hash = FileRanges::handleSHA256(handle, reparsed.clusterRanges, progress);
     }
     if (hash != expected) {
         throw MatroskaError::verificationFailed("Cluster SHA-256 mismatch (expected " + expected + ", got " + hash +
@@ -159,14 +188,14 @@ void verifyClusterHash(const std::filesystem::path& url, const MatroskaFile& rep
 
 // The written bytes and their neighbours, past the page cache.
 void verifyWrittenParts(const std::filesystem::path& url, const WrittenParts& writtenParts,
-                        WriteProgressEmitter* emitter) {
+                        const OriginalBytes& original, WriteProgressEmitter* emitter) {
     if (emitter != nullptr) emitter->enter(Stage::verifyingWrittenParts());
     std::vector<ByteRange> ranges = patchRanges(writtenParts.patches);
     ranges.insert(ranges.end(), writtenParts.guardRanges.begin(), writtenParts.guardRanges.end());
     UncachedReader reader(url, ranges);
 
     const std::size_t patchCount = writtenParts.patches.size();
-    compareWrittenBytes(reader.handle(), writtenParts.patches, [&](std::size_t done) {
+    compareWrittenBytes(reader.handle(), writtenParts.patches, original, [&](std::size_t done) {
         if (emitter != nullptr) {
             emitter->updateFraction(Stage::verifyingWrittenParts(),
                                     static_cast<double>(done) * 0.5 / static_cast<double>(patchCount));
@@ -183,10 +212,7 @@ void verifyWrittenParts(const std::filesystem::path& url, const WrittenParts& wr
                                     {.bytesDone = done, .bytesTotal = guardTotal, .force = done >= guardTotal});
         };
     }
-    const std::string hash = FileRanges::sha256(writtenParts.guardRanges, progress,
-                                                [&reader](std::uint64_t position, std::int64_t count) {
-                                                    return MatroskaParser::readBytes(reader.handle(), position, count);
-                                                });
+    const std::string hash = FileRanges::handleSHA256(reader.handle(), writtenParts.guardRanges, progress);
     if (hash != writtenParts.guardHash) {
         throw MatroskaError::verificationFailed("Bytes next to a write changed (expected " + writtenParts.guardHash +
                                                 ", got " + hash + ")");
@@ -219,16 +245,16 @@ void verifyAttachments(const MatroskaFile& reparsed, std::span<const MatroskaAtt
 
 MatroskaFile MatroskaWriter::verifyWrittenFile(const std::filesystem::path& url, const MatroskaFile& originalMKV,
                                                const WriteVerification& expected, WriteProgressEmitter* emitter) {
-    MatroskaFile reparsed = reparse(url, originalMKV, expected.clusterScan, emitter);
+    MatroskaFile reparsed = reparse(url, originalMKV, expected, emitter);
     if (expected.clusterHash) verifyClusterHash(url, reparsed, *expected.clusterHash, emitter);
 
     // What was written must be on the disk, not only in the page cache: without
     // the written parts, the patches are read back uncached here.
     if (!expected.writtenParts && !expected.writtenPatches.empty()) {
         UncachedReader reader(url, patchRanges(expected.writtenPatches));
-        compareWrittenBytes(reader.handle(), expected.writtenPatches, {});
+        compareWrittenBytes(reader.handle(), expected.writtenPatches, expected.original, {});
     }
-    if (expected.writtenParts) verifyWrittenParts(url, *expected.writtenParts, emitter);
+    if (expected.writtenParts) verifyWrittenParts(url, *expected.writtenParts, expected.original, emitter);
 
     if (reparsed.tracks.size() != originalMKV.tracks.size()) {
         throw MatroskaError::verificationFailed("Track count mismatch after write");

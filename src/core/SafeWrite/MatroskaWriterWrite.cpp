@@ -97,6 +97,8 @@ struct MatroskaWriter::Run {
     std::optional<WriteProgressEmitter> emitterStorage;
     WriteProgressEmitter* emitter = nullptr;
     MatroskaFile mkv;
+    // The structure was parsed by this write rather than reused.
+    bool walked = false;
     std::optional<std::string> clusterHash;
     MatroskaEdit edit;
     std::vector<ByteRange> protectedRanges;
@@ -231,6 +233,7 @@ void MatroskaWriter::readStructure(Run& run) const {
             };
         }
         run.mkv = MatroskaParser::parse(run.destination, request.clusterScan, parseProgress);
+        run.walked = true;
     }
     // The walk trusts every size field; what a write relies on is proven from the
     // file first, and a layout that cannot be is refused before anything else.
@@ -251,7 +254,8 @@ void MatroskaWriter::plan(Run& run) const {
                                                .info = infoChange(run.mkv, run.edit.title),
                                                .chapters = run.edit.chapters,
                                                .tags = run.edit.tags,
-                                               .attachments = run.edit.attachments});
+                                               .attachments = run.edit.attachments,
+                                               .attachmentFills = run.edit.attachmentFills});
     assertPlanSafety(run.patches, run.protectedRanges, run.mkv);
 }
 
@@ -305,8 +309,17 @@ void MatroskaWriter::applyJournaled(Run& run) const {
         RollbackJournal::finish(journal.record);
         throw;
     }
+    // What the patches copy (a large attachment moved with its element) comes
+    // from the journal's original bytes, since the patches overwrite them.
+    const JournalRecord& record = journal.record;
+    const OriginalBytes original = [&record](std::uint64_t position, std::span<std::uint8_t> into) {
+        if (!record.originalBytesAt(position, into)) {
+            throw MatroskaError::encodingError("Bytes a patch copies at offset " + std::to_string(position) +
+                                               " are not in the rollback journal");
+        }
+    };
     try {
-        applyPatches(run.patches, run.destination, run.emitter, run.request.testStepHook, &run.baseline);
+        applyPatches(run.patches, run.destination, run.emitter, run.request.testStepHook, &run.baseline, original);
         run.reach(WriteStep::verify);
         const MatroskaEdit& edit = run.edit;
         const bool rewritingTags = !edit.tags.isKeep();
@@ -320,9 +333,11 @@ void MatroskaWriter::applyJournaled(Run& run) const {
         run.parsedAfterWrite = verifyWrittenFile(
             run.destination, run.mkv,
             {.clusterScan = run.request.clusterScan,
+             .walkedBeforeWrite = run.walked,
              .clusterHash = run.clusterHash,
              .writtenParts = run.writtenParts,
              .writtenPatches = run.patches.patches,
+             .original = original,
              .title = titleAfter(run.mkv, edit.title),
              .tags = rewritingTags ? std::optional(std::span(edit.tagsAfter)) : std::nullopt,
              .attachments = rewritingAttachments ? std::optional(std::span(edit.attachmentsAfter)) : std::nullopt,

@@ -25,24 +25,69 @@ namespace fs = std::filesystem;
 // record without an id, which no decoder accepts and recovery only cleans up.
 constexpr std::string_view finishedMark = R"({"finished":true})";
 
+// The patch's content from file position from to to as journal pieces: its
+// bytes, its runs of zeros and its copies of the file's original bytes, so that
+// none of them is repeated in the journal.
+std::vector<JournalPiece> piecesOf(const BytePatch& patch, std::uint64_t from, std::uint64_t to) {
+    std::vector<JournalPiece> pieces;
+    std::uint64_t position = patch.offset;
+    std::uint64_t inData = 0;
+    const auto part = [&](std::uint64_t length, const PatchFill* fill) {
+        const std::uint64_t start = std::max(from, position);
+        const std::uint64_t end = std::min(to, position + length);
+        if (start < end) {
+            if (fill == nullptr) {
+                const auto first = patch.data.begin() + static_cast<std::ptrdiff_t>(inData + (start - position));
+                pieces.push_back({.bytes = Bytes(first, first + static_cast<std::ptrdiff_t>(end - start))});
+            } else if (fill->copiedFrom) {
+                const std::uint64_t source = *fill->copiedFrom + (start - position);
+                pieces.push_back({.copyOf = ByteRange{.start = source, .end = source + (end - start)}});
+            } else {
+                pieces.push_back({.zeros = end - start});
+            }
+        }
+        if (fill == nullptr) inData += length;
+        position += length;
+    };
+    for (const PatchFill& fill : patch.fills) {
+        part(fill.at - inData, nullptr);
+        part(fill.length, &fill);
+    }
+    part(patch.data.size() - inData, nullptr);
+    return pieces;
+}
+
+bool overlaps(const BytePatch& patch, std::uint64_t start, std::uint64_t end) {
+    return std::max(start, patch.offset) < std::min(end, patch.endOffset());
+}
+
 // The original and the planned bytes of every patch inside the file as it is.
+// A patch with fills that no other patch overlaps is told in pieces.
 std::vector<JournalByteRange> journaledRanges(FileHandle& target, std::span<const BytePatch> patches,
                                               std::uint64_t originalFileSize) {
+    const OriginalBytes fromTarget = [&target](std::uint64_t position, std::span<std::uint8_t> into) {
+        MatroskaParser::readInto(target, position, into);
+    };
     std::vector<JournalByteRange> ranges;
     for (const BytePatch& patch : patches) {
         const std::uint64_t start = patch.offset;
         const std::uint64_t end = std::min(patch.endOffset(), originalFileSize);
         if (start >= end) continue;
         Bytes original = MatroskaParser::readBytes(target, start, static_cast<std::int64_t>(end - start));
+        const bool alone = std::none_of(patches.begin(), patches.end(), [&](const BytePatch& other) {
+            return &other != &patch && overlaps(other, start, end);
+        });
+        if (!patch.fills.empty() && alone) {
+            ranges.push_back(
+                {.offset = start, .originalBytes = std::move(original), .plannedPieces = piecesOf(patch, start, end)});
+            continue;
+        }
         Bytes planned = original;
         // Later patches win where two overlap, as they do on the disk.
         for (const BytePatch& other : patches) {
-            const std::uint64_t from = std::max(start, other.offset);
-            const std::uint64_t to = std::min(end, other.endOffset());
-            if (from >= to) continue;
-            std::copy(other.data.begin() + static_cast<std::ptrdiff_t>(from - other.offset),
-                      other.data.begin() + static_cast<std::ptrdiff_t>(to - other.offset),
-                      planned.begin() + static_cast<std::ptrdiff_t>(from - start));
+            other.forEachPiece(start, end, fromTarget, [&](std::uint64_t position, ByteView bytes) {
+                std::copy(bytes.begin(), bytes.end(), planned.begin() + static_cast<std::ptrdiff_t>(position - start));
+            });
         }
         ranges.push_back({.offset = start, .originalBytes = std::move(original), .plannedBytes = std::move(planned)});
     }
@@ -55,11 +100,36 @@ std::vector<JournalPlannedBytes> plannedAppends(std::span<const BytePatch> patch
     for (const BytePatch& patch : patches) {
         if (patch.endOffset() <= originalFileSize) continue;
         const std::uint64_t start = std::max(patch.offset, originalFileSize);
+        if (!patch.fills.empty()) {
+            appends.push_back({.offset = start, .pieces = piecesOf(patch, start, patch.endOffset())});
+            continue;
+        }
         appends.push_back({.offset = start,
                            .bytes = Bytes(patch.data.begin() + static_cast<std::ptrdiff_t>(start - patch.offset),
                                           patch.data.end())});
     }
     return appends;
+}
+
+// Whether the record holds the original bytes of the whole range.
+bool holdsOriginal(const JournalRecord& record, ByteRange range) {
+    constexpr std::uint64_t piece = 1 << 20;
+    Bytes buffer(static_cast<std::size_t>(std::min(range.length(), piece)));
+    for (std::uint64_t at = range.start; at < range.end; at += piece) {
+        const auto count = static_cast<std::size_t>(std::min(range.end - at, piece));
+        if (!record.originalBytesAt(at, std::span(buffer).first(count))) return false;
+    }
+    return true;
+}
+
+// A copy the record does not hold the original bytes of is written out as
+// bytes instead, read from the file while it is still as it was.
+void settleCopies(JournalRecord& record, FileHandle& target, std::vector<JournalPiece>& pieces) {
+    for (JournalPiece& piece : pieces) {
+        if (!piece.copyOf || holdsOriginal(record, *piece.copyOf)) continue;
+        const ByteRange range = *piece.copyOf;
+        piece = {.bytes = MatroskaParser::readBytes(target, range.start, static_cast<std::int64_t>(range.length()))};
+    }
 }
 
 } // namespace
@@ -151,17 +221,24 @@ RollbackJournal::CreatedJournal RollbackJournal::createJournal(const CreateReque
                                                        static_cast<std::int64_t>(originalFileSize - plannedFinalFileSize))};
     }
 
+    // Copies the record cannot restore on its own are spelt out while the file is unchanged.
+    for (JournalByteRange& range : record.ranges) {
+        if (range.plannedPieces) settleCopies(record, target, *range.plannedPieces);
+    }
+    for (JournalPlannedBytes& append : *record.plannedAppends) {
+        if (append.pieces) settleCopies(record, target, *append.pieces);
+    }
+
     if (!fingerprintRanges.empty()) {
         record.fingerprint = JournalFingerprint{.ranges = fingerprintRanges,
                                                 .sha256 = FileRanges::fileSHA256(url, fingerprintRanges)};
     }
     if (const auto volume = volumes_->volumeOf(url)) record.volumePath = VolumeRoot::standardized(*volume).string();
 
-    const std::string text = record.encoded();
     const fs::path journalURL = directoryURL_ / fileName(record.id);
     active().insert(record.id);
     try {
-        active().hold(record.id, writeDurably(text, record.id, journalURL));
+        active().hold(record.id, writeDurably(record, journalURL));
     } catch (...) {
         active().erase(record.id);
         throw;
@@ -169,8 +246,8 @@ RollbackJournal::CreatedJournal RollbackJournal::createJournal(const CreateReque
     return {.record = std::move(record), .journalURL = journalURL};
 }
 
-FileLock RollbackJournal::writeDurably(const std::string& text, const UUID& id, const fs::path& journalURL) const {
-    const fs::path temporary = directoryURL_ / temporaryFileName(id);
+FileLock RollbackJournal::writeDurably(const JournalRecord& record, const fs::path& journalURL) const {
+    const fs::path temporary = directoryURL_ / temporaryFileName(record.id);
     // Taken away again when the journal cannot be made; failing that, the
     // leftover is recovery's to clean up, and the first failure is what counts.
     const auto removeQuietly = [](const fs::path& path) {
@@ -203,12 +280,19 @@ FileLock RollbackJournal::writeDurably(const std::string& text, const UUID& id, 
             removeQuietly(temporary);
             throw MatroskaError::ioError("Could not create journal file: " + error.code().message());
         }
-        const auto bytes = ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+        // Written as it is encoded, so that large ranges never stand whole in memory as text.
+        std::uint64_t written = 0;
         try {
-            file->writeAll(0, bytes);
+            record.encode([&](std::string_view text) {
+                file->writeAll(written, ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+                written += text.size();
+            });
         } catch (const FileError& error) {
             removeQuietly(temporary);
             throw MatroskaError::ioError("Failed writing journal: " + error.code().message());
+        } catch (...) {
+            removeQuietly(temporary);
+            throw;
         }
         try {
             file->sync();

@@ -155,8 +155,7 @@ private:
         const std::filesystem::path& journalURL, const std::optional<std::string>& onlyFor);
     // Removes a temporary journal that no write holds any longer.
     static void removeAbandoned(const std::filesystem::path& temporaryURL);
-    [[nodiscard]] FileLock writeDurably(const std::string& text, const UUID& id,
-                                        const std::filesystem::path& journalURL) const;
+    [[nodiscard]] FileLock writeDurably(const JournalRecord& record, const std::filesystem::path& journalURL) const;
 
     std::filesystem::path directoryURL_;
     const VolumeRoot* volumes_;

@@ -92,6 +92,39 @@ bool holdsOriginal(const JournalRecord& record, const fs::path& url) {
 // nobody), someone else alone (a program still recording the file), or both.
 enum class AddedBy { thisWrite, others, both };
 
+// Whether the file holds the append's planned bytes from start to end; an
+// append told in pieces (a write's own record) is compared piece by piece.
+bool holdsAppend(const JournalRecord& record, const JournalPlannedBytes& append, FileHandle& handle,
+                 std::uint64_t start, std::uint64_t end) {
+    if (!append.pieces) {
+        const Bytes read = MatroskaParser::readBytes(handle, start, static_cast<std::int64_t>(end - start));
+        return std::equal(read.begin(), read.end(), append.bytes.begin() + static_cast<std::ptrdiff_t>(start - append.offset));
+    }
+    constexpr std::uint64_t pieceSize = 1 << 20;
+    Bytes expected;
+    std::uint64_t position = append.offset;
+    for (const JournalPiece& piece : *append.pieces) {
+        const std::uint64_t from = std::max(start, position);
+        const std::uint64_t to = std::min(end, position + piece.length());
+        for (std::uint64_t at = from; at < to; at += pieceSize) {
+            const auto count = static_cast<std::size_t>(std::min(to - at, pieceSize));
+            const std::uint64_t inPiece = at - position;
+            if (piece.bytes) {
+                const auto first = piece.bytes->begin() + static_cast<std::ptrdiff_t>(inPiece);
+                expected.assign(first, first + static_cast<std::ptrdiff_t>(count));
+            } else if (piece.copyOf) {
+                expected.resize(count);
+                if (!record.originalBytesAt(piece.copyOf->start + inPiece, expected)) return false;
+            } else {
+                expected.assign(count, 0);
+            }
+            if (MatroskaParser::readBytes(handle, at, static_cast<std::int64_t>(count)) != expected) return false;
+        }
+        position += piece.length();
+    }
+    return true;
+}
+
 AddedBy addedBy(const JournalRecord& record, const fs::path& url, std::uint64_t size) {
     const std::uint64_t oldEnd = record.originalFileSize;
     if (size <= oldEnd) return AddedBy::thisWrite;
@@ -106,12 +139,10 @@ AddedBy addedBy(const JournalRecord& record, const fs::path& url, std::uint64_t 
     std::uint64_t reached = oldEnd;
     for (const JournalPlannedBytes* append : appends) {
         const std::uint64_t start = std::max(append->offset, oldEnd);
-        const std::uint64_t end = std::min(endOf(append->offset, append->bytes.size()), size);
+        const std::uint64_t end = std::min(endOf(append->offset, append->length()), size);
         if (start >= end) continue;
         if (start > reached) allOwn = false;
-        const Bytes read = MatroskaParser::readBytes(handle, start, static_cast<std::int64_t>(end - start));
-        const auto planned = append->bytes.begin() + static_cast<std::ptrdiff_t>(start - append->offset);
-        const bool own = std::equal(read.begin(), read.end(), planned);
+        const bool own = holdsAppend(record, *append, handle, start, end);
         someOwn = someOwn || own;
         allOwn = allOwn && own;
         reached = std::max(reached, end);
