@@ -11,6 +11,7 @@
 #include "Model/KeyedCoding.hpp"
 #include "Model/TagWriteProgress.hpp"
 #include "Parsing/PlexNameParser.hpp"
+#include "Sidecars/LocalNFOSynopses.hpp"
 #include "Skip/SkipChapterPlanner.hpp"
 
 #include <ostream>
@@ -39,6 +40,7 @@ void PrintTo(const ChapterAtom& atom, std::ostream* os);
 void PrintTo(const ChapterEdition& edition, std::ostream* os);
 void PrintTo(const ChapterImportReport& report, std::ostream* os);
 void PrintTo(const SkipChapterPlan& plan, std::ostream* os);
+void PrintTo(const LocalNFOSynopses& found, std::ostream* os);
 
 namespace ChapterImporter {
 void PrintTo(const PlannedRename& rename, std::ostream* os);
