@@ -325,4 +325,28 @@ void PrintTo(const NameTokens& t, std::ostream* os) {
 }
 } // namespace PlexNameParser
 
+void PrintTo(const LocalNFOSynopses& found, std::ostream* os) {
+    KeyedCoding::Json json = KeyedCoding::Json::object();
+    if (found.series) json["series"] = *found.series;
+    if (found.season) json["season"] = *found.season;
+    const auto numbered = [](const std::map<std::int64_t, std::string>& map) {
+        KeyedCoding::Json out = KeyedCoding::Json::object();
+        for (const auto& [number, text] : map) out[std::to_string(number)] = text;
+        return out;
+    };
+    const auto members = [](const std::vector<CastMember>& cast) {
+        KeyedCoding::Json out = KeyedCoding::Json::array();
+        for (const auto& member : cast) out.push_back(encodeKeyed(member));
+        return out;
+    };
+    json["seasonPlots"] = numbered(found.seasonPlots);
+    json["showSeasonNames"] = numbered(found.showSeasonNames);
+    json["folderSeasonNames"] = numbered(found.folderSeasonNames);
+    json["seriesCastOrder"] = found.seriesCastOrder;
+    json["itemCastOrder"] = found.itemCastOrder;
+    if (found.arrangedSeriesCast) json["arrangedSeriesCast"] = members(*found.arrangedSeriesCast);
+    if (found.arrangedItemCast) json["arrangedItemCast"] = members(*found.arrangedItemCast);
+    *os << json.dump(1);
+}
+
 } // namespace tessary

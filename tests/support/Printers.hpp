@@ -12,6 +12,7 @@
 #include "Model/TagWriteProgress.hpp"
 #include "Parsing/PlexNameParser.hpp"
 #include "SafeWrite/RecoveredJournalSummary.hpp"
+#include "Sidecars/LocalNFOSynopses.hpp"
 #include "Skip/SkipChapterPlanner.hpp"
 #include "TMDB/TMDBFilmRecords.hpp"
 #include "TMDB/TMDBSeriesRecords.hpp"
@@ -43,6 +44,7 @@ void PrintTo(const ChapterAtom& atom, std::ostream* os);
 void PrintTo(const ChapterEdition& edition, std::ostream* os);
 void PrintTo(const ChapterImportReport& report, std::ostream* os);
 void PrintTo(const SkipChapterPlan& plan, std::ostream* os);
+void PrintTo(const LocalNFOSynopses& found, std::ostream* os);
 
 void PrintTo(const ArtworkCandidate& candidate, std::ostream* os);
 
