@@ -10,6 +10,8 @@
 #include "EBML/RecoveredJournalSummary.hpp"
 #include "Model/KeyedCoding.hpp"
 #include "Model/TagWriteProgress.hpp"
+#include "Network/HTTPRequest.hpp"
+#include "Network/HTTPResponse.hpp"
 #include "Parsing/PlexNameParser.hpp"
 #include "Skip/SkipChapterPlanner.hpp"
 
@@ -39,6 +41,9 @@ void PrintTo(const ChapterAtom& atom, std::ostream* os);
 void PrintTo(const ChapterEdition& edition, std::ostream* os);
 void PrintTo(const ChapterImportReport& report, std::ostream* os);
 void PrintTo(const SkipChapterPlan& plan, std::ostream* os);
+
+void PrintTo(const HTTPRequest& request, std::ostream* os);
+void PrintTo(const HTTPResponse& response, std::ostream* os);
 
 namespace ChapterImporter {
 void PrintTo(const PlannedRename& rename, std::ostream* os);
