@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
 
 namespace tessary {
@@ -244,6 +245,7 @@ std::variant<CurlReply, TransferFailure> CurlSession::perform(const CurlExchange
 
     CURLM* multi = handle->multi;
     if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
+        curl_easy_reset(easy);
         release(std::move(handle));
         return failure(TransferFailureCode::other, "libcurl could not start the transfer.");
     }
@@ -287,36 +289,35 @@ std::variant<CurlReply, TransferFailure> CurlSession::perform(const CurlExchange
     // answer is left for the next exchange.
     curl_multi_remove_handle(multi, easy);
 
-    if (transfer.callbackFailure) {
-        release(std::move(handle));
-        std::rethrow_exception(transfer.callbackFailure);
-    }
+    std::variant<CurlReply, TransferFailure> outcome = TransferFailure{};
     if (abandoned) {
-        release(std::move(handle));
-        return *abandoned;
-    }
-    if (*finished != CURLE_OK) {
+        outcome = std::move(*abandoned);
+    } else if (*finished != CURLE_OK) {
         long systemError = 0;
         curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &systemError);
         std::string detail = "curl error " + std::to_string(static_cast<int>(*finished)) + ": " +
                              (errorText[0] != '\0' ? std::string(errorText) : curl_easy_strerror(*finished));
         if (systemError != 0) detail += " (errno " + std::to_string(systemError) + ")";
-        const auto code = failureCode(static_cast<int>(*finished), static_cast<int>(systemError));
-        release(std::move(handle));
-        if (*finished == CURLE_OUT_OF_MEMORY) throw std::bad_alloc();
-        return failure(code, std::move(detail));
+        outcome = failure(failureCode(static_cast<int>(*finished), static_cast<int>(systemError)), std::move(detail));
+    } else {
+        CurlReply reply;
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &reply.statusCode);
+        char* redirect = nullptr;
+        if (curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &redirect) == CURLE_OK && redirect) {
+            reply.redirectURL = redirect;
+        }
+        reply.headers = std::move(transfer.headers);
+        reply.body = std::move(transfer.body);
+        outcome = std::move(reply);
     }
-
-    CurlReply reply;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &reply.statusCode);
-    char* redirect = nullptr;
-    if (curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &redirect) == CURLE_OK && redirect) {
-        reply.redirectURL = redirect;
-    }
+    // The handle goes back holding no pointer into this call (header list,
+    // callbacks' data, error buffer); its connections stay.
+    curl_easy_reset(easy);
     release(std::move(handle));
-    reply.headers = std::move(transfer.headers);
-    reply.body = std::move(transfer.body);
-    return reply;
+
+    if (transfer.callbackFailure) std::rethrow_exception(transfer.callbackFailure);
+    if (finished && *finished == CURLE_OUT_OF_MEMORY) throw std::bad_alloc();
+    return outcome;
 }
 
 TransferFailureCode CurlSession::failureCode(int curlCode, int systemError) noexcept {
