@@ -17,9 +17,4 @@ std::optional<std::string> HTTPRequest::header(std::string_view name) const {
     return std::nullopt;
 }
 
-void HTTPRequest::setHeader(std::string_view name, std::string_view value) {
-    std::erase_if(headers, [&](const auto& field) { return sameHeaderName(field.first, name); });
-    headers.emplace_back(std::string(name), std::string(value));
-}
-
 } // namespace tessary

@@ -24,8 +24,6 @@ struct HTTPRequest {
 
     // The value of the first field of that name, whatever its letter case.
     [[nodiscard]] std::optional<std::string> header(std::string_view name) const;
-    // Replaces every field of that name (any letter case) by one at the end.
-    void setHeader(std::string_view name, std::string_view value);
 };
 
 // Header names are ASCII tokens; they compare without letter case.
