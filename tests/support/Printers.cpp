@@ -80,6 +80,18 @@ void PrintTo(const ChapterImportReport& r, std::ostream* os) {
     for (const auto& warning : r.warnings) *os << "\n  " << warning;
 }
 
+void PrintTo(const HTTPRequest& request, std::ostream* os) {
+    *os << request.method << " " << request.url;
+    for (const auto& [name, value] : request.headers) *os << "\n  " << name << ": " << value;
+    if (request.timeout) *os << "\n  (time-out " << request.timeout->count() << " ms)";
+}
+
+void PrintTo(const HTTPResponse& response, std::ostream* os) {
+    *os << "status " << response.statusCode;
+    for (const auto& [name, value] : response.headers) *os << "\n  " << name << ": " << value;
+    *os << "\n  body (" << response.data.size() << " bytes): " << std::string(response.data.begin(), response.data.end());
+}
+
 void PrintTo(const SkipChapterPlan& plan, std::ostream* os) {
     if (const auto* planned = std::get_if<SkipChapterPlan::Planned>(&plan.value)) {
         *os << "planned:";

@@ -10,6 +10,8 @@
 #include "Model/ArtworkCandidate.hpp"
 #include "Model/KeyedCoding.hpp"
 #include "Model/TagWriteProgress.hpp"
+#include "Network/HTTPRequest.hpp"
+#include "Network/HTTPResponse.hpp"
 #include "Parsing/PlexNameParser.hpp"
 #include "SafeWrite/RecoveredJournalSummary.hpp"
 #include "Sidecars/LocalNFOSynopses.hpp"
@@ -81,6 +83,9 @@ void PrintTo(const TMDBEpisodeImagesResponse& value, std::ostream* os);
 void PrintTo(const TMDBTVSearchItem& value, std::ostream* os);
 void PrintTo(const TMDBTVSearchResponse& value, std::ostream* os);
 void PrintTo(const TMDBFindResponse& value, std::ostream* os);
+
+void PrintTo(const HTTPRequest& request, std::ostream* os);
+void PrintTo(const HTTPResponse& response, std::ostream* os);
 
 namespace ChapterImporter {
 void PrintTo(const PlannedRename& rename, std::ostream* os);
