@@ -48,5 +48,33 @@ TEST(TMDBMetadataMapper, FilePathIsTheLastComponentOfThePictureAddress) {
     }
 }
 
+TEST(TMDBClient, ImageAddressIsTheBaseTheSizeAndThePathWithoutOneLeadingSlash) {
+    const std::string base(TMDBClient::imageBaseURL);
+    EXPECT_TRUE(base.ends_with("/t/p/")) << base;
+    const struct {
+        const char* filePath;
+        const char* size;
+        std::optional<std::string> address;
+    } cases[] = {
+        {"/abc.jpg", "w185", base + "w185/abc.jpg"},
+        {"abc.jpg", "original", base + "original/abc.jpg"},
+        {"//abc.jpg", "w185", base + "w185//abc.jpg"},
+        {"/a b%#?.jpg", "original", base + "original/a%20b%25%23%3F.jpg"},
+        {"", "w185", std::nullopt},
+        {"/", "w185", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TMDBClient::imageURL(c.filePath, c.size), c.address) << c.filePath;
+}
+
+TEST(TMDBClient, FilePathOfAnImageAddressIsThePathItWasMadeFrom) {
+    for (const char* filePath : {"/abc.jpg", "/a b.jpg", "/50%.png", "/a?b#c.jpg", "/\u00e9t\u00e9.jpg", "/%2F.jpg"}) {
+        for (const char* size : {"w185", "original"}) {
+            const auto address = TMDBClient::imageURL(filePath, size);
+            ASSERT_TRUE(address) << filePath;
+            EXPECT_EQ(TMDBMetadataMapper::tmdbFilePath(*address), filePath) << *address;
+        }
+    }
+}
+
 } // namespace
 } // namespace tessary

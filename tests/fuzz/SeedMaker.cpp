@@ -1,7 +1,7 @@
 // Writes the starting inputs of every harness into <folder>/<harness>/: the
 // sample files of tests/data and what can be cut from them (element payloads,
 // the cover picture), small pictures of every accepted format, marked sidecars,
-// journals and typical names.
+// journals, typical names and the recorded TMDB answers.
 #include "FuzzSupport.hpp"
 
 #include "EBML/MatroskaID.hpp"
@@ -127,6 +127,15 @@ void chapterFileSeeds(const fs::path& root) {
         chapters.add(file.filename().string(), Fuzz::readFile(file));
 }
 
+// The recorded TMDB answers, and pictures whose paths an address must carry back.
+void tmdbAnswerSeeds(const fs::path& root) {
+    const Corpus answers(root, "tmdb-answers");
+    for (const auto& file : filesIn(Fuzz::testData("tmdb"))) answers.add(file.filename().string(), Fuzz::readFile(file));
+    answers.add("odd-paths.json",
+                std::string_view(R"({"posters": [{"file_path": "/a b%25.jpg", "width": 1e3, "iso_639_1": " "},)"
+                                 R"( {"file_path": "/"}, {"file_path": "/e\u0301.png"}], "stills": []})"));
+}
+
 void journalSeeds(const fs::path& root) {
     const Corpus journals(root, "journal");
     const auto id = *UUID::parse("6F9619FF-8B86-D011-B42D-00C04FC964FF");
@@ -196,6 +205,7 @@ int main(int argc, char** argv) {
         chapterFileSeeds(root);
         journalSeeds(root);
         nameSeeds(root);
+        tmdbAnswerSeeds(root);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

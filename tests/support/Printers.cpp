@@ -1,6 +1,9 @@
 #include "support/Printers.hpp"
 
+#include <gtest/gtest.h>
+
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <variant>
 
@@ -90,6 +93,212 @@ void PrintTo(const SkipChapterPlan& plan, std::ostream* os) {
     } else {
         *os << "unchanged";
     }
+}
+
+void PrintTo(const ArtworkCandidate& c, std::ostream* os) {
+    *os << "{" << c.id << ", " << c.sourceID << ", " << rawValue(c.slot) << ", " << c.imageURL << ", language "
+        << ::testing::PrintToString(c.language) << ", " << c.width << "x" << c.height << ", votes "
+        << ::testing::PrintToString(c.voteAverage) << " of " << ::testing::PrintToString(c.voteCount) << "}";
+}
+
+namespace {
+
+template <typename T>
+struct Field {
+    std::string_view name;
+    const T& value;
+};
+
+template <typename T>
+Field<T> field(std::string_view name, const T& value) {
+    return {name, value};
+}
+
+// "Type{name value, …}", each value as GoogleTest prints it (nested records through their PrintTo).
+template <typename... T>
+void printRecord(std::ostream* os, std::string_view type, const Field<T>&... fields) {
+    *os << type << "{";
+    std::string_view separator;
+    ((*os << separator << fields.name << " " << ::testing::PrintToString(fields.value), separator = ", "), ...);
+    *os << "}";
+}
+
+} // namespace
+
+void PrintTo(const TMDBCastItem& v, std::ostream* os) {
+    printRecord(os, "TMDBCastItem", field("id", v.id), field("name", v.name), field("character", v.character),
+                field("profilePath", v.profilePath), field("order", v.order));
+}
+
+void PrintTo(const TMDBCrewItem& v, std::ostream* os) {
+    printRecord(os, "TMDBCrewItem", field("id", v.id), field("name", v.name), field("job", v.job),
+                field("department", v.department), field("profilePath", v.profilePath));
+}
+
+void PrintTo(const TMDBCredits& v, std::ostream* os) {
+    printRecord(os, "TMDBCredits", field("cast", v.cast), field("crew", v.crew));
+}
+
+void PrintTo(const TMDBAggregateCastItem::Role& v, std::ostream* os) {
+    printRecord(os, "Role", field("character", v.character), field("episodeCount", v.episodeCount));
+}
+
+void PrintTo(const TMDBAggregateCastItem& v, std::ostream* os) {
+    printRecord(os, "TMDBAggregateCastItem", field("id", v.id), field("name", v.name),
+                field("profilePath", v.profilePath), field("roles", v.roles),
+                field("totalEpisodeCount", v.totalEpisodeCount), field("order", v.order));
+}
+
+void PrintTo(const TMDBAggregateCredits& v, std::ostream* os) {
+    printRecord(os, "TMDBAggregateCredits", field("cast", v.cast));
+}
+
+void PrintTo(const TMDBExternalIDs& v, std::ostream* os) {
+    printRecord(os, "TMDBExternalIDs", field("imdbID", v.imdbID), field("tvdbID", v.tvdbID));
+}
+
+void PrintTo(const TMDBImageItem& v, std::ostream* os) {
+    printRecord(os, "TMDBImageItem", field("aspectRatio", v.aspectRatio), field("height", v.height),
+                field("width", v.width), field("iso639_1", v.iso639_1), field("iso3166_1", v.iso3166_1),
+                field("filePath", v.filePath), field("voteAverage", v.voteAverage), field("voteCount", v.voteCount));
+}
+
+void PrintTo(const TMDBImagesBlock& v, std::ostream* os) {
+    printRecord(os, "TMDBImagesBlock", field("backdrops", v.backdrops), field("posters", v.posters),
+                field("logos", v.logos), field("stills", v.stills));
+}
+
+void PrintTo(const TMDBGenre& v, std::ostream* os) {
+    printRecord(os, "TMDBGenre", field("id", v.id), field("name", v.name));
+}
+
+void PrintTo(const TMDBProductionCompany& v, std::ostream* os) {
+    printRecord(os, "TMDBProductionCompany", field("id", v.id), field("name", v.name),
+                field("originCountry", v.originCountry));
+}
+
+void PrintTo(const TMDBProductionCountry& v, std::ostream* os) {
+    printRecord(os, "TMDBProductionCountry", field("iso3166_1", v.iso3166_1), field("name", v.name));
+}
+
+void PrintTo(const TMDBCollectionRef& v, std::ostream* os) {
+    printRecord(os, "TMDBCollectionRef", field("id", v.id), field("name", v.name), field("posterPath", v.posterPath),
+                field("backdropPath", v.backdropPath));
+}
+
+void PrintTo(const TMDBReleaseDateEntry& v, std::ostream* os) {
+    printRecord(os, "TMDBReleaseDateEntry", field("certification", v.certification), field("type", v.type),
+                field("releaseDate", v.releaseDate));
+}
+
+void PrintTo(const TMDBReleaseDatesCountry& v, std::ostream* os) {
+    printRecord(os, "TMDBReleaseDatesCountry", field("iso3166_1", v.iso3166_1), field("releaseDates", v.releaseDates));
+}
+
+void PrintTo(const TMDBReleaseDatesBlock& v, std::ostream* os) {
+    printRecord(os, "TMDBReleaseDatesBlock", field("results", v.results));
+}
+
+void PrintTo(const TMDBMovieDetail& v, std::ostream* os) {
+    printRecord(os, "TMDBMovieDetail", field("id", v.id), field("title", v.title),
+                field("originalTitle", v.originalTitle), field("overview", v.overview), field("tagline", v.tagline),
+                field("releaseDate", v.releaseDate), field("posterPath", v.posterPath),
+                field("backdropPath", v.backdropPath), field("imdbID", v.imdbID), field("voteAverage", v.voteAverage),
+                field("voteCount", v.voteCount), field("popularity", v.popularity), field("genres", v.genres),
+                field("productionCompanies", v.productionCompanies),
+                field("productionCountries", v.productionCountries),
+                field("belongsToCollection", v.belongsToCollection), field("credits", v.credits),
+                field("releaseDates", v.releaseDates), field("externalIDs", v.externalIDs), field("images", v.images),
+                field("originalLanguage", v.originalLanguage));
+}
+
+void PrintTo(const TMDBCollectionPart& v, std::ostream* os) {
+    printRecord(os, "TMDBCollectionPart", field("id", v.id), field("title", v.title));
+}
+
+void PrintTo(const TMDBCollectionDetail& v, std::ostream* os) {
+    printRecord(os, "TMDBCollectionDetail", field("id", v.id), field("name", v.name), field("overview", v.overview),
+                field("posterPath", v.posterPath), field("backdropPath", v.backdropPath), field("parts", v.parts),
+                field("images", v.images));
+}
+
+void PrintTo(const TMDBMovieSearchItem& v, std::ostream* os) {
+    printRecord(os, "TMDBMovieSearchItem", field("id", v.id), field("title", v.title),
+                field("originalTitle", v.originalTitle), field("overview", v.overview),
+                field("releaseDate", v.releaseDate), field("posterPath", v.posterPath),
+                field("backdropPath", v.backdropPath), field("popularity", v.popularity),
+                field("voteAverage", v.voteAverage), field("voteCount", v.voteCount));
+}
+
+void PrintTo(const TMDBMovieSearchResponse& v, std::ostream* os) {
+    printRecord(os, "TMDBMovieSearchResponse", field("page", v.page), field("results", v.results),
+                field("totalResults", v.totalResults));
+}
+
+void PrintTo(const TMDBNetwork& v, std::ostream* os) {
+    printRecord(os, "TMDBNetwork", field("id", v.id), field("name", v.name), field("originCountry", v.originCountry));
+}
+
+void PrintTo(const TMDBSeasonSummary& v, std::ostream* os) {
+    printRecord(os, "TMDBSeasonSummary", field("id", v.id), field("seasonNumber", v.seasonNumber),
+                field("name", v.name), field("overview", v.overview), field("airDate", v.airDate),
+                field("episodeCount", v.episodeCount), field("posterPath", v.posterPath));
+}
+
+void PrintTo(const TMDBContentRatingEntry& v, std::ostream* os) {
+    printRecord(os, "TMDBContentRatingEntry", field("iso3166_1", v.iso3166_1), field("rating", v.rating));
+}
+
+void PrintTo(const TMDBContentRatingsBlock& v, std::ostream* os) {
+    printRecord(os, "TMDBContentRatingsBlock", field("results", v.results));
+}
+
+void PrintTo(const TMDBSeriesDetail& v, std::ostream* os) {
+    printRecord(os, "TMDBSeriesDetail", field("id", v.id), field("name", v.name), field("originalName", v.originalName),
+                field("overview", v.overview), field("firstAirDate", v.firstAirDate), field("status", v.status),
+                field("numberOfSeasons", v.numberOfSeasons), field("numberOfEpisodes", v.numberOfEpisodes),
+                field("posterPath", v.posterPath), field("backdropPath", v.backdropPath),
+                field("voteAverage", v.voteAverage), field("voteCount", v.voteCount),
+                field("popularity", v.popularity), field("genres", v.genres), field("networks", v.networks),
+                field("seasons", v.seasons), field("credits", v.credits), field("contentRatings", v.contentRatings),
+                field("externalIDs", v.externalIDs), field("images", v.images),
+                field("aggregateCredits", v.aggregateCredits), field("originalLanguage", v.originalLanguage));
+}
+
+void PrintTo(const TMDBEpisodeDetail& v, std::ostream* os) {
+    printRecord(os, "TMDBEpisodeDetail", field("id", v.id), field("name", v.name), field("overview", v.overview),
+                field("airDate", v.airDate), field("episodeNumber", v.episodeNumber),
+                field("seasonNumber", v.seasonNumber), field("stillPath", v.stillPath),
+                field("voteAverage", v.voteAverage), field("voteCount", v.voteCount), field("crew", v.crew),
+                field("guestStars", v.guestStars));
+}
+
+void PrintTo(const TMDBSeasonDetail& v, std::ostream* os) {
+    printRecord(os, "TMDBSeasonDetail", field("id", v.id), field("seasonNumber", v.seasonNumber),
+                field("name", v.name), field("overview", v.overview), field("airDate", v.airDate),
+                field("posterPath", v.posterPath), field("episodes", v.episodes), field("credits", v.credits),
+                field("images", v.images));
+}
+
+void PrintTo(const TMDBEpisodeImagesResponse& v, std::ostream* os) {
+    printRecord(os, "TMDBEpisodeImagesResponse", field("id", v.id), field("stills", v.stills));
+}
+
+void PrintTo(const TMDBTVSearchItem& v, std::ostream* os) {
+    printRecord(os, "TMDBTVSearchItem", field("id", v.id), field("name", v.name), field("originalName", v.originalName),
+                field("overview", v.overview), field("firstAirDate", v.firstAirDate),
+                field("posterPath", v.posterPath), field("backdropPath", v.backdropPath),
+                field("popularity", v.popularity), field("voteAverage", v.voteAverage),
+                field("voteCount", v.voteCount));
+}
+
+void PrintTo(const TMDBTVSearchResponse& v, std::ostream* os) {
+    printRecord(os, "TMDBTVSearchResponse", field("page", v.page), field("results", v.results),
+                field("totalResults", v.totalResults));
+}
+
+void PrintTo(const TMDBFindResponse& v, std::ostream* os) {
+    printRecord(os, "TMDBFindResponse", field("movieResults", v.movieResults), field("tvResults", v.tvResults));
 }
 
 namespace ChapterImporter {

@@ -7,11 +7,15 @@
 #include "EBML/ByteRange.hpp"
 #include "Matroska/MatroskaChapters.hpp"
 #include "Matroska/MatroskaParser.hpp"
+#include "Model/ArtworkCandidate.hpp"
 #include "Model/KeyedCoding.hpp"
 #include "Model/TagWriteProgress.hpp"
 #include "Parsing/PlexNameParser.hpp"
 #include "SafeWrite/RecoveredJournalSummary.hpp"
 #include "Skip/SkipChapterPlanner.hpp"
+#include "TMDB/TMDBFilmRecords.hpp"
+#include "TMDB/TMDBSeriesRecords.hpp"
+#include "TMDB/TMDBSharedRecords.hpp"
 
 #include <ostream>
 
@@ -39,6 +43,42 @@ void PrintTo(const ChapterAtom& atom, std::ostream* os);
 void PrintTo(const ChapterEdition& edition, std::ostream* os);
 void PrintTo(const ChapterImportReport& report, std::ostream* os);
 void PrintTo(const SkipChapterPlan& plan, std::ostream* os);
+
+void PrintTo(const ArtworkCandidate& candidate, std::ostream* os);
+
+// TMDB answer records, field by field (they have no keyed form).
+void PrintTo(const TMDBCastItem& value, std::ostream* os);
+void PrintTo(const TMDBCrewItem& value, std::ostream* os);
+void PrintTo(const TMDBCredits& value, std::ostream* os);
+void PrintTo(const TMDBAggregateCastItem::Role& value, std::ostream* os);
+void PrintTo(const TMDBAggregateCastItem& value, std::ostream* os);
+void PrintTo(const TMDBAggregateCredits& value, std::ostream* os);
+void PrintTo(const TMDBExternalIDs& value, std::ostream* os);
+void PrintTo(const TMDBImageItem& value, std::ostream* os);
+void PrintTo(const TMDBImagesBlock& value, std::ostream* os);
+void PrintTo(const TMDBGenre& value, std::ostream* os);
+void PrintTo(const TMDBProductionCompany& value, std::ostream* os);
+void PrintTo(const TMDBProductionCountry& value, std::ostream* os);
+void PrintTo(const TMDBCollectionRef& value, std::ostream* os);
+void PrintTo(const TMDBReleaseDateEntry& value, std::ostream* os);
+void PrintTo(const TMDBReleaseDatesCountry& value, std::ostream* os);
+void PrintTo(const TMDBReleaseDatesBlock& value, std::ostream* os);
+void PrintTo(const TMDBMovieDetail& value, std::ostream* os);
+void PrintTo(const TMDBCollectionPart& value, std::ostream* os);
+void PrintTo(const TMDBCollectionDetail& value, std::ostream* os);
+void PrintTo(const TMDBMovieSearchItem& value, std::ostream* os);
+void PrintTo(const TMDBMovieSearchResponse& value, std::ostream* os);
+void PrintTo(const TMDBNetwork& value, std::ostream* os);
+void PrintTo(const TMDBSeasonSummary& value, std::ostream* os);
+void PrintTo(const TMDBContentRatingEntry& value, std::ostream* os);
+void PrintTo(const TMDBContentRatingsBlock& value, std::ostream* os);
+void PrintTo(const TMDBSeriesDetail& value, std::ostream* os);
+void PrintTo(const TMDBEpisodeDetail& value, std::ostream* os);
+void PrintTo(const TMDBSeasonDetail& value, std::ostream* os);
+void PrintTo(const TMDBEpisodeImagesResponse& value, std::ostream* os);
+void PrintTo(const TMDBTVSearchItem& value, std::ostream* os);
+void PrintTo(const TMDBTVSearchResponse& value, std::ostream* os);
+void PrintTo(const TMDBFindResponse& value, std::ostream* os);
 
 namespace ChapterImporter {
 void PrintTo(const PlannedRename& rename, std::ostream* os);

@@ -18,4 +18,9 @@ namespace tessary::WebAddress {
 // only "/" gives "/", an empty path gives "".
 [[nodiscard]] std::optional<std::string> lastPathComponent(std::string_view address);
 
+// The text as path segments of an address: "/" stays the separator, every other
+// byte outside the unreserved set (letters, digits, "-", ".", "_", "~") is
+// percent-encoded, so that path() gives the text back.
+[[nodiscard]] std::string percentEncodedPath(std::string_view text);
+
 } // namespace tessary::WebAddress
