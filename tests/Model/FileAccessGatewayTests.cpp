@@ -122,6 +122,12 @@ TEST_F(LocalFileAccessGatewayTest, ReadsWholeFilesAndPassesErrorsOn) {
               std::make_error_code(std::errc::no_such_file_or_directory));
     EXPECT_EQ(thrownBy([&] { (void)gateway.readData(scratch.path()); }).code(),
               std::make_error_code(std::errc::is_a_directory));
+
+    // A limited read gives nothing of a file beyond the limit, and fails as a whole read does.
+    EXPECT_EQ(gateway.readDataLimited(scratch / "big.bin", 200'000), bytes(text));
+    EXPECT_EQ(gateway.readDataLimited(scratch / "big.bin", 199'999), std::nullopt);
+    EXPECT_EQ(thrownBy([&] { (void)gateway.readDataLimited(scratch / "missing.nfo", 10); }).code(),
+              std::make_error_code(std::errc::no_such_file_or_directory));
 }
 
 TEST_F(LocalFileAccessGatewayTest, WritesAtomicallyCreatingTheFolderChain) {

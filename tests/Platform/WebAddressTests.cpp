@@ -68,5 +68,34 @@ TEST(WebAddress, ReplacingTheQueryEncodesItemsAndKeepsTheRest) {
     EXPECT_EQ(WebAddress::queryItems(*rebuilt), items);
 }
 
+// The origin decides where credentials may go after a redirect.
+TEST(WebAddress, OriginsCompareSchemeHostAndPortWithDefaultsFilledIn) {
+    EXPECT_EQ(WebAddress::origin("HTTPS://Api.Example/3/x?q=1"), "https://api.example:443");
+    EXPECT_EQ(WebAddress::origin("http://api.example/"), "http://api.example:80");
+    EXPECT_EQ(WebAddress::origin("http://api.example:80/a"), WebAddress::origin("http://API.example/b"));
+    EXPECT_NE(WebAddress::origin("http://127.0.0.1:8080/"), WebAddress::origin("http://127.0.0.1:8081/"));
+    EXPECT_NE(WebAddress::origin("http://h.example/"), WebAddress::origin("https://h.example/"));
+    EXPECT_EQ(WebAddress::origin("not an address"), std::nullopt);
+    EXPECT_EQ(WebAddress::scheme("FILE:///etc/hosts"), "file");
+    EXPECT_EQ(WebAddress::host("http://[::1]:8080/x"), "::1");
+    EXPECT_EQ(WebAddress::host("https://Image.Example/t/p"), "Image.Example");
+}
+
+TEST(WebAddress, LastPathSegmentIsSplitBeforeItIsDecoded) {
+    const struct {
+        const char* address;
+        std::optional<std::string> segment;
+    } cases[] = {
+        {"https://h.example/t/p/w500/a%2Fb.jpg", "a/b.jpg"},
+        {"https://h.example/t/p/w500/..%2F..%2Fx", "../../x"},
+        {"https://h.example/t/p/w500/%2E%2E", ".."},
+        {"https://h.example/t/p/w500/Am%C3%A9lie.jpg/", "Am\u00e9lie.jpg"},
+        {"https://h.example/", ""},
+        {"https://h.example/a/%00", std::nullopt},
+        {"https://h.example/a/%FF", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WebAddress::lastPathSegment(c.address), c.segment) << c.address;
+}
+
 } // namespace
 } // namespace tessary

@@ -6,6 +6,7 @@
 
 #include "EBML/MatroskaID.hpp"
 #include "Matroska/MatroskaParser.hpp"
+#include "Platform/Text.hpp"
 #include "Platform/UUID.hpp"
 #include "SafeWrite/JournalRecord.hpp"
 #include "Sidecars/SidecarMark.hpp"
@@ -121,6 +122,28 @@ void pictureSeeds(const fs::path& root) {
     }
 }
 
+// The writer's documents as they are, marked, in UTF-16 with a byte-order mark
+// and in ISO-8859-1 as declared.
+void nfoSeeds(const fs::path& root) {
+    const Corpus nfo(root, "nfo");
+    for (const auto& file : filesIn(Fuzz::testData("golden/nfo"))) {
+        const Bytes document = Fuzz::readFile(file);
+        const std::string stem = file.stem().string();
+        nfo.add(stem + ".nfo", document);
+        nfo.add(stem + "-marked.nfo", SidecarMark::markNFO(document));
+        Bytes utf16{0xFF, 0xFE};
+        for (const char32_t c : Text::codePoints(Fuzz::textOf(document))) {
+            if (c > 0xFFFF) continue;
+            utf16.push_back(static_cast<std::uint8_t>(c & 0xFF));
+            utf16.push_back(static_cast<std::uint8_t>(c >> 8));
+        }
+        nfo.add(stem + "-utf16.nfo", utf16);
+    }
+    nfo.add("latin1.nfo", std::string_view("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
+                                           "<tvshow><plot>Caf\xE9</plot>"
+                                           "<seasonplot number=\"+01\">Une saison</seasonplot></tvshow>\n"));
+}
+
 void chapterFileSeeds(const fs::path& root) {
     const Corpus chapters(root, "chapter-file");
     for (const auto& file : filesIn(Fuzz::testData("chapters")))
@@ -206,6 +229,7 @@ int main(int argc, char** argv) {
         journalSeeds(root);
         nameSeeds(root);
         tmdbAnswerSeeds(root);
+        nfoSeeds(root);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

@@ -19,6 +19,19 @@ std::size_t CountingFileGateway::totalListings() const {
     return total;
 }
 
+std::size_t CountingFileGateway::subfolderListings(const std::filesystem::path& folder) const {
+    const std::lock_guard guard(lock_);
+    const auto found = subfolderListings_.find(folder.string());
+    return found == subfolderListings_.end() ? 0 : found->second;
+}
+
+std::size_t CountingFileGateway::totalSubfolderListings() const {
+    const std::lock_guard guard(lock_);
+    std::size_t total = 0;
+    for (const auto& [folder, count] : subfolderListings_) total += count;
+    return total;
+}
+
 std::size_t CountingFileGateway::existenceTests() const {
     const std::lock_guard guard(lock_);
     return existenceTests_;
@@ -51,6 +64,15 @@ Bytes CountingFileGateway::readData(const std::filesystem::path& at) const {
     return inner_->readData(at);
 }
 
+std::optional<Bytes> CountingFileGateway::readDataLimited(const std::filesystem::path& at,
+                                                          std::uint64_t limit) const {
+    {
+        const std::lock_guard guard(lock_);
+        ++reads_[at.string()];
+    }
+    return inner_->readDataLimited(at, limit);
+}
+
 void CountingFileGateway::writeDataAtomically(ByteView data, const std::filesystem::path& to) const {
     inner_->writeDataAtomically(data, to);
 }
@@ -60,6 +82,10 @@ void CountingFileGateway::copyFile(const std::filesystem::path& from, const std:
 }
 
 std::vector<std::filesystem::path> CountingFileGateway::subfolders(const std::filesystem::path& of) const {
+    {
+        const std::lock_guard guard(lock_);
+        ++subfolderListings_[of.string()];
+    }
     return inner_->subfolders(of);
 }
 

@@ -10,14 +10,17 @@
 
 namespace tessary::testing {
 
-// Passes every operation to another gateway and counts the folder listings,
-// existence tests and file reads, by the path as asked. Safe to share between threads.
+// Passes every operation to another gateway and counts the folder listings (of
+// names, and of sub-folders apart), existence tests and file reads (whole or
+// limited), by the path as asked. Safe to share between threads.
 class CountingFileGateway final : public FileAccessGateway {
 public:
     explicit CountingFileGateway(std::shared_ptr<const FileAccessGateway> inner);
 
     [[nodiscard]] std::size_t listings(const std::filesystem::path& folder) const;
     [[nodiscard]] std::size_t totalListings() const;
+    [[nodiscard]] std::size_t subfolderListings(const std::filesystem::path& folder) const;
+    [[nodiscard]] std::size_t totalSubfolderListings() const;
     [[nodiscard]] std::size_t existenceTests() const;
     [[nodiscard]] std::size_t reads(const std::filesystem::path& file) const;
     // Every path read, with how often.
@@ -25,6 +28,8 @@ public:
 
     [[nodiscard]] bool fileExists(const std::filesystem::path& at) const override;
     [[nodiscard]] Bytes readData(const std::filesystem::path& at) const override;
+    [[nodiscard]] std::optional<Bytes> readDataLimited(const std::filesystem::path& at,
+                                                       std::uint64_t limit) const override;
     void writeDataAtomically(ByteView data, const std::filesystem::path& to) const override;
     void copyFile(const std::filesystem::path& from, const std::filesystem::path& to) const override;
     [[nodiscard]] std::vector<std::filesystem::path> subfolders(const std::filesystem::path& of) const override;
@@ -39,6 +44,7 @@ private:
     std::shared_ptr<const FileAccessGateway> inner_;
     mutable std::mutex lock_;
     mutable std::map<std::string, std::size_t> listings_;
+    mutable std::map<std::string, std::size_t> subfolderListings_;
     mutable std::size_t existenceTests_ = 0;
     mutable std::map<std::string, std::size_t> reads_;
 };

@@ -80,6 +80,18 @@ void PrintTo(const ChapterImportReport& r, std::ostream* os) {
     for (const auto& warning : r.warnings) *os << "\n  " << warning;
 }
 
+void PrintTo(const HTTPRequest& request, std::ostream* os) {
+    *os << request.method << " " << request.url;
+    for (const auto& [name, value] : request.headers) *os << "\n  " << name << ": " << value;
+    if (request.timeout) *os << "\n  (time-out " << request.timeout->count() << " ms)";
+}
+
+void PrintTo(const HTTPResponse& response, std::ostream* os) {
+    *os << "status " << response.statusCode;
+    for (const auto& [name, value] : response.headers) *os << "\n  " << name << ": " << value;
+    *os << "\n  body (" << response.data.size() << " bytes): " << std::string(response.data.begin(), response.data.end());
+}
+
 void PrintTo(const SkipChapterPlan& plan, std::ostream* os) {
     if (const auto* planned = std::get_if<SkipChapterPlan::Planned>(&plan.value)) {
         *os << "planned:";
@@ -324,5 +336,29 @@ void PrintTo(const NameTokens& t, std::ostream* os) {
         << " edition " << t.edition.value_or("-") << " label " << t.versionLabel.value_or("-");
 }
 } // namespace PlexNameParser
+
+void PrintTo(const LocalNFOSynopses& found, std::ostream* os) {
+    KeyedCoding::Json json = KeyedCoding::Json::object();
+    if (found.series) json["series"] = *found.series;
+    if (found.season) json["season"] = *found.season;
+    const auto numbered = [](const std::map<std::int64_t, std::string>& map) {
+        KeyedCoding::Json out = KeyedCoding::Json::object();
+        for (const auto& [number, text] : map) out[std::to_string(number)] = text;
+        return out;
+    };
+    const auto members = [](const std::vector<CastMember>& cast) {
+        KeyedCoding::Json out = KeyedCoding::Json::array();
+        for (const auto& member : cast) out.push_back(encodeKeyed(member));
+        return out;
+    };
+    json["seasonPlots"] = numbered(found.seasonPlots);
+    json["showSeasonNames"] = numbered(found.showSeasonNames);
+    json["folderSeasonNames"] = numbered(found.folderSeasonNames);
+    json["seriesCastOrder"] = found.seriesCastOrder;
+    json["itemCastOrder"] = found.itemCastOrder;
+    if (found.arrangedSeriesCast) json["arrangedSeriesCast"] = members(*found.arrangedSeriesCast);
+    if (found.arrangedItemCast) json["arrangedItemCast"] = members(*found.arrangedItemCast);
+    *os << json.dump(1);
+}
 
 } // namespace tessary

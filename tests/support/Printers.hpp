@@ -10,8 +10,11 @@
 #include "Model/ArtworkCandidate.hpp"
 #include "Model/KeyedCoding.hpp"
 #include "Model/TagWriteProgress.hpp"
+#include "Network/HTTPRequest.hpp"
+#include "Network/HTTPResponse.hpp"
 #include "Parsing/PlexNameParser.hpp"
 #include "SafeWrite/RecoveredJournalSummary.hpp"
+#include "Sidecars/LocalNFOSynopses.hpp"
 #include "Skip/SkipChapterPlanner.hpp"
 #include "TMDB/TMDBFilmRecords.hpp"
 #include "TMDB/TMDBSeriesRecords.hpp"
@@ -43,6 +46,7 @@ void PrintTo(const ChapterAtom& atom, std::ostream* os);
 void PrintTo(const ChapterEdition& edition, std::ostream* os);
 void PrintTo(const ChapterImportReport& report, std::ostream* os);
 void PrintTo(const SkipChapterPlan& plan, std::ostream* os);
+void PrintTo(const LocalNFOSynopses& found, std::ostream* os);
 
 void PrintTo(const ArtworkCandidate& candidate, std::ostream* os);
 
@@ -79,6 +83,9 @@ void PrintTo(const TMDBEpisodeImagesResponse& value, std::ostream* os);
 void PrintTo(const TMDBTVSearchItem& value, std::ostream* os);
 void PrintTo(const TMDBTVSearchResponse& value, std::ostream* os);
 void PrintTo(const TMDBFindResponse& value, std::ostream* os);
+
+void PrintTo(const HTTPRequest& request, std::ostream* os);
+void PrintTo(const HTTPResponse& response, std::ostream* os);
 
 namespace ChapterImporter {
 void PrintTo(const PlannedRename& rename, std::ostream* os);

@@ -19,6 +19,12 @@ void FileAccessGateway::copyFileCounting(const std::filesystem::path& from, cons
     if (!error && onCopied) onCopied(size);
 }
 
+std::optional<Bytes> FileAccessGateway::readDataLimited(const std::filesystem::path& at, std::uint64_t limit) const {
+    Bytes data = readData(at);
+    if (data.size() > limit) return std::nullopt;
+    return data;
+}
+
 std::string FileAccessGateway::foldedName(std::string_view name) {
     if (Text::isValidUTF8(name)) return Text::lowercased(Text::nfc(name));
     std::string folded(name);

@@ -32,6 +32,11 @@ public:
     [[nodiscard]] virtual bool isFolder(const std::filesystem::path& at) const;
     // The whole file.
     [[nodiscard]] virtual Bytes readData(const std::filesystem::path& at) const = 0;
+    // The whole file, or absent when it holds more than limit bytes: for files
+    // from outside that are read whole, so that a huge one is never loaded. This
+    // default reads the file with readData and then measures it.
+    [[nodiscard]] virtual std::optional<Bytes> readDataLimited(const std::filesystem::path& at,
+                                                               std::uint64_t limit) const;
     // Creates missing folders, then replaces the file atomically and durably.
     virtual void writeDataAtomically(ByteView data, const std::filesystem::path& to) const = 0;
     // Creates missing folders, then replaces the destination atomically with a

@@ -159,6 +159,10 @@ bool LocalFileAccessGateway::isFolder(const fs::path& at) const {
 
 Bytes LocalFileAccessGateway::readData(const fs::path& at) const { return FileSystemCalls::readWholeFile(at); }
 
+std::optional<Bytes> LocalFileAccessGateway::readDataLimited(const fs::path& at, std::uint64_t limit) const {
+    return FileSystemCalls::readWholeFile(at, limit);
+}
+
 void LocalFileAccessGateway::writeDataAtomically(ByteView data, const fs::path& to) const {
     constexpr const char* operation = "save";
     if (!to.has_filename()) fail(operation, to, EISDIR);

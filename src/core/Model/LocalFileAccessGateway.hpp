@@ -15,6 +15,9 @@ public:
     [[nodiscard]] bool fileExists(const std::filesystem::path& at) const override;
     [[nodiscard]] bool isFolder(const std::filesystem::path& at) const override;
     [[nodiscard]] Bytes readData(const std::filesystem::path& at) const override;
+    // Stops reading as soon as the file proves longer than the limit.
+    [[nodiscard]] std::optional<Bytes> readDataLimited(const std::filesystem::path& at,
+                                                       std::uint64_t limit) const override;
     void writeDataAtomically(ByteView data, const std::filesystem::path& to) const override;
     void copyFile(const std::filesystem::path& from, const std::filesystem::path& to) const override;
     // Tells the bytes copied after every piece of at most copyPieceSize bytes.

@@ -30,6 +30,13 @@ const icu::Normalizer2& nfcInstance() {
 
 template <typename Pred>
 std::string trimming(std::string_view text, Pred inSet) {
+    // Text that starts and ends with an ASCII character outside the set needs no
+    // look at the characters between.
+    if (!text.empty()) {
+        const auto front = static_cast<unsigned char>(text.front());
+        const auto back = static_cast<unsigned char>(text.back());
+        if (front < 0x80 && back < 0x80 && !inSet(front) && !inSet(back)) return std::string(text);
+    }
     std::size_t first = text.size();
     forEachCodePoint(text, [&](char32_t c, std::size_t start, std::size_t) {
         if (inSet(c)) return true;
@@ -74,7 +81,17 @@ std::string replacingInvalidUTF8(std::string_view text) {
     return out;
 }
 
+// For ASCII text the full mappings are the ASCII ones; names and keys are mostly
+// ASCII, and some inputs hold hundreds of thousands of them.
+namespace {
+bool isASCII(std::string_view text) noexcept {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+} // namespace
+
 std::string nfc(std::string_view text) {
+    // ASCII text is in every normal form.
+    if (isASCII(text)) return std::string(text);
     const auto& normalizer = nfcInstance();
     UErrorCode status = U_ZERO_ERROR;
     if (isValidUTF8(text) && normalizer.isNormalized(toICU(text), status) && U_SUCCESS(status)) {
@@ -96,13 +113,6 @@ bool canonicallyEqual(std::string_view a, std::string_view b) {
     return a == b || nfc(a) == nfc(b);
 }
 
-// For ASCII text the full mappings are the ASCII ones; names and keys are mostly
-// ASCII, and some inputs hold hundreds of thousands of them.
-namespace {
-bool isASCII(std::string_view text) noexcept {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-} // namespace
 
 std::string lowercased(std::string_view text) {
     if (isASCII(text)) {
@@ -130,11 +140,14 @@ std::string uppercased(std::string_view text) {
     return fromICU(s);
 }
 
+// The ASCII members of both sets are known, so the common case asks ICU nothing.
 bool isWhitespace(char32_t c) noexcept {
-    return c == U'\t' || u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
+    if (c < 0x80) return c == U' ' || c == U'\t';
+    return u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
 }
 
 bool isWhitespaceOrNewline(char32_t c) noexcept {
+    if (c < 0x80) return c == U' ' || (c >= U'\t' && c <= U'\r');
     return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE) != 0;
 }
 

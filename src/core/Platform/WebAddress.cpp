@@ -111,6 +111,26 @@ void appendPercentEncoded(std::string& out, std::string_view text) {
     }
 }
 
+// One part of a parsed address as libcurl gives it; absent when the address
+// does not parse or lacks the part.
+std::optional<std::string> part(std::string_view address, CURLUPart which, unsigned int flags) {
+    const auto handle = parsed(address);
+    if (!handle) return std::nullopt;
+    char* raw = nullptr;
+    const CURLUcode result = curl_url_get(handle.get(), which, &raw, flags);
+    const std::unique_ptr<char, CurlTextDeleter> text(raw);
+    if (result == CURLUE_OUT_OF_MEMORY) throw std::bad_alloc();
+    if (result != CURLUE_OK || !text) return std::nullopt;
+    return std::string(text.get());
+}
+
+std::string asciiLowercased(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
 } // namespace
 
 std::optional<std::string> path(std::string_view address) {
@@ -191,22 +211,50 @@ std::optional<std::string> replacingQuery(std::string_view address,
 }
 
 std::string percentEncodedPath(std::string_view text) {
-    static constexpr char hex[] = "0123456789ABCDEF";
     std::string encoded;
     encoded.reserve(text.size());
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        const bool kept = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
-                          byte == '-' || byte == '.' || byte == '_' || byte == '~' || byte == '/';
-        if (kept) {
-            encoded.push_back(c);
-        } else {
-            encoded.push_back('%');
-            encoded.push_back(hex[byte >> 4]);
-            encoded.push_back(hex[byte & 0x0F]);
-        }
+    std::size_t start = 0;
+    while (true) {
+        const auto slash = text.find('/', start);
+        appendPercentEncoded(encoded, text.substr(start, slash == std::string_view::npos ? slash : slash - start));
+        if (slash == std::string_view::npos) return encoded;
+        encoded.push_back('/');
+        start = slash + 1;
     }
-    return encoded;
+}
+
+std::optional<std::string> scheme(std::string_view address) {
+    auto text = part(address, CURLUPART_SCHEME, 0);
+    if (!text) return std::nullopt;
+    return asciiLowercased(std::move(*text));
+}
+
+std::optional<std::string> host(std::string_view address) {
+    auto text = part(address, CURLUPART_HOST, 0);
+    if (!text) return std::nullopt;
+    if (text->size() >= 2 && text->front() == '[' && text->back() == ']') return text->substr(1, text->size() - 2);
+    return text;
+}
+
+std::optional<std::string> origin(std::string_view address) {
+    const auto schemeText = scheme(address);
+    const auto hostText = part(address, CURLUPART_HOST, 0);
+    const auto port = part(address, CURLUPART_PORT, CURLU_DEFAULT_PORT);
+    if (!schemeText || !hostText || !port) return std::nullopt;
+    return *schemeText + "://" + asciiLowercased(*hostText) + ":" + *port;
+}
+
+std::optional<std::string> lastPathSegment(std::string_view address) {
+    const auto written = part(address, CURLUPART_PATH, 0);
+    if (!written) return std::nullopt;
+    const std::string_view p(*written);
+    const auto last = p.find_last_not_of('/');
+    if (last == std::string_view::npos) return std::string();
+    const auto slash = p.rfind('/', last);
+    const auto start = slash == std::string_view::npos ? 0 : slash + 1;
+    auto decoded = percentDecoded(p.substr(start, last + 1 - start));
+    if (!decoded || decoded->find('\0') != std::string::npos || !Text::isValidUTF8(*decoded)) return std::nullopt;
+    return decoded;
 }
 
 } // namespace tessary::WebAddress

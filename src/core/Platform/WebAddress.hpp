@@ -46,4 +46,19 @@ struct QueryItem {
 // percent-encoded, so that path() gives the text back.
 [[nodiscard]] std::string percentEncodedPath(std::string_view text);
 
+// The scheme, lower-cased ("HTTPS://h/" gives "https").
+[[nodiscard]] std::optional<std::string> scheme(std::string_view address);
+
+// The host as written (no port, no brackets around an IPv6 address).
+[[nodiscard]] std::optional<std::string> host(std::string_view address);
+
+// Scheme, host and port, lower-cased and with the scheme's default port filled
+// in, as one text: two addresses are on the same server when these are equal.
+[[nodiscard]] std::optional<std::string> origin(std::string_view address);
+
+// The last segment of the path as written (trailing "/" passed over), then
+// percent-decoded: "a%2Fb" stays one segment and gives "a/b". An empty path or
+// one of only "/" gives "". Absent as for path.
+[[nodiscard]] std::optional<std::string> lastPathSegment(std::string_view address);
+
 } // namespace tessary::WebAddress

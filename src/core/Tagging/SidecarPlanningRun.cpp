@@ -53,7 +53,7 @@ private:
     // std::map never moves its values, so a reference stays valid for the run.
     template <typename T, typename List>
     const T& remembered(std::map<std::string, T>& memo, const fs::path& folder, List list) const {
-        const std::string key = PlexPaths::lexicalPath(folder);
+        const std::string key = FileIdentity::lexicalPath(folder);
         {
             const std::lock_guard guard(lock_);
             if (const auto found = memo.find(key); found != memo.end()) return found->second;
@@ -77,7 +77,7 @@ SidecarPlanningRun::SidecarPlanningRun(std::shared_ptr<const FileAccessGateway> 
 const FileAccessGateway& SidecarPlanningRun::gateway() const noexcept { return *listings_; }
 
 std::string SidecarPlanningRun::placeKey(const fs::path& path) {
-    return PlexPaths::lexicalPath(path.parent_path()) + '\0' + FileAccessGateway::foldedName(path.filename().native());
+    return FileIdentity::lexicalPath(path.parent_path()) + '\0' + FileAccessGateway::foldedName(path.filename().native());
 }
 
 bool SidecarPlanningRun::isPlanned(const fs::path& path) const { return planned_.contains(placeKey(path)); }
@@ -185,7 +185,7 @@ void SidecarPlanningRun::addFile(const fs::path& path, SidecarKind kind, std::st
 }
 
 SidecarFileAction SidecarPlanningRun::removal(const fs::path& item) {
-    const std::string key = PlexPaths::lexicalPath(item.parent_path());
+    const std::string key = FileIdentity::lexicalPath(item.parent_path());
     auto found = trash_.find(key);
     if (found == trash_.end()) found = trash_.emplace(key, listings_->hasTrash(item)).first;
     return found->second ? SidecarFileAction::remove : SidecarFileAction::deleteFile;

@@ -1,0 +1,213 @@
+#include "Sidecars/LocalNFOSynopses.hpp"
+
+#include "Model/LocalFolderCache.hpp"
+#include "Parsing/PlexNameParser.hpp"
+#include "Matroska/TagReading.hpp"
+#include "Platform/FileError.hpp"
+#include "Platform/Text.hpp"
+#include "Platform/FileIdentity.hpp"
+#include "Sidecars/CastOrder.hpp"
+#include "Sidecars/FilmFolderLayout.hpp"
+
+#include <utility>
+
+namespace tessary {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Document = std::shared_ptr<const XMLDocument>;
+using SeriesRecord = std::shared_ptr<const LocalNFOSynopses>;
+
+fs::path withNFOExtension(const fs::path& video) {
+    fs::path nfo = video;
+    nfo.replace_extension("nfo");
+    return nfo;
+}
+
+std::optional<std::int64_t> seasonFolderNumber(const fs::path& folder) {
+    return PlexNameParser::parseSeasonFolderNumber(Text::nfc(folder.filename().native()));
+}
+
+// The first candidate whose document is present; the later ones are not opened.
+Document firstDocument(const std::vector<fs::path>& candidates, LocalFolderCache& folders) {
+    for (const auto& candidate : candidates) {
+        if (auto document = LocalNFOSynopses::document(candidate, folders)) return document;
+    }
+    return nullptr;
+}
+
+// The cast of the film's or episode's own NFO.
+void readItemCast(const Document& document, std::string_view rootPath, LocalNFOSynopses& into) {
+    if (!document) return;
+    into.itemCastOrder = LocalNFOSynopses::actorNames(*document, rootPath);
+    into.arrangedItemCast = LocalNFOSynopses::arrangedCast(*document, rootPath);
+}
+
+LocalNFOSynopses findForFilm(const fs::path& video, const MediaMetadata& metadata,
+                             const FileAccessGateway& gateway, LocalFolderCache& folders) {
+    const fs::path folder = video.parent_path();
+    const auto layout = FilmFolderLayout::examine(video, metadata, FilmSidecarNaming::folder, gateway);
+    std::vector<fs::path> candidates;
+    if (layout.ownFolder && layout.onlyFilm) candidates.push_back(folder / "movie.nfo");
+    candidates.push_back(withNFOExtension(video));
+    for (const auto& stem : layout.strandedStems) candidates.push_back(folder / (stem + ".nfo"));
+
+    LocalNFOSynopses found;
+    readItemCast(firstDocument(candidates, folders), "/movie", found);
+    return found;
+}
+
+LocalNFOSynopses findForEpisode(const fs::path& video, const MediaMetadata& metadata, LocalFolderCache& folders) {
+    LocalNFOSynopses found;
+    readItemCast(LocalNFOSynopses::document(withNFOExtension(video), folders), "/episodedetails", found);
+
+    const fs::path folder = video.parent_path();
+    const std::string showTitle = metadata.collection ? metadata.collection->title : std::string();
+    const auto seriesFolder = PlexNameParser::seriesFolder(folder, showTitle);
+    if (!seriesFolder) return found;
+
+    const std::string seriesKey = FileIdentity::lexicalPath(*seriesFolder);
+    // Held through a pointer, so that each episode copies the record once, into its own.
+    const auto series = folders.value<SeriesRecord>("tvshow.nfo:" + seriesKey, [&] {
+        return std::make_shared<const LocalNFOSynopses>(LocalNFOSynopses::seriesFolder(*seriesFolder, folders));
+    });
+    found.series = series->series;
+    found.seasonPlots = series->seasonPlots;
+    found.showSeasonNames = series->showSeasonNames;
+    found.folderSeasonNames = series->folderSeasonNames;
+    found.seriesCastOrder = series->seriesCastOrder;
+    found.arrangedSeriesCast = series->arrangedSeriesCast;
+
+    // Only a season folder has a season synopsis: an episode lying in the series
+    // folder itself has none. Whether the folder is one is decided once with its
+    // memo, since it depends on the folder alone.
+    const fs::path seasonNFO = folder / "season.nfo";
+    found.season = folders.value<std::optional<std::string>>(
+        "season-plot:" + FileIdentity::lexicalPath(seasonNFO), [&]() -> std::optional<std::string> {
+            if (!seasonFolderNumber(folder) || FileIdentity::lexicalPath(folder) == seriesKey) return std::nullopt;
+            const auto document = LocalNFOSynopses::document(seasonNFO, folders);
+            if (!document) return std::nullopt;
+            return LocalNFOSynopses::text(*document, "/season/plot");
+        });
+    return found;
+}
+
+// Applies the cast read from an NFO to one cast: a hand-arranged one replaces it
+// (pictures carried over by name) and marks it arranged; otherwise the NFO's
+// actor order reorders it.
+void applyCast(const std::optional<std::vector<CastMember>>& arranged, const std::vector<std::string>& order,
+               std::vector<CastMember>& cast, std::optional<bool>& castArranged) {
+    if (arranged) {
+        cast = CastOrder::keeping(*arranged, std::move(cast));
+        castArranged = true;
+    } else if (!order.empty()) {
+        cast = CastOrder::resequence(std::move(cast), order);
+    }
+}
+
+template <typename Map>
+std::optional<typename Map::mapped_type> entry(const Map& map, const typename Map::key_type& key) {
+    const auto found = map.find(key);
+    if (found == map.end()) return std::nullopt;
+    return found->second;
+}
+
+} // namespace
+
+std::shared_ptr<const XMLDocument> LocalNFOSynopses::document(const fs::path& path, LocalFolderCache& folders) {
+    return folders.value<Document>("nfo:" + FileIdentity::lexicalPath(path), [&]() -> Document {
+        // Read under the name the folder lists, which may differ in letter case
+        // from the asked one: "Movie.NFO" answers to "movie.nfo".
+        const auto listed = folders.listedItem(path);
+        if (!listed) return nullptr;
+        std::optional<Bytes> bytes;
+        try {
+            bytes = folders.fileGateway().readDataLimited(*listed, XMLDocument::maximumSize);
+        } catch (const FileError&) {
+            // An unreadable file is as good as a missing one, and remembered so.
+            return nullptr;
+        }
+        if (!bytes) return nullptr;
+        auto parsed = XMLDocument::parse(std::move(*bytes));
+        if (!parsed) return nullptr;
+        return std::make_shared<const XMLDocument>(std::move(*parsed));
+    });
+}
+
+LocalNFOSynopses LocalNFOSynopses::seriesFolder(const fs::path& folder, LocalFolderCache& folders) {
+    LocalNFOSynopses record;
+    if (const auto show = document(folder / "tvshow.nfo", folders)) {
+        record.series = text(*show, "/tvshow/plot");
+        record.seriesCastOrder = actorNames(*show, "/tvshow");
+        record.arrangedSeriesCast = arrangedCast(*show, "/tvshow");
+        record.seasonPlots = numberedTexts(*show, "/tvshow/seasonplot");
+        // A default name is skipped as it is read, so it never hides an earlier real one.
+        record.showSeasonNames =
+            numberedTexts(*show, "/tvshow/namedseason", [](std::int64_t number, std::string_view name) {
+                return !PlexNameParser::isDefaultSeasonName(name, number);
+            });
+    }
+    for (const auto& subfolder : folders.fileGateway().subfolders(folder)) {
+        const auto number = seasonFolderNumber(subfolder);
+        if (!number) continue;
+        const auto season = document(subfolder / "season.nfo", folders);
+        if (!season) continue;
+        const auto title = text(*season, "/season/title");
+        if (title && !PlexNameParser::isDefaultSeasonName(*title, *number)) {
+            record.folderSeasonNames.insert_or_assign(*number, *title);
+        }
+    }
+    return record;
+}
+
+LocalNFOSynopses LocalNFOSynopses::find(const fs::path& video, const MediaMetadata& metadata,
+                                        const std::shared_ptr<const FileAccessGateway>& fileGateway,
+                                        LocalFolderCache* folders) {
+    std::optional<LocalFolderCache> own;
+    LocalFolderCache& cache = folders ? *folders : own.emplace(fileGateway);
+    if (metadata.kind.isFilm()) return findForFilm(video, metadata, *fileGateway, cache);
+    if (metadata.kind.isEpisode()) return findForEpisode(video, metadata, cache);
+    // Extras and alternative versions have no NFO of their own to read.
+    return {};
+}
+
+void LocalNFOSynopses::apply(MediaMetadata& to, const std::set<MetadataFieldKey>& editedFields,
+                             const std::optional<std::string>& fileSeasonName) const {
+    const auto edited = [&](MetadataFieldKey key) { return editedFields.contains(key); };
+
+    if (to.collection) {
+        if (series && !edited(MetadataFieldKey::seriesSummary)) to.collection->summary = series;
+        for (const auto& [number, plot] : seasonPlots) to.collection->seasonSummaries.insert_or_assign(number, plot);
+        std::map<std::int64_t, std::string> names = showSeasonNames;
+        for (const auto& [number, name] : folderSeasonNames) names.insert_or_assign(number, name);
+        for (const auto& [number, name] : names) to.collection->namedSeasons.insert_or_assign(number, name);
+    }
+
+    if (to.season && !edited(MetadataFieldKey::seasonSummary)) {
+        if (season) {
+            to.season->summary = season;
+        } else if (auto plot = entry(seasonPlots, to.season->number)) {
+            to.season->summary = std::move(plot);
+        }
+    }
+
+    if (!edited(MetadataFieldKey::cast)) applyCast(arrangedItemCast, itemCastOrder, to.item.cast, to.item.castArranged);
+    if (to.collection && !edited(MetadataFieldKey::seriesCast)) {
+        applyCast(arrangedSeriesCast, seriesCastOrder, to.collection->cast, to.collection->castArranged);
+    }
+
+    if (to.season && !edited(MetadataFieldKey::seasonTitle)) {
+        const std::int64_t number = to.season->number;
+        std::optional<std::string> fileName = fileSeasonName;
+        if (fileName && PlexNameParser::isDefaultSeasonName(*fileName, number)) fileName.reset();
+        std::optional<std::string> name = entry(folderSeasonNames, number);
+        if (!name) name = std::move(fileName);
+        if (!name) name = entry(showSeasonNames, number);
+        if (!name) return;
+        to.season->title = *name;
+        if (to.collection) to.collection->namedSeasons.insert_or_assign(number, *name);
+    }
+}
+
+} // namespace tessary

@@ -1,0 +1,120 @@
+// The readings of one parsed NFO document, apart from the finding of the files
+// so that they can be exercised on any bytes without a folder around them.
+#include "Sidecars/LocalNFOSynopses.hpp"
+
+#include "Platform/CheckedArithmetic.hpp"
+#include "Platform/Text.hpp"
+#include "Sidecars/NFOWriter.hpp"
+
+#include <algorithm>
+#include <limits>
+
+namespace tessary {
+namespace {
+
+std::optional<std::string> nonEmpty(std::string text) {
+    if (text.empty()) return std::nullopt;
+    return text;
+}
+
+std::optional<std::string> childText(const XMLDocument::Node& element, std::string_view name) {
+    const auto child = element.firstChildElement(name);
+    if (!child) return std::nullopt;
+    return nonEmpty(Text::trimmingWhitespaceAndNewlines(child->stringValue()));
+}
+
+std::string joined(std::string_view rootPath, std::string_view suffix) {
+    std::string path(rootPath);
+    path += suffix;
+    return path;
+}
+
+} // namespace
+
+std::optional<std::string> LocalNFOSynopses::text(const XMLDocument& document, std::string_view xpath) {
+    const auto nodes = document.select(xpath);
+    if (!nodes || nodes->empty()) return std::nullopt;
+    // Only the first node counts, even when it is blank and a later one is not.
+    return nonEmpty(Text::trimmingWhitespaceAndNewlines(nodes->front().stringValue()));
+}
+
+std::vector<std::string> LocalNFOSynopses::actorNames(const XMLDocument& document, std::string_view rootPath) {
+    std::vector<std::string> names;
+    const auto nodes = document.select(joined(rootPath, "/actor/name"));
+    if (!nodes) return names;
+    for (const auto& node : *nodes) {
+        if (auto name = nonEmpty(Text::trimmingWhitespaceAndNewlines(node.stringValue()))) {
+            names.push_back(std::move(*name));
+        }
+    }
+    return names;
+}
+
+std::optional<std::vector<CastMember>> LocalNFOSynopses::arrangedCast(const XMLDocument& document,
+                                                                      std::string_view rootPath) {
+    const auto comments = document.select(joined(rootPath, "/comment()"));
+    if (!comments) return std::nullopt;
+    const bool marked = std::any_of(comments->begin(), comments->end(), [](const XMLDocument::Node& comment) {
+        return comment.stringValue().find(NFOWriter::castArrangedMarker) != std::string::npos;
+    });
+    if (!marked) return std::nullopt;
+
+    std::vector<CastMember> cast;
+    const auto actors = document.select(joined(rootPath, "/actor"));
+    if (!actors) return cast;
+    for (const auto& actor : *actors) {
+        if (!actor.isElement()) continue;
+        auto name = childText(actor, "name");
+        if (!name) continue;
+        cast.push_back(CastMember{
+            .actor = std::move(*name),
+            .character = childText(actor, "role"),
+            .thumbURL = childText(actor, "thumb"),
+        });
+    }
+    return cast;
+}
+
+std::map<std::int64_t, std::string> LocalNFOSynopses::numberedTexts(
+    const XMLDocument& document, std::string_view xpath,
+    const std::function<bool(std::int64_t number, std::string_view text)>& accepts) {
+    std::map<std::int64_t, std::string> texts;
+    const auto nodes = document.select(xpath);
+    if (!nodes) return texts;
+    for (const auto& node : *nodes) {
+        if (!node.isElement()) continue;
+        const auto attribute = node.attribute("number");
+        const auto number = attribute ? seasonNumber(*attribute) : std::nullopt;
+        if (!number) continue;
+        auto value = nonEmpty(Text::trimmingWhitespaceAndNewlines(node.stringValue()));
+        if (!value || (accepts && !accepts(*number, *value))) continue;
+        texts.insert_or_assign(*number, std::move(*value));
+    }
+    return texts;
+}
+
+std::optional<std::int64_t> LocalNFOSynopses::seasonNumber(std::string_view attribute) {
+    bool negative = false;
+    if (!attribute.empty() && (attribute.front() == '+' || attribute.front() == '-')) {
+        negative = attribute.front() == '-';
+        attribute.remove_prefix(1);
+    }
+    if (attribute.empty()) return std::nullopt;
+    // The magnitude, allowed one beyond the largest positive value for the most negative one.
+    constexpr std::uint64_t largest = std::uint64_t{std::numeric_limits<std::int64_t>::max()};
+    const std::uint64_t limit = negative ? largest + 1 : largest;
+    std::uint64_t magnitude = 0;
+    for (const char c : attribute) {
+        if (c < '0' || c > '9') return std::nullopt;
+        const auto next = CheckedArithmetic::multiply(magnitude, 10).and_then([&](std::uint64_t tens) {
+            return CheckedArithmetic::add(tens, static_cast<std::uint64_t>(c - '0'));
+        });
+        if (!next || *next > limit) return std::nullopt;
+        magnitude = *next;
+    }
+    if (!negative) return static_cast<std::int64_t>(magnitude);
+    // Negated in unsigned arithmetic, so the most negative value needs no larger type.
+    return static_cast<std::int64_t>(~magnitude + 1);
+}
+
+} // namespace tessary

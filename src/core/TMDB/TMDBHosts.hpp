@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+namespace tessary {
+
+// The hosts of TMDB's web API and of its picture service, on which the TMDB
+// client builds its addresses. Tests point them elsewhere.
+struct TMDBHosts {
+    std::string api = "api.themoviedb.org";
+    std::string images = "image.tmdb.org";
+    bool operator==(const TMDBHosts&) const = default;
+};
+
+} // namespace tessary

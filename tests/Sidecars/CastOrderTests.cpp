@@ -1,0 +1,121 @@
+#include "Sidecars/CastOrder.hpp"
+#include "support/Printers.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tessary {
+namespace {
+
+CastMember member(std::string actor, std::optional<std::string> character = std::nullopt) {
+    return CastMember{.actor = std::move(actor), .character = std::move(character)};
+}
+
+std::vector<CastMember> members(std::initializer_list<std::string> actors) {
+    std::vector<CastMember> cast;
+    for (const auto& actor : actors) cast.push_back(member(actor));
+    return cast;
+}
+
+std::vector<std::string> actors(const std::vector<CastMember>& cast) {
+    std::vector<std::string> names;
+    for (const auto& each : cast) names.push_back(each.actor);
+    return names;
+}
+
+ArtworkAsset photo(std::uint8_t shade) { return ArtworkAsset{.data = Bytes{shade}, .mimeType = "image/jpeg"}; }
+
+TEST(CastOrder, MovingPutsTheMemberAtTheTargetsFormerIndex) {
+    struct Case {
+        std::string from, onto;
+        std::optional<std::vector<std::string>> result;
+    };
+    const std::vector<Case> cases{
+        {"A|", "C|", std::vector<std::string>{"B", "C", "A", "D"}},
+        {"D|", "B|", std::vector<std::string>{"A", "D", "B", "C"}},
+        {"A|", "B|", std::vector<std::string>{"B", "A", "C", "D"}},
+        {"B|", "A|", std::vector<std::string>{"B", "A", "C", "D"}},
+        {"A|", "D|", std::vector<std::string>{"B", "C", "D", "A"}},
+        {"D|", "A|", std::vector<std::string>{"D", "A", "B", "C"}},
+        {"C|", "C|", std::nullopt},
+        {"E|", "A|", std::nullopt},
+        {"A|", "E|", std::nullopt},
+        {"A", "B|", std::nullopt}, // an identifier is the actor, "|" and the character
+    };
+    const auto cast = members({"A", "B", "C", "D"});
+    for (const auto& c : cases) {
+        const auto moved = CastOrder::moving(c.from, c.onto, cast);
+        ASSERT_EQ(moved.has_value(), c.result.has_value()) << c.from << " onto " << c.onto;
+        if (moved) {
+            EXPECT_EQ(actors(*moved), *c.result) << c.from << " onto " << c.onto;
+        }
+    }
+}
+
+TEST(CastOrder, MovingTakesTheFirstOfMembersSharingAnIdentifier) {
+    const std::vector<CastMember> cast{member("A", "x"), member("B"), CastMember{.actor = "A", .character = "x",
+                                                                                 .thumbURL = "second"},
+                                       member("C", "")};
+    const auto moved = CastOrder::moving("A|x", "C|", cast);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(*moved, (std::vector<CastMember>{cast[1], cast[2], cast[3], cast[0]}));
+    const auto onto = CastOrder::moving("C|", "A|x", cast);
+    ASSERT_TRUE(onto);
+    EXPECT_EQ(*onto, (std::vector<CastMember>{cast[3], cast[0], cast[1], cast[2]}));
+}
+
+TEST(CastOrder, ResequenceOrdersTheNamedMembersInTheirOwnPlaces) {
+    struct Case {
+        std::string label;
+        std::vector<std::string> cast, names, result;
+    };
+    const std::vector<Case> cases{
+        {"the example", {"A", "X", "B", "C"}, {"C", "A"}, {"C", "X", "B", "A"}},
+        {"case and surrounding blanks", {"anna", "Bob", "Carl"}, {" CARL\n", "\tANNA "}, {"Carl", "Bob", "anna"}},
+        {"inner spacing differs", {"Anna Lee", "Bob"}, {"Bob", "Anna  Lee"}, {"Anna Lee", "Bob"}},
+        {"a repeated name keeps its first rank", {"A", "B", "C"}, {"C", "A", "C", "B"}, {"C", "A", "B"}},
+        {"no name matches", {"A", "B"}, {"Y", "Z"}, {"A", "B"}},
+        {"no names", {"A", "B"}, {}, {"A", "B"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<CastMember> cast;
+        for (const auto& actor : c.cast) cast.push_back(member(actor));
+        EXPECT_EQ(actors(CastOrder::resequence(cast, c.names)), c.result) << c.label;
+    }
+}
+
+TEST(CastOrder, ResequenceKeepsTheOrderOfMembersOfEqualRank) {
+    // The same actor in two roles, and two actors whose names give the same key.
+    const std::vector<CastMember> cast{member("A", "one"), member("B"), member("A", "two"), member("c"),
+                                       member(" C", "other")};
+    const auto sorted = CastOrder::resequence(cast, {"C", "A"});
+    EXPECT_EQ(sorted, (std::vector<CastMember>{cast[3], cast[1], cast[4], cast[0], cast[2]}));
+}
+
+TEST(CastOrder, KeepingTakesTheArrangedListWithPicturesFromTheCurrentCast) {
+    const std::vector<CastMember> current{
+        CastMember{.actor = "Anna", .character = "Queen", .thumbURL = "https://x/anna.jpg", .photo = photo(1)},
+        CastMember{.actor = "Bob", .character = "King", .thumbURL = "https://x/bob.jpg", .photo = photo(2)},
+        CastMember{.actor = "bob ", .thumbURL = "https://x/bob-2.jpg", .photo = photo(3)},
+        CastMember{.actor = "Dropped", .thumbURL = "https://x/dropped.jpg"},
+    };
+    const std::vector<CastMember> arranged{
+        CastMember{.actor = "BOB"},
+        CastMember{.actor = "Anna", .thumbURL = "https://y/own.jpg"},
+        CastMember{.actor = "Newcomer", .character = "Page"},
+        CastMember{.actor = "Bob", .character = "Jester"},
+    };
+    EXPECT_EQ(CastOrder::keeping(arranged, current),
+              (std::vector<CastMember>{
+                  CastMember{.actor = "BOB", .thumbURL = "https://x/bob.jpg", .photo = photo(2)},
+                  CastMember{.actor = "Anna", .thumbURL = "https://y/own.jpg", .photo = photo(1)},
+                  CastMember{.actor = "Newcomer", .character = "Page"},
+                  CastMember{.actor = "Bob", .character = "Jester", .thumbURL = "https://x/bob.jpg", .photo = photo(2)},
+              }));
+    EXPECT_EQ(CastOrder::keeping({}, current), std::vector<CastMember>{});
+}
+
+} // namespace
+} // namespace tessary
