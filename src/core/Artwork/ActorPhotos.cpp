@@ -25,19 +25,19 @@ void forEachMember(const MediaMetadata& metadata, const std::function<void(const
 
 } // namespace
 
-std::optional<fs::path> writeFolder(const fs::path& videoURL, const MediaMetadata& metadata) {
-    if (metadata.kind.isFilm()) return PictureNaming::videoFolder(videoURL) / castFolderName;
+std::optional<fs::path> writeFolder(const fs::path& video, const MediaMetadata& metadata) {
+    if (metadata.kind.isFilm()) return PictureNaming::videoFolder(video) / castFolderName;
     if (metadata.kind.isEpisode()) {
-        if (auto series = PictureNaming::seriesFolder(videoURL, metadata)) return *series / castFolderName;
+        if (auto series = PictureNaming::seriesFolder(video, metadata)) return *series / castFolderName;
     }
     return std::nullopt;
 }
 
-std::vector<fs::path> readFolders(const fs::path& videoURL, const MediaMetadata& metadata) {
-    const auto write = writeFolder(videoURL, metadata);
+std::vector<fs::path> readFolders(const fs::path& video, const MediaMetadata& metadata) {
+    const auto write = writeFolder(video, metadata);
     if (!write) return {};
     std::vector<fs::path> folders{*write};
-    const fs::path beside = PictureNaming::videoFolder(videoURL) / castFolderName;
+    const fs::path beside = PictureNaming::videoFolder(video) / castFolderName;
     if (FileIdentity::lexicalPath(beside) != FileIdentity::lexicalPath(*write)) folders.push_back(beside);
     return folders;
 }

@@ -15,11 +15,11 @@ namespace tessary::ActorPhotos {
 
 // A film's video folder + ".actors"; an episode's series folder + ".actors";
 // nothing for an episode without a series folder, an extra or an alternate cut.
-[[nodiscard]] std::optional<std::filesystem::path> writeFolder(const std::filesystem::path& videoURL,
+[[nodiscard]] std::optional<std::filesystem::path> writeFolder(const std::filesystem::path& video,
                                                                const MediaMetadata& metadata);
 // The write folder, then the video folder's ".actors" when that is another
 // folder (an episode in a season folder); empty without a write folder.
-[[nodiscard]] std::vector<std::filesystem::path> readFolders(const std::filesystem::path& videoURL,
+[[nodiscard]] std::vector<std::filesystem::path> readFolders(const std::filesystem::path& video,
                                                              const MediaMetadata& metadata);
 // The actor's name made safe as a file name ("Jo/Ann: Two" gives "Jo_Ann__Two");
 // empty when nothing usable is left, and then the actor has no photo file.

@@ -12,9 +12,9 @@ const std::set<std::string>& ArtworkAsset::imageFileExtensions() {
     return extensions;
 }
 
-ArtworkAsset ArtworkAsset::fromFile(const std::filesystem::path& url) {
-    Bytes data = LocalFileAccessGateway{}.readData(url);
-    const std::string label = Text::nfc(url.filename().string());
+ArtworkAsset ArtworkAsset::fromFile(const std::filesystem::path& path) {
+    Bytes data = LocalFileAccessGateway{}.readData(path);
+    const std::string label = Text::nfc(path.filename().string());
     if (auto normalised = ArtworkProcessor::normalised(data))
         return {.data = std::move(normalised->data), .mimeType = std::move(normalised->mimeType),
                 .width = normalised->width, .height = normalised->height, .sourceLabel = label};
@@ -22,7 +22,7 @@ ArtworkAsset ArtworkAsset::fromFile(const std::filesystem::path& url) {
         return {.data = std::move(data), .mimeType = dimensions->mimeType, .width = dimensions->width,
                 .height = dimensions->height, .sourceLabel = label};
     // Not a picture we can read: kept as it is, typed by its name.
-    std::string extension = url.extension().string();
+    std::string extension = path.extension().string();
     if (!extension.empty()) extension.erase(0, 1);
     const bool png = Text::lowercased(extension) == "png";
     return {.data = std::move(data), .mimeType = png ? "image/png" : "image/jpeg", .width = std::nullopt,

@@ -92,17 +92,17 @@ std::optional<ArtworkAsset> LocalArtworkFinder::first(const fs::path& base, std:
     return std::nullopt;
 }
 
-LocalArtwork LocalArtworkFinder::find(const fs::path& videoURL, const MediaMetadata& metadata) {
+LocalArtwork LocalArtworkFinder::find(const fs::path& video, const MediaMetadata& metadata) {
     std::vector<PictureNaming::ReadSlot> slots;
     if (metadata.kind.isEpisode()) {
-        slots = PictureNaming::episodeReadSlots(videoURL, metadata);
+        slots = PictureNaming::episodeReadSlots(video, metadata);
     } else if (metadata.kind.isFilm()) {
         // The folder naming scheme whatever the user prefers for writing: a film
         // alone in its own folder may have folder pictures from anyone.
-        const auto layout = FilmFolderLayout::examine(videoURL, metadata, FilmSidecarNaming::folder, *fileGateway_);
-        slots = PictureNaming::filmReadSlots(videoURL, layout);
+        const auto layout = FilmFolderLayout::examine(video, metadata, FilmSidecarNaming::folder, *fileGateway_);
+        slots = PictureNaming::filmReadSlots(video, layout);
     } else {
-        slots = PictureNaming::stillReadSlots(videoURL);
+        slots = PictureNaming::stillReadSlots(video);
     }
 
     LocalArtwork found;
@@ -122,7 +122,7 @@ LocalArtwork LocalArtworkFinder::find(const fs::path& videoURL, const MediaMetad
         }
     }
 
-    const auto castFolders = ActorPhotos::readFolders(videoURL, metadata);
+    const auto castFolders = ActorPhotos::readFolders(video, metadata);
     if (!castFolders.empty()) {
         std::vector<std::string> actors;
         std::set<std::string> seen;

@@ -32,7 +32,7 @@ public:
     [[nodiscard]] LocalFolderCache& folders() noexcept { return folders_; }
 
     // Never fails: unreadable files and files that are no picture count as missing.
-    [[nodiscard]] LocalArtwork find(const std::filesystem::path& videoURL, const MediaMetadata& metadata);
+    [[nodiscard]] LocalArtwork find(const std::filesystem::path& video, const MediaMetadata& metadata);
 
 private:
     using Picture = std::shared_ptr<const ArtworkAsset>; // null: no picture there

@@ -14,8 +14,8 @@ namespace {
 namespace fs = std::filesystem;
 using Slot = ArtworkSlotKind;
 
-std::string lastComponent(const fs::path& url) {
-    std::string text = url.native();
+std::string lastComponent(const fs::path& path) {
+    std::string text = path.native();
     while (text.size() > 1 && text.back() == '/') text.pop_back();
     const auto slash = text.rfind('/');
     return slash == std::string::npos ? text : text.substr(slash + 1);
@@ -33,17 +33,17 @@ bool sameFolder(const fs::path& a, const fs::path& b) { return FileIdentity::lex
 
 } // namespace
 
-fs::path videoFolder(const fs::path& videoURL) { return videoURL.parent_path(); }
+fs::path videoFolder(const fs::path& video) { return video.parent_path(); }
 
-std::string stem(const fs::path& videoURL) {
-    std::string name = lastComponent(videoURL);
+std::string stem(const fs::path& video) {
+    std::string name = lastComponent(video);
     const auto dot = name.rfind('.');
     if (dot != std::string::npos && dot > 0) name.erase(dot);
     return name;
 }
 
-std::optional<fs::path> seriesFolder(const fs::path& videoURL, const MediaMetadata& metadata) {
-    return PlexNameParser::seriesFolder(videoFolder(videoURL), metadata.collection ? metadata.collection->title : "");
+std::optional<fs::path> seriesFolder(const fs::path& video, const MediaMetadata& metadata) {
+    return PlexNameParser::seriesFolder(videoFolder(video), metadata.collection ? metadata.collection->title : "");
 }
 
 bool isSeasonFolder(const fs::path& folder) {
@@ -56,9 +56,9 @@ std::string seasonPrefix(std::int64_t seasonNumber) {
 
 std::string seasonFolderPosterName(std::int64_t seasonNumber) { return fmt::format("Season{:02d}", seasonNumber); }
 
-std::vector<ReadSlot> filmReadSlots(const fs::path& videoURL, const FilmFolderLayout& layout) {
-    const fs::path folder = videoFolder(videoURL);
-    const std::string base = stem(videoURL);
+std::vector<ReadSlot> filmReadSlots(const fs::path& video, const FilmFolderLayout& layout) {
+    const fs::path folder = videoFolder(video);
+    const std::string base = stem(video);
     const bool alone = layout.ownFolder && layout.onlyFilm;
 
     // The video's own names, then those of stems a rename left behind, then,
@@ -91,15 +91,15 @@ std::vector<ReadSlot> filmReadSlots(const fs::path& videoURL, const FilmFolderLa
     return slots;
 }
 
-std::vector<ReadSlot> episodeReadSlots(const fs::path& videoURL, const MediaMetadata& metadata) {
-    const fs::path folder = videoFolder(videoURL);
-    const std::string base = stem(videoURL);
+std::vector<ReadSlot> episodeReadSlots(const fs::path& video, const MediaMetadata& metadata) {
+    const fs::path folder = videoFolder(video);
+    const std::string base = stem(video);
     std::vector<ReadSlot> slots{
         {.level = Level::item, .slot = Slot::landscape, .bases = {folder / (base + "-thumb"), folder / base}},
         {.level = Level::item, .slot = Slot::episodeBackdrop, .bases = {folder / (base + "-fanart")}},
     };
 
-    const auto series = seriesFolder(videoURL, metadata);
+    const auto series = seriesFolder(video, metadata);
     if (!series) return slots;
     const auto seriesSlot = [&](Slot kind, std::initializer_list<std::string_view> names) {
         slots.push_back(ReadSlot{.level = Level::series, .slot = kind, .bases = inFolder(*series, names)});
@@ -129,14 +129,14 @@ std::vector<ReadSlot> episodeReadSlots(const fs::path& videoURL, const MediaMeta
     return slots;
 }
 
-std::vector<ReadSlot> stillReadSlots(const fs::path& videoURL) {
-    return {ReadSlot{.level = Level::item, .slot = Slot::landscape, .bases = {videoFolder(videoURL) / stem(videoURL)}}};
+std::vector<ReadSlot> stillReadSlots(const fs::path& video) {
+    return {ReadSlot{.level = Level::item, .slot = Slot::landscape, .bases = {videoFolder(video) / stem(video)}}};
 }
 
-std::vector<WrittenPicture> filmWrittenPictures(const fs::path& videoURL, const FilmFolderLayout& layout,
+std::vector<WrittenPicture> filmWrittenPictures(const fs::path& video, const FilmFolderLayout& layout,
                                                 bool writeOptionalFolderAndSquareArt) {
-    const fs::path folder = videoFolder(videoURL);
-    const std::string base = stem(videoURL);
+    const fs::path folder = videoFolder(video);
+    const std::string base = stem(video);
     const bool alone = layout.ownFolder && layout.onlyFilm;
     const bool folderNames = layout.usesFolderNames;
 
@@ -170,19 +170,19 @@ std::vector<WrittenPicture> filmWrittenPictures(const fs::path& videoURL, const 
     return out;
 }
 
-std::vector<WrittenPicture> episodeWrittenPictures(const fs::path& videoURL, const MediaMetadata& metadata) {
-    const fs::path folder = videoFolder(videoURL);
-    const std::string base = stem(videoURL);
+std::vector<WrittenPicture> episodeWrittenPictures(const fs::path& video, const MediaMetadata& metadata) {
+    const fs::path folder = videoFolder(video);
+    const std::string base = stem(video);
     std::vector<WrittenPicture> out{
         {.url = folder / (base + ".jpg"), .level = Level::item, .sources = {Slot::landscape}},
         {.url = folder / (base + "-thumb.jpg"), .level = Level::item, .sources = {Slot::landscape}},
         {.url = folder / (base + "-fanart.jpg"), .level = Level::item, .sources = {Slot::episodeBackdrop}},
     };
 
-    const auto series = seriesFolder(videoURL, metadata);
+    const auto series = seriesFolder(video, metadata);
     if (!series) return out;
-    const auto add = [&](const fs::path& url, Level level, std::vector<Slot> sources) {
-        out.push_back(WrittenPicture{.url = url, .level = level, .sources = std::move(sources)});
+    const auto add = [&](const fs::path& path, Level level, std::vector<Slot> sources) {
+        out.push_back(WrittenPicture{.url = path, .level = level, .sources = std::move(sources)});
     };
 
     if (metadata.season) {
@@ -205,8 +205,8 @@ std::vector<WrittenPicture> episodeWrittenPictures(const fs::path& videoURL, con
     return out;
 }
 
-std::vector<WrittenPicture> stillWrittenPictures(const fs::path& videoURL) {
-    return {WrittenPicture{.url = videoFolder(videoURL) / (stem(videoURL) + ".jpg"),
+std::vector<WrittenPicture> stillWrittenPictures(const fs::path& video) {
+    return {WrittenPicture{.url = videoFolder(video) / (stem(video) + ".jpg"),
                            .level = Level::item,
                            .sources = {Slot::landscape}}};
 }

@@ -46,11 +46,11 @@ inline constexpr std::array<std::string_view, 3> pictureExtensions{"jpg", "jpeg"
 inline constexpr std::array<std::string_view, 2> castPhotoExtensions{"jpg", "png"};
 
 // The terms shared by both directions.
-[[nodiscard]] std::filesystem::path videoFolder(const std::filesystem::path& videoURL);
+[[nodiscard]] std::filesystem::path videoFolder(const std::filesystem::path& video);
 // The video's file name without its last extension.
-[[nodiscard]] std::string stem(const std::filesystem::path& videoURL);
+[[nodiscard]] std::string stem(const std::filesystem::path& video);
 // The series folder of an episode, found from the video folder and the series title.
-[[nodiscard]] std::optional<std::filesystem::path> seriesFolder(const std::filesystem::path& videoURL,
+[[nodiscard]] std::optional<std::filesystem::path> seriesFolder(const std::filesystem::path& video,
                                                                 const MediaMetadata& metadata);
 // Whether the folder's own name reads as a season folder ("Season 1", "Specials").
 [[nodiscard]] bool isSeasonFolder(const std::filesystem::path& folder);
@@ -60,20 +60,20 @@ inline constexpr std::array<std::string_view, 2> castPhotoExtensions{"jpg", "png
 [[nodiscard]] std::string seasonFolderPosterName(std::int64_t seasonNumber);
 
 // Reading, by kind. Slots without candidates are left out.
-[[nodiscard]] std::vector<ReadSlot> filmReadSlots(const std::filesystem::path& videoURL,
+[[nodiscard]] std::vector<ReadSlot> filmReadSlots(const std::filesystem::path& video,
                                                   const FilmFolderLayout& layout);
-[[nodiscard]] std::vector<ReadSlot> episodeReadSlots(const std::filesystem::path& videoURL,
+[[nodiscard]] std::vector<ReadSlot> episodeReadSlots(const std::filesystem::path& video,
                                                      const MediaMetadata& metadata);
 // Extras and TV alternate cuts: the still, from the stem alone.
-[[nodiscard]] std::vector<ReadSlot> stillReadSlots(const std::filesystem::path& videoURL);
+[[nodiscard]] std::vector<ReadSlot> stillReadSlots(const std::filesystem::path& video);
 
 // Writing, by kind, in the order written.
-[[nodiscard]] std::vector<WrittenPicture> filmWrittenPictures(const std::filesystem::path& videoURL,
+[[nodiscard]] std::vector<WrittenPicture> filmWrittenPictures(const std::filesystem::path& video,
                                                               const FilmFolderLayout& layout,
                                                               bool writeOptionalFolderAndSquareArt);
-[[nodiscard]] std::vector<WrittenPicture> episodeWrittenPictures(const std::filesystem::path& videoURL,
+[[nodiscard]] std::vector<WrittenPicture> episodeWrittenPictures(const std::filesystem::path& video,
                                                                  const MediaMetadata& metadata);
-[[nodiscard]] std::vector<WrittenPicture> stillWrittenPictures(const std::filesystem::path& videoURL);
+[[nodiscard]] std::vector<WrittenPicture> stillWrittenPictures(const std::filesystem::path& video);
 
 // The file names the Plex folder send looks for beside a video, in the order
 // tried, for the video's file name without extension: an episode's backdrop,

@@ -206,8 +206,8 @@ std::vector<ImportedChapter> parseXML(std::string_view text) {
 
 } // namespace
 
-std::vector<ImportedChapter> parse(const std::filesystem::path& url) {
-    std::string text = readFile(url);
+std::vector<ImportedChapter> parse(const std::filesystem::path& path) {
+    std::string text = readFile(path);
     if (!Text::isValidUTF8(text)) text = latin1ToUTF8(text);
     return parse(std::string_view(text));
 }

@@ -20,7 +20,7 @@ inline constexpr std::uint64_t maximumFileSize = 16u * 1024 * 1024;
 // Bytes that are not valid UTF-8 are read as ISO Latin-1. Throws FileError when
 // the file cannot be read, ChapterFileError::noChapters when it is larger than
 // maximumFileSize or holds no chapters.
-[[nodiscard]] std::vector<ImportedChapter> parse(const std::filesystem::path& url);
+[[nodiscard]] std::vector<ImportedChapter> parse(const std::filesystem::path& path);
 
 // The same for a text in memory: XML when it mentions "<ChapterAtom", else the
 // text form. Throws only ChapterFileError::noChapters.

@@ -110,8 +110,8 @@ std::uint64_t uidFrom(const SHA256::Digest& digest) {
 
 // deterministicUID of data that stays in the file, read in pieces; a range
 // the file does not hold throws as reading it would.
-std::uint64_t uidOfRange(std::string_view fileName, ByteRange range, const std::filesystem::path& url) {
-    FileHandle handle = FileHandle::openForReading(url);
+std::uint64_t uidOfRange(std::string_view fileName, ByteRange range, const std::filesystem::path& path) {
+    FileHandle handle = FileHandle::openForReading(path);
     SHA256::Hasher hasher;
     hasher.update(ByteView(reinterpret_cast<const std::uint8_t*>(fileName.data()), fileName.size()));
     constexpr std::uint64_t piece = 1 << 20;
@@ -133,7 +133,7 @@ bool isManagedName(std::string_view fileName) {
 
 std::vector<MatroskaAttachment> buildAttachments(const MediaMetadata& metadata,
                                                  const std::vector<MatroskaAttachment>& existingAttachments,
-                                                 const std::filesystem::path& sourceURL, const TagWriteOptions& options) {
+                                                 const std::filesystem::path& sourceFile, const TagWriteOptions& options) {
     // The file's old NFO always goes: it is rebuilt below or would be stale.
     std::vector<MatroskaAttachment> retained;
     for (const MatroskaAttachment& existing : existingAttachments) {
@@ -143,11 +143,11 @@ std::vector<MatroskaAttachment> buildAttachments(const MediaMetadata& metadata,
         if (!existing.data && existing.dataRange && existing.dataRange->length() > loadedAttachmentLimit) {
             kept.dataSize = static_cast<std::int64_t>(existing.dataRange->length());
             // Settled here, where the data can be read in pieces, as encoding would otherwise settle it.
-            if (kept.uid == 0) kept.uid = uidOfRange(kept.fileName, *existing.dataRange, sourceURL);
+            if (kept.uid == 0) kept.uid = uidOfRange(kept.fileName, *existing.dataRange, sourceFile);
             retained.push_back(std::move(kept));
             continue;
         }
-        Bytes data = MatroskaParser::readAttachmentData(existing, sourceURL);
+        Bytes data = MatroskaParser::readAttachmentData(existing, sourceFile);
         kept.dataSize = static_cast<std::int64_t>(data.size());
         if (!managed && kept.uid == 0) kept.uid = deterministicUID(kept.fileName, data);
         kept.data = std::move(data);

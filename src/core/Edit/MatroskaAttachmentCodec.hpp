@@ -29,14 +29,14 @@ inline constexpr std::array<std::string_view, 12> tessaryManagedNames{
 [[nodiscard]] bool isManagedName(std::string_view fileName);
 
 // The attachments to write, in order: the new pictures but the small copy, the
-// NFO, the file's retained attachments in file order (loaded from sourceURL when
+// NFO, the file's retained attachments in file order (loaded from sourceFile when
 // they carry only a range of at most loadedAttachmentLimit bytes; larger ones
 // keep only their range), then the small copy. Throws the renderer's
 // MatroskaError::encodingError, MatroskaError::ioError for a retained attachment
 // without data or range, and the errors of reading the source file.
 [[nodiscard]] std::vector<MatroskaAttachment> buildAttachments(const MediaMetadata& metadata,
                                                                const std::vector<MatroskaAttachment>& existingAttachments,
-                                                               const std::filesystem::path& sourceURL,
+                                                               const std::filesystem::path& sourceFile,
                                                                const TagWriteOptions& options);
 
 // SHA-256 over the name's UTF-8 bytes and then the data; the first 8 bytes of the

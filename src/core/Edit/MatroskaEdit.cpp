@@ -129,7 +129,7 @@ bool MatroskaEdit::isRequested(const MediaMetadata& metadata, const TagWriteOpti
 }
 
 MatroskaEdit MatroskaEdit::plan(const MediaMetadata& metadata, const TagWriteOptions& options,
-                                const MatroskaFile& mkv, const std::filesystem::path& url) {
+                                const MatroskaFile& mkv, const std::filesystem::path& path) {
     MatroskaEdit edit{.title = titleChange(metadata, options, mkv),
                       .tags = ElementChange<Bytes>::keep(),
                       .attachments = ElementChange<Bytes>::keep(),
@@ -145,7 +145,7 @@ MatroskaEdit MatroskaEdit::plan(const MediaMetadata& metadata, const TagWriteOpt
         options.writeEmbeddedArtwork || (options.writeEmbeddedTags && options.writeKodiMetadataAttachment &&
                                          (metadata.kind.isFilm() || metadata.kind.isEpisode()));
     if (rewritingAttachments) {
-        edit.attachmentsAfter = MatroskaAttachmentCodec::buildAttachments(metadata, mkv.attachments, url, options);
+        edit.attachmentsAfter = MatroskaAttachmentCodec::buildAttachments(metadata, mkv.attachments, path, options);
         edit.attachments = rewritten(edit.attachmentsAfter, [&edit](const std::vector<MatroskaAttachment>& list) {
             return MatroskaAttachmentCodec::encodeAttachmentsPayload(list, edit.attachmentFills);
         });

@@ -49,10 +49,10 @@ struct MatroskaEdit {
     [[nodiscard]] static bool isRequested(const MediaMetadata& metadata, const TagWriteOptions& options);
 
     // The edit a save of the metadata makes to the file parsed as mkv, which lies
-    // at url (the attachments it keeps are read from there when they carry only a
+    // at path (the attachments it keeps are read from there when they carry only a
     // range). Throws what building the attachments throws.
     [[nodiscard]] static MatroskaEdit plan(const MediaMetadata& metadata, const TagWriteOptions& options,
-                                           const MatroskaFile& mkv, const std::filesystem::path& url);
+                                           const MatroskaFile& mkv, const std::filesystem::path& path);
 
     // Nothing of the file changes.
     [[nodiscard]] bool isEmpty() const noexcept;

@@ -13,17 +13,17 @@ std::string_view rawValue(ClusterScan scan) noexcept {
     return {};
 }
 
-ClusterScan resolved(ClusterScan scan, const std::filesystem::path& url) {
-    return resolved(scan, url, VolumeInfo::system());
+ClusterScan resolved(ClusterScan scan, const std::filesystem::path& path) {
+    return resolved(scan, path, VolumeInfo::system());
 }
 
-ClusterScan resolved(ClusterScan scan, const std::filesystem::path& url, const VolumeInfo& volumes) {
+ClusterScan resolved(ClusterScan scan, const std::filesystem::path& path, const VolumeInfo& volumes) {
     switch (scan) {
     case ClusterScan::everyCluster:
     case ClusterScan::fromCues: return scan;
     case ClusterScan::automatic: break;
     }
-    return volumes.isLocal(url) == false ? ClusterScan::fromCues : ClusterScan::everyCluster;
+    return volumes.isLocal(path) == false ? ClusterScan::fromCues : ClusterScan::everyCluster;
 }
 
 } // namespace tessary

@@ -29,7 +29,7 @@ template <> struct CaseList<ClusterScan> {
 
 // everyCluster or fromCues. automatic asks the volume: only a volume that says it
 // is not local gives fromCues; local or unknown gives everyCluster.
-[[nodiscard]] ClusterScan resolved(ClusterScan scan, const std::filesystem::path& url);
-[[nodiscard]] ClusterScan resolved(ClusterScan scan, const std::filesystem::path& url, const VolumeInfo& volumes);
+[[nodiscard]] ClusterScan resolved(ClusterScan scan, const std::filesystem::path& path);
+[[nodiscard]] ClusterScan resolved(ClusterScan scan, const std::filesystem::path& path, const VolumeInfo& volumes);
 
 } // namespace tessary

@@ -83,9 +83,9 @@ std::string handleSHA256(FileHandle& handle, const std::vector<ByteRange>& range
                   }));
 }
 
-std::string fileSHA256(const std::filesystem::path& url, const std::vector<ByteRange>& ranges,
+std::string fileSHA256(const std::filesystem::path& path, const std::vector<ByteRange>& ranges,
                        const HashProgress& onProgress) {
-    FileHandle handle = FileHandle::openForReading(url);
+    FileHandle handle = FileHandle::openForReading(path);
     return handleSHA256(handle, ranges, onProgress);
 }
 

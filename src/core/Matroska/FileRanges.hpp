@@ -42,7 +42,7 @@ using RangeFiller = std::function<void(std::uint64_t position, std::span<std::ui
                                        const HashProgress& onProgress = {});
 // The same over a file read through the page cache. Opening throws FileError;
 // a short read MatroskaError::corruptedStructure, a failing one ioError.
-[[nodiscard]] std::string fileSHA256(const std::filesystem::path& url, const std::vector<ByteRange>& ranges,
+[[nodiscard]] std::string fileSHA256(const std::filesystem::path& path, const std::vector<ByteRange>& ranges,
                                      const HashProgress& onProgress = {});
 
 } // namespace tessary::FileRanges

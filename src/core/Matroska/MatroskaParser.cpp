@@ -600,38 +600,38 @@ std::vector<ChildSlice> iterateChildren(ByteView payload) {
     return children;
 }
 
-MatroskaFile parse(const std::filesystem::path& url, ClusterScan clusterScan, const ParseProgress& progress) {
-    const ClusterScan scan = resolved(clusterScan, url);
+MatroskaFile parse(const std::filesystem::path& path, ClusterScan clusterScan, const ParseProgress& progress) {
+    const ClusterScan scan = resolved(clusterScan, path);
     std::optional<FileHandle> handle;
     try {
         // A FIFO named like a video would block the open until something writes to
         // it; opened without blocking, finding its size fails instead.
-        handle.emplace(FileHandle::openForReading(url, FileHandle::Reading::withoutWaiting));
+        handle.emplace(FileHandle::openForReading(path, FileHandle::Reading::withoutWaiting));
     } catch (const FileError& error) {
-        throw MatroskaError::ioError("Unable to open " + url.filename().string() + ": " + error.code().message());
+        throw MatroskaError::ioError("Unable to open " + path.filename().string() + ": " + error.code().message());
     }
-    return parse(*handle, url, scan, progress);
+    return parse(*handle, path, scan, progress);
 }
 
-MatroskaFile parse(FileHandle& handle, const std::filesystem::path& url, ClusterScan clusterScan,
+MatroskaFile parse(FileHandle& handle, const std::filesystem::path& path, ClusterScan clusterScan,
                    const ParseProgress& progress) {
-    return parse(handle, url, clusterScan, progress, nullptr);
+    return parse(handle, path, clusterScan, progress, nullptr);
 }
 
-MatroskaFile parse(const std::filesystem::path& url, ClusterScan clusterScan, const ParseProgress& progress,
+MatroskaFile parse(const std::filesystem::path& path, ClusterScan clusterScan, const ParseProgress& progress,
                    const EarlierWalk& earlier) {
     std::optional<FileHandle> handle;
     try {
-        handle.emplace(FileHandle::openForReading(url, FileHandle::Reading::withoutWaiting));
+        handle.emplace(FileHandle::openForReading(path, FileHandle::Reading::withoutWaiting));
     } catch (const FileError& error) {
-        throw MatroskaError::ioError("Unable to open " + url.filename().string() + ": " + error.code().message());
+        throw MatroskaError::ioError("Unable to open " + path.filename().string() + ": " + error.code().message());
     }
-    return parse(*handle, url, clusterScan, progress, &earlier);
+    return parse(*handle, path, clusterScan, progress, &earlier);
 }
 
-MatroskaFile parse(FileHandle& handle, const std::filesystem::path& url, ClusterScan clusterScan,
+MatroskaFile parse(FileHandle& handle, const std::filesystem::path& path, ClusterScan clusterScan,
                    const ParseProgress& progress, const EarlierWalk* earlier) {
-    const ClusterScan scan = resolved(clusterScan, url);
+    const ClusterScan scan = resolved(clusterScan, path);
 
     std::uint64_t fileSize = 0;
     try {
@@ -654,7 +654,7 @@ MatroskaFile parse(FileHandle& handle, const std::filesystem::path& url, Cluster
     const Bytes ebmlPayload = reader.read(ebml->dataOffset(), static_cast<std::int64_t>(*ebml->dataSize));
 
     ChildBudget budget{.id = ebml->id, .offset = ebml->offset};
-    MatroskaFile file{.url = url, .fileSize = fileSize, .ebmlHeader = parseEBMLHeader(*ebml, ebmlPayload, budget)};
+    MatroskaFile file{.url = path, .fileSize = fileSize, .ebmlHeader = parseEBMLHeader(*ebml, ebmlPayload, budget)};
     if (file.ebmlHeader.docType != "matroska" && file.ebmlHeader.docType != "webm") {
         throw MatroskaError::notMatroska("Unsupported EBML DocType '" + file.ebmlHeader.docType + "'");
     }
@@ -783,11 +783,11 @@ MatroskaFile parse(FileHandle& handle, const std::filesystem::path& url, Cluster
     return file;
 }
 
-bool isUnchanged(const MatroskaFile& file, const std::filesystem::path& url) noexcept {
+bool isUnchanged(const MatroskaFile& file, const std::filesystem::path& path) noexcept {
     try {
         if (!file.modificationDate) return false;
-        if (FileIdentity::lexicalPath(file.url) != FileIdentity::lexicalPath(url)) return false;
-        const auto status = FileSystemCalls::statusIfPresent(url);
+        if (FileIdentity::lexicalPath(file.url) != FileIdentity::lexicalPath(path)) return false;
+        const auto status = FileSystemCalls::statusIfPresent(path);
         if (!status || status->size != file.fileSize) return false;
         return status->modified.timePoint() == file.modificationDate;
     } catch (...) {
@@ -846,12 +846,12 @@ void readInto(FileHandle& handle, std::uint64_t position, std::span<std::uint8_t
     }
 }
 
-Bytes readAttachmentData(const MatroskaAttachment& attachment, const std::filesystem::path& url) {
+Bytes readAttachmentData(const MatroskaAttachment& attachment, const std::filesystem::path& path) {
     if (attachment.data) return *attachment.data;
     if (!attachment.dataRange) {
         throw MatroskaError::ioError("Attachment " + attachment.fileName + " has no data range");
     }
-    FileHandle handle = FileHandle::openForReading(url);
+    FileHandle handle = FileHandle::openForReading(path);
     const std::uint64_t length =
         std::min<std::uint64_t>(attachment.dataRange->length(), std::numeric_limits<std::int64_t>::max());
     return readBytes(handle, attachment.dataRange->start, static_cast<std::int64_t>(length));

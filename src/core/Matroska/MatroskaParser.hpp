@@ -64,11 +64,11 @@ void readInto(FileHandle& handle, std::uint64_t position, std::span<std::uint8_t
 // file) and the byte ranges changed since, a Cluster whose header reads as that
 // walk recorded it starts a run taken from that walk: the Clusters that followed
 // it there, up to the first one a changed range touches, are not read again.
-[[nodiscard]] MatroskaFile parse(const std::filesystem::path& url, ClusterScan clusterScan,
+[[nodiscard]] MatroskaFile parse(const std::filesystem::path& path, ClusterScan clusterScan,
                                  const ParseProgress& progress = {});
-// The same over a handle the caller opened on url and keeps; the parse reads only
+// The same over a handle the caller opened on path and keeps; the parse reads only
 // through it, so a caller can see every read.
-[[nodiscard]] MatroskaFile parse(FileHandle& handle, const std::filesystem::path& url, ClusterScan clusterScan,
+[[nodiscard]] MatroskaFile parse(FileHandle& handle, const std::filesystem::path& path, ClusterScan clusterScan,
                                  const ParseProgress& progress = {});
 
 // A walk of the file made earlier, and the bytes changed since (see parse).
@@ -76,19 +76,19 @@ struct EarlierWalk {
     const MatroskaFile& file;
     std::span<const ByteRange> changed;
 };
-[[nodiscard]] MatroskaFile parse(const std::filesystem::path& url, ClusterScan clusterScan,
+[[nodiscard]] MatroskaFile parse(const std::filesystem::path& path, ClusterScan clusterScan,
                                  const ParseProgress& progress, const EarlierWalk& earlier);
-[[nodiscard]] MatroskaFile parse(FileHandle& handle, const std::filesystem::path& url, ClusterScan clusterScan,
+[[nodiscard]] MatroskaFile parse(FileHandle& handle, const std::filesystem::path& path, ClusterScan clusterScan,
                                  const ParseProgress& progress, const EarlierWalk* earlier);
 
-// Whether a kept parse still describes the file at url: the same lexical path,
+// Whether a kept parse still describes the file at path: the same lexical path,
 // size and modification time. Reads the file's status only; never throws.
-[[nodiscard]] bool isUnchanged(const MatroskaFile& file, const std::filesystem::path& url) noexcept;
+[[nodiscard]] bool isUnchanged(const MatroskaFile& file, const std::filesystem::path& path) noexcept;
 
 // The attachment's bytes: those it carries, else one read of its data range.
 // Opening the file throws FileError;
 // the rest throws MatroskaError.
-[[nodiscard]] Bytes readAttachmentData(const MatroskaAttachment& attachment, const std::filesystem::path& url);
+[[nodiscard]] Bytes readAttachmentData(const MatroskaAttachment& attachment, const std::filesystem::path& path);
 
 // The times of the video tracks' cued keyframes in nanoseconds, ascending and
 // without duplicates. Reads only Cues payloads (up to 64 MiB each); a file

@@ -346,9 +346,9 @@ std::optional<ArtworkAsset>& slotField(ArtworkSet& artwork, ArtworkSlotKind slot
 
 // The attachment's bytes, or nothing when they cannot be read: a picture that
 // cannot be read is left out, the file's other contents still count.
-std::optional<Bytes> readPicture(const MatroskaAttachment& attachment, const std::filesystem::path& url) {
+std::optional<Bytes> readPicture(const MatroskaAttachment& attachment, const std::filesystem::path& path) {
     try {
-        return MatroskaParser::readAttachmentData(attachment, url);
+        return MatroskaParser::readAttachmentData(attachment, path);
     } catch (const Error&) {
         return std::nullopt;
     }

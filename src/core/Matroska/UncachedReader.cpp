@@ -75,13 +75,13 @@ private:
     std::unique_ptr<std::uint8_t, FreeDeleter> bounce_;
 };
 
-UncachedReader::UncachedReader(const std::filesystem::path& url, const std::vector<ByteRange>& ranges) {
+UncachedReader::UncachedReader(const std::filesystem::path& path, const std::vector<ByteRange>& ranges) {
     try {
-        handle_ = std::make_unique<DirectHandle>(FileHandle::openForReading(url, FileHandle::Reading::bypassingCache),
+        handle_ = std::make_unique<DirectHandle>(FileHandle::openForReading(path, FileHandle::Reading::bypassingCache),
                                                  true);
     } catch (const FileError&) {
         // Some file systems refuse O_DIRECT; the ordinary open reports any other failure.
-        handle_ = std::make_unique<DirectHandle>(FileHandle::openForReading(url), false);
+        handle_ = std::make_unique<DirectHandle>(FileHandle::openForReading(path), false);
     }
 
     std::uint64_t fileSize = 0;

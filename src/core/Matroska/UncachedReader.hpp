@@ -26,7 +26,7 @@ public:
     // Opens the file and drops the cached pages of the ranges (merged first).
     // Opening throws FileError; the
     // rest throws MatroskaError::ioError.
-    UncachedReader(const std::filesystem::path& url, const std::vector<ByteRange>& ranges);
+    UncachedReader(const std::filesystem::path& path, const std::vector<ByteRange>& ranges);
     ~UncachedReader();
     UncachedReader(const UncachedReader&) = delete;
     UncachedReader& operator=(const UncachedReader&) = delete;

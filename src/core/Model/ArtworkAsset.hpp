@@ -24,7 +24,7 @@ struct ArtworkAsset {
     // Reads a picture file, normalised to JPEG or PNG where it can be decoded; bytes
     // that are no picture still make an asset. Throws FileError
     // when the file cannot be read.
-    [[nodiscard]] static ArtworkAsset fromFile(const std::filesystem::path& url);
+    [[nodiscard]] static ArtworkAsset fromFile(const std::filesystem::path& path);
     // fromFile for the background: a blocking call for a worker thread, absent on any failure.
     [[nodiscard]] static std::optional<ArtworkAsset> loaded(const std::filesystem::path& from) noexcept;
 

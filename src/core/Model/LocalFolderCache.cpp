@@ -33,11 +33,11 @@ bool sameName(const std::string& listed, const std::string& asked) {
 LocalFolderCache::LocalFolderCache(std::shared_ptr<const FileAccessGateway> fileGateway)
     : fileGateway_(std::move(fileGateway)) {}
 
-std::optional<LocalFolderCache::Place> LocalFolderCache::place(const fs::path& url) const {
-    fs::path location = url;
+std::optional<LocalFolderCache::Place> LocalFolderCache::place(const fs::path& path) const {
+    fs::path location = path;
     if (location.is_relative()) {
         std::error_code error;
-        auto absolute = fs::absolute(url, error);
+        auto absolute = fs::absolute(path, error);
         if (!error) location = std::move(absolute);
     }
     std::vector<std::string> pieces;
@@ -77,20 +77,20 @@ std::shared_ptr<const LocalFolderCache::Listing> LocalFolderCache::listing(const
     return made;
 }
 
-bool LocalFolderCache::exists(const fs::path& url) {
-    const auto item = place(url);
-    if (!item) return fileGateway_->fileExists(url);
+bool LocalFolderCache::exists(const fs::path& path) {
+    const auto item = place(path);
+    if (!item) return fileGateway_->fileExists(path);
     const auto names = listing(*item);
     // A folder that could not be listed is asked about each file directly.
-    if (!names) return fileGateway_->fileExists(url);
+    if (!names) return fileGateway_->fileExists(path);
     return names->contains(FileAccessGateway::foldedName(item->name));
 }
 
-std::vector<fs::path> LocalFolderCache::matchingItems(const fs::path& url) {
-    const auto item = place(url);
-    if (!item) return fileGateway_->fileExists(url) ? std::vector<fs::path>{url} : std::vector<fs::path>{};
+std::vector<fs::path> LocalFolderCache::matchingItems(const fs::path& path) {
+    const auto item = place(path);
+    if (!item) return fileGateway_->fileExists(path) ? std::vector<fs::path>{path} : std::vector<fs::path>{};
     const auto names = listing(*item);
-    if (!names) return fileGateway_->fileExists(url) ? std::vector<fs::path>{url} : std::vector<fs::path>{};
+    if (!names) return fileGateway_->fileExists(path) ? std::vector<fs::path>{path} : std::vector<fs::path>{};
     const auto found = names->find(FileAccessGateway::foldedName(item->name));
     if (found == names->end()) return {};
 
@@ -103,11 +103,11 @@ std::vector<fs::path> LocalFolderCache::matchingItems(const fs::path& url) {
     return result;
 }
 
-std::optional<fs::path> LocalFolderCache::listedItem(const fs::path& url) {
-    const auto matches = matchingItems(url);
+std::optional<fs::path> LocalFolderCache::listedItem(const fs::path& path) {
+    const auto matches = matchingItems(path);
     if (matches.empty()) return std::nullopt;
     if (matches.size() == 1) return matches.front();
-    const auto item = place(url);
+    const auto item = place(path);
     if (item && sameName(matches.front().filename().native(), item->name)) return matches.front();
     return std::nullopt;
 }

@@ -29,17 +29,17 @@ public:
     [[nodiscard]] const FileAccessGateway& fileGateway() const noexcept { return *fileGateway_; }
 
     // Whether an item of the URL's name is in its folder, regardless of case.
-    [[nodiscard]] bool exists(const std::filesystem::path& url);
+    [[nodiscard]] bool exists(const std::filesystem::path& path);
 
     // The items in the URL's folder whose names equal the URL's name regardless
     // of case, under the names the folder actually holds: the one of exactly the
     // asked name first, then the others in byte order. Names that differ only in
     // case are different files, so there may be several.
-    [[nodiscard]] std::vector<std::filesystem::path> matchingItems(const std::filesystem::path& url);
+    [[nodiscard]] std::vector<std::filesystem::path> matchingItems(const std::filesystem::path& path);
     // The one item to read, replace or remove for the URL: the item of exactly
     // that name, else the only one matching regardless of case; absent when there
     // is none, or when several match and none exactly.
-    [[nodiscard]] std::optional<std::filesystem::path> listedItem(const std::filesystem::path& url);
+    [[nodiscard]] std::optional<std::filesystem::path> listedItem(const std::filesystem::path& path);
 
     // The value memoised under the key, computing and storing it on first use. A
     // stored value of another type counts as missing and is replaced.
@@ -60,7 +60,7 @@ private:
     };
     struct Place;
 
-    [[nodiscard]] std::optional<Place> place(const std::filesystem::path& url) const;
+    [[nodiscard]] std::optional<Place> place(const std::filesystem::path& path) const;
     // The folder's listing, listing it on first use; absent when it cannot be listed.
     [[nodiscard]] std::shared_ptr<const Listing> listing(const Place& place);
     [[nodiscard]] std::shared_ptr<const void> storedValue(const std::string& key, std::type_index type);

@@ -14,15 +14,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool isHidden(const fs::path& url) {
-    const std::string name = url.filename().string();
+bool isHidden(const fs::path& path) {
+    const std::string name = path.filename().string();
     return !name.empty() && name.front() == '.';
 }
 
 // Full Unicode lower case: the Kelvin sign lower-cases to "k".
-bool passesNameTest(const fs::path& url) {
-    if (isHidden(url)) return false;
-    return Text::lowercased(url.extension().string()) == ".mkv";
+bool passesNameTest(const fs::path& path) {
+    if (isHidden(path)) return false;
+    return Text::lowercased(path.extension().string()) == ".mkv";
 }
 
 // Depth first, each folder's entries in listing order; hidden items are neither

@@ -45,23 +45,23 @@ std::string_view withoutTrailingSlashes(const std::string& path) {
 
 } // namespace
 
-std::string lastPathComponent(const fs::path& url) {
-    const auto text = withoutTrailingSlashes(url.native());
+std::string lastPathComponent(const fs::path& path) {
+    const auto text = withoutTrailingSlashes(path.native());
     if (text == "/") return "/";
     const auto slash = text.rfind('/');
     return std::string(slash == std::string_view::npos ? text : text.substr(slash + 1));
 }
 
-fs::path deletingLastPathComponent(const fs::path& url) {
-    const auto text = withoutTrailingSlashes(url.native());
+fs::path deletingLastPathComponent(const fs::path& path) {
+    const auto text = withoutTrailingSlashes(path.native());
     const auto slash = text.rfind('/');
     if (slash == std::string_view::npos) return ".";
     if (slash == 0) return "/";
     return fs::path(std::string(text.substr(0, slash)));
 }
 
-std::string fileStem(const fs::path& url) {
-    std::string name = lastPathComponent(url);
+std::string fileStem(const fs::path& path) {
+    std::string name = lastPathComponent(path);
     const auto dot = name.rfind('.');
     if (dot != std::string::npos && dot > 0) name.erase(dot);
     return name;
@@ -120,9 +120,9 @@ bool isAlternateCutLabel(std::string_view label) {
 
 using namespace detail;
 
-MediaMetadata parse(const fs::path& url, LocalFolderCache* folders) {
-    const std::string stem = Text::nfc(fileStem(url));
-    const fs::path parent = deletingLastPathComponent(url);
+MediaMetadata parse(const fs::path& path, LocalFolderCache* folders) {
+    const std::string stem = Text::nfc(fileStem(path));
+    const fs::path parent = deletingLastPathComponent(path);
     const fs::path grandParent = deletingLastPathComponent(parent);
     const std::string parentName = Text::nfc(lastPathComponent(parent));
     const std::string grandParentName = Text::nfc(lastPathComponent(grandParent));
@@ -136,8 +136,8 @@ MediaMetadata parse(const fs::path& url, LocalFolderCache* folders) {
 }
 
 std::pair<MediaMetadata, SavedFileMetadata> parseWithSaved(
-    const fs::path& url, const std::function<SavedFileMetadata(MediaMetadata&)>& merging, LocalFolderCache* folders) {
-    MediaMetadata metadata = parse(url, folders);
+    const fs::path& path, const std::function<SavedFileMetadata(MediaMetadata&)>& merging, LocalFolderCache* folders) {
+    MediaMetadata metadata = parse(path, folders);
 
     // Every kind outside the film family belongs to a season.
     std::optional<SeasonMetadata> nameSeason;
@@ -162,14 +162,14 @@ std::optional<EpisodePlace> episodePlace(const fs::path& of) {
     return EpisodePlace{.season = metadata.season->number, .episode = *metadata.item.episodeNumber};
 }
 
-std::optional<ParentRef> filmExtraParentRef(const fs::path& url) {
-    const fs::path parent = deletingLastPathComponent(url);
+std::optional<ParentRef> filmExtraParentRef(const fs::path& path) {
+    const fs::path parent = deletingLastPathComponent(path);
     const std::string parentName = Text::nfc(lastPathComponent(parent));
     if (extraFolderCategories().contains(Text::lowercased(parentName))) {
         const auto owner = extractTokens(Text::nfc(lastPathComponent(deletingLastPathComponent(parent))));
         return ParentRef{.title = owner.title, .year = owner.year};
     }
-    const MediaMetadata metadata = parse(url, nullptr);
+    const MediaMetadata metadata = parse(path, nullptr);
     const auto* extra = metadata.kind.asExtra();
     if (extra == nullptr || extra->scope != ExtraScope::film) return std::nullopt;
     return extra->parentRef;

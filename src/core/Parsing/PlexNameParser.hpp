@@ -72,31 +72,31 @@ struct TrailingExtraSuffix {
 [[nodiscard]] std::string seasonName(std::int64_t number);
 [[nodiscard]] std::string episodeName(std::int64_t number);
 
-[[nodiscard]] MediaMetadata parse(const std::filesystem::path& url, LocalFolderCache* folders = nullptr);
+[[nodiscard]] MediaMetadata parse(const std::filesystem::path& path, LocalFolderCache* folders = nullptr);
 
 // The parse of the names with the file's own tags overlaid by merging (which
 // changes the metadata in place and tells which fields and slots it filled). A
 // season number in the file name always wins over a tagged one.
 [[nodiscard]] std::pair<MediaMetadata, SavedFileMetadata> parseWithSaved(
-    const std::filesystem::path& url, const std::function<SavedFileMetadata(MediaMetadata&)>& merging,
+    const std::filesystem::path& path, const std::function<SavedFileMetadata(MediaMetadata&)>& merging,
     LocalFolderCache* folders = nullptr);
 
-[[nodiscard]] inline std::pair<MediaMetadata, SavedFileMetadata> parseWithSaved(const std::filesystem::path& url,
+[[nodiscard]] inline std::pair<MediaMetadata, SavedFileMetadata> parseWithSaved(const std::filesystem::path& path,
                                                                                 const MatroskaFile& merging,
                                                                                 LocalFolderCache* folders = nullptr) {
     return parseWithSaved(
-        url, [&merging](MediaMetadata& metadata) { return mergeExisting(merging, metadata); }, folders);
+        path, [&merging](MediaMetadata& metadata) { return mergeExisting(merging, metadata); }, folders);
 }
 
-[[nodiscard]] inline MediaMetadata parse(const std::filesystem::path& url, const MatroskaFile& merging,
+[[nodiscard]] inline MediaMetadata parse(const std::filesystem::path& path, const MatroskaFile& merging,
                                          LocalFolderCache* folders = nullptr) {
-    return parseWithSaved(url, merging, folders).first;
+    return parseWithSaved(path, merging, folders).first;
 }
 
 // Season and episode of an episode or a TV alternate cut; nothing for anything else.
 [[nodiscard]] std::optional<EpisodePlace> episodePlace(const std::filesystem::path& of);
 // The film a film extra belongs to.
-[[nodiscard]] std::optional<ParentRef> filmExtraParentRef(const std::filesystem::path& url);
+[[nodiscard]] std::optional<ParentRef> filmExtraParentRef(const std::filesystem::path& path);
 
 // True when the first title's key (lower-cased letters, numbers and their marks)
 // is not empty and equals the second's.

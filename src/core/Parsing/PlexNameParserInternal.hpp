@@ -12,10 +12,10 @@
 namespace tessary::PlexNameParser::detail {
 
 // Path pieces as a file address sees them: a trailing "/" does not count.
-[[nodiscard]] std::string lastPathComponent(const std::filesystem::path& url);
-[[nodiscard]] std::filesystem::path deletingLastPathComponent(const std::filesystem::path& url);
+[[nodiscard]] std::string lastPathComponent(const std::filesystem::path& path);
+[[nodiscard]] std::filesystem::path deletingLastPathComponent(const std::filesystem::path& path);
 // The last component without its last extension ("Show.S01E02.mkv" → "Show.S01E02").
-[[nodiscard]] std::string fileStem(const std::filesystem::path& url);
+[[nodiscard]] std::string fileStem(const std::filesystem::path& path);
 
 // The text without the given ASCII characters at either end: titles lose the
 // separators around them, each rule naming its own set.

@@ -8,13 +8,13 @@
 
 namespace tessary::FileIdentity {
 
-std::string lexicalPath(const std::filesystem::path& url) {
-    std::filesystem::path location = url;
+std::string lexicalPath(const std::filesystem::path& path) {
+    std::filesystem::path location = path;
     if (location.is_relative()) {
         // Like a file address made from a relative path. Reads the process's current
         // folder only; should even that fail, the pieces are taken as they stand.
         std::error_code error;
-        auto absolute = std::filesystem::absolute(url, error);
+        auto absolute = std::filesystem::absolute(path, error);
         if (!error) location = std::move(absolute);
     }
 

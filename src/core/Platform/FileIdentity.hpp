@@ -15,7 +15,7 @@ namespace tessary::FileIdentity {
 // precomposed and a decomposed accent compare equal. Because of that NFC step the
 // key is only for comparing and keying, never for opening a file. A piece that is
 // not valid UTF-8 is kept byte for byte, so distinct such names stay distinct.
-[[nodiscard]] std::string lexicalPath(const std::filesystem::path& url);
+[[nodiscard]] std::string lexicalPath(const std::filesystem::path& path);
 
 // The first location of each distinct lexical path, in the given order.
 [[nodiscard]] std::vector<std::filesystem::path> deduplicatingByLexicalPath(std::vector<std::filesystem::path> urls);

@@ -56,14 +56,14 @@ std::string mountTypeOf(dev_t device) {
 
 class SystemVolumeInfo final : public VolumeInfo {
 public:
-    std::optional<bool> isLocal(const std::filesystem::path& url) const override {
+    std::optional<bool> isLocal(const std::filesystem::path& path) const override {
         struct statfs fileSystem {};
-        if (::statfs(url.c_str(), &fileSystem) != 0) return std::nullopt;
+        if (::statfs(path.c_str(), &fileSystem) != 0) return std::nullopt;
         const auto magic = static_cast<std::uint64_t>(static_cast<std::uint32_t>(fileSystem.f_type));
         std::string mountType;
         if (magic == fuseMagic) {
             struct stat status {};
-            if (::stat(url.c_str(), &status) == 0) mountType = mountTypeOf(status.st_dev);
+            if (::stat(path.c_str(), &status) == 0) mountType = mountTypeOf(status.st_dev);
         }
         return isLocalFileSystem(magic, mountType);
     }

@@ -15,7 +15,7 @@ public:
 
     // true for a local volume, false for a network one, absent when the file
     // system cannot be asked (the file is gone, say).
-    [[nodiscard]] virtual std::optional<bool> isLocal(const std::filesystem::path& url) const = 0;
+    [[nodiscard]] virtual std::optional<bool> isLocal(const std::filesystem::path& path) const = 0;
 
     // The answer of this computer: statfs(2), and for FUSE mounts the mount's
     // type from /proc/self/mountinfo.

@@ -162,7 +162,7 @@ public:
 
     // The same, as the documented entry point: the failure hook is called after
     // each patch and before verification.
-    [[nodiscard]] MatroskaWriteResult write(const MediaMetadata& metadata, const std::filesystem::path& url,
+    [[nodiscard]] MatroskaWriteResult write(const MediaMetadata& metadata, const std::filesystem::path& path,
                                             const TagWriteOptions& options,
                                             const std::optional<std::filesystem::path>& copyDestinationURL,
                                             WriteCheck check, ClusterScan clusterScan,
@@ -172,7 +172,7 @@ public:
 
     // The first free name beside the video: "Film (tagged).mkv", then
     // "Film (tagged 2).mkv" and so on. Nothing is created.
-    [[nodiscard]] static std::filesystem::path defaultCopyURL(const std::filesystem::path& url);
+    [[nodiscard]] static std::filesystem::path defaultCopyURL(const std::filesystem::path& path);
 
     // ---- Planning (MatroskaWriterPatches.cpp). These only compute.
 
@@ -215,19 +215,19 @@ public:
     // another program added is ever overwritten or cut off.
     // Bytes a patch copies come from original, the file's bytes before the write
     // (which the patches may overwrite meanwhile, so never the file itself).
-    static void applyPatches(const WritePlan& plan, const std::filesystem::path& url, WriteProgressEmitter* emitter,
+    static void applyPatches(const WritePlan& plan, const std::filesystem::path& path, WriteProgressEmitter* emitter,
                              const WriteStepHook& testStepHook, const WriteBaseline* baseline = nullptr,
                              const OriginalBytes& original = {});
 
     // Throws MatroskaError::safetyViolation, saying that the file is still being
     // written, unless the file is expectedSize bytes long and its bytes next to
     // the patches are those of the baseline.
-    static void requireUnchanged(const WriteBaseline& baseline, const std::filesystem::path& url,
+    static void requireUnchanged(const WriteBaseline& baseline, const std::filesystem::path& path,
                                  std::uint64_t expectedSize);
 
     // Opens the file for writing and closes it again; throws the FileError of a
     // file that may not be written (read-only, or not the user's).
-    static void requireWritable(const std::filesystem::path& url);
+    static void requireWritable(const std::filesystem::path& path);
 
     // ---- Hashing and guard ranges (MatroskaWriterHashing.cpp).
 
@@ -251,7 +251,7 @@ public:
     // (writtenPatches) read back past the page cache alone; the track count,
     // chapters, title, and the tags and attachments when they were rewritten.
     // Returns the file as parsed from the disk, with its layout proof.
-    [[nodiscard]] static MatroskaFile verifyWrittenFile(const std::filesystem::path& url, const MatroskaFile& originalMKV,
+    [[nodiscard]] static MatroskaFile verifyWrittenFile(const std::filesystem::path& path, const MatroskaFile& originalMKV,
                                                         const WriteVerification& expected,
                                                         WriteProgressEmitter* emitter);
 
@@ -279,11 +279,11 @@ private:
 
     // Refuses a copy over the file itself (by any path or link to it) and over a
     // folder, with the FileError the gateway's copy gives for these.
-    static void refuseCopyOnto(const std::filesystem::path& url, const std::filesystem::path& destination);
+    static void refuseCopyOnto(const std::filesystem::path& path, const std::filesystem::path& destination);
     // Throws when a journal of the path is still pending after recovery.
     void recoverEarlierWrites(const std::filesystem::path& path) const;
     // Copies the file to the destination, reporting the copy's progress, and syncs the copy.
-    void makeCopy(const std::filesystem::path& url, const std::filesystem::path& destination,
+    void makeCopy(const std::filesystem::path& path, const std::filesystem::path& destination,
                   std::uint64_t totalBytes, const TagWriteProgressCallback& progress) const;
 
     RollbackJournal journal_;

@@ -28,26 +28,26 @@ void requireLength(std::uint64_t length, std::uint64_t expected) {
 
 } // namespace
 
-void MatroskaWriter::requireUnchanged(const WriteBaseline& baseline, const std::filesystem::path& url,
+void MatroskaWriter::requireUnchanged(const WriteBaseline& baseline, const std::filesystem::path& path,
                                       std::uint64_t expectedSize) {
-    requireLength(FileSystemCalls::status(url).size, expectedSize);
-    if (FileRanges::fileSHA256(url, baseline.guardRanges) != baseline.guardHash) {
+    requireLength(FileSystemCalls::status(path).size, expectedSize);
+    if (FileRanges::fileSHA256(path, baseline.guardRanges) != baseline.guardHash) {
         throw stillBeingWritten("bytes next to the planned changes changed");
     }
 }
 
-void MatroskaWriter::requireWritable(const std::filesystem::path& url) {
+void MatroskaWriter::requireWritable(const std::filesystem::path& path) {
     try {
-        (void)FileHandle::openForUpdating(url);
+        (void)FileHandle::openForUpdating(path);
     } catch (const FileError& error) {
-        throw FileError("write to", url, error.code());
+        throw FileError("write to", path, error.code());
     }
 }
 
-void MatroskaWriter::applyPatches(const WritePlan& plan, const std::filesystem::path& url,
+void MatroskaWriter::applyPatches(const WritePlan& plan, const std::filesystem::path& path,
                                   WriteProgressEmitter* emitter, const WriteStepHook& testStepHook,
                                   const WriteBaseline* baseline, const OriginalBytes& original) {
-    FileHandle file = FileHandle::openForUpdating(url);
+    FileHandle file = FileHandle::openForUpdating(path);
     // The length the file has when no one else writes it: what the write saw,
     // and then the end of its own patches.
     std::uint64_t expectedSize = baseline != nullptr ? baseline->fileSize : 0;
@@ -70,7 +70,7 @@ void MatroskaWriter::applyPatches(const WritePlan& plan, const std::filesystem::
     }
     // The planned length was worked out from the length the write saw: cutting
     // a file that grew since would take away what was added.
-    if (baseline != nullptr) requireUnchanged(*baseline, url, expectedSize);
+    if (baseline != nullptr) requireUnchanged(*baseline, path, expectedSize);
     if (plan.finalFileSize < file.size()) file.truncate(plan.finalFileSize);
     try {
         file.sync();

@@ -34,14 +34,14 @@ MatroskaWriter::MatroskaWriter(RollbackJournal journal, std::shared_ptr<const Fi
                                const VolumeInfo& volumes)
     : journal_(std::move(journal)), fileGateway_(std::move(fileGateway)), volumes_(&volumes) {}
 
-fs::path MatroskaWriter::defaultCopyURL(const fs::path& url) {
-    const std::string name = url.filename().string();
+fs::path MatroskaWriter::defaultCopyURL(const fs::path& path) {
+    const std::string name = path.filename().string();
     const auto dot = name.rfind('.');
     // A name without an extension gets none, rather than a trailing dot.
     const bool hasExtension = dot != std::string::npos && dot > 0;
     const std::string stem = hasExtension ? name.substr(0, dot) : name;
     const std::string extension = hasExtension ? name.substr(dot) : std::string();
-    const fs::path folder = url.parent_path();
+    const fs::path folder = path.parent_path();
     fs::path candidate = folder / (stem + " (tagged)" + extension);
     for (std::uint64_t n = 2; nameTaken(candidate); ++n) {
         candidate = folder / (stem + " (tagged " + std::to_string(n) + ")" + extension);
@@ -57,7 +57,7 @@ void MatroskaWriter::recoverEarlierWrites(const fs::path& path) const {
     }
 }
 
-void MatroskaWriter::makeCopy(const fs::path& url, const fs::path& destination, std::uint64_t totalBytes,
+void MatroskaWriter::makeCopy(const fs::path& path, const fs::path& destination, std::uint64_t totalBytes,
                               const TagWriteProgressCallback& progress) const {
     if (progress) {
         progress(TagWriteProgress(TagWriteProgress::Stage::copyingFile(), 0, 0, totalBytes));
@@ -68,14 +68,14 @@ void MatroskaWriter::makeCopy(const fs::path& url, const fs::path& destination, 
         CopyProgressWatcher watcher([&copied]() -> std::optional<std::uint64_t> { return copied.load(); }, totalBytes,
                                     0.25, progress);
         try {
-            fileGateway_->copyFileCounting(url, destination, [&copied](std::uint64_t soFar) { copied = soFar; });
+            fileGateway_->copyFileCounting(path, destination, [&copied](std::uint64_t soFar) { copied = soFar; });
         } catch (...) {
             watcher.stop();
             throw;
         }
         watcher.stop();
     } else {
-        fileGateway_->copyFile(url, destination);
+        fileGateway_->copyFile(path, destination);
     }
     // Whatever the gateway promises, the copy and its name are on the disk before
     // the write goes on or reports success. Read-only is enough to sync, and a
@@ -84,7 +84,7 @@ void MatroskaWriter::makeCopy(const fs::path& url, const fs::path& destination, 
     FileSystemCalls::syncFolder(destination.has_parent_path() ? destination.parent_path() : fs::path("."));
 }
 
-void MatroskaWriter::refuseCopyOnto(const fs::path& url, const fs::path& destination) {
+void MatroskaWriter::refuseCopyOnto(const fs::path& path, const fs::path& destination) {
     if (!destination.has_filename()) throw FileError::fromErrno("copy", destination, EISDIR);
     const auto lookUp = [](const fs::path& path) -> std::optional<FileStatus> {
         try {
@@ -96,7 +96,7 @@ void MatroskaWriter::refuseCopyOnto(const fs::path& url, const fs::path& destina
     const auto target = lookUp(destination);
     if (!target) return;
     if (target->kind == FileKind::folder) throw FileError::fromErrno("copy", destination, EISDIR);
-    if (const auto source = lookUp(url); source && source->sameFile(*target)) {
+    if (const auto source = lookUp(path); source && source->sameFile(*target)) {
         throw FileError("copy", destination, std::make_error_code(std::errc::invalid_argument),
                         "the destination is the source file itself");
     }

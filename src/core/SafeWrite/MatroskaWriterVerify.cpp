@@ -108,7 +108,7 @@ namespace {
 
 // The written file's structure, parsed again, with its cluster layout compared
 // with the one before the write.
-MatroskaFile reparse(const std::filesystem::path& url, const MatroskaFile& originalMKV,
+MatroskaFile reparse(const std::filesystem::path& path, const MatroskaFile& originalMKV,
                      const WriteVerification& expected, WriteProgressEmitter* emitter) {
     const ClusterScan clusterScan = expected.clusterScan;
     MatroskaParser::ParseProgress parseProgress;
@@ -133,9 +133,9 @@ MatroskaFile reparse(const std::filesystem::path& url, const MatroskaFile& origi
             range.start = range.start > MatroskaWriter::guardMargin ? range.start - MatroskaWriter::guardMargin : 0;
             range.end = CheckedArithmetic::saturatingAdd(range.end, MatroskaWriter::guardMargin);
         }
-        walked = MatroskaParser::parse(url, scan, parseProgress, {.file = originalMKV, .changed = changed});
+        walked = MatroskaParser::parse(path, scan, parseProgress, {.file = originalMKV, .changed = changed});
     } else {
-        walked = MatroskaParser::parse(url, scan, parseProgress);
+        walked = MatroskaParser::parse(path, scan, parseProgress);
     }
     MatroskaFile reparsed = std::move(*walked);
 
@@ -165,7 +165,7 @@ MatroskaFile reparse(const std::filesystem::path& url, const MatroskaFile& origi
 }
 
 // All audio and video data, through the page cache.
-void verifyClusterHash(const std::filesystem::path& url, const MatroskaFile& reparsed, const std::string& expected,
+void verifyClusterHash(const std::filesystem::path& path, const MatroskaFile& reparsed, const std::string& expected,
                        WriteProgressEmitter* emitter) {
     const std::uint64_t total = totalLength(reparsed.clusterRanges);
     FileRanges::HashProgress progress;
@@ -177,7 +177,7 @@ void verifyClusterHash(const std::filesystem::path& url, const MatroskaFile& rep
     }
     std::string hash;
     {
-        FileHandle handle = FileHandle::openForReading(url);
+        FileHandle handle = FileHandle::openForReading(path);
         hash = FileRanges::handleSHA256(handle, reparsed.clusterRanges, progress);
     }
     if (hash != expected) {
@@ -187,12 +187,12 @@ void verifyClusterHash(const std::filesystem::path& url, const MatroskaFile& rep
 }
 
 // The written bytes and their neighbours, past the page cache.
-void verifyWrittenParts(const std::filesystem::path& url, const WrittenParts& writtenParts,
+void verifyWrittenParts(const std::filesystem::path& path, const WrittenParts& writtenParts,
                         const OriginalBytes& original, WriteProgressEmitter* emitter) {
     if (emitter != nullptr) emitter->enter(Stage::verifyingWrittenParts());
     std::vector<ByteRange> ranges = patchRanges(writtenParts.patches);
     ranges.insert(ranges.end(), writtenParts.guardRanges.begin(), writtenParts.guardRanges.end());
-    UncachedReader reader(url, ranges);
+    UncachedReader reader(path, ranges);
 
     const std::size_t patchCount = writtenParts.patches.size();
     compareWrittenBytes(reader.handle(), writtenParts.patches, original, [&](std::size_t done) {
@@ -243,18 +243,18 @@ void verifyAttachments(const MatroskaFile& reparsed, std::span<const MatroskaAtt
 
 } // namespace
 
-MatroskaFile MatroskaWriter::verifyWrittenFile(const std::filesystem::path& url, const MatroskaFile& originalMKV,
+MatroskaFile MatroskaWriter::verifyWrittenFile(const std::filesystem::path& path, const MatroskaFile& originalMKV,
                                                const WriteVerification& expected, WriteProgressEmitter* emitter) {
-    MatroskaFile reparsed = reparse(url, originalMKV, expected, emitter);
-    if (expected.clusterHash) verifyClusterHash(url, reparsed, *expected.clusterHash, emitter);
+    MatroskaFile reparsed = reparse(path, originalMKV, expected, emitter);
+    if (expected.clusterHash) verifyClusterHash(path, reparsed, *expected.clusterHash, emitter);
 
     // What was written must be on the disk, not only in the page cache: without
     // the written parts, the patches are read back uncached here.
     if (!expected.writtenParts && !expected.writtenPatches.empty()) {
-        UncachedReader reader(url, patchRanges(expected.writtenPatches));
+        UncachedReader reader(path, patchRanges(expected.writtenPatches));
         compareWrittenBytes(reader.handle(), expected.writtenPatches, expected.original, {});
     }
-    if (expected.writtenParts) verifyWrittenParts(url, *expected.writtenParts, expected.original, emitter);
+    if (expected.writtenParts) verifyWrittenParts(path, *expected.writtenParts, expected.original, emitter);
 
     if (reparsed.tracks.size() != originalMKV.tracks.size()) {
         throw MatroskaError::verificationFailed("Track count mismatch after write");

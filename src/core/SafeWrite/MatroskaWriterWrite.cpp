@@ -143,13 +143,13 @@ struct MatroskaWriter::Run {
     }
 };
 
-MatroskaWriteResult MatroskaWriter::write(const MediaMetadata& metadata, const fs::path& url,
+MatroskaWriteResult MatroskaWriter::write(const MediaMetadata& metadata, const fs::path& path,
                                           const TagWriteOptions& options,
                                           const std::optional<fs::path>& copyDestinationURL, WriteCheck check,
                                           ClusterScan clusterScan, const std::optional<MatroskaFile>& knownStructure,
                                           const TagWriteProgressCallback& progress,
                                           const WriteFailureHook& testFailureHook) const {
-    return write(metadata, {.url = url,
+    return write(metadata, {.url = path,
                             .options = options,
                             .copyDestinationURL = copyDestinationURL,
                             .check = check,

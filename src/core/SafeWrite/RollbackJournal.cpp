@@ -162,11 +162,11 @@ bool ActiveJournals::contains(const UUID& id) {
     return ids.contains(id);
 }
 
-RollbackJournal::RollbackJournal(std::filesystem::path directoryURL)
-    : RollbackJournal(std::move(directoryURL), VolumeRoot::system()) {}
+RollbackJournal::RollbackJournal(std::filesystem::path directory)
+    : RollbackJournal(std::move(directory), VolumeRoot::system()) {}
 
-RollbackJournal::RollbackJournal(std::filesystem::path directoryURL, const VolumeRoot& volumes)
-    : directoryURL_(std::move(directoryURL)), volumes_(&volumes) {}
+RollbackJournal::RollbackJournal(std::filesystem::path directory, const VolumeRoot& volumes)
+    : directoryURL_(std::move(directory)), volumes_(&volumes) {}
 
 std::filesystem::path RollbackJournal::defaultDirectoryURL() {
     fs::path data;
@@ -246,7 +246,7 @@ RollbackJournal::CreatedJournal RollbackJournal::createJournal(const CreateReque
     return {.record = std::move(record), .journalURL = journalURL};
 }
 
-FileLock RollbackJournal::writeDurably(const JournalRecord& record, const fs::path& journalURL) const {
+FileLock RollbackJournal::writeDurably(const JournalRecord& record, const fs::path& journalFile) const {
     const fs::path temporary = directoryURL_ / temporaryFileName(record.id);
     // Taken away again when the journal cannot be made; failing that, the
     // leftover is recovery's to clean up, and the first failure is what counts.
@@ -303,7 +303,7 @@ FileLock RollbackJournal::writeDurably(const JournalRecord& record, const fs::pa
     }
     // Only a complete, synced journal ever carries the name recovery looks for.
     try {
-        FileSystemCalls::rename(temporary, journalURL);
+        FileSystemCalls::rename(temporary, journalFile);
     } catch (const FileError& error) {
         removeQuietly(temporary);
         throw MatroskaError::ioError("Could not create journal file: " + error.code().message());
@@ -313,19 +313,19 @@ FileLock RollbackJournal::writeDurably(const JournalRecord& record, const fs::pa
     try {
         FileSystemCalls::syncFolder(directoryURL_);
     } catch (const FileError& error) {
-        removeQuietly(journalURL);
+        removeQuietly(journalFile);
         throw MatroskaError::ioError("Failed syncing journal folder to disk: " + error.code().message());
     }
     return std::move(*lock);
 }
 
-void RollbackJournal::removeJournal(const fs::path& journalURL) const {
+void RollbackJournal::removeJournal(const fs::path& journalFile) const {
     try {
-        (void)FileSystemCalls::linkStatus(journalURL);
+        (void)FileSystemCalls::linkStatus(journalFile);
     } catch (const FileError& error) {
         if (error.code() == std::errc::no_such_file_or_directory) return;
     }
-    FileSystemCalls::remove(journalURL);
+    FileSystemCalls::remove(journalFile);
     try {
         FileSystemCalls::syncFolder(directoryURL_);
     } catch (const FileError&) {
@@ -334,13 +334,13 @@ void RollbackJournal::removeJournal(const fs::path& journalURL) const {
     }
 }
 
-void RollbackJournal::retireJournal(const fs::path& journalURL) const {
+void RollbackJournal::retireJournal(const fs::path& journalFile) const {
     constexpr int attempts = 3;
     std::string reason;
     for (int attempt = 0; attempt < attempts; ++attempt) {
         if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50 * attempt));
         try {
-            removeJournal(journalURL);
+            removeJournal(journalFile);
             return;
         } catch (const Error& error) {
             reason = error.errorDescription();
@@ -354,7 +354,7 @@ void RollbackJournal::retireJournal(const fs::path& journalURL) const {
     try {
         std::optional<FileHandle> opened;
         try {
-            opened.emplace(FileHandle::openForWriting(journalURL));
+            opened.emplace(FileHandle::openForWriting(journalFile));
         } catch (const FileError& error) {
             if (error.code() == std::errc::no_such_file_or_directory) return;
             throw;

@@ -70,8 +70,8 @@ public:
     };
 
     // volumes finds the volume a file lives on and tells whether it is mounted.
-    explicit RollbackJournal(std::filesystem::path directoryURL);
-    RollbackJournal(std::filesystem::path directoryURL, const VolumeRoot& volumes);
+    explicit RollbackJournal(std::filesystem::path directory);
+    RollbackJournal(std::filesystem::path directory, const VolumeRoot& volumes);
 
     [[nodiscard]] const std::filesystem::path& directoryURL() const noexcept { return directoryURL_; }
 
@@ -94,13 +94,13 @@ public:
 
     // Removes one journal file and syncs the folder (a failing folder sync is
     // ignored). A journal already gone is no error; a failing removal throws.
-    void removeJournal(const std::filesystem::path& journalURL) const;
+    void removeJournal(const std::filesystem::path& journalFile) const;
 
     // Removes the journal of a verified write, trying again a few times; when it
     // cannot be removed, overwrites it with a mark that recovery never undoes and
     // cleans up later. Throws only when neither works, since the journal would
     // then undo the verified write at the next recovery.
-    void retireJournal(const std::filesystem::path& journalURL) const;
+    void retireJournal(const std::filesystem::path& journalFile) const;
 
     // Takes the record's id out of the registry once its write has ended, and
     // releases its journal's lock.
@@ -120,7 +120,7 @@ public:
     // Writes the original bytes back (last range first), puts back a cut-off
     // tail, restores the original length, syncs, reads the restored bytes back
     // from the disk and removes the journal (a failing removal is ignored).
-    void rollback(const JournalRecord& record, const std::filesystem::path& journalURL) const;
+    void rollback(const JournalRecord& record, const std::filesystem::path& journalFile) const;
 
     // Whether the volume the record's file lived on is mounted: its recorded
     // volume folder, or the usual mount folder of its path, is a mount root.
@@ -135,7 +135,7 @@ public:
     // the original or the planned one, the appends' bytes as planned, and a cut-off
     // tail's bytes the original ones or zero. Reads past the page cache. Throws
     // when the size or the bytes cannot be read.
-    [[nodiscard]] static bool matchesPlannedWrite(const JournalRecord& record, const std::filesystem::path& url);
+    [[nodiscard]] static bool matchesPlannedWrite(const JournalRecord& record, const std::filesystem::path& path);
     // Each byte read equals the original or the planned byte at its position.
     [[nodiscard]] static bool bytesMatchEither(ByteView read, ByteView original, ByteView planned);
 
@@ -143,8 +143,8 @@ private:
     // The text a retired journal that could not be removed is overwritten with.
     [[nodiscard]] static bool isFinishedMark(std::string_view text);
     [[nodiscard]] RecoveredJournalSummary recover(const JournalRecord& record,
-                                                  const std::filesystem::path& journalURL) const;
-    void removeQuietly(const std::filesystem::path& journalURL) const;
+                                                  const std::filesystem::path& journalFile) const;
+    void removeQuietly(const std::filesystem::path& journalFile) const;
     // One entry of the journal folder: its summary, or none where there is
     // nothing to report (not a journal, another file's, finished, in progress).
     [[nodiscard]] std::optional<RecoveredJournalSummary> recoverEntry(const std::string& name,
@@ -152,10 +152,10 @@ private:
     // Whether the journal belongs to the path and is worth a summary, when its
     // lock is held elsewhere.
     [[nodiscard]] static std::optional<RecoveredJournalSummary> writtenElsewhere(
-        const std::filesystem::path& journalURL, const std::optional<std::string>& onlyFor);
+        const std::filesystem::path& journalFile, const std::optional<std::string>& onlyFor);
     // Removes a temporary journal that no write holds any longer.
-    static void removeAbandoned(const std::filesystem::path& temporaryURL);
-    [[nodiscard]] FileLock writeDurably(const JournalRecord& record, const std::filesystem::path& journalURL) const;
+    static void removeAbandoned(const std::filesystem::path& temporaryFile);
+    [[nodiscard]] FileLock writeDurably(const JournalRecord& record, const std::filesystem::path& journalFile) const;
 
     std::filesystem::path directoryURL_;
     const VolumeRoot* volumes_;

@@ -50,6 +50,35 @@ std::optional<UUID> temporaryJournalID(std::string_view name) {
     return UUID::parse(name.substr(0, name.size() - suffix.size()));
 }
 
+// The part of each recorded stretch that a file of this size still holds; absent
+// when the size alone shows that no state of the planned write left the file so.
+std::optional<std::vector<ByteRange>> presentParts(const JournalRecord& record, std::uint64_t size,
+                                                   std::uint64_t plannedSize) {
+    const std::uint64_t low = std::min(record.originalFileSize, plannedSize);
+    const std::uint64_t high = std::max(record.originalFileSize, plannedSize);
+    if (size < low || size > high) return std::nullopt;
+
+    const auto presentPart = [size](std::uint64_t offset, std::size_t length) {
+        return ByteRange{.start = offset, .end = std::min(size, endOf(offset, length))};
+    };
+    std::vector<ByteRange> parts;
+    for (const JournalByteRange& range : record.ranges) {
+        if (!range.plannedBytes || range.plannedBytes->size() != range.originalBytes.size()) return std::nullopt;
+        const std::uint64_t end = endOf(range.offset, range.originalBytes.size());
+        // Inside both the old and the planned file: no state of the write cut it.
+        if (size < end && end <= plannedSize) return std::nullopt;
+        if (range.offset < size) parts.push_back(presentPart(range.offset, range.originalBytes.size()));
+    }
+    if (record.plannedAppends) {
+        for (const JournalPlannedBytes& append : *record.plannedAppends) {
+            if (append.offset < size) parts.push_back(presentPart(append.offset, append.bytes.size()));
+        }
+    }
+    const auto& tail = record.truncatedTail;
+    if (tail && tail->offset < size) parts.push_back(presentPart(tail->offset, tail->originalBytes.size()));
+    return parts;
+}
+
 Bytes readAt(UncachedReader& reader, std::uint64_t offset, std::uint64_t count) {
     return MatroskaParser::readBytes(reader.handle(), offset, static_cast<std::int64_t>(count));
 }
@@ -57,7 +86,7 @@ Bytes readAt(UncachedReader& reader, std::uint64_t offset, std::uint64_t count) 
 // The first recorded range (the truncated tail last) whose bytes on the disk,
 // read past the page cache, differ from its original bytes; null when every
 // one holds them. Throws when the file cannot be read.
-const JournalByteRange* firstChangedRange(const JournalRecord& record, const fs::path& url) {
+const JournalByteRange* firstChangedRange(const JournalRecord& record, const fs::path& path) {
     std::vector<const JournalByteRange*> recorded;
     for (const JournalByteRange& range : record.ranges) recorded.push_back(&range);
     if (record.truncatedTail) recorded.push_back(&*record.truncatedTail);
@@ -65,7 +94,7 @@ const JournalByteRange* firstChangedRange(const JournalRecord& record, const fs:
     for (const JournalByteRange* range : recorded) {
         parts.push_back({.start = range->offset, .end = endOf(range->offset, range->originalBytes.size())});
     }
-    UncachedReader reader(url, parts);
+    UncachedReader reader(path, parts);
     for (const JournalByteRange* range : recorded) {
         if (readAt(reader, range->offset, range->originalBytes.size()) != range->originalBytes) return range;
     }
@@ -75,14 +104,14 @@ const JournalByteRange* firstChangedRange(const JournalRecord& record, const fs:
 // Whether the file already holds its original length and every recorded byte,
 // read from the disk: the write changed nothing, or its undoing is complete.
 // A file that cannot be read this way counts as changed.
-bool holdsOriginal(const JournalRecord& record, const fs::path& url) {
+bool holdsOriginal(const JournalRecord& record, const fs::path& path) {
     try {
-        if (FileSystemCalls::status(url).size != record.originalFileSize) return false;
+        if (FileSystemCalls::status(path).size != record.originalFileSize) return false;
     } catch (const FileError&) {
         return false;
     }
     try {
-        return firstChangedRange(record, url) == nullptr;
+        return firstChangedRange(record, path) == nullptr;
     } catch (const std::exception&) {
         return false;
     }
@@ -125,7 +154,7 @@ bool holdsAppend(const JournalRecord& record, const JournalPlannedBytes& append,
     return true;
 }
 
-AddedBy addedBy(const JournalRecord& record, const fs::path& url, std::uint64_t size) {
+AddedBy addedBy(const JournalRecord& record, const fs::path& path, std::uint64_t size) {
     const std::uint64_t oldEnd = record.originalFileSize;
     if (size <= oldEnd) return AddedBy::thisWrite;
     std::vector<const JournalPlannedBytes*> appends;
@@ -133,7 +162,7 @@ AddedBy addedBy(const JournalRecord& record, const fs::path& url, std::uint64_t 
         for (const JournalPlannedBytes& append : *record.plannedAppends) appends.push_back(&append);
     }
     std::sort(appends.begin(), appends.end(), [](const auto* a, const auto* b) { return a->offset < b->offset; });
-    FileHandle handle = FileHandle::openForReading(url);
+    FileHandle handle = FileHandle::openForReading(path);
     bool someOwn = false;
     bool allOwn = true;
     std::uint64_t reached = oldEnd;
@@ -223,13 +252,13 @@ std::optional<RecoveredJournalSummary> RollbackJournal::recoverEntry(const std::
     return recover(record, entry);
 }
 
-std::optional<RecoveredJournalSummary> RollbackJournal::writtenElsewhere(const fs::path& journalURL,
+std::optional<RecoveredJournalSummary> RollbackJournal::writtenElsewhere(const fs::path& journalFile,
                                                                          const std::optional<std::string>& onlyFor) {
     // A recovery of all journals has nothing to say about a write going on.
     if (!onlyFor) return std::nullopt;
     JournalRecord record;
     try {
-        record = JournalRecord::decoded(readWholeFile(journalURL));
+        record = JournalRecord::decoded(readWholeFile(journalFile));
     } catch (const std::exception&) {
         return std::nullopt; // gone or unreadable: as with any journal, nothing for a path
     }
@@ -240,16 +269,16 @@ std::optional<RecoveredJournalSummary> RollbackJournal::writtenElsewhere(const f
                                    .errorMessage = "another process is still writing it"};
 }
 
-void RollbackJournal::removeAbandoned(const fs::path& temporaryURL) {
+void RollbackJournal::removeAbandoned(const fs::path& temporaryFile) {
     try {
-        const auto lock = FileLock::tryLocking(temporaryURL);
-        if (lock && lock->stillNames(temporaryURL)) FileSystemCalls::remove(temporaryURL);
+        const auto lock = FileLock::tryLocking(temporaryFile);
+        if (lock && lock->stillNames(temporaryFile)) FileSystemCalls::remove(temporaryFile);
     } catch (const FileError&) {
         // Gone already, or not ours to look at: a leftover does no harm.
     }
 }
 
-RecoveredJournalSummary RollbackJournal::recover(const JournalRecord& record, const fs::path& journalURL) const {
+RecoveredJournalSummary RollbackJournal::recover(const JournalRecord& record, const fs::path& journalFile) const {
     const auto summary = [&](Outcome outcome) { return RecoveredJournalSummary{.targetPath = record.targetPath, .outcome = outcome}; };
     const auto failed = [&](const std::exception& error) {
         return RecoveredJournalSummary{
@@ -258,7 +287,7 @@ RecoveredJournalSummary RollbackJournal::recover(const JournalRecord& record, co
 
     if (!fileExists(record.targetPath)) {
         if (!volumeIsMounted(record)) return summary(Outcome::waitingForDrive);
-        removeQuietly(journalURL);
+        removeQuietly(journalFile);
         return summary(Outcome::fileGone);
     }
     const fs::path url = record.targetPath;
@@ -270,29 +299,29 @@ RecoveredJournalSummary RollbackJournal::recover(const JournalRecord& record, co
             return failed(error);
         }
         if (digest != record.fingerprint->sha256) {
-            removeQuietly(journalURL);
+            removeQuietly(journalFile);
             return summary(Outcome::differentFile);
         }
     }
     try {
         if (!matchesPlannedWrite(record, url)) {
-            removeQuietly(journalURL);
+            removeQuietly(journalFile);
             return summary(Outcome::savedAgainSince);
         }
     } catch (const std::exception& error) {
         return failed(error);
     }
     try {
-        rollback(record, journalURL);
+        rollback(record, journalFile);
     } catch (const std::exception& error) {
         return failed(error);
     }
     return summary(Outcome::restored);
 }
 
-void RollbackJournal::removeQuietly(const fs::path& journalURL) const {
+void RollbackJournal::removeQuietly(const fs::path& journalFile) const {
     try {
-        removeJournal(journalURL);
+        removeJournal(journalFile);
     } catch (const std::exception&) {
         // The outcome stands; the journal is handled again next time.
     }
@@ -312,41 +341,26 @@ bool RollbackJournal::bytesMatchEither(ByteView read, ByteView original, ByteVie
     return true;
 }
 
-bool RollbackJournal::matchesPlannedWrite(const JournalRecord& record, const fs::path& url) {
+bool RollbackJournal::matchesPlannedWrite(const JournalRecord& record, const fs::path& path) {
     if (!record.plannedFinalFileSize) return true;
     const std::uint64_t plannedSize = *record.plannedFinalFileSize;
 
     std::uint64_t size = 0;
     try {
-        size = FileSystemCalls::status(url).size;
+        size = FileSystemCalls::status(path).size;
     } catch (const FileError& error) {
         throw MatroskaError::ioError("Could not read file size: " + error.code().message());
     }
-    const std::uint64_t low = std::min(record.originalFileSize, plannedSize);
-    const std::uint64_t high = std::max(record.originalFileSize, plannedSize);
-    if (size < low || size > high) return false;
-
-    // The part of each recorded stretch that the file still holds.
+    const auto parts = presentParts(record, size, plannedSize);
+    if (!parts) return false;
     const auto presentPart = [size](std::uint64_t offset, std::size_t length) {
         return ByteRange{.start = offset, .end = std::min(size, endOf(offset, length))};
     };
-    std::vector<ByteRange> parts;
-    for (const JournalByteRange& range : record.ranges) {
-        if (!range.plannedBytes || range.plannedBytes->size() != range.originalBytes.size()) return false;
-        const std::uint64_t end = endOf(range.offset, range.originalBytes.size());
-        // Inside both the old and the planned file: no state of the write cut it.
-        if (size < end && end <= plannedSize) return false;
-        if (range.offset < size) parts.push_back(presentPart(range.offset, range.originalBytes.size()));
-    }
     const std::vector<JournalPlannedBytes> noAppends;
     const auto& appends = record.plannedAppends ? *record.plannedAppends : noAppends;
-    for (const JournalPlannedBytes& append : appends) {
-        if (append.offset < size) parts.push_back(presentPart(append.offset, append.bytes.size()));
-    }
     const JournalByteRange* tail = record.truncatedTail ? &*record.truncatedTail : nullptr;
-    if (tail != nullptr && tail->offset < size) parts.push_back(presentPart(tail->offset, tail->originalBytes.size()));
 
-    UncachedReader reader(url, parts);
+    UncachedReader reader(path, *parts);
     for (const JournalByteRange& range : record.ranges) {
         if (range.offset >= size) continue;
         const ByteRange part = presentPart(range.offset, range.originalBytes.size());
@@ -376,7 +390,7 @@ bool RollbackJournal::matchesPlannedWrite(const JournalRecord& record, const fs:
     return true;
 }
 
-void RollbackJournal::rollback(const JournalRecord& record, const fs::path& journalURL) const {
+void RollbackJournal::rollback(const JournalRecord& record, const fs::path& journalFile) const {
     const fs::path url = record.targetPath;
     // Nothing to undo (the write failed before its first byte, say): the file
     // need not be opened for writing, and one that may not be written is no
@@ -388,7 +402,7 @@ void RollbackJournal::rollback(const JournalRecord& record, const fs::path& jour
         } catch (const FileError& error) {
             throw MatroskaError::ioError("fsync failed during rollback: " + error.code().message());
         }
-        removeQuietly(journalURL);
+        removeQuietly(journalFile);
         return;
     }
     // The old length comes back by cutting only bytes this write added: bytes
@@ -418,7 +432,7 @@ void RollbackJournal::rollback(const JournalRecord& record, const fs::path& jour
     if (added == AddedBy::both) {
         throw MatroskaError::ioError("Another program added bytes after those this write added at the end of the file");
     }
-    removeQuietly(journalURL);
+    removeQuietly(journalFile);
 }
 
 } // namespace tessary

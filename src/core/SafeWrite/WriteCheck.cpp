@@ -13,15 +13,15 @@ std::string_view rawValue(WriteCheck check) noexcept {
     return {};
 }
 
-WriteCheck resolved(WriteCheck check, const std::filesystem::path& url) {
-    return resolved(check, url, VolumeInfo::system());
+WriteCheck resolved(WriteCheck check, const std::filesystem::path& path) {
+    return resolved(check, path, VolumeInfo::system());
 }
 
-WriteCheck resolved(WriteCheck check, const std::filesystem::path& url, const VolumeInfo& volumes) {
+WriteCheck resolved(WriteCheck check, const std::filesystem::path& path, const VolumeInfo& volumes) {
     switch (check) {
     case WriteCheck::wholeFile:
     case WriteCheck::writtenParts: return check;
-    case WriteCheck::automatic: return volumes.isLocal(url) == false ? WriteCheck::writtenParts : WriteCheck::wholeFile;
+    case WriteCheck::automatic: return volumes.isLocal(path) == false ? WriteCheck::writtenParts : WriteCheck::wholeFile;
     }
     return WriteCheck::wholeFile;
 }

@@ -30,7 +30,7 @@ struct CaseList<WriteCheck> {
 
 // wholeFile or writtenParts. automatic asks the file's volume: only a volume that
 // says it is not local gives writtenParts; local or unknown gives wholeFile.
-[[nodiscard]] WriteCheck resolved(WriteCheck check, const std::filesystem::path& url);
-[[nodiscard]] WriteCheck resolved(WriteCheck check, const std::filesystem::path& url, const VolumeInfo& volumes);
+[[nodiscard]] WriteCheck resolved(WriteCheck check, const std::filesystem::path& path);
+[[nodiscard]] WriteCheck resolved(WriteCheck check, const std::filesystem::path& path, const VolumeInfo& volumes);
 
 } // namespace tessary

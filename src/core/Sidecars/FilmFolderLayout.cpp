@@ -16,8 +16,8 @@ constexpr std::array<std::string_view, 3> sidecarEndings{".nfo", "-poster.jpg", 
 
 std::string folded(std::string_view name) { return FileAccessGateway::foldedName(name); }
 
-std::string lastComponent(const fs::path& url) {
-    std::string text = url.native();
+std::string lastComponent(const fs::path& path) {
+    std::string text = path.native();
     while (text.size() > 1 && text.back() == '/') text.pop_back();
     const auto slash = text.rfind('/');
     return slash == std::string::npos ? text : text.substr(slash + 1);
@@ -77,10 +77,10 @@ bool FilmFolderLayout::isOwnFolder(const fs::path& dir, std::string_view stem, s
     return PlexNameParser::sameTitle(folderTokens.title, stemTitle);
 }
 
-FilmFolderLayout FilmFolderLayout::examine(const fs::path& videoURL, const MediaMetadata& metadata,
+FilmFolderLayout FilmFolderLayout::examine(const fs::path& video, const MediaMetadata& metadata,
                                            FilmSidecarNaming naming, const FileAccessGateway& gateway) {
-    const fs::path folder = videoURL.parent_path();
-    const std::string stem = splitExtension(lastComponent(videoURL)).first;
+    const fs::path folder = video.parent_path();
+    const std::string stem = splitExtension(lastComponent(video)).first;
     const bool own = isOwnFolder(folder, stem, metadata.item.title);
 
     const auto listed = gateway.names(folder);

@@ -51,7 +51,7 @@ struct FilmFolderLayout {
     // Lists the video's folder once through the gateway; never fails. A folder
     // that cannot be listed may still be the film's own, but then the film is
     // not known to be the only one and nothing was left behind.
-    [[nodiscard]] static FilmFolderLayout examine(const std::filesystem::path& videoURL, const MediaMetadata& metadata,
+    [[nodiscard]] static FilmFolderLayout examine(const std::filesystem::path& video, const MediaMetadata& metadata,
                                                   FilmSidecarNaming naming, const FileAccessGateway& gateway);
 
     // By names alone: the folder is named after the title, or after the stem

@@ -19,8 +19,8 @@ namespace fs = std::filesystem;
 using Document = std::shared_ptr<const XMLDocument>;
 using SeriesRecord = std::shared_ptr<const LocalNFOSynopses>;
 
-fs::path withNFOExtension(const fs::path& videoURL) {
-    fs::path nfo = videoURL;
+fs::path withNFOExtension(const fs::path& video) {
+    fs::path nfo = video;
     nfo.replace_extension("nfo");
     return nfo;
 }
@@ -44,13 +44,13 @@ void readItemCast(const Document& document, std::string_view rootPath, LocalNFOS
     into.arrangedItemCast = LocalNFOSynopses::arrangedCast(*document, rootPath);
 }
 
-LocalNFOSynopses findForFilm(const fs::path& videoURL, const MediaMetadata& metadata,
+LocalNFOSynopses findForFilm(const fs::path& video, const MediaMetadata& metadata,
                              const FileAccessGateway& gateway, LocalFolderCache& folders) {
-    const fs::path folder = videoURL.parent_path();
-    const auto layout = FilmFolderLayout::examine(videoURL, metadata, FilmSidecarNaming::folder, gateway);
+    const fs::path folder = video.parent_path();
+    const auto layout = FilmFolderLayout::examine(video, metadata, FilmSidecarNaming::folder, gateway);
     std::vector<fs::path> candidates;
     if (layout.ownFolder && layout.onlyFilm) candidates.push_back(folder / "movie.nfo");
-    candidates.push_back(withNFOExtension(videoURL));
+    candidates.push_back(withNFOExtension(video));
     for (const auto& stem : layout.strandedStems) candidates.push_back(folder / (stem + ".nfo"));
 
     LocalNFOSynopses found;
@@ -58,11 +58,11 @@ LocalNFOSynopses findForFilm(const fs::path& videoURL, const MediaMetadata& meta
     return found;
 }
 
-LocalNFOSynopses findForEpisode(const fs::path& videoURL, const MediaMetadata& metadata, LocalFolderCache& folders) {
+LocalNFOSynopses findForEpisode(const fs::path& video, const MediaMetadata& metadata, LocalFolderCache& folders) {
     LocalNFOSynopses found;
-    readItemCast(LocalNFOSynopses::document(withNFOExtension(videoURL), folders), "/episodedetails", found);
+    readItemCast(LocalNFOSynopses::document(withNFOExtension(video), folders), "/episodedetails", found);
 
-    const fs::path folder = videoURL.parent_path();
+    const fs::path folder = video.parent_path();
     const std::string showTitle = metadata.collection ? metadata.collection->title : std::string();
     const auto seriesFolder = PlexNameParser::seriesFolder(folder, showTitle);
     if (!seriesFolder) return found;
@@ -115,11 +115,11 @@ std::optional<typename Map::mapped_type> entry(const Map& map, const typename Ma
 
 } // namespace
 
-std::shared_ptr<const XMLDocument> LocalNFOSynopses::document(const fs::path& url, LocalFolderCache& folders) {
-    return folders.value<Document>("nfo:" + FileIdentity::lexicalPath(url), [&]() -> Document {
+std::shared_ptr<const XMLDocument> LocalNFOSynopses::document(const fs::path& path, LocalFolderCache& folders) {
+    return folders.value<Document>("nfo:" + FileIdentity::lexicalPath(path), [&]() -> Document {
         // Read under the name the folder lists, which may differ in letter case
         // from the asked one: "Movie.NFO" answers to "movie.nfo".
-        const auto listed = folders.listedItem(url);
+        const auto listed = folders.listedItem(path);
         if (!listed) return nullptr;
         std::optional<Bytes> bytes;
         try {
@@ -161,13 +161,13 @@ LocalNFOSynopses LocalNFOSynopses::seriesFolder(const fs::path& folder, LocalFol
     return record;
 }
 
-LocalNFOSynopses LocalNFOSynopses::find(const fs::path& videoURL, const MediaMetadata& metadata,
+LocalNFOSynopses LocalNFOSynopses::find(const fs::path& video, const MediaMetadata& metadata,
                                         const std::shared_ptr<const FileAccessGateway>& fileGateway,
                                         LocalFolderCache* folders) {
     std::optional<LocalFolderCache> own;
     LocalFolderCache& cache = folders ? *folders : own.emplace(fileGateway);
-    if (metadata.kind.isFilm()) return findForFilm(videoURL, metadata, *fileGateway, cache);
-    if (metadata.kind.isEpisode()) return findForEpisode(videoURL, metadata, cache);
+    if (metadata.kind.isFilm()) return findForFilm(video, metadata, *fileGateway, cache);
+    if (metadata.kind.isEpisode()) return findForEpisode(video, metadata, cache);
     // Extras and alternative versions have no NFO of their own to read.
     return {};
 }

@@ -43,7 +43,7 @@ struct LocalNFOSynopses {
     // each file is read and parsed at most once per cache; without one, a cache
     // of this call's own is used. The gateway serves the look at a film's folder;
     // everything else goes through the cache's gateway.
-    [[nodiscard]] static LocalNFOSynopses find(const std::filesystem::path& videoURL, const MediaMetadata& metadata,
+    [[nodiscard]] static LocalNFOSynopses find(const std::filesystem::path& video, const MediaMetadata& metadata,
                                                const std::shared_ptr<const FileAccessGateway>& fileGateway,
                                                LocalFolderCache* folders);
 
@@ -58,7 +58,7 @@ struct LocalNFOSynopses {
     // its lexical path, absence included. The file is found regardless of letter
     // case and read under its listed name; one over XMLDocument::maximumSize is
     // absent.
-    [[nodiscard]] static std::shared_ptr<const XMLDocument> document(const std::filesystem::path& url,
+    [[nodiscard]] static std::shared_ptr<const XMLDocument> document(const std::filesystem::path& path,
                                                                      LocalFolderCache& folders);
     // The series-level fields read from a series folder's tvshow.nfo and from the
     // season.nfo of each of its season folders.

@@ -20,13 +20,13 @@ namespace tessary::SidecarPicturePlanner {
 
 // Offers a picture to write: its place, kind, role, marked bytes and the
 // unmarked source picture.
-using AddFile = std::function<void(const std::filesystem::path& url, SidecarKind kind, std::string role,
+using AddFile = std::function<void(const std::filesystem::path& path, SidecarKind kind, std::string role,
                                    const Bytes& data, ByteView source)>;
 // Offers an existing file for removal.
 using RemoveFile =
-    std::function<void(const std::filesystem::path& url, SidecarKind kind, std::string role, bool isItemNFO)>;
+    std::function<void(const std::filesystem::path& path, SidecarKind kind, std::string role, bool isItemNFO)>;
 // Whether a place is already planned (compared as the planning run compares places).
-using IsPlanned = std::function<bool(const std::filesystem::path& url)>;
+using IsPlanned = std::function<bool(const std::filesystem::path& path)>;
 
 // The episode's still and backdrop beside it, then the season's pictures and the
 // series' pictures when its series folder can be found. Throws the renderer's error.

@@ -76,16 +76,16 @@ SidecarPlanningRun::SidecarPlanningRun(std::shared_ptr<const FileAccessGateway> 
 
 const FileAccessGateway& SidecarPlanningRun::gateway() const noexcept { return *listings_; }
 
-std::string SidecarPlanningRun::placeKey(const fs::path& url) {
-    return FileIdentity::lexicalPath(url.parent_path()) + '\0' + FileAccessGateway::foldedName(url.filename().native());
+std::string SidecarPlanningRun::placeKey(const fs::path& path) {
+    return FileIdentity::lexicalPath(path.parent_path()) + '\0' + FileAccessGateway::foldedName(path.filename().native());
 }
 
-bool SidecarPlanningRun::isPlanned(const fs::path& url) const { return planned_.contains(placeKey(url)); }
+bool SidecarPlanningRun::isPlanned(const fs::path& path) const { return planned_.contains(placeKey(path)); }
 
-SidecarPlanningRun::ExistingItem SidecarPlanningRun::existing(const fs::path& url) {
-    const auto matches = names_.matchingItems(url);
+SidecarPlanningRun::ExistingItem SidecarPlanningRun::existing(const fs::path& path) {
+    const auto matches = names_.matchingItems(path);
     if (matches.empty()) return {.state = ExistingItem::State::absent, .item = {}, .size = std::nullopt};
-    const auto listed = names_.listedItem(url);
+    const auto listed = names_.listedItem(path);
     if (!listed) return {.state = ExistingItem::State::ambiguous, .item = {}, .size = std::nullopt};
 
     // The size listing has one entry per folded name and leaves out links and
@@ -93,7 +93,7 @@ SidecarPlanningRun::ExistingItem SidecarPlanningRun::existing(const fs::path& ur
     // to it.
     std::optional<std::uint64_t> size;
     if (matches.size() == 1) {
-        if (const auto& sizes = listings_->sizesIn(url.parent_path())) {
+        if (const auto& sizes = listings_->sizesIn(path.parent_path())) {
             const auto found = sizes->find(FileAccessGateway::foldedName(listed->filename().native()));
             if (found != sizes->end()) size = found->second;
         }
@@ -131,12 +131,12 @@ std::optional<Bytes> SidecarPlanningRun::read(const fs::path& item) const {
     }
 }
 
-void SidecarPlanningRun::addFile(const fs::path& url, SidecarKind kind, std::string role, Bytes data,
+void SidecarPlanningRun::addFile(const fs::path& path, SidecarKind kind, std::string role, Bytes data,
                                  std::optional<ByteView> source, bool isItemNFO) {
-    if (!planned_.insert(placeKey(url)).second) return;
+    if (!planned_.insert(placeKey(path)).second) return;
 
-    const auto found = existing(url);
-    fs::path target = url;
+    const auto found = existing(path);
+    fs::path target = path;
     SidecarFileAction action = SidecarFileAction::create;
     switch (found.state) {
     case ExistingItem::State::absent: break;
@@ -191,14 +191,14 @@ SidecarFileAction SidecarPlanningRun::removal(const fs::path& item) {
     return found->second ? SidecarFileAction::remove : SidecarFileAction::deleteFile;
 }
 
-void SidecarPlanningRun::removeFile(const fs::path& url, SidecarKind kind, std::string role, bool isItemNFO) {
-    const auto found = existing(url);
+void SidecarPlanningRun::removeFile(const fs::path& path, SidecarKind kind, std::string role, bool isItemNFO) {
+    const auto found = existing(path);
     if (found.state == ExistingItem::State::absent) return;
-    if (!planned_.insert(placeKey(url)).second) return;
+    if (!planned_.insert(placeKey(path)).second) return;
 
     const auto decide = [&]() -> std::pair<fs::path, SidecarFileAction> {
         if (found.state == ExistingItem::State::folder) return {found.item, SidecarFileAction::skipExisting};
-        if (found.state != ExistingItem::State::file) return {url, SidecarFileAction::skipExisting};
+        if (found.state != ExistingItem::State::file) return {path, SidecarFileAction::skipExisting};
         const fs::path& item = found.item;
         if (overwrite_) return {item, removal(item)};
         if (!couldBeOursBySize(found.size, kind, isItemNFO)) return {item, SidecarFileAction::skipExisting};

@@ -54,13 +54,13 @@ public:
     // Offers a file to write: data holds the marked bytes, source the unmarked
     // bytes the content was made from (pictures only). Adds at most one entry: a
     // place already planned keeps its first entry.
-    void addFile(const std::filesystem::path& url, SidecarKind kind, std::string role, Bytes data,
+    void addFile(const std::filesystem::path& path, SidecarKind kind, std::string role, Bytes data,
                  std::optional<ByteView> source, bool isItemNFO);
     // Offers an existing file for removal. Adds at most one entry, none when
     // nothing lies there or the place is planned already.
-    void removeFile(const std::filesystem::path& url, SidecarKind kind, std::string role, bool isItemNFO);
+    void removeFile(const std::filesystem::path& path, SidecarKind kind, std::string role, bool isItemNFO);
 
-    [[nodiscard]] ExistingItem existing(const std::filesystem::path& url);
+    [[nodiscard]] ExistingItem existing(const std::filesystem::path& path);
     [[nodiscard]] bool couldBeOursBySize(std::optional<std::uint64_t> size, SidecarKind kind, bool isItemNFO) const;
     [[nodiscard]] bool matchesPreviousKodiMetadata(ByteView existingBytes);
 
@@ -68,8 +68,8 @@ public:
     // their folders' lexical paths are equal and their names equal regardless of
     // case: on a case-sensitive disk two such names would still be one file to
     // the players and to anyone looking at the folder.
-    [[nodiscard]] bool isPlanned(const std::filesystem::path& url) const;
-    [[nodiscard]] static std::string placeKey(const std::filesystem::path& url);
+    [[nodiscard]] bool isPlanned(const std::filesystem::path& path) const;
+    [[nodiscard]] static std::string placeKey(const std::filesystem::path& path);
 
     // The gateway as this run sees the disk: each folder's names and sizes are
     // listed once and remembered; everything else goes to the run's gateway.

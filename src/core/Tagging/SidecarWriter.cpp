@@ -22,11 +22,11 @@ namespace fs = std::filesystem;
 namespace {
 
 // Offers an NFO document, marked; a text that is no valid UTF-8 gives no file.
-void offerNFO(SidecarPlanningRun& run, const fs::path& url, std::string_view role, const std::string& document,
+void offerNFO(SidecarPlanningRun& run, const fs::path& path, std::string_view role, const std::string& document,
               bool isItemNFO) {
     if (!Text::isValidUTF8(document)) return;
     const ByteView bytes(reinterpret_cast<const std::uint8_t*>(document.data()), document.size());
-    run.addFile(url, SidecarKind::nfo, std::string(role), SidecarMark::markNFO(bytes), std::nullopt, isItemNFO);
+    run.addFile(path, SidecarKind::nfo, std::string(role), SidecarMark::markNFO(bytes), std::nullopt, isItemNFO);
 }
 
 void planEpisodeNFOs(SidecarPlanningRun& run, const MediaMetadata& metadata, const fs::path& dir,
@@ -59,8 +59,8 @@ void planExtraStill(SidecarPlanningRun& run, SidecarPictureRenderer& renderer, c
                 renderer.marked(picture->data, SidecarPictureRenderer::Form::extraStill), picture->data, false);
 }
 
-void planCastPhotos(SidecarPlanningRun& run, const MediaMetadata& metadata, const fs::path& videoURL) {
-    const auto folder = ActorPhotos::writeFolder(videoURL, metadata);
+void planCastPhotos(SidecarPlanningRun& run, const MediaMetadata& metadata, const fs::path& video) {
+    const auto folder = ActorPhotos::writeFolder(video, metadata);
     if (!folder) return;
     for (const auto& member : ActorPhotos::photographed(metadata)) {
         if (!member.photo) continue;
@@ -77,31 +77,31 @@ void planCastPhotos(SidecarPlanningRun& run, const MediaMetadata& metadata, cons
 SidecarWriter::SidecarWriter(std::shared_ptr<const FileAccessGateway> fileGateway)
     : fileGateway_(std::move(fileGateway)) {}
 
-std::vector<PlannedSidecarFile> SidecarWriter::planSidecars(const MediaMetadata& metadata, const fs::path& videoURL,
+std::vector<PlannedSidecarFile> SidecarWriter::planSidecars(const MediaMetadata& metadata, const fs::path& video,
                                                             const TagWriteOptions& options,
                                                             const std::optional<Bytes>& previousKodiMetadata) const {
     std::optional<std::uint64_t> size;
     if (previousKodiMetadata) size = previousKodiMetadata->size();
-    return planSidecars(metadata, videoURL, options, size,
+    return planSidecars(metadata, video, options, size,
                         [&previousKodiMetadata]() -> std::optional<Bytes> { return previousKodiMetadata; });
 }
 
 std::vector<PlannedSidecarFile>
-SidecarWriter::planSidecars(const MediaMetadata& metadata, const fs::path& videoURL, const TagWriteOptions& options,
+SidecarWriter::planSidecars(const MediaMetadata& metadata, const fs::path& video, const TagWriteOptions& options,
                             std::optional<std::uint64_t> previousKodiMetadataSize,
                             const std::function<std::optional<Bytes>()>& loadPreviousKodiMetadata) const {
     SidecarPlanningRun run(fileGateway_, options.overwriteExistingSidecars,
                            {.size = previousKodiMetadataSize, .load = loadPreviousKodiMetadata});
     SidecarPictureRenderer renderer;
-    const fs::path dir = videoURL.parent_path();
-    const std::string stem = videoURL.stem().native();
-    const auto addPicture = [&run](const fs::path& url, SidecarKind kind, std::string role, const Bytes& data,
-                                   ByteView source) { run.addFile(url, kind, std::move(role), data, source, false); };
+    const fs::path dir = video.parent_path();
+    const std::string stem = video.stem().native();
+    const auto addPicture = [&run](const fs::path& path, SidecarKind kind, std::string role, const Bytes& data,
+                                   ByteView source) { run.addFile(path, kind, std::move(role), data, source, false); };
 
     const bool film = metadata.kind.isFilm();
     // The layout is needed for the leftovers whatever the switches say.
     std::optional<FilmFolderLayout> layout;
-    if (film) layout = FilmFolderLayout::examine(videoURL, metadata, options.filmSidecarNaming, run.gateway());
+    if (film) layout = FilmFolderLayout::examine(video, metadata, options.filmSidecarNaming, run.gateway());
 
     if (options.writeSidecarNFO) {
         if (film) {
@@ -128,14 +128,14 @@ SidecarWriter::planSidecars(const MediaMetadata& metadata, const fs::path& video
         } else {
             planExtraStill(run, renderer, metadata, dir, stem);
         }
-        planCastPhotos(run, metadata, videoURL);
+        planCastPhotos(run, metadata, video);
     }
 
     if (film) {
         SidecarPicturePlanner::planFilmLeftovers(
-            *layout, dir, stem, [&run](const fs::path& url) { return run.isPlanned(url); },
-            [&run](const fs::path& url, SidecarKind kind, std::string role, bool isItemNFO) {
-                run.removeFile(url, kind, std::move(role), isItemNFO);
+            *layout, dir, stem, [&run](const fs::path& path) { return run.isPlanned(path); },
+            [&run](const fs::path& path, SidecarKind kind, std::string role, bool isItemNFO) {
+                run.removeFile(path, kind, std::move(role), isItemNFO);
             });
     }
     return run.takePlan();

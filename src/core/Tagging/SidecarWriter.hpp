@@ -33,13 +33,13 @@ public:
     // picture processor's MatroskaError when a picture cannot be rendered;
     // problems on the disk never fail a plan, they become actions.
     [[nodiscard]] std::vector<PlannedSidecarFile> planSidecars(const MediaMetadata& metadata,
-                                                               const std::filesystem::path& videoURL,
+                                                               const std::filesystem::path& video,
                                                                const TagWriteOptions& options,
                                                                const std::optional<Bytes>& previousKodiMetadata) const;
     // The same with the attachment's size and a loader of its bytes, called at
     // most once and only when an unmarked item NFO of that size must be compared.
     [[nodiscard]] std::vector<PlannedSidecarFile>
-    planSidecars(const MediaMetadata& metadata, const std::filesystem::path& videoURL, const TagWriteOptions& options,
+    planSidecars(const MediaMetadata& metadata, const std::filesystem::path& video, const TagWriteOptions& options,
                  std::optional<std::uint64_t> previousKodiMetadataSize,
                  const std::function<std::optional<Bytes>()>& loadPreviousKodiMetadata) const;
 
