@@ -2,6 +2,7 @@
 
 #include "Platform/Error.hpp"
 #include "Platform/FileIdentity.hpp"
+#include "Plex/PlexPaths.hpp"
 #include "Sidecars/SidecarMark.hpp"
 
 #include <algorithm>
