@@ -201,4 +201,19 @@ std::size_t characterCount(std::string_view text) {
     return count;
 }
 
+std::string prefixCharacters(std::string_view text, std::size_t count) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status)) throw TextError("ICU break iterator is missing");
+    icu::UnicodeString s = toICU(text);
+    it->setText(s);
+    int32_t end = 0;
+    for (std::size_t taken = 0; taken < count; ++taken) {
+        const int32_t next = it->next();
+        if (next == icu::BreakIterator::DONE) break;
+        end = next;
+    }
+    return fromICU(icu::UnicodeString(s, 0, end));
+}
+
 } // namespace tessary::Text

@@ -47,5 +47,8 @@ namespace tessary::Text {
 
 // User-perceived characters (extended grapheme clusters).
 [[nodiscard]] std::size_t characterCount(std::string_view text);
+// The first count user-perceived characters, a combining mark staying with its
+// base; the whole text when it has no more. Invalid UTF-8 reads as U+FFFD.
+[[nodiscard]] std::string prefixCharacters(std::string_view text, std::size_t count);
 
 } // namespace tessary::Text
