@@ -13,6 +13,7 @@
 #include "Parsing/PlexNameParser.hpp"
 #include "SafeWrite/RecoveredJournalSummary.hpp"
 #include "Skip/SkipChapterPlanner.hpp"
+#include "Tagging/TagWritePreview.hpp"
 #include "TMDB/TMDBFilmRecords.hpp"
 #include "TMDB/TMDBSeriesRecords.hpp"
 #include "TMDB/TMDBSharedRecords.hpp"
@@ -45,6 +46,8 @@ void PrintTo(const ChapterImportReport& report, std::ostream* os);
 void PrintTo(const SkipChapterPlan& plan, std::ostream* os);
 
 void PrintTo(const ArtworkCandidate& candidate, std::ostream* os);
+
+void PrintTo(const FieldChangePreview& row, std::ostream* os);
 
 // TMDB answer records, field by field (they have no keyed form).
 void PrintTo(const TMDBCastItem& value, std::ostream* os);
