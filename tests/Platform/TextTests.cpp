@@ -78,6 +78,15 @@ TEST(Text, CountsUserPerceivedCharacters) {
     EXPECT_TRUE(Text::characters("").empty());
 }
 
+TEST(Text, PrefixesKeepACombiningMarkWithItsBase) {
+    const std::string text = "Caf" + decomposedE + "s";
+    EXPECT_EQ(Text::prefixCharacters(text, 4), "Caf" + decomposedE);
+    EXPECT_EQ(Text::prefixCharacters(text, 3), "Caf");
+    EXPECT_EQ(Text::prefixCharacters(text, 9), text);
+    EXPECT_EQ(Text::prefixCharacters(text, 0), "");
+    EXPECT_EQ(Text::prefixCharacters("a\xFF", 2), "a\uFFFD");
+}
+
 TEST(Regex, MatchesWithICUSemanticsAndReportsByteRanges) {
     const Regex episode(R"((?i)s(\d{1,4})e(\d{1,4}))");
     const auto match = episode.firstMatch(composedE + " Show S01E02");

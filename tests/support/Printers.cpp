@@ -31,6 +31,11 @@ void PrintTo(const TagWriteProgress& progress, std::ostream* os) {
     *os << ", total " << (progress.bytesTotal() ? std::to_string(*progress.bytesTotal()) : "-") << "}";
 }
 
+void PrintTo(const FieldChangePreview& row, std::ostream* os) {
+    *os << "{" << row.label << ": " << (row.before ? "\"" + *row.before + "\"" : "-") << " -> \"" << row.after
+        << "\"}";
+}
+
 void PrintTo(const ByteRange& range, std::ostream* os) { *os << range.start << "..<" << range.end; }
 
 void PrintTo(const BytePatch& patch, std::ostream* os) { *os << patch.data.size() << " bytes at " << patch.offset; }

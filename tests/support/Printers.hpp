@@ -16,6 +16,7 @@
 #include "SafeWrite/RecoveredJournalSummary.hpp"
 #include "Sidecars/LocalNFOSynopses.hpp"
 #include "Skip/SkipChapterPlanner.hpp"
+#include "Tagging/TagWritePreview.hpp"
 #include "TMDB/TMDBFilmRecords.hpp"
 #include "TMDB/TMDBSeriesRecords.hpp"
 #include "TMDB/TMDBSharedRecords.hpp"
@@ -49,6 +50,8 @@ void PrintTo(const SkipChapterPlan& plan, std::ostream* os);
 void PrintTo(const LocalNFOSynopses& found, std::ostream* os);
 
 void PrintTo(const ArtworkCandidate& candidate, std::ostream* os);
+
+void PrintTo(const FieldChangePreview& row, std::ostream* os);
 
 // TMDB answer records, field by field (they have no keyed form).
 void PrintTo(const TMDBCastItem& value, std::ostream* os);

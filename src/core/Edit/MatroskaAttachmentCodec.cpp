@@ -56,48 +56,46 @@ MatroskaAttachment thumbnail(std::string_view fileName, std::string_view descrip
     return attachment(fileName, "image/jpeg", description, std::move(out.data));
 }
 
-const ArtworkAsset* firstOf(std::initializer_list<const std::optional<ArtworkAsset>*> slots) {
-    for (const auto* slot : slots) {
-        if (slot->has_value()) return &**slot;
+const std::optional<ArtworkAsset>& pictureIn(const ArtworkSet& art, ArtworkSlotKind slot) {
+    switch (slot) {
+    case ArtworkSlotKind::poster: return art.poster;
+    case ArtworkSlotKind::fanart: return art.fanart;
+    case ArtworkSlotKind::landscape: return art.landscape;
+    case ArtworkSlotKind::clearlogo: return art.clearlogo;
+    case ArtworkSlotKind::banner: return art.banner;
+    case ArtworkSlotKind::discArt: return art.discArt;
+    case ArtworkSlotKind::square: return art.square;
+    case ArtworkSlotKind::episodeBackdrop: return art.episodeBackdrop;
     }
-    return nullptr;
+    return art.poster;
 }
 
-struct RenderedPictures {
-    std::vector<MatroskaAttachment> main;
-    std::optional<MatroskaAttachment> smallCopy;
-};
-
-RenderedPictures renderFilmPictures(const ArtworkSet& art) {
+// How each picture the system writes is fitted and described. The landscape
+// cover of any kind but a film is the still a player shows for the video.
+std::optional<PictureRow> pictureRow(std::string_view fileName, bool film) {
     const auto jpeg = ArtworkProcessor::OutputFormat::jpeg(pictureQuality);
-    RenderedPictures out;
-    if (art.poster) {
-        out.main.push_back(rendered({"cover.jpg", 1000, 1500, jpeg, ArtworkShape::poster2x3, "Cover poster"}, *art.poster));
-        out.smallCopy = thumbnail("small_cover.jpg", "Small cover poster", out.main.back());
+    if (fileName == "cover.jpg") return PictureRow{"cover.jpg", 1000, 1500, jpeg, ArtworkShape::poster2x3, "Cover poster"};
+    if (fileName == "cover_land.jpg") {
+        return PictureRow{"cover_land.jpg", 1280, 720, jpeg, ArtworkShape::widescreen16x9,
+                          film ? "Landscape cover" : "Episode still"};
     }
-    if (const ArtworkAsset* land = firstOf({&art.landscape, &art.fanart})) {
-        out.main.push_back(rendered({"cover_land.jpg", 1280, 720, jpeg, ArtworkShape::widescreen16x9, "Landscape cover"}, *land));
+    if (fileName == "fanart.jpg") return PictureRow{"fanart.jpg", 1920, 1080, jpeg, ArtworkShape::widescreen16x9, "Backdrop fanart"};
+    if (fileName == "clearlogo.png") {
+        return PictureRow{"clearlogo.png", 1000, 500, ArtworkProcessor::OutputFormat::png(), std::nullopt, "Clear logo"};
     }
-    if (art.fanart) out.main.push_back(rendered({"fanart.jpg", 1920, 1080, jpeg, ArtworkShape::widescreen16x9, "Backdrop fanart"}, *art.fanart));
-    if (art.clearlogo) {
-        out.main.push_back(rendered({"clearlogo.png", 1000, 500, ArtworkProcessor::OutputFormat::png(), std::nullopt,
-                                     "Clear logo"},
-                                    *art.clearlogo));
-    }
-    return out;
+    return std::nullopt;
 }
 
-RenderedPictures renderStillPictures(const ArtworkSet& art, bool isExtra) {
-    RenderedPictures out;
-    const ArtworkAsset* still =
-        isExtra ? firstOf({&art.landscape, &art.fanart}) : firstOf({&art.landscape, &art.episodeBackdrop});
-    if (still) {
-        out.main.push_back(rendered(
-            {"cover_land.jpg", 1280, 720, ArtworkProcessor::OutputFormat::jpeg(pictureQuality), ArtworkShape::widescreen16x9, "Episode still"},
-            *still));
-        out.smallCopy = thumbnail("small_cover_land.jpg", "Small landscape cover", out.main.back());
-    }
-    return out;
+std::string_view smallCopyDescription(std::string_view fileName) {
+    return fileName == "small_cover.jpg" ? "Small cover poster" : "Small landscape cover";
+}
+
+PlannedAttachment picture(std::string_view fileName, ArtworkSlotKind source) {
+    return {.fileName = std::string(fileName), .content = PlannedAttachment::Picture{source}};
+}
+
+PlannedAttachment smallCopy(std::string_view fileName, std::string_view of) {
+    return {.fileName = std::string(fileName), .content = PlannedAttachment::SmallCopy{std::string(of)}};
 }
 
 void append(Bytes& out, ByteView more) { out.insert(out.end(), more.begin(), more.end()); }
@@ -131,44 +129,110 @@ bool isManagedName(std::string_view fileName) {
     return std::find(tessaryManagedNames.begin(), tessaryManagedNames.end(), lower) != tessaryManagedNames.end();
 }
 
-std::vector<MatroskaAttachment> buildAttachments(const MediaMetadata& metadata,
-                                                 const std::vector<MatroskaAttachment>& existingAttachments,
-                                                 const std::filesystem::path& sourceFile, const TagWriteOptions& options) {
-    // The file's old NFO always goes: it is rebuilt below or would be stale.
-    std::vector<MatroskaAttachment> retained;
-    for (const MatroskaAttachment& existing : existingAttachments) {
-        const bool managed = isManagedName(existing.fileName);
-        if (managed && (options.writeEmbeddedArtwork || Text::lowercased(existing.fileName) == "kodi-metadata")) continue;
+std::optional<ArtworkSlotKind> landscapeCoverSource(const MediaMetadata& metadata) {
+    const ArtworkSet& art = metadata.artwork;
+    if (art.landscape) return ArtworkSlotKind::landscape;
+    if (metadata.kind.isFilm() || metadata.kind.isExtra()) {
+        if (art.fanart) return ArtworkSlotKind::fanart;
+    } else if (art.episodeBackdrop) {
+        return ArtworkSlotKind::episodeBackdrop;
+    }
+    return std::nullopt;
+}
+
+std::vector<PlannedAttachment> planAttachments(const MediaMetadata& metadata,
+                                               const std::vector<MatroskaAttachment>& existingAttachments,
+                                               const TagWriteOptions& options) {
+    std::vector<PlannedAttachment> plan;
+    std::optional<PlannedAttachment> small;
+    if (options.writeEmbeddedArtwork) {
+        const ArtworkSet& art = metadata.artwork;
+        const auto landscape = landscapeCoverSource(metadata);
+        if (metadata.kind.isFilm()) {
+            if (art.poster) {
+                plan.push_back(picture("cover.jpg", ArtworkSlotKind::poster));
+                small = smallCopy("small_cover.jpg", "cover.jpg");
+            }
+            if (landscape) plan.push_back(picture("cover_land.jpg", *landscape));
+            if (art.fanart) plan.push_back(picture("fanart.jpg", ArtworkSlotKind::fanart));
+            if (art.clearlogo) plan.push_back(picture("clearlogo.png", ArtworkSlotKind::clearlogo));
+        } else if (landscape) {
+            plan.push_back(picture("cover_land.jpg", *landscape));
+            small = smallCopy("small_cover_land.jpg", "cover_land.jpg");
+        }
+    }
+    if (options.writeEmbeddedTags && options.writeKodiMetadataAttachment &&
+        (metadata.kind.isFilm() || metadata.kind.isEpisode())) {
+        plan.push_back({.fileName = "kodi-metadata", .content = PlannedAttachment::MetadataDocument{}});
+    }
+    // The file's old NFO always goes: it is rebuilt above or would be stale.
+    for (std::size_t i = 0; i < existingAttachments.size(); ++i) {
+        const std::string& name = existingAttachments[i].fileName;
+        if (isManagedName(name) && (options.writeEmbeddedArtwork || Text::lowercased(name) == "kodi-metadata")) continue;
+        plan.push_back({.fileName = name, .content = PlannedAttachment::Retained{i}});
+    }
+    if (small) plan.push_back(std::move(*small));
+    return plan;
+}
+
+std::vector<MatroskaAttachment> buildPlannedAttachments(const std::vector<PlannedAttachment>& plan,
+                                                        const MediaMetadata& metadata,
+                                                        const std::vector<MatroskaAttachment>& existingAttachments,
+                                                        const std::filesystem::path& sourceFile) {
+    std::vector<std::optional<MatroskaAttachment>> built(plan.size());
+    // The file's own bytes are read before any picture is rendered.
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        const auto* retained = plan[i].retained();
+        if (retained == nullptr) continue;
+        const MatroskaAttachment& existing = existingAttachments.at(retained->existingIndex);
         MatroskaAttachment kept = existing;
         if (!existing.data && existing.dataRange && existing.dataRange->length() > loadedAttachmentLimit) {
             kept.dataSize = static_cast<std::int64_t>(existing.dataRange->length());
             // Settled here, where the data can be read in pieces, as encoding would otherwise settle it.
             if (kept.uid == 0) kept.uid = uidOfRange(kept.fileName, *existing.dataRange, sourceFile);
-            retained.push_back(std::move(kept));
+            built[i] = std::move(kept);
             continue;
         }
         Bytes data = MatroskaParser::readAttachmentData(existing, sourceFile);
         kept.dataSize = static_cast<std::int64_t>(data.size());
-        if (!managed && kept.uid == 0) kept.uid = deterministicUID(kept.fileName, data);
+        if (!isManagedName(existing.fileName) && kept.uid == 0) kept.uid = deterministicUID(kept.fileName, data);
         kept.data = std::move(data);
-        retained.push_back(std::move(kept));
+        built[i] = std::move(kept);
     }
-
-    RenderedPictures pictures;
-    if (options.writeEmbeddedArtwork) {
-        pictures = metadata.kind.isFilm() ? renderFilmPictures(metadata.artwork)
-                                          : renderStillPictures(metadata.artwork, metadata.kind.isExtra());
-    }
-
-    std::vector<MatroskaAttachment> result = std::move(pictures.main);
-    if (options.writeEmbeddedTags && options.writeKodiMetadataAttachment) {
-        if (auto text = NFOWriter::itemNFOXML(metadata)) {
-            result.push_back(attachment("kodi-metadata", "text/xml", "Kodi metadata NFO", Bytes(text->begin(), text->end())));
+    const auto builtNamed = [&](const std::string& name) -> const MatroskaAttachment& {
+        for (const auto& entry : built) {
+            if (entry && entry->fileName == name) return *entry;
+        }
+        throw MatroskaError::encodingError("Attachment " + name + " is not planned before its small copy");
+    };
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        const PlannedAttachment& entry = plan[i];
+        if (const auto* source = std::get_if<PlannedAttachment::Picture>(&entry.content)) {
+            const auto row = pictureRow(entry.fileName, metadata.kind.isFilm());
+            const auto& asset = pictureIn(metadata.artwork, source->source);
+            if (!row || !asset) throw MatroskaError::encodingError("No picture for attachment " + entry.fileName);
+            built[i] = rendered(*row, *asset);
+        } else if (const auto* copy = std::get_if<PlannedAttachment::SmallCopy>(&entry.content)) {
+            built[i] = thumbnail(entry.fileName, smallCopyDescription(entry.fileName), builtNamed(copy->of));
+        } else if (std::holds_alternative<PlannedAttachment::MetadataDocument>(entry.content)) {
+            if (auto text = NFOWriter::itemNFOXML(metadata)) {
+                built[i] = attachment(entry.fileName, "text/xml", "Kodi metadata NFO", Bytes(text->begin(), text->end()));
+            }
         }
     }
-    std::move(retained.begin(), retained.end(), std::back_inserter(result));
-    if (pictures.smallCopy) result.push_back(std::move(*pictures.smallCopy));
+    std::vector<MatroskaAttachment> result;
+    result.reserve(built.size());
+    for (auto& entry : built) {
+        if (entry) result.push_back(std::move(*entry));
+    }
     return result;
+}
+
+std::vector<MatroskaAttachment> buildAttachments(const MediaMetadata& metadata,
+                                                 const std::vector<MatroskaAttachment>& existingAttachments,
+                                                 const std::filesystem::path& sourceFile, const TagWriteOptions& options) {
+    return buildPlannedAttachments(planAttachments(metadata, existingAttachments, options), metadata,
+                                   existingAttachments, sourceFile);
 }
 
 std::uint64_t deterministicUID(std::string_view fileName, ByteView data) {

@@ -241,4 +241,17 @@ std::vector<std::string> characters(std::string_view text) {
     return out;
 }
 
+std::string prefixCharacters(std::string_view text, std::size_t count) {
+    auto it = characterBreaks();
+    icu::UnicodeString s = toICU(text);
+    it->setText(s);
+    int32_t end = 0;
+    for (std::size_t taken = 0; taken < count; ++taken) {
+        const int32_t next = it->next();
+        if (next == icu::BreakIterator::DONE) break;
+        end = next;
+    }
+    return fromICU(icu::UnicodeString(s, 0, end));
+}
+
 } // namespace tessary::Text

@@ -54,4 +54,8 @@ namespace tessary::Text {
 // that a combining mark stays with the character it belongs to.
 [[nodiscard]] std::vector<std::string> characters(std::string_view text);
 
+// The first count user-perceived characters, a combining mark staying with its
+// base; the whole text when it has no more. Invalid UTF-8 reads as U+FFFD.
+[[nodiscard]] std::string prefixCharacters(std::string_view text, std::size_t count);
+
 } // namespace tessary::Text
