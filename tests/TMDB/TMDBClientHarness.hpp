@@ -108,6 +108,6 @@ auto onThread(Call&& call) {
 }
 
 // Long enough for a thread started just before to reach the point where it waits.
-inline void letThreadsArrive() { std::this_thread::sleep_for(std::chrono::milliseconds(300)); }
+inline void letThreadsArrive() { std::this_thread::sleep_for(std::chrono::milliseconds(500)); }
 
 } // namespace tessary::testing
