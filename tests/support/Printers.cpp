@@ -91,6 +91,10 @@ void PrintTo(const HTTPRequest& request, std::ostream* os) {
     if (request.timeout) *os << "\n  (time-out " << request.timeout->count() << " ms)";
 }
 
+void PrintTo(const TMDBError& error, std::ostream* os) {
+    *os << "TMDBError \"" << error.errorDescription() << "\" (" << error.technicalDetails() << ")";
+}
+
 void PrintTo(const HTTPResponse& response, std::ostream* os) {
     *os << "status " << response.statusCode;
     for (const auto& [name, value] : response.headers) *os << "\n  " << name << ": " << value;

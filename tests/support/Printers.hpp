@@ -16,10 +16,11 @@
 #include "SafeWrite/RecoveredJournalSummary.hpp"
 #include "Sidecars/LocalNFOSynopses.hpp"
 #include "Skip/SkipChapterPlanner.hpp"
-#include "Tagging/TagWritePreview.hpp"
+#include "TMDB/TMDBError.hpp"
 #include "TMDB/TMDBFilmRecords.hpp"
 #include "TMDB/TMDBSeriesRecords.hpp"
 #include "TMDB/TMDBSharedRecords.hpp"
+#include "Tagging/TagWritePreview.hpp"
 
 #include <ostream>
 
@@ -86,6 +87,8 @@ void PrintTo(const TMDBEpisodeImagesResponse& value, std::ostream* os);
 void PrintTo(const TMDBTVSearchItem& value, std::ostream* os);
 void PrintTo(const TMDBTVSearchResponse& value, std::ostream* os);
 void PrintTo(const TMDBFindResponse& value, std::ostream* os);
+// Its sentence and its technical line, which tell the cases and payloads apart.
+void PrintTo(const TMDBError& error, std::ostream* os);
 
 void PrintTo(const HTTPRequest& request, std::ostream* os);
 void PrintTo(const HTTPResponse& response, std::ostream* os);

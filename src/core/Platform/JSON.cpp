@@ -130,6 +130,12 @@ Document::Document(Document&&) noexcept = default;
 Document& Document::operator=(Document&&) noexcept = default;
 Document::~Document() = default;
 
+bool isObjectOrArray(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t\n\r");
+    if (first == std::string_view::npos || (text[first] != '{' && text[first] != '[')) return false;
+    return Node::accept(text);
+}
+
 Document Document::parse(std::string_view text) {
     auto storage = std::make_unique<Storage>();
     try {

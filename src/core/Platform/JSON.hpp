@@ -168,6 +168,10 @@ private:
     std::unique_ptr<Storage> storage_;
 };
 
+// Whether the text is one JSON object or array (not a bare number, text or
+// literal), checked without building a document.
+[[nodiscard]] bool isObjectOrArray(std::string_view text);
+
 // Parses the text and reads the whole document as T.
 template <typename T>
 [[nodiscard]] T decode(std::string_view text) {
