@@ -13,6 +13,14 @@
 #include "Network/HTTPRequest.hpp"
 #include "Network/HTTPResponse.hpp"
 #include "Parsing/PlexNameParser.hpp"
+#include "Plex/PlexError.hpp"
+#include "Plex/PlexExtraOwner.hpp"
+#include "Plex/PlexFoundServer.hpp"
+#include "Plex/PlexItem.hpp"
+#include "Plex/PlexLibrary.hpp"
+#include "Plex/PlexMatchCandidate.hpp"
+#include "Plex/PlexPaths.hpp"
+#include "Plex/PlexServerInfo.hpp"
 #include "SafeWrite/RecoveredJournalSummary.hpp"
 #include "Sidecars/LocalNFOSynopses.hpp"
 #include "Skip/SkipChapterPlanner.hpp"
@@ -83,6 +91,19 @@ void PrintTo(const TMDBEpisodeImagesResponse& value, std::ostream* os);
 void PrintTo(const TMDBTVSearchItem& value, std::ostream* os);
 void PrintTo(const TMDBTVSearchResponse& value, std::ostream* os);
 void PrintTo(const TMDBFindResponse& value, std::ostream* os);
+
+// Plex records, field by field.
+void PrintTo(const PlexItem& value, std::ostream* os);
+void PrintTo(const PlexLibrary& value, std::ostream* os);
+void PrintTo(const PlexServerInfo& value, std::ostream* os);
+void PrintTo(const PlexMatchCandidate& value, std::ostream* os);
+void PrintTo(const PlexFoundServer& value, std::ostream* os);
+void PrintTo(const PlexExtraOwner& value, std::ostream* os);
+void PrintTo(const PlexError& error, std::ostream* os);
+
+namespace PlexPaths {
+void PrintTo(const ServerLocation& value, std::ostream* os);
+} // namespace PlexPaths
 
 void PrintTo(const HTTPRequest& request, std::ostream* os);
 void PrintTo(const HTTPResponse& response, std::ostream* os);
