@@ -169,6 +169,10 @@ void PrintTo(const PlexExtraOwner& v, std::ostream* os) {
                 field("item", v.item), field("show", v.show));
 }
 
+void PrintTo(const PlexExtraTarget& v, std::ostream* os) {
+    printRecord(os, "PlexExtraTarget", field("ratingKey", v.ratingKey), field("title", v.title));
+}
+
 void PrintTo(const PlexError& error, std::ostream* os) {
     *os << "PlexError{" << error.errorDescription() << " | " << error.technicalDetails() << "}";
 }

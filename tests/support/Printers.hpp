@@ -14,6 +14,7 @@
 #include "Network/HTTPResponse.hpp"
 #include "Parsing/PlexNameParser.hpp"
 #include "Plex/PlexError.hpp"
+#include "Plex/PlexExtraLocator.hpp"
 #include "Plex/PlexExtraOwner.hpp"
 #include "Plex/PlexFoundServer.hpp"
 #include "Plex/PlexItem.hpp"
@@ -99,6 +100,7 @@ void PrintTo(const PlexServerInfo& value, std::ostream* os);
 void PrintTo(const PlexMatchCandidate& value, std::ostream* os);
 void PrintTo(const PlexFoundServer& value, std::ostream* os);
 void PrintTo(const PlexExtraOwner& value, std::ostream* os);
+void PrintTo(const PlexExtraTarget& value, std::ostream* os);
 void PrintTo(const PlexError& error, std::ostream* os);
 
 namespace PlexPaths {
