@@ -238,5 +238,27 @@ TEST_F(PlexClientOverCurl, AStopEndsAWaitingRequestAsUnreachable) {
     server.http().release();
 }
 
+TEST_F(PlexClientOverCurl, TheFakeServerListsNewItemsAfterAScanOrARefresh) {
+    server.addSection({.key = "2", .title = "TV Shows", .type = "show", .locations = {"/data/tv"}});
+    server.addItem({.ratingKey = "1", .type = "show", .title = "Old Show", .section = "2"});
+    server.addItem({.ratingKey = "2", .type = "show", .title = "New Show", .section = "2", .appearsAfterScan = true});
+    server.addItem({.ratingKey = "11", .type = "season", .index = 1, .parent = "1"});
+    server.addItem({.ratingKey = "12", .type = "season", .index = 2, .parent = "1", .appearsAfterScan = true});
+    const auto plex = client();
+    const auto keys = [](const std::vector<PlexItem>& items) {
+        std::vector<std::string> found;
+        for (const auto& item : items) found.push_back(item.ratingKey);
+        return found;
+    };
+
+    EXPECT_EQ(keys(plex.allItems("2", PlexClient::showType)), std::vector<std::string>{"1"});
+    EXPECT_EQ(keys(plex.children("1")), std::vector<std::string>{"11"});
+    plex.refresh("1");
+    EXPECT_EQ(keys(plex.children("1")), (std::vector<std::string>{"11", "12"}));
+    EXPECT_EQ(failureOf([&] { (void)plex.item("2"); }), PlexError::http(404));
+    plex.scan("2", "/data/tv/New Show");
+    EXPECT_EQ(keys(plex.search("2", PlexClient::showType, "new")), std::vector<std::string>{"2"});
+}
+
 } // namespace
 } // namespace tessary
