@@ -146,6 +146,50 @@ void printRecord(std::ostream* os, std::string_view type, const Field<T>&... fie
 
 } // namespace
 
+void PrintTo(const PlexItem& v, std::ostream* os) {
+    printRecord(os, "PlexItem", field("ratingKey", v.ratingKey), field("title", v.title), field("type", v.type),
+                field("subtype", v.subtype), field("index", v.index), field("locations", v.locations),
+                field("files", v.files), field("year", v.year), field("guid", v.guid),
+                field("externalIDs", v.externalIDs), field("summary", v.summary), field("lockedFields", v.lockedFields));
+}
+
+void PrintTo(const PlexLibrary& v, std::ostream* os) {
+    printRecord(os, "PlexLibrary", field("key", v.key), field("title", v.title), field("type", v.type),
+                field("locations", v.locations), field("agent", v.agent));
+}
+
+void PrintTo(const PlexServerInfo& v, std::ostream* os) {
+    printRecord(os, "PlexServerInfo", field("name", v.name), field("machineIdentifier", v.machineIdentifier),
+                field("version", v.version));
+}
+
+void PrintTo(const PlexMatchCandidate& v, std::ostream* os) {
+    printRecord(os, "PlexMatchCandidate", field("guid", v.guid), field("name", v.name), field("year", v.year));
+}
+
+void PrintTo(const PlexFoundServer& v, std::ostream* os) {
+    printRecord(os, "PlexFoundServer", field("name", v.name), field("address", v.address),
+                field("machineIdentifier", v.machineIdentifier));
+}
+
+void PrintTo(const PlexExtraOwner& v, std::ostream* os) {
+    static const char* const levels[] = {"episode", "season", "show", "film"};
+    printRecord(os, "PlexExtraOwner", field("level", std::string(levels[static_cast<int>(v.level)])),
+                field("item", v.item), field("show", v.show));
+}
+
+void PrintTo(const PlexExtraTarget& v, std::ostream* os) {
+    printRecord(os, "PlexExtraTarget", field("ratingKey", v.ratingKey), field("title", v.title));
+}
+
+void PrintTo(const PlexError& error, std::ostream* os) {
+    *os << "PlexError{" << error.errorDescription() << " | " << error.technicalDetails() << "}";
+}
+
+void PlexPaths::PrintTo(const ServerLocation& v, std::ostream* os) {
+    printRecord(os, "ServerLocation", field("link", v.link), field("path", v.path));
+}
+
 void PrintTo(const TMDBCastItem& v, std::ostream* os) {
     printRecord(os, "TMDBCastItem", field("id", v.id), field("name", v.name), field("character", v.character),
                 field("profilePath", v.profilePath), field("order", v.order));

@@ -13,6 +13,15 @@
 #include "Network/HTTPRequest.hpp"
 #include "Network/HTTPResponse.hpp"
 #include "Parsing/PlexNameParser.hpp"
+#include "Plex/PlexError.hpp"
+#include "Plex/PlexExtraLocator.hpp"
+#include "Plex/PlexExtraOwner.hpp"
+#include "Plex/PlexFoundServer.hpp"
+#include "Plex/PlexItem.hpp"
+#include "Plex/PlexLibrary.hpp"
+#include "Plex/PlexMatchCandidate.hpp"
+#include "Plex/PlexPaths.hpp"
+#include "Plex/PlexServerInfo.hpp"
 #include "SafeWrite/RecoveredJournalSummary.hpp"
 #include "Sidecars/LocalNFOSynopses.hpp"
 #include "Skip/SkipChapterPlanner.hpp"
@@ -89,6 +98,20 @@ void PrintTo(const TMDBTVSearchResponse& value, std::ostream* os);
 void PrintTo(const TMDBFindResponse& value, std::ostream* os);
 // Its sentence and its technical line, which tell the cases and payloads apart.
 void PrintTo(const TMDBError& error, std::ostream* os);
+
+// Plex records, field by field.
+void PrintTo(const PlexItem& value, std::ostream* os);
+void PrintTo(const PlexLibrary& value, std::ostream* os);
+void PrintTo(const PlexServerInfo& value, std::ostream* os);
+void PrintTo(const PlexMatchCandidate& value, std::ostream* os);
+void PrintTo(const PlexFoundServer& value, std::ostream* os);
+void PrintTo(const PlexExtraOwner& value, std::ostream* os);
+void PrintTo(const PlexExtraTarget& value, std::ostream* os);
+void PrintTo(const PlexError& error, std::ostream* os);
+
+namespace PlexPaths {
+void PrintTo(const ServerLocation& value, std::ostream* os);
+} // namespace PlexPaths
 
 void PrintTo(const HTTPRequest& request, std::ostream* os);
 void PrintTo(const HTTPResponse& response, std::ostream* os);

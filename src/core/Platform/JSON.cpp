@@ -47,6 +47,8 @@ std::string KeyPath::text() const {
 
 bool Value::isMissingOrNull() const noexcept { return node_ == nullptr || nodeAt(node_).is_null(); }
 
+bool Value::isString() const noexcept { return node_ != nullptr && nodeAt(node_).is_string(); }
+
 void Value::fail(std::string reason) const { throw JSONError(path_->text(), std::move(reason)); }
 
 std::string Value::string() const {
