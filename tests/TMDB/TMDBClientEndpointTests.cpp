@@ -237,7 +237,7 @@ TEST(TMDBClientEndpoints, PicturesAreDownloadedOnceWithoutACredential) {
     EXPECT_EQ(client.fetchImage("/abc.jpg", "original", {}), jpeg);
     EXPECT_EQ(harness.sent(), 2U);
 
-    for (const char* empty : {"", "/"}) {
+    for (const char* empty : {"", "/", "/..", "/a/./b.jpg"}) {
         EXPECT_EQ(tmdbFailure([&] { (void)client.fetchImage(empty, "w185", {}); }),
                   TMDBError::notFound("Image not found."));
     }

@@ -62,6 +62,14 @@ TEST(TMDBClient, ImageAddressIsTheBaseTheSizeAndThePathWithoutOneLeadingSlash) {
         {"/a b%#?.jpg", "original", base + "original/a%20b%25%23%3F.jpg"},
         {"", "w185", std::nullopt},
         {"/", "w185", std::nullopt},
+        // A control character cannot be read back; a dot segment would name
+        // another picture once the address is resolved.
+        {"/a\nb.jpg", "original", std::nullopt},
+        {"/a\x01.jpg", "original", std::nullopt},
+        {"/..", "original", std::nullopt},
+        {"/.", "original", std::nullopt},
+        {"/a/../b.jpg", "original", std::nullopt},
+        {"/...jpg", "original", base + "original/...jpg"},
     };
     for (const auto& c : cases) EXPECT_EQ(TMDBClient::imageURL(c.filePath, c.size), c.address) << c.filePath;
 }

@@ -146,9 +146,10 @@ public:
     [[nodiscard]] Bytes fetchImage(std::string_view filePath, std::string_view size, std::stop_token stop);
 
     // The address of a picture at a size, without any request. One leading "/" is
-    // dropped from the file path; nothing left gives no address. The size and the
-    // path are appended as path segments, percent-encoded, so that
-    // TMDBMetadataMapper::tmdbFilePath gives the file path back.
+    // dropped from the file path; nothing left, a control character or a "." or
+    // ".." segment gives no address. The size and the path are appended as path segments,
+    // percent-encoded, so that TMDBMetadataMapper::tmdbFilePath gives the file
+    // path back.
     [[nodiscard]] static std::optional<std::string> imageURL(std::string_view filePath, std::string_view size);
 
     // The language part of a language tag (see MetadataLanguage::twoLetterLanguage).
@@ -175,6 +176,10 @@ public:
     [[nodiscard]] static Answer decode(ByteView body);
 
 private:
+    // imageURL over any base address ("/" is added to a base without one).
+    [[nodiscard]] static std::optional<std::string> imageAddress(std::string_view base, std::string_view filePath,
+                                                                 std::string_view size);
+
     // An API path as shown in errors ("find/tt0133093") and as sent, each
     // segment percent-encoded.
     struct APIPath {

@@ -146,15 +146,11 @@ TMDBTVSearchResponse TMDBClient::searchTV(std::string_view query, std::optional<
 
 Bytes TMDBClient::fetchImage(std::string_view filePath, std::string_view size, std::stop_token stop) {
     const CallScope call = enter(stop);
+    std::optional<std::string> found = imageAddress(options_.imageBaseURL, filePath, size);
+    if (!found) throw TMDBError::notFound(std::string(imageNotFound));
+    std::string address = std::move(*found);
     std::string_view p = filePath;
     if (p.starts_with('/')) p.remove_prefix(1);
-    if (p.empty()) throw TMDBError::notFound(std::string(imageNotFound));
-
-    std::string address = options_.imageBaseURL;
-    if (!address.ends_with('/')) address += '/';
-    address += WebAddress::percentEncodedPath(size);
-    address += '/';
-    address += WebAddress::percentEncodedPath(p);
     const std::string key = std::string(size) + "/" + std::string(p);
     const std::string notFoundKey = "img:" + key;
 
