@@ -159,6 +159,18 @@ void tmdbAnswerSeeds(const fs::path& root) {
                                  R"( {"file_path": "/"}, {"file_path": "/e\u0301.png"}], "stills": []})"));
 }
 
+// SkipDB answers: every kind, nulls, missing members, and times at the edges.
+void skipDBAnswerSeeds(const fs::path& root) {
+    const Corpus answers(root, "skipdb-answers");
+    answers.add("full.json", std::string_view(
+        R"({"segments":{"intro":{"start_ms":60000,"end_ms":90000,"match":"exact","confidence":0.9},)"
+        R"("recap":{"start_ms":0,"end_ms":30000.5,"match":"shifted","confidence":0.5},)"
+        R"("outro":{"start_ms":1700000,"match":"out-of-range","confidence":1},"preview":null,"other":{}}})"));
+    answers.add("edges.json", std::string_view(
+        R"({"segments":{"intro":{"start_ms":-500,"end_ms":9.3e18},"outro":{"start_ms":1e300,"end_ms":null}}})"));
+    answers.add("empty.json", std::string_view(R"({"segments":{}})"));
+}
+
 // Answers of a Plex Media Server of each kind, and discovery replies.
 void plexAnswerSeeds(const fs::path& root) {
     const Corpus answers(root, "plex-answers");
@@ -250,6 +262,7 @@ int main(int argc, char** argv) {
         nameSeeds(root);
         tmdbAnswerSeeds(root);
         plexAnswerSeeds(root);
+        skipDBAnswerSeeds(root);
         nfoSeeds(root);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());

@@ -154,6 +154,7 @@ struct FakeServer::State {
     std::uint64_t releases = 0;
     std::map<std::string, std::deque<ScriptedAnswer>> scripts;
     std::map<std::string, Picture> pictures;
+    std::map<std::string, std::string> skipSegments;
     std::vector<LoggedRequest> log;
     std::size_t open = 0;
     std::size_t peak = 0;
@@ -294,6 +295,20 @@ bool FakeServer::State::serveOwn(const httplib::Request& request, httplib::Respo
         }
         return true;
     }
+    if (path == "/api/segments") {
+        const auto items = WebAddress::queryItems("http://127.0.0.1" + request.target);
+        std::string body = R"({"segments":{}})";
+        const std::lock_guard lock(mutex);
+        for (const auto& item : items.value_or(std::vector<WebAddress::QueryItem>{})) {
+            if (item.name != "imdb_id") continue;
+            if (const auto found = skipSegments.find(item.value.value_or("")); found != skipSegments.end()) {
+                body = found->second;
+            }
+            break;
+        }
+        response.set_content(body, "application/json");
+        return true;
+    }
     if (options.fixtures.empty()) return false;
     const auto name = FixtureTransport::fixtureFileName("http://127.0.0.1" + request.target);
     if (!name) return false;
@@ -365,6 +380,11 @@ void FakeServer::script(std::string path, ScriptedAnswer answer) {
 void FakeServer::addPicture(std::string fileName, Bytes bytes, std::string contentType) {
     const std::lock_guard lock(state_->mutex);
     state_->pictures[std::move(fileName)] = Picture{.bytes = textOf(bytes), .contentType = std::move(contentType)};
+}
+
+void FakeServer::setSkipSegments(std::string imdbID, std::string body) {
+    const std::lock_guard lock(state_->mutex);
+    state_->skipSegments[std::move(imdbID)] = std::move(body);
 }
 
 void FakeServer::release() {

@@ -78,6 +78,8 @@ struct FakeServerOptions {
 //   empty body when none);
 // - on "/3/authentication", 200 with TMDB's success answer when the key or the
 //   token matches, else 401 with the transport's unauthorizedBody;
+// - on "/api/segments" (SkipDB), 200 with the timings set for its "imdb_id",
+//   else 200 with an answer without timings;
 // - the fixture file of its address;
 // - else 404 with the transport's notFoundBody.
 // It never compresses an answer unless the script asks, and logs every request.
@@ -97,6 +99,9 @@ public:
     // Queued per path (decoded, without the query); each is used once, in order.
     void script(std::string path, ScriptedAnswer answer);
     void addPicture(std::string fileName, Bytes bytes, std::string contentType = "image/jpeg");
+    // The SkipDB answer for an IMDb ID, whatever the other query items; a script
+    // for "/api/segments" gives statuses, broken bodies and holds.
+    void setSkipSegments(std::string imdbID, std::string body);
     // Lets go every held answer whose request has arrived.
     void release();
 

@@ -123,6 +123,14 @@ Value Object::member(std::string_view key, const KeyPath& memberPath) const noex
     return Value(found == members.end() ? nullptr : &found->second, memberPath);
 }
 
+std::vector<std::string> Object::keys() const {
+    const auto& members = nodeAt(node_).get_ref<const Node::object_t&>();
+    std::vector<std::string> names;
+    names.reserve(members.size());
+    for (const auto& member : members) names.push_back(member.first);
+    return names;
+}
+
 struct Document::Storage {
     Node root;
 };

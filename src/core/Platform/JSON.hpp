@@ -121,6 +121,9 @@ public:
 
     [[nodiscard]] const KeyPath& path() const noexcept { return *path_; }
 
+    // The names of all its members, for a reader of an object whose keys are data.
+    [[nodiscard]] std::vector<std::string> keys() const;
+
     // The member of that key (missing when there is none), seen at the given path,
     // for a reader that looks at its type before reading it.
     [[nodiscard]] Value member(std::string_view key, const KeyPath& memberPath) const noexcept;

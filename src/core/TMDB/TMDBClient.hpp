@@ -39,6 +39,8 @@ struct TMDBClientOptions {
     // appended to them. Tests point them at a local server.
     std::string apiBaseURL = "https://api.themoviedb.org/3/";
     std::string imageBaseURL = "https://image.tmdb.org/t/p/";
+    // TMDB's web site, which credits and links to titles name; no request goes there.
+    std::string websiteURL = "https://www.themoviedb.org";
     // Sleeps for a retry pause; false when the stop came first. Empty: the
     // system's sleep. Tests record the pauses instead.
     std::function<bool(std::chrono::duration<double>, std::stop_token)> sleep;
@@ -92,6 +94,7 @@ public:
     [[nodiscard]] TMDBRateLimiter& rateLimiter() const noexcept { return rateLimiter_; }
     [[nodiscard]] double retryDelayScale() const noexcept { return retryDelayScale_; }
     [[nodiscard]] bool requiresKey() const noexcept { return requiresKey_; }
+    [[nodiscard]] const TMDBClientOptions& options() const noexcept { return options_; }
 
     // Replaces the key put on later requests; requests already started keep the
     // key they began with, and the caches stay.
