@@ -236,6 +236,17 @@ void PrintTo(const MatchStatus& v, std::ostream* os) {
         v.value);
 }
 
+void PrintTo(const TMDBDirectInput& v, std::ostream* os) {
+    if (const auto* tmdb = std::get_if<TMDBDirectInput::TMDBID>(&v.value)) {
+        const char* hint = !tmdb->hint ? "none" : *tmdb->hint == TMDBDirectInput::MediaHint::film ? "film" : "tv";
+        *os << "tmdbID{" << tmdb->id << ", hint " << hint << "}";
+    } else if (const auto* imdb = std::get_if<TMDBDirectInput::IMDbID>(&v.value)) {
+        *os << "imdbID{" << imdb->id << "}";
+    } else if (const auto* tvdb = std::get_if<TMDBDirectInput::TVDBID>(&v.value)) {
+        *os << "tvdbID{" << tvdb->id << "}";
+    }
+}
+
 void PlexPaths::PrintTo(const ServerLocation& v, std::ostream* os) {
     printRecord(os, "ServerLocation", field("link", v.link), field("path", v.path));
 }
