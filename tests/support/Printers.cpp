@@ -247,6 +247,30 @@ void PrintTo(const TMDBDirectInput& v, std::ostream* os) {
     }
 }
 
+void PrintTo(const TMDBMatcher::FilmGroupKey& v, std::ostream* os) {
+    using Identity = TMDBMatcher::FilmGroupKey::Identity;
+    *os << "FilmGroupKey{" << v.folder << ", ";
+    if (const auto* tmdb = std::get_if<Identity::TMDB>(&v.identity.value)) *os << "tmdb " << tmdb->id;
+    if (const auto* imdb = std::get_if<Identity::IMDb>(&v.identity.value)) *os << "imdb " << imdb->id;
+    if (const auto* tvdb = std::get_if<Identity::TVDB>(&v.identity.value)) *os << "tvdb " << tvdb->id;
+    if (const auto* title = std::get_if<Identity::Title>(&v.identity.value)) {
+        *os << "title \"" << title->title << "\" year " << ::testing::PrintToString(title->year);
+    }
+    *os << "}";
+}
+
+void PrintTo(const TMDBMatcher::FilmGroupOutcome& v, std::ostream* os) {
+    if (const auto* matched = v.asMatched()) {
+        *os << "matched{" << rawValue(matched->method) << ", film " << matched->movie.id << " \""
+            << matched->movie.title << "\", collection "
+            << (matched->collection ? std::to_string(matched->collection->id) : std::string("none")) << "}";
+    } else if (const auto* check = v.asCheckMatch()) {
+        PrintTo(*check, os);
+    } else if (const auto* needs = v.asNeedsMatch()) {
+        PrintTo(*needs, os);
+    }
+}
+
 void PlexPaths::PrintTo(const ServerLocation& v, std::ostream* os) {
     printRecord(os, "ServerLocation", field("link", v.link), field("path", v.path));
 }

@@ -6,6 +6,7 @@
 #include "EBML/BytePatch.hpp"
 #include "EBML/ByteRange.hpp"
 #include "Lookup/MatchStatus.hpp"
+#include "Lookup/TMDBMatcher.hpp"
 #include "Lookup/TMDBQueryParser.hpp"
 #include "Matroska/MatroskaChapters.hpp"
 #include "Matroska/MatroskaParser.hpp"
@@ -119,6 +120,8 @@ void PrintTo(const NeedsMatchInfo& value, std::ostream* os);
 void PrintTo(const ExtraMatchInfo& value, std::ostream* os);
 void PrintTo(const MatchStatus& value, std::ostream* os);
 void PrintTo(const TMDBDirectInput& value, std::ostream* os);
+void PrintTo(const TMDBMatcher::FilmGroupKey& value, std::ostream* os);
+void PrintTo(const TMDBMatcher::FilmGroupOutcome& value, std::ostream* os);
 
 namespace PlexPaths {
 void PrintTo(const ServerLocation& value, std::ostream* os);
