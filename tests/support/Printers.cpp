@@ -186,6 +186,91 @@ void PrintTo(const PlexError& error, std::ostream* os) {
     *os << "PlexError{" << error.errorDescription() << " | " << error.technicalDetails() << "}";
 }
 
+void PrintTo(const TMDBSearchMatchChoice& v, std::ostream* os) {
+    printRecord(os, "TMDBSearchMatchChoice", field("tmdbID", v.tmdbID), field("isFilm", v.isFilm),
+                field("title", v.title), field("originalTitle", v.originalTitle), field("year", v.year),
+                field("overview", v.overview), field("posterPath", v.posterPath), field("popularity", v.popularity));
+}
+
+void PrintTo(const MatchInfo& v, std::ostream* os) {
+    printRecord(os, "MatchInfo", field("method", std::string(rawValue(v.method))), field("isFilm", v.isFilm),
+                field("tmdbID", v.tmdbID), field("title", v.title), field("year", v.year),
+                field("collectionName", v.collectionName), field("collectionTMDBID", v.collectionTMDBID),
+                field("seasonNumber", v.seasonNumber), field("episodeNumber", v.episodeNumber),
+                field("episodeTitle", v.episodeTitle), field("episodeTMDBID", v.episodeTMDBID));
+}
+
+void PrintTo(const CheckMatchSuggestion& v, std::ostream* os) {
+    printRecord(os, "CheckMatchSuggestion", field("reason", v.reason), field("isFilm", v.isFilm),
+                field("suggestedTMDBID", v.suggestedTMDBID), field("suggestedTitle", v.suggestedTitle),
+                field("suggestedYear", v.suggestedYear), field("suggestedOverview", v.suggestedOverview),
+                field("suggestedPosterPath", v.suggestedPosterPath),
+                field("suggestedSeasonNumber", v.suggestedSeasonNumber),
+                field("suggestedEpisodeNumber", v.suggestedEpisodeNumber),
+                field("suggestedEpisodeTitle", v.suggestedEpisodeTitle), field("candidates", v.candidates),
+                field("previewFilm", v.previewFilm), field("previewSeries", v.previewSeries),
+                field("previewSeason", v.previewSeason), field("previewEpisode", v.previewEpisode));
+}
+
+void PrintTo(const NeedsMatchInfo& v, std::ostream* os) {
+    printRecord(os, "NeedsMatchInfo", field("reason", v.reason), field("candidates", v.candidates));
+}
+
+void PrintTo(const ExtraMatchInfo& v, std::ostream* os) {
+    printRecord(os, "ExtraMatchInfo", field("parentTitle", v.parentTitle), field("parentYear", v.parentYear),
+                field("parentTMDBID", v.parentTMDBID), field("category", std::string(rawValue(v.category))));
+}
+
+void PrintTo(const MatchStatus& v, std::ostream* os) {
+    *os << v.pillLabel() << " ";
+    std::visit(
+        [os](const auto& payload) {
+            using Payload = std::decay_t<decltype(payload)>;
+            if constexpr (std::is_same_v<Payload, MatchStatus::NotLookedUp> ||
+                          std::is_same_v<Payload, MatchStatus::LookingUp>) {
+                *os << "{}";
+            } else {
+                PrintTo(payload, os);
+            }
+        },
+        v.value);
+}
+
+void PrintTo(const TMDBDirectInput& v, std::ostream* os) {
+    if (const auto* tmdb = std::get_if<TMDBDirectInput::TMDBID>(&v.value)) {
+        const char* hint = !tmdb->hint ? "none" : *tmdb->hint == TMDBDirectInput::MediaHint::film ? "film" : "tv";
+        *os << "tmdbID{" << tmdb->id << ", hint " << hint << "}";
+    } else if (const auto* imdb = std::get_if<TMDBDirectInput::IMDbID>(&v.value)) {
+        *os << "imdbID{" << imdb->id << "}";
+    } else if (const auto* tvdb = std::get_if<TMDBDirectInput::TVDBID>(&v.value)) {
+        *os << "tvdbID{" << tvdb->id << "}";
+    }
+}
+
+void PrintTo(const TMDBMatcher::FilmGroupKey& v, std::ostream* os) {
+    using Identity = TMDBMatcher::FilmGroupKey::Identity;
+    *os << "FilmGroupKey{" << v.folder << ", ";
+    if (const auto* tmdb = std::get_if<Identity::TMDB>(&v.identity.value)) *os << "tmdb " << tmdb->id;
+    if (const auto* imdb = std::get_if<Identity::IMDb>(&v.identity.value)) *os << "imdb " << imdb->id;
+    if (const auto* tvdb = std::get_if<Identity::TVDB>(&v.identity.value)) *os << "tvdb " << tvdb->id;
+    if (const auto* title = std::get_if<Identity::Title>(&v.identity.value)) {
+        *os << "title \"" << title->title << "\" year " << ::testing::PrintToString(title->year);
+    }
+    *os << "}";
+}
+
+void PrintTo(const TMDBMatcher::FilmGroupOutcome& v, std::ostream* os) {
+    if (const auto* matched = v.asMatched()) {
+        *os << "matched{" << rawValue(matched->method) << ", film " << matched->movie.id << " \""
+            << matched->movie.title << "\", collection "
+            << (matched->collection ? std::to_string(matched->collection->id) : std::string("none")) << "}";
+    } else if (const auto* check = v.asCheckMatch()) {
+        PrintTo(*check, os);
+    } else if (const auto* needs = v.asNeedsMatch()) {
+        PrintTo(*needs, os);
+    }
+}
+
 void PlexPaths::PrintTo(const ServerLocation& v, std::ostream* os) {
     printRecord(os, "ServerLocation", field("link", v.link), field("path", v.path));
 }

@@ -5,6 +5,9 @@
 #include "Chapters/ChapterImporter.hpp"
 #include "EBML/BytePatch.hpp"
 #include "EBML/ByteRange.hpp"
+#include "Lookup/MatchStatus.hpp"
+#include "Lookup/TMDBMatcher.hpp"
+#include "Lookup/TMDBQueryParser.hpp"
 #include "Matroska/MatroskaChapters.hpp"
 #include "Matroska/MatroskaParser.hpp"
 #include "Model/ArtworkCandidate.hpp"
@@ -108,6 +111,17 @@ void PrintTo(const PlexFoundServer& value, std::ostream* os);
 void PrintTo(const PlexExtraOwner& value, std::ostream* os);
 void PrintTo(const PlexExtraTarget& value, std::ostream* os);
 void PrintTo(const PlexError& error, std::ostream* os);
+
+// Match resolution, field by field.
+void PrintTo(const TMDBSearchMatchChoice& value, std::ostream* os);
+void PrintTo(const MatchInfo& value, std::ostream* os);
+void PrintTo(const CheckMatchSuggestion& value, std::ostream* os);
+void PrintTo(const NeedsMatchInfo& value, std::ostream* os);
+void PrintTo(const ExtraMatchInfo& value, std::ostream* os);
+void PrintTo(const MatchStatus& value, std::ostream* os);
+void PrintTo(const TMDBDirectInput& value, std::ostream* os);
+void PrintTo(const TMDBMatcher::FilmGroupKey& value, std::ostream* os);
+void PrintTo(const TMDBMatcher::FilmGroupOutcome& value, std::ostream* os);
 
 namespace PlexPaths {
 void PrintTo(const ServerLocation& value, std::ostream* os);

@@ -69,9 +69,46 @@ std::optional<std::int64_t> partNumber(std::string_view word) {
     return std::nullopt;
 }
 
+bool isASCII(std::string_view text) noexcept {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    return true;
+}
+
+// The same form for ASCII text, without looking for user-perceived characters:
+// each byte is one (CR LF aside, which gives one space either way), only letters
+// and digits are alphabetic or numeric, and the text is in NFC. Most titles are
+// ASCII, and the lookup keys every queued film by its title.
+std::string normalizedASCII(std::string_view title) {
+    std::string out;
+    out.reserve(title.size() + 4);
+    bool space = false;
+    const auto put = [&](char c) {
+        if (space && !out.empty()) out += ' ';
+        space = false;
+        out += c;
+    };
+    for (char c : title) {
+        if (c == '\'') continue;
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+            put(c);
+        } else if (c == '&') {
+            space = true;
+            for (const char letter : std::string_view("and")) put(letter);
+            space = true;
+        } else {
+            space = true;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 std::string normalize(std::string_view title) {
+    if (isASCII(title)) return normalizedASCII(title);
     std::string text = Text::lowercased(title);
     text = replacingAll(std::move(text), "'", "");
     text = replacingAll(std::move(text), "\u2019", "");

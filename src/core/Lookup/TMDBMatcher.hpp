@@ -1,0 +1,242 @@
+#pragma once
+
+#include "Lookup/LookupFileInput.hpp"
+#include "Lookup/MatchStatus.hpp"
+#include "Model/ExternalIDs.hpp"
+#include "Model/MetadataFieldKey.hpp"
+#include "Platform/UUID.hpp"
+#include "TMDB/TMDBFilmRecords.hpp"
+#include "TMDB/TMDBSeriesRecords.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <set>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace tessary {
+
+class TMDBClient;
+struct MatroskaFile;
+
+// The lookup engine: decides which TMDB film or series the queued files are.
+// One per application, holding the shared client, which must outlive it.
+//
+// The resolvers block on the client, one request at a time, so they run on the
+// lookup batch's worker; a stop reaches them through the client's failures.
+// Everything else here is a pure function of its arguments.
+class TMDBMatcher {
+public:
+    // The identity under which a film group is resolved once per batch.
+    struct FilmGroupKey {
+        struct Identity {
+            struct TMDB {
+                std::int64_t id;
+                bool operator==(const TMDB&) const = default;
+            };
+            struct IMDb {
+                std::string id; // lower-case
+                bool operator==(const IMDb&) const = default;
+            };
+            struct TVDB {
+                std::string id; // lower-case
+                bool operator==(const TVDB&) const = default;
+            };
+            struct Title {
+                std::string title; // the comparison form
+                std::optional<std::int64_t> year = std::nullopt;
+                bool operator==(const Title&) const = default;
+            };
+
+            std::variant<TMDB, IMDb, TVDB, Title> value;
+
+            [[nodiscard]] static Identity tmdb(std::int64_t id) { return {TMDB{id}}; }
+            [[nodiscard]] static Identity imdb(std::string id) { return {IMDb{std::move(id)}}; }
+            [[nodiscard]] static Identity tvdb(std::string id) { return {TVDB{std::move(id)}}; }
+            [[nodiscard]] static Identity title(std::string text, std::optional<std::int64_t> year) {
+                return {Title{std::move(text), year}};
+            }
+
+            bool operator==(const Identity&) const = default;
+        };
+
+        std::string folder; // the lexical path of the film's folder
+        Identity identity;
+
+        bool operator==(const FilmGroupKey&) const = default;
+    };
+
+    // A matched film with its collection, kept by the batch for the extras of its folder.
+    struct ResolvedFilm {
+        TMDBMovieDetail movie;
+        std::optional<TMDBCollectionDetail> collection = std::nullopt;
+        bool operator==(const ResolvedFilm&) const = default;
+    };
+
+    // The result of resolving one film group.
+    struct FilmGroupOutcome {
+        struct Matched {
+            TMDBMovieDetail movie;
+            // Absent when the film is in none, or when it could not be fetched.
+            std::optional<TMDBCollectionDetail> collection = std::nullopt;
+            MatchMethod method; // never manual
+            bool operator==(const Matched&) const = default;
+        };
+
+        std::variant<Matched, CheckMatchSuggestion, NeedsMatchInfo> value;
+
+        [[nodiscard]] const Matched* asMatched() const noexcept { return std::get_if<Matched>(&value); }
+        [[nodiscard]] const CheckMatchSuggestion* asCheckMatch() const noexcept {
+            return std::get_if<CheckMatchSuggestion>(&value);
+        }
+        [[nodiscard]] const NeedsMatchInfo* asNeedsMatch() const noexcept {
+            return std::get_if<NeedsMatchInfo>(&value);
+        }
+        bool operator==(const FilmGroupOutcome&) const = default;
+    };
+
+    explicit TMDBMatcher(TMDBClient& client) noexcept : client_(client) {}
+    TMDBMatcher(const TMDBMatcher&) = delete;
+    TMDBMatcher& operator=(const TMDBMatcher&) = delete;
+
+    [[nodiscard]] TMDBClient& client() const noexcept { return client_; }
+
+    // The key of the input's film group: in folderKey, or else in the lexical path
+    // of the input's folder, by the first usable evidence of its name and tags.
+    // Parses the file's name; touches nothing else.
+    [[nodiscard]] static FilmGroupKey filmGroupKey(const LookupFileInput& input,
+                                                   std::optional<std::string> folderKey = std::nullopt);
+
+    // The queued files a film match chosen by hand for one file also covers: the
+    // films of its group in its folder and the film extras that belong to that
+    // group, in list order. Only the chosen file's own id for anything but a film.
+    [[nodiscard]] static std::vector<UUID> filmMatchTargetIDs(const LookupFileInput& chosen,
+                                                             const std::vector<LookupFileInput>& inputs);
+
+    // The marker written into a TMDB identifier field when the file's saved
+    // identifiers name another title and it has no saved TMDB identifier.
+    static constexpr std::string_view savedAsAnotherMatchMarker = "saved-as-another-match";
+
+private:
+    friend struct TMDBMatcherInternal;
+
+    // The evidence of one film.
+    struct FilmNameAndTagInfo {
+        ExternalIDs nameIDs; // as the name parser reads them
+        ExternalIDs tagIDs;  // film-level tags, as written; other is empty
+        std::string title;   // trimmed; may be empty
+        std::optional<std::int64_t> year = std::nullopt;
+        bool operator==(const FilmNameAndTagInfo&) const = default;
+    };
+
+    struct OrderedIDs {
+        ExternalIDs name;
+        ExternalIDs tag;
+        bool operator==(const OrderedIDs&) const = default;
+    };
+
+    // The result of resolving one series group.
+    struct TVSeriesOutcome {
+        struct Matched {
+            TMDBSeriesDetail series;
+            MatchMethod method; // never manual
+            bool operator==(const Matched&) const = default;
+        };
+
+        std::variant<Matched, CheckMatchSuggestion, NeedsMatchInfo> value;
+
+        [[nodiscard]] const Matched* asMatched() const noexcept { return std::get_if<Matched>(&value); }
+        [[nodiscard]] const CheckMatchSuggestion* asCheckMatch() const noexcept {
+            return std::get_if<CheckMatchSuggestion>(&value);
+        }
+        [[nodiscard]] const NeedsMatchInfo* asNeedsMatch() const noexcept {
+            return std::get_if<NeedsMatchInfo>(&value);
+        }
+        bool operator==(const TVSeriesOutcome&) const = default;
+    };
+
+    // The one piece of evidence that decides, in the fixed order: TMDB from the
+    // name, TMDB from the tags, IMDb and TVDB from the name, IMDb and TVDB from the tags.
+    struct DecidingID {
+        enum class Kind { tmdb, imdb, tvdb };
+        Kind kind;
+        std::int64_t tmdbID = 0;  // for tmdb
+        std::string externalID;   // for imdb and tvdb: trimmed, as written
+    };
+
+    // Evidence.
+    [[nodiscard]] static std::optional<std::string> nonEmpty(std::optional<std::string_view> text);
+    [[nodiscard]] static FilmNameAndTagInfo filmNameAndTagInfo(const LookupFileInput& input);
+    [[nodiscard]] static FilmGroupKey filmGroupKey(const FilmNameAndTagInfo& info, std::string folderKey);
+    [[nodiscard]] static OrderedIDs extractOrderedIDs(const LookupFileInput& input);
+    [[nodiscard]] static std::optional<DecidingID> decidingID(const OrderedIDs& ids);
+    [[nodiscard]] static ExternalIDs savedTagIDs(const MatroskaFile* file, std::uint64_t level);
+    [[nodiscard]] static std::string tvSeriesGroupKey(const LookupFileInput& input);
+    [[nodiscard]] static std::optional<std::string> parsedExplicitEpisodeTitle(const std::filesystem::path& url);
+    // True when the saved identifiers name another title than the match; then,
+    // unless the identifiers were edited by hand, into receives the saved TMDB
+    // identifier or the marker.
+    // The film groups of the chosen folder (with the titles and years of their
+    // films, in list order) and every folder that holds a film.
+    struct FolderSurvey {
+        std::vector<std::pair<FilmGroupKey, std::vector<std::pair<std::string, std::optional<std::int64_t>>>>> groups;
+        std::set<std::string> filmFolders;
+    };
+    [[nodiscard]] static FolderSurvey surveyFolder(const std::string& chosenFolder,
+                                                   const std::vector<const LookupFileInput*>& list);
+    // Whether a film extra belongs to the chosen key's group.
+    [[nodiscard]] static bool extraBelongs(const LookupFileInput& extra, const std::string& chosenFolder,
+                                           const FilmGroupKey& chosenKey, const FolderSurvey& survey);
+    [[nodiscard]] static bool savedTagNamesAnotherMatch(const ExternalIDs& saved, std::int64_t matchedTMDB,
+                                                        const std::optional<std::string>& matchedIMDb,
+                                                        std::optional<std::int64_t> matchedTVDB,
+                                                        std::optional<std::string>& into,
+                                                        const std::set<MetadataFieldKey>& editedFields);
+
+    // Film resolution. Throw what the client throws, except TMDB's not found for
+    // the deciding evidence, which is a needsMatch outcome.
+    [[nodiscard]] FilmGroupOutcome resolveFilmGroup(const LookupFileInput& input, std::string_view language,
+                                                    bool bypassCache, std::stop_token stop);
+    [[nodiscard]] FilmGroupOutcome findFilm(const std::string& externalID, TMDBExternalSource source,
+                                            const std::string& label, std::string_view language, bool bypassCache,
+                                            std::stop_token stop);
+    [[nodiscard]] FilmGroupOutcome filmByID(std::int64_t id, MatchMethod method, std::string_view language,
+                                            bool bypassCache, std::stop_token stop);
+    [[nodiscard]] FilmGroupOutcome filmBySearch(const std::string& title, std::optional<std::int64_t> year,
+                                                std::string_view language, bool bypassCache, std::stop_token stop);
+    // Never fails: a film that cannot be fetched leaves the preview empty. The
+    // pool is not empty.
+    [[nodiscard]] FilmGroupOutcome buildFilmCheckMatch(std::vector<TMDBMovieSearchItem> pool, std::string reason,
+                                                       std::string_view language, bool bypassCache,
+                                                       std::stop_token stop);
+
+    // Series resolution, under the same failure rules.
+    [[nodiscard]] TVSeriesOutcome resolveTVSeriesGroup(const LookupFileInput& input, std::string_view language,
+                                                       bool bypassCache, std::stop_token stop);
+    [[nodiscard]] TVSeriesOutcome findSeries(const std::string& externalID, TMDBExternalSource source,
+                                             const std::string& label, std::string_view language,
+                                             bool bypassCache, std::stop_token stop);
+    [[nodiscard]] TVSeriesOutcome seriesByID(std::int64_t id, MatchMethod method, std::string_view language,
+                                             bool bypassCache, std::stop_token stop);
+    [[nodiscard]] TVSeriesOutcome seriesBySearch(const std::string& title, std::optional<std::int64_t> year,
+                                                 std::string_view language, bool bypassCache, std::stop_token stop);
+    [[nodiscard]] TVSeriesOutcome buildSeriesCheckMatch(std::vector<TMDBTVSearchItem> pool, std::string reason,
+                                                        std::string_view language, bool bypassCache,
+                                                        std::stop_token stop);
+
+    TMDBClient& client_;
+};
+
+} // namespace tessary
+
+template <>
+struct std::hash<tessary::TMDBMatcher::FilmGroupKey> {
+    std::size_t operator()(const tessary::TMDBMatcher::FilmGroupKey& key) const noexcept;
+};
