@@ -186,6 +186,21 @@ void PrintTo(const PlexError& error, std::ostream* os) {
     *os << "PlexError{" << error.errorDescription() << " | " << error.technicalDetails() << "}";
 }
 
+void PrintTo(const PlexSendOutcome& v, std::ostream* os) {
+    std::visit(
+        [&](const auto& c) {
+            using Case = std::decay_t<decltype(c)>;
+            if constexpr (std::is_same_v<Case, PlexSendOutcome::Sent>) {
+                printRecord(os, "sent", field("server", c.server), field("note", c.note));
+            } else if constexpr (std::is_same_v<Case, PlexSendOutcome::NotInPlex>) {
+                printRecord(os, "notInPlex", field("server", c.server), field("reason", c.reason));
+            } else {
+                printRecord(os, "failed", field("server", c.server), field("message", c.message));
+            }
+        },
+        v.value);
+}
+
 void PlexPaths::PrintTo(const ServerLocation& v, std::ostream* os) {
     printRecord(os, "ServerLocation", field("link", v.link), field("path", v.path));
 }

@@ -21,6 +21,7 @@
 #include "Plex/PlexLibrary.hpp"
 #include "Plex/PlexMatchCandidate.hpp"
 #include "Plex/PlexPaths.hpp"
+#include "Plex/PlexSendOutcome.hpp"
 #include "Plex/PlexServerInfo.hpp"
 #include "SafeWrite/RecoveredJournalSummary.hpp"
 #include "Sidecars/LocalNFOSynopses.hpp"
@@ -108,6 +109,7 @@ void PrintTo(const PlexFoundServer& value, std::ostream* os);
 void PrintTo(const PlexExtraOwner& value, std::ostream* os);
 void PrintTo(const PlexExtraTarget& value, std::ostream* os);
 void PrintTo(const PlexError& error, std::ostream* os);
+void PrintTo(const PlexSendOutcome& value, std::ostream* os);
 
 namespace PlexPaths {
 void PrintTo(const ServerLocation& value, std::ostream* os);
