@@ -201,6 +201,37 @@ void PrintTo(const PlexSendOutcome& v, std::ostream* os) {
         v.value);
 }
 
+void PrintTo(const PlexSendItem::Outcome& v, std::ostream* os) {
+    using Outcome = PlexSendItem::Outcome;
+    std::visit(
+        [&](const auto& c) {
+            using Case = std::decay_t<decltype(c)>;
+            if constexpr (std::is_same_v<Case, Outcome::NotInPlex>) {
+                *os << "notInPlex(" << c.reason << ")";
+            } else if constexpr (std::is_same_v<Case, Outcome::Failed>) {
+                *os << "failed(" << c.message << ")";
+            } else if constexpr (std::is_same_v<Case, Outcome::Waiting>) {
+                *os << "waiting";
+            } else if constexpr (std::is_same_v<Case, Outcome::Sent>) {
+                *os << "sent";
+            } else {
+                *os << "noPicture";
+            }
+        },
+        v.value);
+}
+
+void PrintTo(const PlexSendItem& v, std::ostream* os) {
+    *os << "PlexSendItem{localURL: " << v.localURL << ", serverPath: " << v.serverPath
+        << ", kind: " << (v.kind == PlexSendItem::Kind::episode ? "episode" : "extra") << ", picture: "
+        << (v.picture ? v.picture->string() : std::string("none")) << ", season: "
+        << (v.seasonNumber ? std::to_string(*v.seasonNumber) : std::string("none")) << ", episode: "
+        << (v.episodeNumber ? std::to_string(*v.episodeNumber) : std::string("none"))
+        << ", inSeasonFolder: " << v.inSeasonFolder << ", outcome: ";
+    PrintTo(v.outcome, os);
+    *os << "}";
+}
+
 void PlexPaths::PrintTo(const ServerLocation& v, std::ostream* os) {
     printRecord(os, "ServerLocation", field("link", v.link), field("path", v.path));
 }

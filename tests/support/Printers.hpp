@@ -21,6 +21,7 @@
 #include "Plex/PlexLibrary.hpp"
 #include "Plex/PlexMatchCandidate.hpp"
 #include "Plex/PlexPaths.hpp"
+#include "Plex/PlexSendItem.hpp"
 #include "Plex/PlexSendOutcome.hpp"
 #include "Plex/PlexServerInfo.hpp"
 #include "SafeWrite/RecoveredJournalSummary.hpp"
@@ -110,6 +111,8 @@ void PrintTo(const PlexExtraOwner& value, std::ostream* os);
 void PrintTo(const PlexExtraTarget& value, std::ostream* os);
 void PrintTo(const PlexError& error, std::ostream* os);
 void PrintTo(const PlexSendOutcome& value, std::ostream* os);
+void PrintTo(const PlexSendItem::Outcome& value, std::ostream* os);
+void PrintTo(const PlexSendItem& value, std::ostream* os);
 
 namespace PlexPaths {
 void PrintTo(const ServerLocation& value, std::ostream* os);
