@@ -169,7 +169,9 @@ TEST_F(PlexClientOverCurl, StatusesBecomeTheirErrors) {
         {500, PlexError::http(500)},      {304, PlexError::http(304)},
     };
     for (const auto& c : cases) {
-        server.script("/library/sections", ScriptedAnswer{.status = c.status, .body = "{}"});
+        // A 304 carries no body: one sent anyway would stay on the reused
+        // connection and be read as the start of the next answer.
+        server.script("/library/sections", ScriptedAnswer{.status = c.status, .body = c.status == 304 ? "" : "{}"});
         EXPECT_EQ(failureOf([&] { (void)client().libraries(); }), c.error) << c.status;
     }
     EXPECT_EQ(failureOf([&] { (void)client("wrong").libraries(); }), PlexError::tokenRefused());

@@ -53,6 +53,16 @@ Json itemJSON(const FakePlexItem& item) {
         for (const auto& path : item.locations) locations.push_back(Json{{"path", path}});
         entry["Location"] = locations;
     }
+    if (!item.externalIDs.empty()) {
+        Json guids = Json::array();
+        for (const auto& id : item.externalIDs) guids.push_back(Json{{"id", id}});
+        entry["Guid"] = guids;
+    }
+    if (!item.lockedFields.empty()) {
+        Json fields = Json::array();
+        for (const auto& name : item.lockedFields) fields.push_back(Json{{"name", name}, {"locked", true}});
+        entry["Field"] = fields;
+    }
     if (!item.files.empty()) {
         Json parts = Json::array();
         for (const auto& file : item.files) parts.push_back(Json{{"file", file}});
@@ -168,7 +178,7 @@ std::optional<ScriptedAnswer> FakePlexServer::State::answer(const LoggedRequest&
         }
         if (parts[3] == "all" && method == "PUT") return status(200);
         if (parts[3] == "refresh" && method == "GET") {
-            reveal([&](const FakePlexItem& item) { return sectionOf(item) == key; });
+            reveal([&](const FakePlexItem& item) { return !item.appearsOnlyAfterRefresh && sectionOf(item) == key; });
             return status(200);
         }
         return std::nullopt;

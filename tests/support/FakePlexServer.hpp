@@ -44,6 +44,12 @@ struct FakePlexItem {
     // Unknown to the server until a scan of the section it belongs to or a
     // refresh of it or of an item it belongs to.
     bool appearsAfterScan = false;
+    // With appearsAfterScan: a scan does not bring it, only a refresh.
+    bool appearsOnlyAfterRefresh = false;
+    // Listed as "Guid" entries ("tmdb://603").
+    std::vector<std::string> externalIDs = {};
+    // Listed as locked "Field" entries.
+    std::vector<std::string> lockedFields = {};
 };
 
 // A Plex Media Server on 127.0.0.1, over FakeServer, for the Plex client and
@@ -55,7 +61,8 @@ struct FakePlexItem {
 //   the item's title, letter case aside), an item, its "children" and "extras",
 //   a section's "refresh" (a scan) and an item's "refresh", the uploads of
 //   "posters" and "arts", "match", "matches" (none) and the changes of a section's
-//   "all" (PUT), each answered 200 (an unknown item 404);
+//   "all" (PUT), each answered 200 (an unknown item 404); a scripted answer
+//   of "matches" gives candidates;
 // - else 404.
 // Items are listed in the order they were added. Every request is logged.
 class FakePlexServer {

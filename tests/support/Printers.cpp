@@ -236,6 +236,21 @@ void PrintTo(const MatchStatus& v, std::ostream* os) {
         v.value);
 }
 
+void PrintTo(const PlexSendOutcome& v, std::ostream* os) {
+    std::visit(
+        [&](const auto& c) {
+            using Case = std::decay_t<decltype(c)>;
+            if constexpr (std::is_same_v<Case, PlexSendOutcome::Sent>) {
+                printRecord(os, "sent", field("server", c.server), field("note", c.note));
+            } else if constexpr (std::is_same_v<Case, PlexSendOutcome::NotInPlex>) {
+                printRecord(os, "notInPlex", field("server", c.server), field("reason", c.reason));
+            } else {
+                printRecord(os, "failed", field("server", c.server), field("message", c.message));
+            }
+        },
+        v.value);
+}
+
 void PrintTo(const TMDBDirectInput& v, std::ostream* os) {
     if (const auto* tmdb = std::get_if<TMDBDirectInput::TMDBID>(&v.value)) {
         const char* hint = !tmdb->hint ? "none" : *tmdb->hint == TMDBDirectInput::MediaHint::film ? "film" : "tv";
@@ -269,6 +284,37 @@ void PrintTo(const TMDBMatcher::FilmGroupOutcome& v, std::ostream* os) {
     } else if (const auto* needs = v.asNeedsMatch()) {
         PrintTo(*needs, os);
     }
+}
+
+void PrintTo(const PlexSendItem::Outcome& v, std::ostream* os) {
+    using Outcome = PlexSendItem::Outcome;
+    std::visit(
+        [&](const auto& c) {
+            using Case = std::decay_t<decltype(c)>;
+            if constexpr (std::is_same_v<Case, Outcome::NotInPlex>) {
+                *os << "notInPlex(" << c.reason << ")";
+            } else if constexpr (std::is_same_v<Case, Outcome::Failed>) {
+                *os << "failed(" << c.message << ")";
+            } else if constexpr (std::is_same_v<Case, Outcome::Waiting>) {
+                *os << "waiting";
+            } else if constexpr (std::is_same_v<Case, Outcome::Sent>) {
+                *os << "sent";
+            } else {
+                *os << "noPicture";
+            }
+        },
+        v.value);
+}
+
+void PrintTo(const PlexSendItem& v, std::ostream* os) {
+    *os << "PlexSendItem{localURL: " << v.localURL << ", serverPath: " << v.serverPath
+        << ", kind: " << (v.kind == PlexSendItem::Kind::episode ? "episode" : "extra") << ", picture: "
+        << (v.picture ? v.picture->string() : std::string("none")) << ", season: "
+        << (v.seasonNumber ? std::to_string(*v.seasonNumber) : std::string("none")) << ", episode: "
+        << (v.episodeNumber ? std::to_string(*v.episodeNumber) : std::string("none"))
+        << ", inSeasonFolder: " << v.inSeasonFolder << ", outcome: ";
+    PrintTo(v.outcome, os);
+    *os << "}";
 }
 
 void PlexPaths::PrintTo(const ServerLocation& v, std::ostream* os) {

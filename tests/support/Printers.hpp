@@ -24,6 +24,8 @@
 #include "Plex/PlexLibrary.hpp"
 #include "Plex/PlexMatchCandidate.hpp"
 #include "Plex/PlexPaths.hpp"
+#include "Plex/PlexSendItem.hpp"
+#include "Plex/PlexSendOutcome.hpp"
 #include "Plex/PlexServerInfo.hpp"
 #include "SafeWrite/RecoveredJournalSummary.hpp"
 #include "Sidecars/LocalNFOSynopses.hpp"
@@ -111,6 +113,9 @@ void PrintTo(const PlexFoundServer& value, std::ostream* os);
 void PrintTo(const PlexExtraOwner& value, std::ostream* os);
 void PrintTo(const PlexExtraTarget& value, std::ostream* os);
 void PrintTo(const PlexError& error, std::ostream* os);
+void PrintTo(const PlexSendOutcome& value, std::ostream* os);
+void PrintTo(const PlexSendItem::Outcome& value, std::ostream* os);
+void PrintTo(const PlexSendItem& value, std::ostream* os);
 
 // Match resolution, field by field.
 void PrintTo(const TMDBSearchMatchChoice& value, std::ostream* os);
