@@ -136,11 +136,14 @@ std::vector<MatroskaAttachment> buildAttachments(const MediaMetadata& metadata,
                                                  const std::filesystem::path& sourceFile, const TagWriteOptions& options) {
     // The file's old NFO always goes: it is rebuilt below or would be stale.
     std::vector<MatroskaAttachment> retained;
+    // What the loaded ones hold so far: a file of many fonts is not loaded whole either.
+    std::uint64_t loaded = 0;
     for (const MatroskaAttachment& existing : existingAttachments) {
         const bool managed = isManagedName(existing.fileName);
         if (managed && (options.writeEmbeddedArtwork || Text::lowercased(existing.fileName) == "kodi-metadata")) continue;
         MatroskaAttachment kept = existing;
-        if (!existing.data && existing.dataRange && existing.dataRange->length() > loadedAttachmentLimit) {
+        if (!existing.data && existing.dataRange &&
+            existing.dataRange->length() > loadedAttachmentLimit - std::min(loaded, loadedAttachmentLimit)) {
             kept.dataSize = static_cast<std::int64_t>(existing.dataRange->length());
             // Settled here, where the data can be read in pieces, as encoding would otherwise settle it.
             if (kept.uid == 0) kept.uid = uidOfRange(kept.fileName, *existing.dataRange, sourceFile);
@@ -148,6 +151,7 @@ std::vector<MatroskaAttachment> buildAttachments(const MediaMetadata& metadata,
             continue;
         }
         Bytes data = MatroskaParser::readAttachmentData(existing, sourceFile);
+        loaded += data.size();
         kept.dataSize = static_cast<std::int64_t>(data.size());
         if (!managed && kept.uid == 0) kept.uid = deterministicUID(kept.fileName, data);
         kept.data = std::move(data);

@@ -29,9 +29,10 @@ inline constexpr std::array<std::string_view, 12> tessaryManagedNames{
 [[nodiscard]] bool isManagedName(std::string_view fileName);
 
 // The attachments to write, in order: the new pictures but the small copy, the
-// NFO, the file's retained attachments in file order (loaded from sourceFile when
-// they carry only a range of at most loadedAttachmentLimit bytes; larger ones
-// keep only their range), then the small copy. Throws the renderer's
+// NFO, the file's retained attachments in file order (those that carry only a
+// range loaded from sourceFile while all loaded so far and they hold at most
+// loadedAttachmentLimit bytes; the others keep only their range), then the
+// small copy. Throws the renderer's
 // MatroskaError::encodingError, MatroskaError::ioError for a retained attachment
 // without data or range, and the errors of reading the source file.
 [[nodiscard]] std::vector<MatroskaAttachment> buildAttachments(const MediaMetadata& metadata,
@@ -52,8 +53,9 @@ inline constexpr std::array<std::string_view, 12> tessaryManagedNames{
 [[nodiscard]] Bytes encodeAttachmentsPayload(const std::vector<MatroskaAttachment>& attachments,
                                              std::vector<PatchFill>& fills);
 
-// Retained attachments larger than this are not loaded: a write copies their
-// bytes from the file in pieces.
+// Retained attachments beyond this many bytes in all are not loaded: a write
+// copies their bytes from the file in pieces, so that its memory stays bounded
+// however large or many they are.
 inline constexpr std::uint64_t loadedAttachmentLimit = 4ULL * 1024 * 1024;
 
 } // namespace tessary::MatroskaAttachmentCodec

@@ -6,6 +6,7 @@
 #include "Matroska/MatroskaParser.hpp"
 #include "Platform/FileError.hpp"
 #include "Platform/FileSystemCalls.hpp"
+#include "SafeWrite/JournalReader.hpp"
 #include "SafeWrite/MatroskaWriter.hpp"
 #include "SafeWrite/WriteProgressEmitter.hpp"
 
@@ -310,10 +311,11 @@ void MatroskaWriter::applyJournaled(Run& run) const {
         throw;
     }
     // What the patches copy (a large attachment moved with its element) comes
-    // from the journal's original bytes, since the patches overwrite them.
-    const JournalRecord& record = journal.record;
-    const OriginalBytes original = [&record](std::uint64_t position, std::span<std::uint8_t> into) {
-        if (!record.originalBytesAt(position, into)) {
+    // from the journal's original bytes, since the patches overwrite them; large
+    // ones are read back from the journal file a block at a time.
+    JournalReader fromJournal(journal.record, journal.journalURL);
+    const OriginalBytes original = [&fromJournal](std::uint64_t position, std::span<std::uint8_t> into) {
+        if (!fromJournal.originalAt(position, into)) {
             throw MatroskaError::encodingError("Bytes a patch copies at offset " + std::to_string(position) +
                                                " are not in the rollback journal");
         }
