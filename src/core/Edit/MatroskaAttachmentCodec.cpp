@@ -11,6 +11,7 @@
 #include "Sidecars/NFOWriter.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <span>
 
@@ -62,11 +63,6 @@ const ArtworkAsset* firstOf(std::initializer_list<const std::optional<ArtworkAss
     }
     return nullptr;
 }
-
-struct RenderedPictures {
-    std::vector<MatroskaAttachment> main;
-    std::optional<MatroskaAttachment> smallCopy;
-};
 
 RenderedPictures renderFilmPictures(const ArtworkSet& art) {
     const auto jpeg = ArtworkProcessor::OutputFormat::jpeg(pictureQuality);
@@ -131,9 +127,19 @@ bool isManagedName(std::string_view fileName) {
     return std::find(tessaryManagedNames.begin(), tessaryManagedNames.end(), lower) != tessaryManagedNames.end();
 }
 
-std::vector<MatroskaAttachment> buildAttachments(const MediaMetadata& metadata,
-                                                 const std::vector<MatroskaAttachment>& existingAttachments,
-                                                 const std::filesystem::path& sourceFile, const TagWriteOptions& options) {
+RenderedPictures renderPictures(const MediaMetadata& metadata, const TagWriteOptions& options) {
+    if (!options.writeEmbeddedArtwork) return {};
+    return metadata.kind.isFilm() ? renderFilmPictures(metadata.artwork)
+                                  : renderStillPictures(metadata.artwork, metadata.kind.isExtra());
+}
+
+namespace {
+
+// The attachments, with the pictures taken once the retained ones are read.
+std::vector<MatroskaAttachment> built(const MediaMetadata& metadata,
+                                      const std::vector<MatroskaAttachment>& existingAttachments,
+                                      const std::filesystem::path& sourceFile, const TagWriteOptions& options,
+                                      const std::function<RenderedPictures()>& picturesOf) {
     // The file's old NFO always goes: it is rebuilt below or would be stale.
     std::vector<MatroskaAttachment> retained;
     // What the loaded ones hold so far: a file of many fonts is not loaded whole either.
@@ -158,12 +164,7 @@ std::vector<MatroskaAttachment> buildAttachments(const MediaMetadata& metadata,
         retained.push_back(std::move(kept));
     }
 
-    RenderedPictures pictures;
-    if (options.writeEmbeddedArtwork) {
-        pictures = metadata.kind.isFilm() ? renderFilmPictures(metadata.artwork)
-                                          : renderStillPictures(metadata.artwork, metadata.kind.isExtra());
-    }
-
+    RenderedPictures pictures = picturesOf();
     std::vector<MatroskaAttachment> result = std::move(pictures.main);
     if (options.writeEmbeddedTags && options.writeKodiMetadataAttachment) {
         if (auto text = NFOWriter::itemNFOXML(metadata)) {
@@ -173,6 +174,21 @@ std::vector<MatroskaAttachment> buildAttachments(const MediaMetadata& metadata,
     std::move(retained.begin(), retained.end(), std::back_inserter(result));
     if (pictures.smallCopy) result.push_back(std::move(*pictures.smallCopy));
     return result;
+}
+
+} // namespace
+
+std::vector<MatroskaAttachment> buildAttachments(const MediaMetadata& metadata,
+                                                 const std::vector<MatroskaAttachment>& existingAttachments,
+                                                 const std::filesystem::path& sourceFile, const TagWriteOptions& options) {
+    return built(metadata, existingAttachments, sourceFile, options, [&] { return renderPictures(metadata, options); });
+}
+
+std::vector<MatroskaAttachment> buildAttachments(const MediaMetadata& metadata,
+                                                 const std::vector<MatroskaAttachment>& existingAttachments,
+                                                 const std::filesystem::path& sourceFile, const TagWriteOptions& options,
+                                                 RenderedPictures pictures) {
+    return built(metadata, existingAttachments, sourceFile, options, [&] { return std::move(pictures); });
 }
 
 std::uint64_t deterministicUID(std::string_view fileName, ByteView data) {

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -28,6 +29,20 @@ inline constexpr std::array<std::string_view, 12> tessaryManagedNames{
 
 [[nodiscard]] bool isManagedName(std::string_view fileName);
 
+// The system's pictures a save writes, rendered from the metadata's artwork: the
+// main ones, and the small copy of the cover.
+struct RenderedPictures {
+    std::vector<MatroskaAttachment> main;
+    std::optional<MatroskaAttachment> smallCopy;
+
+    bool operator==(const RenderedPictures&) const = default;
+};
+
+// The pictures of the metadata's kind, when the options embed artwork; none
+// otherwise. Needs only the metadata, so a save may render them while it reads
+// the file. Throws the renderer's MatroskaError::encodingError.
+[[nodiscard]] RenderedPictures renderPictures(const MediaMetadata& metadata, const TagWriteOptions& options);
+
 // The attachments to write, in order: the new pictures but the small copy, the
 // NFO, the file's retained attachments in file order (those that carry only a
 // range loaded from sourceFile while all loaded so far and they hold at most
@@ -39,6 +54,11 @@ inline constexpr std::array<std::string_view, 12> tessaryManagedNames{
                                                                const std::vector<MatroskaAttachment>& existingAttachments,
                                                                const std::filesystem::path& sourceFile,
                                                                const TagWriteOptions& options);
+// The same with the pictures already rendered (renderPictures of the same metadata and options).
+[[nodiscard]] std::vector<MatroskaAttachment> buildAttachments(const MediaMetadata& metadata,
+                                                               const std::vector<MatroskaAttachment>& existingAttachments,
+                                                               const std::filesystem::path& sourceFile,
+                                                               const TagWriteOptions& options, RenderedPictures pictures);
 
 // SHA-256 over the name's UTF-8 bytes and then the data; the first 8 bytes of the
 // digest, big-endian, with 0 turned into 1. The same picture keeps its UID.

@@ -128,8 +128,11 @@ bool MatroskaEdit::isRequested(const MediaMetadata& metadata, const TagWriteOpti
            includesSkipSegments(metadata, options) || hasNameEdits(metadata);
 }
 
-MatroskaEdit MatroskaEdit::plan(const MediaMetadata& metadata, const TagWriteOptions& options,
-                                const MatroskaFile& mkv, const std::filesystem::path& path) {
+namespace {
+
+// The edit, with the pictures rendered here unless they were before.
+MatroskaEdit planned(const MediaMetadata& metadata, const TagWriteOptions& options, const MatroskaFile& mkv,
+                     const std::filesystem::path& path, std::optional<MatroskaAttachmentCodec::RenderedPictures> pictures) {
     MatroskaEdit edit{.title = titleChange(metadata, options, mkv),
                       .tags = ElementChange<Bytes>::keep(),
                       .attachments = ElementChange<Bytes>::keep(),
@@ -145,13 +148,28 @@ MatroskaEdit MatroskaEdit::plan(const MediaMetadata& metadata, const TagWriteOpt
         options.writeEmbeddedArtwork || (options.writeEmbeddedTags && options.writeKodiMetadataAttachment &&
                                          (metadata.kind.isFilm() || metadata.kind.isEpisode()));
     if (rewritingAttachments) {
-        edit.attachmentsAfter = MatroskaAttachmentCodec::buildAttachments(metadata, mkv.attachments, path, options);
+        edit.attachmentsAfter =
+            pictures ? MatroskaAttachmentCodec::buildAttachments(metadata, mkv.attachments, path, options, std::move(*pictures))
+                     : MatroskaAttachmentCodec::buildAttachments(metadata, mkv.attachments, path, options);
         edit.attachments = rewritten(edit.attachmentsAfter, [&edit](const std::vector<MatroskaAttachment>& list) {
             return MatroskaAttachmentCodec::encodeAttachmentsPayload(list, edit.attachmentFills);
         });
     }
     planChapters(edit, metadata, options, mkv);
     return edit;
+}
+
+} // namespace
+
+MatroskaEdit MatroskaEdit::plan(const MediaMetadata& metadata, const TagWriteOptions& options,
+                                const MatroskaFile& mkv, const std::filesystem::path& path) {
+    return planned(metadata, options, mkv, path, std::nullopt);
+}
+
+MatroskaEdit MatroskaEdit::plan(const MediaMetadata& metadata, const TagWriteOptions& options,
+                                const MatroskaFile& mkv, const std::filesystem::path& path,
+                                MatroskaAttachmentCodec::RenderedPictures pictures) {
+    return planned(metadata, options, mkv, path, std::move(pictures));
 }
 
 bool MatroskaEdit::isEmpty() const noexcept {

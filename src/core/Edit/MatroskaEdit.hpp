@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EBML/BytePatch.hpp"
+#include "Edit/MatroskaAttachmentCodec.hpp"
 #include "Edit/ElementChange.hpp"
 #include "Matroska/MatroskaAttachment.hpp"
 #include "Matroska/MatroskaChapters.hpp"
@@ -53,6 +54,11 @@ struct MatroskaEdit {
     // range). Throws what building the attachments throws.
     [[nodiscard]] static MatroskaEdit plan(const MediaMetadata& metadata, const TagWriteOptions& options,
                                            const MatroskaFile& mkv, const std::filesystem::path& path);
+    // The same with the pictures already rendered (MatroskaAttachmentCodec::renderPictures
+    // of the same metadata and options), used only where the attachments are rewritten.
+    [[nodiscard]] static MatroskaEdit plan(const MediaMetadata& metadata, const TagWriteOptions& options,
+                                           const MatroskaFile& mkv, const std::filesystem::path& path,
+                                           MatroskaAttachmentCodec::RenderedPictures pictures);
 
     // Nothing of the file changes.
     [[nodiscard]] bool isEmpty() const noexcept;

@@ -1,5 +1,6 @@
 #include "EBML/MatroskaError.hpp"
 #include "EBML/MatroskaID.hpp"
+#include "Edit/MatroskaAttachmentCodec.hpp"
 #include "Edit/MatroskaEdit.hpp"
 #include "Matroska/FileRanges.hpp"
 #include "Matroska/LayoutProof.hpp"
@@ -13,6 +14,8 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <future>
+#include <system_error>
 
 namespace tessary {
 namespace {
@@ -108,6 +111,8 @@ struct MatroskaWriter::Run {
     std::optional<WrittenParts> writtenParts;
     std::optional<RollbackJournal::CreatedJournal> journal;
     MatroskaFile parsedAfterWrite;
+    // The pictures, rendered on a worker while the file is read; none when they are rendered with the plan.
+    std::future<MatroskaAttachmentCodec::RenderedPictures> pictures;
 
     void reach(WriteStep step) const {
         if (request.testStepHook) request.testStepHook({.step = step});
@@ -168,6 +173,17 @@ MatroskaWriteResult MatroskaWriter::write(const MediaMetadata& metadata, const W
     if (run.newCopy) {
         run.destination = request.copyDestinationURL ? *request.copyDestinationURL : defaultCopyURL(request.url);
         refuseCopyOnto(request.url, run.destination);
+    }
+    // The pictures need only the metadata: rendered on a worker while the file
+    // is read, they are ready when the plan needs them.
+    if (request.options.writeEmbeddedArtwork && MatroskaEdit::isRequested(metadata, request.options)) {
+        try {
+            run.pictures = std::async(std::launch::async, [&metadata, &options = request.options] {
+                return MatroskaAttachmentCodec::renderPictures(metadata, options);
+            });
+        } catch (const std::system_error&) {
+            // No worker to be had: the plan renders them itself.
+        }
     }
     recover(run);
     if (run.newCopy) copy(run);
@@ -249,7 +265,9 @@ void MatroskaWriter::readStructure(Run& run) const {
 
 void MatroskaWriter::plan(Run& run) const {
     run.reach(WriteStep::plan);
-    run.edit = MatroskaEdit::plan(run.metadata, run.request.options, run.mkv, run.destination);
+    run.edit = run.pictures.valid()
+                   ? MatroskaEdit::plan(run.metadata, run.request.options, run.mkv, run.destination, run.pictures.get())
+                   : MatroskaEdit::plan(run.metadata, run.request.options, run.mkv, run.destination);
     run.protectedRanges = protectedRangesFor(run.mkv, run.edit);
     run.patches = planInPlacePatches(run.mkv, {.protectedRanges = run.protectedRanges,
                                                .info = infoChange(run.mkv, run.edit.title),
