@@ -30,9 +30,9 @@
 //   making the same edit: warm within 1.0x on the 2 GB file, cold within 3x on
 //   the one with 20,000 Clusters;
 // - the bytes a parse of the 20,000-Cluster file reads: under 5 % of the file;
-// - the peak memory growth of a first save that moves a 30 MB attachment from
-//   before the Clusters to the end, and of one that moves a 200 MB attachment:
-//   under 64 MB whatever the attachment's size.
+// - the peak memory growth of the first save of the process, which moves a 30 MB
+//   attachment from before the Clusters to the end, and of the next, which moves
+//   a 200 MB one: under 64 MB whatever the attachment's size.
 // The files are made in a temporary folder, one size at a time, and removed.
 namespace {
 
@@ -113,6 +113,19 @@ void largeFilesAgainstTheTools(benchmark::State& state) {
     std::vector<std::pair<std::uint64_t, double>> peakGrowths;
     int round = 0;
     for (auto _ : state) {
+        // A foreign attachment before the Clusters, which the save moves to the end:
+        // measured first, while the process holds no memory freed by the larger files' saves.
+        peakGrowths.clear();
+        for (const std::uint64_t attachment : {30'000'000ULL, 200'000'000ULL}) {
+            const fs::path moving = folder / "attachment.mkv";
+            makeFileApart(moving, oldCover,
+                          {.targetSize = 200'000'000, .blockSize = 66'000, .blocksPerCluster = 24,
+                           .frontAttachmentBytes = attachment});
+            const Measured moved =
+                measuredWrite(writer, metadata("Moved", cover), moving, SaveMode::inPlace, WriteCheck::writtenParts);
+            peakGrowths.emplace_back(attachment, static_cast<double>(moved.peakGrowthBytes));
+            fs::remove(moving);
+        }
         rows.clear();
         for (const FileCase& file : cases) {
             const fs::path ours = folder / (file.name + "-ours.mkv");
@@ -166,18 +179,6 @@ void largeFilesAgainstTheTools(benchmark::State& state) {
             fs::remove(theirs);
         }
 
-        // A foreign attachment before the Clusters: the first save moves it to the end.
-        peakGrowths.clear();
-        for (const std::uint64_t attachment : {30'000'000ULL, 200'000'000ULL}) {
-            const fs::path moving = folder / "attachment.mkv";
-            makeFileApart(moving, oldCover,
-                          {.targetSize = 200'000'000, .blockSize = 66'000, .blocksPerCluster = 24,
-                           .frontAttachmentBytes = attachment});
-            const Measured moved =
-                measuredWrite(writer, metadata("Moved", cover), moving, SaveMode::inPlace, WriteCheck::writtenParts);
-            peakGrowths.emplace_back(attachment, static_cast<double>(moved.peakGrowthBytes));
-            fs::remove(moving);
-        }
         state.SetIterationTime(1);
     }
 

@@ -73,16 +73,16 @@ public:
         JournalStoredBytes stored{.blockStarts = left->blockStarts, .textEnd = left->text.end};
         std::string raw;
         std::string text;
-        Bytes bytes;
+        Bytes decoded;
         for (std::size_t block = 0; block < stored.blockStarts.size(); ++block) {
             const bool last = block + 1 == stored.blockStarts.size();
             JournalText::read(*file_, stored.blockText(block), raw);
             // Padding only at the very end, as in one Base64 text.
             const bool whole = JournalText::unescapeASCII(raw, text) &&
                                (last || (text.size() == JournalText::blockCharacters && text.back() != '='));
-            if (!whole || !Base64::decode(text, bytes)) invalid(std::string("\"") + key + "\" is not Base64");
-            stored.length += bytes.size();
-            stored.blockDigests.push_back(SHA256::digest(bytes));
+            if (!whole || !Base64::decode(text, decoded)) invalid(std::string("\"") + key + "\" is not Base64");
+            stored.length += decoded.size();
+            stored.blockDigests.push_back(SHA256::digest(decoded));
         }
         range.storedOriginal = std::move(stored);
     }
