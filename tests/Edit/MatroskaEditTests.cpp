@@ -3,8 +3,11 @@
 #include "Matroska/MatroskaChapterCodec.hpp"
 #include "Matroska/MatroskaParser.hpp"
 #include "Matroska/MatroskaTagCodec.hpp"
+#include "EBML/MatroskaError.hpp"
 #include "support/MetadataFixtures.hpp"
+#include "support/Printers.hpp"
 #include "support/TestData.hpp"
+#include "support/TestPictures.hpp"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +157,72 @@ TEST(MatroskaEdit, ImportedAndSkipChaptersAreWrittenWithTheirUIDs) {
     const auto& atoms = withSkips.chaptersWritten->at(0).atoms;
     EXPECT_TRUE(std::any_of(atoms.begin(), atoms.end(), [](const ChapterAtom& atom) { return atom.name == "Intro"; }));
     EXPECT_FALSE(withSkips.chapters.isKeep());
+}
+
+std::vector<std::string> namesOf(const std::vector<MatroskaAttachment>& attachments) {
+    std::vector<std::string> names;
+    for (const auto& attachment : attachments) names.push_back(attachment.fileName);
+    return names;
+}
+
+// The decisions are what the payloads are built on: the same names in the same
+// order, and the same chapter renames the chapters written show.
+TEST(MatroskaEdit, PayloadsFollowTheDecisions) {
+    const auto picture = [](int width, int height) {
+        return ArtworkAsset{.data = TestPictures::make(width, height, ".jpg"), .mimeType = "image/jpeg"};
+    };
+    MediaMetadata film = plainFilm();
+    film.artwork.poster = picture(60, 90);
+    film.artwork.fanart = picture(96, 54);
+    MediaMetadata episode = MetadataFixtures::episode();
+    episode.artwork = {};
+    episode.artwork.episodeBackdrop = picture(80, 45);
+    MediaMetadata extra = MetadataFixtures::extra(ExtraScope::film);
+    extra.artwork = {};
+    extra.artwork.fanart = picture(96, 54);
+    for (const MediaMetadata& metadata : {film, episode, extra}) {
+        for (const TagWriteOptions& options : {switches(true, true, true), switches(true, false, true),
+                                               switches(false, true, false), switches(true, false, false)}) {
+            const MatroskaEdit::Decisions decisions = MatroskaEdit::decide(metadata, options, sample());
+            const MatroskaEdit edit = planFor(metadata, options);
+            EXPECT_EQ(decisions.title, edit.title);
+            EXPECT_EQ(decisions.attachments.has_value(), !edit.attachments.isKeep());
+            if (!decisions.attachments) continue;
+            std::vector<std::string> decided;
+            for (const auto& planned : *decisions.attachments) decided.push_back(planned.fileName);
+            EXPECT_EQ(decided, namesOf(edit.attachmentsAfter)) << metadata.item.title;
+        }
+    }
+
+    MediaMetadata renamed = plainFilm();
+    renamed.chapterNameEdits = std::map<std::int64_t, std::string>{{1, "Finale"}};
+    const std::filesystem::path path = TestData::path("ffmpeg-chapters.mkv");
+    const MatroskaFile chaptered = MatroskaParser::parse(path, ClusterScan::everyCluster);
+    const auto decisions = MatroskaEdit::decide(renamed, switches(false, false, false), chaptered);
+    EXPECT_EQ(decisions.chapterRenames,
+              (std::vector<ChapterImporter::PlannedRename>{{.index = 1, .before = "Ende", .after = "Finale"}}));
+    const MatroskaEdit edit = MatroskaEdit::plan(renamed, switches(false, false, false), chaptered, path);
+    ASSERT_TRUE(edit.chaptersWritten.has_value());
+    EXPECT_EQ(edit.chaptersWritten->front().atoms[1].name, "Finale");
+}
+
+// Deciding renders no picture and reads no attachment: both fail only when the payloads are built.
+TEST(MatroskaEdit, DecisionsNeitherRenderNorRead) {
+    MediaMetadata film = plainFilm();
+    film.artwork.poster = ArtworkAsset{.data = {1, 2, 3}, .mimeType = "image/jpeg"};
+    MatroskaFile file = sample();
+    file.attachments.at(0).fileName = "notes.txt";
+    file.attachments.at(0).dataRange.reset();
+    const auto decisions = MatroskaEdit::decide(film, switches(true, true, true), file);
+    ASSERT_TRUE(decisions.attachments.has_value());
+    std::vector<std::string> decided;
+    for (const auto& planned : *decisions.attachments) decided.push_back(planned.fileName);
+    EXPECT_EQ(decided, (std::vector<std::string>{"cover.jpg", "kodi-metadata", "notes.txt", "small_cover.jpg"}));
+    EXPECT_THROW((void)MatroskaEdit::plan(film, switches(true, true, true), file, TestData::path("mkvmerge-full.mkv")),
+                 MatroskaError);
+    film.artwork = {};
+    EXPECT_THROW((void)MatroskaEdit::plan(film, switches(true, true, true), file, TestData::path("mkvmerge-full.mkv")),
+                 MatroskaError);
 }
 
 } // namespace

@@ -225,6 +225,31 @@ TEST(CurlTransport, SendsOtherMethodsWithAnEmptyBodyAndKeepsNoCookies) {
     EXPECT_EQ(log[1].header("Cookie"), std::nullopt);
 }
 
+TEST(CurlTransport, SendsTheBodyAndDropsItOnlyWhenARedirectAsksForAGet) {
+    FakeServer server;
+    CurlTransport transport;
+    server.script("/see-other", ScriptedAnswer{.status = 303, .redirectTo = server.url("/got")});
+    server.script("/temporary", ScriptedAnswer{.status = 307, .redirectTo = server.url("/posted")});
+    for (const char* path : {"/see-other", "/temporary"}) {
+        auto post = get(server.url(path), {{"Content-Type", "image/jpeg"}});
+        post.method = "POST";
+        post.body = Bytes(3000, 0x2B);
+        EXPECT_EQ(transport.send(post, {}).statusCode, 404);
+    }
+
+    const auto log = server.requests();
+    ASSERT_EQ(log.size(), 4U);
+    const std::string body(3000, '+');
+    EXPECT_EQ(log[0].method, "POST");
+    EXPECT_TRUE(log[0].body == body);
+    EXPECT_EQ(log[0].header("Content-Type"), "image/jpeg");
+    EXPECT_EQ(log[1].method, "GET");
+    EXPECT_EQ(log[1].body, "");
+    EXPECT_EQ(log[3].method, "POST");
+    EXPECT_EQ(log[3].path, "/posted");
+    EXPECT_TRUE(log[3].body == body);
+}
+
 TEST(CurlTransport, OneInstanceServesManyThreads) {
     FakeServer server;
     CurlTransport transport;

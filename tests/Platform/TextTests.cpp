@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace tessary {
 namespace {
 
@@ -53,6 +56,12 @@ TEST(Text, ClassifiesCodePoints) {
     EXPECT_TRUE(Text::isNumber(U'\u00BD'));       // VULGAR FRACTION ONE HALF
     EXPECT_FALSE(Text::isDecimalDigit(U'\u00BD'));
     EXPECT_FALSE(Text::isLetter(U'-'));
+    EXPECT_TRUE(Text::isAlphabetic(U'\u2160'));   // ROMAN NUMERAL ONE: a number, yet Alphabetic
+    EXPECT_FALSE(Text::isLetter(U'\u2160'));
+    EXPECT_FALSE(Text::isAlphabetic(U'\u0301'));  // a combining mark on its own
+    EXPECT_TRUE(Text::hasNumericType(U'\u00BD'));
+    EXPECT_TRUE(Text::hasNumericType(U'\u4E09')); // the CJK numeral three, a letter too
+    EXPECT_FALSE(Text::hasNumericType(U'x'));
     EXPECT_TRUE(Text::isWhitespace(U'\u3000'));
     EXPECT_FALSE(Text::isWhitespace(U'\n'));
     EXPECT_TRUE(Text::isWhitespaceOrNewline(U'\n'));
@@ -63,6 +72,19 @@ TEST(Text, ClassifiesCodePoints) {
 TEST(Text, CountsUserPerceivedCharacters) {
     EXPECT_EQ(Text::characterCount("Caf" + decomposedE), 4u);
     EXPECT_EQ(Text::characterCount(""), 0u);
+    EXPECT_EQ(Text::characters("Caf" + decomposedE + ".\u0301"),
+              (std::vector<std::string>{"C", "a", "f", decomposedE, ".\u0301"}));
+    EXPECT_EQ(Text::characters("a\xFF"), (std::vector<std::string>{"a", "\uFFFD"}));
+    EXPECT_TRUE(Text::characters("").empty());
+}
+
+TEST(Text, PrefixesKeepACombiningMarkWithItsBase) {
+    const std::string text = "Caf" + decomposedE + "s";
+    EXPECT_EQ(Text::prefixCharacters(text, 4), "Caf" + decomposedE);
+    EXPECT_EQ(Text::prefixCharacters(text, 3), "Caf");
+    EXPECT_EQ(Text::prefixCharacters(text, 9), text);
+    EXPECT_EQ(Text::prefixCharacters(text, 0), "");
+    EXPECT_EQ(Text::prefixCharacters("a\xFF", 2), "a\uFFFD");
 }
 
 TEST(Regex, MatchesWithICUSemanticsAndReportsByteRanges) {

@@ -1,7 +1,7 @@
 // Writes the starting inputs of every harness into <folder>/<harness>/: the
 // sample files of tests/data and what can be cut from them (element payloads,
 // the cover picture), small pictures of every accepted format, marked sidecars,
-// journals, typical names and the recorded TMDB answers.
+// journals, typical names, the recorded TMDB answers and Plex answers.
 #include "FuzzSupport.hpp"
 
 #include "EBML/MatroskaID.hpp"
@@ -159,6 +159,26 @@ void tmdbAnswerSeeds(const fs::path& root) {
                                  R"( {"file_path": "/"}, {"file_path": "/e\u0301.png"}], "stills": []})"));
 }
 
+// Answers of a Plex Media Server of each kind, and discovery replies.
+void plexAnswerSeeds(const fs::path& root) {
+    const Corpus answers(root, "plex-answers");
+    answers.add("listing.json",
+                std::string_view(R"({"MediaContainer":{"size":2,"Metadata":[{"ratingKey":"7","title":"Ame\u0301lie",)"
+                                 R"("type":"movie","index":1,"year":2001,"Location":[{"path":"/data/a"}],)"
+                                 R"("Media":[{"Part":[{"file":"/data/a/a.mkv"}]},{}],"guid":"plex://movie/1",)"
+                                 R"("Guid":[{"id":"tmdb://194"}],"summary":"s","Field":[{"name":"thumb","locked":true}]},)"
+                                 R"({"ratingKey":4711}]}})"));
+    answers.add("root.json", std::string_view(R"({"MediaContainer":{"friendlyName":"Den","machineIdentifier":"m",)"
+                                              R"("version":"1.40.0"}})"));
+    answers.add("sections.json",
+                std::string_view(R"({"MediaContainer":{"Directory":[{"key":"1","title":"Films","type":"movie",)"
+                                 R"("agent":"tv.plex.agents.movie","Location":[{"path":"/data/films"},{}]}]}})"));
+    answers.add("matches.json", std::string_view(R"({"MediaContainer":{"SearchResult":[{"guid":"g","name":"Alien",)"
+                                                 R"("year":1979},{"guid":"h"}]}})"));
+    answers.add("reply.txt", std::string_view("HTTP/1.0 200 OK\r\nContent-Type: plex/media-server\r\n"
+                                              "Resource-Identifier: abc\r\nName: Den\r\nPort: 32401\r\n"));
+}
+
 void journalSeeds(const fs::path& root) {
     const Corpus journals(root, "journal");
     const auto id = *UUID::parse("6F9619FF-8B86-D011-B42D-00C04FC964FF");
@@ -229,6 +249,7 @@ int main(int argc, char** argv) {
         journalSeeds(root);
         nameSeeds(root);
         tmdbAnswerSeeds(root);
+        plexAnswerSeeds(root);
         nfoSeeds(root);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());

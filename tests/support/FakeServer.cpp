@@ -181,6 +181,7 @@ void FakeServer::State::handle(const httplib::Request& request, httplib::Respons
                         .query = WebAddress::queryItems("http://127.0.0.1" + request.target)
                                      .value_or(std::vector<WebAddress::QueryItem>{}),
                         .headers = HeaderFields(request.headers.begin(), request.headers.end()),
+                        .body = request.body,
                         .time = std::chrono::steady_clock::now(),
                         .clientPort = request.remote_port};
     std::optional<ScriptedAnswer> scripted;
@@ -188,7 +189,7 @@ void FakeServer::State::handle(const httplib::Request& request, httplib::Respons
     {
         const std::lock_guard lock(mutex);
         arrivedAt = releases;
-        log.push_back(std::move(entry));
+        log.push_back(entry);
         peak = std::max(peak, ++open);
         if (auto queue = scripts.find(request.path); queue != scripts.end() && !queue->second.empty()) {
             scripted = std::move(queue->second.front());
@@ -196,6 +197,8 @@ void FakeServer::State::handle(const httplib::Request& request, httplib::Respons
         }
     }
     changed.notify_all();
+    // Outside the lock: the responder keeps state of its own.
+    if (!scripted && options.responder) scripted = options.responder(entry);
 
     // The library would compress text answers by itself for a client that offers
     // it; answers here are compressed only when a script says so. The request is
@@ -314,10 +317,22 @@ FakeServer::FakeServer(FakeServerOptions options) : state_(std::make_unique<Stat
     state.server.set_tcp_nodelay(true);
     // An idle connection left open by a client lets the server stop within this.
     state.server.set_keep_alive_timeout(1);
-    state.server.set_pre_routing_handler([&state](const httplib::Request& request, httplib::Response& response) {
+    // The library reads a request's body only after its pre-routing handler, so
+    // the methods that carry one go through ordinary routes, which see it (and
+    // leave no unread body on a connection that is used again).
+    const auto carriesBody = [](const std::string& method) {
+        return method == "POST" || method == "PUT" || method == "PATCH" || method == "DELETE";
+    };
+    state.server.set_pre_routing_handler(
+        [&state, carriesBody](const httplib::Request& request, httplib::Response& response) {
+            if (carriesBody(request.method)) return httplib::Server::HandlerResponse::Unhandled;
+            state.handle(request, response);
+            return httplib::Server::HandlerResponse::Handled;
+        });
+    const auto withBody = [&state](const httplib::Request& request, httplib::Response& response) {
         state.handle(request, response);
-        return httplib::Server::HandlerResponse::Handled;
-    });
+    };
+    state.server.Post(".*", withBody).Put(".*", withBody).Patch(".*", withBody).Delete(".*", withBody);
     state.port = state.server.bind_to_any_port("127.0.0.1");
     if (state.port <= 0) throw std::runtime_error("the fake server found no port on 127.0.0.1");
     state.listener = std::thread([&state] { state.server.listen_after_bind(); });

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +46,7 @@ struct LoggedRequest {
     // Decoded, in their order.
     std::vector<WebAddress::QueryItem> query;
     HeaderFields headers;
+    std::string body;
     std::chrono::steady_clock::time_point time;
     // The client's end of the connection: equal ports, one connection reused.
     int clientPort = 0;
@@ -63,11 +65,15 @@ struct FakeServerOptions {
     // "Authorization: Bearer <token>". Empty accepts nothing.
     std::string apiKey;
     std::string bearerToken;
+    // Asked after the scripts and before the server's own answers; an answer it
+    // gives is played like a scripted one. Called on the server's threads.
+    std::function<std::optional<ScriptedAnswer>(const LoggedRequest&)> responder;
 };
 
 // A web server on 127.0.0.1 at a port of its own, for the tests of the web
 // clients. In this order it answers a request with:
 // - the next answer scripted for its path;
+// - the responder's answer, when it gives one;
 // - a picture added for its name, under "/t/p/<any size>/<name>" (404 with an
 //   empty body when none);
 // - on "/3/authentication", 200 with TMDB's success answer when the key or the

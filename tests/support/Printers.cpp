@@ -31,6 +31,11 @@ void PrintTo(const TagWriteProgress& progress, std::ostream* os) {
     *os << ", total " << (progress.bytesTotal() ? std::to_string(*progress.bytesTotal()) : "-") << "}";
 }
 
+void PrintTo(const FieldChangePreview& row, std::ostream* os) {
+    *os << "{" << row.label << ": " << (row.before ? "\"" + *row.before + "\"" : "-") << " -> \"" << row.after
+        << "\"}";
+}
+
 void PrintTo(const ByteRange& range, std::ostream* os) { *os << range.start << "..<" << range.end; }
 
 void PrintTo(const BytePatch& patch, std::ostream* os) { *os << patch.data.size() << " bytes at " << patch.offset; }
@@ -86,6 +91,10 @@ void PrintTo(const HTTPRequest& request, std::ostream* os) {
     if (request.timeout) *os << "\n  (time-out " << request.timeout->count() << " ms)";
 }
 
+void PrintTo(const TMDBError& error, std::ostream* os) {
+    *os << "TMDBError \"" << error.errorDescription() << "\" (" << error.technicalDetails() << ")";
+}
+
 void PrintTo(const HTTPResponse& response, std::ostream* os) {
     *os << "status " << response.statusCode;
     for (const auto& [name, value] : response.headers) *os << "\n  " << name << ": " << value;
@@ -136,6 +145,50 @@ void printRecord(std::ostream* os, std::string_view type, const Field<T>&... fie
 }
 
 } // namespace
+
+void PrintTo(const PlexItem& v, std::ostream* os) {
+    printRecord(os, "PlexItem", field("ratingKey", v.ratingKey), field("title", v.title), field("type", v.type),
+                field("subtype", v.subtype), field("index", v.index), field("locations", v.locations),
+                field("files", v.files), field("year", v.year), field("guid", v.guid),
+                field("externalIDs", v.externalIDs), field("summary", v.summary), field("lockedFields", v.lockedFields));
+}
+
+void PrintTo(const PlexLibrary& v, std::ostream* os) {
+    printRecord(os, "PlexLibrary", field("key", v.key), field("title", v.title), field("type", v.type),
+                field("locations", v.locations), field("agent", v.agent));
+}
+
+void PrintTo(const PlexServerInfo& v, std::ostream* os) {
+    printRecord(os, "PlexServerInfo", field("name", v.name), field("machineIdentifier", v.machineIdentifier),
+                field("version", v.version));
+}
+
+void PrintTo(const PlexMatchCandidate& v, std::ostream* os) {
+    printRecord(os, "PlexMatchCandidate", field("guid", v.guid), field("name", v.name), field("year", v.year));
+}
+
+void PrintTo(const PlexFoundServer& v, std::ostream* os) {
+    printRecord(os, "PlexFoundServer", field("name", v.name), field("address", v.address),
+                field("machineIdentifier", v.machineIdentifier));
+}
+
+void PrintTo(const PlexExtraOwner& v, std::ostream* os) {
+    static const char* const levels[] = {"episode", "season", "show", "film"};
+    printRecord(os, "PlexExtraOwner", field("level", std::string(levels[static_cast<int>(v.level)])),
+                field("item", v.item), field("show", v.show));
+}
+
+void PrintTo(const PlexExtraTarget& v, std::ostream* os) {
+    printRecord(os, "PlexExtraTarget", field("ratingKey", v.ratingKey), field("title", v.title));
+}
+
+void PrintTo(const PlexError& error, std::ostream* os) {
+    *os << "PlexError{" << error.errorDescription() << " | " << error.technicalDetails() << "}";
+}
+
+void PlexPaths::PrintTo(const ServerLocation& v, std::ostream* os) {
+    printRecord(os, "ServerLocation", field("link", v.link), field("path", v.path));
+}
 
 void PrintTo(const TMDBCastItem& v, std::ostream* os) {
     printRecord(os, "TMDBCastItem", field("id", v.id), field("name", v.name), field("character", v.character),

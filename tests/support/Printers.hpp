@@ -13,12 +13,23 @@
 #include "Network/HTTPRequest.hpp"
 #include "Network/HTTPResponse.hpp"
 #include "Parsing/PlexNameParser.hpp"
+#include "Plex/PlexError.hpp"
+#include "Plex/PlexExtraLocator.hpp"
+#include "Plex/PlexExtraOwner.hpp"
+#include "Plex/PlexFoundServer.hpp"
+#include "Plex/PlexItem.hpp"
+#include "Plex/PlexLibrary.hpp"
+#include "Plex/PlexMatchCandidate.hpp"
+#include "Plex/PlexPaths.hpp"
+#include "Plex/PlexServerInfo.hpp"
 #include "SafeWrite/RecoveredJournalSummary.hpp"
 #include "Sidecars/LocalNFOSynopses.hpp"
 #include "Skip/SkipChapterPlanner.hpp"
+#include "TMDB/TMDBError.hpp"
 #include "TMDB/TMDBFilmRecords.hpp"
 #include "TMDB/TMDBSeriesRecords.hpp"
 #include "TMDB/TMDBSharedRecords.hpp"
+#include "Tagging/TagWritePreview.hpp"
 
 #include <ostream>
 
@@ -49,6 +60,8 @@ void PrintTo(const SkipChapterPlan& plan, std::ostream* os);
 void PrintTo(const LocalNFOSynopses& found, std::ostream* os);
 
 void PrintTo(const ArtworkCandidate& candidate, std::ostream* os);
+
+void PrintTo(const FieldChangePreview& row, std::ostream* os);
 
 // TMDB answer records, field by field (they have no keyed form).
 void PrintTo(const TMDBCastItem& value, std::ostream* os);
@@ -83,6 +96,22 @@ void PrintTo(const TMDBEpisodeImagesResponse& value, std::ostream* os);
 void PrintTo(const TMDBTVSearchItem& value, std::ostream* os);
 void PrintTo(const TMDBTVSearchResponse& value, std::ostream* os);
 void PrintTo(const TMDBFindResponse& value, std::ostream* os);
+// Its sentence and its technical line, which tell the cases and payloads apart.
+void PrintTo(const TMDBError& error, std::ostream* os);
+
+// Plex records, field by field.
+void PrintTo(const PlexItem& value, std::ostream* os);
+void PrintTo(const PlexLibrary& value, std::ostream* os);
+void PrintTo(const PlexServerInfo& value, std::ostream* os);
+void PrintTo(const PlexMatchCandidate& value, std::ostream* os);
+void PrintTo(const PlexFoundServer& value, std::ostream* os);
+void PrintTo(const PlexExtraOwner& value, std::ostream* os);
+void PrintTo(const PlexExtraTarget& value, std::ostream* os);
+void PrintTo(const PlexError& error, std::ostream* os);
+
+namespace PlexPaths {
+void PrintTo(const ServerLocation& value, std::ostream* os);
+} // namespace PlexPaths
 
 void PrintTo(const HTTPRequest& request, std::ostream* os);
 void PrintTo(const HTTPResponse& response, std::ostream* os);

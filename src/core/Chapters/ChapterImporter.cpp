@@ -248,37 +248,48 @@ std::optional<std::vector<ChapterEdition>> applyNameEdits(const NameEdits& nameE
     return editions;
 }
 
-std::vector<PlannedRename> plannedRenames(const std::optional<ChapterImport>& chapterImport,
-                                          const std::optional<NameEdits>& nameEdits,
-                                          const std::vector<ChapterEdition>& existing) {
-    if (hasNestedChapters(existing)) return {};
-    std::vector<ChapterEdition> result = existing;
-    bool replaces = false;
+PendingChanges applyPending(const std::optional<ChapterImport>& chapterImport,
+                            const std::optional<NameEdits>& nameEdits, const std::vector<ChapterEdition>& existing) {
+    PendingChanges changes{.editions = existing};
     if (chapterImport) {
-        if (auto imported = apply(*chapterImport, existing)) {
-            result = std::move(*imported);
-            replaces = chapterImport->mode == ChapterImportMode::replace;
+        if (auto imported = ChapterImporter::apply(*chapterImport, changes.editions)) {
+            changes.editions = std::move(*imported);
+            changes.changed = true;
+            changes.imported = true;
+            changes.replaces = chapterImport->mode == ChapterImportMode::replace;
         }
     }
     if (nameEdits && !nameEdits->empty()) {
-        if (auto renamed = applyNameEdits(*nameEdits, result)) result = std::move(*renamed);
+        if (auto renamed = applyNameEdits(*nameEdits, changes.editions)) {
+            changes.editions = std::move(*renamed);
+            changes.changed = true;
+        }
     }
-    if (result.empty()) return {};
+    return changes;
+}
 
+std::vector<PlannedRename> renames(const std::vector<ChapterEdition>& existing, const PendingChanges& changes) {
+    if (hasNestedChapters(existing) || changes.editions.empty()) return {};
     static const std::vector<ChapterAtom> noAtoms;
     const auto& before = existing.empty() ? noAtoms : existing.front().atoms;
-    const auto& after = result.front().atoms;
-    std::vector<PlannedRename> renames;
+    const auto& after = changes.editions.front().atoms;
+    std::vector<PlannedRename> result;
     for (std::size_t i = 0; i < after.size(); ++i) {
         const bool fileHasChapter = i < before.size();
-        if (!replaces && (!fileHasChapter || before[i].name == after[i].name)) continue;
-        renames.push_back({
+        if (!changes.replaces && (!fileHasChapter || before[i].name == after[i].name)) continue;
+        result.push_back({
             .index = static_cast<std::int64_t>(i),
             .before = fileHasChapter ? before[i].name : std::nullopt,
             .after = after[i].name.value_or("Chapter " + std::to_string(i + 1)),
         });
     }
-    return renames;
+    return result;
+}
+
+std::vector<PlannedRename> plannedRenames(const std::optional<ChapterImport>& chapterImport,
+                                          const std::optional<NameEdits>& nameEdits,
+                                          const std::vector<ChapterEdition>& existing) {
+    return renames(existing, applyPending(chapterImport, nameEdits, existing));
 }
 
 } // namespace tessary::ChapterImporter

@@ -94,6 +94,27 @@ using NameEdits = std::map<std::int64_t, std::string>;
 [[nodiscard]] std::optional<std::vector<ChapterEdition>> applyNameEdits(const NameEdits& nameEdits,
                                                                         const std::vector<ChapterEdition>& existing);
 
+// The chapters after a save's pending import and then its hand renames.
+struct PendingChanges {
+    std::vector<ChapterEdition> editions; // the file's own when nothing changed
+    bool changed = false;                 // the import or the renames changed something
+    bool imported = false;                // the import changed something
+    bool replaces = false;                // ... and it replaced the file's chapters
+
+    bool operator==(const PendingChanges&) const = default;
+};
+
+// The import, then the renames, each applied only when it can be; what a save writes
+// before any skip markers.
+[[nodiscard]] PendingChanges applyPending(const std::optional<ChapterImport>& chapterImport,
+                                          const std::optional<NameEdits>& nameEdits,
+                                          const std::vector<ChapterEdition>& existing);
+
+// The names of the first edition that the pending changes give new names (every
+// chapter of an import that replaces), in chapter order. Empty for nested chapters.
+[[nodiscard]] std::vector<PlannedRename> renames(const std::vector<ChapterEdition>& existing,
+                                                 const PendingChanges& changes);
+
 // The names a save would change, by running the import and then the renames as a save does.
 [[nodiscard]] std::vector<PlannedRename> plannedRenames(const std::optional<ChapterImport>& chapterImport,
                                                         const std::optional<NameEdits>& nameEdits,

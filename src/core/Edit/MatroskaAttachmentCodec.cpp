@@ -11,7 +11,6 @@
 #include "Sidecars/NFOWriter.hpp"
 
 #include <algorithm>
-#include <functional>
 #include <memory>
 #include <span>
 
@@ -57,43 +56,46 @@ MatroskaAttachment thumbnail(std::string_view fileName, std::string_view descrip
     return attachment(fileName, "image/jpeg", description, std::move(out.data));
 }
 
-const ArtworkAsset* firstOf(std::initializer_list<const std::optional<ArtworkAsset>*> slots) {
-    for (const auto* slot : slots) {
-        if (slot->has_value()) return &**slot;
+const std::optional<ArtworkAsset>& pictureIn(const ArtworkSet& art, ArtworkSlotKind slot) {
+    switch (slot) {
+    case ArtworkSlotKind::poster: return art.poster;
+    case ArtworkSlotKind::fanart: return art.fanart;
+    case ArtworkSlotKind::landscape: return art.landscape;
+    case ArtworkSlotKind::clearlogo: return art.clearlogo;
+    case ArtworkSlotKind::banner: return art.banner;
+    case ArtworkSlotKind::discArt: return art.discArt;
+    case ArtworkSlotKind::square: return art.square;
+    case ArtworkSlotKind::episodeBackdrop: return art.episodeBackdrop;
     }
-    return nullptr;
+    return art.poster;
 }
 
-RenderedPictures renderFilmPictures(const ArtworkSet& art) {
+// How each picture the system writes is fitted and described. The landscape
+// cover of any kind but a film is the still a player shows for the video.
+std::optional<PictureRow> pictureRow(std::string_view fileName, bool film) {
     const auto jpeg = ArtworkProcessor::OutputFormat::jpeg(pictureQuality);
-    RenderedPictures out;
-    if (art.poster) {
-        out.main.push_back(rendered({"cover.jpg", 1000, 1500, jpeg, ArtworkShape::poster2x3, "Cover poster"}, *art.poster));
-        out.smallCopy = thumbnail("small_cover.jpg", "Small cover poster", out.main.back());
+    if (fileName == "cover.jpg") return PictureRow{"cover.jpg", 1000, 1500, jpeg, ArtworkShape::poster2x3, "Cover poster"};
+    if (fileName == "cover_land.jpg") {
+        return PictureRow{"cover_land.jpg", 1280, 720, jpeg, ArtworkShape::widescreen16x9,
+                          film ? "Landscape cover" : "Episode still"};
     }
-    if (const ArtworkAsset* land = firstOf({&art.landscape, &art.fanart})) {
-        out.main.push_back(rendered({"cover_land.jpg", 1280, 720, jpeg, ArtworkShape::widescreen16x9, "Landscape cover"}, *land));
+    if (fileName == "fanart.jpg") return PictureRow{"fanart.jpg", 1920, 1080, jpeg, ArtworkShape::widescreen16x9, "Backdrop fanart"};
+    if (fileName == "clearlogo.png") {
+        return PictureRow{"clearlogo.png", 1000, 500, ArtworkProcessor::OutputFormat::png(), std::nullopt, "Clear logo"};
     }
-    if (art.fanart) out.main.push_back(rendered({"fanart.jpg", 1920, 1080, jpeg, ArtworkShape::widescreen16x9, "Backdrop fanart"}, *art.fanart));
-    if (art.clearlogo) {
-        out.main.push_back(rendered({"clearlogo.png", 1000, 500, ArtworkProcessor::OutputFormat::png(), std::nullopt,
-                                     "Clear logo"},
-                                    *art.clearlogo));
-    }
-    return out;
+    return std::nullopt;
 }
 
-RenderedPictures renderStillPictures(const ArtworkSet& art, bool isExtra) {
-    RenderedPictures out;
-    const ArtworkAsset* still =
-        isExtra ? firstOf({&art.landscape, &art.fanart}) : firstOf({&art.landscape, &art.episodeBackdrop});
-    if (still) {
-        out.main.push_back(rendered(
-            {"cover_land.jpg", 1280, 720, ArtworkProcessor::OutputFormat::jpeg(pictureQuality), ArtworkShape::widescreen16x9, "Episode still"},
-            *still));
-        out.smallCopy = thumbnail("small_cover_land.jpg", "Small landscape cover", out.main.back());
-    }
-    return out;
+std::string_view smallCopyDescription(std::string_view fileName) {
+    return fileName == "small_cover.jpg" ? "Small cover poster" : "Small landscape cover";
+}
+
+PlannedAttachment picture(std::string_view fileName, ArtworkSlotKind source) {
+    return {.fileName = std::string(fileName), .content = PlannedAttachment::Picture{source}};
+}
+
+PlannedAttachment smallCopy(std::string_view fileName, std::string_view of) {
+    return {.fileName = std::string(fileName), .content = PlannedAttachment::SmallCopy{std::string(of)}};
 }
 
 void append(Bytes& out, ByteView more) { out.insert(out.end(), more.begin(), more.end()); }
@@ -127,68 +129,167 @@ bool isManagedName(std::string_view fileName) {
     return std::find(tessaryManagedNames.begin(), tessaryManagedNames.end(), lower) != tessaryManagedNames.end();
 }
 
-RenderedPictures renderPictures(const MediaMetadata& metadata, const TagWriteOptions& options) {
-    if (!options.writeEmbeddedArtwork) return {};
-    return metadata.kind.isFilm() ? renderFilmPictures(metadata.artwork)
-                                  : renderStillPictures(metadata.artwork, metadata.kind.isExtra());
+std::optional<ArtworkSlotKind> landscapeCoverSource(const MediaMetadata& metadata) {
+    const ArtworkSet& art = metadata.artwork;
+    if (art.landscape) return ArtworkSlotKind::landscape;
+    if (metadata.kind.isFilm() || metadata.kind.isExtra()) {
+        if (art.fanart) return ArtworkSlotKind::fanart;
+    } else if (art.episodeBackdrop) {
+        return ArtworkSlotKind::episodeBackdrop;
+    }
+    return std::nullopt;
+}
+
+std::vector<PlannedAttachment> planAttachments(const MediaMetadata& metadata,
+                                               const std::vector<MatroskaAttachment>& existingAttachments,
+                                               const TagWriteOptions& options) {
+    std::vector<PlannedAttachment> plan;
+    std::optional<PlannedAttachment> small;
+    if (options.writeEmbeddedArtwork) {
+        const ArtworkSet& art = metadata.artwork;
+        const auto landscape = landscapeCoverSource(metadata);
+        if (metadata.kind.isFilm()) {
+            if (art.poster) {
+                plan.push_back(picture("cover.jpg", ArtworkSlotKind::poster));
+                small = smallCopy("small_cover.jpg", "cover.jpg");
+            }
+            if (landscape) plan.push_back(picture("cover_land.jpg", *landscape));
+            if (art.fanart) plan.push_back(picture("fanart.jpg", ArtworkSlotKind::fanart));
+            if (art.clearlogo) plan.push_back(picture("clearlogo.png", ArtworkSlotKind::clearlogo));
+        } else if (landscape) {
+            plan.push_back(picture("cover_land.jpg", *landscape));
+            small = smallCopy("small_cover_land.jpg", "cover_land.jpg");
+        }
+    }
+    if (options.writeEmbeddedTags && options.writeKodiMetadataAttachment &&
+        (metadata.kind.isFilm() || metadata.kind.isEpisode())) {
+        plan.push_back({.fileName = "kodi-metadata", .content = PlannedAttachment::MetadataDocument{}});
+    }
+    // The file's old NFO always goes: it is rebuilt above or would be stale.
+    for (std::size_t i = 0; i < existingAttachments.size(); ++i) {
+        const std::string& name = existingAttachments[i].fileName;
+        if (isManagedName(name) && (options.writeEmbeddedArtwork || Text::lowercased(name) == "kodi-metadata")) continue;
+        plan.push_back({.fileName = name, .content = PlannedAttachment::Retained{i}});
+    }
+    if (small) plan.push_back(std::move(*small));
+    return plan;
 }
 
 namespace {
 
-// The attachments, with the pictures taken once the retained ones are read.
-std::vector<MatroskaAttachment> built(const MediaMetadata& metadata,
-                                      const std::vector<MatroskaAttachment>& existingAttachments,
-                                      const std::filesystem::path& sourceFile, const TagWriteOptions& options,
-                                      const std::function<RenderedPictures()>& picturesOf) {
-    // The file's old NFO always goes: it is rebuilt below or would be stale.
-    std::vector<MatroskaAttachment> retained;
-    // What the loaded ones hold so far: a file of many fonts is not loaded whole either.
+// The file's own attachments of the plan, read before any picture is rendered.
+// Those that carry only a range are loaded while all loaded so far and they hold
+// at most loadedAttachmentLimit bytes, so that a file of many fonts does not
+// stand whole in memory either; the others keep only their range.
+void retainInto(std::vector<std::optional<MatroskaAttachment>>& built, const std::vector<PlannedAttachment>& plan,
+                const std::vector<MatroskaAttachment>& existingAttachments, const std::filesystem::path& sourceFile) {
     std::uint64_t loaded = 0;
-    for (const MatroskaAttachment& existing : existingAttachments) {
-        const bool managed = isManagedName(existing.fileName);
-        if (managed && (options.writeEmbeddedArtwork || Text::lowercased(existing.fileName) == "kodi-metadata")) continue;
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        const auto* retained = plan[i].retained();
+        if (retained == nullptr) continue;
+        const MatroskaAttachment& existing = existingAttachments.at(retained->existingIndex);
         MatroskaAttachment kept = existing;
         if (!existing.data && existing.dataRange &&
             existing.dataRange->length() > loadedAttachmentLimit - std::min(loaded, loadedAttachmentLimit)) {
             kept.dataSize = static_cast<std::int64_t>(existing.dataRange->length());
             // Settled here, where the data can be read in pieces, as encoding would otherwise settle it.
             if (kept.uid == 0) kept.uid = uidOfRange(kept.fileName, *existing.dataRange, sourceFile);
-            retained.push_back(std::move(kept));
+            built[i] = std::move(kept);
             continue;
         }
         Bytes data = MatroskaParser::readAttachmentData(existing, sourceFile);
         loaded += data.size();
         kept.dataSize = static_cast<std::int64_t>(data.size());
-        if (!managed && kept.uid == 0) kept.uid = deterministicUID(kept.fileName, data);
+        if (!isManagedName(existing.fileName) && kept.uid == 0) kept.uid = deterministicUID(kept.fileName, data);
         kept.data = std::move(data);
-        retained.push_back(std::move(kept));
+        built[i] = std::move(kept);
     }
+}
 
-    RenderedPictures pictures = picturesOf();
-    std::vector<MatroskaAttachment> result = std::move(pictures.main);
-    if (options.writeEmbeddedTags && options.writeKodiMetadataAttachment) {
-        if (auto text = NFOWriter::itemNFOXML(metadata)) {
-            result.push_back(attachment("kodi-metadata", "text/xml", "Kodi metadata NFO", Bytes(text->begin(), text->end())));
+// The pictures and the NFO of the plan; a picture rendered before is taken
+// from ready instead of being rendered again.
+void renderInto(std::vector<std::optional<MatroskaAttachment>>& built, const std::vector<PlannedAttachment>& plan,
+                const MediaMetadata& metadata, RenderedPictures& ready) {
+    const auto builtNamed = [&](const std::string& name) -> const MatroskaAttachment& {
+        for (const auto& entry : built) {
+            if (entry && entry->fileName == name) return *entry;
+        }
+        throw MatroskaError::encodingError("Attachment " + name + " is not planned before its small copy");
+    };
+    const auto takeReady = [&ready](const std::string& name) -> std::optional<MatroskaAttachment> {
+        const auto found = std::find_if(ready.pictures.begin(), ready.pictures.end(),
+                                        [&name](const MatroskaAttachment& a) { return a.fileName == name; });
+        if (found == ready.pictures.end()) return std::nullopt;
+        MatroskaAttachment taken = std::move(*found);
+        ready.pictures.erase(found);
+        return taken;
+    };
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        const PlannedAttachment& entry = plan[i];
+        const bool picture = std::holds_alternative<PlannedAttachment::Picture>(entry.content) ||
+                             std::holds_alternative<PlannedAttachment::SmallCopy>(entry.content);
+        if (picture && (built[i] = takeReady(entry.fileName))) continue;
+        if (const auto* source = std::get_if<PlannedAttachment::Picture>(&entry.content)) {
+            const auto row = pictureRow(entry.fileName, metadata.kind.isFilm());
+            const auto& asset = pictureIn(metadata.artwork, source->source);
+            if (!row || !asset) throw MatroskaError::encodingError("No picture for attachment " + entry.fileName);
+            built[i] = rendered(*row, *asset);
+        } else if (const auto* copy = std::get_if<PlannedAttachment::SmallCopy>(&entry.content)) {
+            built[i] = thumbnail(entry.fileName, smallCopyDescription(entry.fileName), builtNamed(copy->of));
+        } else if (std::holds_alternative<PlannedAttachment::MetadataDocument>(entry.content)) {
+            if (auto text = NFOWriter::itemNFOXML(metadata)) {
+                built[i] = attachment(entry.fileName, "text/xml", "Kodi metadata NFO", Bytes(text->begin(), text->end()));
+            }
         }
     }
-    std::move(retained.begin(), retained.end(), std::back_inserter(result));
-    if (pictures.smallCopy) result.push_back(std::move(*pictures.smallCopy));
+}
+
+std::vector<MatroskaAttachment> present(std::vector<std::optional<MatroskaAttachment>> built) {
+    std::vector<MatroskaAttachment> result;
+    result.reserve(built.size());
+    for (auto& entry : built) {
+        if (entry) result.push_back(std::move(*entry));
+    }
     return result;
 }
 
 } // namespace
 
-std::vector<MatroskaAttachment> buildAttachments(const MediaMetadata& metadata,
-                                                 const std::vector<MatroskaAttachment>& existingAttachments,
-                                                 const std::filesystem::path& sourceFile, const TagWriteOptions& options) {
-    return built(metadata, existingAttachments, sourceFile, options, [&] { return renderPictures(metadata, options); });
+RenderedPictures renderPictures(const MediaMetadata& metadata, const TagWriteOptions& options) {
+    // The pictures a plan holds depend on the metadata and options alone.
+    std::vector<PlannedAttachment> plan = planAttachments(metadata, {}, options);
+    std::erase_if(plan, [](const PlannedAttachment& entry) {
+        return std::holds_alternative<PlannedAttachment::MetadataDocument>(entry.content);
+    });
+    std::vector<std::optional<MatroskaAttachment>> built(plan.size());
+    RenderedPictures none;
+    renderInto(built, plan, metadata, none);
+    return {.pictures = present(std::move(built))};
+}
+
+std::vector<MatroskaAttachment> buildPlannedAttachments(const std::vector<PlannedAttachment>& plan,
+                                                        const MediaMetadata& metadata,
+                                                        const std::vector<MatroskaAttachment>& existingAttachments,
+                                                        const std::filesystem::path& sourceFile) {
+    return buildPlannedAttachments(plan, metadata, existingAttachments, sourceFile, {});
+}
+
+std::vector<MatroskaAttachment> buildPlannedAttachments(const std::vector<PlannedAttachment>& plan,
+                                                        const MediaMetadata& metadata,
+                                                        const std::vector<MatroskaAttachment>& existingAttachments,
+                                                        const std::filesystem::path& sourceFile,
+                                                        RenderedPictures rendered) {
+    std::vector<std::optional<MatroskaAttachment>> built(plan.size());
+    retainInto(built, plan, existingAttachments, sourceFile);
+    renderInto(built, plan, metadata, rendered);
+    return present(std::move(built));
 }
 
 std::vector<MatroskaAttachment> buildAttachments(const MediaMetadata& metadata,
                                                  const std::vector<MatroskaAttachment>& existingAttachments,
-                                                 const std::filesystem::path& sourceFile, const TagWriteOptions& options,
-                                                 RenderedPictures pictures) {
-    return built(metadata, existingAttachments, sourceFile, options, [&] { return std::move(pictures); });
+                                                 const std::filesystem::path& sourceFile, const TagWriteOptions& options) {
+    return buildPlannedAttachments(planAttachments(metadata, existingAttachments, options), metadata,
+                                   existingAttachments, sourceFile);
 }
 
 std::uint64_t deterministicUID(std::string_view fileName, ByteView data) {

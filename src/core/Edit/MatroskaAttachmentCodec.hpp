@@ -2,15 +2,19 @@
 
 #include "EBML/BytePatch.hpp"
 #include "Matroska/MatroskaAttachment.hpp"
+#include "Model/ArtworkSlotKind.hpp"
 #include "Model/MediaMetadata.hpp"
 #include "Model/TagWriteOptions.hpp"
 #include "Platform/Base64.hpp"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 // The attachments a write puts into a file: the system's pictures rendered from
@@ -29,36 +33,88 @@ inline constexpr std::array<std::string_view, 12> tessaryManagedNames{
 
 [[nodiscard]] bool isManagedName(std::string_view fileName);
 
-// The system's pictures a save writes, rendered from the metadata's artwork: the
-// main ones, and the small copy of the cover.
+// The slot of the picture "cover_land.jpg" and "small_cover_land.jpg" are made
+// from: the landscape picture, else the fan art of a film or an extra and the
+// episode backdrop of an episode or an alternate cut; absent when that is absent too.
+[[nodiscard]] std::optional<ArtworkSlotKind> landscapeCoverSource(const MediaMetadata& metadata);
+
+// One attachment a write puts into the file, as decided before any picture is
+// rendered or any byte of the file is read.
+struct PlannedAttachment {
+    // Rendered from the metadata's picture of the slot.
+    struct Picture {
+        ArtworkSlotKind source;
+        bool operator==(const Picture&) const = default;
+    };
+    // A thumbnail of the picture planned under the name.
+    struct SmallCopy {
+        std::string of;
+        bool operator==(const SmallCopy&) const = default;
+    };
+    // The NFO document of the film or episode.
+    struct MetadataDocument {
+        bool operator==(const MetadataDocument&) const = default;
+    };
+    // The file's attachment at this position, carried over with its bytes.
+    struct Retained {
+        std::size_t existingIndex;
+        bool operator==(const Retained&) const = default;
+    };
+
+    std::string fileName;
+    std::variant<Picture, SmallCopy, MetadataDocument, Retained> content;
+
+    // The position among the file's attachments of a retained one; null for the other cases.
+    [[nodiscard]] const Retained* retained() const noexcept { return std::get_if<Retained>(&content); }
+
+    bool operator==(const PlannedAttachment&) const = default;
+};
+
+// The names and order of the attachments to write: the new pictures but the
+// small copy, the NFO, the file's retained attachments in file order, then the
+// small copy. Pure and cheap: nothing is rendered, read or encoded.
+[[nodiscard]] std::vector<PlannedAttachment> planAttachments(const MediaMetadata& metadata,
+                                                             const std::vector<MatroskaAttachment>& existingAttachments,
+                                                             const TagWriteOptions& options);
+
+// The attachments of a plan made by planAttachments from the same metadata and
+// existing attachments, with their bytes: retained ones that carry only a range
+// loaded from sourceFile while all loaded so far and they hold at most
+// loadedAttachmentLimit bytes (the others keep only their range), pictures
+// rendered. Throws the renderer's MatroskaError::encodingError,
+// MatroskaError::ioError for a retained attachment without data or range, and
+// the errors of reading the source file.
+[[nodiscard]] std::vector<MatroskaAttachment> buildPlannedAttachments(const std::vector<PlannedAttachment>& plan,
+                                                                      const MediaMetadata& metadata,
+                                                                      const std::vector<MatroskaAttachment>& existingAttachments,
+                                                                      const std::filesystem::path& sourceFile);
+
+// The system's pictures a save writes (the pictures and small copies of
+// planAttachments' plan), rendered from the metadata alone, so that a save may
+// render them while it reads the file.
 struct RenderedPictures {
-    std::vector<MatroskaAttachment> main;
-    std::optional<MatroskaAttachment> smallCopy;
+    std::vector<MatroskaAttachment> pictures;
 
     bool operator==(const RenderedPictures&) const = default;
 };
 
 // The pictures of the metadata's kind, when the options embed artwork; none
-// otherwise. Needs only the metadata, so a save may render them while it reads
-// the file. Throws the renderer's MatroskaError::encodingError.
+// otherwise. Throws the renderer's MatroskaError::encodingError.
 [[nodiscard]] RenderedPictures renderPictures(const MediaMetadata& metadata, const TagWriteOptions& options);
 
-// The attachments to write, in order: the new pictures but the small copy, the
-// NFO, the file's retained attachments in file order (those that carry only a
-// range loaded from sourceFile while all loaded so far and they hold at most
-// loadedAttachmentLimit bytes; the others keep only their range), then the
-// small copy. Throws the renderer's
-// MatroskaError::encodingError, MatroskaError::ioError for a retained attachment
-// without data or range, and the errors of reading the source file.
+// The same with the pictures already rendered by renderPictures from the same
+// metadata and options: a planned picture found there by name is not rendered again.
+[[nodiscard]] std::vector<MatroskaAttachment> buildPlannedAttachments(const std::vector<PlannedAttachment>& plan,
+                                                                      const MediaMetadata& metadata,
+                                                                      const std::vector<MatroskaAttachment>& existingAttachments,
+                                                                      const std::filesystem::path& sourceFile,
+                                                                      RenderedPictures rendered);
+
+// planAttachments, then buildPlannedAttachments.
 [[nodiscard]] std::vector<MatroskaAttachment> buildAttachments(const MediaMetadata& metadata,
                                                                const std::vector<MatroskaAttachment>& existingAttachments,
                                                                const std::filesystem::path& sourceFile,
                                                                const TagWriteOptions& options);
-// The same with the pictures already rendered (renderPictures of the same metadata and options).
-[[nodiscard]] std::vector<MatroskaAttachment> buildAttachments(const MediaMetadata& metadata,
-                                                               const std::vector<MatroskaAttachment>& existingAttachments,
-                                                               const std::filesystem::path& sourceFile,
-                                                               const TagWriteOptions& options, RenderedPictures pictures);
 
 // SHA-256 over the name's UTF-8 bytes and then the data; the first 8 bytes of the
 // digest, big-endian, with 0 turned into 1. The same picture keeps its UID.

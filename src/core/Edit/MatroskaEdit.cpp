@@ -85,25 +85,13 @@ ElementChange<Bytes> rewritten(const std::vector<Record>& records, Encode encode
     return records.empty() ? ElementChange<Bytes>::remove() : ElementChange<Bytes>::replace(encode(records));
 }
 
-// The chapters: an import, then hand renames, then the skip markers.
+// The chapters: the import and hand renames as decided, then the skip markers.
 void planChapters(MatroskaEdit& edit, const MediaMetadata& metadata, const TagWriteOptions& options,
-                  const MatroskaFile& mkv) {
-    std::vector<ChapterEdition> current = mkv.chapters.editions;
-    bool changed = false;
-    if (metadata.chapterImport) {
-        if (auto imported = ChapterImporter::apply(*metadata.chapterImport, current)) {
-            current = std::move(*imported);
-            changed = true;
-            edit.chaptersImported = true;
-            edit.replacesChapters = metadata.chapterImport->mode == ChapterImportMode::replace;
-        }
-    }
-    if (hasNameEdits(metadata)) {
-        if (auto renamed = ChapterImporter::applyNameEdits(*metadata.chapterNameEdits, current)) {
-            current = std::move(*renamed);
-            changed = true;
-        }
-    }
+                  const MatroskaFile& mkv, ChapterImporter::PendingChanges pending) {
+    std::vector<ChapterEdition> current = std::move(pending.editions);
+    const bool changed = pending.changed;
+    edit.chaptersImported = pending.imported;
+    edit.replacesChapters = pending.replaces;
     if (includesSkipSegments(metadata, options)) {
         SkipChapterPlan plan = SkipChapterPlanner::plan(current, *metadata.skipSegments, durationNanoseconds(mkv));
         if (auto* planned = std::get_if<SkipChapterPlan::Planned>(&plan.value)) {
@@ -128,48 +116,55 @@ bool MatroskaEdit::isRequested(const MediaMetadata& metadata, const TagWriteOpti
            includesSkipSegments(metadata, options) || hasNameEdits(metadata);
 }
 
-namespace {
+std::optional<std::string> MatroskaEdit::Decisions::titleAfter(const MatroskaFile& mkv) const {
+    if (!mkv.info || title.isRemove()) return std::nullopt;
+    if (const std::string* replacement = title.replacement()) return *replacement;
+    return mkv.info->title;
+}
 
-// The edit, with the pictures rendered here unless they were before.
-MatroskaEdit planned(const MediaMetadata& metadata, const TagWriteOptions& options, const MatroskaFile& mkv,
-                     const std::filesystem::path& path, std::optional<MatroskaAttachmentCodec::RenderedPictures> pictures) {
-    MatroskaEdit edit{.title = titleChange(metadata, options, mkv),
-                      .tags = ElementChange<Bytes>::keep(),
-                      .attachments = ElementChange<Bytes>::keep(),
-                      .chapters = ElementChange<Bytes>::keep(),
-                      .tagsAfter = mkv.tags,
-                      .attachmentsAfter = mkv.attachments};
-    if (options.writeEmbeddedTags) {
-        edit.tagsAfter = MatroskaTagCodec::buildTags(metadata, mkv.tags);
-        edit.tags = rewritten(edit.tagsAfter, MatroskaTagCodec::encodeTagsPayload);
-    }
+MatroskaEdit::Decisions MatroskaEdit::decide(const MediaMetadata& metadata, const TagWriteOptions& options,
+                                             const MatroskaFile& mkv) {
+    Decisions decisions{.title = titleChange(metadata, options, mkv), .rewritesTags = options.writeEmbeddedTags};
     // The metadata document alone rewrites the attachments only for the kinds it describes.
     const bool rewritingAttachments =
         options.writeEmbeddedArtwork || (options.writeEmbeddedTags && options.writeKodiMetadataAttachment &&
                                          (metadata.kind.isFilm() || metadata.kind.isEpisode()));
-    if (rewritingAttachments) {
-        edit.attachmentsAfter =
-            pictures ? MatroskaAttachmentCodec::buildAttachments(metadata, mkv.attachments, path, options, std::move(*pictures))
-                     : MatroskaAttachmentCodec::buildAttachments(metadata, mkv.attachments, path, options);
-        edit.attachments = rewritten(edit.attachmentsAfter, [&edit](const std::vector<MatroskaAttachment>& list) {
-            return MatroskaAttachmentCodec::encodeAttachmentsPayload(list, edit.attachmentFills);
-        });
-    }
-    planChapters(edit, metadata, options, mkv);
-    return edit;
+    if (rewritingAttachments) decisions.attachments = MatroskaAttachmentCodec::planAttachments(metadata, mkv.attachments, options);
+    decisions.chapters =
+        ChapterImporter::applyPending(metadata.chapterImport, metadata.chapterNameEdits, mkv.chapters.editions);
+    decisions.chapterRenames = ChapterImporter::renames(mkv.chapters.editions, decisions.chapters);
+    return decisions;
 }
-
-} // namespace
 
 MatroskaEdit MatroskaEdit::plan(const MediaMetadata& metadata, const TagWriteOptions& options,
                                 const MatroskaFile& mkv, const std::filesystem::path& path) {
-    return planned(metadata, options, mkv, path, std::nullopt);
+    return plan(metadata, options, mkv, path, {});
 }
 
 MatroskaEdit MatroskaEdit::plan(const MediaMetadata& metadata, const TagWriteOptions& options,
                                 const MatroskaFile& mkv, const std::filesystem::path& path,
                                 MatroskaAttachmentCodec::RenderedPictures pictures) {
-    return planned(metadata, options, mkv, path, std::move(pictures));
+    Decisions decisions = decide(metadata, options, mkv);
+    MatroskaEdit edit{.title = std::move(decisions.title),
+                      .tags = ElementChange<Bytes>::keep(),
+                      .attachments = ElementChange<Bytes>::keep(),
+                      .chapters = ElementChange<Bytes>::keep(),
+                      .tagsAfter = mkv.tags,
+                      .attachmentsAfter = mkv.attachments};
+    if (decisions.rewritesTags) {
+        edit.tagsAfter = MatroskaTagCodec::buildTags(metadata, mkv.tags);
+        edit.tags = rewritten(edit.tagsAfter, MatroskaTagCodec::encodeTagsPayload);
+    }
+    if (decisions.attachments) {
+        edit.attachmentsAfter =
+            MatroskaAttachmentCodec::buildPlannedAttachments(*decisions.attachments, metadata, mkv.attachments, path,
+                                                             std::move(pictures));
+        edit.attachments = rewritten(edit.attachmentsAfter, [&edit](const std::vector<MatroskaAttachment>& list) {
+            return MatroskaAttachmentCodec::encodeAttachmentsPayload(list, edit.attachmentFills);
+        });
+    }
+    planChapters(edit, metadata, options, mkv, std::move(decisions.chapters));
+    return edit;
 }
 
 bool MatroskaEdit::isEmpty() const noexcept {

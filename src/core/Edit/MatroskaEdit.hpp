@@ -1,8 +1,9 @@
 #pragma once
 
 #include "EBML/BytePatch.hpp"
-#include "Edit/MatroskaAttachmentCodec.hpp"
+#include "Chapters/ChapterImporter.hpp"
 #include "Edit/ElementChange.hpp"
+#include "Edit/MatroskaAttachmentCodec.hpp"
 #include "Matroska/MatroskaAttachment.hpp"
 #include "Matroska/MatroskaChapters.hpp"
 #include "Matroska/MatroskaFile.hpp"
@@ -45,13 +46,36 @@ struct MatroskaEdit {
     // The chapter import changed the chapters written.
     bool chaptersImported = false;
 
+    // What a save decides before it builds any payload: the title, the names and
+    // order of the attachments, and the chapters after the pending import and
+    // hand renames with the names that change. Renders no picture and reads
+    // nothing of the file, so the write preview shows exactly what a save does.
+    struct Decisions {
+        ElementChange<std::string> title;
+        bool rewritesTags = false;
+        // The attachments to write, in order; absent when the file keeps its own.
+        std::optional<std::vector<MatroskaAttachmentCodec::PlannedAttachment>> attachments;
+        // Before the skip markers, which need the file's keyframes and length.
+        ChapterImporter::PendingChanges chapters;
+        std::vector<ChapterImporter::PlannedRename> chapterRenames;
+
+        // The Segment title of the file parsed as mkv after the save; absent for none.
+        [[nodiscard]] std::optional<std::string> titleAfter(const MatroskaFile& mkv) const;
+
+        bool operator==(const Decisions&) const = default;
+    };
+
+    [[nodiscard]] static Decisions decide(const MediaMetadata& metadata, const TagWriteOptions& options,
+                                          const MatroskaFile& mkv);
+
     // Whether the options and the metadata ask for any change of the file at all;
     // without one a save only reads the file.
     [[nodiscard]] static bool isRequested(const MediaMetadata& metadata, const TagWriteOptions& options);
 
     // The edit a save of the metadata makes to the file parsed as mkv, which lies
     // at path (the attachments it keeps are read from there when they carry only a
-    // range). Throws what building the attachments throws.
+    // range): the payloads built on decide's decisions. Throws what building the
+    // attachments throws.
     [[nodiscard]] static MatroskaEdit plan(const MediaMetadata& metadata, const TagWriteOptions& options,
                                            const MatroskaFile& mkv, const std::filesystem::path& path);
     // The same with the pictures already rendered (MatroskaAttachmentCodec::renderPictures

@@ -88,7 +88,8 @@ HTTPResponse CurlTransport::send(const HTTPRequest& request, std::stop_token sto
                                                      .url = url,
                                                      .headers = headers,
                                                      .idleTimeout = idle,
-                                                     .totalTimeout = left},
+                                                     .totalTimeout = left,
+                                                     .body = request.body},
                                         stop);
         if (auto* failed = std::get_if<TransferFailure>(&outcome)) {
             throw HTTPTransportError(failed->code, std::move(failed->detail));

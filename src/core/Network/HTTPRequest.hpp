@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/Base64.hpp"
 #include "Platform/CurlSession.hpp"
 
 #include <chrono>
@@ -19,6 +20,8 @@ struct HTTPRequest {
     // The longest wait for the next byte, connecting included; absent or not
     // positive leaves the transport's own.
     std::optional<std::chrono::milliseconds> timeout;
+    // Sent as it stands with any method but GET and HEAD, which send none.
+    Bytes body;
 
     bool operator==(const HTTPRequest&) const = default;
 

@@ -205,13 +205,17 @@ std::variant<CurlReply, TransferFailure> CurlSession::perform(const CurlExchange
         headerList.reset(grown);
     }
     const bool plainMethod = method == "GET" || method == "HEAD";
-    if (!plainMethod && !hasContentType) {
-        // The empty body must not be announced as a form.
-        curl_slist* grown = curl_slist_append(headerList.get(), "Content-Type:");
+    const auto removeField = [&headerList](const char* emptyField) {
+        curl_slist* grown = curl_slist_append(headerList.get(), emptyField);
         if (!grown) throw std::bad_alloc();
         (void)headerList.release();
         headerList.reset(grown);
-    }
+    };
+    // A body of no stated type must not be announced as a form.
+    if (!plainMethod && !hasContentType) removeField("Content-Type:");
+    // A larger body goes out at once, not after waiting up to a second for the
+    // server's go-ahead ("Expect: 100-continue").
+    if (!plainMethod && !exchange.body.empty()) removeField("Expect:");
 
     auto handle = acquire();
     CURL* easy = handle->easy;
@@ -238,8 +242,11 @@ std::variant<CurlReply, TransferFailure> CurlSession::perform(const CurlExchange
     if (method == "HEAD") {
         check(curl_easy_setopt(easy, CURLOPT_NOBODY, 1L));
     } else if (method != "GET") {
-        check(curl_easy_setopt(easy, CURLOPT_POSTFIELDS, ""));
-        check(curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, 0L));
+        // libcurl reads the bytes in place while it sends them; a null pointer
+        // would ask it for a read callback instead.
+        const void* bytes = exchange.body.empty() ? static_cast<const void*>("") : exchange.body.data();
+        check(curl_easy_setopt(easy, CURLOPT_POSTFIELDS, bytes));
+        check(curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(exchange.body.size())));
         check(curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str()));
     }
 

@@ -38,7 +38,7 @@ using HeaderFields = std::vector<std::pair<std::string, std::string>>;
 
 // One request as libcurl sends it.
 struct CurlExchange {
-    // "GET", "HEAD", or any other method, which is sent with an empty body.
+    // "GET", "HEAD", or any other method, which is sent with the body.
     std::string_view method = "GET";
     // http and https only; libcurl refuses every other scheme.
     std::string_view url;
@@ -47,6 +47,8 @@ struct CurlExchange {
     std::chrono::milliseconds idleTimeout{20'000};
     // The longest time the whole exchange may take.
     std::chrono::milliseconds totalTimeout{60'000};
+    // Sent with any method but GET and HEAD; it must outlive the exchange.
+    ByteView body;
 };
 
 // One HTTP answer, whatever its status.

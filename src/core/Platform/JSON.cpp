@@ -47,6 +47,8 @@ std::string KeyPath::text() const {
 
 bool Value::isMissingOrNull() const noexcept { return node_ == nullptr || nodeAt(node_).is_null(); }
 
+bool Value::isString() const noexcept { return node_ != nullptr && nodeAt(node_).is_string(); }
+
 void Value::fail(std::string reason) const { throw JSONError(path_->text(), std::move(reason)); }
 
 std::string Value::string() const {
@@ -129,6 +131,12 @@ Document::Document(std::unique_ptr<Storage> storage) noexcept : storage_(std::mo
 Document::Document(Document&&) noexcept = default;
 Document& Document::operator=(Document&&) noexcept = default;
 Document::~Document() = default;
+
+bool isObjectOrArray(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t\n\r");
+    if (first == std::string_view::npos || (text[first] != '{' && text[first] != '[')) return false;
+    return Node::accept(text);
+}
 
 Document Document::parse(std::string_view text) {
     auto storage = std::make_unique<Storage>();

@@ -68,6 +68,8 @@ public:
 
     [[nodiscard]] bool isMissing() const noexcept { return node_ == nullptr; }
     [[nodiscard]] bool isMissingOrNull() const noexcept;
+    // For a member that may come in more than one type.
+    [[nodiscard]] bool isString() const noexcept;
     [[nodiscard]] const KeyPath& path() const noexcept { return *path_; }
 
     [[nodiscard]] std::string string() const;
@@ -119,8 +121,11 @@ public:
 
     [[nodiscard]] const KeyPath& path() const noexcept { return *path_; }
 
-private:
+    // The member of that key (missing when there is none), seen at the given path,
+    // for a reader that looks at its type before reading it.
     [[nodiscard]] Value member(std::string_view key, const KeyPath& memberPath) const noexcept;
+
+private:
 
     const void* node_;
     const KeyPath* path_;
@@ -167,6 +172,10 @@ private:
     explicit Document(std::unique_ptr<Storage> storage) noexcept;
     std::unique_ptr<Storage> storage_;
 };
+
+// Whether the text is one JSON object or array (not a bare number, text or
+// literal), checked without building a document.
+[[nodiscard]] bool isObjectOrArray(std::string_view text);
 
 // Parses the text and reads the whole document as T.
 template <typename T>

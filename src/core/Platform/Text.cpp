@@ -163,6 +163,14 @@ bool isDecimalDigit(char32_t c) noexcept {
     return u_charType(static_cast<UChar32>(c)) == U_DECIMAL_DIGIT_NUMBER;
 }
 
+bool isAlphabetic(char32_t c) noexcept {
+    return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC) != 0;
+}
+
+bool hasNumericType(char32_t c) noexcept {
+    return u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
+}
+
 std::string trimmingWhitespace(std::string_view text) {
     return trimming(text, [](char32_t c) { return isWhitespace(c); });
 }
@@ -203,15 +211,47 @@ std::string fromCodePoints(std::u32string_view points) {
     return out;
 }
 
-std::size_t characterCount(std::string_view text) {
+namespace {
+std::unique_ptr<icu::BreakIterator> characterBreaks() {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status)) throw TextError("ICU break iterator is missing");
+    if (U_FAILURE(status) || !it) throw TextError("ICU break iterator is missing");
+    return it;
+}
+} // namespace
+
+std::size_t characterCount(std::string_view text) {
+    auto it = characterBreaks();
     icu::UnicodeString s = toICU(text);
     it->setText(s);
     std::size_t count = 0;
     for (int32_t p = it->next(); p != icu::BreakIterator::DONE; p = it->next()) ++count;
     return count;
+}
+
+std::vector<std::string> characters(std::string_view text) {
+    auto it = characterBreaks();
+    icu::UnicodeString s = toICU(text);
+    it->setText(s);
+    std::vector<std::string> out;
+    int32_t start = it->first();
+    for (int32_t end = it->next(); end != icu::BreakIterator::DONE; start = end, end = it->next()) {
+        out.push_back(fromICU(icu::UnicodeString(s, start, end - start)));
+    }
+    return out;
+}
+
+std::string prefixCharacters(std::string_view text, std::size_t count) {
+    auto it = characterBreaks();
+    icu::UnicodeString s = toICU(text);
+    it->setText(s);
+    int32_t end = 0;
+    for (std::size_t taken = 0; taken < count; ++taken) {
+        const int32_t next = it->next();
+        if (next == icu::BreakIterator::DONE) break;
+        end = next;
+    }
+    return fromICU(icu::UnicodeString(s, 0, end));
 }
 
 } // namespace tessary::Text

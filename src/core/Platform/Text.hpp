@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The one place where Unicode rules are applied (over ICU). Text in the core is
 // UTF-8 in std::string, normalised to NFC where it enters, so that plain equality
@@ -32,6 +33,8 @@ namespace tessary::Text {
 [[nodiscard]] bool isLetter(char32_t c) noexcept;          // general category L*
 [[nodiscard]] bool isNumber(char32_t c) noexcept;          // general category N*
 [[nodiscard]] bool isDecimalDigit(char32_t c) noexcept;    // general category Nd
+[[nodiscard]] bool isAlphabetic(char32_t c) noexcept;      // the Alphabetic property
+[[nodiscard]] bool hasNumericType(char32_t c) noexcept;    // a Numeric_Type other than None
 
 // Each rule says which set it trims; there is no general trim.
 [[nodiscard]] std::string trimmingWhitespace(std::string_view text);
@@ -47,5 +50,12 @@ namespace tessary::Text {
 
 // User-perceived characters (extended grapheme clusters).
 [[nodiscard]] std::size_t characterCount(std::string_view text);
+// The text cut into its user-perceived characters, in order, each as UTF-8, so
+// that a combining mark stays with the character it belongs to.
+[[nodiscard]] std::vector<std::string> characters(std::string_view text);
+
+// The first count user-perceived characters, a combining mark staying with its
+// base; the whole text when it has no more. Invalid UTF-8 reads as U+FFFD.
+[[nodiscard]] std::string prefixCharacters(std::string_view text, std::size_t count);
 
 } // namespace tessary::Text

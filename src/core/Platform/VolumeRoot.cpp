@@ -1,7 +1,9 @@
 #include "Platform/VolumeRoot.hpp"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <system_error>
@@ -89,6 +91,22 @@ std::filesystem::path VolumeRoot::conventionalMountFolder(std::string_view path)
     }
     if (parts.size() >= 3 && parts[0] == "mnt") return std::filesystem::path("/mnt") / parts[1];
     return "/";
+}
+
+std::vector<std::filesystem::path> VolumeRoot::mountFolders() {
+    std::vector<std::filesystem::path> folders;
+    std::string buffer(16'384, '\0');
+    passwd entry{};
+    passwd* found = nullptr;
+    const bool named = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
+                       found != nullptr && found->pw_name != nullptr;
+    const std::string_view user = named ? std::string_view(found->pw_name) : std::string_view();
+    if (!user.empty() && user.find('/') == std::string_view::npos) {
+        folders.push_back(std::filesystem::path("/media") / user);
+        folders.push_back(std::filesystem::path("/run/media") / user);
+    }
+    folders.emplace_back("/mnt");
+    return folders;
 }
 
 std::filesystem::path VolumeRoot::standardized(const std::filesystem::path& path) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace tessary {
 
@@ -32,6 +33,12 @@ public:
     // inside it), "/run/media/<user>/<label>" and "/mnt/<name>"; "/" for any other
     // path. The folder always lies above the file.
     [[nodiscard]] static std::filesystem::path conventionalMountFolder(std::string_view path);
+
+    // The folders whose entries are mounted drives and shares, by the same usual
+    // Linux mount folders: "/media/<user>", "/run/media/<user>" (the user of this
+    // process, left out when the user database does not name it) and "/mnt".
+    // Whether they exist is not looked at.
+    [[nodiscard]] static std::vector<std::filesystem::path> mountFolders();
 
     // The path with "." and ".." resolved lexically and no trailing separator.
     [[nodiscard]] static std::filesystem::path standardized(const std::filesystem::path& path);

@@ -223,6 +223,46 @@ std::string percentEncodedPath(std::string_view text) {
     }
 }
 
+std::optional<Components> components(std::string_view address) {
+    const auto handle = parsed(address);
+    if (!handle) return std::nullopt;
+    // A part the address lacks is absent; libcurl reports it with a code of its own.
+    const auto get = [&handle](CURLUPart which) -> std::optional<std::string> {
+        char* raw = nullptr;
+        const CURLUcode result = curl_url_get(handle.get(), which, &raw, 0);
+        const std::unique_ptr<char, CurlTextDeleter> text(raw);
+        if (result == CURLUE_OUT_OF_MEMORY) throw std::bad_alloc();
+        if (result != CURLUE_OK || !text) return std::nullopt;
+        return std::string(text.get());
+    };
+    Components result;
+    result.scheme = asciiLowercased(get(CURLUPART_SCHEME).value_or(""));
+    result.user = get(CURLUPART_USER);
+    result.password = get(CURLUPART_PASSWORD);
+    result.host = get(CURLUPART_HOST).value_or("");
+    result.port = get(CURLUPART_PORT);
+    result.path = get(CURLUPART_PATH).value_or("");
+    result.query = get(CURLUPART_QUERY);
+    result.fragment = get(CURLUPART_FRAGMENT);
+    return result;
+}
+
+std::optional<std::string> address(const Components& components) {
+    std::string text = components.scheme + "://";
+    if (components.user) {
+        text += *components.user;
+        if (components.password) text += ":" + *components.password;
+        text += "@";
+    }
+    text += components.host;
+    if (components.port) text += ":" + *components.port;
+    text += components.path;
+    if (components.query) text += "?" + *components.query;
+    if (components.fragment) text += "#" + *components.fragment;
+    if (!parsed(text)) return std::nullopt;
+    return text;
+}
+
 std::optional<std::string> scheme(std::string_view address) {
     auto text = part(address, CURLUPART_SCHEME, 0);
     if (!text) return std::nullopt;

@@ -46,6 +46,28 @@ struct QueryItem {
 // percent-encoded, so that path() gives the text back.
 [[nodiscard]] std::string percentEncodedPath(std::string_view text);
 
+// An address split into its parts, each as written (percent escapes kept).
+struct Components {
+    std::string scheme; // lower-cased
+    std::optional<std::string> user;
+    std::optional<std::string> password;
+    std::string host; // an IPv6 address keeps its brackets
+    std::optional<std::string> port; // only when written
+    // "" or from its "/"; libcurl reports "/" for an address written without one.
+    std::string path;
+    std::optional<std::string> query;    // without its "?"
+    std::optional<std::string> fragment; // without its "#"
+    bool operator==(const Components&) const = default;
+};
+
+// The parts of an address of any scheme; absent when it does not parse.
+[[nodiscard]] std::optional<Components> components(std::string_view address);
+
+// The parts joined again: scheme "://" [user [":" password] "@"] host [":" port]
+// path ["?" query] ["#" fragment], taken as written. Absent when the result does
+// not parse.
+[[nodiscard]] std::optional<std::string> address(const Components& components);
+
 // The scheme, lower-cased ("HTTPS://h/" gives "https").
 [[nodiscard]] std::optional<std::string> scheme(std::string_view address);
 

@@ -1,0 +1,360 @@
+#include "TMDB/TMDBCache.hpp"
+
+#include "Platform/FileError.hpp"
+#include "Platform/FileHandle.hpp"
+#include "Platform/FileSystemCalls.hpp"
+#include "Platform/SHA256.hpp"
+#include "Platform/SecureRandom.hpp"
+#include "Platform/Text.hpp"
+#include "Platform/WebAddress.hpp"
+#include "TMDB/TMDBRedaction.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+namespace tessary {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::array<std::uint8_t, 4> magic{'T', 'S', 'R', 'Y'};
+constexpr std::size_t headerSize = 20;
+
+// The tag of the Cache Directory Tagging Specification: backup and archiving
+// tools that honour it leave the folder holding it out.
+constexpr std::string_view cacheDirectoryTag = "Signature: 8a477f597d28d172789f06886806bc55\n"
+                                               "# This file is a cache directory tag created by Tessary.\n"
+                                               "# For information about cache directory tags, see:\n"
+                                               "#\thttps://bford.info/cachedir/\n";
+
+// Whole seconds and their fraction apart: the clock's count of nanoseconds is
+// too large for a double to hold exactly.
+double secondsSince1970(std::chrono::system_clock::time_point time) {
+    const auto since = time.time_since_epoch();
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(since);
+    return static_cast<double>(seconds.count()) + std::chrono::duration<double>(since - seconds).count();
+}
+
+FileTime fileTime(std::chrono::system_clock::time_point time) {
+    const auto since = std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch());
+    auto seconds = std::chrono::floor<std::chrono::seconds>(since);
+    return FileTime{.seconds = seconds.count(), .nanoseconds = (since - seconds).count()};
+}
+
+void putBigEndian(Bytes& out, double value) {
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    for (int shift = 56; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(bits >> shift));
+}
+
+double bigEndianDouble(std::span<const std::uint8_t, 8> bytes) {
+    std::uint64_t bits = 0;
+    for (const std::uint8_t byte : bytes) bits = (bits << 8) | byte;
+    return std::bit_cast<double>(bits);
+}
+
+bool isHidden(std::string_view name) { return name.starts_with('.'); }
+
+// The whole file, read straight into place, sized by its length. Entries are
+// only ever replaced by a rename, never changed in place, so a file shorter than
+// its length was cut by someone else and is not taken.
+std::optional<Bytes> readWhole(FileHandle& file) {
+    Bytes data(static_cast<std::size_t>(file.size()));
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const std::size_t got = file.readAt(done, std::span(data).subspan(done));
+        if (got == 0) return std::nullopt;
+        done += got;
+    }
+    return data;
+}
+
+// Writes the bytes to a hidden new file beside the target, syncs it, gives it
+// the modification date when one is asked for, and renames it over the target:
+// a reader, or the disk after a crash, sees the old entry or the new one, never
+// a part. Throws FileError; the temporary file does not outlive a failure.
+void replaceAtomically(const fs::path& target, ByteView bytes,
+                       std::optional<std::chrono::system_clock::time_point> modified = std::nullopt) {
+    const fs::path folder = target.parent_path();
+    fs::path temporary;
+    std::optional<FileHandle> file;
+    for (int attempt = 0; !file; ++attempt) {
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(SecureRandom::uint64()));
+        temporary = folder / ("." + target.filename().string() + suffix);
+        try {
+            file.emplace(FileHandle::createNew(temporary, 0666));
+        } catch (const FileError& error) {
+            if (error.code() != std::errc::file_exists || attempt == 8) throw;
+        }
+    }
+    try {
+        file->writeAll(0, bytes);
+        file->sync();
+        if (modified) file->setTimes(fileTime(*modified), fileTime(*modified));
+        file->close();
+        FileSystemCalls::rename(temporary, target);
+    } catch (const FileError&) {
+        file.reset();
+        try {
+            FileSystemCalls::remove(temporary);
+        } catch (const FileError&) {
+            // Hidden, so never counted or served; clearAll removes it.
+        }
+        throw;
+    }
+}
+
+void removeQuietly(const fs::path& path) {
+    try {
+        FileSystemCalls::remove(path);
+    } catch (const FileError&) {
+        // The caches report no failure: an entry that stays is dealt with later.
+    }
+}
+
+std::optional<FileStatus> statusQuietly(const fs::path& path) {
+    try {
+        return FileSystemCalls::statusIfPresent(path);
+    } catch (const FileError&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+std::string_view rawValue(TMDBCache::CacheNamespace cacheNamespace) noexcept {
+    switch (cacheNamespace) {
+    case TMDBCache::CacheNamespace::tmdb: return "TMDB";
+    case TMDBCache::CacheNamespace::skipDB: return "SkipDB";
+    }
+    return "TMDB";
+}
+
+const fs::path& TMDBCache::defaultBaseDirectory() {
+    static const fs::path directory = [] {
+        fs::path caches;
+        if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg != nullptr && xdg[0] == '/') {
+            caches = xdg;
+        } else {
+            caches = FileSystemCalls::homeFolder() / ".cache";
+        }
+        return caches / "Tessary";
+    }();
+    return directory;
+}
+
+TMDBCache::TMDBCache(fs::path baseDirectory, std::uint64_t maxImageBytes)
+    : baseDirectory_(std::move(baseDirectory)),
+      responsesDirectory_(baseDirectory_ / rawValue(CacheNamespace::tmdb)),
+      skipDBDirectory_(baseDirectory_ / rawValue(CacheNamespace::skipDB)),
+      imagesDirectory_(baseDirectory_ / "Images"),
+      maxImageBytes_(maxImageBytes) {
+    prepareDirectory(baseDirectory_);
+    prepareDirectory(responsesDirectory_);
+    prepareDirectory(skipDBDirectory_);
+    prepareDirectory(imagesDirectory_);
+}
+
+void TMDBCache::prepareDirectory(const fs::path& folder) const {
+    try {
+        const bool existed = FileSystemCalls::statusIfPresent(folder).has_value();
+        if (!existed) FileSystemCalls::makeFolders(folder);
+        // The root is marked whenever it is prepared, and again when a folder
+        // had to be made anew (the whole cache may have been deleted).
+        if (folder != baseDirectory_ && existed) return;
+        const fs::path tag = baseDirectory_ / "CACHEDIR.TAG";
+        if (!FileSystemCalls::statusIfPresent(tag)) {
+            replaceAtomically(tag, ByteView(reinterpret_cast<const std::uint8_t*>(cacheDirectoryTag.data()),
+                                            cacheDirectoryTag.size()));
+        }
+    } catch (const FileError&) {
+        // A folder that cannot be made makes every later write fail, quietly.
+    }
+}
+
+const fs::path& TMDBCache::folderOf(CacheNamespace cacheNamespace) const noexcept {
+    switch (cacheNamespace) {
+    case CacheNamespace::tmdb: return responsesDirectory_;
+    case CacheNamespace::skipDB: return skipDBDirectory_;
+    }
+    return responsesDirectory_;
+}
+
+std::string TMDBCache::hashHex(std::string_view key) {
+    return SHA256::hex(SHA256::digest(ByteView(reinterpret_cast<const std::uint8_t*>(key.data()), key.size())));
+}
+
+std::optional<Bytes> TMDBCache::readResponse(std::string_view key, CacheNamespace cacheNamespace,
+                                             std::chrono::system_clock::time_point now) {
+    const fs::path path = folderOf(cacheNamespace) / (hashHex(key) + ".cache");
+    const std::lock_guard lock(mutex_);
+    try {
+        FileHandle file = FileHandle::openForReading(path);
+        auto data = readWhole(file);
+        if (!data || data->size() < headerSize) return std::nullopt;
+        if (!std::equal(magic.begin(), magic.end(), data->begin())) return std::nullopt;
+        const double fetched = bigEndianDouble(std::span<const std::uint8_t, 8>(data->data() + 4, 8));
+        const double ttl = bigEndianDouble(std::span<const std::uint8_t, 8>(data->data() + 12, 8));
+        if (secondsSince1970(now) - fetched <= ttl) {
+            data->erase(data->begin(), data->begin() + headerSize);
+            return data;
+        }
+    } catch (const FileError&) {
+        return std::nullopt;
+    }
+    removeQuietly(path);
+    return std::nullopt;
+}
+
+void TMDBCache::writeResponse(ByteView body, std::string_view key, double ttl, CacheNamespace cacheNamespace,
+                              std::chrono::system_clock::time_point now) {
+    const fs::path& folder = folderOf(cacheNamespace);
+    const fs::path path = folder / (hashHex(key) + ".cache");
+    Bytes entry;
+    entry.reserve(headerSize + body.size());
+    entry.insert(entry.end(), magic.begin(), magic.end());
+    putBigEndian(entry, secondsSince1970(now));
+    putBigEndian(entry, ttl);
+    entry.insert(entry.end(), body.begin(), body.end());
+
+    const std::lock_guard lock(mutex_);
+    prepareDirectory(folder);
+    try {
+        replaceAtomically(path, entry);
+    } catch (const FileError&) {
+        // The answer still reaches its caller; only the entry is lost.
+    }
+}
+
+std::optional<Bytes> TMDBCache::readImage(std::string_view key, std::chrono::system_clock::time_point now) {
+    const fs::path path = imagesDirectory_ / (hashHex(key) + ".img");
+    const std::lock_guard lock(mutex_);
+    try {
+        FileHandle file = FileHandle::openForReading(path);
+        auto bytes = readWhole(file);
+        if (!bytes) return std::nullopt;
+        try {
+            file.setTimes(fileTime(now), fileTime(now));
+        } catch (const FileError&) {
+            // Only its place in the eviction order is lost.
+        }
+        return bytes;
+    } catch (const FileError&) {
+        return std::nullopt;
+    }
+}
+
+void TMDBCache::writeImage(ByteView bytes, std::string_view key, std::chrono::system_clock::time_point now) {
+    const fs::path path = imagesDirectory_ / (hashHex(key) + ".img");
+    const std::lock_guard lock(mutex_);
+    prepareDirectory(imagesDirectory_);
+    try {
+        replaceAtomically(path, bytes, now);
+    } catch (const FileError&) {
+        // The picture still reaches its caller; only the entry is lost.
+    }
+    evictImagesIfNeeded();
+}
+
+void TMDBCache::evictImagesIfNeeded() {
+    const auto listing = FileSystemCalls::listFolder(imagesDirectory_);
+    if (!listing) return;
+    struct Entry {
+        fs::path path;
+        std::uint64_t size;
+        FileTime modified;
+    };
+    std::vector<Entry> entries;
+    std::uint64_t total = 0;
+    for (const auto& item : *listing) {
+        if (isHidden(item.name)) continue;
+        fs::path path = imagesDirectory_ / item.name;
+        const auto status = statusQuietly(path);
+        // An entry that cannot be looked at counts nothing and goes first.
+        const std::uint64_t size = status ? status->size : 0;
+        const FileTime modified = status ? status->modified : FileTime{.seconds = INT64_MIN, .nanoseconds = 0};
+        entries.push_back({.path = std::move(path), .size = size, .modified = modified});
+        total = total > UINT64_MAX - size ? UINT64_MAX : total + size;
+    }
+    if (total <= maxImageBytes_) return;
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return a.modified.seconds != b.modified.seconds ? a.modified.seconds < b.modified.seconds
+                                                        : a.modified.nanoseconds < b.modified.nanoseconds;
+    });
+    for (const auto& entry : entries) {
+        if (total <= maxImageBytes_) break;
+        removeQuietly(entry.path);
+        total -= std::min(total, entry.size);
+    }
+}
+
+std::uint64_t TMDBCache::directorySize(const fs::path& folder) {
+    const auto listing = FileSystemCalls::listFolder(folder);
+    if (!listing) return 0;
+    std::uint64_t total = 0;
+    for (const auto& item : *listing) {
+        if (isHidden(item.name)) continue;
+        const auto status = statusQuietly(folder / item.name);
+        if (status && status->kind == FileKind::regular) total += status->size;
+    }
+    return total;
+}
+
+std::uint64_t TMDBCache::totalSizeBytes() {
+    const std::lock_guard lock(mutex_);
+    return directorySize(responsesDirectory_) + directorySize(skipDBDirectory_) + directorySize(imagesDirectory_);
+}
+
+void TMDBCache::clearAll() {
+    const std::lock_guard lock(mutex_);
+    for (const fs::path* folder : {&responsesDirectory_, &skipDBDirectory_, &imagesDirectory_}) {
+        const auto listing = FileSystemCalls::listFolder(*folder);
+        if (!listing) continue;
+        for (const auto& item : *listing) removeQuietly(*folder / item.name);
+    }
+}
+
+std::string TMDBCache::cacheKey(std::string_view address) {
+    const std::string sanitised = TMDBRedaction::sanitiseURL(address);
+    const auto path = WebAddress::path(sanitised);
+    // A path that cannot be decoded keeps the whole address, free of its key.
+    if (!path) return sanitised;
+    auto items = WebAddress::queryItems(sanitised);
+    if (!items) return *path;
+    std::erase_if(*items, [](const WebAddress::QueryItem& item) { return Text::lowercased(item.name) == "api_key"; });
+    if (items->empty()) return *path;
+
+    // Text order is that of the Unicode scalars of the canonical forms, which is
+    // the byte order of their UTF-8.
+    struct Sortable {
+        std::string name;
+        std::string value;
+        const WebAddress::QueryItem* item;
+    };
+    std::vector<Sortable> sorted;
+    sorted.reserve(items->size());
+    for (const auto& item : *items) {
+        sorted.push_back({.name = Text::nfc(item.name), .value = Text::nfc(item.value.value_or("")), .item = &item});
+    }
+    std::stable_sort(sorted.begin(), sorted.end(), [](const Sortable& a, const Sortable& b) {
+        return a.name != b.name ? a.name < b.name : a.value < b.value;
+    });
+    std::string key = *path;
+    key += '?';
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        if (i > 0) key += '&';
+        key += sorted[i].item->name;
+        key += '=';
+        key += sorted[i].item->value.value_or("");
+    }
+    return key;
+}
+
+} // namespace tessary

@@ -1,0 +1,183 @@
+#include "Model/LocalFileAccessGateway.hpp"
+#include "Plex/PlexPaths.hpp"
+#include "support/CountingFileGateway.hpp"
+#include "support/Printers.hpp"
+#include "support/ScratchFolder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessary {
+namespace {
+
+using std::filesystem::path;
+using testing::ScratchFolder;
+
+PlexFolderLink tvLink(std::optional<std::string> localPath = "/Volumes/Media/TV/") {
+    return PlexFolderLink{.libraryKey = "2",
+                          .libraryTitle = "TV Shows",
+                          .libraryType = "show",
+                          .serverPath = "/data/tv/",
+                          .localPath = std::move(localPath)};
+}
+
+TEST(PlexPaths, CleanComposesAndDropsTrailingSlashesOnly) {
+    const struct {
+        std::string given;
+        std::string cleaned;
+    } cases[] = {
+        {"/", "/"},
+        {"/Media/TV///", "/Media/TV"},
+        {"", ""},
+        {"/a/./b", "/a/./b"},
+        {"/a//b c/", "/a//b c"},
+        {"/Films/Ame\u0301lie/", "/Films/Am\u00e9lie"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PlexPaths::clean(c.given), c.cleaned) << c.given;
+}
+
+TEST(PlexPaths, LocalFilesMapToTheServerOnlyFromInsideTheLinkedFolder) {
+    const auto link = tvLink();
+    EXPECT_EQ(PlexPaths::serverPath(path("/Volumes/Media/TV/Show/S01E01.mkv"), link), "/data/tv/Show/S01E01.mkv");
+    // Lexical first: "." and ".." in the local path, a decomposed accent.
+    EXPECT_EQ(PlexPaths::serverPath(path("/Volumes/Media/TV/Show/./x/../Ame\u0301lie.mkv"), link),
+              "/data/tv/Show/Am\u00e9lie.mkv");
+    EXPECT_EQ(PlexPaths::serverPath(path("/Volumes/Media/TV Shows/x.mkv"), link), std::nullopt);
+    EXPECT_EQ(PlexPaths::serverPath(path("/Volumes/Media/TV"), link), std::nullopt);
+    EXPECT_EQ(PlexPaths::serverPath(path("/volumes/media/tv/Show/e.mkv"), link), std::nullopt);
+    for (const auto& local : {std::optional<std::string>(), std::optional<std::string>("")}) {
+        EXPECT_EQ(PlexPaths::serverPath(path("/Volumes/Media/TV/Show/e.mkv"), tvLink(local)), std::nullopt);
+    }
+}
+
+TEST(PlexPaths, AServerTakesTheFirstLinkThatHoldsTheFile) {
+    PlexFolderLink films{.libraryKey = "1",
+                         .libraryTitle = "Films",
+                         .libraryType = "movie",
+                         .serverPath = "/data/films",
+                         .localPath = "/Volumes/Media"};
+    const PlexServerConfig server{.id = "m", .name = "Den", .address = "10.0.0.5", .folders = {tvLink(), films}};
+    EXPECT_EQ(PlexPaths::serverPath(path("/Volumes/Media/TV/Show/e.mkv"), server),
+              (PlexPaths::ServerLocation{.link = tvLink(), .path = "/data/tv/Show/e.mkv"}));
+    EXPECT_EQ(PlexPaths::serverPath(path("/Volumes/Media/Alien/Alien.mkv"), server),
+              (PlexPaths::ServerLocation{.link = films, .path = "/data/films/Alien/Alien.mkv"}));
+    EXPECT_EQ(PlexPaths::serverPath(path("/elsewhere/e.mkv"), server), std::nullopt);
+}
+
+TEST(PlexPaths, ServerPathsMapBackFromInsideTheServerFolder) {
+    const auto link = tvLink();
+    EXPECT_EQ(PlexPaths::localPath("/data/tv/Show", link), "/Volumes/Media/TV/Show");
+    EXPECT_EQ(PlexPaths::localPath("/data/tv/Show/./../x/", link), "/Volumes/Media/TV/Show/./../x");
+    EXPECT_EQ(PlexPaths::localPath("/data/tv", link), std::nullopt);
+    EXPECT_EQ(PlexPaths::localPath("/data/tvx/Show", link), std::nullopt);
+    EXPECT_EQ(PlexPaths::localPath("/data/tv/Show", tvLink(std::nullopt)), std::nullopt);
+    EXPECT_EQ(PlexPaths::localPath("/data/tv/Show", tvLink("")), std::nullopt);
+}
+
+TEST(PlexPaths, OwnerFolderIsTheFolderDirectlyInsideTheLibrary) {
+    const auto link = tvLink(std::nullopt);
+    EXPECT_EQ(PlexPaths::ownerFolder("/data/tv/Show/Season 1/e.mkv", link), "/data/tv/Show");
+    EXPECT_EQ(PlexPaths::ownerFolder("/data/tv//Show//e.mkv", link), "/data/tv/Show");
+    EXPECT_EQ(PlexPaths::ownerFolder("/data/tv/e.mkv", link), std::nullopt);
+    EXPECT_EQ(PlexPaths::ownerFolder("/data/tvx/Show/e.mkv", link), std::nullopt);
+    EXPECT_EQ(PlexPaths::ownerFolder("/data/tv", link), std::nullopt);
+}
+
+TEST(PlexPaths, FolderTitleDropsTagsAndYears) {
+    const struct {
+        std::string given;
+        std::string title;
+    } cases[] = {
+        {"Alien (1979) {tmdb-348}", "Alien"},
+        {"Blade Runner 2049 (2017)", "Blade Runner 2049"},
+        {"Show (12345)", "Show (12345)"},
+        {"A (2000) B", "A  B"},
+        {"{edition-Director's Cut} Heat\t", "Heat"},
+        {"Heat {unclosed", "Heat {unclosed"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PlexPaths::folderTitle(c.given), c.title) << c.given;
+}
+
+TEST(PlexPaths, GuessTriesTheLongestTailOnEveryVolumeFirst) {
+    ScratchFolder scratch;
+    const path media = scratch.folder("media/me");
+    const path mnt = scratch.folder("mnt");
+    const LocalFileAccessGateway gateway;
+    const std::vector<path> roots{media, mnt};
+
+    // Both volumes hold the three-piece tail: the volume whose path sorts first wins.
+    scratch.folder("media/me/B/Media/Movies");
+    scratch.folder("mnt/A/Media/Movies");
+    EXPECT_EQ(PlexPaths::guessLocalFolder("/share/Media/Movies/", roots, gateway),
+              (media / "B/Media/Movies").native());
+    scratch.folder("media/me/A/Media/Movies");
+    EXPECT_EQ(PlexPaths::guessLocalFolder("/share/Media/Movies", roots, gateway),
+              (media / "A/Media/Movies").native());
+
+    // A three-piece tail on a later volume beats a one-piece tail on the first.
+    EXPECT_EQ(PlexPaths::guessLocalFolder("/srv/share/Media/TV", roots, gateway), std::nullopt);
+    scratch.folder("media/me/A/TV");
+    scratch.folder("mnt/Z/share/Media/TV");
+    EXPECT_EQ(PlexPaths::guessLocalFolder("/srv/share/Media/TV", roots, gateway), (mnt / "Z/share/Media/TV").native());
+
+    // Code points, not the locale: uppercase before lowercase.
+    scratch.folder("media/me/a/Docs");
+    scratch.folder("media/me/C/Docs");
+    EXPECT_EQ(PlexPaths::guessLocalFolder("/x/Docs", roots, gateway), (media / "C/Docs").native());
+}
+
+TEST(PlexPaths, GuessReturnsAServerFolderThatIsHereWithoutLookingAtVolumes) {
+    ScratchFolder scratch;
+    const path here = scratch.folder("library/Movies");
+    scratch.write("file.mkv");
+    const testing::CountingFileGateway gateway(std::make_shared<LocalFileAccessGateway>());
+    EXPECT_EQ(PlexPaths::guessLocalFolder(here.native() + "//", {scratch.path()}, gateway), here.native());
+    EXPECT_EQ(gateway.totalListings(), 0U);
+
+    // A file is no folder; nothing listed, nothing guessed; no pieces at all.
+    EXPECT_EQ(PlexPaths::guessLocalFolder((scratch / "file.mkv").native(), {scratch / "missing"}, gateway), std::nullopt);
+    EXPECT_EQ(PlexPaths::guessLocalFolder("", {scratch.path()}, gateway), std::nullopt);
+}
+
+TEST(PlexServerConfig, TheStoredListRoundTripsAndLeavesAbsentFoldersOut) {
+    const std::vector<PlexServerConfig> servers{
+        {.id = "abc", .name = "Den", .address = "10.0.0.5", .folders = {tvLink(), tvLink(std::nullopt)}},
+        {.id = "def", .name = "Attic", .address = "https://attic:443", .folders = {}},
+    };
+    const std::string text = PlexServerConfig::encodeList(servers);
+    EXPECT_EQ(PlexServerConfig::decodeList(text), servers);
+    EXPECT_EQ(text.find("\"localPath\""), text.rfind("\"localPath\"")) << text;
+    EXPECT_EQ(tvLink().id(), "2|/data/tv/");
+}
+
+TEST(PlexServerConfig, DecodingFailsAsAWholeOnAnyMalformedRequiredKey) {
+    const std::string folder =
+        R"("libraryKey":"1","libraryTitle":"Films","libraryType":"movie","serverPath":"/data/films")";
+    const auto list = [&](const std::string& folderBody) {
+        return R"([{"id":"a","name":"Den","address":"h","folders":[]},{"id":"b","name":"N","address":"h","folders":[{)" +
+               folderBody + "}]}]";
+    };
+    const auto decoded = PlexServerConfig::decodeList(list(folder + R"(,"localPath":null,"extra":7)"));
+    ASSERT_EQ(decoded.size(), 2U);
+    EXPECT_EQ(decoded[1].folders.at(0).localPath, std::nullopt);
+
+    const std::string broken[] = {
+        list(R"("libraryKey":"1","libraryTitle":"Films","serverPath":"/data/films")"),
+        list(R"("libraryKey":"1","libraryTitle":"Films","libraryType":null,"serverPath":"/d")"),
+        list(R"("libraryKey":1,"libraryTitle":"Films","libraryType":"movie","serverPath":"/d")"),
+        list(folder + R"(,"localPath":5)"),
+        R"([{"id":"a","name":"Den","address":"h"}])",
+        R"({"id":"a"})",
+        "not json",
+    };
+    for (const auto& text : broken) {
+        EXPECT_THROW((void)PlexServerConfig::decodeList(text), KeyedCodingError) << text;
+    }
+}
+
+} // namespace
+} // namespace tessary

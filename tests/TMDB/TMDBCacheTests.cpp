@@ -1,0 +1,309 @@
+#include "Platform/FileSystemCalls.hpp"
+#include "Platform/SHA256.hpp"
+#include "TMDB/TMDBCache.hpp"
+#include "support/Printers.hpp"
+#include "support/ScratchFolder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace tessary {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::readFile;
+using testing::ScratchFolder;
+using Namespace = TMDBCache::CacheNamespace;
+
+// A fetch time with a fraction, so that the header's doubles are checked whole.
+const auto T = std::chrono::system_clock::time_point(std::chrono::milliseconds(1'700'000'000'250));
+
+std::chrono::system_clock::time_point at(double secondsAfterT) {
+    return T + std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(secondsAfterT));
+}
+
+Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+// The file name stem of a key, worked out here from the layout: SHA-256 of the
+// key's UTF-8, lower-case hexadecimal.
+std::string stem(std::string_view key) { return SHA256::hex(SHA256::digest(bytesOf(key))); }
+
+void appendBigEndian(Bytes& out, double value) {
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    for (int byte = 7; byte >= 0; --byte) out.push_back(static_cast<std::uint8_t>(bits >> (8 * byte)));
+}
+
+std::set<std::string> namesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+struct CacheFolder {
+    ScratchFolder scratch;
+    TMDBCache cache{scratch / "cache", 100};
+};
+
+TEST(TMDBCache, EntriesAreLaidOutAsDocumented) {
+    CacheFolder folder;
+    TMDBCache& cache = folder.cache;
+    const fs::path root = folder.scratch / "cache";
+    EXPECT_EQ(cache.baseDirectory(), root);
+    EXPECT_EQ(cache.responsesDirectory(), root / "TMDB");
+    EXPECT_EQ(cache.skipDBDirectory(), root / "SkipDB");
+    EXPECT_EQ(cache.imagesDirectory(), root / "Images");
+    EXPECT_EQ(cache.maxImageBytes(), 100U);
+    EXPECT_EQ(namesIn(root), (std::set<std::string>{"CACHEDIR.TAG", "Images", "SkipDB", "TMDB"}));
+    const Bytes tag = readFile(root / "CACHEDIR.TAG");
+    EXPECT_TRUE(std::string(tag.begin(), tag.end()).starts_with("Signature: 8a477f597d28d172789f06886806bc55"));
+
+    const std::string key = "/3/movie/603?language=en-GB";
+    cache.writeResponse(bytesOf("{\"id\":603}"), key, 3600.5, Namespace::tmdb, T);
+    cache.writeResponse(bytesOf("[]"), key, TMDBCache::skipDBTTL, Namespace::skipDB, T);
+    Bytes expected{'T', 'S', 'R', 'Y'};
+    appendBigEndian(expected, 1'700'000'000.25);
+    appendBigEndian(expected, 3600.5);
+    const Bytes body = bytesOf("{\"id\":603}");
+    expected.insert(expected.end(), body.begin(), body.end());
+    EXPECT_EQ(namesIn(root / "TMDB"), std::set<std::string>{stem(key) + ".cache"});
+    EXPECT_EQ(readFile(root / "TMDB" / (stem(key) + ".cache")), expected);
+    EXPECT_EQ(namesIn(root / "SkipDB"), std::set<std::string>{stem(key) + ".cache"});
+    EXPECT_EQ(cache.readResponse(key, Namespace::tmdb, T), body);
+
+    const Bytes picture = bytesOf("picture bytes");
+    cache.writeImage(picture, "w185/abc.jpg", at(5));
+    const fs::path pictureFile = root / "Images" / (stem("w185/abc.jpg") + ".img");
+    EXPECT_EQ(namesIn(root / "Images"), std::set<std::string>{pictureFile.filename().string()});
+    EXPECT_EQ(readFile(pictureFile), picture);
+    EXPECT_EQ(FileSystemCalls::status(pictureFile).modified.timePoint(), at(5));
+    // A read marks the picture as just used.
+    EXPECT_EQ(cache.readImage("w185/abc.jpg", at(9)), picture);
+    EXPECT_EQ(FileSystemCalls::status(pictureFile).modified.timePoint(), at(9));
+    EXPECT_EQ(cache.readImage("w185/other.jpg", at(9)), std::nullopt);
+
+    EXPECT_EQ(fromRaw<Namespace>("TMDB"), Namespace::tmdb);
+    EXPECT_EQ(fromRaw<Namespace>("SkipDB"), Namespace::skipDB);
+    EXPECT_EQ(fromRaw<Namespace>("tmdb"), std::nullopt);
+}
+
+TEST(TMDBCache, AnEntryIsFreshUntilItsLifetimeHasPassed) {
+    const struct {
+        const char* name;
+        double readAfter;
+        bool fresh;
+    } cases[] = {
+        {"read at once", 0, true},
+        {"exactly at the end of its lifetime", 3600, true},
+        {"a millisecond later", 3600.001, false},
+        {"the clock moved back", -86'400, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CacheFolder folder;
+        folder.cache.writeResponse(bytesOf("{}"), "key", 3600, Namespace::tmdb, T);
+        const fs::path file = folder.cache.responsesDirectory() / (stem("key") + ".cache");
+        const auto read = folder.cache.readResponse("key", Namespace::tmdb, at(c.readAfter));
+        EXPECT_EQ(read.has_value(), c.fresh);
+        // A stale entry is deleted by the read that finds it.
+        EXPECT_EQ(fs::exists(file), c.fresh);
+    }
+}
+
+TEST(TMDBCache, DamagedEntriesAreMissesAndStayWhileTwentyBytesAreAnEmptyBody) {
+    Bytes header{'T', 'S', 'R', 'Y'};
+    appendBigEndian(header, 1'700'000'000.25);
+    appendBigEndian(header, 3600);
+    Bytes otherMagic = header;
+    otherMagic[0] = 'X';
+    otherMagic.push_back('x');
+    const struct {
+        const char* name;
+        Bytes file;
+        std::optional<Bytes> read;
+    } cases[] = {
+        {"19 bytes", Bytes(header.begin(), header.end() - 1), std::nullopt},
+        {"another magic", otherMagic, std::nullopt},
+        {"exactly the header", header, Bytes{}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CacheFolder folder;
+        const fs::path file = folder.cache.responsesDirectory() / (stem("key") + ".cache");
+        testing::writeFile(file, c.file);
+        EXPECT_EQ(folder.cache.readResponse("key", Namespace::tmdb, T), c.read);
+        EXPECT_EQ(readFile(file), c.file);
+        // The next write of the key replaces it.
+        folder.cache.writeResponse(bytesOf("{}"), "key", 60, Namespace::tmdb, T);
+        EXPECT_EQ(folder.cache.readResponse("key", Namespace::tmdb, T), bytesOf("{}"));
+    }
+}
+
+TEST(TMDBCache, NamespacesAreSeparateFolders) {
+    CacheFolder folder;
+    folder.cache.writeResponse(bytesOf("{}"), "key", 60, Namespace::tmdb, T);
+    EXPECT_EQ(folder.cache.readResponse("key", Namespace::skipDB, T), std::nullopt);
+    EXPECT_EQ(folder.cache.readResponse("key", Namespace::tmdb, T), bytesOf("{}"));
+}
+
+TEST(TMDBCache, KeysLeaveOutHostCredentialAndItemOrder) {
+    const std::string key = TMDBCache::cacheKey(
+        "https://api.themoviedb.org/3/search/movie?query=The%20Matrix&language=en-GB&api_key=aaaa&year=1999");
+    EXPECT_EQ(key, "/3/search/movie?language=en-GB&query=The Matrix&year=1999");
+    for (const char* same : {
+             "https://api.themoviedb.org/3/search/movie?year=1999&api_key=bbbb&query=The%20Matrix&language=en-GB",
+             "http://127.0.0.1:8080/3/search/movie?API_Key=cccc&language=en-GB&year=1999&query=The%20Matrix",
+         }) {
+        EXPECT_EQ(TMDBCache::cacheKey(same), key) << same;
+    }
+    const struct {
+        const char* address;
+        const char* key;
+    } cases[] = {
+        {"https://api.themoviedb.org/3/movie/603", "/3/movie/603"},
+        {"https://api.themoviedb.org/3/movie/603?api_key=aaaa", "/3/movie/603"},
+        // Equal names are ordered by value, a missing value as an empty one.
+        {"https://h/3/x?b=2&a=2&a=1&a", "/3/x?a=&a=1&a=2&b=2"},
+        {"https://h/3/find/tt%2F1?external_source=imdb_id", "/3/find/tt/1?external_source=imdb_id"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TMDBCache::cacheKey(c.address), c.key) << c.address;
+}
+
+TEST(TMDBCache, PicturesAreHeldToTheBudgetLeastRecentlyUsedFirst) {
+    const struct {
+        const char* name;
+        bool readFirstBeforeThird;
+        std::set<std::string> kept;
+        std::uint64_t total;
+    } cases[] = {
+        {"written in order", false, {"b", "c"}, 60},
+        {"the first read between", true, {"a", "c"}, 90},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CacheFolder folder;
+        TMDBCache& cache = folder.cache;
+        cache.writeImage(Bytes(60, 'a'), "a", at(1));
+        cache.writeImage(Bytes(30, 'b'), "b", at(2));
+        if (c.readFirstBeforeThird) {
+            ASSERT_TRUE(cache.readImage("a", at(3)));
+        }
+        cache.writeImage(Bytes(30, 'c'), "c", at(4));
+        std::set<std::string> kept;
+        for (const char* key : {"a", "b", "c"}) {
+            if (cache.readImage(key, at(5))) kept.insert(key);
+        }
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(cache.totalSizeBytes(), c.total);
+    }
+
+    CacheFolder folder;
+    folder.cache.writeImage(Bytes(101, 'x'), "huge", at(1));
+    EXPECT_EQ(folder.cache.readImage("huge", at(2)), std::nullopt);
+    EXPECT_EQ(folder.cache.totalSizeBytes(), 0U);
+}
+
+TEST(TMDBCache, HiddenFilesAreNeitherCountedNorEvictedButCleared) {
+    CacheFolder folder;
+    TMDBCache& cache = folder.cache;
+    const fs::path hidden = folder.scratch.write("cache/Images/.hidden", std::string(500, 'h'));
+    cache.writeImage(Bytes(40, 'p'), "picture", at(1));
+    cache.writeResponse(bytesOf("{\"a\":1}"), "response", 60, Namespace::tmdb, T);
+    cache.writeResponse(bytesOf("[]"), "skip", 60, Namespace::skipDB, T);
+    EXPECT_TRUE(fs::exists(hidden));
+    EXPECT_EQ(cache.totalSizeBytes(), 40U + 20 + 7 + 20 + 2);
+
+    cache.clearAll();
+    EXPECT_FALSE(fs::exists(hidden));
+    EXPECT_EQ(cache.totalSizeBytes(), 0U);
+    for (const auto& sub : {"TMDB", "SkipDB", "Images"}) EXPECT_TRUE(fs::is_directory(folder.scratch / "cache" / sub));
+    EXPECT_EQ(cache.readResponse("response", Namespace::tmdb, T), std::nullopt);
+    // A cleared cache fills again.
+    cache.writeImage(Bytes(10, 'q'), "again", at(2));
+    EXPECT_EQ(cache.readImage("again", at(3)), Bytes(10, 'q'));
+}
+
+// What the file system is asked, in order, for the files named like cache entries.
+struct CallRecorder {
+    std::vector<std::string> calls;
+    FileSystemCalls::Calls record(bool failSync) {
+        return FileSystemCalls::Calls{
+            .fsync =
+                [this, failSync](int descriptor) {
+                    calls.push_back("fsync");
+                    if (failSync) {
+                        errno = EIO;
+                        return -1;
+                    }
+                    return ::fsync(descriptor);
+                },
+            .rename =
+                [this](const char* from, const char* to) {
+                    calls.push_back(std::string("rename ") + fs::path(from).filename().string().substr(0, 1) + " to " +
+                                    fs::path(to).extension().string());
+                    return ::rename(from, to);
+                },
+        };
+    }
+};
+
+TEST(TMDBCache, AWriteIsSyncedBeforeItReplacesTheEntryAndAFailedOneLeavesTheOld) {
+    CacheFolder folder;
+    TMDBCache& cache = folder.cache;
+    {
+        CallRecorder recorder;
+        const FileSystemCalls::ScopedCalls calls(recorder.record(false));
+        cache.writeResponse(bytesOf("{\"v\":1}"), "key", 60, Namespace::tmdb, T);
+        cache.writeImage(Bytes(10, 'p'), "picture", at(1));
+        // The hidden temporary file reaches the disk before its name replaces the
+        // entry: a power cut never leaves a cut body that reads as fresh.
+        EXPECT_EQ(recorder.calls,
+                  (std::vector<std::string>{"fsync", "rename . to .cache", "fsync", "rename . to .img"}));
+    }
+    {
+        CallRecorder recorder;
+        const FileSystemCalls::ScopedCalls calls(recorder.record(true));
+        cache.writeResponse(bytesOf("{\"v\":2}"), "key", 60, Namespace::tmdb, T);
+        cache.writeImage(Bytes(10, 'q'), "picture", at(2));
+        EXPECT_EQ(recorder.calls, (std::vector<std::string>{"fsync", "fsync"}));
+    }
+    EXPECT_EQ(cache.readResponse("key", Namespace::tmdb, T), bytesOf("{\"v\":1}"));
+    EXPECT_EQ(cache.readImage("picture", at(3)), Bytes(10, 'p'));
+    // Nothing of the failed writes is left behind.
+    EXPECT_EQ(namesIn(cache.responsesDirectory()).size(), 1U);
+    EXPECT_EQ(namesIn(cache.imagesDirectory()).size(), 1U);
+}
+
+TEST(TMDBCache, AnUnusableRootFailsNothing) {
+    ScratchFolder scratch;
+    const fs::path file = scratch.write("not-a-folder", "x");
+    TMDBCache cache(file / "cache", 100);
+    cache.writeResponse(bytesOf("{}"), "key", 60, Namespace::tmdb, T);
+    cache.writeImage(Bytes(10, 'p'), "picture", at(1));
+    EXPECT_EQ(cache.readResponse("key", Namespace::tmdb, T), std::nullopt);
+    EXPECT_EQ(cache.readImage("picture", at(2)), std::nullopt);
+    EXPECT_EQ(cache.totalSizeBytes(), 0U);
+    cache.clearAll();
+}
+
+TEST(TMDBCache, TheDefaultRootIsTheUsersCacheFolder) {
+    const fs::path root = TMDBCache::defaultBaseDirectory();
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    const fs::path caches = xdg != nullptr && xdg[0] == '/' ? fs::path(xdg) : FileSystemCalls::homeFolder() / ".cache";
+    EXPECT_EQ(root, caches / "Tessary");
+    EXPECT_EQ(TMDBCache::defaultMaxImageBytes, 524'288'000U);
+}
+
+} // namespace
+} // namespace tessary

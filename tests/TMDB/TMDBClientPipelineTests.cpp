@@ -1,0 +1,403 @@
+#include "Network/HTTPTransportError.hpp"
+#include "TMDBClientHarness.hpp"
+#include "support/Printers.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <future>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tessary {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ClientHarness;
+using testing::HarnessSettings;
+using testing::ScriptedAnswer;
+using testing::tmdbFailure;
+
+constexpr std::string_view searchPath = "/3/search/movie";
+
+TMDBMovieSearchResponse search(TMDBClient& client, bool bypassCache = false, std::stop_token stop = {}) {
+    return client.searchMovies("The Matrix", 1999, "en-GB", bypassCache, stop);
+}
+
+TMDBMovieSearchResponse fixtureAnswer() {
+    return TMDBClient::decode<TMDBMovieSearchResponse>(TestData::read("tmdb/search_movie__the-matrix__1999.json"));
+}
+
+ScriptedAnswer status(int code, std::string body = "{}", HeaderFields headers = {}) {
+    return ScriptedAnswer{.status = code, .headers = std::move(headers), .body = std::move(body)};
+}
+
+TEST(TMDBClientPipeline, WithoutAKeyNothingIsSentUnlessNoneIsRequired) {
+    ClientHarness required({.key = std::nullopt});
+    EXPECT_FALSE(required.client->hasUsableKey());
+    EXPECT_EQ(tmdbFailure([&] { (void)search(*required.client); }), TMDBError::noKeyConfigured());
+    EXPECT_EQ(required.sent(), 0U);
+    // The key test needs no active key.
+    required.client->testKey(testing::apiKey(), false, {});
+    EXPECT_EQ(required.sent(), 1U);
+
+    ClientHarness optional({.key = std::nullopt, .requiresKey = false});
+    EXPECT_TRUE(optional.client->hasUsableKey());
+    EXPECT_EQ(search(*optional.client), fixtureAnswer());
+    const auto request = optional.server.requests().at(0);
+    EXPECT_EQ(request.queryValue("api_key"), std::nullopt);
+    EXPECT_EQ(request.header("Authorization"), std::nullopt);
+    EXPECT_EQ(request.header("Accept"), "application/json");
+
+    // A key set later goes on the later requests, at the end of the query.
+    required.client->setKey(testing::apiKey(), false);
+    EXPECT_TRUE(required.client->hasUsableKey());
+    EXPECT_EQ(search(*required.client), fixtureAnswer());
+    const auto keyed = required.server.requests().at(1);
+    ASSERT_FALSE(keyed.query.empty());
+    EXPECT_EQ(keyed.query.back(), (WebAddress::QueryItem{"api_key", std::string(testing::apiKeyText)}));
+}
+
+TEST(TMDBClientPipeline, A404IsRememberedUntilABypassingCallOrAClearedCache) {
+    ClientHarness harness;
+    TMDBClient& client = *harness.client;
+    const auto missing = [&](bool bypassCache) {
+        return tmdbFailure([&] { (void)client.fetchCollection(999, "en-GB", bypassCache, {}); });
+    };
+    EXPECT_EQ(missing(false), TMDBError::notFound("collection/999"));
+    EXPECT_EQ(harness.sent(), 1U);
+    EXPECT_EQ(missing(false), TMDBError::notFound("collection/999"));
+    EXPECT_EQ(harness.sent(), 1U);
+    EXPECT_EQ(missing(true), TMDBError::notFound("collection/999"));
+    EXPECT_EQ(harness.sent(), 2U);
+    client.clearCache();
+    EXPECT_EQ(missing(false), TMDBError::notFound("collection/999"));
+    EXPECT_EQ(harness.sent(), 3U);
+}
+
+TEST(TMDBClientPipeline, AFreshAnswerIsServedFromTheCacheAndABypassReplacesIt) {
+    ClientHarness harness;
+    TMDBClient& client = *harness.client;
+    EXPECT_EQ(search(client), fixtureAnswer());
+    EXPECT_EQ(search(client), fixtureAnswer());
+    EXPECT_EQ(harness.sent(), 1U);
+    EXPECT_GT(client.cacheSizeBytes(), 0U);
+
+    harness.server.script(std::string(searchPath), status(200, R"({"page": 2, "results": []})"));
+    EXPECT_EQ(search(client, true).page, 2);
+    EXPECT_EQ(search(client).page, 2);
+    EXPECT_EQ(harness.sent(), 2U);
+
+    client.clearCache();
+    EXPECT_EQ(client.cacheSizeBytes(), 0U);
+    EXPECT_EQ(search(client), fixtureAnswer());
+    EXPECT_EQ(harness.sent(), 3U);
+}
+
+TEST(TMDBClientPipeline, IdenticalCallsShareOneRequestAndItsOutcome) {
+    const struct {
+        const char* name;
+        int status;
+        bool bypassingSecond;
+    } cases[] = {
+        {"an answer", 200, false},
+        {"a failure", 401, false},
+        {"a bypassing call joins too", 200, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClientHarness harness;
+        TMDBClient& client = *harness.client;
+        auto answer = status(c.status, R"({"page": 7, "results": []})");
+        answer.holdUntilReleased = true;
+        harness.server.script(std::string(searchPath), answer);
+        const auto call = [&](bool bypassCache) {
+            return testing::onThread([&client, bypassCache]() -> std::optional<TMDBMovieSearchResponse> {
+                try {
+                    return search(client, bypassCache);
+                } catch (const TMDBError& error) {
+                    EXPECT_EQ(error, TMDBError::unauthorized(false));
+                    return std::nullopt;
+                }
+            });
+        };
+        auto first = call(false);
+        ASSERT_TRUE(harness.server.waitForRequests(1));
+        auto second = call(c.bypassingSecond);
+        testing::letThreadsArrive();
+        harness.server.release();
+        const auto firstOutcome = first.get();
+        const auto secondOutcome = second.get();
+        EXPECT_EQ(firstOutcome.has_value(), c.status == 200);
+        EXPECT_EQ(firstOutcome, secondOutcome);
+        EXPECT_EQ(harness.sent(), 1U);
+    }
+}
+
+struct RetryCase {
+    const char* name;
+    std::vector<ScriptedAnswer> answers;
+    double scale;
+    std::vector<double> pauses;
+    std::size_t sends;
+    std::optional<TMDBError> failure;
+};
+
+void runRetryCases(const std::vector<RetryCase>& cases, CurlTransportOptions transport = {}) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClientHarness harness({.retryDelayScale = c.scale, .transport = transport});
+        for (const auto& answer : c.answers) harness.server.script(std::string(searchPath), answer);
+        if (c.failure) {
+            EXPECT_EQ(tmdbFailure([&] { (void)search(*harness.client); }), *c.failure);
+        } else {
+            EXPECT_EQ(search(*harness.client), fixtureAnswer());
+        }
+        EXPECT_EQ(harness.sleeper.pauses(), c.pauses);
+        EXPECT_EQ(harness.sent(), c.sends);
+    }
+}
+
+ScriptedAnswer tooMany(std::optional<std::string> retryAfter) {
+    HeaderFields headers;
+    if (retryAfter) headers.emplace_back("Retry-After", *retryAfter);
+    return status(429, "{}", headers);
+}
+
+TEST(TMDBClientPipeline, RateLimitedAnswersPauseAsTheServerAsksWithinAMinute) {
+    runRetryCases({
+        {"5 seconds", {tooMany("5")}, 1, {5}, 2, std::nullopt},
+        {"a fraction, scaled", {tooMany("0.5")}, 4, {2}, 2, std::nullopt},
+        {"a negative value is no pause", {tooMany("-1")}, 1, {}, 2, std::nullopt},
+        {"missing", {tooMany(std::nullopt)}, 1, {2}, 2, std::nullopt},
+        {"a date", {tooMany("Wed, 21 Oct 2015 07:28:00 GMT")}, 1, {2}, 2, std::nullopt},
+        {"not finite", {tooMany("inf")}, 1, {2}, 2, std::nullopt},
+        {"not a number", {tooMany("nan")}, 1, {2}, 2, std::nullopt},
+        {"a minute is waited", {tooMany("60")}, 1, {60}, 2, std::nullopt},
+        {"an hour is not waited", {tooMany("3600")}, 1, {}, 1, TMDBError::rateLimited()},
+        {"a day is not waited", {tooMany("86400")}, 1, {}, 1, TMDBError::rateLimited()},
+        {"scale 0: no pause at all", {tooMany("5"), tooMany(std::nullopt)}, 0, {}, 3, std::nullopt},
+        {"four in a row",
+         {tooMany("1"), tooMany("1"), tooMany("1"), tooMany("1")},
+         1,
+         {1, 1, 1},
+         4,
+         TMDBError::rateLimited()},
+    });
+}
+
+TEST(TMDBClientPipeline, ServerErrorsAndTimeOutsShareTwoRetries) {
+    const ScriptedAnswer late{.status = 200, .headers = {}, .body = "{}", .delay = 10s};
+    const auto serverError = TMDBError::serverError("HTTP 503 for /3/search/movie");
+    runRetryCases(
+        {
+            {"503, 503, then an answer", {status(503), status(503)}, 1, {1, 3}, 3, std::nullopt},
+            {"503 three times", {status(503), status(503), status(503)}, 1, {1, 3}, 3, serverError},
+            {"scaled", {status(500), status(599)}, 0.5, {0.5, 1.5}, 3, std::nullopt},
+            {"a time-out, then 503 twice", {late, status(503), status(503)}, 1, {1, 3}, 3, serverError},
+            {"three time-outs", {late, late, late}, 1, {1, 3}, 3, TMDBError::offline()},
+            {"429 retries do not count", {status(503), tooMany("1"), status(503)}, 1, {1, 1, 3}, 4, std::nullopt},
+            {"a lost connection: at once",
+             {ScriptedAnswer{.closeWithoutReply = true}},
+             1,
+             {},
+             1,
+             TMDBError::offline()},
+        },
+        CurlTransportOptions{.idleTimeout = 10s, .totalTimeout = 300ms});
+}
+
+TEST(TMDBClientPipeline, OnlyA200WithJSONIsAnAnswer) {
+    const struct {
+        const char* name;
+        ScriptedAnswer answer;
+        bool builtInKey;
+        TMDBError failure;
+    } cases[] = {
+        {"204", status(204, ""), false, TMDBError::serverError("HTTP 204 for search/movie")},
+        {"304", status(304, ""), false, TMDBError::serverError("HTTP 304 for search/movie")},
+        {"401, personal key", status(401), false, TMDBError::unauthorized(false)},
+        {"401, built-in key", status(401), true, TMDBError::unauthorized(true)},
+        {"not JSON", status(200, "<html>"), false, TMDBError::invalidResponse("Invalid JSON payload for search/movie")},
+        {"a bare number", status(200, "42"), false, TMDBError::invalidResponse("Invalid JSON payload for search/movie")},
+        {"cut short", status(200, R"({"page": 1)"), false,
+         TMDBError::invalidResponse("Invalid JSON payload for search/movie")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClientHarness harness({.isBuiltInKey = c.builtInKey});
+        harness.server.script(std::string(searchPath), c.answer);
+        EXPECT_EQ(tmdbFailure([&] { (void)search(*harness.client); }), c.failure);
+        // Nothing was cached: the next call asks again.
+        EXPECT_EQ(search(*harness.client), fixtureAnswer());
+        EXPECT_EQ(harness.sent(), 2U);
+    }
+
+    // JSON that is not the record is cached all the same; a bypass fetches it anew.
+    ClientHarness harness;
+    harness.server.script(std::string(searchPath), status(200, R"({"results": 5})"));
+    const auto failure = tmdbFailure([&] { (void)search(*harness.client); });
+    EXPECT_EQ(failure.kind(), TMDBError::Kind::invalidResponse);
+    EXPECT_TRUE(failure.payload().starts_with("Decode failed: ")) << failure.payload();
+    EXPECT_EQ(tmdbFailure([&] { (void)search(*harness.client); }), failure);
+    EXPECT_EQ(harness.sent(), 1U);
+    EXPECT_EQ(search(*harness.client, true), fixtureAnswer());
+}
+
+TEST(TMDBClientPipeline, ARetryDelayScaleBelowZeroOrNotANumberIsZero) {
+    for (const double scale : {-1.0, std::nan("")}) {
+        ClientHarness harness({.retryDelayScale = scale});
+        EXPECT_EQ(harness.client->retryDelayScale(), 0.0);
+    }
+    ClientHarness harness({.retryDelayScale = 2.5});
+    EXPECT_EQ(harness.client->retryDelayScale(), 2.5);
+}
+
+// Fails every request as the network layer would, naming the address.
+class FailingTransport final : public HTTPTransport {
+public:
+    explicit FailingTransport(HTTPTransportErrorCode code) : code_(code) {}
+    HTTPResponse send(const HTTPRequest& request, std::stop_token) override {
+        ++sends;
+        throw HTTPTransportError(code_, "Failed to connect to " + request.url + " (key " +
+                                            std::string(testing::apiKeyText) + ")");
+    }
+    int sends = 0;
+
+private:
+    HTTPTransportErrorCode code_;
+};
+
+TEST(TMDBClientPipeline, TransportFailuresAreMappedWithoutShowingTheKey) {
+    const struct {
+        HTTPTransportErrorCode code;
+        std::optional<TMDBError> failure;
+        int sends;
+    } cases[] = {
+        {HTTPTransportErrorCode::other, std::nullopt, 1},
+        {HTTPTransportErrorCode::cannotConnectToHost, TMDBError::offline(), 1},
+        {HTTPTransportErrorCode::cannotFindHost, TMDBError::offline(), 1},
+        {HTTPTransportErrorCode::notConnectedToInternet, TMDBError::offline(), 1},
+        {HTTPTransportErrorCode::cancelled, TMDBError::cancelled(), 1},
+        {HTTPTransportErrorCode::timedOut, TMDBError::offline(), 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(rawValue(c.code));
+        testing::ScratchFolder scratch;
+        TMDBCache cache(scratch / "cache");
+        TMDBRateLimiter limiter(4, 1000, 1.0);
+        FailingTransport transport(c.code);
+        TMDBClient client(transport, cache, limiter, testing::apiKey(), false, true, 0,
+                          TMDBClientOptions{.apiBaseURL = "http://127.0.0.1:9/3/"});
+        const auto failure = tmdbFailure([&] { (void)search(client); });
+        EXPECT_EQ(transport.sends, c.sends);
+        if (c.failure) {
+            EXPECT_EQ(failure, *c.failure);
+            continue;
+        }
+        EXPECT_EQ(failure.kind(), TMDBError::Kind::serverError);
+        EXPECT_EQ(failure.payload().find(testing::apiKeyText), std::string::npos) << failure.payload();
+        EXPECT_NE(failure.payload().find("(key [redacted])"), std::string::npos) << failure.payload();
+        EXPECT_NE(failure.payload().find("/3/search/movie?"), std::string::npos) << failure.payload();
+    }
+}
+
+TEST(TMDBClientPipeline, AStoppedCallerWaitsForTheSharedRequestWhichFillsTheCache) {
+    ClientHarness harness;
+    TMDBClient& client = *harness.client;
+    harness.server.script(std::string(searchPath),
+                          ScriptedAnswer{.body = R"({"page": 3, "results": []})", .holdUntilReleased = true});
+    std::stop_source stop;
+    auto stopped = testing::onThread([&] { return search(client, false, stop.get_token()); });
+    ASSERT_TRUE(harness.server.waitForRequests(1));
+    stop.request_stop();
+    testing::letThreadsArrive();
+    EXPECT_EQ(stopped.wait_for(0s), std::future_status::timeout);
+    harness.server.release();
+    EXPECT_EQ(stopped.get().page, 3);
+
+    // Its next call notices the stop before sending anything.
+    EXPECT_THROW((void)client.searchTV("Anything", std::nullopt, "en-GB", false, stop.get_token()), Cancelled);
+    EXPECT_EQ(harness.sent(), 1U);
+    // Everyone else has the answer from the cache.
+    EXPECT_EQ(search(client).page, 3);
+    EXPECT_EQ(harness.sent(), 1U);
+}
+
+TEST(TMDBClientPipeline, AClientDestroyedWhileRequestsRunEndsThemAndItsCallers) {
+    ClientHarness harness;
+    harness.server.script(std::string(searchPath), ScriptedAnswer{.body = "{}", .holdUntilReleased = true});
+    harness.server.script("/t/p/w185/held.jpg", ScriptedAnswer{.body = "jpeg", .holdUntilReleased = true});
+    TMDBClient* client = harness.client.get();
+    const auto cancelledCall = [](auto call) {
+        return testing::onThread([call] {
+            try {
+                call();
+            } catch (const std::exception& error) {
+                return TMDBClient::isCancellation(error);
+            }
+            return false;
+        });
+    };
+    auto searching = cancelledCall([client] { (void)search(*client); });
+    auto downloading = cancelledCall([client] { (void)client->fetchImage("/held.jpg", "w185", {}); });
+    ASSERT_TRUE(harness.server.waitForRequests(2));
+    const auto start = std::chrono::steady_clock::now();
+    harness.client.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    EXPECT_TRUE(searching.get());
+    EXPECT_TRUE(downloading.get());
+    harness.server.release();
+}
+
+TEST(TMDBClientPipeline, TheKeyTestAsksEveryTimeUnderTheCallersStop) {
+    ClientHarness harness({.key = std::nullopt});
+    TMDBClient& client = *harness.client;
+    client.testKey(testing::apiKey(), false, {});
+    client.testKey(testing::apiKey(), true, {});
+    const auto token = TMDBKey::parse("eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiJ4In0.c2ln");
+    EXPECT_EQ(tmdbFailure([&] { client.testKey(token, true, {}); }), TMDBError::unauthorized(true));
+    EXPECT_EQ(tmdbFailure([&] { client.testKey(token, false, {}); }), TMDBError::unauthorized(false));
+    const auto requests = harness.server.requests();
+    ASSERT_EQ(requests.size(), 4U);
+    EXPECT_EQ(requests[0].path, "/3/authentication");
+    EXPECT_EQ(requests[2].header("Authorization"), "Bearer eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiJ4In0.c2ln");
+    // The test changes nothing of the client.
+    EXPECT_FALSE(client.hasUsableKey());
+
+    harness.server.script("/3/authentication", status(503));
+    harness.server.script("/3/authentication", status(404));
+    EXPECT_EQ(tmdbFailure([&] { client.testKey(testing::apiKey(), false, {}); }),
+              TMDBError::notFound("authentication"));
+    EXPECT_EQ(harness.sleeper.pauses(), std::vector<double>{1});
+
+    harness.server.script("/3/authentication", ScriptedAnswer{.body = "{}", .holdUntilReleased = true});
+    std::stop_source stop;
+    auto keyTest = testing::onThread([&] {
+        try {
+            client.testKey(testing::apiKey(), false, stop.get_token());
+        } catch (const std::exception& error) {
+            return TMDBClient::isCancellation(error);
+        }
+        return false;
+    });
+    ASSERT_TRUE(harness.server.waitForRequests(7));
+    stop.request_stop();
+    ASSERT_EQ(keyTest.wait_for(2s), std::future_status::ready);
+    EXPECT_TRUE(keyTest.get());
+    harness.server.release();
+}
+
+TEST(TMDBClientPipeline, OneTestTellsEveryFormOfAStop) {
+    EXPECT_TRUE(TMDBClient::isCancellation(Cancelled()));
+    EXPECT_TRUE(TMDBClient::isCancellation(TMDBError::cancelled()));
+    EXPECT_TRUE(TMDBClient::isCancellation(HTTPTransportError(HTTPTransportErrorCode::cancelled, "")));
+    EXPECT_FALSE(TMDBClient::isCancellation(TMDBError::offline()));
+    EXPECT_FALSE(TMDBClient::isCancellation(HTTPTransportError(HTTPTransportErrorCode::timedOut, "")));
+    EXPECT_FALSE(TMDBClient::isCancellation(std::runtime_error("cancelled")));
+}
+
+} // namespace
+} // namespace tessary
