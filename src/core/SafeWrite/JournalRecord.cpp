@@ -188,6 +188,56 @@ void checkPieces(const JournalRecord& record, const std::vector<JournalPiece>& p
     }
 }
 
+JournalFingerprint decodeFingerprint(const Decoder& decoder, const Json& fingerprint) {
+    objectValue(fingerprint, "fingerprint");
+    JournalFingerprint decoded;
+    for (const Json& pair : arrayValue(required(fingerprint, "ranges"), "ranges")) {
+        if (!pair.is_array() || pair.size() != 2) invalid("a fingerprint range is not a pair");
+        const ByteRange range{.start = unsignedValue(pair[0], "ranges"), .end = unsignedValue(pair[1], "ranges")};
+        if (range.start > range.end) invalid("a fingerprint range ends before it starts");
+        decoded.ranges.push_back(range);
+    }
+    decoded.sha256 = decoder.text(required(fingerprint, "sha256"), "sha256");
+    return decoded;
+}
+
+std::vector<JournalPlannedBytes> decodeAppends(const Decoder& decoder, const Json& appends) {
+    std::vector<JournalPlannedBytes> decoded;
+    for (const Json& append : arrayValue(appends, "plannedAppends")) {
+        objectValue(append, "plannedAppends");
+        JournalPlannedBytes planned{.offset = unsignedValue(required(append, "offset"), "offset")};
+        if (const Json* pieces = member(append, "pieces")) {
+            planned.pieces = decodePieces(decoder, *pieces, "pieces");
+        } else {
+            planned.bytes = decoder.bytes(required(append, "bytes"), "bytes");
+        }
+        decoded.push_back(std::move(planned));
+    }
+    return decoded;
+}
+
+// Pieces stay pieces: what they copy may be far too large to be made bytes.
+void checkAllPieces(const JournalRecord& record) {
+    if (record.truncatedTail && record.truncatedTail->plannedPieces) invalid("the cut-off tail has planned pieces");
+    for (const JournalByteRange& range : record.ranges) {
+        if (!range.plannedPieces) continue;
+        if (range.plannedBytes) invalid("a range has planned bytes twice");
+        checkPieces(record, *range.plannedPieces, range.originalLength(), true);
+    }
+    if (!record.plannedAppends) return;
+    for (const JournalPlannedBytes& append : *record.plannedAppends) {
+        if (!append.pieces) continue;
+        std::uint64_t length = 0;
+        for (const JournalPiece& piece : *append.pieces) {
+            if (!piece.bytes && !piece.copyOf) invalid("appended bytes hold a run of zeros");
+            const auto sum = CheckedArithmetic::add(length, piece.length());
+            if (!sum) invalid("appended pieces are too long");
+            length = *sum;
+        }
+        checkPieces(record, *append.pieces, length, false);
+    }
+}
+
 JournalRecord decodedJSON(const Json& json, const Decoder& decoder) {
     JournalRecord record;
     const auto id = UUID::parse(decoder.text(required(json, "id"), "id"));
@@ -207,58 +257,15 @@ JournalRecord decodedJSON(const Json& json, const Decoder& decoder) {
     if (const Json* volume = member(json, "volumePath")) {
         record.volumePath = decodePath(decoder, json, *volume, "volumePath");
     }
-    if (const Json* fingerprint = member(json, "fingerprint")) {
-        objectValue(*fingerprint, "fingerprint");
-        JournalFingerprint decoded;
-        for (const Json& pair : arrayValue(required(*fingerprint, "ranges"), "ranges")) {
-            if (!pair.is_array() || pair.size() != 2) invalid("a fingerprint range is not a pair");
-            const ByteRange range{.start = unsignedValue(pair[0], "ranges"), .end = unsignedValue(pair[1], "ranges")};
-            if (range.start > range.end) invalid("a fingerprint range ends before it starts");
-            decoded.ranges.push_back(range);
-        }
-        decoded.sha256 = decoder.text(required(*fingerprint, "sha256"), "sha256");
-        record.fingerprint = std::move(decoded);
-    }
-    if (const Json* appends = member(json, "plannedAppends")) {
-        std::vector<JournalPlannedBytes> decoded;
-        for (const Json& append : arrayValue(*appends, "plannedAppends")) {
-            objectValue(append, "plannedAppends");
-            JournalPlannedBytes planned{.offset = unsignedValue(required(append, "offset"), "offset")};
-            if (const Json* pieces = member(append, "pieces")) {
-                planned.pieces = decodePieces(decoder, *pieces, "pieces");
-            } else {
-                planned.bytes = decoder.bytes(required(append, "bytes"), "bytes");
-            }
-            decoded.push_back(std::move(planned));
-        }
-        record.plannedAppends = std::move(decoded);
-    }
+    if (const Json* fingerprint = member(json, "fingerprint")) record.fingerprint = decodeFingerprint(decoder, *fingerprint);
+    if (const Json* appends = member(json, "plannedAppends")) record.plannedAppends = decodeAppends(decoder, *appends);
     if (const Json* size = member(json, "plannedFinalFileSize")) {
         record.plannedFinalFileSize = unsignedValue(*size, "plannedFinalFileSize");
     }
     if (const Json* tail = member(json, "truncatedTail")) {
         record.truncatedTail = decodeRange(decoder, *tail, "truncatedTail");
     }
-    if (record.truncatedTail && record.truncatedTail->plannedPieces) invalid("the cut-off tail has planned pieces");
-    // Pieces stay pieces: what they copy may be far too large to be made bytes.
-    for (const JournalByteRange& range : record.ranges) {
-        if (!range.plannedPieces) continue;
-        if (range.plannedBytes) invalid("a range has planned bytes twice");
-        checkPieces(record, *range.plannedPieces, range.originalLength(), true);
-    }
-    if (record.plannedAppends) {
-        for (const JournalPlannedBytes& append : *record.plannedAppends) {
-            if (!append.pieces) continue;
-            std::uint64_t length = 0;
-            for (const JournalPiece& piece : *append.pieces) {
-                if (!piece.bytes && !piece.copyOf) invalid("appended bytes hold a run of zeros");
-                const auto sum = CheckedArithmetic::add(length, piece.length());
-                if (!sum) invalid("appended pieces are too long");
-                length = *sum;
-            }
-            checkPieces(record, *append.pieces, length, false);
-        }
-    }
+    checkAllPieces(record);
     return record;
 }
 

@@ -312,22 +312,7 @@ void MatroskaWriter::writeJournal(Run& run) const {
 
 void MatroskaWriter::applyJournaled(Run& run) const {
     const RollbackJournal::CreatedJournal& journal = *run.journal;
-    // The last look before the first byte changes: a file that grew or changed
-    // since it was read (still being recorded or downloaded) is left as it is.
-    try {
-        run.reach(WriteStep::apply);
-        run.enter(Stage::applyingPatches());
-        requireUnchanged(run.baseline, run.destination, run.mkv.fileSize);
-    } catch (...) {
-        try {
-            journal_.retireJournal(journal.journalURL);
-        } catch (const std::exception&) {
-            // Nothing was patched, so a journal left here is one that recovery
-            // finds nothing to undo in; the refusal is what the caller must hear.
-        }
-        RollbackJournal::finish(journal.record);
-        throw;
-    }
+    lastLookBeforeApply(run);
     // What the patches copy (a large attachment moved with its element) comes
     // from the journal's original bytes, since the patches overwrite them; large
     // ones are read back from the journal file a block at a time.
@@ -340,30 +325,7 @@ void MatroskaWriter::applyJournaled(Run& run) const {
     };
     try {
         applyPatches(run.patches, run.destination, run.emitter, run.request.testStepHook, &run.baseline, original);
-        run.reach(WriteStep::verify);
-        const MatroskaEdit& edit = run.edit;
-        const bool rewritingTags = !edit.tags.isKeep();
-        const bool rewritingAttachments = !edit.attachments.isKeep();
-        std::optional<ChapterCheck> chapters;
-        if (edit.chaptersWritten) {
-            chapters = ChapterCheck{.written = *edit.chaptersWritten,
-                                    .replacing = edit.replacesChapters,
-                                    .allowedRemovals = edit.removedSkipChapters};
-        }
-        run.parsedAfterWrite = verifyWrittenFile(
-            run.destination, run.mkv,
-            {.clusterScan = run.request.clusterScan,
-             .walkedBeforeWrite = run.walked,
-             .clusterHash = run.clusterHash,
-             .writtenParts = run.writtenParts,
-             .writtenPatches = run.patches.patches,
-             .original = original,
-             .title = titleAfter(run.mkv, edit.title),
-             .tags = rewritingTags ? std::optional(std::span(edit.tagsAfter)) : std::nullopt,
-             .attachments = rewritingAttachments ? std::optional(std::span(edit.attachmentsAfter)) : std::nullopt,
-             .chapters = chapters},
-            run.emitter);
-        checkPlanAgainstWrittenFile(run.patches, run.parsedAfterWrite);
+        verify(run, original);
         // A journal left behind would undo this verified write at the next
         // recovery; when it cannot be removed or defused, the write is undone now.
         run.reach(WriteStep::retireJournal);
@@ -376,6 +338,50 @@ void MatroskaWriter::applyJournaled(Run& run) const {
         rollBack(run, "Writing did not complete cleanly.", "An unknown error occurred.");
     }
     RollbackJournal::finish(journal.record);
+}
+
+void MatroskaWriter::lastLookBeforeApply(Run& run) const {
+    // A file that grew or changed since it was read (still being recorded or
+    // downloaded) is left as it is.
+    try {
+        run.reach(WriteStep::apply);
+        run.enter(Stage::applyingPatches());
+        requireUnchanged(run.baseline, run.destination, run.mkv.fileSize);
+    } catch (...) {
+        try {
+            journal_.retireJournal(run.journal->journalURL);
+        } catch (const std::exception&) {
+            // Nothing was patched, so a journal left here is one that recovery
+            // finds nothing to undo in; the refusal is what the caller must hear.
+        }
+        RollbackJournal::finish(run.journal->record);
+        throw;
+    }
+}
+
+void MatroskaWriter::verify(Run& run, const OriginalBytes& original) const {
+    run.reach(WriteStep::verify);
+    const MatroskaEdit& edit = run.edit;
+    std::optional<ChapterCheck> chapters;
+    if (edit.chaptersWritten) {
+        chapters = ChapterCheck{.written = *edit.chaptersWritten,
+                                .replacing = edit.replacesChapters,
+                                .allowedRemovals = edit.removedSkipChapters};
+    }
+    run.parsedAfterWrite = verifyWrittenFile(
+        run.destination, run.mkv,
+        {.clusterScan = run.request.clusterScan,
+         .walkedBeforeWrite = run.walked,
+         .clusterHash = run.clusterHash,
+         .writtenParts = run.writtenParts,
+         .writtenPatches = run.patches.patches,
+         .original = original,
+         .title = titleAfter(run.mkv, edit.title),
+         .tags = edit.tags.isKeep() ? std::nullopt : std::optional(std::span(edit.tagsAfter)),
+         .attachments = edit.attachments.isKeep() ? std::nullopt : std::optional(std::span(edit.attachmentsAfter)),
+         .chapters = chapters},
+        run.emitter);
+    checkPlanAgainstWrittenFile(run.patches, run.parsedAfterWrite);
 }
 
 void MatroskaWriter::rollBack(Run& run, const std::string& reason, const std::string& detail) const {

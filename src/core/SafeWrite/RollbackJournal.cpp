@@ -138,6 +138,43 @@ void settleCopies(JournalRecord& record, FileHandle& target, std::vector<Journal
     }
 }
 
+// The record of the write, its original bytes read from the file while it is
+// unchanged, but for the large ones, which are only measured here.
+JournalRecord recordOf(const RollbackJournal::CreateRequest& request, FileHandle& target) {
+    const std::uint64_t originalFileSize = request.originalFileSize;
+    const std::uint64_t plannedFinalFileSize = request.plannedFinalFileSize;
+    JournalRecord record{.id = UUID::random(),
+                         .targetPath = request.url.string(),
+                         .originalFileSize = originalFileSize,
+                         .clusterSHA256Hex = request.clusterSHA256Hex,
+                         .createdAt = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now())};
+    record.ranges = journaledRanges(target, request.patches, originalFileSize);
+    record.plannedAppends = plannedAppends(request.patches, originalFileSize);
+    record.plannedFinalFileSize = plannedFinalFileSize;
+
+    // Cutting the file short loses bytes no patch covers; they are kept here so
+    // that a rollback brings them back instead of leaving zeros.
+    if (plannedFinalFileSize < originalFileSize) {
+        const std::uint64_t length = originalFileSize - plannedFinalFileSize;
+        record.truncatedTail = JournalByteRange{.offset = plannedFinalFileSize};
+        if (length > heldOriginalLimit) {
+            record.truncatedTail->storedOriginal = JournalStoredBytes{.length = length};
+        } else {
+            record.truncatedTail->originalBytes =
+                MatroskaParser::readBytes(target, plannedFinalFileSize, static_cast<std::int64_t>(length));
+        }
+    }
+
+    // Copies the record cannot restore on its own are spelt out while the file is unchanged.
+    for (JournalByteRange& range : record.ranges) {
+        if (range.plannedPieces) settleCopies(record, target, *range.plannedPieces);
+    }
+    for (JournalPlannedBytes& append : *record.plannedAppends) {
+        if (append.pieces) settleCopies(record, target, *append.pieces);
+    }
+    return record;
+}
+
 } // namespace
 
 void ActiveJournals::insert(const UUID& id) {
@@ -200,48 +237,12 @@ std::string RollbackJournal::temporaryFileName(const UUID& id) { return fileName
 
 RollbackJournal::CreatedJournal RollbackJournal::createJournal(const CreateRequest& request) const {
     const fs::path& url = request.url;
-    const std::uint64_t originalFileSize = request.originalFileSize;
-    const std::optional<std::string>& clusterSHA256Hex = request.clusterSHA256Hex;
-    const std::span<const BytePatch> patches = request.patches;
-    const std::uint64_t plannedFinalFileSize = request.plannedFinalFileSize;
-    const std::vector<ByteRange>& fingerprintRanges = request.fingerprintRanges;
     FileSystemCalls::makeFolders(directoryURL_);
     FileHandle target = FileHandle::openForReading(url);
-
-    JournalRecord record{.id = UUID::random(),
-                         .targetPath = url.string(),
-                         .originalFileSize = originalFileSize,
-                         .clusterSHA256Hex = clusterSHA256Hex,
-                         .createdAt = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now())};
-
-    record.ranges = journaledRanges(target, patches, originalFileSize);
-    record.plannedAppends = plannedAppends(patches, originalFileSize);
-    record.plannedFinalFileSize = plannedFinalFileSize;
-
-    // Cutting the file short loses bytes no patch covers; they are kept here so
-    // that a rollback brings them back instead of leaving zeros.
-    if (plannedFinalFileSize < originalFileSize) {
-        const std::uint64_t length = originalFileSize - plannedFinalFileSize;
-        record.truncatedTail = JournalByteRange{.offset = plannedFinalFileSize};
-        if (length > heldOriginalLimit) {
-            record.truncatedTail->storedOriginal = JournalStoredBytes{.length = length};
-        } else {
-            record.truncatedTail->originalBytes =
-                MatroskaParser::readBytes(target, plannedFinalFileSize, static_cast<std::int64_t>(length));
-        }
-    }
-
-    // Copies the record cannot restore on its own are spelt out while the file is unchanged.
-    for (JournalByteRange& range : record.ranges) {
-        if (range.plannedPieces) settleCopies(record, target, *range.plannedPieces);
-    }
-    for (JournalPlannedBytes& append : *record.plannedAppends) {
-        if (append.pieces) settleCopies(record, target, *append.pieces);
-    }
-
-    if (!fingerprintRanges.empty()) {
-        record.fingerprint = JournalFingerprint{.ranges = fingerprintRanges,
-                                                .sha256 = FileRanges::fileSHA256(url, fingerprintRanges)};
+    JournalRecord record = recordOf(request, target);
+    if (!request.fingerprintRanges.empty()) {
+        record.fingerprint = JournalFingerprint{.ranges = request.fingerprintRanges,
+                                                .sha256 = FileRanges::fileSHA256(url, request.fingerprintRanges)};
     }
     if (const auto volume = volumes_->volumeOf(url)) record.volumePath = VolumeRoot::standardized(*volume).string();
 
@@ -259,69 +260,81 @@ RollbackJournal::CreatedJournal RollbackJournal::createJournal(const CreateReque
     return {.record = std::move(record), .journalURL = journalURL};
 }
 
-FileLock RollbackJournal::writeDurably(JournalRecord& record, const fs::path& journalFile,
-                                       const OriginalBytes& original) const {
-    const fs::path temporary = directoryURL_ / temporaryFileName(record.id);
-    // Taken away again when the journal cannot be made; failing that, the
-    // leftover is recovery's to clean up, and the first failure is what counts.
-    const auto removeQuietly = [](const fs::path& path) {
-        try {
-            FileSystemCalls::remove(path);
-        } catch (const FileError&) {
-        }
-    };
+namespace {
+
+// Takes away a journal file that cannot be made whole; failing that, the
+// leftover is recovery's to clean up, and the first failure is what counts.
+void discard(const fs::path& path) {
+    try {
+        FileSystemCalls::remove(path);
+    } catch (const FileError&) {
+    }
+}
+
+// A new temporary journal file, locked before it has content or its final name
+// and until the write ends: the recovery of another process sharing the folder
+// passes it over.
+FileLock createLocked(const fs::path& temporary) {
     std::optional<FileHandle> created;
     try {
         created.emplace(FileHandle::createReplacing(temporary, 0600));
     } catch (const FileError& error) {
         throw MatroskaError::ioError("Could not create journal file: " + error.code().message());
     }
-    // Locked before it has content or its final name, and until the write ends:
-    // the recovery of another process sharing this folder passes it over.
-    std::optional<FileLock> lock;
     try {
-        lock.emplace(FileLock::holding(std::move(*created)));
+        return FileLock::holding(std::move(*created));
     } catch (const FileError& error) {
-        removeQuietly(temporary);
+        discard(temporary);
         throw MatroskaError::ioError("Could not lock journal file: " + error.code().message());
     }
-    {
-        // The writes go through a copy of the descriptor; the lock keeps its own.
-        std::optional<FileHandle> file;
-        try {
-            file.emplace(lock->file().duplicate());
-        } catch (const FileError& error) {
-            removeQuietly(temporary);
-            throw MatroskaError::ioError("Could not create journal file: " + error.code().message());
-        }
-        // Written as it is encoded, so that large ranges never stand whole in memory as text.
-        std::uint64_t written = 0;
-        try {
-            record.encodeStoring(
-                [&](std::string_view text) {
-                    file->writeAll(written, ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-                    written += text.size();
-                },
-                original);
-        } catch (const FileError& error) {
-            removeQuietly(temporary);
-            throw MatroskaError::ioError("Failed writing journal: " + error.code().message());
-        } catch (...) {
-            removeQuietly(temporary);
-            throw;
-        }
-        try {
-            file->sync();
-        } catch (const FileError& error) {
-            removeQuietly(temporary);
-            throw MatroskaError::ioError("Failed syncing journal to disk: " + error.code().message());
-        }
+}
+
+// The record's text, written as it is encoded so that large ranges never stand
+// whole in memory as text, then synced.
+void writeSynced(const FileLock& lock, JournalRecord& record, const OriginalBytes& original, const fs::path& temporary) {
+    // The writes go through a copy of the descriptor; the lock keeps its own.
+    std::optional<FileHandle> file;
+    try {
+        file.emplace(lock.file().duplicate());
+    } catch (const FileError& error) {
+        discard(temporary);
+        throw MatroskaError::ioError("Could not create journal file: " + error.code().message());
     }
+    std::uint64_t written = 0;
+    try {
+        record.encodeStoring(
+            [&](std::string_view text) {
+                file->writeAll(written, ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+                written += text.size();
+            },
+            original);
+    } catch (const FileError& error) {
+        discard(temporary);
+        throw MatroskaError::ioError("Failed writing journal: " + error.code().message());
+    } catch (...) {
+        discard(temporary);
+        throw;
+    }
+    try {
+        file->sync();
+    } catch (const FileError& error) {
+        discard(temporary);
+        throw MatroskaError::ioError("Failed syncing journal to disk: " + error.code().message());
+    }
+}
+
+} // namespace
+
+FileLock RollbackJournal::writeDurably(JournalRecord& record, const fs::path& journalFile,
+                                       const OriginalBytes& original) const {
+    const fs::path temporary = directoryURL_ / temporaryFileName(record.id);
+    FileLock lock = createLocked(temporary);
+    writeSynced(lock, record, original, temporary);
     // Only a complete, synced journal ever carries the name recovery looks for.
     try {
         FileSystemCalls::rename(temporary, journalFile);
     } catch (const FileError& error) {
-        removeQuietly(temporary);
+        discard(temporary);
         throw MatroskaError::ioError("Could not create journal file: " + error.code().message());
     }
     // Without the folder on the disk the journal could vanish in a crash after
@@ -329,10 +342,10 @@ FileLock RollbackJournal::writeDurably(JournalRecord& record, const fs::path& jo
     try {
         FileSystemCalls::syncFolder(directoryURL_);
     } catch (const FileError& error) {
-        removeQuietly(journalFile);
+        discard(journalFile);
         throw MatroskaError::ioError("Failed syncing journal folder to disk: " + error.code().message());
     }
-    return std::move(*lock);
+    return lock;
 }
 
 void RollbackJournal::removeJournal(const fs::path& journalFile) const {

@@ -196,6 +196,79 @@ AddedBy addedBy(const JournalRecord& record, const fs::path& path, std::uint64_t
     return someOwn ? AddedBy::both : AddedBy::others;
 }
 
+// The file's bytes, read past the page cache a piece at a time, against the
+// original and planned bytes of a journaled write.
+class PlannedWriteComparison {
+public:
+    PlannedWriteComparison(const JournalRecord& record, const fs::path& path, const fs::path& journalFile,
+                           std::uint64_t size, const std::vector<ByteRange>& parts)
+        : record_(record), size_(size), reader_(path, parts), journal_(record, journalFile) {}
+
+    // Every recorded byte is the original or the planned one.
+    bool rangesMatch() {
+        for (const JournalByteRange& range : record_.ranges) {
+            const bool matches = everyPart(present(range.offset, range.originalLength()), [&](std::uint64_t from, std::size_t count) {
+                const std::span<std::uint8_t> original(buffers_.original.get(), count);
+                const std::span<std::uint8_t> planned(buffers_.planned.get(), count);
+                journal_.original(range, from, original);
+                journal_.planned(range, from, planned);
+                return RollbackJournal::bytesMatchEither(disk(range.offset + from, count), original, planned);
+            });
+            if (!matches) return false;
+        }
+        return true;
+    }
+
+    // The appends' bytes are as planned.
+    bool appendsMatch() {
+        if (!record_.plannedAppends) return true;
+        for (const JournalPlannedBytes& append : *record_.plannedAppends) {
+            const bool matches = everyPart(present(append.offset, append.length()), [&](std::uint64_t from, std::size_t count) {
+                const std::span<std::uint8_t> planned(buffers_.planned.get(), count);
+                journal_.planned(append, from, planned);
+                const std::span<std::uint8_t> read = disk(append.offset + from, count);
+                return std::equal(read.begin(), read.end(), planned.begin());
+            });
+            if (!matches) return false;
+        }
+        return true;
+    }
+
+    // The write never touches the tail before cutting it; a rollback cut short
+    // while putting it back leaves zeros where the file grew again.
+    bool tailMatches() {
+        if (!record_.truncatedTail) return true;
+        const JournalByteRange& tail = *record_.truncatedTail;
+        return everyPart(present(tail.offset, tail.originalLength()), [&](std::uint64_t from, std::size_t count) {
+            const std::span<std::uint8_t> original(buffers_.original.get(), count);
+            journal_.original(tail, from, original);
+            const std::span<std::uint8_t> read = disk(tail.offset + from, count);
+            for (std::size_t i = 0; i < count; ++i) {
+                if (read[i] != original[i] && read[i] != 0) return false;
+            }
+            return true;
+        });
+    }
+
+private:
+    // The length of the stretch from the offset that the file still holds.
+    [[nodiscard]] std::uint64_t present(std::uint64_t offset, std::uint64_t length) const {
+        return offset >= size_ ? 0 : std::min(size_, endOf(offset, length)) - offset;
+    }
+
+    std::span<std::uint8_t> disk(std::uint64_t offset, std::size_t count) {
+        const std::span<std::uint8_t> read(buffers_.disk.get(), count);
+        readDisk(reader_.handle(), offset, read);
+        return read;
+    }
+
+    const JournalRecord& record_;
+    std::uint64_t size_;
+    UncachedReader reader_;
+    JournalReader journal_;
+    Buffers buffers_;
+};
+
 } // namespace
 
 std::vector<RecoveredJournalSummary> RollbackJournal::recoverPendingJournals(
@@ -359,66 +432,16 @@ bool RollbackJournal::bytesMatchEither(ByteView read, ByteView original, ByteVie
 bool RollbackJournal::matchesPlannedWrite(const JournalRecord& record, const fs::path& path,
                                           const fs::path& journalFile) {
     if (!record.plannedFinalFileSize) return true;
-    const std::uint64_t plannedSize = *record.plannedFinalFileSize;
-
     std::uint64_t size = 0;
     try {
         size = FileSystemCalls::status(path).size;
     } catch (const FileError& error) {
         throw MatroskaError::ioError("Could not read file size: " + error.code().message());
     }
-    const auto parts = presentParts(record, size, plannedSize);
+    const auto parts = presentParts(record, size, *record.plannedFinalFileSize);
     if (!parts) return false;
-    // The length of the stretch from the offset that the file still holds.
-    const auto present = [size](std::uint64_t offset, std::uint64_t length) {
-        return offset >= size ? 0 : std::min(size, endOf(offset, length)) - offset;
-    };
-    const std::vector<JournalPlannedBytes> noAppends;
-    const auto& appends = record.plannedAppends ? *record.plannedAppends : noAppends;
-    const JournalByteRange* tail = record.truncatedTail ? &*record.truncatedTail : nullptr;
-
-    UncachedReader reader(path, *parts);
-    JournalReader journal(record, journalFile);
-    Buffers buffers;
-    const auto disk = [&](std::uint64_t offset, std::size_t count) {
-        const std::span<std::uint8_t> read(buffers.disk.get(), count);
-        readDisk(reader.handle(), offset, read);
-        return read;
-    };
-    for (const JournalByteRange& range : record.ranges) {
-        const bool matches = everyPart(present(range.offset, range.originalLength()), [&](std::uint64_t from, std::size_t count) {
-            const std::span<std::uint8_t> original(buffers.original.get(), count);
-            const std::span<std::uint8_t> planned(buffers.planned.get(), count);
-            journal.original(range, from, original);
-            journal.planned(range, from, planned);
-            return bytesMatchEither(disk(range.offset + from, count), original, planned);
-        });
-        if (!matches) return false;
-    }
-    for (const JournalPlannedBytes& append : appends) {
-        const bool matches = everyPart(present(append.offset, append.length()), [&](std::uint64_t from, std::size_t count) {
-            const std::span<std::uint8_t> planned(buffers.planned.get(), count);
-            journal.planned(append, from, planned);
-            const std::span<std::uint8_t> read = disk(append.offset + from, count);
-            return std::equal(read.begin(), read.end(), planned.begin());
-        });
-        if (!matches) return false;
-    }
-    // The write never touches the tail before cutting it; a rollback cut short
-    // while putting it back leaves zeros where the file grew again.
-    if (tail != nullptr) {
-        const bool matches = everyPart(present(tail->offset, tail->originalLength()), [&](std::uint64_t from, std::size_t count) {
-            const std::span<std::uint8_t> original(buffers.original.get(), count);
-            journal.original(*tail, from, original);
-            const std::span<std::uint8_t> read = disk(tail->offset + from, count);
-            for (std::size_t i = 0; i < count; ++i) {
-                if (read[i] != original[i] && read[i] != 0) return false;
-            }
-            return true;
-        });
-        if (!matches) return false;
-    }
-    return true;
+    PlannedWriteComparison compared(record, path, journalFile, size, *parts);
+    return compared.rangesMatch() && compared.appendsMatch() && compared.tailMatches();
 }
 
 void RollbackJournal::rollback(const JournalRecord& record, const fs::path& journalFile) const {
