@@ -30,8 +30,9 @@
 //   making the same edit: warm within 1.0x on the 2 GB file, cold within 3x on
 //   the one with 20,000 Clusters;
 // - the bytes a parse of the 20,000-Cluster file reads: under 5 % of the file;
-// - the peak memory growth of a first save that moves a 30 MB attachment from
-//   before the Clusters to the end: under 64 MB.
+// - the peak memory growth of the first save of the process, which moves a 30 MB
+//   attachment from before the Clusters to the end, and of the next, which moves
+//   a 200 MB one: under 64 MB whatever the attachment's size.
 // The files are made in a temporary folder, one size at a time, and removed.
 namespace {
 
@@ -109,9 +110,22 @@ void largeFilesAgainstTheTools(benchmark::State& state) {
 
     std::vector<Row> rows;
     double bytesReadShare = 0;
-    double peakGrowth = 0;
+    std::vector<std::pair<std::uint64_t, double>> peakGrowths;
     int round = 0;
     for (auto _ : state) {
+        // A foreign attachment before the Clusters, which the save moves to the end:
+        // measured first, while the process holds no memory freed by the larger files' saves.
+        peakGrowths.clear();
+        for (const std::uint64_t attachment : {30'000'000ULL, 200'000'000ULL}) {
+            const fs::path moving = folder / "attachment.mkv";
+            makeFileApart(moving, oldCover,
+                          {.targetSize = 200'000'000, .blockSize = 66'000, .blocksPerCluster = 24,
+                           .frontAttachmentBytes = attachment});
+            const Measured moved =
+                measuredWrite(writer, metadata("Moved", cover), moving, SaveMode::inPlace, WriteCheck::writtenParts);
+            peakGrowths.emplace_back(attachment, static_cast<double>(moved.peakGrowthBytes));
+            fs::remove(moving);
+        }
         rows.clear();
         for (const FileCase& file : cases) {
             const fs::path ours = folder / (file.name + "-ours.mkv");
@@ -165,15 +179,6 @@ void largeFilesAgainstTheTools(benchmark::State& state) {
             fs::remove(theirs);
         }
 
-        // A foreign attachment before the Clusters: the first save moves it to the end.
-        const fs::path moving = folder / "attachment.mkv";
-        makeFileApart(moving, oldCover,
-                      {.targetSize = 200'000'000, .blockSize = 66'000, .blocksPerCluster = 24,
-                       .frontAttachmentBytes = 30'000'000});
-        const Measured moved =
-            measuredWrite(writer, metadata("Moved", cover), moving, SaveMode::inPlace, WriteCheck::writtenParts);
-        peakGrowth = static_cast<double>(moved.peakGrowthBytes);
-        fs::remove(moving);
         state.SetIterationTime(1);
     }
 
@@ -186,10 +191,14 @@ void largeFilesAgainstTheTools(benchmark::State& state) {
         state.counters[key + "_ratio"] = row.ours / row.theirs;
     }
     std::printf("%-58s %9.2f %%  goal < 5 %%\n", "bytes read by a parse of the 20,000-cluster file", bytesReadShare * 100);
-    std::printf("%-58s %8.1f MB  goal < 64 MB\n\n", "peak memory growth of a save moving a 30 MB attachment",
-                peakGrowth / 1e6);
+    for (const auto& [attachment, growth] : peakGrowths) {
+        const std::string what = "peak memory growth of a save moving a " + std::to_string(attachment / 1'000'000) +
+                                 " MB attachment";
+        std::printf("%-58s %8.1f MB  goal < 64 MB\n", what.c_str(), growth / 1e6);
+        state.counters["attachment_move_" + std::to_string(attachment / 1'000'000) + "MB_peak_growth_MB"] = growth / 1e6;
+    }
+    std::printf("\n");
     state.counters["parse_20k_read_share"] = bytesReadShare;
-    state.counters["attachment_move_peak_growth_MB"] = peakGrowth / 1e6;
 
     std::error_code ignored;
     fs::remove_all(folder, ignored);

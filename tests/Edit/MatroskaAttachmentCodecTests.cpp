@@ -173,6 +173,12 @@ TEST(MatroskaAttachmentCodec, WhichPicturesEachKindGets) {
     for (const auto& c : cases) {
         const auto result = buildAttachments(c.metadata, old, "/nowhere.mkv", options(true));
         EXPECT_EQ(names(result), c.names) << c.name;
+        // Rendered ahead, as a save renders them while it reads the file, the pictures are the same.
+        EXPECT_EQ(MatroskaAttachmentCodec::buildPlannedAttachments(
+                      MatroskaAttachmentCodec::planAttachments(c.metadata, old, options(true)), c.metadata, old,
+                      "/nowhere.mkv", MatroskaAttachmentCodec::renderPictures(c.metadata, options(true))),
+                  result)
+            << c.name;
         if (!c.stillDescription.empty()) {
             EXPECT_EQ(result.at(0).description, c.stillDescription) << c.name;
         }

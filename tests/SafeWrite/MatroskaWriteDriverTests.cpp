@@ -500,6 +500,33 @@ TEST_F(WriteDriver, RefusesNewChaptersWhereTwoChaptersElementsAre) {
     EXPECT_EQ(std::count_if(elements.begin(), elements.end(), isChapters), 2);
 }
 
+// The pictures are rendered while the file is read, yet a picture that cannot
+// be rendered stops the write at its plan, as it always did, before the journal;
+// and a file that cannot be read is still what the write reports first.
+TEST_F(WriteDriver, StopsAtThePlanForAPictureItCannotRender) {
+    MediaMetadata metadata = film();
+    metadata.artwork.poster = ArtworkAsset{.data = Bytes{1, 2, 3, 4}, .mimeType = "image/jpeg", .width = 200, .height = 300};
+    const fs::path path = copyOf(TestData::path("ffmpeg-cues.mkv"), "film.mkv");
+    const Bytes original = readFile(path);
+    std::vector<WriteStep> steps;
+    const auto error = errorOf([&] {
+        (void)writer.write(metadata, {.url = path,
+                                      .options = embedding(SaveMode::inPlace),
+                                      .testStepHook = [&](const WriteStepPoint& point) { steps.push_back(point.step); }});
+    });
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->kind(), MatroskaError::Kind::encodingError) << error->detail();
+    EXPECT_EQ(steps, (std::vector<WriteStep>{WriteStep::recover, WriteStep::readStructure, WriteStep::plan}));
+    EXPECT_EQ(readFile(path), original);
+    EXPECT_EQ(namesIn(journalFolder), std::vector<std::string>{});
+
+    const fs::path notMatroska = folder / "notes.mkv";
+    JournalTestSupport::writeFile(notMatroska, Bytes(100, 7));
+    const auto unreadable = errorOf([&] { (void)write(notMatroska, metadata, embedding(SaveMode::inPlace)); });
+    ASSERT_TRUE(unreadable.has_value());
+    EXPECT_EQ(unreadable->kind(), MatroskaError::Kind::notMatroska);
+}
+
 TEST_F(WriteDriver, NeverLeavesTheJournalOfAVerifiedWriteToUndoIt) {
     const fs::path path = copyOf(TestData::path("ffmpeg-cues.mkv"), "film.mkv");
     const Bytes original = readFile(path);

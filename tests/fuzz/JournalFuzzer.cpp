@@ -1,11 +1,14 @@
 // Rollback journal files as recovery finds them on a disk: decoded strictly,
-// written again to the same record, and checked against a file the way recovery
-// checks whether the journaled write could have left it so.
+// read from a file (long strings left in it) to the same record or the same
+// refusal, written again to the same record, and checked against a file the
+// way recovery checks whether the journaled write could have left it so.
 #include "FuzzSupport.hpp"
 
 #include "EBML/MatroskaError.hpp"
 #include "Platform/Base64.hpp"
 #include "Platform/FileError.hpp"
+#include "Platform/FileHandle.hpp"
+#include "SafeWrite/JournalReader.hpp"
 #include "SafeWrite/JournalRecord.hpp"
 #include "SafeWrite/RollbackJournal.hpp"
 
@@ -28,6 +31,33 @@ const Fuzz::MemoryFile& target() {
     return file;
 }
 
+// The journal as a file, read the way recovery reads it with every string of
+// more than a few characters left in the file, its stored original bytes read
+// back into the record; absent when it is refused.
+std::optional<JournalRecord> readFromFile(ByteView bytes, bool& checksumMatches) {
+    static Fuzz::MemoryFile file("journal");
+    file.replace(bytes);
+    try {
+        FileHandle handle = FileHandle::openForReading(file.path());
+        JournalRecord::FromFile read = JournalRecord::read(handle, 4);
+        checksumMatches = read.checksumMatches;
+        JournalReader reader(read.record, file.path());
+        JournalRecord record = read.record;
+        const auto held = [&](JournalByteRange& range, const JournalByteRange& stored) {
+            if (!range.storedOriginal) return;
+            range.originalBytes.resize(range.originalLength());
+            reader.original(stored, 0, range.originalBytes);
+            range.storedOriginal.reset();
+        };
+        for (std::size_t i = 0; i < record.ranges.size(); ++i) held(record.ranges[i], read.record.ranges[i]);
+        if (record.truncatedTail) held(*record.truncatedTail, *read.record.truncatedTail);
+        return record;
+    } catch (const MatroskaError& error) {
+        FUZZ_EXPECT(error.kind() == MatroskaError::Kind::ioError);
+        return std::nullopt;
+    }
+}
+
 // Only canonical padded Base64 is decoded, so the bytes' encoding is the text again.
 void checkBase64(std::string_view text) {
     const auto bytes = Base64::decoded(text);
@@ -38,13 +68,18 @@ void checkBase64(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     checkBase64(Fuzz::textOf(ByteView(data, size)));
+    bool checksumMatches = false;
+    const std::optional<JournalRecord> fromFile = readFromFile(ByteView(data, size), checksumMatches);
     std::optional<JournalRecord> record;
     try {
         record = JournalRecord::decoded(Fuzz::textOf(ByteView(data, size)));
     } catch (const MatroskaError& error) {
         FUZZ_EXPECT(error.kind() == MatroskaError::Kind::ioError);
+        FUZZ_EXPECT(!fromFile);
         return 0;
     }
+    FUZZ_EXPECT(fromFile && *fromFile == *record);
+    FUZZ_EXPECT(checksumMatches == JournalRecord::checksumMatches(Fuzz::textOf(ByteView(data, size))));
 
     // Whatever was read can be written, and reads back as the same record.
     std::string written;

@@ -175,18 +175,22 @@ std::vector<PlannedAttachment> planAttachments(const MediaMetadata& metadata,
     return plan;
 }
 
-std::vector<MatroskaAttachment> buildPlannedAttachments(const std::vector<PlannedAttachment>& plan,
-                                                        const MediaMetadata& metadata,
-                                                        const std::vector<MatroskaAttachment>& existingAttachments,
-                                                        const std::filesystem::path& sourceFile) {
-    std::vector<std::optional<MatroskaAttachment>> built(plan.size());
-    // The file's own bytes are read before any picture is rendered.
+namespace {
+
+// The file's own attachments of the plan, read before any picture is rendered.
+// Those that carry only a range are loaded while all loaded so far and they hold
+// at most loadedAttachmentLimit bytes, so that a file of many fonts does not
+// stand whole in memory either; the others keep only their range.
+void retainInto(std::vector<std::optional<MatroskaAttachment>>& built, const std::vector<PlannedAttachment>& plan,
+                const std::vector<MatroskaAttachment>& existingAttachments, const std::filesystem::path& sourceFile) {
+    std::uint64_t loaded = 0;
     for (std::size_t i = 0; i < plan.size(); ++i) {
         const auto* retained = plan[i].retained();
         if (retained == nullptr) continue;
         const MatroskaAttachment& existing = existingAttachments.at(retained->existingIndex);
         MatroskaAttachment kept = existing;
-        if (!existing.data && existing.dataRange && existing.dataRange->length() > loadedAttachmentLimit) {
+        if (!existing.data && existing.dataRange &&
+            existing.dataRange->length() > loadedAttachmentLimit - std::min(loaded, loadedAttachmentLimit)) {
             kept.dataSize = static_cast<std::int64_t>(existing.dataRange->length());
             // Settled here, where the data can be read in pieces, as encoding would otherwise settle it.
             if (kept.uid == 0) kept.uid = uidOfRange(kept.fileName, *existing.dataRange, sourceFile);
@@ -194,19 +198,37 @@ std::vector<MatroskaAttachment> buildPlannedAttachments(const std::vector<Planne
             continue;
         }
         Bytes data = MatroskaParser::readAttachmentData(existing, sourceFile);
+        loaded += data.size();
         kept.dataSize = static_cast<std::int64_t>(data.size());
         if (!isManagedName(existing.fileName) && kept.uid == 0) kept.uid = deterministicUID(kept.fileName, data);
         kept.data = std::move(data);
         built[i] = std::move(kept);
     }
+}
+
+// The pictures and the NFO of the plan; a picture rendered before is taken
+// from ready instead of being rendered again.
+void renderInto(std::vector<std::optional<MatroskaAttachment>>& built, const std::vector<PlannedAttachment>& plan,
+                const MediaMetadata& metadata, RenderedPictures& ready) {
     const auto builtNamed = [&](const std::string& name) -> const MatroskaAttachment& {
         for (const auto& entry : built) {
             if (entry && entry->fileName == name) return *entry;
         }
         throw MatroskaError::encodingError("Attachment " + name + " is not planned before its small copy");
     };
+    const auto takeReady = [&ready](const std::string& name) -> std::optional<MatroskaAttachment> {
+        const auto found = std::find_if(ready.pictures.begin(), ready.pictures.end(),
+                                        [&name](const MatroskaAttachment& a) { return a.fileName == name; });
+        if (found == ready.pictures.end()) return std::nullopt;
+        MatroskaAttachment taken = std::move(*found);
+        ready.pictures.erase(found);
+        return taken;
+    };
     for (std::size_t i = 0; i < plan.size(); ++i) {
         const PlannedAttachment& entry = plan[i];
+        const bool picture = std::holds_alternative<PlannedAttachment::Picture>(entry.content) ||
+                             std::holds_alternative<PlannedAttachment::SmallCopy>(entry.content);
+        if (picture && (built[i] = takeReady(entry.fileName))) continue;
         if (const auto* source = std::get_if<PlannedAttachment::Picture>(&entry.content)) {
             const auto row = pictureRow(entry.fileName, metadata.kind.isFilm());
             const auto& asset = pictureIn(metadata.artwork, source->source);
@@ -220,12 +242,47 @@ std::vector<MatroskaAttachment> buildPlannedAttachments(const std::vector<Planne
             }
         }
     }
+}
+
+std::vector<MatroskaAttachment> present(std::vector<std::optional<MatroskaAttachment>> built) {
     std::vector<MatroskaAttachment> result;
     result.reserve(built.size());
     for (auto& entry : built) {
         if (entry) result.push_back(std::move(*entry));
     }
     return result;
+}
+
+} // namespace
+
+RenderedPictures renderPictures(const MediaMetadata& metadata, const TagWriteOptions& options) {
+    // The pictures a plan holds depend on the metadata and options alone.
+    std::vector<PlannedAttachment> plan = planAttachments(metadata, {}, options);
+    std::erase_if(plan, [](const PlannedAttachment& entry) {
+        return std::holds_alternative<PlannedAttachment::MetadataDocument>(entry.content);
+    });
+    std::vector<std::optional<MatroskaAttachment>> built(plan.size());
+    RenderedPictures none;
+    renderInto(built, plan, metadata, none);
+    return {.pictures = present(std::move(built))};
+}
+
+std::vector<MatroskaAttachment> buildPlannedAttachments(const std::vector<PlannedAttachment>& plan,
+                                                        const MediaMetadata& metadata,
+                                                        const std::vector<MatroskaAttachment>& existingAttachments,
+                                                        const std::filesystem::path& sourceFile) {
+    return buildPlannedAttachments(plan, metadata, existingAttachments, sourceFile, {});
+}
+
+std::vector<MatroskaAttachment> buildPlannedAttachments(const std::vector<PlannedAttachment>& plan,
+                                                        const MediaMetadata& metadata,
+                                                        const std::vector<MatroskaAttachment>& existingAttachments,
+                                                        const std::filesystem::path& sourceFile,
+                                                        RenderedPictures rendered) {
+    std::vector<std::optional<MatroskaAttachment>> built(plan.size());
+    retainInto(built, plan, existingAttachments, sourceFile);
+    renderInto(built, plan, metadata, rendered);
+    return present(std::move(built));
 }
 
 std::vector<MatroskaAttachment> buildAttachments(const MediaMetadata& metadata,

@@ -78,15 +78,37 @@ struct PlannedAttachment {
                                                              const TagWriteOptions& options);
 
 // The attachments of a plan made by planAttachments from the same metadata and
-// existing attachments, with their bytes: retained ones loaded from sourceFile
-// when they carry only a range of at most loadedAttachmentLimit bytes (larger ones
-// keep only their range), pictures rendered. Throws the renderer's
-// MatroskaError::encodingError, MatroskaError::ioError for a retained attachment
-// without data or range, and the errors of reading the source file.
+// existing attachments, with their bytes: retained ones that carry only a range
+// loaded from sourceFile while all loaded so far and they hold at most
+// loadedAttachmentLimit bytes (the others keep only their range), pictures
+// rendered. Throws the renderer's MatroskaError::encodingError,
+// MatroskaError::ioError for a retained attachment without data or range, and
+// the errors of reading the source file.
 [[nodiscard]] std::vector<MatroskaAttachment> buildPlannedAttachments(const std::vector<PlannedAttachment>& plan,
                                                                       const MediaMetadata& metadata,
                                                                       const std::vector<MatroskaAttachment>& existingAttachments,
                                                                       const std::filesystem::path& sourceFile);
+
+// The system's pictures a save writes (the pictures and small copies of
+// planAttachments' plan), rendered from the metadata alone, so that a save may
+// render them while it reads the file.
+struct RenderedPictures {
+    std::vector<MatroskaAttachment> pictures;
+
+    bool operator==(const RenderedPictures&) const = default;
+};
+
+// The pictures of the metadata's kind, when the options embed artwork; none
+// otherwise. Throws the renderer's MatroskaError::encodingError.
+[[nodiscard]] RenderedPictures renderPictures(const MediaMetadata& metadata, const TagWriteOptions& options);
+
+// The same with the pictures already rendered by renderPictures from the same
+// metadata and options: a planned picture found there by name is not rendered again.
+[[nodiscard]] std::vector<MatroskaAttachment> buildPlannedAttachments(const std::vector<PlannedAttachment>& plan,
+                                                                      const MediaMetadata& metadata,
+                                                                      const std::vector<MatroskaAttachment>& existingAttachments,
+                                                                      const std::filesystem::path& sourceFile,
+                                                                      RenderedPictures rendered);
 
 // planAttachments, then buildPlannedAttachments.
 [[nodiscard]] std::vector<MatroskaAttachment> buildAttachments(const MediaMetadata& metadata,
@@ -107,8 +129,9 @@ struct PlannedAttachment {
 [[nodiscard]] Bytes encodeAttachmentsPayload(const std::vector<MatroskaAttachment>& attachments,
                                              std::vector<PatchFill>& fills);
 
-// Retained attachments larger than this are not loaded: a write copies their
-// bytes from the file in pieces.
+// Retained attachments beyond this many bytes in all are not loaded: a write
+// copies their bytes from the file in pieces, so that its memory stays bounded
+// however large or many they are.
 inline constexpr std::uint64_t loadedAttachmentLimit = 4ULL * 1024 * 1024;
 
 } // namespace tessary::MatroskaAttachmentCodec

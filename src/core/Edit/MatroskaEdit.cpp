@@ -138,6 +138,12 @@ MatroskaEdit::Decisions MatroskaEdit::decide(const MediaMetadata& metadata, cons
 
 MatroskaEdit MatroskaEdit::plan(const MediaMetadata& metadata, const TagWriteOptions& options,
                                 const MatroskaFile& mkv, const std::filesystem::path& path) {
+    return plan(metadata, options, mkv, path, {});
+}
+
+MatroskaEdit MatroskaEdit::plan(const MediaMetadata& metadata, const TagWriteOptions& options,
+                                const MatroskaFile& mkv, const std::filesystem::path& path,
+                                MatroskaAttachmentCodec::RenderedPictures pictures) {
     Decisions decisions = decide(metadata, options, mkv);
     MatroskaEdit edit{.title = std::move(decisions.title),
                       .tags = ElementChange<Bytes>::keep(),
@@ -151,7 +157,8 @@ MatroskaEdit MatroskaEdit::plan(const MediaMetadata& metadata, const TagWriteOpt
     }
     if (decisions.attachments) {
         edit.attachmentsAfter =
-            MatroskaAttachmentCodec::buildPlannedAttachments(*decisions.attachments, metadata, mkv.attachments, path);
+            MatroskaAttachmentCodec::buildPlannedAttachments(*decisions.attachments, metadata, mkv.attachments, path,
+                                                             std::move(pictures));
         edit.attachments = rewritten(edit.attachmentsAfter, [&edit](const std::vector<MatroskaAttachment>& list) {
             return MatroskaAttachmentCodec::encodeAttachmentsPayload(list, edit.attachmentFills);
         });

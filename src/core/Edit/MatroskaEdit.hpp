@@ -78,6 +78,11 @@ struct MatroskaEdit {
     // attachments throws.
     [[nodiscard]] static MatroskaEdit plan(const MediaMetadata& metadata, const TagWriteOptions& options,
                                            const MatroskaFile& mkv, const std::filesystem::path& path);
+    // The same with the pictures already rendered (MatroskaAttachmentCodec::renderPictures
+    // of the same metadata and options), used only where the attachments are rewritten.
+    [[nodiscard]] static MatroskaEdit plan(const MediaMetadata& metadata, const TagWriteOptions& options,
+                                           const MatroskaFile& mkv, const std::filesystem::path& path,
+                                           MatroskaAttachmentCodec::RenderedPictures pictures);
 
     // Nothing of the file changes.
     [[nodiscard]] bool isEmpty() const noexcept;

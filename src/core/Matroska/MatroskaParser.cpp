@@ -547,15 +547,16 @@ std::optional<std::uint64_t> jumpOverClusters(WalkState& state, std::uint64_t fi
     return *last;
 }
 
-// Starts reading the headers of the Clusters after the first that the Cues list,
-// so that a walk over a file that is not cached does not wait for each in turn.
-void readAheadCuedClusters(WalkState& state, const FileHandle& handle, std::uint64_t firstCluster) {
+// The headers of the Clusters after the first that the Cues list, in file
+// order: read ahead, so that a walk over a file that is not cached does not
+// wait for each in turn.
+std::vector<std::uint64_t> cuedClusterHeaders(WalkState& state, std::uint64_t firstCluster) {
     std::vector<std::uint64_t> positions;
     try {
         const std::vector<SeekEntry> entries =
             entriesIncludingChainedSeekHeads(state.reader, state.file.seekHeads, state.dataStart, state.segmentEnd);
         const auto cuesPayload = readCuesPayload(state, entries);
-        if (!cuesPayload) return;
+        if (!cuesPayload) return {};
         forEachCuedClusterPosition(*cuesPayload, [&](std::uint64_t relative) {
             const auto at = checkedAdd(state.dataStart, relative);
             if (at && firstCluster < *at && *at < state.segmentEnd) positions.push_back(*at);
@@ -563,11 +564,11 @@ void readAheadCuedClusters(WalkState& state, const FileHandle& handle, std::uint
     } catch (const MatroskaError&) {
         // Only a hint: Cues that cannot be read leave the walk as it would have been
         // without them, and the walk reports whatever fails where it reads.
-        return;
+        return {};
     }
     std::sort(positions.begin(), positions.end());
     positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
-    for (const std::uint64_t position : positions) ReadAhead::willNeed(handle, position, maxHeaderLength);
+    return positions;
 }
 
 // The Clusters an earlier walk found from the one at the element's offset on,
@@ -679,6 +680,9 @@ MatroskaFile parse(FileHandle& handle, const std::filesystem::path& path, Cluste
         .reader = reader, .dataStart = segment->dataOffset(), .segmentEnd = segment->endOffset, .file = file};
     const std::uint64_t total = state.segmentEnd - state.dataStart;
 
+    // The read-ahead of the Cluster headers goes on while the walk reads, ahead
+    // of it, until its hints are given or the walk ends.
+    std::optional<ReadAhead::InBackground> readAhead;
     position = state.dataStart;
     while (position < state.segmentEnd && state.segmentEnd - position >= 2) {
         auto element = readElementHeader(reader, position, state.segmentEnd);
@@ -711,7 +715,9 @@ MatroskaFile parse(FileHandle& handle, const std::filesystem::path& path, Cluste
         }
         if (element->id == MatroskaID::cluster && scan == ClusterScan::everyCluster && file.clusterRanges.empty() &&
             earlier == nullptr) {
-            readAheadCuedClusters(state, handle, position);
+            if (auto headers = cuedClusterHeaders(state, position); !headers.empty()) {
+                readAhead.emplace(handle, std::move(headers), maxHeaderLength);
+            }
         }
         if (element->id == MatroskaID::cluster && scan == ClusterScan::fromCues && file.clusterRanges.empty()) {
             if (const auto last = jumpOverClusters(state, position)) {

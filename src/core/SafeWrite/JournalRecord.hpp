@@ -2,7 +2,9 @@
 
 #include "EBML/ByteRange.hpp"
 #include "Platform/Base64.hpp"
+#include "Platform/SHA256.hpp"
 #include "Platform/UUID.hpp"
+#include "SafeWrite/JournalText.hpp"
 
 #include <chrono>
 #include <cstdint>
@@ -30,14 +32,45 @@ struct JournalPiece {
     bool operator==(const JournalPiece&) const = default;
 };
 
+// Original bytes that the journal file holds and the record does not, so that
+// no large range stands in memory: the Base64 text of each block of
+// blockLength bytes (the last may be shorter) and its SHA-256, which every read
+// of the block is checked against. A record that is still to be written knows
+// only their length: they are then read from the file the write changes.
+struct JournalStoredBytes {
+    static constexpr std::uint64_t blockLength = 786'432;
+
+    std::uint64_t length = 0;
+    // Where each block's text starts in the journal file; the last one's ends at textEnd.
+    std::vector<std::uint64_t> blockStarts;
+    std::uint64_t textEnd = 0;
+    std::vector<SHA256::Digest> blockDigests;
+
+    [[nodiscard]] bool isWritten() const noexcept { return !blockStarts.empty() || length == 0; }
+    // The block's text in the journal file.
+    [[nodiscard]] ByteRange blockText(std::size_t block) const noexcept {
+        return {.start = blockStarts[block], .end = block + 1 < blockStarts.size() ? blockStarts[block + 1] : textEnd};
+    }
+
+    bool operator==(const JournalStoredBytes&) const = default;
+};
+
 // One byte range of a file as it was before a write, and what the write leaves there.
 struct JournalByteRange {
     std::uint64_t offset = 0;
     Bytes originalBytes;
-    std::optional<Bytes> plannedBytes; // the same length as originalBytes
+    std::optional<Bytes> plannedBytes; // the same length as the original bytes
     // What the write leaves, in pieces, where plannedBytes would repeat a large
-    // run; absent in journals read back, where the pieces are made plannedBytes.
+    // run (zeros, or bytes the journal holds already).
     std::optional<std::vector<JournalPiece>> plannedPieces;
+    // The original bytes when they stay in the journal file; originalBytes is then empty.
+    std::optional<JournalStoredBytes> storedOriginal;
+
+    [[nodiscard]] std::uint64_t originalLength() const noexcept {
+        return storedOriginal ? storedOriginal->length : originalBytes.size();
+    }
+    // The length of what the write leaves; absent when the range does not say.
+    [[nodiscard]] std::optional<std::uint64_t> plannedLength() const noexcept;
 
     bool operator==(const JournalByteRange&) const = default;
 };
@@ -46,7 +79,7 @@ struct JournalByteRange {
 struct JournalPlannedBytes {
     std::uint64_t offset = 0;
     Bytes bytes;
-    // The bytes in pieces instead, as for a range; absent in journals read back.
+    // The bytes in pieces instead, as for a range.
     std::optional<std::vector<JournalPiece>> pieces;
 
     [[nodiscard]] std::uint64_t length() const noexcept {
@@ -95,24 +128,45 @@ struct JournalRecord {
     // key with "Bytes" added, as its bytes. Throws MatroskaError::encodingError.
     [[nodiscard]] std::string encoded() const;
     // The same text handed out in pieces of bounded size, so that a journal of
-    // large ranges is written without its whole text in memory.
+    // large ranges is written without its whole text in memory. Throws
+    // MatroskaError::encodingError for original bytes the record leaves in a file.
     void encode(const std::function<void(std::string_view)>& write) const;
-    // The bytes at the file position as the record says the file held them
-    // before the write, from its ranges and cut-off tail; false when they do
-    // not hold all of them.
-    [[nodiscard]] bool originalBytesAt(std::uint64_t position, std::span<std::uint8_t> into) const;
+    // The same for a record about to be written, whose stored original bytes
+    // are read through original (from the file before the write) a block at a
+    // time: each range's storedOriginal learns where its blocks' text went and
+    // their digests.
+    void encodeStoring(const std::function<void(std::string_view)>& write,
+                       const std::function<void(std::uint64_t position, std::span<std::uint8_t> into)>& original);
+    // Whether the ranges and the cut-off tail hold the original bytes of every
+    // position of the range.
+    [[nodiscard]] bool holdsOriginal(ByteRange range) const;
     // Reads a journal file's text strictly: a missing required key, a value of the
-    // wrong type, bad Base64, a date in another form, a bad UUID or a fingerprint
-    // range whose start lies after its end throws MatroskaError::ioError. Keys of
+    // wrong type, bad Base64, a date in another form, a bad UUID, a fingerprint
+    // range whose start lies after its end, or pieces that do not fill their range
+    // or copy bytes the journal does not hold throw MatroskaError::ioError. Keys of
     // other names are ignored; null counts as absent for optional keys. The
     // checksum is not looked at here (see checksumMatches).
     [[nodiscard]] static JournalRecord decoded(std::string_view text);
+
+    // A journal file read as decoded reads its text, and whether its checksum
+    // matches, in bounded memory: original bytes whose text is longer than
+    // longerThan stay in the file (storedOriginal), checked once here block by
+    // block; other long strings are read whole. Throws as decoded does, and
+    // FileError when the file cannot be read. (A small longerThan lets tests
+    // reach the file's paths with small journals.)
+    struct FromFile;
+    [[nodiscard]] static FromFile read(FileHandle& journalFile, std::uint64_t longerThan = JournalText::setAsideLength);
     // Whether a journal file's text is as it was written: true when its checksum
     // matches the bytes before it, or when it has none (journals of versions
     // before the checksum); false for a checksum that differs or is malformed.
     [[nodiscard]] static bool checksumMatches(std::string_view text);
 
     bool operator==(const JournalRecord&) const = default;
+};
+
+struct JournalRecord::FromFile {
+    JournalRecord record;
+    bool checksumMatches = false;
 };
 
 // The ISO 8601 form of the journal files: YYYY-MM-DDThh:mm:ssZ, in UTC.

@@ -275,6 +275,10 @@ private:
     // The last look at the file, the patches, verification and the journal's
     // retirement, with the rollback of any failure among them.
     void applyJournaled(Run& run) const;
+    // Refuses a file changed since it was read, retiring the journal nothing was patched under.
+    void lastLookBeforeApply(Run& run) const;
+    // Reads the written file back and checks it against the plan.
+    void verify(Run& run, const OriginalBytes& original) const;
     void rollBack(Run& run, const std::string& reason, const std::string& detail) const;
 
     // Refuses a copy over the file itself (by any path or link to it) and over a

@@ -43,6 +43,21 @@ struct Placement {
     std::vector<BytePatch> patches;
     std::uint64_t appendOffset = 0;
 
+    // The slots to try for an element of n bytes, in order: the one that starts
+    // at the preferred offset when it is long enough, then every slot in turn.
+    [[nodiscard]] std::vector<std::size_t> slotOrder(std::optional<std::uint64_t> preferredOffset,
+                                                     std::uint64_t n) const {
+        std::vector<std::size_t> order;
+        const auto preferred = std::find_if(slots.begin(), slots.end(), [&](const ByteRange& slot) {
+            return preferredOffset && slot.start == *preferredOffset && slot.length() >= n;
+        });
+        if (preferred != slots.end()) order.push_back(static_cast<std::size_t>(preferred - slots.begin()));
+        for (std::size_t i = 0; i < slots.size(); ++i) {
+            if (order.empty() || order.front() != i) order.push_back(i);
+        }
+        return order;
+    }
+
     // Places one element and returns its offset: in the preferred slot when one
     // starts there and is long enough, else in the first slot it fits, else at the end.
     std::uint64_t place(std::uint32_t id, const Bytes& payload, std::optional<std::uint64_t> preferredOffset,
@@ -55,20 +70,7 @@ struct Placement {
         Bytes encoded = EBMLCodec::encodeElement(id, body);
         const std::uint64_t n = encoded.size();
 
-        std::vector<std::size_t> order;
-        if (preferredOffset) {
-            for (std::size_t i = 0; i < slots.size(); ++i) {
-                if (slots[i].start == *preferredOffset && slots[i].length() >= n) {
-                    order.push_back(i);
-                    break;
-                }
-            }
-        }
-        for (std::size_t i = 0; i < slots.size(); ++i) {
-            if (order.empty() || order.front() != i) order.push_back(i);
-        }
-
-        for (const std::size_t index : order) {
+        for (const std::size_t index : slotOrder(preferredOffset, n)) {
             ByteRange& slot = slots[index];
             const std::uint64_t length = slot.length();
             const std::uint64_t start = slot.start;
@@ -118,19 +120,7 @@ struct Placement {
         const int width = EBMLCodec::minimalDataSizeWidth(payloadLength);
         const std::uint64_t n = EBMLCodec::encodeElementID(id).size() + static_cast<std::uint64_t>(width) + payloadLength;
 
-        std::vector<std::size_t> order;
-        if (preferredOffset) {
-            for (std::size_t i = 0; i < slots.size(); ++i) {
-                if (slots[i].start == *preferredOffset && slots[i].length() >= n) {
-                    order.push_back(i);
-                    break;
-                }
-            }
-        }
-        for (std::size_t i = 0; i < slots.size(); ++i) {
-            if (order.empty() || order.front() != i) order.push_back(i);
-        }
-        for (const std::size_t index : order) {
+        for (const std::size_t index : slotOrder(preferredOffset, n)) {
             ByteRange& slot = slots[index];
             const std::uint64_t length = slot.length();
             const std::uint64_t start = slot.start;

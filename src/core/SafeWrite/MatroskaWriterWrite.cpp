@@ -1,17 +1,21 @@
 #include "EBML/MatroskaError.hpp"
 #include "EBML/MatroskaID.hpp"
+#include "Edit/MatroskaAttachmentCodec.hpp"
 #include "Edit/MatroskaEdit.hpp"
 #include "Matroska/FileRanges.hpp"
 #include "Matroska/LayoutProof.hpp"
 #include "Matroska/MatroskaParser.hpp"
 #include "Platform/FileError.hpp"
 #include "Platform/FileSystemCalls.hpp"
+#include "SafeWrite/JournalReader.hpp"
 #include "SafeWrite/MatroskaWriter.hpp"
 #include "SafeWrite/WriteProgressEmitter.hpp"
 
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <future>
+#include <system_error>
 
 namespace tessary {
 namespace {
@@ -107,6 +111,8 @@ struct MatroskaWriter::Run {
     std::optional<WrittenParts> writtenParts;
     std::optional<RollbackJournal::CreatedJournal> journal;
     MatroskaFile parsedAfterWrite;
+    // The pictures, rendered on a worker while the file is read; none when they are rendered with the plan.
+    std::future<MatroskaAttachmentCodec::RenderedPictures> pictures;
 
     void reach(WriteStep step) const {
         if (request.testStepHook) request.testStepHook({.step = step});
@@ -167,6 +173,17 @@ MatroskaWriteResult MatroskaWriter::write(const MediaMetadata& metadata, const W
     if (run.newCopy) {
         run.destination = request.copyDestinationURL ? *request.copyDestinationURL : defaultCopyURL(request.url);
         refuseCopyOnto(request.url, run.destination);
+    }
+    // The pictures need only the metadata: rendered on a worker while the file
+    // is read, they are ready when the plan needs them.
+    if (request.options.writeEmbeddedArtwork && MatroskaEdit::isRequested(metadata, request.options)) {
+        try {
+            run.pictures = std::async(std::launch::async, [&metadata, &options = request.options] {
+                return MatroskaAttachmentCodec::renderPictures(metadata, options);
+            });
+        } catch (const std::system_error&) {
+            // No worker to be had: the plan renders them itself.
+        }
     }
     recover(run);
     if (run.newCopy) copy(run);
@@ -248,7 +265,9 @@ void MatroskaWriter::readStructure(Run& run) const {
 
 void MatroskaWriter::plan(Run& run) const {
     run.reach(WriteStep::plan);
-    run.edit = MatroskaEdit::plan(run.metadata, run.request.options, run.mkv, run.destination);
+    run.edit = run.pictures.valid()
+                   ? MatroskaEdit::plan(run.metadata, run.request.options, run.mkv, run.destination, run.pictures.get())
+                   : MatroskaEdit::plan(run.metadata, run.request.options, run.mkv, run.destination);
     run.protectedRanges = protectedRangesFor(run.mkv, run.edit);
     run.patches = planInPlacePatches(run.mkv, {.protectedRanges = run.protectedRanges,
                                                .info = infoChange(run.mkv, run.edit.title),
@@ -293,57 +312,20 @@ void MatroskaWriter::writeJournal(Run& run) const {
 
 void MatroskaWriter::applyJournaled(Run& run) const {
     const RollbackJournal::CreatedJournal& journal = *run.journal;
-    // The last look before the first byte changes: a file that grew or changed
-    // since it was read (still being recorded or downloaded) is left as it is.
-    try {
-        run.reach(WriteStep::apply);
-        run.enter(Stage::applyingPatches());
-        requireUnchanged(run.baseline, run.destination, run.mkv.fileSize);
-    } catch (...) {
-        try {
-            journal_.retireJournal(journal.journalURL);
-        } catch (const std::exception&) {
-            // Nothing was patched, so a journal left here is one that recovery
-            // finds nothing to undo in; the refusal is what the caller must hear.
-        }
-        RollbackJournal::finish(journal.record);
-        throw;
-    }
+    lastLookBeforeApply(run);
     // What the patches copy (a large attachment moved with its element) comes
-    // from the journal's original bytes, since the patches overwrite them.
-    const JournalRecord& record = journal.record;
-    const OriginalBytes original = [&record](std::uint64_t position, std::span<std::uint8_t> into) {
-        if (!record.originalBytesAt(position, into)) {
+    // from the journal's original bytes, since the patches overwrite them; large
+    // ones are read back from the journal file a block at a time.
+    JournalReader fromJournal(journal.record, journal.journalURL);
+    const OriginalBytes original = [&fromJournal](std::uint64_t position, std::span<std::uint8_t> into) {
+        if (!fromJournal.originalAt(position, into)) {
             throw MatroskaError::encodingError("Bytes a patch copies at offset " + std::to_string(position) +
                                                " are not in the rollback journal");
         }
     };
     try {
         applyPatches(run.patches, run.destination, run.emitter, run.request.testStepHook, &run.baseline, original);
-        run.reach(WriteStep::verify);
-        const MatroskaEdit& edit = run.edit;
-        const bool rewritingTags = !edit.tags.isKeep();
-        const bool rewritingAttachments = !edit.attachments.isKeep();
-        std::optional<ChapterCheck> chapters;
-        if (edit.chaptersWritten) {
-            chapters = ChapterCheck{.written = *edit.chaptersWritten,
-                                    .replacing = edit.replacesChapters,
-                                    .allowedRemovals = edit.removedSkipChapters};
-        }
-        run.parsedAfterWrite = verifyWrittenFile(
-            run.destination, run.mkv,
-            {.clusterScan = run.request.clusterScan,
-             .walkedBeforeWrite = run.walked,
-             .clusterHash = run.clusterHash,
-             .writtenParts = run.writtenParts,
-             .writtenPatches = run.patches.patches,
-             .original = original,
-             .title = titleAfter(run.mkv, edit.title),
-             .tags = rewritingTags ? std::optional(std::span(edit.tagsAfter)) : std::nullopt,
-             .attachments = rewritingAttachments ? std::optional(std::span(edit.attachmentsAfter)) : std::nullopt,
-             .chapters = chapters},
-            run.emitter);
-        checkPlanAgainstWrittenFile(run.patches, run.parsedAfterWrite);
+        verify(run, original);
         // A journal left behind would undo this verified write at the next
         // recovery; when it cannot be removed or defused, the write is undone now.
         run.reach(WriteStep::retireJournal);
@@ -356,6 +338,50 @@ void MatroskaWriter::applyJournaled(Run& run) const {
         rollBack(run, "Writing did not complete cleanly.", "An unknown error occurred.");
     }
     RollbackJournal::finish(journal.record);
+}
+
+void MatroskaWriter::lastLookBeforeApply(Run& run) const {
+    // A file that grew or changed since it was read (still being recorded or
+    // downloaded) is left as it is.
+    try {
+        run.reach(WriteStep::apply);
+        run.enter(Stage::applyingPatches());
+        requireUnchanged(run.baseline, run.destination, run.mkv.fileSize);
+    } catch (...) {
+        try {
+            journal_.retireJournal(run.journal->journalURL);
+        } catch (const std::exception&) {
+            // Nothing was patched, so a journal left here is one that recovery
+            // finds nothing to undo in; the refusal is what the caller must hear.
+        }
+        RollbackJournal::finish(run.journal->record);
+        throw;
+    }
+}
+
+void MatroskaWriter::verify(Run& run, const OriginalBytes& original) const {
+    run.reach(WriteStep::verify);
+    const MatroskaEdit& edit = run.edit;
+    std::optional<ChapterCheck> chapters;
+    if (edit.chaptersWritten) {
+        chapters = ChapterCheck{.written = *edit.chaptersWritten,
+                                .replacing = edit.replacesChapters,
+                                .allowedRemovals = edit.removedSkipChapters};
+    }
+    run.parsedAfterWrite = verifyWrittenFile(
+        run.destination, run.mkv,
+        {.clusterScan = run.request.clusterScan,
+         .walkedBeforeWrite = run.walked,
+         .clusterHash = run.clusterHash,
+         .writtenParts = run.writtenParts,
+         .writtenPatches = run.patches.patches,
+         .original = original,
+         .title = titleAfter(run.mkv, edit.title),
+         .tags = edit.tags.isKeep() ? std::nullopt : std::optional(std::span(edit.tagsAfter)),
+         .attachments = edit.attachments.isKeep() ? std::nullopt : std::optional(std::span(edit.attachmentsAfter)),
+         .chapters = chapters},
+        run.emitter);
+    checkPlanAgainstWrittenFile(run.patches, run.parsedAfterWrite);
 }
 
 void MatroskaWriter::rollBack(Run& run, const std::string& reason, const std::string& detail) const {

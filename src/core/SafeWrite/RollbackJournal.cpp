@@ -61,8 +61,14 @@ bool overlaps(const BytePatch& patch, std::uint64_t start, std::uint64_t end) {
     return std::max(start, patch.offset) < std::min(end, patch.endOffset());
 }
 
+// Original bytes longer than this stay out of memory: they are read from the
+// file into the journal a block at a time, and back from the journal.
+constexpr std::uint64_t heldOriginalLimit = 1 << 20;
+
 // The original and the planned bytes of every patch inside the file as it is.
-// A patch with fills that no other patch overlaps is told in pieces.
+// A patch with fills that no other patch overlaps is told in pieces; the
+// original bytes of a long patch that no other overlaps are only measured,
+// and read when the journal is written.
 std::vector<JournalByteRange> journaledRanges(FileHandle& target, std::span<const BytePatch> patches,
                                               std::uint64_t originalFileSize) {
     const OriginalBytes fromTarget = [&target](std::uint64_t position, std::span<std::uint8_t> into) {
@@ -73,10 +79,21 @@ std::vector<JournalByteRange> journaledRanges(FileHandle& target, std::span<cons
         const std::uint64_t start = patch.offset;
         const std::uint64_t end = std::min(patch.endOffset(), originalFileSize);
         if (start >= end) continue;
-        Bytes original = MatroskaParser::readBytes(target, start, static_cast<std::int64_t>(end - start));
         const bool alone = std::none_of(patches.begin(), patches.end(), [&](const BytePatch& other) {
             return &other != &patch && overlaps(other, start, end);
         });
+        if (alone && end - start > heldOriginalLimit) {
+            JournalByteRange range{.offset = start, .storedOriginal = JournalStoredBytes{.length = end - start}};
+            if (patch.fills.empty()) {
+                const auto first = patch.data.begin();
+                range.plannedBytes = Bytes(first, first + static_cast<std::ptrdiff_t>(end - start));
+            } else {
+                range.plannedPieces = piecesOf(patch, start, end);
+            }
+            ranges.push_back(std::move(range));
+            continue;
+        }
+        Bytes original = MatroskaParser::readBytes(target, start, static_cast<std::int64_t>(end - start));
         if (!patch.fills.empty() && alone) {
             ranges.push_back(
                 {.offset = start, .originalBytes = std::move(original), .plannedPieces = piecesOf(patch, start, end)});
@@ -111,25 +128,51 @@ std::vector<JournalPlannedBytes> plannedAppends(std::span<const BytePatch> patch
     return appends;
 }
 
-// Whether the record holds the original bytes of the whole range.
-bool holdsOriginal(const JournalRecord& record, ByteRange range) {
-    constexpr std::uint64_t piece = 1 << 20;
-    Bytes buffer(static_cast<std::size_t>(std::min(range.length(), piece)));
-    for (std::uint64_t at = range.start; at < range.end; at += piece) {
-        const auto count = static_cast<std::size_t>(std::min(range.end - at, piece));
-        if (!record.originalBytesAt(at, std::span(buffer).first(count))) return false;
-    }
-    return true;
-}
-
 // A copy the record does not hold the original bytes of is written out as
 // bytes instead, read from the file while it is still as it was.
 void settleCopies(JournalRecord& record, FileHandle& target, std::vector<JournalPiece>& pieces) {
     for (JournalPiece& piece : pieces) {
-        if (!piece.copyOf || holdsOriginal(record, *piece.copyOf)) continue;
+        if (!piece.copyOf || record.holdsOriginal(*piece.copyOf)) continue;
         const ByteRange range = *piece.copyOf;
         piece = {.bytes = MatroskaParser::readBytes(target, range.start, static_cast<std::int64_t>(range.length()))};
     }
+}
+
+// The record of the write, its original bytes read from the file while it is
+// unchanged, but for the large ones, which are only measured here.
+JournalRecord recordOf(const RollbackJournal::CreateRequest& request, FileHandle& target) {
+    const std::uint64_t originalFileSize = request.originalFileSize;
+    const std::uint64_t plannedFinalFileSize = request.plannedFinalFileSize;
+    JournalRecord record{.id = UUID::random(),
+                         .targetPath = request.url.string(),
+                         .originalFileSize = originalFileSize,
+                         .clusterSHA256Hex = request.clusterSHA256Hex,
+                         .createdAt = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now())};
+    record.ranges = journaledRanges(target, request.patches, originalFileSize);
+    record.plannedAppends = plannedAppends(request.patches, originalFileSize);
+    record.plannedFinalFileSize = plannedFinalFileSize;
+
+    // Cutting the file short loses bytes no patch covers; they are kept here so
+    // that a rollback brings them back instead of leaving zeros.
+    if (plannedFinalFileSize < originalFileSize) {
+        const std::uint64_t length = originalFileSize - plannedFinalFileSize;
+        record.truncatedTail = JournalByteRange{.offset = plannedFinalFileSize};
+        if (length > heldOriginalLimit) {
+            record.truncatedTail->storedOriginal = JournalStoredBytes{.length = length};
+        } else {
+            record.truncatedTail->originalBytes =
+                MatroskaParser::readBytes(target, plannedFinalFileSize, static_cast<std::int64_t>(length));
+        }
+    }
+
+    // Copies the record cannot restore on its own are spelt out while the file is unchanged.
+    for (JournalByteRange& range : record.ranges) {
+        if (range.plannedPieces) settleCopies(record, target, *range.plannedPieces);
+    }
+    for (JournalPlannedBytes& append : *record.plannedAppends) {
+        if (append.pieces) settleCopies(record, target, *append.pieces);
+    }
+    return record;
 }
 
 } // namespace
@@ -194,51 +237,22 @@ std::string RollbackJournal::temporaryFileName(const UUID& id) { return fileName
 
 RollbackJournal::CreatedJournal RollbackJournal::createJournal(const CreateRequest& request) const {
     const fs::path& url = request.url;
-    const std::uint64_t originalFileSize = request.originalFileSize;
-    const std::optional<std::string>& clusterSHA256Hex = request.clusterSHA256Hex;
-    const std::span<const BytePatch> patches = request.patches;
-    const std::uint64_t plannedFinalFileSize = request.plannedFinalFileSize;
-    const std::vector<ByteRange>& fingerprintRanges = request.fingerprintRanges;
     FileSystemCalls::makeFolders(directoryURL_);
     FileHandle target = FileHandle::openForReading(url);
-
-    JournalRecord record{.id = UUID::random(),
-                         .targetPath = url.string(),
-                         .originalFileSize = originalFileSize,
-                         .clusterSHA256Hex = clusterSHA256Hex,
-                         .createdAt = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now())};
-
-    record.ranges = journaledRanges(target, patches, originalFileSize);
-    record.plannedAppends = plannedAppends(patches, originalFileSize);
-    record.plannedFinalFileSize = plannedFinalFileSize;
-
-    // Cutting the file short loses bytes no patch covers; they are kept here so
-    // that a rollback brings them back instead of leaving zeros.
-    if (plannedFinalFileSize < originalFileSize) {
-        record.truncatedTail = JournalByteRange{
-            .offset = plannedFinalFileSize,
-            .originalBytes = MatroskaParser::readBytes(target, plannedFinalFileSize,
-                                                       static_cast<std::int64_t>(originalFileSize - plannedFinalFileSize))};
-    }
-
-    // Copies the record cannot restore on its own are spelt out while the file is unchanged.
-    for (JournalByteRange& range : record.ranges) {
-        if (range.plannedPieces) settleCopies(record, target, *range.plannedPieces);
-    }
-    for (JournalPlannedBytes& append : *record.plannedAppends) {
-        if (append.pieces) settleCopies(record, target, *append.pieces);
-    }
-
-    if (!fingerprintRanges.empty()) {
-        record.fingerprint = JournalFingerprint{.ranges = fingerprintRanges,
-                                                .sha256 = FileRanges::fileSHA256(url, fingerprintRanges)};
+    JournalRecord record = recordOf(request, target);
+    if (!request.fingerprintRanges.empty()) {
+        record.fingerprint = JournalFingerprint{.ranges = request.fingerprintRanges,
+                                                .sha256 = FileRanges::fileSHA256(url, request.fingerprintRanges)};
     }
     if (const auto volume = volumes_->volumeOf(url)) record.volumePath = VolumeRoot::standardized(*volume).string();
 
     const fs::path journalURL = directoryURL_ / fileName(record.id);
     active().insert(record.id);
     try {
-        active().hold(record.id, writeDurably(record, journalURL));
+        // Large original bytes go from the file into the journal as it is written, a block at a time.
+        active().hold(record.id, writeDurably(record, journalURL, [&target](std::uint64_t position, std::span<std::uint8_t> into) {
+                          MatroskaParser::readInto(target, position, into);
+                      }));
     } catch (...) {
         active().erase(record.id);
         throw;
@@ -246,66 +260,81 @@ RollbackJournal::CreatedJournal RollbackJournal::createJournal(const CreateReque
     return {.record = std::move(record), .journalURL = journalURL};
 }
 
-FileLock RollbackJournal::writeDurably(const JournalRecord& record, const fs::path& journalFile) const {
-    const fs::path temporary = directoryURL_ / temporaryFileName(record.id);
-    // Taken away again when the journal cannot be made; failing that, the
-    // leftover is recovery's to clean up, and the first failure is what counts.
-    const auto removeQuietly = [](const fs::path& path) {
-        try {
-            FileSystemCalls::remove(path);
-        } catch (const FileError&) {
-        }
-    };
+namespace {
+
+// Takes away a journal file that cannot be made whole; failing that, the
+// leftover is recovery's to clean up, and the first failure is what counts.
+void discard(const fs::path& path) {
+    try {
+        FileSystemCalls::remove(path);
+    } catch (const FileError&) {
+    }
+}
+
+// A new temporary journal file, locked before it has content or its final name
+// and until the write ends: the recovery of another process sharing the folder
+// passes it over.
+FileLock createLocked(const fs::path& temporary) {
     std::optional<FileHandle> created;
     try {
         created.emplace(FileHandle::createReplacing(temporary, 0600));
     } catch (const FileError& error) {
         throw MatroskaError::ioError("Could not create journal file: " + error.code().message());
     }
-    // Locked before it has content or its final name, and until the write ends:
-    // the recovery of another process sharing this folder passes it over.
-    std::optional<FileLock> lock;
     try {
-        lock.emplace(FileLock::holding(std::move(*created)));
+        return FileLock::holding(std::move(*created));
     } catch (const FileError& error) {
-        removeQuietly(temporary);
+        discard(temporary);
         throw MatroskaError::ioError("Could not lock journal file: " + error.code().message());
     }
-    {
-        // The writes go through a copy of the descriptor; the lock keeps its own.
-        std::optional<FileHandle> file;
-        try {
-            file.emplace(lock->file().duplicate());
-        } catch (const FileError& error) {
-            removeQuietly(temporary);
-            throw MatroskaError::ioError("Could not create journal file: " + error.code().message());
-        }
-        // Written as it is encoded, so that large ranges never stand whole in memory as text.
-        std::uint64_t written = 0;
-        try {
-            record.encode([&](std::string_view text) {
+}
+
+// The record's text, written as it is encoded so that large ranges never stand
+// whole in memory as text, then synced.
+void writeSynced(const FileLock& lock, JournalRecord& record, const OriginalBytes& original, const fs::path& temporary) {
+    // The writes go through a copy of the descriptor; the lock keeps its own.
+    std::optional<FileHandle> file;
+    try {
+        file.emplace(lock.file().duplicate());
+    } catch (const FileError& error) {
+        discard(temporary);
+        throw MatroskaError::ioError("Could not create journal file: " + error.code().message());
+    }
+    std::uint64_t written = 0;
+    try {
+        record.encodeStoring(
+            [&](std::string_view text) {
                 file->writeAll(written, ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
                 written += text.size();
-            });
-        } catch (const FileError& error) {
-            removeQuietly(temporary);
-            throw MatroskaError::ioError("Failed writing journal: " + error.code().message());
-        } catch (...) {
-            removeQuietly(temporary);
-            throw;
-        }
-        try {
-            file->sync();
-        } catch (const FileError& error) {
-            removeQuietly(temporary);
-            throw MatroskaError::ioError("Failed syncing journal to disk: " + error.code().message());
-        }
+            },
+            original);
+    } catch (const FileError& error) {
+        discard(temporary);
+        throw MatroskaError::ioError("Failed writing journal: " + error.code().message());
+    } catch (...) {
+        discard(temporary);
+        throw;
     }
+    try {
+        file->sync();
+    } catch (const FileError& error) {
+        discard(temporary);
+        throw MatroskaError::ioError("Failed syncing journal to disk: " + error.code().message());
+    }
+}
+
+} // namespace
+
+FileLock RollbackJournal::writeDurably(JournalRecord& record, const fs::path& journalFile,
+                                       const OriginalBytes& original) const {
+    const fs::path temporary = directoryURL_ / temporaryFileName(record.id);
+    FileLock lock = createLocked(temporary);
+    writeSynced(lock, record, original, temporary);
     // Only a complete, synced journal ever carries the name recovery looks for.
     try {
         FileSystemCalls::rename(temporary, journalFile);
     } catch (const FileError& error) {
-        removeQuietly(temporary);
+        discard(temporary);
         throw MatroskaError::ioError("Could not create journal file: " + error.code().message());
     }
     // Without the folder on the disk the journal could vanish in a crash after
@@ -313,10 +342,10 @@ FileLock RollbackJournal::writeDurably(const JournalRecord& record, const fs::pa
     try {
         FileSystemCalls::syncFolder(directoryURL_);
     } catch (const FileError& error) {
-        removeQuietly(journalFile);
+        discard(journalFile);
         throw MatroskaError::ioError("Failed syncing journal folder to disk: " + error.code().message());
     }
-    return std::move(*lock);
+    return lock;
 }
 
 void RollbackJournal::removeJournal(const fs::path& journalFile) const {
@@ -371,6 +400,23 @@ void RollbackJournal::retireJournal(const fs::path& journalFile) const {
 void RollbackJournal::finish(const JournalRecord& record) { active().erase(record.id); }
 
 // A journal text never starts this way, so a mark whose cut was lost still counts.
-bool RollbackJournal::isFinishedMark(std::string_view text) { return text.starts_with(finishedMark); }
+bool RollbackJournal::isFinishedMark(const fs::path& journalFile) {
+    std::string start(finishedMark.size(), '\0');
+    try {
+        FileHandle file = FileHandle::openForReading(journalFile);
+        std::size_t got = 0;
+        while (got < start.size()) {
+            const std::size_t more =
+                file.readAt(got, std::span(reinterpret_cast<std::uint8_t*>(start.data()) + got, start.size() - got));
+            if (more == 0) return false;
+            got += more;
+        }
+    } catch (const FileError& error) {
+        // Opening is part of reading it, to the user.
+        if (error.operation() == "read") throw;
+        throw FileError("read", journalFile, error.code());
+    }
+    return start == finishedMark;
+}
 
 } // namespace tessary

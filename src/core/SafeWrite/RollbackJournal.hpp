@@ -120,6 +120,8 @@ public:
     // Writes the original bytes back (last range first), puts back a cut-off
     // tail, restores the original length, syncs, reads the restored bytes back
     // from the disk and removes the journal (a failing removal is ignored).
+    // Original bytes the record leaves in the journal file are read from it a
+    // piece at a time.
     void rollback(const JournalRecord& record, const std::filesystem::path& journalFile) const;
 
     // Whether the volume the record's file lived on is mounted: its recorded
@@ -133,15 +135,18 @@ public:
     // Whether the file system could be in a state the journaled write left it in:
     // its size between the old and the planned size, every recorded byte either
     // the original or the planned one, the appends' bytes as planned, and a cut-off
-    // tail's bytes the original ones or zero. Reads past the page cache. Throws
-    // when the size or the bytes cannot be read.
-    [[nodiscard]] static bool matchesPlannedWrite(const JournalRecord& record, const std::filesystem::path& path);
+    // tail's bytes the original ones or zero. Reads the file past the page cache,
+    // a piece at a time, and original bytes the record leaves in its journal file
+    // from that file. Throws when the size or the bytes cannot be read.
+    [[nodiscard]] static bool matchesPlannedWrite(const JournalRecord& record, const std::filesystem::path& path,
+                                                  const std::filesystem::path& journalFile = {});
     // Each byte read equals the original or the planned byte at its position.
     [[nodiscard]] static bool bytesMatchEither(ByteView read, ByteView original, ByteView planned);
 
 private:
-    // The text a retired journal that could not be removed is overwritten with.
-    [[nodiscard]] static bool isFinishedMark(std::string_view text);
+    // Whether the journal file starts with the text a retired journal that could
+    // not be removed is overwritten with. Throws the FileError of reading it.
+    [[nodiscard]] static bool isFinishedMark(const std::filesystem::path& journalFile);
     [[nodiscard]] RecoveredJournalSummary recover(const JournalRecord& record,
                                                   const std::filesystem::path& journalFile) const;
     void removeQuietly(const std::filesystem::path& journalFile) const;
@@ -155,7 +160,9 @@ private:
         const std::filesystem::path& journalFile, const std::optional<std::string>& onlyFor);
     // Removes a temporary journal that no write holds any longer.
     static void removeAbandoned(const std::filesystem::path& temporaryFile);
-    [[nodiscard]] FileLock writeDurably(const JournalRecord& record, const std::filesystem::path& journalFile) const;
+    // Stored original bytes are read through original as they are written.
+    [[nodiscard]] FileLock writeDurably(JournalRecord& record, const std::filesystem::path& journalFile,
+                                        const OriginalBytes& original) const;
 
     std::filesystem::path directoryURL_;
     const VolumeRoot* volumes_;

@@ -11,10 +11,12 @@
 #include "Platform/FileLock.hpp"
 #include "Platform/FileSystemCalls.hpp"
 #include "Platform/VolumeRoot.hpp"
+#include "SafeWrite/JournalReader.hpp"
 
 #include <algorithm>
 #include <cerrno>
 #include <exception>
+#include <memory>
 #include <string>
 #include <system_error>
 
@@ -24,13 +26,42 @@ namespace {
 namespace fs = std::filesystem;
 using Outcome = RecoveredJournalSummary::Outcome;
 
-std::uint64_t endOf(std::uint64_t offset, std::size_t length) {
-    return CheckedArithmetic::saturatingAdd(offset, static_cast<std::uint64_t>(length));
+std::uint64_t endOf(std::uint64_t offset, std::uint64_t length) {
+    return CheckedArithmetic::saturatingAdd(offset, length);
 }
 
-std::string readWholeFile(const fs::path& path) {
-    const Bytes bytes = FileSystemCalls::readWholeFile(path);
-    return {bytes.begin(), bytes.end()};
+// The journal file read in bounded memory (its large original bytes stay in
+// it). Opening and looking at it are part of reading it, to the user.
+JournalRecord::FromFile readJournal(const fs::path& path) {
+    try {
+        FileHandle file = FileHandle::openForReading(path);
+        return JournalRecord::read(file);
+    } catch (const FileError& error) {
+        if (error.operation() == "read") throw;
+        throw FileError("read", path, error.code());
+    }
+}
+
+// Hands out a stretch of count bytes in parts of at most one reader piece,
+// each with where it starts in the stretch; stops at the first part visit
+// refuses.
+template <typename Visit>
+bool everyPart(std::uint64_t count, Visit&& visit) {
+    for (std::uint64_t done = 0; done < count; done += JournalReader::pieceLength) {
+        if (!visit(done, static_cast<std::size_t>(std::min(count - done, JournalReader::pieceLength)))) return false;
+    }
+    return true;
+}
+
+// Three buffers of one reader piece, filled before each use and never cleared.
+struct Buffers {
+    std::unique_ptr<std::uint8_t[]> disk{new std::uint8_t[JournalReader::pieceLength]};
+    std::unique_ptr<std::uint8_t[]> original{new std::uint8_t[JournalReader::pieceLength]};
+    std::unique_ptr<std::uint8_t[]> planned{new std::uint8_t[JournalReader::pieceLength]};
+};
+
+void readDisk(FileHandle& handle, std::uint64_t offset, std::span<std::uint8_t> into) {
+    MatroskaParser::readInto(handle, offset, into);
 }
 
 // A file is missing only when the system says so; any other failure to look
@@ -58,45 +89,49 @@ std::optional<std::vector<ByteRange>> presentParts(const JournalRecord& record, 
     const std::uint64_t high = std::max(record.originalFileSize, plannedSize);
     if (size < low || size > high) return std::nullopt;
 
-    const auto presentPart = [size](std::uint64_t offset, std::size_t length) {
+    const auto presentPart = [size](std::uint64_t offset, std::uint64_t length) {
         return ByteRange{.start = offset, .end = std::min(size, endOf(offset, length))};
     };
     std::vector<ByteRange> parts;
     for (const JournalByteRange& range : record.ranges) {
-        if (!range.plannedBytes || range.plannedBytes->size() != range.originalBytes.size()) return std::nullopt;
-        const std::uint64_t end = endOf(range.offset, range.originalBytes.size());
+        if (range.plannedLength() != range.originalLength()) return std::nullopt;
+        const std::uint64_t end = endOf(range.offset, range.originalLength());
         // Inside both the old and the planned file: no state of the write cut it.
         if (size < end && end <= plannedSize) return std::nullopt;
-        if (range.offset < size) parts.push_back(presentPart(range.offset, range.originalBytes.size()));
+        if (range.offset < size) parts.push_back(presentPart(range.offset, range.originalLength()));
     }
     if (record.plannedAppends) {
         for (const JournalPlannedBytes& append : *record.plannedAppends) {
-            if (append.offset < size) parts.push_back(presentPart(append.offset, append.bytes.size()));
+            if (append.offset < size) parts.push_back(presentPart(append.offset, append.length()));
         }
     }
     const auto& tail = record.truncatedTail;
-    if (tail && tail->offset < size) parts.push_back(presentPart(tail->offset, tail->originalBytes.size()));
+    if (tail && tail->offset < size) parts.push_back(presentPart(tail->offset, tail->originalLength()));
     return parts;
-}
-
-Bytes readAt(UncachedReader& reader, std::uint64_t offset, std::uint64_t count) {
-    return MatroskaParser::readBytes(reader.handle(), offset, static_cast<std::int64_t>(count));
 }
 
 // The first recorded range (the truncated tail last) whose bytes on the disk,
 // read past the page cache, differ from its original bytes; null when every
-// one holds them. Throws when the file cannot be read.
-const JournalByteRange* firstChangedRange(const JournalRecord& record, const fs::path& path) {
+// one holds them. Throws when the file or the journal cannot be read.
+const JournalByteRange* firstChangedRange(const JournalRecord& record, const fs::path& path, JournalReader& journal) {
     std::vector<const JournalByteRange*> recorded;
     for (const JournalByteRange& range : record.ranges) recorded.push_back(&range);
     if (record.truncatedTail) recorded.push_back(&*record.truncatedTail);
     std::vector<ByteRange> parts;
     for (const JournalByteRange* range : recorded) {
-        parts.push_back({.start = range->offset, .end = endOf(range->offset, range->originalBytes.size())});
+        parts.push_back({.start = range->offset, .end = endOf(range->offset, range->originalLength())});
     }
     UncachedReader reader(path, parts);
+    Buffers buffers;
     for (const JournalByteRange* range : recorded) {
-        if (readAt(reader, range->offset, range->originalBytes.size()) != range->originalBytes) return range;
+        const bool same = everyPart(range->originalLength(), [&](std::uint64_t from, std::size_t count) {
+            const std::span<std::uint8_t> disk(buffers.disk.get(), count);
+            const std::span<std::uint8_t> original(buffers.original.get(), count);
+            readDisk(reader.handle(), range->offset + from, disk);
+            journal.original(*range, from, original);
+            return std::equal(disk.begin(), disk.end(), original.begin());
+        });
+        if (!same) return range;
     }
     return nullptr;
 }
@@ -104,14 +139,14 @@ const JournalByteRange* firstChangedRange(const JournalRecord& record, const fs:
 // Whether the file already holds its original length and every recorded byte,
 // read from the disk: the write changed nothing, or its undoing is complete.
 // A file that cannot be read this way counts as changed.
-bool holdsOriginal(const JournalRecord& record, const fs::path& path) {
+bool holdsOriginal(const JournalRecord& record, const fs::path& path, JournalReader& journal) {
     try {
         if (FileSystemCalls::status(path).size != record.originalFileSize) return false;
     } catch (const FileError&) {
         return false;
     }
     try {
-        return firstChangedRange(record, path) == nullptr;
+        return firstChangedRange(record, path, journal) == nullptr;
     } catch (const std::exception&) {
         return false;
     }
@@ -121,40 +156,20 @@ bool holdsOriginal(const JournalRecord& record, const fs::path& path) {
 // nobody), someone else alone (a program still recording the file), or both.
 enum class AddedBy { thisWrite, others, both };
 
-// Whether the file holds the append's planned bytes from start to end; an
-// append told in pieces (a write's own record) is compared piece by piece.
-bool holdsAppend(const JournalRecord& record, const JournalPlannedBytes& append, FileHandle& handle,
-                 std::uint64_t start, std::uint64_t end) {
-    if (!append.pieces) {
-        const Bytes read = MatroskaParser::readBytes(handle, start, static_cast<std::int64_t>(end - start));
-        return std::equal(read.begin(), read.end(), append.bytes.begin() + static_cast<std::ptrdiff_t>(start - append.offset));
-    }
-    constexpr std::uint64_t pieceSize = 1 << 20;
-    Bytes expected;
-    std::uint64_t position = append.offset;
-    for (const JournalPiece& piece : *append.pieces) {
-        const std::uint64_t from = std::max(start, position);
-        const std::uint64_t to = std::min(end, position + piece.length());
-        for (std::uint64_t at = from; at < to; at += pieceSize) {
-            const auto count = static_cast<std::size_t>(std::min(to - at, pieceSize));
-            const std::uint64_t inPiece = at - position;
-            if (piece.bytes) {
-                const auto first = piece.bytes->begin() + static_cast<std::ptrdiff_t>(inPiece);
-                expected.assign(first, first + static_cast<std::ptrdiff_t>(count));
-            } else if (piece.copyOf) {
-                expected.resize(count);
-                if (!record.originalBytesAt(piece.copyOf->start + inPiece, expected)) return false;
-            } else {
-                expected.assign(count, 0);
-            }
-            if (MatroskaParser::readBytes(handle, at, static_cast<std::int64_t>(count)) != expected) return false;
-        }
-        position += piece.length();
-    }
-    return true;
+// Whether the file holds the append's planned bytes from start to end,
+// compared a piece at a time.
+bool holdsAppend(const JournalPlannedBytes& append, FileHandle& handle, std::uint64_t start, std::uint64_t end,
+                 JournalReader& journal, Buffers& buffers) {
+    return everyPart(end - start, [&](std::uint64_t from, std::size_t count) {
+        const std::span<std::uint8_t> disk(buffers.disk.get(), count);
+        const std::span<std::uint8_t> planned(buffers.planned.get(), count);
+        readDisk(handle, start + from, disk);
+        journal.planned(append, start - append.offset + from, planned);
+        return std::equal(disk.begin(), disk.end(), planned.begin());
+    });
 }
 
-AddedBy addedBy(const JournalRecord& record, const fs::path& path, std::uint64_t size) {
+AddedBy addedBy(const JournalRecord& record, const fs::path& path, std::uint64_t size, JournalReader& journal) {
     const std::uint64_t oldEnd = record.originalFileSize;
     if (size <= oldEnd) return AddedBy::thisWrite;
     std::vector<const JournalPlannedBytes*> appends;
@@ -163,6 +178,7 @@ AddedBy addedBy(const JournalRecord& record, const fs::path& path, std::uint64_t
     }
     std::sort(appends.begin(), appends.end(), [](const auto* a, const auto* b) { return a->offset < b->offset; });
     FileHandle handle = FileHandle::openForReading(path);
+    Buffers buffers;
     bool someOwn = false;
     bool allOwn = true;
     std::uint64_t reached = oldEnd;
@@ -171,7 +187,7 @@ AddedBy addedBy(const JournalRecord& record, const fs::path& path, std::uint64_t
         const std::uint64_t end = std::min(endOf(append->offset, append->length()), size);
         if (start >= end) continue;
         if (start > reached) allOwn = false;
-        const bool own = holdsAppend(record, *append, handle, start, end);
+        const bool own = holdsAppend(*append, handle, start, end, journal, buffers);
         someOwn = someOwn || own;
         allOwn = allOwn && own;
         reached = std::max(reached, end);
@@ -179,6 +195,79 @@ AddedBy addedBy(const JournalRecord& record, const fs::path& path, std::uint64_t
     if (allOwn && reached >= size) return AddedBy::thisWrite;
     return someOwn ? AddedBy::both : AddedBy::others;
 }
+
+// The file's bytes, read past the page cache a piece at a time, against the
+// original and planned bytes of a journaled write.
+class PlannedWriteComparison {
+public:
+    PlannedWriteComparison(const JournalRecord& record, const fs::path& path, const fs::path& journalFile,
+                           std::uint64_t size, const std::vector<ByteRange>& parts)
+        : record_(record), size_(size), reader_(path, parts), journal_(record, journalFile) {}
+
+    // Every recorded byte is the original or the planned one.
+    bool rangesMatch() {
+        for (const JournalByteRange& range : record_.ranges) {
+            const bool matches = everyPart(present(range.offset, range.originalLength()), [&](std::uint64_t from, std::size_t count) {
+                const std::span<std::uint8_t> original(buffers_.original.get(), count);
+                const std::span<std::uint8_t> planned(buffers_.planned.get(), count);
+                journal_.original(range, from, original);
+                journal_.planned(range, from, planned);
+                return RollbackJournal::bytesMatchEither(disk(range.offset + from, count), original, planned);
+            });
+            if (!matches) return false;
+        }
+        return true;
+    }
+
+    // The appends' bytes are as planned.
+    bool appendsMatch() {
+        if (!record_.plannedAppends) return true;
+        for (const JournalPlannedBytes& append : *record_.plannedAppends) {
+            const bool matches = everyPart(present(append.offset, append.length()), [&](std::uint64_t from, std::size_t count) {
+                const std::span<std::uint8_t> planned(buffers_.planned.get(), count);
+                journal_.planned(append, from, planned);
+                const std::span<std::uint8_t> read = disk(append.offset + from, count);
+                return std::equal(read.begin(), read.end(), planned.begin());
+            });
+            if (!matches) return false;
+        }
+        return true;
+    }
+
+    // The write never touches the tail before cutting it; a rollback cut short
+    // while putting it back leaves zeros where the file grew again.
+    bool tailMatches() {
+        if (!record_.truncatedTail) return true;
+        const JournalByteRange& tail = *record_.truncatedTail;
+        return everyPart(present(tail.offset, tail.originalLength()), [&](std::uint64_t from, std::size_t count) {
+            const std::span<std::uint8_t> original(buffers_.original.get(), count);
+            journal_.original(tail, from, original);
+            const std::span<std::uint8_t> read = disk(tail.offset + from, count);
+            for (std::size_t i = 0; i < count; ++i) {
+                if (read[i] != original[i] && read[i] != 0) return false;
+            }
+            return true;
+        });
+    }
+
+private:
+    // The length of the stretch from the offset that the file still holds.
+    [[nodiscard]] std::uint64_t present(std::uint64_t offset, std::uint64_t length) const {
+        return offset >= size_ ? 0 : std::min(size_, endOf(offset, length)) - offset;
+    }
+
+    std::span<std::uint8_t> disk(std::uint64_t offset, std::size_t count) {
+        const std::span<std::uint8_t> read(buffers_.disk.get(), count);
+        readDisk(reader_.handle(), offset, read);
+        return read;
+    }
+
+    const JournalRecord& record_;
+    std::uint64_t size_;
+    UncachedReader reader_;
+    JournalReader journal_;
+    Buffers buffers_;
+};
 
 } // namespace
 
@@ -227,23 +316,22 @@ std::optional<RecoveredJournalSummary> RollbackJournal::recoverEntry(const std::
     if (!lock) return writtenElsewhere(entry, onlyFor);
     if (!lock->stillNames(entry)) return std::nullopt; // its write finished and removed it since the listing
 
-    JournalRecord record;
-    std::string text;
+    JournalRecord::FromFile read;
     try {
-        text = readWholeFile(entry);
-        if (isFinishedMark(text)) {
+        if (isFinishedMark(entry)) {
             removeQuietly(entry);
             return std::nullopt;
         }
-        record = JournalRecord::decoded(text);
+        read = readJournal(entry);
     } catch (const std::exception& failure) {
         if (onlyFor) return std::nullopt;
         return RecoveredJournalSummary{
             .targetPath = name, .outcome = Outcome::failed, .errorMessage = describe(failure).sentence};
     }
+    const JournalRecord& record = read.record;
     if (onlyFor && record.targetPath != *onlyFor) return std::nullopt;
     if (active().contains(record.id)) return std::nullopt;
-    if (!JournalRecord::checksumMatches(text)) {
+    if (!read.checksumMatches) {
         const auto damaged = MatroskaError::ioError(
             "The rollback journal is not valid: its checksum does not match its content");
         return RecoveredJournalSummary{
@@ -258,7 +346,7 @@ std::optional<RecoveredJournalSummary> RollbackJournal::writtenElsewhere(const f
     if (!onlyFor) return std::nullopt;
     JournalRecord record;
     try {
-        record = JournalRecord::decoded(readWholeFile(journalFile));
+        record = readJournal(journalFile).record;
     } catch (const std::exception&) {
         return std::nullopt; // gone or unreadable: as with any journal, nothing for a path
     }
@@ -304,7 +392,7 @@ RecoveredJournalSummary RollbackJournal::recover(const JournalRecord& record, co
         }
     }
     try {
-        if (!matchesPlannedWrite(record, url)) {
+        if (!matchesPlannedWrite(record, url, journalFile)) {
             removeQuietly(journalFile);
             return summary(Outcome::savedAgainSince);
         }
@@ -341,61 +429,28 @@ bool RollbackJournal::bytesMatchEither(ByteView read, ByteView original, ByteVie
     return true;
 }
 
-bool RollbackJournal::matchesPlannedWrite(const JournalRecord& record, const fs::path& path) {
+bool RollbackJournal::matchesPlannedWrite(const JournalRecord& record, const fs::path& path,
+                                          const fs::path& journalFile) {
     if (!record.plannedFinalFileSize) return true;
-    const std::uint64_t plannedSize = *record.plannedFinalFileSize;
-
     std::uint64_t size = 0;
     try {
         size = FileSystemCalls::status(path).size;
     } catch (const FileError& error) {
         throw MatroskaError::ioError("Could not read file size: " + error.code().message());
     }
-    const auto parts = presentParts(record, size, plannedSize);
+    const auto parts = presentParts(record, size, *record.plannedFinalFileSize);
     if (!parts) return false;
-    const auto presentPart = [size](std::uint64_t offset, std::size_t length) {
-        return ByteRange{.start = offset, .end = std::min(size, endOf(offset, length))};
-    };
-    const std::vector<JournalPlannedBytes> noAppends;
-    const auto& appends = record.plannedAppends ? *record.plannedAppends : noAppends;
-    const JournalByteRange* tail = record.truncatedTail ? &*record.truncatedTail : nullptr;
-
-    UncachedReader reader(path, *parts);
-    for (const JournalByteRange& range : record.ranges) {
-        if (range.offset >= size) continue;
-        const ByteRange part = presentPart(range.offset, range.originalBytes.size());
-        if (part.isEmpty()) continue;
-        if (!bytesMatchEither(readAt(reader, part.start, part.length()), range.originalBytes, *range.plannedBytes)) {
-            return false;
-        }
-    }
-    for (const JournalPlannedBytes& append : appends) {
-        if (append.offset >= size) continue;
-        const ByteRange part = presentPart(append.offset, append.bytes.size());
-        if (part.isEmpty()) continue;
-        const Bytes read = readAt(reader, part.start, part.length());
-        if (!std::equal(read.begin(), read.end(), append.bytes.begin())) return false;
-    }
-    // The write never touches the tail before cutting it; a rollback cut short
-    // while putting it back leaves zeros where the file grew again.
-    if (tail != nullptr && tail->offset < size) {
-        const ByteRange part = presentPart(tail->offset, tail->originalBytes.size());
-        if (!part.isEmpty()) {
-            const Bytes read = readAt(reader, part.start, part.length());
-            for (std::size_t i = 0; i < read.size(); ++i) {
-                if (read[i] != tail->originalBytes[i] && read[i] != 0) return false;
-            }
-        }
-    }
-    return true;
+    PlannedWriteComparison compared(record, path, journalFile, size, *parts);
+    return compared.rangesMatch() && compared.appendsMatch() && compared.tailMatches();
 }
 
 void RollbackJournal::rollback(const JournalRecord& record, const fs::path& journalFile) const {
     const fs::path url = record.targetPath;
+    JournalReader journal(record, journalFile);
     // Nothing to undo (the write failed before its first byte, say): the file
     // need not be opened for writing, and one that may not be written is no
     // failed rollback. It is only synced, as an undoing would be.
-    if (holdsOriginal(record, url)) {
+    if (holdsOriginal(record, url, journal)) {
         FileHandle handle = FileHandle::openForReading(url);
         try {
             handle.sync();
@@ -412,11 +467,23 @@ void RollbackJournal::rollback(const JournalRecord& record, const fs::path& jour
     AddedBy added = AddedBy::thisWrite;
     {
         FileHandle file = FileHandle::openForUpdating(url);
-        if (record.plannedFinalFileSize) added = addedBy(record, url, file.size());
-        for (auto range = record.ranges.rbegin(); range != record.ranges.rend(); ++range) {
-            file.writeAll(range->offset, range->originalBytes);
-        }
-        if (record.truncatedTail) file.writeAll(record.truncatedTail->offset, record.truncatedTail->originalBytes);
+        if (record.plannedFinalFileSize) added = addedBy(record, url, file.size(), journal);
+        // Large original bytes come back from the journal a piece at a time.
+        const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[JournalReader::pieceLength]);
+        const auto restore = [&](const JournalByteRange& range) {
+            if (!range.storedOriginal) {
+                file.writeAll(range.offset, range.originalBytes);
+                return;
+            }
+            everyPart(range.originalLength(), [&](std::uint64_t from, std::size_t count) {
+                const std::span<std::uint8_t> original(buffer.get(), count);
+                journal.original(range, from, original);
+                file.writeAll(range.offset + from, original);
+                return true;
+            });
+        };
+        for (auto range = record.ranges.rbegin(); range != record.ranges.rend(); ++range) restore(*range);
+        if (record.truncatedTail) restore(*record.truncatedTail);
         if (added == AddedBy::thisWrite) file.truncate(record.originalFileSize);
         try {
             file.sync();
@@ -425,7 +492,7 @@ void RollbackJournal::rollback(const JournalRecord& record, const fs::path& jour
         }
     }
 
-    if (const JournalByteRange* changed = firstChangedRange(record, url)) {
+    if (const JournalByteRange* changed = firstChangedRange(record, url, journal)) {
         throw MatroskaError::ioError("Restored bytes at offset " + std::to_string(changed->offset) +
                                      " read back differently");
     }
