@@ -54,8 +54,9 @@ struct LocalNFOSynopses {
     void apply(MediaMetadata& to, const std::set<MetadataFieldKey>& editedFields,
                const std::optional<std::string>& fileSeasonName) const;
 
-    // The parsed document of an NFO file, memoised in the cache under "nfo:" and
-    // its lexical path, absence included. The file is found regardless of letter
+    // The parsed document of an NFO file. The file is read once per cache: its
+    // bytes are memoised under "nfo:" and its lexical path, absence included, and
+    // parsed again for each later asker. The file is found regardless of letter
     // case and read under its listed name; one over XMLDocument::maximumSize is
     // absent.
     [[nodiscard]] static std::shared_ptr<const XMLDocument> document(const std::filesystem::path& path,
