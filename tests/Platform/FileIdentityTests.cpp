@@ -22,6 +22,9 @@ TEST(FileIdentity, LexicalPathResolvesPiecesByTextAlone) {
         {"/a/.../b", "/a/.../b"},
         {"/a/..b/.c", "/a/..b/.c"},
         {"/Media/TV Shows/x.mkv", "/Media/TV Shows/x.mkv"},
+        {"/a/b/.", "/a/b"},
+        {"/a/b/..", "/a"},
+        {"/a/b/", "/a/b"},
     };
     for (const auto& c : cases) EXPECT_EQ(FileIdentity::lexicalPath(c.given), c.lexical) << c.given;
 }

@@ -28,6 +28,14 @@ TEST(Text, ValidatesUTF8) {
     EXPECT_FALSE(Text::isValidUTF8("\xC3"));          // truncated
     EXPECT_FALSE(Text::isValidUTF8("\xED\xA0\x80"));  // surrogate
     EXPECT_FALSE(Text::isValidUTF8("\xC0\xAF"));      // overlong
+    // Long ASCII runs are passed over eight bytes at a time: a fault just before,
+    // at and after each such step must still be seen.
+    for (std::size_t at = 0; at <= 24; ++at) {
+        std::string text(24, 'a');
+        EXPECT_TRUE(Text::isValidUTF8(text.substr(0, at) + "\xC3\xA9" + text)) << at;
+        EXPECT_FALSE(Text::isValidUTF8(text.substr(0, at) + "\xC3" + text)) << at;
+        EXPECT_FALSE(Text::isValidUTF8(text.substr(0, at) + "\xFF")) << at;
+    }
 }
 
 TEST(Text, UsesFullRootCaseMappings) {

@@ -56,6 +56,43 @@ TEST(XMLDocument, StringValuesJoinDescendantTextAndCommentsAreKept) {
     EXPECT_EQ(comment.attribute("n"), std::nullopt);
 }
 
+TEST(XMLDocument, PlainChildPathsSelectWhatTheXPathEngineSelects) {
+    // Plain paths are walked directly; the same steps spelled with their axis go
+    // through the engine. Both must give the same nodes in the same order.
+    const auto document = parse("<!-- before --><a><!-- one --><b>1<b>nested</b></b><c-d.e>2</c-d.e>"
+                                "<x:b>prefixed</x:b><b>3<c>4</c><!-- inner --></b>text<!-- two --><B>upper</B>"
+                                "<b><c>5</c><c>6</c></b></a><!-- after -->");
+    ASSERT_TRUE(document);
+    const struct {
+        const char* plain;
+        const char* spelled;
+    } cases[] = {
+        {"/a/b", "/child::a/child::b"},
+        {"/a/b/c", "/child::a/child::b/child::c"},
+        {"/a/b/b", "/child::a/child::b/child::b"},
+        {"/a/c-d.e", "/child::a/child::c-d.e"},
+        {"/a/comment()", "/child::a/child::comment()"},
+        {"/a/b/comment()", "/child::a/child::b/child::comment()"},
+        {"/comment()", "/child::comment()"},
+        {"/a", "/child::a"},
+        {"/b", "/child::b"},
+        {"/a/B", "/child::a/child::B"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(values(*document, c.plain), values(*document, c.spelled)) << c.plain;
+        const auto plain = document->select(c.plain);
+        const auto spelled = document->select(c.spelled);
+        ASSERT_TRUE(plain && spelled) << c.plain;
+        ASSERT_EQ(plain->size(), spelled->size()) << c.plain;
+        for (std::size_t i = 0; i < plain->size(); ++i) EXPECT_EQ((*plain)[i].kind(), (*spelled)[i].kind()) << c.plain;
+    }
+    EXPECT_EQ(values(*document, "/a/b/c"), (std::vector<std::string>{"4", "5", "6"}));
+    EXPECT_EQ(values(*document, "/a/x:b"), std::vector<std::string>{"prefixed"});
+    // Not plain: left to the engine.
+    EXPECT_EQ(values(*document, "/a/b[2]"), std::vector<std::string>{"34"});
+    EXPECT_EQ(values(*document, "//c"), (std::vector<std::string>{"4", "5", "6"}));
+}
+
 TEST(XMLDocument, TextsComeOutInNFC) {
     // "é" as e and a combining acute, in a text and an attribute.
     const auto document = parse("<a><b n=\"e\xCC\x81\">Caf\x65\xCC\x81</b></a>");

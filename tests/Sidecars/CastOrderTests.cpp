@@ -117,5 +117,35 @@ TEST(CastOrder, KeepingTakesTheArrangedListWithPicturesFromTheCurrentCast) {
     EXPECT_EQ(CastOrder::keeping({}, current), std::vector<CastMember>{});
 }
 
+TEST(CastOrder, LongCastsMatchNamesAsShortOnesDo) {
+    // Long lists are searched through an index of their keys rather than scanned:
+    // the first of equal keys must still win, and every name be found.
+    for (const std::size_t size : {std::size_t{5}, std::size_t{40}, std::size_t{120}}) {
+        std::vector<CastMember> current;
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < size; ++i) {
+            current.push_back(CastMember{.actor = "Actor " + std::to_string(i), .photo = photo(static_cast<std::uint8_t>(i))});
+            names.push_back(" ACTOR " + std::to_string(size - 1 - i)); // the reverse order, by key
+        }
+        // A second member of the first one's key, after it: never the source of a picture.
+        current.push_back(CastMember{.actor = "actor 0", .photo = photo(255)});
+        names.push_back("Actor 1"); // repeated: its first place counts
+
+        const auto reordered = CastOrder::resequence(current, names);
+        ASSERT_EQ(reordered.size(), current.size()) << size;
+        for (std::size_t i = 0; i < size - 1; ++i) EXPECT_EQ(reordered[i].actor, "Actor " + std::to_string(size - 1 - i)) << size;
+        // The two members of equal key keep their order, in the places named members held.
+        EXPECT_EQ(reordered[size - 1].actor, "Actor 0") << size;
+        EXPECT_EQ(reordered[size].actor, "actor 0") << size;
+
+        const auto kept = CastOrder::keeping({CastMember{.actor = "ACTOR 0"}, CastMember{.actor = "Actor " + std::to_string(size - 1)},
+                                              CastMember{.actor = "Nobody"}},
+                                             current);
+        EXPECT_EQ(kept[0].photo, photo(0)) << size;
+        EXPECT_EQ(kept[1].photo, photo(static_cast<std::uint8_t>(size - 1))) << size;
+        EXPECT_EQ(kept[2].photo, std::nullopt) << size;
+    }
+}
+
 } // namespace
 } // namespace tessary

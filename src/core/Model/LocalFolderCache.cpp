@@ -4,6 +4,7 @@
 #include "Platform/Text.hpp"
 
 #include <algorithm>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -13,11 +14,19 @@ namespace fs = std::filesystem;
 
 // An item as the cache sees it: the folder to list (resolved by text alone, as
 // the key is, but with the names as given so that the folder can be opened), the
-// folder's key and the item's own name.
+// folder's key and the item's own name. The folder is kept as text: a path is
+// made of it only when the folder is listed or an item in it handed out.
 struct LocalFolderCache::Place {
-    fs::path folder;
+    std::string folder;
     std::string key;
     std::string name;
+
+    [[nodiscard]] fs::path inFolder(const std::string& listed) const {
+        std::string item = folder;
+        if (!item.ends_with('/')) item += '/';
+        item += listed;
+        return fs::path(std::move(item));
+    }
 };
 
 namespace {
@@ -34,29 +43,39 @@ LocalFolderCache::LocalFolderCache(std::shared_ptr<const FileAccessGateway> file
     : fileGateway_(std::move(fileGateway)) {}
 
 std::optional<LocalFolderCache::Place> LocalFolderCache::place(const fs::path& path) const {
-    fs::path location = path;
-    if (location.is_relative()) {
+    std::optional<fs::path> absolute;
+    if (path.is_relative()) {
         std::error_code error;
-        auto absolute = fs::absolute(path, error);
-        if (!error) location = std::move(absolute);
+        auto made = fs::absolute(path, error);
+        if (!error) absolute = std::move(made);
     }
-    std::vector<std::string> pieces;
-    for (const auto& piece : location) {
-        const std::string& text = piece.native();
-        if (text.empty() || text == "/" || text == ".") continue;
-        if (text == "..") {
+    // Taken apart as text: every file of a batch passes through here.
+    const std::string& text = absolute ? absolute->native() : path.native();
+    std::vector<std::string_view> pieces;
+    for (std::size_t start = 0; start <= text.size();) {
+        std::size_t end = text.find('/', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string_view piece(text.data() + start, end - start);
+        start = end + 1;
+        if (piece.empty() || piece == ".") continue;
+        if (piece == "..") {
             if (!pieces.empty()) pieces.pop_back();
             continue;
         }
-        pieces.push_back(text);
+        pieces.push_back(piece);
     }
     if (pieces.empty()) return std::nullopt;
     Place result;
-    result.name = std::move(pieces.back());
+    result.name = std::string(pieces.back());
     pieces.pop_back();
-    result.folder = "/";
-    for (const auto& piece : pieces) result.folder /= piece;
-    result.key = FileIdentity::lexicalPath(result.folder);
+    std::string folder;
+    for (const auto piece : pieces) {
+        folder += '/';
+        folder += piece;
+    }
+    if (folder.empty()) folder = "/";
+    result.key = FileIdentity::lexicalPath(folder);
+    result.folder = std::move(folder);
     return result;
 }
 
@@ -66,7 +85,7 @@ std::shared_ptr<const LocalFolderCache::Listing> LocalFolderCache::listing(const
         if (const auto found = listings_.find(place.key); found != listings_.end()) return found->second;
     }
     std::shared_ptr<const Listing> made;
-    if (auto names = fileGateway_->names(place.folder)) {
+    if (auto names = fileGateway_->names(fs::path(place.folder))) {
         std::sort(names->begin(), names->end());
         auto listing = std::make_shared<Listing>();
         for (auto& name : *names) (*listing)[FileAccessGateway::foldedName(name)].push_back(std::move(name));
@@ -93,22 +112,23 @@ std::vector<fs::path> LocalFolderCache::matchingItems(const fs::path& path) {
     if (!names) return fileGateway_->fileExists(path) ? std::vector<fs::path>{path} : std::vector<fs::path>{};
     const auto found = names->find(FileAccessGateway::foldedName(item->name));
     if (found == names->end()) return {};
+    if (found->second.size() == 1) return {item->inFolder(found->second.front())};
 
     std::vector<std::string> ordered = found->second;
     std::stable_partition(ordered.begin(), ordered.end(),
                           [&](const std::string& listed) { return sameName(listed, item->name); });
     std::vector<fs::path> result;
     result.reserve(ordered.size());
-    for (const auto& listed : ordered) result.push_back(item->folder / listed);
+    for (const auto& listed : ordered) result.push_back(item->inFolder(listed));
     return result;
 }
 
 std::optional<fs::path> LocalFolderCache::listedItem(const fs::path& path) {
-    const auto matches = matchingItems(path);
+    auto matches = matchingItems(path);
     if (matches.empty()) return std::nullopt;
-    if (matches.size() == 1) return matches.front();
+    if (matches.size() == 1) return std::move(matches.front());
     const auto item = place(path);
-    if (item && sameName(matches.front().filename().native(), item->name)) return matches.front();
+    if (item && sameName(matches.front().filename().native(), item->name)) return std::move(matches.front());
     return std::nullopt;
 }
 

@@ -2,13 +2,37 @@
 
 #include "Platform/Text.hpp"
 
+#include <algorithm>
 #include <string_view>
 #include <system_error>
 #include <unordered_set>
 
 namespace tessary::FileIdentity {
 
+namespace {
+
+// Whether the text is its own key: absolute, all ASCII (so in NFC) and without an
+// empty, "." or ".." piece. Most paths a batch asks about are, so their keys are
+// copied rather than taken apart and put together again.
+bool isOwnKey(std::string_view text) {
+    if (text.size() < 2 || text.front() != '/') return false;
+    if (!std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        return false;
+    }
+    for (std::size_t start = 1;;) {
+        std::size_t end = text.find('/', start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view piece = text.substr(start, end - start);
+        if (piece.empty() || piece == "." || piece == "..") return false;
+        if (end == text.size()) return true;
+        start = end + 1;
+    }
+}
+
+} // namespace
+
 std::string lexicalPath(const std::filesystem::path& path) {
+    if (isOwnKey(path.native())) return path.native();
     std::filesystem::path location = path;
     if (location.is_relative()) {
         // Like a file address made from a relative path. Reads the process's current

@@ -10,6 +10,8 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace tessary::Text {
@@ -52,9 +54,25 @@ std::string trimming(std::string_view text, Pred inSet) {
     return std::string(text.substr(first, last - first));
 }
 
+// How many bytes at the start are ASCII, looked at eight at a time.
+std::size_t asciiPrefixLength(std::string_view text) noexcept {
+    constexpr std::uint64_t highBits = 0x8080808080808080u;
+    std::size_t at = 0;
+    for (; at + sizeof(std::uint64_t) <= text.size(); at += sizeof(std::uint64_t)) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + at, sizeof word);
+        if ((word & highBits) != 0) break;
+    }
+    while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) ++at;
+    return at;
+}
+
 } // namespace
 
 bool isValidUTF8(std::string_view text) noexcept {
+    // Whole documents pass through here, and they are mostly ASCII: that part is
+    // passed over a word at a time.
+    text.remove_prefix(asciiPrefixLength(text));
     const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
     const auto length = static_cast<int32_t>(text.size());
     int32_t i = 0;
@@ -84,9 +102,7 @@ std::string replacingInvalidUTF8(std::string_view text) {
 // For ASCII text the full mappings are the ASCII ones; names and keys are mostly
 // ASCII, and some inputs hold hundreds of thousands of them.
 namespace {
-bool isASCII(std::string_view text) noexcept {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
+bool isASCII(std::string_view text) noexcept { return asciiPrefixLength(text) == text.size(); }
 } // namespace
 
 std::string nfc(std::string_view text) {

@@ -5,6 +5,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 #include <utility>
 
@@ -156,7 +157,7 @@ std::optional<Bytes> decoded(Bytes bytes) {
         break;
     }
     // The parser reads a NUL as the end of its text; XML allows none anyway.
-    if (text && std::find(text->begin(), text->end(), std::uint8_t{0}) != text->end()) return std::nullopt;
+    if (text && !text->empty() && std::memchr(text->data(), 0, text->size()) != nullptr) return std::nullopt;
     return text;
 }
 
@@ -198,6 +199,60 @@ XMLDocument::Node::Kind kindOf(pugi::xml_node_type type) {
         break;
     }
     return XMLDocument::Node::Kind::other;
+}
+
+// A name test the direct walk below answers exactly as XPath does: a plain name
+// without a prefix, which the XPath engine would also compare as it stands.
+bool isPlainName(std::string_view name) {
+    const auto starting = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+    const auto following = [&](char c) { return starting(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; };
+    return !name.empty() && starting(name.front()) && std::all_of(name.begin(), name.end(), following);
+}
+
+// Whether the expression is an absolute path of child steps by name, the last
+// one possibly comment(): the form every NFO reading uses.
+bool isChildPath(std::string_view xpath) {
+    if (!xpath.starts_with('/')) return false;
+    xpath.remove_prefix(1);
+    for (;;) {
+        const std::size_t slash = xpath.find('/');
+        const std::string_view step = xpath.substr(0, slash);
+        if (slash == std::string_view::npos) return isPlainName(step) || step == "comment()";
+        if (!isPlainName(step)) return false;
+        xpath.remove_prefix(slash + 1);
+    }
+}
+
+// Whether the node is named so, without measuring its name first.
+bool isNamed(pugi::xml_node node, std::string_view name) {
+    const char* own = node.name();
+    for (const char c : name) {
+        // No name holds a NUL, and the one asked for may not end before ours does.
+        if (c == '\0' || *own != c) return false;
+        ++own;
+    }
+    return *own == '\0';
+}
+
+// The nodes a child path selects under the parent, walked directly rather than
+// through the XPath engine: a depth-first walk visits them in document order.
+template <typename Add>
+void collectChildPath(pugi::xml_node parent, std::string_view steps, const Add& add) {
+    const std::size_t slash = steps.find('/');
+    const std::string_view step = steps.substr(0, slash);
+    const bool last = slash == std::string_view::npos;
+    const bool comments = last && step == "comment()";
+    for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling()) {
+        if (comments) {
+            if (child.type() == pugi::node_comment) add(child);
+        } else if (child.type() == pugi::node_element && isNamed(child, step)) {
+            if (last) {
+                add(child);
+            } else {
+                collectChildPath(child, steps.substr(slash + 1), add);
+            }
+        }
+    }
 }
 
 // The expression compiled, or null when it is not XPath giving a node set. The
@@ -251,6 +306,15 @@ std::optional<XMLDocument> XMLDocument::parse(Bytes bytes) {
 }
 
 std::optional<std::vector<XMLDocument::Node>> XMLDocument::select(std::string_view xpath) const {
+    // Documents are read with a handful of plain paths each, many documents to a
+    // batch: those are answered without building the engine's node sets.
+    if (isChildPath(xpath)) {
+        std::vector<Node> nodes;
+        collectChildPath(parsed_->document, xpath.substr(1), [&](pugi::xml_node node) {
+            nodes.push_back(Node(kindOf(node.type()), node.internal_object(), nullptr));
+        });
+        return nodes;
+    }
     pugi::xpath_node_set found;
     try {
         const pugi::xpath_query* query = compiled(xpath);
@@ -299,7 +363,7 @@ std::optional<std::string> XMLDocument::Node::attribute(std::string_view name) c
 std::optional<XMLDocument::Node> XMLDocument::Node::firstChildElement(std::string_view name) const {
     if (kind_ != Kind::element) return std::nullopt;
     for (pugi::xml_node child = pugi::xml_node(node_).first_child(); child; child = child.next_sibling()) {
-        if (child.type() == pugi::node_element && name == child.name()) {
+        if (child.type() == pugi::node_element && isNamed(child, name)) {
             return Node(Kind::element, child.internal_object(), nullptr);
         }
     }

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <optional>
-#include <unordered_map>
+#include <utility>
 
 namespace tessary::CastOrder {
 
@@ -24,6 +24,45 @@ std::string nameKey(std::string_view actor) {
     }
     return key;
 }
+
+namespace {
+
+// The index of the first of a list of names with a given name key. Casts are
+// small and keyed on every lookup of a batch: up to a few dozen names a scan of
+// their keys beats any index, and a longer list is searched through its keys'
+// order, built once.
+class FirstByKey {
+public:
+    template <typename Name>
+    FirstByKey(std::size_t count, const Name& name) {
+        keys_.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) keys_.push_back(nameKey(name(i)));
+        if (count <= scanLimit) return;
+        order_.resize(count);
+        for (std::size_t i = 0; i < count; ++i) order_[i] = i;
+        // Stable, so that the first of equal keys comes first.
+        std::stable_sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) { return keys_[a] < keys_[b]; });
+    }
+
+    [[nodiscard]] std::optional<std::size_t> find(const std::string& key) const {
+        if (order_.empty()) {
+            const auto found = std::find(keys_.begin(), keys_.end(), key);
+            if (found == keys_.end()) return std::nullopt;
+            return static_cast<std::size_t>(found - keys_.begin());
+        }
+        const auto found = std::lower_bound(order_.begin(), order_.end(), key,
+                                            [&](std::size_t index, const std::string& wanted) { return keys_[index] < wanted; });
+        if (found == order_.end() || keys_[*found] != key) return std::nullopt;
+        return *found;
+    }
+
+private:
+    static constexpr std::size_t scanLimit = 32;
+    std::vector<std::string> keys_;
+    std::vector<std::size_t> order_; // indices by key, only for a long list
+};
+
+} // namespace
 
 std::optional<std::vector<CastMember>> moving(std::string_view memberID, std::string_view ontoID,
                                               const std::vector<CastMember>& cast) {
@@ -44,9 +83,7 @@ std::optional<std::vector<CastMember>> moving(std::string_view memberID, std::st
 }
 
 std::vector<CastMember> keeping(std::vector<CastMember> arranged, std::vector<CastMember> photosFrom) {
-    std::unordered_map<std::string, std::size_t> current;
-    current.reserve(photosFrom.size());
-    for (std::size_t i = 0; i < photosFrom.size(); ++i) current.try_emplace(nameKey(photosFrom[i].actor), i);
+    const FirstByKey current(photosFrom.size(), [&](std::size_t i) -> const std::string& { return photosFrom[i].actor; });
 
     // Where each current member's address and photo went, once moved, so that a
     // second arranged entry of the same actor copies them from there.
@@ -55,15 +92,15 @@ std::vector<CastMember> keeping(std::vector<CastMember> arranged, std::vector<Ca
     for (std::size_t i = 0; i < arranged.size(); ++i) {
         CastMember& member = arranged[i];
         const auto found = current.find(nameKey(member.actor));
-        if (found == current.end()) continue;
-        CastMember& source = photosFrom[found->second];
+        if (!found) continue;
+        CastMember& source = photosFrom[*found];
         if (!member.thumbURL) {
-            auto& taken = thumbTakenBy[found->second];
+            auto& taken = thumbTakenBy[*found];
             member.thumbURL = taken ? arranged[*taken].thumbURL : std::move(source.thumbURL);
             taken = i;
         }
         if (!member.photo) {
-            auto& taken = photoTakenBy[found->second];
+            auto& taken = photoTakenBy[*found];
             member.photo = taken ? arranged[*taken].photo : std::move(source.photo);
             taken = i;
         }
@@ -72,8 +109,8 @@ std::vector<CastMember> keeping(std::vector<CastMember> arranged, std::vector<Ca
 }
 
 std::vector<CastMember> resequence(std::vector<CastMember> cast, const std::vector<std::string>& names) {
-    std::unordered_map<std::string, std::size_t> ranks;
-    for (const auto& name : names) ranks.try_emplace(nameKey(name), ranks.size());
+    // A name ranks by the index of its first occurrence.
+    const FirstByKey ranks(names.size(), [&](std::size_t i) -> const std::string& { return names[i]; });
 
     struct Ranked {
         std::size_t position;
@@ -81,9 +118,7 @@ std::vector<CastMember> resequence(std::vector<CastMember> cast, const std::vect
     };
     std::vector<Ranked> named;
     for (std::size_t i = 0; i < cast.size(); ++i) {
-        if (const auto found = ranks.find(nameKey(cast[i].actor)); found != ranks.end()) {
-            named.push_back({i, found->second});
-        }
+        if (const auto rank = ranks.find(nameKey(cast[i].actor))) named.push_back({i, *rank});
     }
     if (named.empty()) return cast;
 

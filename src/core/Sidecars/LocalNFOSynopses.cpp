@@ -17,6 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 
 using Document = std::shared_ptr<const XMLDocument>;
+// The bytes of an NFO file that parses; null for one that is missing, unreadable or ill-formed.
+using NFOBytes = std::shared_ptr<const Bytes>;
 using SeriesRecord = std::shared_ptr<const LocalNFOSynopses>;
 
 fs::path withNFOExtension(const fs::path& video) {
@@ -58,38 +60,61 @@ LocalNFOSynopses findForFilm(const fs::path& video, const MediaMetadata& metadat
     return found;
 }
 
-LocalNFOSynopses findForEpisode(const fs::path& video, const MediaMetadata& metadata, LocalFolderCache& folders) {
-    LocalNFOSynopses found;
-    readItemCast(LocalNFOSynopses::document(withNFOExtension(video), folders), "/episodedetails", found);
+// What an episode's folder gives for one series title: the series record (null
+// when the folder belongs to no series folder) and the season synopsis.
+struct FolderRecord {
+    SeriesRecord series;
+    std::optional<std::string> season;
+};
 
-    const fs::path folder = video.parent_path();
-    const std::string showTitle = metadata.collection ? metadata.collection->title : std::string();
+FolderRecord folderRecord(const fs::path& folder, const std::string& showTitle, LocalFolderCache& folders) {
     const auto seriesFolder = PlexNameParser::seriesFolder(folder, showTitle);
-    if (!seriesFolder) return found;
+    if (!seriesFolder) return {};
 
+    FolderRecord record;
     const std::string seriesKey = FileIdentity::lexicalPath(*seriesFolder);
-    // Held through a pointer, so that each episode copies the record once, into its own.
-    const auto series = folders.value<SeriesRecord>("tvshow.nfo:" + seriesKey, [&] {
+    record.series = folders.value<SeriesRecord>("tvshow.nfo:" + seriesKey, [&] {
         return std::make_shared<const LocalNFOSynopses>(LocalNFOSynopses::seriesFolder(*seriesFolder, folders));
     });
-    found.series = series->series;
-    found.seasonPlots = series->seasonPlots;
-    found.showSeasonNames = series->showSeasonNames;
-    found.folderSeasonNames = series->folderSeasonNames;
-    found.seriesCastOrder = series->seriesCastOrder;
-    found.arrangedSeriesCast = series->arrangedSeriesCast;
 
     // Only a season folder has a season synopsis: an episode lying in the series
     // folder itself has none. Whether the folder is one is decided once with its
     // memo, since it depends on the folder alone.
     const fs::path seasonNFO = folder / "season.nfo";
-    found.season = folders.value<std::optional<std::string>>(
+    record.season = folders.value<std::optional<std::string>>(
         "season-plot:" + FileIdentity::lexicalPath(seasonNFO), [&]() -> std::optional<std::string> {
             if (!seasonFolderNumber(folder) || FileIdentity::lexicalPath(folder) == seriesKey) return std::nullopt;
             const auto document = LocalNFOSynopses::document(seasonNFO, folders);
             if (!document) return std::nullopt;
             return LocalNFOSynopses::text(*document, "/season/plot");
         });
+    return record;
+}
+
+LocalNFOSynopses findForEpisode(const fs::path& video, const MediaMetadata& metadata, LocalFolderCache& folders) {
+    LocalNFOSynopses found;
+    readItemCast(LocalNFOSynopses::document(withNFOExtension(video), folders), "/episodedetails", found);
+
+    // Every episode of a folder asks the same, so the answer is kept per folder and
+    // title. No path holds a NUL, so the key is unambiguous.
+    const fs::path folder = video.parent_path();
+    const std::string showTitle = metadata.collection ? metadata.collection->title : std::string();
+    std::string key = "episode folder:" + FileIdentity::lexicalPath(folder);
+    key += '\0';
+    key += showTitle;
+    const auto record = folders.value<std::shared_ptr<const FolderRecord>>(
+        key, [&] { return std::make_shared<const FolderRecord>(folderRecord(folder, showTitle, folders)); });
+    if (!record->series) return found;
+
+    // The record is shared by the batch; each episode copies it once, into its own.
+    const LocalNFOSynopses& series = *record->series;
+    found.series = series.series;
+    found.seasonPlots = series.seasonPlots;
+    found.showSeasonNames = series.showSeasonNames;
+    found.folderSeasonNames = series.folderSeasonNames;
+    found.seriesCastOrder = series.seriesCastOrder;
+    found.arrangedSeriesCast = series.arrangedSeriesCast;
+    found.season = record->season;
     return found;
 }
 
@@ -116,23 +141,32 @@ std::optional<typename Map::mapped_type> entry(const Map& map, const typename Ma
 } // namespace
 
 std::shared_ptr<const XMLDocument> LocalNFOSynopses::document(const fs::path& path, LocalFolderCache& folders) {
-    return folders.value<Document>("nfo:" + FileIdentity::lexicalPath(path), [&]() -> Document {
+    // The memo keeps the bytes of a file that parses, not the parsed document: a
+    // parsed one holds a parser page of tens of kilobytes, most documents of a
+    // batch are asked for once, and parsing again costs far less than reading.
+    std::optional<XMLDocument> parsed;
+    const auto bytes = folders.value<NFOBytes>("nfo:" + FileIdentity::lexicalPath(path), [&]() -> NFOBytes {
         // Read under the name the folder lists, which may differ in letter case
         // from the asked one: "Movie.NFO" answers to "movie.nfo".
         const auto listed = folders.listedItem(path);
         if (!listed) return nullptr;
-        std::optional<Bytes> bytes;
+        std::optional<Bytes> read;
         try {
-            bytes = folders.fileGateway().readDataLimited(*listed, XMLDocument::maximumSize);
+            read = folders.fileGateway().readDataLimited(*listed, XMLDocument::maximumSize);
         } catch (const FileError&) {
             // An unreadable file is as good as a missing one, and remembered so.
             return nullptr;
         }
-        if (!bytes) return nullptr;
-        auto parsed = XMLDocument::parse(std::move(*bytes));
+        if (!read) return nullptr;
+        auto kept = std::make_shared<const Bytes>(std::move(*read));
+        parsed = XMLDocument::parse(*kept);
         if (!parsed) return nullptr;
-        return std::make_shared<const XMLDocument>(std::move(*parsed));
+        return kept;
     });
+    if (!bytes) return nullptr;
+    if (!parsed) parsed = XMLDocument::parse(*bytes);
+    if (!parsed) return nullptr;
+    return std::make_shared<const XMLDocument>(std::move(*parsed));
 }
 
 LocalNFOSynopses LocalNFOSynopses::seriesFolder(const fs::path& folder, LocalFolderCache& folders) {
@@ -179,9 +213,9 @@ void LocalNFOSynopses::apply(MediaMetadata& to, const std::set<MetadataFieldKey>
     if (to.collection) {
         if (series && !edited(MetadataFieldKey::seriesSummary)) to.collection->summary = series;
         for (const auto& [number, plot] : seasonPlots) to.collection->seasonSummaries.insert_or_assign(number, plot);
-        std::map<std::int64_t, std::string> names = showSeasonNames;
-        for (const auto& [number, name] : folderSeasonNames) names.insert_or_assign(number, name);
-        for (const auto& [number, name] : names) to.collection->namedSeasons.insert_or_assign(number, name);
+        // A season folder's name wins over the series file's.
+        for (const auto& [number, name] : showSeasonNames) to.collection->namedSeasons.insert_or_assign(number, name);
+        for (const auto& [number, name] : folderSeasonNames) to.collection->namedSeasons.insert_or_assign(number, name);
     }
 
     if (to.season && !edited(MetadataFieldKey::seasonSummary)) {

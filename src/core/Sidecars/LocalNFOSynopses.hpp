@@ -39,9 +39,9 @@ struct LocalNFOSynopses {
     std::optional<std::vector<CastMember>> arrangedItemCast = std::nullopt;
 
     // Reads the NFO files that concern the video. The folder cache (one per batch
-    // of files) memoises every document, series record and season synopsis, so
-    // each file is read and parsed at most once per cache; without one, a cache
-    // of this call's own is used. The gateway serves the look at a film's folder;
+    // of files) memoises every document's bytes, series record and season
+    // synopsis, so each file is read at most once per cache and each series and
+    // season folder looked at once; without one, a cache of this call's own is used. The gateway serves the look at a film's folder;
     // everything else goes through the cache's gateway.
     [[nodiscard]] static LocalNFOSynopses find(const std::filesystem::path& video, const MediaMetadata& metadata,
                                                const std::shared_ptr<const FileAccessGateway>& fileGateway,
@@ -54,8 +54,9 @@ struct LocalNFOSynopses {
     void apply(MediaMetadata& to, const std::set<MetadataFieldKey>& editedFields,
                const std::optional<std::string>& fileSeasonName) const;
 
-    // The parsed document of an NFO file, memoised in the cache under "nfo:" and
-    // its lexical path, absence included. The file is found regardless of letter
+    // The parsed document of an NFO file. The file is read once per cache: its
+    // bytes are memoised under "nfo:" and its lexical path, absence included, and
+    // parsed again for each later asker. The file is found regardless of letter
     // case and read under its listed name; one over XMLDocument::maximumSize is
     // absent.
     [[nodiscard]] static std::shared_ptr<const XMLDocument> document(const std::filesystem::path& path,
