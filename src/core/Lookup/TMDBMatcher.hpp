@@ -1,7 +1,11 @@
 #pragma once
 
+#include "Lookup/LookupArtworkBundle.hpp"
 #include "Lookup/LookupFileInput.hpp"
 #include "Lookup/MatchStatus.hpp"
+#include "Model/ArtworkAsset.hpp"
+#include "Model/ArtworkCandidate.hpp"
+#include "Model/ArtworkSlotKind.hpp"
 #include "Model/ExternalIDs.hpp"
 #include "Model/MetadataFieldKey.hpp"
 #include "Platform/UUID.hpp"
@@ -12,6 +16,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <stop_token>
@@ -25,6 +30,8 @@ namespace tessary {
 
 class TMDBClient;
 struct MatroskaFile;
+struct MediaMetadata;
+struct ArtworkShape;
 
 // The lookup engine: decides which TMDB film or series the queued files are.
 // One per application, holding the shared client, which must outlive it.
@@ -124,8 +131,128 @@ public:
     // identifiers name another title and it has no saved TMDB identifier.
     static constexpr std::string_view savedAsAnotherMatchMarker = "saved-as-another-match";
 
+    // The label of every picture the lookup downloads; clearing a changed match
+    // removes only pictures carrying exactly this one.
+    static constexpr std::string_view pictureSourceLabel = "TMDB";
+    // The most cast photos downloaded at once.
+    static constexpr std::size_t castPhotoDownloadsAtOnce = 6;
+
+    // The candidate's picture as TMDB has it at full size, for the artwork
+    // picker: no shape test, no cut. Absent on any failure, and when the bytes
+    // are no picture the image layer can read. Blocks; a stop shows up as a failure.
+    [[nodiscard]] std::optional<ArtworkAsset> downloadArtworkAsset(const ArtworkCandidate& candidate,
+                                                                   std::stop_token stop = {});
+    // A copy in which every cast member (item, then collection) without a photo
+    // gets the TMDB picture of its address, where one can be fetched. Each
+    // distinct address is fetched once, at most castPhotoDownloadsAtOnce at a
+    // time on threads of this call's own, all under the caller's stop. Never fails.
+    [[nodiscard]] MediaMetadata fillMissingCastPhotos(const MediaMetadata& metadata, std::stop_token stop = {});
+
 private:
     friend struct TMDBMatcherInternal;
+
+    using SlotSet = std::set<ArtworkSlotKind>;
+    using FieldSet = std::set<MetadataFieldKey>;
+
+    // An episode's chosen still (cut to exactly 16:9) and the candidates the
+    // picker offers for it.
+    struct ResolvedEpisodeStill {
+        std::optional<ArtworkAsset> asset = std::nullopt;
+        std::vector<ArtworkCandidate> candidates;
+        bool operator==(const ResolvedEpisodeStill&) const = default;
+    };
+    // Keyed "<series id>#<season>#<episode>"; owned by the batch.
+    using ResolvedStills = std::map<std::string, ResolvedEpisodeStill>;
+
+    // Which levels of an episode file lost their match and so their TMDB pictures.
+    struct EpisodeArtworkClearing {
+        bool series = false;
+        bool season = false;
+        bool episode = false;
+    };
+
+    // Where an episode's artwork steps look it up and what they may do.
+    struct EpisodeArtworkRequest {
+        const TMDBSeriesDetail& series;
+        const TMDBSeasonDetail& season;
+        const TMDBEpisodeDetail& episode;
+        std::int64_t seasonNumber;  // as the batch looked the episode up
+        std::int64_t episodeNumber;
+        EpisodeArtworkClearing clearing;
+        std::string_view language;
+        bool fetchArtworkBytes;
+        bool bypassCache;
+    };
+
+    // The English TMDB texts of one batch or one manual match, failures included
+    // (an absent value), so that each is asked for once.
+    struct EnglishSynopsisMemo {
+        // "movie#<id>", "collection#<id>", "series#<id>": the overview as decoded.
+        std::map<std::string, std::optional<std::string>> texts;
+        // "<series id>#<season number>": the whole English season.
+        std::map<std::string, std::optional<TMDBSeasonDetail>> seasons;
+        bool operator==(const EnglishSynopsisMemo&) const = default;
+    };
+
+    // Pictures. Only the last component of an address is used, always at the
+    // client's picture service, so a stored address is never fetched as it stands.
+    [[nodiscard]] std::optional<ArtworkAsset> downloadRawArtworkAssetThrowing(const ArtworkCandidate& candidate,
+                                                                              std::stop_token stop);
+    // The first candidate, in order, that fits the slot and downloads; a shaped
+    // slot's picture is cut to its exact shape. A not-found answer moves on; any
+    // other failure ends the search with nothing.
+    [[nodiscard]] std::optional<ArtworkAsset> downloadFirstAvailable(const std::vector<ArtworkCandidate>* candidates,
+                                                                     ArtworkSlotKind slot, std::stop_token stop);
+    // A picture within 1 % of the shape but not exactly it, cut from the centre;
+    // anything else (or anything that cannot be cut) unchanged, byte for byte.
+    [[nodiscard]] static ArtworkAsset trimAssetIfNeeded(const ArtworkAsset& asset, const ArtworkShape& shape);
+    [[nodiscard]] std::optional<ArtworkAsset> downloadCastPhoto(const std::string& address, std::stop_token stop);
+
+    // Film artwork.
+    static void clearOnlineFilmArtwork(MediaMetadata& metadata, const SlotSet& editedSlots);
+    [[nodiscard]] static LookupArtworkBundle buildFilmArtworkBundle(const TMDBMovieDetail& movie,
+                                                                    std::string_view language);
+    void populateFilmArtwork(const LookupArtworkBundle& bundle, MediaMetadata& into, const SlotSet& editedSlots,
+                             std::stop_token stop);
+
+    // Episode still. Never fails; the language only ranks.
+    [[nodiscard]] ResolvedEpisodeStill resolveEpisodeStill(const TMDBSeriesDetail& series,
+                                                           const TMDBSeasonDetail& season,
+                                                           const TMDBEpisodeDetail& episode,
+                                                           std::string_view language, bool bypassCache,
+                                                           std::stop_token stop);
+    [[nodiscard]] static std::vector<ArtworkCandidate>
+    makeFallbackEpisodeStillCandidates(const std::optional<std::string>& path, std::int64_t width,
+                                       std::int64_t height);
+
+    // Episode artwork.
+    static void clearOnlineEpisodeArtwork(MediaMetadata& metadata, const SlotSet& editedSlots,
+                                          EpisodeArtworkClearing clearing);
+    [[nodiscard]] static LookupArtworkBundle buildEpisodeArtworkBundle(const TMDBSeriesDetail& series,
+                                                                       const TMDBSeasonDetail& season,
+                                                                       const TMDBEpisodeDetail& episode,
+                                                                       std::string_view language);
+    void populateEpisodeArtwork(const std::optional<ArtworkAsset>& resolvedStill, const LookupArtworkBundle& bundle,
+                                MediaMetadata& into, const SlotSet& editedSlots, std::stop_token stop);
+    // The batch's artwork steps of one matched episode file: clear, build, and
+    // (when bytes are wanted) resolve the still once per batch and download.
+    [[nodiscard]] LookupArtworkBundle applyEpisodeArtwork(const EpisodeArtworkRequest& request, MediaMetadata& into,
+                                                          const SlotSet& protectedSlots, ResolvedStills& resolvedStills,
+                                                          std::stop_token stop);
+
+    // English synopses where the metadata language has none. Never fail: a
+    // failed request is remembered in the memo and leaves its text out.
+    void fillEnglishFilmSynopses(MediaMetadata& into, const FieldSet& editedFields, const TMDBMovieDetail& movie,
+                                 const std::optional<TMDBCollectionDetail>& collection, std::string_view language,
+                                 bool bypassCache, EnglishSynopsisMemo& memo, std::stop_token stop);
+    void fillEnglishEpisodeSynopses(MediaMetadata& into, const FieldSet& editedFields, const TMDBSeriesDetail& series,
+                                    const TMDBSeasonDetail& season, const TMDBEpisodeDetail& episode,
+                                    const std::optional<TMDBSeasonDetail>& placeSeason, std::string_view language,
+                                    bool bypassCache, EnglishSynopsisMemo& memo, std::stop_token stop);
+    [[nodiscard]] const std::optional<TMDBSeasonDetail>& englishSeason(const TMDBSeriesDetail& series,
+                                                                       std::int64_t seasonNumber, bool bypassCache,
+                                                                       EnglishSynopsisMemo& memo,
+                                                                       std::stop_token stop);
 
     // The evidence of one film.
     struct FilmNameAndTagInfo {

@@ -3,7 +3,9 @@
 // The matcher's private members for its own source files and its tests; not for
 // use elsewhere.
 
+#include "Artwork/ArtworkCrop.hpp"
 #include "Lookup/TMDBMatcher.hpp"
+#include "Model/MediaMetadata.hpp"
 #include "TMDB/TMDBError.hpp"
 
 #include <algorithm>
@@ -19,6 +21,13 @@ struct TMDBMatcherInternal {
     using OrderedIDs = TMDBMatcher::OrderedIDs;
     using TVSeriesOutcome = TMDBMatcher::TVSeriesOutcome;
     using FilmGroupOutcome = TMDBMatcher::FilmGroupOutcome;
+    using SlotSet = TMDBMatcher::SlotSet;
+    using FieldSet = TMDBMatcher::FieldSet;
+    using ResolvedEpisodeStill = TMDBMatcher::ResolvedEpisodeStill;
+    using ResolvedStills = TMDBMatcher::ResolvedStills;
+    using EpisodeArtworkClearing = TMDBMatcher::EpisodeArtworkClearing;
+    using EpisodeArtworkRequest = TMDBMatcher::EpisodeArtworkRequest;
+    using EnglishSynopsisMemo = TMDBMatcher::EnglishSynopsisMemo;
 
     static std::optional<std::string> nonEmpty(std::optional<std::string_view> text) {
         return TMDBMatcher::nonEmpty(text);
@@ -52,6 +61,83 @@ struct TMDBMatcherInternal {
                                                 std::string_view language, bool bypassCache,
                                                 std::stop_token stop = {}) {
         return matcher.resolveTVSeriesGroup(input, language, bypassCache, std::move(stop));
+    }
+
+    // Pictures.
+    static std::optional<ArtworkAsset> downloadRawArtworkAssetThrowing(TMDBMatcher& matcher,
+                                                                       const ArtworkCandidate& candidate,
+                                                                       std::stop_token stop = {}) {
+        return matcher.downloadRawArtworkAssetThrowing(candidate, std::move(stop));
+    }
+    static std::optional<ArtworkAsset> downloadFirstAvailable(TMDBMatcher& matcher,
+                                                              const std::vector<ArtworkCandidate>* candidates,
+                                                              ArtworkSlotKind slot, std::stop_token stop = {}) {
+        return matcher.downloadFirstAvailable(candidates, slot, std::move(stop));
+    }
+    static ArtworkAsset trimAssetIfNeeded(const ArtworkAsset& asset, const ArtworkShape& shape) {
+        return TMDBMatcher::trimAssetIfNeeded(asset, shape);
+    }
+
+    // Film artwork.
+    static void clearOnlineFilmArtwork(MediaMetadata& metadata, const SlotSet& editedSlots) {
+        TMDBMatcher::clearOnlineFilmArtwork(metadata, editedSlots);
+    }
+    static LookupArtworkBundle buildFilmArtworkBundle(const TMDBMovieDetail& movie, std::string_view language) {
+        return TMDBMatcher::buildFilmArtworkBundle(movie, language);
+    }
+    static void populateFilmArtwork(TMDBMatcher& matcher, const LookupArtworkBundle& bundle, MediaMetadata& into,
+                                    const SlotSet& editedSlots, std::stop_token stop = {}) {
+        matcher.populateFilmArtwork(bundle, into, editedSlots, std::move(stop));
+    }
+
+    // Episode still and artwork.
+    static ResolvedEpisodeStill resolveEpisodeStill(TMDBMatcher& matcher, const TMDBSeriesDetail& series,
+                                                    const TMDBSeasonDetail& season, const TMDBEpisodeDetail& episode,
+                                                    std::string_view language, bool bypassCache,
+                                                    std::stop_token stop = {}) {
+        return matcher.resolveEpisodeStill(series, season, episode, language, bypassCache, std::move(stop));
+    }
+    static std::vector<ArtworkCandidate> makeFallbackEpisodeStillCandidates(const std::optional<std::string>& path,
+                                                                            std::int64_t width, std::int64_t height) {
+        return TMDBMatcher::makeFallbackEpisodeStillCandidates(path, width, height);
+    }
+    static void clearOnlineEpisodeArtwork(MediaMetadata& metadata, const SlotSet& editedSlots,
+                                          EpisodeArtworkClearing clearing) {
+        TMDBMatcher::clearOnlineEpisodeArtwork(metadata, editedSlots, clearing);
+    }
+    static LookupArtworkBundle buildEpisodeArtworkBundle(const TMDBSeriesDetail& series,
+                                                         const TMDBSeasonDetail& season,
+                                                         const TMDBEpisodeDetail& episode, std::string_view language) {
+        return TMDBMatcher::buildEpisodeArtworkBundle(series, season, episode, language);
+    }
+    static void populateEpisodeArtwork(TMDBMatcher& matcher, const std::optional<ArtworkAsset>& resolvedStill,
+                                       const LookupArtworkBundle& bundle, MediaMetadata& into,
+                                       const SlotSet& editedSlots, std::stop_token stop = {}) {
+        matcher.populateEpisodeArtwork(resolvedStill, bundle, into, editedSlots, std::move(stop));
+    }
+    static LookupArtworkBundle applyEpisodeArtwork(TMDBMatcher& matcher, const EpisodeArtworkRequest& request,
+                                                   MediaMetadata& into, const SlotSet& protectedSlots,
+                                                   ResolvedStills& resolvedStills, std::stop_token stop = {}) {
+        return matcher.applyEpisodeArtwork(request, into, protectedSlots, resolvedStills, std::move(stop));
+    }
+
+    // English synopses.
+    static void fillEnglishFilmSynopses(TMDBMatcher& matcher, MediaMetadata& into, const FieldSet& editedFields,
+                                        const TMDBMovieDetail& movie,
+                                        const std::optional<TMDBCollectionDetail>& collection,
+                                        std::string_view language, bool bypassCache, EnglishSynopsisMemo& memo,
+                                        std::stop_token stop = {}) {
+        matcher.fillEnglishFilmSynopses(into, editedFields, movie, collection, language, bypassCache, memo,
+                                        std::move(stop));
+    }
+    static void fillEnglishEpisodeSynopses(TMDBMatcher& matcher, MediaMetadata& into, const FieldSet& editedFields,
+                                           const TMDBSeriesDetail& series, const TMDBSeasonDetail& season,
+                                           const TMDBEpisodeDetail& episode,
+                                           const std::optional<TMDBSeasonDetail>& placeSeason,
+                                           std::string_view language, bool bypassCache, EnglishSynopsisMemo& memo,
+                                           std::stop_token stop = {}) {
+        matcher.fillEnglishEpisodeSynopses(into, editedFields, series, season, episode, placeSeason, language,
+                                           bypassCache, memo, std::move(stop));
     }
 };
 
