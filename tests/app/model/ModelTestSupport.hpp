@@ -10,6 +10,9 @@
 #include <QThread>
 
 #include <chrono>
+#include <ostream>
+#include <type_traits>
+#include <variant>
 #include <memory>
 
 // Helpers of the application model's tests: a model over folders of the test's
@@ -64,3 +67,25 @@ inline constexpr const char* validKey = "0123456789abcdef0123456789abcdef";
 inline constexpr const char* otherValidKey = "fedcba9876543210fedcba9876543210";
 
 } // namespace tessary::ModelTestSupport
+
+namespace tessary {
+
+// Failures name the state and its text.
+inline void PrintTo(const KeyTestResult& result, std::ostream* out) {
+    std::visit(
+        [&](const auto& state) {
+            using State = std::decay_t<decltype(state)>;
+            if constexpr (std::is_same_v<State, KeyTestResult::Passed>) {
+                *out << "passed(" << state.text << ")";
+            } else if constexpr (std::is_same_v<State, KeyTestResult::Failed>) {
+                *out << "failed(" << state.text << ")";
+            } else if constexpr (std::is_same_v<State, KeyTestResult::Idle>) {
+                *out << "idle";
+            } else {
+                *out << "testing";
+            }
+        },
+        result.value);
+}
+
+} // namespace tessary
