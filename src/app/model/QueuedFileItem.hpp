@@ -112,11 +112,14 @@ private:
     [[nodiscard]] std::string finishedSummary() const;
 };
 
-// One section of the file list.
+// One section of the file list. Its items point into the model's queue rather
+// than copying it (a queue of thousands is regrouped on every change): they stay
+// valid until the queue next changes, which itemsChanged announces, and a view
+// regroups then.
 struct FileGroup {
     std::string id;
     std::string title;
-    std::vector<QueuedFileItem> items;
+    std::vector<const QueuedFileItem*> items;
 };
 
 } // namespace tessary

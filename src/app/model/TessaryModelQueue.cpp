@@ -62,7 +62,7 @@ std::vector<FileGroup> TessaryModel::groupedItems() const {
         FileGroup sorted{.id = key, .title = std::move(group.title), .items = {}};
         sorted.items.reserve(group.members.size());
         for (const std::size_t index : group.members) {
-            sorted.items.push_back(items_[index]);
+            sorted.items.push_back(&items_[index]);
         }
         result.push_back(std::move(sorted));
     }

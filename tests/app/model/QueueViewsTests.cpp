@@ -195,7 +195,7 @@ protected:
     std::vector<std::string> names(const FileGroup& group) {
         std::vector<std::string> result;
         for (const auto& queued : group.items) {
-            result.push_back(queued.url.filename().string());
+            result.push_back(queued->url.filename().string());
         }
         return result;
     }
