@@ -120,6 +120,11 @@ void TMDBClient::setKey(std::optional<TMDBKey> key, bool isBuiltIn) {
     activeKeyIsBuiltIn_ = isBuiltIn;
 }
 
+std::pair<std::optional<TMDBKey>, bool> TMDBClient::activeKey() const {
+    const std::lock_guard lock(mutex_);
+    return {activeKey_, activeKeyIsBuiltIn_};
+}
+
 bool TMDBClient::hasUsableKey() const {
     const std::lock_guard lock(mutex_);
     return !requiresKey_ || activeKey_.has_value();

@@ -99,6 +99,8 @@ public:
     // Replaces the key put on later requests; requests already started keep the
     // key they began with, and the caches stay.
     void setKey(std::optional<TMDBKey> key, bool isBuiltIn);
+    // The key later requests carry, and whether it is the built-in one.
+    [[nodiscard]] std::pair<std::optional<TMDBKey>, bool> activeKey() const;
     // True when no key is required or one is set.
     [[nodiscard]] bool hasUsableKey() const;
     // Forgets the 404 answers, then empties the response, SkipDB and picture

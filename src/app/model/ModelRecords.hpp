@@ -1,0 +1,73 @@
+#pragma once
+
+#include "Platform/UUID.hpp"
+#include "SafeWrite/RecoveredJournalSummary.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace tessary {
+
+// One notice of an unfinished write, shown until dismissed or replaced by a
+// later notice for the same path.
+struct RecoveryNotice {
+    UUID id;
+    std::string path;
+    std::string text;
+    bool isWarning = true; // false only for a successful restore
+
+    // The notice of one recovered journal, with a new id.
+    [[nodiscard]] static RecoveryNotice made(const RecoveredJournalSummary& summary);
+
+    bool operator==(const RecoveryNotice&) const = default;
+};
+
+// Where testing a personal TMDB key stands.
+struct KeyTestResult {
+    struct Passed {
+        std::string text;
+        bool operator==(const Passed&) const = default;
+    };
+    struct Failed {
+        std::string text;
+        bool operator==(const Failed&) const = default;
+    };
+    struct Idle {
+        bool operator==(const Idle&) const = default;
+    };
+    struct Testing {
+        bool operator==(const Testing&) const = default;
+    };
+
+    std::variant<Passed, Failed, Idle, Testing> value;
+
+    [[nodiscard]] static KeyTestResult passed(std::string text) { return {Passed{std::move(text)}}; }
+    [[nodiscard]] static KeyTestResult failed(std::string text) { return {Failed{std::move(text)}}; }
+    [[nodiscard]] static KeyTestResult idle() { return {Idle{}}; }
+    [[nodiscard]] static KeyTestResult testing() { return {Testing{}}; }
+
+    bool operator==(const KeyTestResult&) const = default;
+};
+
+// The lookup-failure banner of the main window.
+struct LookupBannerProblem {
+    UUID id;
+    std::string message;
+    bool showOpenSourcesButton = false;
+
+    bool operator==(const LookupBannerProblem&) const = default;
+};
+
+// What is running that must not be cut short, read by the close and quit guard.
+struct BusyWorkState {
+    bool isSaving = false;
+    std::optional<std::string> currentFileName = std::nullopt;
+    std::int64_t waitingFileCount = 0; // never negative
+    bool isSendingToPlex = false;
+
+    bool operator==(const BusyWorkState&) const = default;
+};
+
+} // namespace tessary

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "Lookup/LookupArtworkBundle.hpp"
+#include "Lookup/MatchStatus.hpp"
+#include "Matroska/MatroskaFile.hpp"
+#include "Model/ArtworkSlotKind.hpp"
+#include "Model/MediaMetadata.hpp"
+#include "Model/MetadataFieldKey.hpp"
+#include "Model/SkipSegment.hpp"
+#include "Model/TagWriteOptions.hpp"
+#include "Platform/UUID.hpp"
+#include "Plex/PlexSendOutcome.hpp"
+#include "SkipDB/SkipLookupOutcome.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace tessary {
+
+// Where a queued file is in its life.
+enum class QueuedFileStatus { reading, ready, writing, finished, failed };
+
+// The Plex picture send of a queued file: none yet, under way, or its outcomes.
+struct PlexPictureStatus {
+    struct None {
+        bool operator==(const None&) const = default;
+    };
+    struct Sending {
+        bool operator==(const Sending&) const = default;
+    };
+    struct Done {
+        std::vector<PlexSendOutcome> outcomes;
+        bool operator==(const Done&) const = default;
+    };
+
+    std::variant<None, Sending, Done> value;
+
+    [[nodiscard]] static PlexPictureStatus none() { return {None{}}; }
+    [[nodiscard]] static PlexPictureStatus sending() { return {Sending{}}; }
+    [[nodiscard]] static PlexPictureStatus done(std::vector<PlexSendOutcome> outcomes) {
+        return {Done{std::move(outcomes)}};
+    }
+    [[nodiscard]] bool isNone() const noexcept { return std::holds_alternative<None>(value); }
+
+    bool operator==(const PlexPictureStatus&) const = default;
+};
+
+// One line of the recently saved list; filled by the batch write.
+struct FinishedTagRecord {
+    UUID id;
+    std::filesystem::path url;
+    std::string title;
+
+    bool operator==(const FinishedTagRecord&) const = default;
+};
+
+// One MKV file of the queue. Identity is id; the record has no equality of its own.
+struct QueuedFileItem {
+    UUID id = UUID::random();
+    std::filesystem::path url;
+    QueuedFileStatus status = QueuedFileStatus::reading;
+    std::optional<MatroskaFile> parsedMKV = std::nullopt;
+    MediaMetadata metadata;
+    MediaMetadata originalMetadata;
+    MatchStatus matchStatus = MatchStatus::notLookedUp();
+    std::set<MetadataFieldKey> editedFields;
+    std::set<ArtworkSlotKind> editedArtworkSlots;
+    LookupArtworkBundle artworkCandidates;
+    std::optional<std::filesystem::path> outputURL = std::nullopt;
+    std::optional<double> writeDuration = std::nullopt;
+    std::int64_t writtenSidecarCount = 0;
+    std::int64_t skippedSidecarCount = 0;
+    double writeProgress = 0;
+    std::optional<std::string> writeStageText = std::nullopt;
+    std::optional<std::string> errorTitle = std::nullopt;
+    std::optional<std::string> errorMessage = std::nullopt;
+    std::optional<std::string> errorTechnicalDetails = std::nullopt;
+    bool fileWasRestored = false;
+    PlexPictureStatus plexStatus = PlexPictureStatus::none();
+    SkipLookupState skipLookup = SkipLookupState::idle();
+    std::optional<std::vector<SkipSegment>> skipSegments = std::nullopt;
+    std::optional<ChapterImport> chapterImport = std::nullopt;
+    std::map<std::int64_t, std::string> chapterNameEdits;
+    std::optional<std::string> skipLookupKey = std::nullopt;
+
+    // A new item for a discovered file and the first guess of its metadata:
+    // an extra starts as an extra of category other without a parent.
+    [[nodiscard]] static QueuedFileItem added(std::filesystem::path url, MediaMetadata firstGuess);
+
+    // The short kind badge ("Film", an edition, "S01E05", "Trailer", …).
+    [[nodiscard]] std::string badgeText() const;
+    // The key and title of the file's section in the file list.
+    [[nodiscard]] std::string groupKey() const;
+    [[nodiscard]] std::string groupDisplayTitle() const;
+    // The status line under the file's name.
+    [[nodiscard]] std::string oneLineSummary(const TagWriteOptions& options) const;
+    // 0 for plain films and episodes, then films with an edition, alternative
+    // versions and extras: the order inside one section.
+    [[nodiscard]] int kindRank() const;
+
+private:
+    [[nodiscard]] std::string tvSeriesDisplayLabel() const;
+    [[nodiscard]] std::optional<std::string> chapterPart() const;
+    [[nodiscard]] std::string readySummary(const TagWriteOptions& options) const;
+    [[nodiscard]] std::string notLookedUpSummary(const TagWriteOptions& options) const;
+    [[nodiscard]] std::string finishedSummary() const;
+};
+
+// One section of the file list. Its items point into the model's queue rather
+// than copying it (a queue of thousands is regrouped on every change): they stay
+// valid until the queue next changes, which itemsChanged announces, and a view
+// regroups then.
+struct FileGroup {
+    std::string id;
+    std::string title;
+    std::vector<const QueuedFileItem*> items;
+};
+
+} // namespace tessary

@@ -1,0 +1,270 @@
+#include "model/TessaryModel.hpp"
+
+#include "model/MountWatcher.hpp"
+
+#include "Credentials/KeychainKeyStore.hpp"
+#include "Matroska/MatroskaParser.hpp"
+#include "Model/LocalFileAccessGateway.hpp"
+#include "Network/CurlTransport.hpp"
+
+#include <QStandardPaths>
+#include <QString>
+
+namespace tessary {
+
+namespace {
+
+std::filesystem::path xdgFolder(QStandardPaths::StandardLocation location) {
+    return std::filesystem::path(QStandardPaths::writableLocation(location).toStdString()) / "Tessary";
+}
+
+// Stores the value and tells whether it changed.
+template <class T> bool assignChanged(T& field, T value) {
+    if (field == value) {
+        return false;
+    }
+    field = std::move(value);
+    return true;
+}
+
+} // namespace
+
+TessaryModel::TessaryModel(TessaryModelSetup setup, QObject* parent) : QObject(parent) {
+    const auto config = setup.configDirectory.value_or(xdgFolder(QStandardPaths::GenericConfigLocation));
+    store_ = std::make_unique<QSettings>(QString::fromStdString((config / "Tessary.conf").string()),
+                                         QSettings::IniFormat);
+    settings_ = std::make_unique<TessarySettings>(*store_);
+    connect(settings_.get(), &TessarySettings::changed, this, &TessaryModel::settingsChanged);
+    keyStore_ = setup.tmdbKeyStore ? setup.tmdbKeyStore
+                                   : std::make_shared<KeychainKeyStore>(std::string(KeychainKeyStore::defaultService),
+                                                                        std::string(KeychainKeyStore::defaultAccount));
+    builtInKey_ = setup.builtInKey.value_or(std::nullopt);
+    buildServices(setup);
+    readPlexTokens(setup);
+    mountWatcher_ = std::make_unique<MountWatcher>(nullptr, setup.mountTable);
+    work_ = std::make_unique<BackgroundWork>(*this);
+    startStartupWork();
+}
+
+TessaryModel::~TessaryModel() {
+    // Workers first: they use the services below.
+    work_.reset();
+}
+
+void TessaryModel::buildServices(TessaryModelSetup& setup) {
+    const auto data = setup.dataDirectory.value_or(xdgFolder(QStandardPaths::GenericDataLocation));
+    journalDirectory_ = data / "Journal";
+    // The system's volumes live as long as the program; they are not ours to free.
+    volumes_ = setup.volumes ? setup.volumes
+                             : std::shared_ptr<const VolumeRoot>(&VolumeRoot::system(), [](const VolumeRoot*) {});
+    taggingService_ =
+        std::make_unique<TaggingService>(journalDirectory_, std::make_shared<const LocalFileAccessGateway>());
+    transport_ = setup.transport ? setup.transport : std::make_shared<CurlTransport>();
+    cache_ = std::make_unique<TMDBCache>(setup.cacheDirectory.value_or(TMDBCache::defaultBaseDirectory()),
+                                         TMDBCache::defaultMaxImageBytes);
+    readStoredPersonalKey();
+    const auto [key, isBuiltIn] = startupKey();
+    rateLimiter_ = std::make_unique<TMDBRateLimiter>(4, 20, 1.0);
+    tmdbClient_ = std::make_unique<TMDBClient>(*transport_, *cache_, *rateLimiter_, key, isBuiltIn, true, 1.0,
+                                               setup.tmdbOptions);
+    tmdbMatcher_ = std::make_unique<TMDBMatcher>(*tmdbClient_);
+    auto transport = transport_;
+    SkipDBClient skipClient(cache_.get(), SkipDBClient::cacheTTL, setup.skipDBBaseURL,
+                            [transport](const HTTPRequest& request, std::stop_token stop) {
+                                return transport->send(request, stop);
+                            });
+    skipMarkerLookup_ = std::make_unique<SkipMarkerLookup>(std::move(skipClient));
+}
+
+void TessaryModel::readStoredPersonalKey() {
+    storedPersonalKey_ = keyStore_->readKey();
+    if (storedPersonalKey_) {
+        hasStoredPersonalKey_ = !storedPersonalKey_->empty();
+        personalKeyDraft_ = *storedPersonalKey_;
+    }
+}
+
+// The personal key when the preference asks for it and it parses, else the
+// built-in key, else a stored key that parses.
+std::pair<std::optional<TMDBKey>, bool> TessaryModel::startupKey() const {
+    std::optional<TMDBKey> stored;
+    if (storedPersonalKey_) {
+        try {
+            stored = TMDBKey::parse(*storedPersonalKey_);
+        } catch (const std::exception&) {
+        }
+    }
+    if (stored && settings_->useOwnTMDBKey()) {
+        return {stored, false};
+    }
+    if (builtInKey_) {
+        return {builtInKey_, true};
+    }
+    return {stored, false};
+}
+
+void TessaryModel::readPlexTokens(const TessaryModelSetup& setup) {
+    for (const auto& server : settings_->plexServers()) {
+        std::unique_ptr<KeyStore> store =
+            setup.plexTokenStore ? setup.plexTokenStore(server.id)
+                                 : std::make_unique<KeychainKeyStore>(std::string(KeychainKeyStore::defaultService),
+                                                                      "Plex token " + server.id);
+        plexTokenDrafts_[server.id] = store ? store->readKey().value_or(std::string()) : std::string();
+    }
+}
+
+void TessaryModel::startStartupWork() {
+    recoverPendingJournals();
+    connect(mountWatcher_.get(), &MountWatcher::mounted, this, [this](const QString&) { recoverPendingJournals(); });
+    refreshCacheSize();
+}
+
+BusyWorkState TessaryModel::busyWorkState() const {
+    const bool waitingCounts = isWritingBatch_ && !isStoppingBatch_;
+    return BusyWorkState{
+        .isSaving = isWritingBatch_,
+        .currentFileName = isWritingBatch_ ? batchCurrentFileName_ : std::nullopt,
+        .waitingFileCount = waitingCounts ? std::max<std::int64_t>(batchWaitingCount_, 0) : 0,
+        .isSendingToPlex = plexSendPendingCount_ > 0 || plexSendInFlightCount_ > 0 || plexWindowSendCount_ > 0,
+    };
+}
+
+void TessaryModel::refreshCacheSize() {
+    TMDBClient* client = tmdbClient_.get();
+    work_->run([client](std::stop_token) { return client->cacheSizeBytes(); },
+               [this](std::uint64_t size) { setCacheSizeBytes(size); });
+}
+
+// --- Setters: an equal value signals nothing.
+
+void TessaryModel::setSettingsSelectedTab(SettingsTab tab) {
+    if (assignChanged(settingsSelectedTab_, tab)) {
+        emit settingsChanged();
+    }
+}
+void TessaryModel::setChapterImportProblem(std::optional<std::string> problem) {
+    if (assignChanged(chapterImportProblem_, std::move(problem))) {
+        emit itemsChanged();
+    }
+}
+void TessaryModel::setItems(std::vector<QueuedFileItem> items) {
+    items_ = std::move(items);
+    emit itemsChanged();
+}
+void TessaryModel::modifyItems(const std::function<void(std::vector<QueuedFileItem>&)>& change) {
+    change(items_);
+    emit itemsChanged();
+}
+bool TessaryModel::modifyItem(const UUID& id, const std::function<void(QueuedFileItem&)>& change) {
+    const auto found = std::ranges::find(items_, id, &QueuedFileItem::id);
+    if (found == items_.end()) {
+        return false;
+    }
+    change(*found);
+    emit itemsChanged();
+    return true;
+}
+void TessaryModel::setFinished(std::vector<FinishedTagRecord> finished) {
+    finished_ = std::move(finished);
+    emit finishedChanged();
+}
+void TessaryModel::setSelectedID(std::optional<UUID> id) {
+    if (assignChanged(selectedID_, id)) {
+        emit selectionChanged();
+    }
+}
+void TessaryModel::setWritingBatch(bool value) {
+    if (assignChanged(isWritingBatch_, value)) {
+        emit batchStateChanged();
+    }
+}
+void TessaryModel::setStoppingBatch(bool value) {
+    if (assignChanged(isStoppingBatch_, value)) {
+        emit batchStateChanged();
+    }
+}
+void TessaryModel::setLookingUp(bool value) {
+    if (assignChanged(isLookingUp_, value)) {
+        emit lookupStateChanged();
+    }
+}
+void TessaryModel::setBatchProgress(double value) {
+    if (assignChanged(batchProgress_, value)) {
+        emit batchStateChanged();
+    }
+}
+void TessaryModel::setBatchStatusText(std::string value) {
+    if (assignChanged(batchStatusText_, std::move(value))) {
+        emit batchStateChanged();
+    }
+}
+void TessaryModel::setBatchDetailText(std::string value) {
+    if (assignChanged(batchDetailText_, std::move(value))) {
+        emit batchStateChanged();
+    }
+}
+void TessaryModel::setPlexSendCounts(std::size_t pending, std::int64_t inFlight, std::size_t windowSends) {
+    plexSendPendingCount_ = pending;
+    plexSendInFlightCount_ = inFlight;
+    plexWindowSendCount_ = windowSends;
+}
+void TessaryModel::setRecoveredNotices(std::vector<RecoveryNotice> notices) {
+    if (assignChanged(recoveredNotices_, std::move(notices))) {
+        emit noticesChanged();
+    }
+}
+void TessaryModel::setDropNotice(std::optional<std::string> notice) {
+    if (assignChanged(dropNotice_, std::move(notice))) {
+        emit noticesChanged();
+    }
+}
+void TessaryModel::setLookupProblem(std::optional<LookupBannerProblem> problem) {
+    if (assignChanged(lookupProblem_, std::move(problem))) {
+        emit lookupStateChanged();
+    }
+}
+void TessaryModel::setOpenSettingsAction(std::function<void()> action) {
+    openSettingsAction_ = std::move(action);
+    emit settingsChanged();
+}
+void TessaryModel::setPlexTokenDrafts(std::map<std::string, std::string> drafts) {
+    if (assignChanged(plexTokenDrafts_, std::move(drafts))) {
+        emit plexStateChanged();
+    }
+}
+void TessaryModel::setPreviews(std::map<UUID, TagWritePreview> previews) {
+    if (assignChanged(previews_, std::move(previews))) {
+        emit previewsChanged();
+    }
+}
+void TessaryModel::setKeyStore(std::shared_ptr<KeyStore> store) {
+    keyStore_ = std::move(store);
+    emit keyStateChanged();
+}
+void TessaryModel::setBuiltInKey(std::optional<TMDBKey> key) {
+    if (assignChanged(builtInKey_, std::move(key))) {
+        emit keyStateChanged();
+    }
+}
+void TessaryModel::setHasStoredPersonalKey(bool value) {
+    if (assignChanged(hasStoredPersonalKey_, value)) {
+        emit keyStateChanged();
+    }
+}
+void TessaryModel::setPersonalKeyDraft(std::string draft) {
+    if (assignChanged(personalKeyDraft_, std::move(draft))) {
+        emit keyStateChanged();
+    }
+}
+void TessaryModel::setKeyTestResult(KeyTestResult result) {
+    if (assignChanged(keyTestResult_, std::move(result))) {
+        emit keyStateChanged();
+    }
+}
+void TessaryModel::setCacheSizeBytes(std::uint64_t value) {
+    if (assignChanged(cacheSizeBytes_, value)) {
+        emit cacheSizeChanged();
+    }
+}
+
+} // namespace tessary

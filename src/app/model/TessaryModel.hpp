@@ -1,0 +1,264 @@
+#pragma once
+
+#include "model/BackgroundWork.hpp"
+#include "model/ModelRecords.hpp"
+#include "model/QueuedFileItem.hpp"
+#include "model/TessarySettings.hpp"
+
+#include "Credentials/KeyStore.hpp"
+#include "Lookup/TMDBMatcher.hpp"
+#include "Network/HTTPTransport.hpp"
+#include "Platform/VolumeRoot.hpp"
+#include "SkipDB/SkipDBClient.hpp"
+#include "SkipDB/SkipMarkerLookup.hpp"
+#include "TMDB/TMDBCache.hpp"
+#include "TMDB/TMDBClient.hpp"
+#include "TMDB/TMDBKey.hpp"
+#include "TMDB/TMDBRateLimiter.hpp"
+#include "Tagging/TagWritePreview.hpp"
+#include "Tagging/TaggingService.hpp"
+
+#include <QObject>
+#include <QSettings>
+
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessary {
+
+class MountWatcher;
+
+// What the model is built on. Every member has a default (the user's own
+// folders, keyring and the web); tests replace them so that nothing reaches the
+// user's preferences, journals, keyring or the network.
+struct TessaryModelSetup {
+    // The preferences file lives here ($XDG_CONFIG_HOME/Tessary by default).
+    std::optional<std::filesystem::path> configDirectory = std::nullopt;
+    // The rollback journals live in its "Journal" folder ($XDG_DATA_HOME/Tessary by default).
+    std::optional<std::filesystem::path> dataDirectory = std::nullopt;
+    // The TMDB and SkipDB cache ($XDG_CACHE_HOME/Tessary by default).
+    std::optional<std::filesystem::path> cacheDirectory = std::nullopt;
+    // The one transport of TMDB, Plex and SkipDB requests; a live one by default.
+    std::shared_ptr<HTTPTransport> transport = nullptr;
+    // Where the personal TMDB key is kept; the keyring item "TMDB key" by default.
+    std::shared_ptr<KeyStore> tmdbKeyStore = nullptr;
+    // The store of one Plex server's token, by server identifier; the keyring
+    // item "Plex token <id>" by default.
+    std::function<std::unique_ptr<KeyStore>(const std::string& serverID)> plexTokenStore = nullptr;
+    // Present: the built-in key (possibly none). Absent: none ships with this build.
+    std::optional<std::optional<TMDBKey>> builtInKey = std::nullopt;
+    // Where TMDB and SkipDB requests go.
+    TMDBClientOptions tmdbOptions = {};
+    std::string skipDBBaseURL = "https://api.skipdb.app/";
+    // Which volumes are mounted, as recovery sees it; the system's by default.
+    std::shared_ptr<const VolumeRoot> volumes = nullptr;
+    // The file the mount watcher reads.
+    std::string mountTable = "/proc/self/mountinfo";
+};
+
+// The one application model. Lives on the main thread; views read its state
+// and call its operations. Observers hear of a change through coarse signals,
+// only when a value really changes, except the queue, the saved list, the key
+// store and the settings action, which signal on every assignment. Blocking
+// work runs on worker threads (BackgroundWork); its result comes back by a
+// queued call and finds its file by id, dropped when the file is gone.
+class TessaryModel final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TessaryModel(TessaryModelSetup setup = {}, QObject* parent = nullptr);
+    ~TessaryModel() override;
+
+    // --- State
+    [[nodiscard]] TessarySettings& settings() const noexcept { return *settings_; }
+    [[nodiscard]] SettingsTab settingsSelectedTab() const noexcept { return settingsSelectedTab_; }
+    void setSettingsSelectedTab(SettingsTab tab);
+    [[nodiscard]] const std::optional<std::string>& chapterImportProblem() const noexcept {
+        return chapterImportProblem_;
+    }
+    void setChapterImportProblem(std::optional<std::string> problem);
+
+    [[nodiscard]] const std::vector<QueuedFileItem>& items() const noexcept { return items_; }
+    void setItems(std::vector<QueuedFileItem> items);
+    // Changes the queue in place; one signal when done.
+    void modifyItems(const std::function<void(std::vector<QueuedFileItem>&)>& change);
+    // Changes the queued file with that id; false, and nothing changed, when it is gone.
+    bool modifyItem(const UUID& id, const std::function<void(QueuedFileItem&)>& change);
+    [[nodiscard]] const std::vector<FinishedTagRecord>& finished() const noexcept { return finished_; }
+    void setFinished(std::vector<FinishedTagRecord> finished);
+    [[nodiscard]] const std::optional<UUID>& selectedID() const noexcept { return selectedID_; }
+    void setSelectedID(std::optional<UUID> id);
+
+    [[nodiscard]] bool isWritingBatch() const noexcept { return isWritingBatch_; }
+    void setWritingBatch(bool value);
+    [[nodiscard]] bool isStoppingBatch() const noexcept { return isStoppingBatch_; }
+    void setStoppingBatch(bool value);
+    [[nodiscard]] bool isLookingUp() const noexcept { return isLookingUp_; }
+    void setLookingUp(bool value);
+    [[nodiscard]] double batchProgress() const noexcept { return batchProgress_; }
+    void setBatchProgress(double value);
+    [[nodiscard]] const std::string& batchStatusText() const noexcept { return batchStatusText_; }
+    void setBatchStatusText(std::string value);
+    [[nodiscard]] const std::string& batchDetailText() const noexcept { return batchDetailText_; }
+    void setBatchDetailText(std::string value);
+    // Not observed: what the busy summary reads.
+    void setBatchCurrentFileName(std::optional<std::string> name) { batchCurrentFileName_ = std::move(name); }
+    void setBatchWaitingCount(std::int64_t count) { batchWaitingCount_ = count; }
+    void setPlexSendCounts(std::size_t pending, std::int64_t inFlight, std::size_t windowSends);
+
+    [[nodiscard]] const std::vector<RecoveryNotice>& recoveredNotices() const noexcept { return recoveredNotices_; }
+    void setRecoveredNotices(std::vector<RecoveryNotice> notices);
+    [[nodiscard]] const std::optional<std::string>& dropNotice() const noexcept { return dropNotice_; }
+    void setDropNotice(std::optional<std::string> notice);
+    [[nodiscard]] const std::optional<LookupBannerProblem>& lookupProblem() const noexcept { return lookupProblem_; }
+    void setLookupProblem(std::optional<LookupBannerProblem> problem);
+    [[nodiscard]] bool hasOpenSettingsAction() const noexcept { return static_cast<bool>(openSettingsAction_); }
+    void setOpenSettingsAction(std::function<void()> action);
+
+    [[nodiscard]] const std::map<std::string, std::string>& plexTokenDrafts() const noexcept {
+        return plexTokenDrafts_;
+    }
+    void setPlexTokenDrafts(std::map<std::string, std::string> drafts);
+    [[nodiscard]] HTTPTransport& plexTransport() const noexcept { return *transport_; }
+
+    [[nodiscard]] const std::map<UUID, TagWritePreview>& previews() const noexcept { return previews_; }
+    void setPreviews(std::map<UUID, TagWritePreview> previews);
+
+    [[nodiscard]] KeyStore& keyStore() const noexcept { return *keyStore_; }
+    void setKeyStore(std::shared_ptr<KeyStore> store);
+    [[nodiscard]] const std::optional<TMDBKey>& builtInKey() const noexcept { return builtInKey_; }
+    void setBuiltInKey(std::optional<TMDBKey> key);
+    [[nodiscard]] bool hasStoredPersonalKey() const noexcept { return hasStoredPersonalKey_; }
+    [[nodiscard]] const std::string& personalKeyDraft() const noexcept { return personalKeyDraft_; }
+    void setPersonalKeyDraft(std::string draft);
+    [[nodiscard]] const KeyTestResult& keyTestResult() const noexcept { return keyTestResult_; }
+    [[nodiscard]] std::uint64_t cacheSizeBytes() const noexcept { return cacheSizeBytes_; }
+
+    // --- Services
+    [[nodiscard]] TMDBClient& tmdbClient() const noexcept { return *tmdbClient_; }
+    [[nodiscard]] TMDBMatcher& tmdbMatcher() const noexcept { return *tmdbMatcher_; }
+    [[nodiscard]] SkipMarkerLookup& skipMarkerLookup() const noexcept { return *skipMarkerLookup_; }
+    [[nodiscard]] TaggingService& taggingService() const noexcept { return *taggingService_; }
+    [[nodiscard]] const std::filesystem::path& journalDirectory() const noexcept { return journalDirectory_; }
+    [[nodiscard]] MountWatcher& mountWatcher() const noexcept { return *mountWatcher_; }
+    // Jobs on worker threads whose results have not come back yet.
+    [[nodiscard]] std::size_t runningWorkCount() const noexcept { return work_->runningCount(); }
+
+    // What must not be cut short, for the close and quit guard.
+    [[nodiscard]] BusyWorkState busyWorkState() const;
+
+    // --- Queue views and removal
+    [[nodiscard]] std::optional<QueuedFileItem> selectedItem() const;
+    [[nodiscard]] std::vector<QueuedFileItem> readyItems() const;
+    [[nodiscard]] std::vector<FileGroup> groupedItems() const;
+    void removeItem(const UUID& id);
+    void clearQueue();
+    void clearFinished();
+
+    // --- Unfinished-write notices
+    // Starts one recovery run of every journal; returns at once.
+    void recoverPendingJournals();
+
+    // --- TMDB key state and actions
+    [[nodiscard]] bool ownKeyIsValid();
+    [[nodiscard]] bool canLookUp();
+    [[nodiscard]] bool keyStatusIsReady() { return canLookUp(); }
+    [[nodiscard]] std::string keyStatusLabel();
+    void openSourcesSettings();
+    void syncActiveTMDBKey();
+    // The saved key, or the user sentence of why it was not saved.
+    std::expected<TMDBKey, std::string> savePersonalKey(const std::string& text);
+    void clearPersonalKey();
+    // Tests the key with TMDB on a worker thread; keyTestResult tells the outcome.
+    void testPersonalKey(const std::string& text, bool saving);
+
+    // Starts a measurement of the cache on disk; cacheSizeBytes follows.
+    void refreshCacheSize();
+
+signals:
+    void settingsChanged();
+    void itemsChanged();
+    void finishedChanged();
+    void selectionChanged();
+    void batchStateChanged();
+    void lookupStateChanged();
+    void noticesChanged();
+    void plexStateChanged();
+    void previewsChanged();
+    void keyStateChanged();
+    void cacheSizeChanged();
+
+private:
+    void buildServices(TessaryModelSetup& setup);
+    void readStoredPersonalKey();
+    [[nodiscard]] std::pair<std::optional<TMDBKey>, bool> startupKey() const;
+    void readPlexTokens(const TessaryModelSetup& setup);
+    void startStartupWork();
+    void mergeRecovered(const std::vector<RecoveredJournalSummary>& summaries);
+    void setKeyTestResult(KeyTestResult result);
+    void setHasStoredPersonalKey(bool value);
+    void setCacheSizeBytes(std::uint64_t value);
+    void markPersonalKeySaved(const std::string& trimmed);
+    struct KeyTestOutcome {
+        bool accepted = false;
+        std::string failure;                    // when not accepted
+        std::optional<std::string> saveFailure; // the keyring refused the accepted key
+    };
+    [[nodiscard]] static KeyTestOutcome runKeyTest(TMDBClient& client, KeyStore& store, const TMDBKey& key,
+                                                   const std::string& trimmed, bool saving, std::stop_token stop);
+    void applyKeyTest(const std::string& trimmed, const TMDBKey& key, bool saving, const KeyTestOutcome& outcome);
+
+    std::unique_ptr<QSettings> store_;
+    std::unique_ptr<TessarySettings> settings_;
+    std::optional<std::string> chapterImportProblem_;
+    SettingsTab settingsSelectedTab_ = SettingsTab::writing;
+    std::vector<QueuedFileItem> items_;
+    std::vector<FinishedTagRecord> finished_;
+    std::optional<UUID> selectedID_;
+    bool isWritingBatch_ = false;
+    bool isStoppingBatch_ = false;
+    bool isLookingUp_ = false;
+    double batchProgress_ = 0;
+    std::string batchStatusText_;
+    std::string batchDetailText_;
+    std::vector<RecoveryNotice> recoveredNotices_;
+    std::optional<std::string> dropNotice_;
+    std::optional<LookupBannerProblem> lookupProblem_;
+    std::function<void()> openSettingsAction_;
+    std::map<std::string, std::string> plexTokenDrafts_;
+    std::map<UUID, TagWritePreview> previews_;
+    std::size_t plexSendPendingCount_ = 0;
+    std::int64_t plexSendInFlightCount_ = 0;
+    std::size_t plexWindowSendCount_ = 0;
+    std::optional<std::string> batchCurrentFileName_;
+    std::int64_t batchWaitingCount_ = 0;
+    std::shared_ptr<KeyStore> keyStore_;
+    std::optional<TMDBKey> builtInKey_;
+    bool hasStoredPersonalKey_ = false;
+    std::string personalKeyDraft_;
+    KeyTestResult keyTestResult_ = KeyTestResult::idle();
+    std::uint64_t cacheSizeBytes_ = 0;
+    std::optional<bool> ownKeyValidity_;
+    std::optional<std::string> storedPersonalKey_;
+
+    std::filesystem::path journalDirectory_;
+    std::shared_ptr<const VolumeRoot> volumes_;
+    std::shared_ptr<HTTPTransport> transport_;
+    std::unique_ptr<TMDBCache> cache_;
+    std::unique_ptr<TMDBRateLimiter> rateLimiter_;
+    std::unique_ptr<TMDBClient> tmdbClient_;
+    std::unique_ptr<TMDBMatcher> tmdbMatcher_;
+    std::unique_ptr<SkipMarkerLookup> skipMarkerLookup_;
+    std::unique_ptr<TaggingService> taggingService_;
+    std::unique_ptr<MountWatcher> mountWatcher_;
+    // Last: its destructor stops and joins the workers before the services go.
+    std::unique_ptr<BackgroundWork> work_;
+};
+
+} // namespace tessary

@@ -1,0 +1,170 @@
+// The personal TMDB key: whether lookups may run, saving, clearing and testing it.
+#include "model/TessaryModel.hpp"
+
+#include "Platform/Text.hpp"
+#include "TMDB/TMDBError.hpp"
+
+namespace tessary {
+
+namespace {
+
+bool parses(const std::string& text) {
+    try {
+        (void)TMDBKey::parse(text);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
+bool TessaryModel::ownKeyIsValid() {
+    if (!ownKeyValidity_) {
+        ownKeyValidity_ = parses(keyStore_->readKey().value_or(std::string()));
+    }
+    return *ownKeyValidity_;
+}
+
+bool TessaryModel::canLookUp() {
+    return settings_->useOwnTMDBKey() ? ownKeyIsValid() : builtInKey_.has_value();
+}
+
+std::string TessaryModel::keyStatusLabel() {
+    if (settings_->useOwnTMDBKey()) {
+        return ownKeyIsValid() ? "Using your own key" : "Add your own free key to look files up.";
+    }
+    return builtInKey_ ? "Built-in key ready"
+                       : "This copy of Tessary has no built-in TMDB key. Add your own free key to look files up.";
+}
+
+void TessaryModel::openSourcesSettings() {
+    setSettingsSelectedTab(SettingsTab::sources);
+    if (openSettingsAction_) {
+        openSettingsAction_();
+    }
+}
+
+// No fall-back here: with the preference on, only the personal key counts.
+void TessaryModel::syncActiveTMDBKey() {
+    if (settings_->useOwnTMDBKey()) {
+        std::optional<TMDBKey> key;
+        if (const auto stored = keyStore_->readKey(); stored && parses(*stored)) {
+            key = TMDBKey::parse(*stored);
+        }
+        tmdbClient_->setKey(key, false);
+        return;
+    }
+    tmdbClient_->setKey(builtInKey_, builtInKey_.has_value());
+}
+
+void TessaryModel::markPersonalKeySaved(const std::string& trimmed) {
+    ownKeyValidity_.reset();
+    setPersonalKeyDraft(trimmed);
+    setHasStoredPersonalKey(true);
+    settings_->setUseOwnTMDBKey(true);
+}
+
+std::expected<TMDBKey, std::string> TessaryModel::savePersonalKey(const std::string& text) {
+    const std::string trimmed = Text::trimmingWhitespaceAndNewlines(text);
+    std::optional<TMDBKey> key;
+    try {
+        key = TMDBKey::parse(trimmed);
+    } catch (const TMDBError& error) {
+        return std::unexpected(error.errorDescription());
+    }
+    try {
+        keyStore_->writeKey(trimmed);
+    } catch (const std::exception& error) {
+        // The keyring's own sentence: the key itself was fine.
+        return std::unexpected(describe(error).sentence);
+    }
+    markPersonalKeySaved(trimmed);
+    syncActiveTMDBKey();
+    return *key;
+}
+
+void TessaryModel::clearPersonalKey() {
+    bool removed = true;
+    try {
+        keyStore_->deleteKey();
+    } catch (const std::exception&) {
+        removed = false;
+    }
+    ownKeyValidity_.reset();
+    setPersonalKeyDraft({});
+    // A key the keyring kept is still stored, and comes back at the next launch.
+    setHasStoredPersonalKey(!removed);
+    setKeyTestResult(KeyTestResult::idle());
+    syncActiveTMDBKey();
+}
+
+void TessaryModel::testPersonalKey(const std::string& text, bool saving) {
+    const std::string trimmed = Text::trimmingWhitespaceAndNewlines(text);
+    std::optional<TMDBKey> key;
+    try {
+        key = TMDBKey::parse(trimmed);
+    } catch (const std::exception&) {
+        setKeyTestResult(KeyTestResult::failed(TMDBError::invalidKeyFormat().errorDescription()));
+        return;
+    }
+    setKeyTestResult(KeyTestResult::testing());
+    TMDBClient* client = tmdbClient_.get();
+    std::shared_ptr<KeyStore> store = keyStore_;
+    work_->run(
+        [client, store, key = *key, trimmed, saving](std::stop_token stop) {
+            return runKeyTest(*client, *store, key, trimmed, saving, stop);
+        },
+        [this, trimmed, key = *key, saving](const KeyTestOutcome& outcome) {
+            applyKeyTest(trimmed, key, saving, outcome);
+        });
+}
+
+// On the worker: the test with TMDB and, for a working key that is to be kept,
+// the keyring write; both block.
+TessaryModel::KeyTestOutcome TessaryModel::runKeyTest(TMDBClient& client, KeyStore& store, const TMDBKey& key,
+                                                      const std::string& trimmed, bool saving,
+                                                      std::stop_token stop) {
+    KeyTestOutcome outcome;
+    try {
+        client.testKey(key, false, stop);
+        outcome.accepted = true;
+    } catch (const TMDBError& error) {
+        outcome.failure = error.errorDescription();
+        return outcome;
+    } catch (const std::exception&) {
+        outcome.failure = TMDBError::offline().errorDescription();
+        return outcome;
+    }
+    if (saving) {
+        try {
+            store.writeKey(trimmed);
+        } catch (const std::exception& error) {
+            outcome.saveFailure = describe(error).sentence;
+        }
+    }
+    return outcome;
+}
+
+void TessaryModel::applyKeyTest(const std::string& trimmed, const TMDBKey& key, bool saving,
+                                const KeyTestOutcome& outcome) {
+    if (!outcome.accepted) {
+        setKeyTestResult(KeyTestResult::failed(outcome.failure));
+        return;
+    }
+    if (!saving) {
+        setKeyTestResult(KeyTestResult::passed("Key works. Save Key to use it."));
+        return;
+    }
+    if (outcome.saveFailure) {
+        // Turning the preference on for a key the keyring does not hold would
+        // switch lookups off at the next launch.
+        setKeyTestResult(KeyTestResult::failed(*outcome.saveFailure));
+        return;
+    }
+    markPersonalKeySaved(trimmed);
+    tmdbClient_->setKey(key, false);
+    setKeyTestResult(KeyTestResult::passed("Key works."));
+}
+
+} // namespace tessary

@@ -1,0 +1,98 @@
+// The queue as the windows show it, and taking files out of it.
+#include "model/TessaryModel.hpp"
+
+#include "Platform/Locale.hpp"
+
+#include <algorithm>
+#include <map>
+
+namespace tessary {
+
+std::optional<QueuedFileItem> TessaryModel::selectedItem() const {
+    if (selectedID_) {
+        if (const auto found = std::ranges::find(items_, *selectedID_, &QueuedFileItem::id); found != items_.end()) {
+            return *found;
+        }
+    }
+    if (items_.empty()) {
+        return std::nullopt;
+    }
+    return items_.front();
+}
+
+std::vector<QueuedFileItem> TessaryModel::readyItems() const {
+    std::vector<QueuedFileItem> ready;
+    std::ranges::copy_if(items_, std::back_inserter(ready),
+                         [](const QueuedFileItem& item) { return item.status == QueuedFileStatus::ready; });
+    return ready;
+}
+
+std::vector<FileGroup> TessaryModel::groupedItems() const {
+    // Keys compare by code point (the UTF-8 bytes of NFC text); a group's title
+    // comes from the first item met with its key.
+    struct Group {
+        std::string title;
+        std::vector<std::size_t> members;
+    };
+    std::map<std::string, Group> groups;
+    for (std::size_t index = 0; index < items_.size(); ++index) {
+        auto [entry, inserted] = groups.try_emplace(items_[index].groupKey());
+        if (inserted) {
+            entry->second.title = items_[index].groupDisplayTitle();
+        }
+        entry->second.members.push_back(index);
+    }
+    // A file manager's order of names: numbers by value, letter case only breaking ties.
+    static const Locale::StandardCollator collator("en");
+    std::vector<int> ranks(items_.size());
+    std::vector<std::string> names(items_.size());
+    for (std::size_t index = 0; index < items_.size(); ++index) {
+        ranks[index] = items_[index].kindRank();
+        names[index] = items_[index].url.filename().string();
+    }
+    std::vector<FileGroup> result;
+    result.reserve(groups.size());
+    for (auto& [key, group] : groups) {
+        std::ranges::stable_sort(group.members, [&](std::size_t a, std::size_t b) {
+            if (ranks[a] != ranks[b]) {
+                return ranks[a] < ranks[b];
+            }
+            return collator.compare(names[a], names[b]) < 0;
+        });
+        FileGroup sorted{.id = key, .title = std::move(group.title), .items = {}};
+        sorted.items.reserve(group.members.size());
+        for (const std::size_t index : group.members) {
+            sorted.items.push_back(&items_[index]);
+        }
+        result.push_back(std::move(sorted));
+    }
+    return result;
+}
+
+void TessaryModel::removeItem(const UUID& id) {
+    // Work under way for the file finds no item when it ends and is dropped.
+    std::erase_if(items_, [&](const QueuedFileItem& item) { return item.id == id; });
+    emit itemsChanged();
+    if (previews_.contains(id)) {
+        auto previews = previews_;
+        previews.erase(id);
+        setPreviews(std::move(previews));
+    }
+    if (selectedID_ == id) {
+        setSelectedID(items_.empty() ? std::nullopt : std::optional(items_.front().id));
+    }
+}
+
+void TessaryModel::clearQueue() {
+    if (isWritingBatch_) {
+        return;
+    }
+    setItems({});
+    setPreviews({});
+    setSelectedID(std::nullopt);
+    setLookupProblem(std::nullopt);
+}
+
+void TessaryModel::clearFinished() { setFinished({}); }
+
+} // namespace tessary
