@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <system_error>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -411,6 +412,17 @@ Measured measuredWrite(const MatroskaWriter& writer, const MediaMetadata& film, 
     measured.peakGrowthBytes = measured.peakBytes > before ? measured.peakBytes - before : 0;
     if (copyEnded) measured.copySeconds = seconds(*copyEnded - start);
     return measured;
+}
+
+TemporaryFolder::TemporaryFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tessary-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::system_error(errno, std::generic_category(), "mkdtemp");
+    path_ = pattern;
+}
+
+TemporaryFolder::~TemporaryFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
 }
 
 } // namespace tessary::BenchFiles

@@ -82,4 +82,17 @@ struct Measured {
                                      const std::optional<std::filesystem::path>& copyTo = std::nullopt,
                                      bool dropFirst = false);
 
+// A new folder under the system's temporary folder, removed with its contents.
+class TemporaryFolder {
+public:
+    TemporaryFolder();
+    ~TemporaryFolder();
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    [[nodiscard]] const std::filesystem::path& path() const noexcept { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
 } // namespace tessary::BenchFiles

@@ -1,3 +1,5 @@
+#include "BenchFiles.hpp"
+
 #include "Artwork/ArtworkProcessor.hpp"
 #include "Lookup/TMDBMatcher.hpp"
 #include "Model/MediaMetadata.hpp"
@@ -33,24 +35,7 @@ using namespace tessary::testing;
 constexpr int photoCount = 60;
 constexpr auto latency = std::chrono::milliseconds(100);
 
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        std::string pattern = (fs::temp_directory_path() / "tessary-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::system_error(errno, std::generic_category(), "mkdtemp");
-        path_ = pattern;
-    }
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-    [[nodiscard]] const fs::path& path() const noexcept { return path_; }
-
-private:
-    fs::path path_;
-};
+using tessary::BenchFiles::TemporaryFolder;
 
 // A real 1 × 1 JPEG, so that every download counts as a picture.
 const std::string& smallJPEG() {

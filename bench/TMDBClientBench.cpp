@@ -1,3 +1,5 @@
+#include "BenchFiles.hpp"
+
 #include "Network/CurlTransport.hpp"
 #include "Platform/FileSystemCalls.hpp"
 #include "TMDB/TMDBCache.hpp"
@@ -30,25 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A new folder under the system's temporary folder, removed with its contents.
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        std::string pattern = (fs::temp_directory_path() / "tessary-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::system_error(errno, std::generic_category(), "mkdtemp");
-        path_ = pattern;
-    }
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-    [[nodiscard]] const fs::path& path() const noexcept { return path_; }
-
-private:
-    fs::path path_;
-};
+using tessary::BenchFiles::TemporaryFolder;
 
 void rateLimitedLookups(benchmark::State& state) {
     constexpr int lookups = 500;

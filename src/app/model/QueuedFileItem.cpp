@@ -10,20 +10,6 @@ namespace tessary {
 
 namespace {
 
-std::string categoryWord(ExtraCategory category) {
-    switch (category) {
-    case ExtraCategory::behindTheScenes: return "Behind the Scenes";
-    case ExtraCategory::deletedScene: return "Deleted Scene";
-    case ExtraCategory::featurette: return "Featurette";
-    case ExtraCategory::interview: return "Interview";
-    case ExtraCategory::scene: return "Scene";
-    case ExtraCategory::short_: return "Short";
-    case ExtraCategory::trailer: return "Trailer";
-    case ExtraCategory::other: return "Extra";
-    }
-    return "Extra";
-}
-
 std::string fileName(const std::filesystem::path& url) { return url.filename().string(); }
 
 std::int64_t seasonNumber(const MediaMetadata& metadata) {
@@ -85,7 +71,7 @@ std::string QueuedFileItem::badgeText() const {
         return "Alternative version";
     }
     if (const auto* extra = kind.asExtra()) {
-        return categoryWord(extra->category);
+        return std::string(rawValue(extra->category));
     }
     if (metadata.season && metadata.item.episodeNumber) {
         return fmt::format("S{:02}E{:02}", metadata.season->number, *metadata.item.episodeNumber);
@@ -177,7 +163,7 @@ std::string QueuedFileItem::readySummary(const TagWriteOptions& options) const {
         text = needs->reason;
     } else if (const auto* extra = matchStatus.asExtra()) {
         text = "Extra for " + (extra->parentTitle && !extra->parentTitle->empty() ? *extra->parentTitle
-                                                                                  : categoryWord(extra->category));
+                                                                                  : std::string(rawValue(extra->category)));
     }
     if (const auto chapters = chapterPart()) {
         text += " · " + *chapters;

@@ -1,6 +1,6 @@
 #include "Lookup/TMDBMatcher.hpp"
 
-#include "Artwork/ArtworkProcessor.hpp"
+#include "Lookup/TMDBMatcherInternal.hpp"
 #include "Model/MediaMetadata.hpp"
 #include "Platform/WebAddress.hpp"
 #include "TMDB/TMDBClient.hpp"
@@ -54,13 +54,7 @@ std::optional<ArtworkAsset> TMDBMatcher::downloadCastPhoto(const std::string& ad
     } catch (const std::exception&) {
         return std::nullopt;
     }
-    const auto dimensions = ArtworkProcessor::inspect(bytes);
-    if (!dimensions) return std::nullopt;
-    return ArtworkAsset{.data = std::move(bytes),
-                        .mimeType = dimensions->mimeType,
-                        .width = dimensions->width,
-                        .height = dimensions->height,
-                        .sourceLabel = std::string(pictureSourceLabel)};
+    return TMDBMatcherDetail::pictureOf(std::move(bytes));
 }
 
 MediaMetadata TMDBMatcher::fillMissingCastPhotos(const MediaMetadata& metadata, std::stop_token stop) {

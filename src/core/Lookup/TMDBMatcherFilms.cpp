@@ -22,6 +22,17 @@ std::optional<std::int64_t> TMDBMatcherDetail::dateYear(const std::optional<std:
     return parsed->year;
 }
 
+std::optional<TMDBFindResponse> TMDBMatcherDetail::findIfKnown(TMDBClient& client, const std::string& externalID,
+                                                               TMDBExternalSource source, std::string_view language,
+                                                               bool bypassCache, std::stop_token stop) {
+    try {
+        return client.find(externalID, source, language, bypassCache, std::move(stop));
+    } catch (const TMDBError& error) {
+        if (!isNotFound(error)) throw;
+        return std::nullopt;
+    }
+}
+
 namespace {
 
 using FilmGroupOutcome = TMDBMatcher::FilmGroupOutcome;
@@ -120,16 +131,10 @@ TMDBMatcher::FilmGroupOutcome TMDBMatcher::filmByID(std::int64_t id, MatchMethod
 TMDBMatcher::FilmGroupOutcome TMDBMatcher::findFilm(const std::string& externalID, TMDBExternalSource source,
                                                     const std::string& label, std::string_view language,
                                                     bool bypassCache, std::stop_token stop) {
-    TMDBFindResponse found;
-    try {
-        found = client_.find(externalID, source, language, bypassCache, stop);
-    } catch (const TMDBError& error) {
-        if (!isNotFound(error)) throw;
-        return needsMatch("TMDB has no film with " + label);
-    }
+    const auto found = TMDBMatcherDetail::findIfKnown(client_, externalID, source, language, bypassCache, stop);
     // Series among the results are never taken for a film.
-    if (!found.movieResults || found.movieResults->empty()) return needsMatch("TMDB has no film with " + label);
-    return filmByID(found.movieResults->front().id, MatchMethod::throughFind, language, bypassCache, stop);
+    if (!found || !found->movieResults || found->movieResults->empty()) return needsMatch("TMDB has no film with " + label);
+    return filmByID(found->movieResults->front().id, MatchMethod::throughFind, language, bypassCache, stop);
 }
 
 TMDBMatcher::FilmGroupOutcome TMDBMatcher::filmBySearch(const std::string& title, std::optional<std::int64_t> year,

@@ -6,10 +6,12 @@
 #include "Artwork/ArtworkCrop.hpp"
 #include "Lookup/TMDBMatcher.hpp"
 #include "Model/MediaMetadata.hpp"
+#include "TMDB/TMDBClient.hpp"
 #include "TMDB/TMDBError.hpp"
 
 #include <algorithm>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <utility>
 #include <vector>
@@ -159,6 +161,17 @@ template <typename Item>
     });
     return pool;
 }
+
+// TMDB's find answer for an outside identifier; absent when TMDB does not know
+// the identifier. Every other failure is thrown.
+[[nodiscard]] std::optional<TMDBFindResponse> findIfKnown(TMDBClient& client, const std::string& externalID,
+                                                          TMDBExternalSource source, std::string_view language,
+                                                          bool bypassCache, std::stop_token stop);
+
+// The downloaded bytes as a picture labelled as TMDB's. Bytes the image layer
+// cannot read (an error page, a cut-off body, a vector drawing) are no picture:
+// they would become artwork that fails the user's save.
+[[nodiscard]] std::optional<ArtworkAsset> pictureOf(Bytes bytes);
 
 // "‘" + title + "’": titles in reasons are quoted typographically.
 [[nodiscard]] inline std::string quoted(const std::string& title) { return "\u2018" + title + "\u2019"; }

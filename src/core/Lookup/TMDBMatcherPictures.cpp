@@ -55,10 +55,10 @@ bool candidateFits(const ArtworkCandidate& candidate, ArtworkSlotKind slot) {
     return !shape || withinOnePercent(candidate.width, candidate.height, *shape);
 }
 
-// The downloaded bytes as a picture. Bytes the image layer cannot read (an error
-// page, a cut-off body, a vector drawing) are no picture: they would become
-// artwork that fails the user's save.
-std::optional<ArtworkAsset> pictureOf(Bytes bytes) {
+
+} // namespace
+
+std::optional<ArtworkAsset> TMDBMatcherDetail::pictureOf(Bytes bytes) {
     const auto dimensions = ArtworkProcessor::inspect(bytes);
     if (!dimensions) return std::nullopt;
     return ArtworkAsset{.data = std::move(bytes),
@@ -68,15 +68,13 @@ std::optional<ArtworkAsset> pictureOf(Bytes bytes) {
                         .sourceLabel = std::string(TMDBMatcher::pictureSourceLabel)};
 }
 
-} // namespace
-
 std::optional<ArtworkAsset> TMDBMatcher::downloadRawArtworkAssetThrowing(const ArtworkCandidate& candidate,
                                                                          std::stop_token stop) {
     const auto filePath = TMDBMetadataMapper::tmdbFilePath(candidate.imageURL);
     if (!filePath) return std::nullopt;
     auto bytes = client_.fetchImage(*filePath, artworkSize, std::move(stop));
     if (bytes.empty()) return std::nullopt;
-    return pictureOf(std::move(bytes));
+    return TMDBMatcherDetail::pictureOf(std::move(bytes));
 }
 
 std::optional<ArtworkAsset> TMDBMatcher::downloadArtworkAsset(const ArtworkCandidate& candidate,

@@ -93,16 +93,10 @@ TMDBMatcher::TVSeriesOutcome TMDBMatcher::seriesByID(std::int64_t id, MatchMetho
 TMDBMatcher::TVSeriesOutcome TMDBMatcher::findSeries(const std::string& externalID, TMDBExternalSource source,
                                                      const std::string& label, std::string_view language,
                                                      bool bypassCache, std::stop_token stop) {
-    TMDBFindResponse found;
-    try {
-        found = client_.find(externalID, source, language, bypassCache, stop);
-    } catch (const TMDBError& error) {
-        if (!isNotFound(error)) throw;
-        return needsMatch("TMDB has no TV show with " + label);
-    }
+    const auto found = TMDBMatcherDetail::findIfKnown(client_, externalID, source, language, bypassCache, stop);
     // Films among the results are never taken for a series.
-    if (!found.tvResults || found.tvResults->empty()) return needsMatch("TMDB has no TV show with " + label);
-    return seriesByID(found.tvResults->front().id, MatchMethod::throughFind, language, bypassCache, stop);
+    if (!found || !found->tvResults || found->tvResults->empty()) return needsMatch("TMDB has no TV show with " + label);
+    return seriesByID(found->tvResults->front().id, MatchMethod::throughFind, language, bypassCache, stop);
 }
 
 TMDBMatcher::TVSeriesOutcome TMDBMatcher::seriesBySearch(const std::string& title, std::optional<std::int64_t> year,
