@@ -1,10 +1,13 @@
 #include "Artwork/LocalArtworkFinder.hpp"
 #include "BatchHarness.hpp"
 #include "LookupTestSupport.hpp"
+#include "Matroska/MatroskaParser.hpp"
 #include "Model/LocalFileAccessGateway.hpp"
 #include "Parsing/PlexNameParser.hpp"
 #include "TMDB/TMDBError.hpp"
 #include "support/CountingFileGateway.hpp"
+#include "support/ExternalTool.hpp"
+#include "support/TestData.hpp"
 #include "support/Printers.hpp"
 
 #include <gtest/gtest.h>
@@ -22,15 +25,30 @@ const Film heat{.id = 11, .title = "Heat", .date = "1995-12-15", .collection = s
                 .originalTitle = std::nullopt, .imdb = "tt0113277"};
 
 // A queued film whose saved tags filled its title and poster, the poster from TMDB.
-LookupFileInput savedFilm(const std::filesystem::path& video, std::vector<SimpleValue> tags,
+LookupFileInput savedFilm(const std::filesystem::path& video, std::shared_ptr<const MatroskaFile> file,
                           std::set<MetadataFieldKey> edited = {}) {
     auto metadata = PlexNameParser::parse(video);
     metadata.item.title = "Saved Title";
     metadata.artwork.poster = labelled("TMDB");
     return LookupFileInput{.id = UUID::random(), .url = video, .metadata = metadata,
-                           .existingMKV = mkv({tag(50, std::move(tags))}), .editedFields = std::move(edited),
+                           .existingMKV = std::move(file), .editedFields = std::move(edited),
                            .savedFields = {MetadataFieldKey::title},
                            .savedArtworkSlots = {ArtworkSlotKind::poster}};
+}
+
+// A real file at the path whose film-level tags a tagging program wrote, as our parser reads it.
+std::shared_ptr<const MatroskaFile> taggedCopy(const ScratchFolder& scratch, const std::filesystem::path& video,
+                                               const std::vector<SimpleValue>& values) {
+    std::filesystem::create_directories(video.parent_path());
+    std::filesystem::copy_file(TestData::path("ffmpeg-stream.mkv"), video);
+    std::string xml = R"(<?xml version="1.0"?><Tags><Tag><Targets><TargetTypeValue>50</TargetTypeValue></Targets>)";
+    for (const auto& value : values) {
+        xml += fmt::format("<Simple><Name>{}</Name><String>{}</String></Simple>", value.name, value.value);
+    }
+    const auto tags = scratch.write("tags.xml", xml + "</Tag></Tags>");
+    const auto result = ExternalTool::run("mkvpropedit", {video.string(), "--tags", "global:" + tags.string()});
+    if (result.exitStatus != 0) throw std::runtime_error(result.errors);
+    return std::make_shared<const MatroskaFile>(MatroskaParser::parse(video, ClusterScan::automatic));
 }
 
 // Saved tags that name another film protect nothing and make the match a
@@ -56,8 +74,8 @@ TEST(LookupBatchSavedTags, AnotherMatchUnprotectsAndClears) {
     };
     std::vector<LookupFileInput> inputs;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        inputs.push_back(savedFilm(h.scratch.write(fmt::format("S/Heat {}{{tmdb-11}}.mkv", i)), rows[i].tags,
-                                   rows[i].edited));
+        const auto video = h.scratch / fmt::format("S/Heat {}{{tmdb-11}}.mkv", i);
+        inputs.push_back(savedFilm(video, taggedCopy(h.scratch, video, rows[i].tags), rows[i].edited));
     }
     const auto results = h.run(inputs, false);
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -83,7 +101,7 @@ TEST(LookupBatchSavedTags, IdentifierWrittenBeforeTheChangeTest) {
         {{{"TMDB", "11"}, {"IMDB", "tt0000001"}}, {}, "11"},
     };
     for (const auto& row : rows) {
-        const auto input = savedFilm("/films/Heat {tmdb-11}.mkv", row.tags, row.edited);
+        const auto input = savedFilm("/films/Heat {tmdb-11}.mkv", mkv({tag(50, row.tags)}), row.edited);
         std::optional<std::string> into = "11";
         const auto sets = Batch::protectedSets(input, 50, 11, std::string("tt0113277"), std::nullopt, into);
         EXPECT_EQ(into, row.expected);
@@ -183,7 +201,7 @@ TEST(ManualFilmMatch, UnknownFilmThrowsNotFoundAndAsksNothingElse) {
 TEST(ManualFilmMatch, SavedValuesReplacedHandEditsKeptFinderShared) {
     BatchHarness h;
     h.film(heat);
-    auto saved = savedFilm(h.scratch.write("N/One.mkv"), {{"TMDB", "12"}});
+    auto saved = savedFilm(h.scratch.write("N/One.mkv"), mkv({tag(50, {{"TMDB", "12"}})}));
     auto editedMetadata = PlexNameParser::parse(h.scratch.write("N/Two.mkv"));
     editedMetadata.item.title = "Mine";
     const LookupFileInput edited{.id = UUID::random(), .url = h.scratch / "N/Two.mkv", .metadata = editedMetadata,
