@@ -2,6 +2,7 @@
 
 #include "Lookup/LookupArtworkBundle.hpp"
 #include "Lookup/LookupFileInput.hpp"
+#include "Lookup/LookupFileResult.hpp"
 #include "Lookup/MatchStatus.hpp"
 #include "Model/ArtworkAsset.hpp"
 #include "Model/ArtworkCandidate.hpp"
@@ -29,6 +30,7 @@
 namespace tessary {
 
 class TMDBClient;
+class LocalArtworkFinder;
 struct MatroskaFile;
 struct MediaMetadata;
 struct ArtworkShape;
@@ -148,7 +150,29 @@ public:
     // time on threads of this call's own, all under the caller's stop. Never fails.
     [[nodiscard]] MediaMetadata fillMissingCastPhotos(const MediaMetadata& metadata, std::stop_token stop = {});
 
+    // Looks up the queued files: one result per input, in input order. Films,
+    // episodes and TV alternate cuts first (each film group and series resolved
+    // once), then the extras from what those resolved, then the NFO texts and
+    // pictures beside each video. All or nothing: a stop (tessary::Cancelled,
+    // tested before each non-extra and once after the last) or a resolution
+    // failure throws and no file has a result.
+    [[nodiscard]] std::vector<LookupFileResult> lookupBatch(const std::vector<LookupFileInput>& inputs,
+                                                            std::string_view language, std::string_view ratingCountry,
+                                                            bool fetchArtworkBytes, bool bypassCache,
+                                                            std::stop_token stop = {});
+
+    // Applies the film the user chose to one file, its local NFO texts and
+    // pictures merged at once; only hand edits are protected. Throws what the
+    // film request throws. A finder shared by the files of one confirmation
+    // lists each folder once; without one the call makes its own.
+    [[nodiscard]] LookupFileResult applyManualFilmMatch(std::int64_t tmdbID, const LookupFileInput& input,
+                                                        std::string_view language, std::string_view ratingCountry,
+                                                        bool fetchArtworkBytes,
+                                                        LocalArtworkFinder* localFinder = nullptr,
+                                                        std::stop_token stop = {});
+
 private:
+    friend class TMDBMatcherBatch;
     friend struct TMDBMatcherInternal;
 
     using SlotSet = std::set<ArtworkSlotKind>;
@@ -297,6 +321,15 @@ private:
         std::int64_t tmdbID = 0;  // for tmdb
         std::string externalID;   // for imdb and tvdb: trimmed, as written
     };
+
+    // The parent film of a film extra among the films this batch resolved: the
+    // only film of its folder (or, with none there and the folder not unmatched,
+    // of the folder above), else the one film its parent reference fits.
+    [[nodiscard]] static std::optional<ResolvedFilm>
+    resolveExtraParentFilm(const std::optional<ParentRef>& existingParent, const std::string& directDir,
+                           const std::string& grandDir,
+                           const std::map<std::string, std::map<std::int64_t, ResolvedFilm>>& resolvedFilmsByFolder,
+                           const std::set<std::string>& unmatchedFilmFolders);
 
     // Evidence.
     [[nodiscard]] static std::optional<std::string> nonEmpty(std::optional<std::string_view> text);
