@@ -27,8 +27,8 @@ namespace {
 constexpr std::array<std::uint8_t, 4> magic{'T', 'S', 'R', 'Y'};
 constexpr std::size_t headerSize = 20;
 
-// The tag of the Cache Directory Tagging Specification: backup and archiving
-// tools that honour it leave the folder holding it out.
+// The CACHEDIR.TAG file: its first line is the signature that backup and
+// archiving tools look for before leaving the folder holding it out.
 constexpr std::string_view cacheDirectoryTag = "Signature: 8a477f597d28d172789f06886806bc55\n"
                                                "# This file is a cache directory tag created by Tessary.\n"
                                                "# For information about cache directory tags, see:\n"
