@@ -2,6 +2,7 @@
 #include "Platform/FileHandle.hpp"
 #include "SafeWrite/JournalReader.hpp"
 #include "SafeWrite/RollbackJournal.hpp"
+#include "support/JournalOriginals.hpp"
 #include "support/JournalTestSupport.hpp"
 #include "support/ScratchFolder.hpp"
 
@@ -45,16 +46,7 @@ Reading fromFile(const fs::path& path, std::uint64_t longerThan) {
     try {
         FileHandle file = FileHandle::openForReading(path);
         JournalRecord::FromFile read = JournalRecord::read(file, longerThan);
-        JournalReader reader(read.record, path);
-        JournalRecord record = read.record;
-        const auto held = [&](JournalByteRange& range, const JournalByteRange& stored) {
-            if (!range.storedOriginal) return;
-            range.originalBytes.resize(range.originalLength());
-            reader.original(stored, 0, range.originalBytes);
-            range.storedOriginal.reset();
-        };
-        for (std::size_t i = 0; i < record.ranges.size(); ++i) held(record.ranges[i], read.record.ranges[i]);
-        if (record.truncatedTail) held(*record.truncatedTail, *read.record.truncatedTail);
+        JournalRecord record = tessary::testing::withOriginalsRead(read.record, path);
         return {.record = std::move(record), .checksumMatches = read.checksumMatches};
     } catch (const MatroskaError& error) {
         return {.refusal = error.detail()};

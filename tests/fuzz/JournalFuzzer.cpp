@@ -3,12 +3,12 @@
 // refusal, written again to the same record, and checked against a file the
 // way recovery checks whether the journaled write could have left it so.
 #include "FuzzSupport.hpp"
+#include "../support/JournalOriginals.hpp"
 
 #include "EBML/MatroskaError.hpp"
 #include "Platform/Base64.hpp"
 #include "Platform/FileError.hpp"
 #include "Platform/FileHandle.hpp"
-#include "SafeWrite/JournalReader.hpp"
 #include "SafeWrite/JournalRecord.hpp"
 #include "SafeWrite/RollbackJournal.hpp"
 
@@ -41,17 +41,7 @@ std::optional<JournalRecord> readFromFile(ByteView bytes, bool& checksumMatches)
         FileHandle handle = FileHandle::openForReading(file.path());
         JournalRecord::FromFile read = JournalRecord::read(handle, 4);
         checksumMatches = read.checksumMatches;
-        JournalReader reader(read.record, file.path());
-        JournalRecord record = read.record;
-        const auto held = [&](JournalByteRange& range, const JournalByteRange& stored) {
-            if (!range.storedOriginal) return;
-            range.originalBytes.resize(range.originalLength());
-            reader.original(stored, 0, range.originalBytes);
-            range.storedOriginal.reset();
-        };
-        for (std::size_t i = 0; i < record.ranges.size(); ++i) held(record.ranges[i], read.record.ranges[i]);
-        if (record.truncatedTail) held(*record.truncatedTail, *read.record.truncatedTail);
-        return record;
+        return tessary::testing::withOriginalsRead(read.record, file.path());
     } catch (const MatroskaError& error) {
         FUZZ_EXPECT(error.kind() == MatroskaError::Kind::ioError);
         return std::nullopt;
