@@ -1,5 +1,7 @@
 #include "TMDB/TMDBRateLimiter.hpp"
 
+#include "Platform/ContinuousClock.hpp"
+
 #include <algorithm>
 #include <cmath>
 
@@ -20,14 +22,7 @@ TMDBRateLimiter::Timing TMDBRateLimiter::systemTiming() {
             [] {
                 return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
             },
-        .sleep =
-            [](std::chrono::nanoseconds duration, std::stop_token stop) {
-                std::mutex mutex;
-                std::condition_variable_any woken;
-                std::unique_lock lock(mutex);
-                woken.wait_for(lock, stop, duration, [] { return false; });
-                return !stop.stop_requested();
-            },
+        .sleep = &ContinuousClock::sleep,
     };
 }
 

@@ -32,7 +32,7 @@ public:
         // Sleeps for the duration; false when the stop came first.
         std::function<bool(std::chrono::nanoseconds, std::stop_token)> sleep;
     };
-    // steady_clock, and a sleep that a stop ends at once.
+    // steady_clock, and ContinuousClock::sleep, which a stop ends at once.
     [[nodiscard]] static Timing systemTiming();
 
     // The longest window: a longer one, or one that is not finite, is this.
