@@ -181,6 +181,24 @@ public:
     // Starts a measurement of the cache on disk; cacheSizeBytes follows.
     void refreshCacheSize();
 
+    // --- Adding and reading files, lookups of queued files, hand-chosen matches, shared choices
+    // (section: intake)
+
+    // --- Preferences, list order, intake notices, write progress texts
+    // (section: preferences)
+
+    // --- Chapter import and chapter names, skip-marker lookups per file
+    // (section: chapters)
+
+    // --- Plex servers and tokens, the Plex picture-send queue
+    // (section: plex)
+
+    // --- The batch write, write outcomes, write previews
+    // (section: saving)
+
+    // --- Edits of queued files: details, shared texts, kind, cast, artwork by scope
+    // (section: editing)
+
 signals:
     void settingsChanged();
     void itemsChanged();
@@ -213,6 +231,19 @@ private:
     [[nodiscard]] static KeyTestOutcome runKeyTest(TMDBClient& client, KeyStore& store, const TMDBKey& key,
                                                    const std::string& trimmed, bool saving, std::stop_token stop);
     void applyKeyTest(const std::string& trimmed, const TMDBKey& key, bool saving, const KeyTestOutcome& outcome);
+
+    // Private members of the section intake.
+
+    // Private members of the section preferences.
+
+    // Private members of the section chapters.
+
+    // Private members of the section plex.
+
+    // Private members of the section saving.
+
+    // Private members of the section editing.
+
 
     std::unique_ptr<QSettings> store_;
     std::unique_ptr<TessarySettings> settings_;

@@ -36,10 +36,20 @@ std::string readText(const QSettings& store, const char* key, const char* fallba
 TessarySettings::TessarySettings(QSettings& store, QObject* parent) : QObject(parent), store_(store) { load(); }
 
 void TessarySettings::load() {
+    writeEmbeddedTags_ = readBool(store_, writeEmbeddedTagsKey, true);
+    writeEmbeddedArtwork_ = readBool(store_, writeEmbeddedArtworkKey, true);
+    writeSidecarNFO_ = readBool(store_, writeSidecarNFOKey, true);
+    writeSidecarArtwork_ = readBool(store_, writeSidecarArtworkKey, true);
+    writeOptionalFolderAndSquareArt_ = readBool(store_, writeOptionalFolderAndSquareArtKey, false);
+    // Exactly "newCopy"; any other text, in any case, is the default.
+    saveMode_ = readText(store_, saveModeKey, "") == rawValue(SaveMode::newCopy) ? SaveMode::newCopy : SaveMode::inPlace;
+    overwriteExistingSidecars_ = readBool(store_, overwriteExistingSidecarsKey, false);
+    nameFilmSidecarsAfterVideo_ = readBool(store_, nameFilmSidecarsAfterVideoKey, false);
     useOwnTMDBKey_ = readBool(store_, useOwnTMDBKeyKey, false);
-    lookupOnAdd_ = readBool(store_, lookupOnAddKey, true);
     metadataLanguage_ = readText(store_, metadataLanguageKey, defaultMetadataLanguage);
+    lookupOnAdd_ = readBool(store_, lookupOnAddKey, true);
     ratingCountry_ = readText(store_, ratingCountryKey, defaultRatingCountry);
+    lookUpSkipMarkers_ = readBool(store_, lookUpSkipMarkersKey, true);
     const QVariant servers = store_.value(plexServersKey);
     plexServers_.clear();
     if (servers.typeId() == QMetaType::QByteArray) {
@@ -52,10 +62,19 @@ void TessarySettings::load() {
 }
 
 void TessarySettings::save() {
+    store_.setValue(writeEmbeddedTagsKey, writeEmbeddedTags_);
+    store_.setValue(writeEmbeddedArtworkKey, writeEmbeddedArtwork_);
+    store_.setValue(writeSidecarNFOKey, writeSidecarNFO_);
+    store_.setValue(writeSidecarArtworkKey, writeSidecarArtwork_);
+    store_.setValue(writeOptionalFolderAndSquareArtKey, writeOptionalFolderAndSquareArt_);
+    store_.setValue(saveModeKey, QString::fromUtf8(rawValue(saveMode_).data(), qsizetype(rawValue(saveMode_).size())));
+    store_.setValue(overwriteExistingSidecarsKey, overwriteExistingSidecars_);
+    store_.setValue(nameFilmSidecarsAfterVideoKey, nameFilmSidecarsAfterVideo_);
     store_.setValue(useOwnTMDBKeyKey, useOwnTMDBKey_);
-    store_.setValue(lookupOnAddKey, lookupOnAdd_);
     store_.setValue(metadataLanguageKey, QString::fromStdString(metadataLanguage_));
+    store_.setValue(lookupOnAddKey, lookupOnAdd_);
     store_.setValue(ratingCountryKey, QString::fromStdString(ratingCountry_));
+    store_.setValue(lookUpSkipMarkersKey, lookUpSkipMarkers_);
     try {
         store_.setValue(plexServersKey, QByteArray::fromStdString(PlexServerConfig::encodeList(plexServers_)));
     } catch (const std::exception&) {
@@ -73,10 +92,63 @@ template <class T> void TessarySettings::assign(T& field, T value) {
     }
 }
 
+void TessarySettings::setWriteEmbeddedTags(bool value) { assign(writeEmbeddedTags_, value); }
+void TessarySettings::setWriteEmbeddedArtwork(bool value) { assign(writeEmbeddedArtwork_, value); }
+void TessarySettings::setWriteSidecarNFO(bool value) { assign(writeSidecarNFO_, value); }
+void TessarySettings::setWriteSidecarArtwork(bool value) { assign(writeSidecarArtwork_, value); }
+void TessarySettings::setWriteOptionalFolderAndSquareArt(bool value) {
+    assign(writeOptionalFolderAndSquareArt_, value);
+}
+void TessarySettings::setSaveMode(SaveMode value) { assign(saveMode_, value); }
+void TessarySettings::setOverwriteExistingSidecars(bool value) { assign(overwriteExistingSidecars_, value); }
+void TessarySettings::setNameFilmSidecarsAfterVideo(bool value) { assign(nameFilmSidecarsAfterVideo_, value); }
 void TessarySettings::setUseOwnTMDBKey(bool value) { assign(useOwnTMDBKey_, value); }
-void TessarySettings::setLookupOnAdd(bool value) { assign(lookupOnAdd_, value); }
 void TessarySettings::setMetadataLanguage(std::string value) { assign(metadataLanguage_, std::move(value)); }
+void TessarySettings::setLookupOnAdd(bool value) { assign(lookupOnAdd_, value); }
 void TessarySettings::setRatingCountry(std::string value) { assign(ratingCountry_, std::move(value)); }
+void TessarySettings::setLookUpSkipMarkers(bool value) { assign(lookUpSkipMarkers_, value); }
 void TessarySettings::setPlexServers(std::vector<PlexServerConfig> value) { assign(plexServers_, std::move(value)); }
+
+TagWriteOptions TessarySettings::writeOptions() const {
+    return TagWriteOptions{
+        .writeEmbeddedTags = writeEmbeddedTags_,
+        .writeEmbeddedArtwork = writeEmbeddedArtwork_,
+        // The embedded NFO document goes with the embedded details.
+        .writeKodiMetadataAttachment = writeEmbeddedTags_,
+        .writeSidecarNFO = writeSidecarNFO_,
+        .writeSidecarArtwork = writeSidecarArtwork_,
+        .writeOptionalFolderAndSquareArt = writeOptionalFolderAndSquareArt_,
+        .saveMode = saveMode_,
+        .overwriteExistingSidecars = overwriteExistingSidecars_,
+        .filmSidecarNaming = nameFilmSidecarsAfterVideo_ ? FilmSidecarNaming::video : FilmSidecarNaming::folder,
+        .writeSkipMarkers = lookUpSkipMarkers_,
+    };
+}
+
+std::string TessarySettings::writingSummary() const {
+    std::vector<std::string> parts;
+    if (writeEmbeddedTags_ && writeEmbeddedArtwork_) {
+        parts.emplace_back("In file (details & art)");
+    } else if (writeEmbeddedTags_) {
+        parts.emplace_back("In file (details)");
+    } else if (writeEmbeddedArtwork_) {
+        parts.emplace_back("In file (art)");
+    }
+    if (writeSidecarNFO_) {
+        parts.emplace_back("NFO");
+    }
+    if (writeSidecarArtwork_) {
+        parts.emplace_back("Sidecar art");
+    }
+    if (parts.empty()) {
+        return "Nothing selected";
+    }
+    std::string summary = parts.front();
+    for (std::size_t index = 1; index < parts.size(); ++index) {
+        summary += " \u00B7 ";
+        summary += parts[index];
+    }
+    return summary;
+}
 
 } // namespace tessary

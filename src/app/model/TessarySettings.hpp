@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Model/TagWriteOptions.hpp"
 #include "Plex/PlexServerConfig.hpp"
 
 #include <QObject>
@@ -21,10 +22,19 @@ class TessarySettings final : public QObject {
 
 public:
     // Keys of the store.
+    static constexpr const char* writeEmbeddedTagsKey = "tessary.writeEmbeddedTags";
+    static constexpr const char* writeEmbeddedArtworkKey = "tessary.writeEmbeddedArtwork";
+    static constexpr const char* writeSidecarNFOKey = "tessary.writeSidecarNFO";
+    static constexpr const char* writeSidecarArtworkKey = "tessary.writeSidecarArtwork";
+    static constexpr const char* writeOptionalFolderAndSquareArtKey = "tessary.writeOptionalFolderAndSquareArt";
+    static constexpr const char* saveModeKey = "tessary.saveMode";
+    static constexpr const char* overwriteExistingSidecarsKey = "tessary.overwriteExistingSidecars";
+    static constexpr const char* nameFilmSidecarsAfterVideoKey = "tessary.nameFilmSidecarsAfterVideo";
     static constexpr const char* useOwnTMDBKeyKey = "tessary.useOwnTMDBKey";
-    static constexpr const char* lookupOnAddKey = "tessary.lookupOnAdd";
     static constexpr const char* metadataLanguageKey = "tessary.metadataLanguage";
+    static constexpr const char* lookupOnAddKey = "tessary.lookupOnAdd";
     static constexpr const char* ratingCountryKey = "ratingCountry";
+    static constexpr const char* lookUpSkipMarkersKey = "tessary.lookUpSkipMarkers";
     static constexpr const char* plexServersKey = "tessary.plexServers";
 
     // Until the language preferences are chosen from the system, these.
@@ -34,18 +44,41 @@ public:
     // The store must outlive the object.
     explicit TessarySettings(QSettings& store, QObject* parent = nullptr);
 
+    [[nodiscard]] bool writeEmbeddedTags() const noexcept { return writeEmbeddedTags_; }
+    [[nodiscard]] bool writeEmbeddedArtwork() const noexcept { return writeEmbeddedArtwork_; }
+    [[nodiscard]] bool writeSidecarNFO() const noexcept { return writeSidecarNFO_; }
+    [[nodiscard]] bool writeSidecarArtwork() const noexcept { return writeSidecarArtwork_; }
+    [[nodiscard]] bool writeOptionalFolderAndSquareArt() const noexcept { return writeOptionalFolderAndSquareArt_; }
+    [[nodiscard]] SaveMode saveMode() const noexcept { return saveMode_; }
+    [[nodiscard]] bool overwriteExistingSidecars() const noexcept { return overwriteExistingSidecars_; }
+    [[nodiscard]] bool nameFilmSidecarsAfterVideo() const noexcept { return nameFilmSidecarsAfterVideo_; }
     [[nodiscard]] bool useOwnTMDBKey() const noexcept { return useOwnTMDBKey_; }
-    [[nodiscard]] bool lookupOnAdd() const noexcept { return lookupOnAdd_; }
     [[nodiscard]] const std::string& metadataLanguage() const noexcept { return metadataLanguage_; }
+    [[nodiscard]] bool lookupOnAdd() const noexcept { return lookupOnAdd_; }
     [[nodiscard]] const std::string& ratingCountry() const noexcept { return ratingCountry_; }
+    [[nodiscard]] bool lookUpSkipMarkers() const noexcept { return lookUpSkipMarkers_; }
     [[nodiscard]] const std::vector<PlexServerConfig>& plexServers() const noexcept { return plexServers_; }
 
     // Each stores the value and saves every preference, also when it is unchanged.
+    void setWriteEmbeddedTags(bool value);
+    void setWriteEmbeddedArtwork(bool value);
+    void setWriteSidecarNFO(bool value);
+    void setWriteSidecarArtwork(bool value);
+    void setWriteOptionalFolderAndSquareArt(bool value);
+    void setSaveMode(SaveMode value);
+    void setOverwriteExistingSidecars(bool value);
+    void setNameFilmSidecarsAfterVideo(bool value);
     void setUseOwnTMDBKey(bool value);
-    void setLookupOnAdd(bool value);
     void setMetadataLanguage(std::string value);
+    void setLookupOnAdd(bool value);
     void setRatingCountry(std::string value);
+    void setLookUpSkipMarkers(bool value);
     void setPlexServers(std::vector<PlexServerConfig> value);
+
+    // The write switches as every write and write preview takes them.
+    [[nodiscard]] TagWriteOptions writeOptions() const;
+    // The short text of what a write produces ("In file (details & art) · NFO · Sidecar art").
+    [[nodiscard]] std::string writingSummary() const;
 
 signals:
     void changed();
@@ -56,10 +89,19 @@ private:
     template <class T> void assign(T& field, T value);
 
     QSettings& store_;
+    bool writeEmbeddedTags_ = true;
+    bool writeEmbeddedArtwork_ = true;
+    bool writeSidecarNFO_ = true;
+    bool writeSidecarArtwork_ = true;
+    bool writeOptionalFolderAndSquareArt_ = false;
+    SaveMode saveMode_ = SaveMode::inPlace;
+    bool overwriteExistingSidecars_ = false;
+    bool nameFilmSidecarsAfterVideo_ = false;
     bool useOwnTMDBKey_ = false;
-    bool lookupOnAdd_ = true;
     std::string metadataLanguage_ = defaultMetadataLanguage;
+    bool lookupOnAdd_ = true;
     std::string ratingCountry_ = defaultRatingCountry;
+    bool lookUpSkipMarkers_ = true;
     std::vector<PlexServerConfig> plexServers_;
 };
 

@@ -171,6 +171,18 @@ public:
                                                         LocalArtworkFinder* localFinder = nullptr,
                                                         std::stop_token stop = {});
 
+    // Applies the series, season and episode the user chose to one file, its
+    // local NFO texts and pictures merged at once; only hand edits are
+    // protected, and the file keeps the season and episode its name gives.
+    // Throws TMDBError::notFound when the season lacks the episode, and what
+    // the series and season requests throw.
+    [[nodiscard]] LookupFileResult applyManualEpisodeMatch(std::int64_t seriesID, std::int64_t seasonNumber,
+                                                           std::int64_t episodeNumber, const LookupFileInput& input,
+                                                           std::string_view language, std::string_view ratingCountry,
+                                                           bool fetchArtworkBytes,
+                                                           LocalArtworkFinder* localFinder = nullptr,
+                                                           std::stop_token stop = {});
+
 private:
     friend class TMDBMatcherBatch;
     friend struct TMDBMatcherInternal;
