@@ -181,6 +181,19 @@ public:
     // Starts a measurement of the cache on disk; cacheSizeBytes follows.
     void refreshCacheSize();
 
+    // --- Shared by the lookups and the edits
+    // The series test: the other file is this one, or an episode of the file's
+    // series (by TMDB series id when the file's series has one, else by exact title).
+    [[nodiscard]] static bool sharesSeries(const QueuedFileItem& other, const QueuedFileItem& file);
+    // Puts every photo chosen by hand for an actor on that actor's roles in the
+    // file at the queue index, its series cast included. Never fails; the
+    // caller announces the change.
+    void applyChosenActorPhotos(std::size_t index);
+    // Actor photos chosen by hand, by actor name; they live as long as the model.
+    [[nodiscard]] const std::map<std::string, ArtworkAsset>& chosenActorPhotos() const noexcept {
+        return chosenActorPhotos_;
+    }
+
     // --- Adding and reading files, lookups of queued files, hand-chosen matches, shared choices
     // (section: intake)
 
@@ -275,6 +288,7 @@ private:
     std::string personalKeyDraft_;
     KeyTestResult keyTestResult_ = KeyTestResult::idle();
     std::uint64_t cacheSizeBytes_ = 0;
+    std::map<std::string, ArtworkAsset> chosenActorPhotos_;
     std::optional<bool> ownKeyValidity_;
     std::optional<std::string> storedPersonalKey_;
 
