@@ -83,8 +83,11 @@ const TessaryModel::ChapterMemo& TessaryModel::chapterMemo(const QueuedFileItem&
                      .genericPlaces = std::nullopt};
     std::optional<std::vector<ChapterEdition>> imported;
     if (item.chapterImport) imported = ChapterImporter::apply(*item.chapterImport, editions);
-    const auto& after = imported ? *imported : editions;
-    if (!after.empty()) memo.atoms = after.front().atoms;
+    if (imported && !imported->empty()) {
+        memo.atoms = std::move(imported->front().atoms);
+    } else if (!imported && !editions.empty()) {
+        memo.atoms = editions.front().atoms;
+    }
     memo.trimmedNames.reserve(memo.atoms.size());
     for (const ChapterAtom& atom : memo.atoms) memo.trimmedNames.push_back(trimmedName(atom.name.value_or("")));
     chapterMemo_ = std::move(memo);
@@ -284,7 +287,8 @@ void TessaryModel::revertChapterName(std::int64_t index, const UUID& id) {
 
 void TessaryModel::tidyChapterNames(const UUID& id) {
     const auto found = std::ranges::find(items_, id, &QueuedFileItem::id);
-    if (found == items_.end()) return;
+    // Nested chapters are never edited: the tidy is ignored like a typed name.
+    if (found == items_.end() || hasNestedChapters(*found)) return;
     const auto places = chaptersToTidy(*found);
     modifyItem(id, [&](QueuedFileItem& item) {
         for (const std::int64_t index : places) item.chapterNameEdits[index] = ChapterNames::tidyName(index + 1);

@@ -17,8 +17,9 @@ std::expected<SkipQuery, SkipQueryProblem> skipQuery(const QueuedFileItem& item)
     return SkipQuery::make(item.metadata, FileDuration::seconds(item));
 }
 
-void finishCall(const std::function<void()>& completion, QObject* context) {
-    if (completion && (context == nullptr || QPointer<QObject>(context))) completion();
+// A call that has nothing to wait for returns at once; its caller is still there.
+void finishCall(const std::function<void()>& completion, QObject* /*context*/) {
+    if (completion) completion();
 }
 
 // Runs the waiters that are still wanted, in the order they came.

@@ -142,8 +142,10 @@ TEST_F(ChapterModel, NestedChaptersAreListedButNeverEdited) {
 
     model.importChapters(chapterFile("four-utf8.txt"), id);
     EXPECT_EQ(model.chapterImportProblem(), "This file has nested chapters, so Tessary leaves its chapters alone.");
+    model.modifyItem(id, [](QueuedFileItem& file) { file.status = QueuedFileStatus::finished; });
     model.setChapterName("Renamed", 0, id);
     model.tidyChapterNames(id);
+    EXPECT_EQ(item(id).status, QueuedFileStatus::finished);
     EXPECT_EQ(item(id).chapterImport, std::nullopt);
     EXPECT_TRUE(item(id).chapterNameEdits.empty());
     EXPECT_TRUE(model.chaptersToTidy(item(id)).empty());
