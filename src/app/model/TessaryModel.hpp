@@ -17,6 +17,11 @@
 #include "TMDB/TMDBRateLimiter.hpp"
 #include "Tagging/TagWritePreview.hpp"
 #include "Tagging/TaggingService.hpp"
+#include "model/EditableChapterRow.hpp"
+#include "model/FilePicker.hpp"
+#include "model/SkipLookupRunner.hpp"
+#include "Chapters/ChapterImporter.hpp"
+#include "Skip/SkipChapterPlanner.hpp"
 
 #include <QObject>
 #include <QSettings>
@@ -60,6 +65,8 @@ struct TessaryModelSetup {
     std::shared_ptr<const VolumeRoot> volumes = nullptr;
     // The file the mount watcher reads.
     std::string mountTable = "/proc/self/mountinfo";
+    // What runs a file's skip-timing lookup; the model's SkipMarkerLookup by default.
+    std::shared_ptr<SkipLookupRunner> skipLookupRunner = nullptr;
 };
 
 // The one application model. Lives on the main thread; views read its state
@@ -202,6 +209,48 @@ public:
 
     // --- Chapter import and chapter names, skip-marker lookups per file
     // (section: chapters)
+    // The open panels, supplied by the windows; without one nothing is shown.
+    void setFilePicker(std::shared_ptr<FilePicker> picker);
+
+    // Chapter names and chapter-file imports, held on the file until it is
+    // saved. The changing operations do nothing for an id that is not queued.
+    // Shows the open panel and imports the chosen file; nothing for nested chapters.
+    void chooseChapterFile(const UUID& id);
+    // Reads a chapter file (on this thread; it is small) into the pending import.
+    void importChapters(const std::filesystem::path& file, const UUID& id);
+    // Imports the chapter files among dropped paths into the videos they are
+    // named after; returns the other paths, in the order dropped.
+    [[nodiscard]] std::vector<std::filesystem::path>
+    importDroppedChapterFiles(const std::vector<std::filesystem::path>& dropped);
+    void setChapterImportReplaces(bool replaces, const UUID& id);
+    void clearChapterImport(const UUID& id);
+    // index counts the chapters of the first edition after the import, from 0.
+    void setChapterName(const std::string& name, std::int64_t index, const UUID& id);
+    void revertChapterName(std::int64_t index, const UUID& id);
+    void tidyChapterNames(const UUID& id);
+    [[nodiscard]] std::vector<EditableChapterRow> editableChapters(const QueuedFileItem& item) const;
+    [[nodiscard]] std::vector<std::int64_t> chaptersToTidy(const QueuedFileItem& item) const;
+    [[nodiscard]] std::optional<ChapterImportReport> chapterImportReport(const QueuedFileItem& item) const;
+    [[nodiscard]] static bool hasNestedChapters(const QueuedFileItem& item);
+    [[nodiscard]] std::vector<ChapterAtom> chaptersAfterImport(const QueuedFileItem& item) const;
+
+    // Skip timings per file. The key names the question a lookup would ask
+    // ("off", or "unavailable|" and the reason); cheap, no input or output.
+    [[nodiscard]] std::string skipLookupKey(const QueuedFileItem& item) const;
+    // Looks the file's timings up on a worker, or joins the lookup already
+    // asking the same question. completion runs on this thread once every
+    // lookup the call started or joined has written back (at once when there
+    // is nothing to do); with a context, it is dropped when the context goes,
+    // while the lookup itself still runs and writes back.
+    void lookUpSkipMarkers(const UUID& id, bool force, std::function<void()> completion = {},
+                           QObject* context = nullptr);
+    // Turns the first segment of that kind on or off; a segment that does not fit stays off.
+    void setSkipSegment(SkipKind kind, bool included, const UUID& id);
+    // The chapters the included segments would make, on the chapters after the import.
+    [[nodiscard]] static SkipChapterPlan skipChapterPlan(const QueuedFileItem& item);
+    [[nodiscard]] const std::map<UUID, SkipLookupInFlight>& skipLookupInFlight() const noexcept {
+        return skipLookupInFlight_;
+    }
 
     // --- Plex servers and tokens, the Plex picture-send queue
     // (section: plex)
@@ -250,6 +299,27 @@ private:
     // Private members of the section preferences.
 
     // Private members of the section chapters.
+    // The chapters after import, with what the list and the tidy read of them,
+    // kept for the inputs they were made from: the inspector asks for rows and
+    // tidy places of one file on every redraw.
+    struct ChapterMemo {
+        std::optional<ChapterImport> chapterImport;
+        std::vector<ChapterEdition> editions;
+        std::vector<ChapterAtom> atoms;
+        std::vector<std::string> trimmedNames;
+        std::optional<std::vector<std::int64_t>> genericPlaces;
+    };
+    [[nodiscard]] const ChapterMemo& chapterMemo(const QueuedFileItem& item) const;
+    [[nodiscard]] std::optional<std::size_t> videoIndex(const std::filesystem::path& chapterFile) const;
+    void markReadyAfterChapterEdit(QueuedFileItem& item);
+    void startSkipLookup(const UUID& id, const SkipQuery& query, bool force, std::function<void()> completion,
+                         QObject* context);
+    void finishSkipLookup(const UUID& id, const UUID& token, const SkipQuery& query,
+                          const SkipLookupOutcome& outcome);
+    std::shared_ptr<FilePicker> filePicker_;
+    std::shared_ptr<SkipLookupRunner> skipLookupRunner_;
+    std::map<UUID, SkipLookupInFlight> skipLookupInFlight_;
+    mutable std::optional<ChapterMemo> chapterMemo_;
 
     // Private members of the section plex.
 
