@@ -304,6 +304,8 @@ TEST(MetadataEdits, TheRatingsCountryAndCodeFollowTheRatingSystems) {
         {"no code keeps the current country", rated("15", "GB"), Edits::rating("", "GB"), rated("", "GB")},
         {"no code and no current country", rated("R", std::nullopt), Edits::rating("", "US"), std::nullopt},
         {"no code and no rating", std::nullopt, Edits::rating("", "GB"), std::nullopt},
+        {"an empty offered country is none, not an empty one", std::nullopt, Edits::rating("PG", ""),
+         rated("PG", std::nullopt)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
