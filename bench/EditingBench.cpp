@@ -66,25 +66,25 @@ template <class Body> void withModel(benchmark::State& state, Body body) {
 // A series synopsis typed on one episode, reaching the 2,000 episodes of its
 // series with one change signal each (an observer is connected).
 void sharedSummaryOverLargeQueue(benchmark::State& state) {
-    withModel(state, [](benchmark::State& state, TessaryModel& model) {
-        std::size_t signals = 0;
-        QObject::connect(&model, &TessaryModel::itemsChanged, [&signals] { ++signals; });
+    withModel(state, [](benchmark::State& run, TessaryModel& model) {
+        std::size_t changes = 0;
+        QObject::connect(&model, &TessaryModel::itemsChanged, [&changes] { ++changes; });
         const UUID id = model.items().front().id;
         std::size_t round = 0;
-        for (auto _ : state) {
-            model.setSharedSummary("A harbour town, round " + std::to_string(round++), TessaryModel::SharedSummaryLevel::series,
-                                   id);
+        for (auto _ : run) {
+            model.setSharedSummary("A harbour town, round " + std::to_string(round++),
+                                   TessaryModel::SharedSummaryLevel::series, id);
         }
-        state.counters["signals/call"] = static_cast<double>(signals) / static_cast<double>(round);
+        run.counters["signals/call"] = static_cast<double>(changes) / static_cast<double>(round);
     });
 }
 BENCHMARK(sharedSummaryOverLargeQueue)->Unit(benchmark::kMillisecond);
 
 // The count the artwork picker shows before a series picture is chosen.
 void sharedEpisodeCountOverLargeQueue(benchmark::State& state) {
-    withModel(state, [](benchmark::State& state, TessaryModel& model) {
+    withModel(state, [](benchmark::State& run, TessaryModel& model) {
         const QueuedFileItem file = model.items().front();
-        for (auto _ : state) {
+        for (auto _ : run) {
             benchmark::DoNotOptimize(
                 model.sharedEpisodeCount(file, TessaryModel::ArtworkPickerTargetScope::series(ArtworkSlotKind::poster)));
         }
