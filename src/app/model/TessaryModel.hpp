@@ -34,6 +34,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "model/ArtworkPickerTargetScope.hpp"
+#include "model/MetadataEdit.hpp"
 
 namespace tessary {
 
@@ -260,6 +262,58 @@ public:
 
     // --- Edits of queued files: details, shared texts, kind, cast, artwork by scope
     // (section: editing)
+    // Which synopsis shared by the queued episodes of a series an edit sets.
+    enum class SharedSummaryLevel { series, season };
+    using ArtworkPickerTargetScope = tessary::ArtworkPickerTargetScope;
+
+    // The one edit path of a queued file's details: records the key (when given)
+    // as edited by hand, runs the change, makes a typed synopsis the active one,
+    // and returns a saved or failed file to ready with its error title and
+    // message cleared, all even when the change changes nothing. Nothing for a
+    // file no longer queued.
+    void updateMetadata(const UUID& id, std::optional<MetadataFieldKey> key,
+                        const std::function<void(MediaMetadata&)>& change);
+    void updateMetadata(const UUID& id, const MetadataEdit& edit);
+    // Makes the text of the file's synopsis source of that id its synopsis;
+    // nothing when the file has no such source.
+    void selectSynopsisSource(const std::string& sourceID, const UUID& id);
+    // The series or season synopsis of the file and of every queued episode of
+    // its series (and season); a text of only white space and line breaks removes it.
+    void setSharedSummary(const std::string& text, SharedSummaryLevel level, const UUID& id);
+    // The name of the file's season on every queued episode of its series: the
+    // episodes of that season take it as their season's title, the others learn
+    // it as their series' name of that season.
+    void setSharedSeasonTitle(const std::string& name, const UUID& id);
+    void setKind(MediaKind::PickerKind kind, const UUID& id);
+
+    // The file's cast, arranged by hand; a member dropped onto another's place.
+    void setCast(std::vector<CastMember> cast, const UUID& id);
+    void moveCast(const std::string& memberID, const std::string& ontoID, const UUID& id);
+    // The series cast of the file and of every queued episode of its series.
+    void setSeriesCast(std::vector<CastMember> cast, const UUID& id);
+    void moveSeriesCast(const std::string& memberID, const std::string& ontoID, const UUID& id);
+    void removeSeriesCast(const std::string& memberID, const UUID& id);
+    void addSeriesCast(const std::string& actor, std::optional<std::string> character, const UUID& id);
+    // Loads and tests the picture file on a worker; when it is a picture, it
+    // becomes the actor's photo for the rest of the run, on every role of that
+    // name in the queue as it then is. Returns at once; completion (if any) hears
+    // on the main thread whether the picture was taken.
+    void setCastPhoto(const std::filesystem::path& picture, const std::string& actor,
+                      std::function<void(bool)> completion = {});
+
+    // Puts a picture, already cut to its slot's shape, into the file's slot, or
+    // into the series or season pictures of every queued file the choice reaches.
+    void applyArtworkAsset(const ArtworkAsset& asset, ArtworkPickerTargetScope scope, const UUID& id);
+    // Removes the file's picture of the slot, and the series picture it mirrors.
+    void clearArtwork(ArtworkSlotKind slot, const UUID& id);
+    // "Remove": the file's picture for item and series scopes; for season scope
+    // the season picture of every episode of the file's season.
+    void clearArtwork(ArtworkPickerTargetScope scope, const UUID& id);
+    // How many queued files a choice with the scope reaches (1 for item scope).
+    [[nodiscard]] std::int64_t sharedEpisodeCount(const QueuedFileItem& file, ArtworkPickerTargetScope scope) const;
+    // Whether the film's picture sidecars carry the video's name: what its write
+    // preview plans, else the preference.
+    [[nodiscard]] bool filmSidecarsAreVideoNamed(const QueuedFileItem& file) const;
 
 signals:
     void settingsChanged();
@@ -326,6 +380,11 @@ private:
     // Private members of the section saving.
 
     // Private members of the section editing.
+    void updateMetadataAt(std::size_t index, std::optional<MetadataFieldKey> key,
+                          const std::function<void(MediaMetadata&)>& change);
+    [[nodiscard]] std::optional<std::size_t> editingIndexOf(const UUID& id) const;
+    // The queue indexes of the file and of the episodes sharesSeries finds for it.
+    [[nodiscard]] std::vector<std::size_t> seriesPeers(std::size_t index) const;
 
 
     std::unique_ptr<QSettings> store_;
