@@ -268,6 +268,19 @@ TEST_F(PreferencesFile, TheWriteSwitchesMakeTheWriteOptionsAndTheSummary) {
     EXPECT_EQ(settings.writingSummary(), "In file (details & art) \u00B7 NFO \u00B7 Sidecar art");
 }
 
+TEST(ModelPreferences, TheModelReadsItsConfigFolderWithTheSystemItIsGiven) {
+    ScratchFolder folder;
+    TessaryModelSetup setup = ModelTestSupport::setupIn(folder);
+    setup.systemLocale = SystemLocale{.preferredLanguages = {"fr-CA"}, .region = "CA"};
+    {
+        TessaryModel model(setup);
+        EXPECT_EQ(model.settings().metadataLanguage(), "fr-FR");
+        EXPECT_EQ(model.settings().ratingCountry(), "CA");
+        EXPECT_TRUE(ModelTestSupport::settled(model));
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "config" / "Tessary.conf"));
+}
+
 TEST(SettingsTabs, AreNamedByTheirTitles) {
     std::vector<std::string> titles;
     for (const SettingsTab tab : allCases<SettingsTab>()) {
