@@ -334,6 +334,7 @@ private:
 
     // Private members of the section plex.
     struct PlexDrain;
+    struct PlexSendWorker;
     struct PlexKeyringTurns;
     struct PlexSendJob;
     struct PlexServerAnswer;
@@ -361,8 +362,9 @@ private:
         const std::string& serverPath, const std::vector<std::filesystem::path>& volumesRoots);
     void startPlexDrain();
     void drainPlexSendQueue(const std::shared_ptr<PlexDrain>& drain);
-    // False, with nothing started, when the file is gone, cannot be sent or the stop came.
-    bool startPlexSend(const UUID& id, std::stop_token stop, std::function<void()> done);
+    // False, with nothing started, when the file is gone, cannot be sent or the
+    // stop came. The queue's sends run on its own worker, the others on a job each.
+    bool startPlexSend(const UUID& id, std::stop_token stop, std::function<void()> done, bool fromQueue);
     void publishPlexSendCounts();
 
     std::function<std::unique_ptr<KeyStore>(const std::string&)> plexTokenStore_;
@@ -385,6 +387,9 @@ private:
     std::optional<UUID> plexSendQueueID_;
     std::int64_t plexInFlight_ = 0;
     std::map<UUID, std::function<void()>> plexWindowSends_;
+    // Last of the section's members, so that it is stopped and joined before the
+    // token stores its sends read.
+    std::shared_ptr<PlexSendWorker> plexSendWorker_;
 
     // Private members of the section saving.
 

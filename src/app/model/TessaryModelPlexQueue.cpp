@@ -7,6 +7,8 @@
 #include "Plex/PlexPictureSender.hpp"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 
 namespace tessary {
 
@@ -22,6 +24,40 @@ std::filesystem::path plexLocation(const QueuedFileItem& item) { return item.out
 struct TessaryModel::PlexDrain {
     UUID runID = UUID::random();
     std::stop_source stop;
+};
+
+// The thread of the queue's sends, one after another, kept for the model's life:
+// a thread of its own for each send would cost more than a short send takes.
+struct TessaryModel::PlexSendWorker {
+    using Job = std::function<void(std::stop_token)>;
+
+    std::mutex mutex;
+    std::condition_variable_any wake;
+    std::deque<Job> jobs;
+    // Last: stopped and joined before the rest goes.
+    std::jthread thread{[this](std::stop_token stop) { serve(stop); }};
+
+    void post(Job job) {
+        {
+            const std::lock_guard lock(mutex);
+            jobs.push_back(std::move(job));
+        }
+        wake.notify_one();
+    }
+
+private:
+    void serve(std::stop_token stop) {
+        while (true) {
+            std::unique_lock lock(mutex);
+            if (!wake.wait(lock, stop, [&] { return !jobs.empty(); })) {
+                return;
+            }
+            Job job = std::move(jobs.front());
+            jobs.pop_front();
+            lock.unlock();
+            job(stop);
+        }
+    }
 };
 
 // What one send needs off the main thread, taken when it starts.
@@ -76,7 +112,7 @@ void TessaryModel::drainPlexSendQueue(const std::shared_ptr<PlexDrain>& drain) {
         const UUID id = plexPending_.front();
         plexPending_.pop_front();
         publishPlexSendCounts();
-        if (startPlexSend(id, drain->stop.get_token(), [this, drain] { drainPlexSendQueue(drain); })) {
+        if (startPlexSend(id, drain->stop.get_token(), [this, drain] { drainPlexSendQueue(drain); }, true)) {
             return;
         }
     }
@@ -87,9 +123,9 @@ void TessaryModel::drainPlexSendQueue(const std::shared_ptr<PlexDrain>& drain) {
     publishPlexSendCounts();
 }
 
-void TessaryModel::sendPictureToPlex(const UUID& id) { (void)startPlexSend(id, {}, {}); }
+void TessaryModel::sendPictureToPlex(const UUID& id) { (void)startPlexSend(id, {}, {}, false); }
 
-bool TessaryModel::startPlexSend(const UUID& id, std::stop_token stop, std::function<void()> done) {
+bool TessaryModel::startPlexSend(const UUID& id, std::stop_token stop, std::function<void()> done, bool fromQueue) {
     if (stop.stop_requested()) {
         return false;
     }
@@ -110,9 +146,8 @@ bool TessaryModel::startPlexSend(const UUID& id, std::stop_token stop, std::func
         .retryDelays = plexRetryDelays_,
     };
     // Tokens, the film's folder or the picture, and the requests: all block.
-    work_->run(
-        [this, job = std::move(job), stop, transport = plexTransport_](
-            std::stop_token workStop) -> std::optional<std::vector<PlexSendOutcome>> {
+    auto work = [this, job = std::move(job), stop, transport = plexTransport_](
+                    std::stop_token workStop) -> std::optional<std::vector<PlexSendOutcome>> {
             std::stop_source either;
             const std::stop_callback onWork(workStop, [&] { either.request_stop(); });
             const std::stop_callback onQueue(stop, [&] { either.request_stop(); });
@@ -154,17 +189,34 @@ bool TessaryModel::startPlexSend(const UUID& id, std::stop_token stop, std::func
             }
             markSending();
             return sender.send(*picture, job.location, job.metadata, either.get_token());
-        },
-        [this, id, done = std::move(done)](std::optional<std::vector<PlexSendOutcome>> outcomes) {
-            if (outcomes) {
-                modifyItem(id, [&](QueuedFileItem& item) { item.plexStatus = PlexPictureStatus::done(std::move(*outcomes)); });
-            }
-            plexInFlight_ = std::max<std::int64_t>(plexInFlight_ - 1, 0);
-            publishPlexSendCounts();
-            if (done) {
-                done();
-            }
-        });
+    };
+    auto apply = [this, id, done = std::move(done)](std::optional<std::vector<PlexSendOutcome>> outcomes) {
+        if (outcomes) {
+            modifyItem(id, [&](QueuedFileItem& item) { item.plexStatus = PlexPictureStatus::done(std::move(*outcomes)); });
+        }
+        plexInFlight_ = std::max<std::int64_t>(plexInFlight_ - 1, 0);
+        publishPlexSendCounts();
+        if (done) {
+            done();
+        }
+    };
+    if (!fromQueue) {
+        work_->run(std::move(work), std::move(apply));
+        return true;
+    }
+    if (!plexSendWorker_) {
+        plexSendWorker_ = std::make_shared<PlexSendWorker>();
+    }
+    plexSendWorker_->post([this, work = std::move(work), apply = std::move(apply)](std::stop_token workerStop) mutable {
+        auto outcomes = work(workerStop);
+        // A stopped worker belongs to a model that is going: nothing is applied.
+        if (workerStop.stop_requested()) {
+            return;
+        }
+        QMetaObject::invokeMethod(
+            this, [apply = std::move(apply), outcomes = std::move(outcomes)]() mutable { apply(std::move(outcomes)); },
+            Qt::QueuedConnection);
+    });
     return true;
 }
 
