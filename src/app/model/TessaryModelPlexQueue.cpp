@@ -148,51 +148,55 @@ bool TessaryModel::startPlexSend(const UUID& id, std::stop_token stop, std::func
     // Tokens, the film's folder or the picture, and the requests: all block.
     auto work = [this, job = std::move(job), stop, transport = plexTransport_](
                     std::stop_token workStop) -> std::optional<std::vector<PlexSendOutcome>> {
-            std::stop_source either;
-            const std::stop_callback onWork(workStop, [&] { either.request_stop(); });
-            const std::stop_callback onQueue(stop, [&] { either.request_stop(); });
-            std::map<std::string, std::string> tokens;
-            for (const auto& server : job.servers) {
-                if (auto token = plexToken(server.id)) {
-                    tokens.emplace(server.id, std::move(*token));
-                }
+        std::stop_source either;
+        const std::stop_callback onWork(workStop, [&] { either.request_stop(); });
+        const std::stop_callback onQueue(stop, [&] { either.request_stop(); });
+        std::map<std::string, std::string> tokens;
+        for (const auto& server : job.servers) {
+            if (auto token = plexToken(server.id)) {
+                tokens.emplace(server.id, std::move(*token));
             }
-            const PlexPictureSender sender{
-                .servers = job.servers,
-                .token = [tokens](std::string_view serverID) -> std::optional<std::string> {
-                    const auto token = tokens.find(std::string(serverID));
-                    return token != tokens.end() ? std::optional(token->second) : std::nullopt;
+        }
+        const PlexPictureSender sender{
+            .servers = job.servers,
+            .token = [tokens](std::string_view serverID) -> std::optional<std::string> {
+                const auto token = tokens.find(std::string(serverID));
+                return token != tokens.end() ? std::optional(token->second) : std::nullopt;
+            },
+            .transport = transport,
+            .retryDelays = job.retryDelays,
+        };
+        const auto markSending = [this, id = job.id] {
+            QMetaObject::invokeMethod(
+                this,
+                [this, id] {
+                    modifyItem(id, [](QueuedFileItem& item) { item.plexStatus = PlexPictureStatus::sending(); });
                 },
-                .transport = transport,
-                .retryDelays = job.retryDelays,
-            };
-            const auto markSending = [this, id = job.id] {
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, id] { modifyItem(id, [](QueuedFileItem& item) { item.plexStatus = PlexPictureStatus::sending(); }); },
-                    Qt::QueuedConnection);
-            };
-            if (job.metadata.kind.isFilm()) {
-                std::vector<std::string> fields;
-                if (job.writeSidecarArtwork) {
-                    const bool squareWritten = PlexPictureSender::writesFolderPictures(
-                        job.location, job.metadata, job.naming, LocalFileAccessGateway{});
-                    fields = PlexPictureSender::filmFields(job.metadata, job.squareFromBackdrop, squareWritten);
-                }
-                markSending();
-                return sender.refreshFilm(job.location, job.metadata, fields, either.get_token());
-            }
-            const auto picture = PlexPictureSender::picture(job.metadata);
-            if (!picture) {
-                // Nothing to send: the file's status stays as it was.
-                return std::nullopt;
+                Qt::QueuedConnection);
+        };
+        if (job.metadata.kind.isFilm()) {
+            std::vector<std::string> fields;
+            if (job.writeSidecarArtwork) {
+                const bool squareWritten = PlexPictureSender::writesFolderPictures(
+                    job.location, job.metadata, job.naming, LocalFileAccessGateway{});
+                fields = PlexPictureSender::filmFields(job.metadata, job.squareFromBackdrop, squareWritten);
             }
             markSending();
-            return sender.send(*picture, job.location, job.metadata, either.get_token());
+            return sender.refreshFilm(job.location, job.metadata, fields, either.get_token());
+        }
+        const auto picture = PlexPictureSender::picture(job.metadata);
+        if (!picture) {
+            // Nothing to send: the file's status stays as it was.
+            return std::nullopt;
+        }
+        markSending();
+        return sender.send(*picture, job.location, job.metadata, either.get_token());
     };
     auto apply = [this, id, done = std::move(done)](std::optional<std::vector<PlexSendOutcome>> outcomes) {
         if (outcomes) {
-            modifyItem(id, [&](QueuedFileItem& item) { item.plexStatus = PlexPictureStatus::done(std::move(*outcomes)); });
+            modifyItem(id, [&](QueuedFileItem& item) {
+                item.plexStatus = PlexPictureStatus::done(std::move(*outcomes));
+            });
         }
         plexInFlight_ = std::max<std::int64_t>(plexInFlight_ - 1, 0);
         publishPlexSendCounts();

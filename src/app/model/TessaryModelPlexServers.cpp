@@ -106,7 +106,8 @@ void TessaryModel::buildPlexServices(TessaryModelSetup& setup) {
     };
     // Plex answers come back as they are, redirects included, so that a token
     // never follows one to another host.
-    plexTransport_ = setup.transport ? setup.transport : std::make_shared<CurlTransport>(PlexClient::transportOptions());
+    plexTransport_ =
+        setup.transport ? setup.transport : std::make_shared<CurlTransport>(PlexClient::transportOptions());
     plexKeyringTurns_ = std::make_shared<PlexKeyringTurns>();
     plexDiscoveryOptions_ = setup.plexDiscovery;
     plexDiscoveryTimeout_ = setup.plexDiscoveryTimeout;
@@ -148,16 +149,18 @@ void TessaryModel::applyPlexTokenStored(const std::string& serverID, const std::
 void TessaryModel::findPlexServers() {
     setFindingPlex(true);
     setPlexProblem(std::nullopt);
-    work_->run([options = plexDiscoveryOptions_,
-                timeout = plexDiscoveryTimeout_](std::stop_token) { return PlexDiscovery::find(timeout, options).get(); },
-               [this](std::vector<PlexFoundServer> found) {
-                   const bool none = found.empty();
-                   setPlexFoundServers(std::move(found));
-                   setFindingPlex(false);
-                   if (none) {
-                       setPlexProblem(noServerAnswered);
-                   }
-               });
+    work_->run(
+        [options = plexDiscoveryOptions_, timeout = plexDiscoveryTimeout_](std::stop_token) {
+            return PlexDiscovery::find(timeout, options).get();
+        },
+        [this](std::vector<PlexFoundServer> found) {
+            const bool none = found.empty();
+            setPlexFoundServers(std::move(found));
+            setFindingPlex(false);
+            if (none) {
+                setPlexProblem(noServerAnswered);
+            }
+        });
 }
 
 void TessaryModel::addPlexServer(const std::string& address) {
