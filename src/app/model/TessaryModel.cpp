@@ -76,6 +76,7 @@ void TessaryModel::buildServices(TessaryModelSetup& setup) {
     skipMarkerLookup_ = std::make_unique<SkipMarkerLookup>(std::move(skipClient));
     skipLookupRunner_ = setup.skipLookupRunner ? setup.skipLookupRunner
                                                : std::make_shared<SkipMarkerLookupRunner>(*skipMarkerLookup_);
+    buildPlexServices(setup);
 }
 
 void TessaryModel::readStoredPersonalKey() {
