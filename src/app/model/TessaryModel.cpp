@@ -74,6 +74,7 @@ void TessaryModel::buildServices(TessaryModelSetup& setup) {
                                 return transport->send(request, stop);
                             });
     skipMarkerLookup_ = std::make_unique<SkipMarkerLookup>(std::move(skipClient));
+    lookupEngine_ = setup.lookupEngine ? setup.lookupEngine : std::make_shared<MatcherLookupEngine>(*tmdbMatcher_);
 }
 
 void TessaryModel::readStoredPersonalKey() {
