@@ -91,14 +91,18 @@ void addingFilesToTheModel(benchmark::State& state) {
         runEventsUntil([&] { return model->runningWorkCount() == 0; });
         state.ResumeTiming();
 
+        // The drop's last job ends after every file's result was applied.
         model->addURLs({files.root()});
-        runEventsUntil([&] {
-            return model->items().size() == total && std::ranges::all_of(model->items(), [](const auto& item) {
-                       return item.status == QueuedFileStatus::ready;
-                   });
-        });
+        runEventsUntil([&] { return model->runningWorkCount() == 0; });
 
         state.PauseTiming();
+        const bool allReady = model->items().size() == total &&
+                              std::ranges::all_of(model->items(), [](const auto& item) {
+                                  return item.status == QueuedFileStatus::ready;
+                              });
+        if (!allReady) {
+            state.SkipWithError("not every file was read");
+        }
         model.reset();
         state.ResumeTiming();
     }

@@ -10,6 +10,8 @@
 #include "Platform/FileIdentity.hpp"
 
 #include <algorithm>
+#include <mutex>
+#include <set>
 #include <system_error>
 #include <unordered_set>
 
@@ -45,15 +47,36 @@ std::string nothingAddedSentence(const std::vector<std::filesystem::path>& dropp
     return "Those " + std::to_string(foundMKVs) + " files are already in the list.";
 }
 
+} // namespace
+
 // One file's read, made on a worker.
-struct ReadOutcome {
+struct TessaryModel::ReadOutcome {
     std::optional<MatroskaFile> file;
     MediaMetadata metadata;
     PlexNameParser::SavedFileMetadata saved;
     std::string failureDetails; // when file is absent
 };
 
-ReadOutcome readFile(const std::filesystem::path& url, LocalFolderCache* folders) {
+// The files of one drop, read in order by one worker, with the drop's folder
+// cache. The worker reads only the ids, urls and folders, fixed before it
+// starts, and gone and pending under the lock; the rest belongs to the main thread.
+struct TessaryModel::ReadRun {
+    std::vector<UUID> ids;
+    std::vector<std::filesystem::path> urls;
+    std::vector<std::size_t> places; // where each file was queued
+    std::shared_ptr<LocalFolderCache> folders;
+    std::mutex mutex;
+    std::set<UUID> gone; // files of the drop that left the queue before their turn
+    std::vector<std::pair<std::size_t, ReadOutcome>> pending; // read, not yet applied
+    std::size_t queueSize = 0;
+    QMetaObject::Connection watch;
+    // What each file's own tags supplied, handed to the automatic lookup.
+    std::map<UUID, PlexNameParser::SavedFileMetadata> saved;
+};
+
+TessaryModel::ReadOutcome TessaryModel::readFile(const ReadRun& run, std::size_t index) {
+    const std::filesystem::path& url = run.urls[index];
+    LocalFolderCache* folders = run.folders.get();
     ReadOutcome outcome;
     try {
         auto file = MatroskaParser::parse(url, ClusterScan::automatic);
@@ -68,17 +91,6 @@ ReadOutcome readFile(const std::filesystem::path& url, LocalFolderCache* folders
     }
     return outcome;
 }
-
-} // namespace
-
-// The files of one drop being read, in order, with the drop's folder cache.
-struct TessaryModel::ReadRun {
-    std::vector<UUID> ids;
-    std::size_t next = 0;
-    std::shared_ptr<LocalFolderCache> folders;
-    // What each file's own tags supplied, handed to the automatic lookup.
-    std::map<UUID, PlexNameParser::SavedFileMetadata> saved;
-};
 
 void TessaryModel::addURLs(const std::vector<std::filesystem::path>& urls) {
     if (urls.empty()) {
@@ -110,12 +122,15 @@ std::size_t TessaryModel::addDiscoveredMKVs(const std::vector<std::filesystem::p
     }
     auto run = std::make_shared<ReadRun>();
     run->folders = std::make_shared<LocalFolderCache>(std::make_shared<LocalFileAccessGateway>());
+    items_.reserve(items_.size() + urls.size());
     for (const auto& url : urls) {
         if (!queued.insert(FileIdentity::lexicalPath(url)).second) {
             continue;
         }
         auto item = QueuedFileItem::added(url, PlexNameParser::parse(url, run->folders.get()));
         run->ids.push_back(item.id);
+        run->urls.push_back(url);
+        run->places.push_back(items_.size());
         modifyItems([&](std::vector<QueuedFileItem>& items) { items.push_back(std::move(item)); });
     }
     const bool selectionValid =
@@ -123,53 +138,104 @@ std::size_t TessaryModel::addDiscoveredMKVs(const std::vector<std::filesystem::p
     if (!selectionValid) {
         setSelectedID(items_.empty() ? std::nullopt : std::optional(items_.front().id));
     }
-    const std::size_t added = run->ids.size();
-    readNextFile(run);
-    return added;
+    readFiles(run);
+    return run->ids.size();
 }
 
-// Strictly one file at a time: the next read starts when this one's result is in.
-void TessaryModel::readNextFile(const std::shared_ptr<ReadRun>& run) {
-    while (run->next < run->ids.size()) {
-        const UUID id = run->ids[run->next++];
-        const auto found = std::ranges::find(items_, id, &QueuedFileItem::id);
-        if (found == items_.end()) {
-            continue;
+// Strictly one file at a time, on one worker for the whole drop: a thread per
+// file costs more than reading a small file. Each result goes to the main
+// thread as soon as it is read, while the next file is being read.
+void TessaryModel::readFiles(const std::shared_ptr<ReadRun>& run) {
+    run->queueSize = items_.size();
+    // A file removed before its turn is not read; only a removal shrinks the queue.
+    run->watch = connect(this, &TessaryModel::itemsChanged, this, [this, run] {
+        if (items_.size() < run->queueSize) {
+            std::set<UUID> queued;
+            for (const auto& item : items_) queued.insert(item.id);
+            const std::lock_guard lock(run->mutex);
+            for (const auto& id : run->ids) {
+                if (!queued.contains(id)) run->gone.insert(id);
+            }
         }
-        work_->run([url = found->url, folders = run->folders](std::stop_token) { return readFile(url, folders.get()); },
-                   [this, run, id](ReadOutcome outcome) {
-                       modifyItem(id, [&](QueuedFileItem& item) {
-                           if (!outcome.file) {
-                               item.status = QueuedFileStatus::failed;
-                               item.errorTitle = "Couldn't read this file";
-                               item.errorMessage =
-                                   "Tessary could not read this MKV file. Your file has not been changed.";
-                               item.errorTechnicalDetails = outcome.failureDetails;
-                               item.fileWasRestored = false;
-                               return;
-                           }
-                           item.parsedMKV = std::move(outcome.file);
-                           item.metadata = outcome.metadata;
-                           item.originalMetadata = std::move(outcome.metadata);
-                           item.status = QueuedFileStatus::ready;
-                           if (!outcome.saved.isEmpty()) {
-                               run->saved[id] = outcome.saved;
-                           }
-                           if (const auto* extra = item.metadata.kind.asExtra()) {
-                               item.matchStatus = MatchStatus::extra(ExtraMatchInfo{
-                                   .parentTitle = extra->parentRef ? std::optional(extra->parentRef->title)
-                                                                   : std::nullopt,
-                                   .parentYear = extra->parentRef ? extra->parentRef->year : std::nullopt,
-                                   .parentTMDBID = std::nullopt,
-                                   .category = extra->category,
-                               });
-                           }
-                       });
-                       readNextFile(run);
-                   });
-        return;
+        run->queueSize = items_.size();
+    });
+    work_->run(
+        [this, run](std::stop_token stop) {
+            for (std::size_t index = 0; index < run->ids.size() && !stop.stop_requested(); ++index) {
+                const UUID id = run->ids[index];
+                {
+                    const std::lock_guard lock(run->mutex);
+                    if (run->gone.contains(id)) continue;
+                }
+                auto outcome = readFile(*run, index);
+                // One wake-up of the main thread takes every result read meanwhile.
+                bool first = false;
+                {
+                    const std::lock_guard lock(run->mutex);
+                    first = run->pending.empty();
+                    run->pending.emplace_back(index, std::move(outcome));
+                }
+                if (first) {
+                    // Dropped by Qt when the model is gone; the model joins this worker first anyway.
+                    QMetaObject::invokeMethod(this, [this, run] { applyReads(*run); }, Qt::QueuedConnection);
+                }
+            }
+            return true;
+        },
+        // Posted after the last result's wake-up, so it runs after it.
+        [this, run](bool) {
+            applyReads(*run);
+            disconnect(run->watch);
+            finishReading(run);
+        });
+}
+
+void TessaryModel::applyReads(ReadRun& run) {
+    std::vector<std::pair<std::size_t, ReadOutcome>> results;
+    {
+        const std::lock_guard lock(run.mutex);
+        results.swap(run.pending);
     }
-    finishReading(run);
+    for (auto& [index, outcome] : results) {
+        applyRead(run, index, std::move(outcome));
+    }
+}
+
+void TessaryModel::applyRead(ReadRun& run, std::size_t index, ReadOutcome outcome) {
+    const UUID& id = run.ids[index];
+    // The file is found again by id; where it was queued is the first place to look.
+    const std::size_t place = run.places[index];
+    const bool inPlace = place < items_.size() && items_[place].id == id;
+    const auto apply = [&](QueuedFileItem& item) {
+        if (!outcome.file) {
+            item.status = QueuedFileStatus::failed;
+            item.errorTitle = "Couldn't read this file";
+            item.errorMessage = "Tessary could not read this MKV file. Your file has not been changed.";
+            item.errorTechnicalDetails = outcome.failureDetails;
+            item.fileWasRestored = false;
+            return;
+        }
+        item.parsedMKV = std::move(outcome.file);
+        item.metadata = outcome.metadata;
+        item.originalMetadata = std::move(outcome.metadata);
+        item.status = QueuedFileStatus::ready;
+        if (!outcome.saved.isEmpty()) {
+            run.saved[id] = outcome.saved;
+        }
+        if (const auto* extra = item.metadata.kind.asExtra()) {
+            item.matchStatus = MatchStatus::extra(ExtraMatchInfo{
+                .parentTitle = extra->parentRef ? std::optional(extra->parentRef->title) : std::nullopt,
+                .parentYear = extra->parentRef ? extra->parentRef->year : std::nullopt,
+                .parentTMDBID = std::nullopt,
+                .category = extra->category,
+            });
+        }
+    };
+    if (inPlace) {
+        modifyItems([&](std::vector<QueuedFileItem>& items) { apply(items[place]); });
+    } else {
+        modifyItem(id, apply);
+    }
 }
 
 // After the last file: one automatic lookup of the drop, not held as the
