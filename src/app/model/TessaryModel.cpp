@@ -77,6 +77,7 @@ void TessaryModel::buildServices(TessaryModelSetup& setup) {
     skipLookupRunner_ = setup.skipLookupRunner ? setup.skipLookupRunner
                                                : std::make_shared<SkipMarkerLookupRunner>(*skipMarkerLookup_);
     buildPlexServices(setup);
+    lookupEngine_ = setup.lookupEngine ? setup.lookupEngine : std::make_shared<MatcherLookupEngine>(*tmdbMatcher_);
 }
 
 void TessaryModel::readStoredPersonalKey() {

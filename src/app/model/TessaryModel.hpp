@@ -22,6 +22,8 @@
 #include "model/SkipLookupRunner.hpp"
 #include "Chapters/ChapterImporter.hpp"
 #include "Skip/SkipChapterPlanner.hpp"
+#include "model/LookupEngine.hpp"
+#include "Matroska/TagReading.hpp"
 
 #include <QObject>
 #include <QSettings>
@@ -92,6 +94,8 @@ struct TessaryModelSetup {
                                                               std::chrono::seconds(60)};
     // Picks a Plex library's folder on this computer; none: the choice is cancelled.
     PlexFolderPicker plexFolderPicker = nullptr;
+    // What runs the lookups and hand-chosen matches; the TMDB matcher by default.
+    std::shared_ptr<LookupEngine> lookupEngine = nullptr;
 };
 
 // The one application model. Lives on the main thread; views read its state
@@ -228,6 +232,33 @@ public:
 
     // --- Adding and reading files, lookups of queued files, hand-chosen matches, shared choices
     // (section: intake)
+    // Queues the MKV files among dropped or opened files and folders, reads them
+    // one at a time and, when the preferences ask, looks them up; returns at once.
+    // A drop that adds nothing leaves its reason in dropNotice.
+    void addURLs(const std::vector<std::filesystem::path>& urls);
+    // Queues the files not queued yet, each with a guess from its names, and
+    // starts reading them; the number queued.
+    std::size_t addDiscoveredMKVs(const std::vector<std::filesystem::path>& urls);
+    // Looks the ready, finished and failed files among ids up in one batch on a
+    // worker; stop ends it without a banner. done runs on this thread once the
+    // run has ended, whatever its outcome.
+    void performLookup(const std::vector<UUID>& ids, bool bypassCache, bool fetchArtwork,
+                       std::map<UUID, PlexNameParser::SavedFileMetadata> preserveSaved, std::stop_source stop = {},
+                       std::function<void()> done = {});
+    // Every ready or finished file, and one file looked up afresh; each stops the
+    // run the previous of them started.
+    void lookUpSelectedOrAll();
+    void refreshLookup(const UUID& id);
+    // How many queued files a folder-wide choice for this file covers, itself included.
+    [[nodiscard]] std::size_t folderPeersCount(const UUID& id) const;
+    // Applies a film or an episode chosen by hand to the file, or to the files
+    // around it; done runs once every covered file has had its turn.
+    void applyManualFilmMatch(std::int64_t tmdbID, const UUID& id, bool applyToFolder,
+                              std::function<void()> done = {});
+    void applyManualEpisodeMatch(std::int64_t seriesID, std::int64_t seasonNumber, std::int64_t episodeNumber,
+                                 const UUID& id, bool applyToFolder, std::function<void()> done = {});
+    // Applies the suggestion of a file whose lookup asks for a check.
+    void acceptSuggestedMatch(const UUID& id, std::function<void()> done = {});
 
     // --- Preferences, list order, intake notices, write progress texts
     // (section: preferences)
@@ -443,6 +474,26 @@ private:
     void applyKeyTest(const std::string& trimmed, const TMDBKey& key, bool saving, const KeyTestOutcome& outcome);
 
     // Private members of the section intake.
+    struct ReadRun;
+    struct ReadOutcome;
+    struct MatchRun;
+    [[nodiscard]] static ReadOutcome readFile(const ReadRun& run, std::size_t index);
+    void readFiles(const std::shared_ptr<ReadRun>& run);
+    void applyReads(ReadRun& run);
+    void applyRead(ReadRun& run, std::size_t index, ReadOutcome outcome);
+    void finishReading(const std::shared_ptr<ReadRun>& run);
+    [[nodiscard]] static LookupFileInput lookupInput(const QueuedFileItem& item, const PlexNameParser::SavedFileMetadata* saved);
+    [[nodiscard]] std::vector<UUID> filmMatchTargetIDs(const UUID& id) const;
+    void startMatchRun(const std::shared_ptr<MatchRun>& run);
+    void matchNextFile(const std::shared_ptr<MatchRun>& run);
+    void matchExtraParentFilm(const std::shared_ptr<MatchRun>& run, const UUID& id);
+    void endMatchRun(const std::shared_ptr<MatchRun>& run);
+    void inheritSharedArtworkChoices(const UUID& id);
+    // Measures the cache, stores the size, then goes on.
+    void refreshCacheSizeThen(std::function<void()> next);
+    std::shared_ptr<LookupEngine> lookupEngine_;
+    // The run of the last toolbar or inspector lookup.
+    std::optional<std::stop_source> lookupStop_;
 
     // Private members of the section preferences.
 
