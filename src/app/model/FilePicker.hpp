@@ -15,6 +15,8 @@ struct FilePickerRequest {
     std::string title;
     std::string message;
     Choose choose = Choose::file;
+    // The confirm button's text; the panel's own when absent.
+    std::optional<std::string> prompt = std::nullopt;
     // The folder the panel opens in; the panel's own choice when absent.
     std::optional<std::filesystem::path> startFolder = std::nullopt;
     // The MIME types offered first (files only); any file may still be chosen

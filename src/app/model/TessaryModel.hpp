@@ -40,7 +40,6 @@
 #include "model/MetadataEdit.hpp"
 #include "Model/TagWriteProgress.hpp"
 #include "model/SystemLocale.hpp"
-#include "model/PlexFolderPicker.hpp"
 #include "Plex/PlexDiscovery.hpp"
 #include "Plex/PlexFoundServer.hpp"
 #include "Plex/PlexLibrary.hpp"
@@ -92,8 +91,6 @@ struct TessaryModelSetup {
     std::vector<std::chrono::milliseconds> plexRetryDelays = {std::chrono::seconds(5), std::chrono::seconds(10),
                                                               std::chrono::seconds(15), std::chrono::seconds(30),
                                                               std::chrono::seconds(60)};
-    // Picks a Plex library's folder on this computer; none: the choice is cancelled.
-    PlexFolderPicker plexFolderPicker = nullptr;
     // What runs the lookups and hand-chosen matches; the TMDB matcher by default.
     std::shared_ptr<LookupEngine> lookupEngine = nullptr;
 };
@@ -562,7 +559,6 @@ private:
     std::chrono::duration<double> plexDiscoveryTimeout_{2.0};
     std::vector<std::filesystem::path> plexVolumesRoots_;
     std::vector<std::chrono::milliseconds> plexRetryDelays_;
-    PlexFolderPicker plexFolderPicker_;
     std::string plexAddressDraft_;
     std::string plexTokenDraft_;
     std::map<std::string, std::string> plexCheckResults_;

@@ -3,6 +3,8 @@
 // of its library folders to folders on this computer.
 #include "model/TessaryModel.hpp"
 
+#include <QPointer>
+
 #include "Credentials/KeychainKeyStore.hpp"
 #include "Model/LocalFileAccessGateway.hpp"
 #include "Network/CurlTransport.hpp"
@@ -113,7 +115,6 @@ void TessaryModel::buildPlexServices(TessaryModelSetup& setup) {
     plexDiscoveryTimeout_ = setup.plexDiscoveryTimeout;
     plexVolumesRoots_ = setup.plexVolumesRoots.value_or(VolumeRoot::mountFolders());
     plexRetryDelays_ = setup.plexRetryDelays;
-    plexFolderPicker_ = std::move(setup.plexFolderPicker);
 }
 
 std::optional<std::string> TessaryModel::plexToken(const std::string& serverID) const {
@@ -382,21 +383,25 @@ void TessaryModel::choosePlexLocalFolder(const std::string& serverID, const std:
             std::ranges::find_if(server->folders, [&](const PlexFolderLink& each) { return each.id() == linkID; });
         link = found != server->folders.end() ? &*found : nullptr;
     }
-    PlexFolderPickerRequest request{
-        .prompt = "Choose",
+    FilePickerRequest request{
         .message = "Choose the folder on this computer that Plex calls " +
                    (link ? link->serverPath : std::string("this library's folder")) + ".",
+        .choose = FilePickerRequest::Choose::folder,
+        .prompt = "Choose",
     };
     if (link && link->localPath && !link->localPath->empty()) {
         request.startFolder = std::filesystem::path(*link->localPath);
     }
-    if (!plexFolderPicker_) {
+    if (!filePicker_) {
         return;
     }
-    const auto chosen = plexFolderPicker_(request);
-    if (chosen) {
-        setPlexLocalFolder(VolumeRoot::standardized(*chosen).string(), serverID, linkID);
-    }
+    // The panel may answer after the servers have changed, or after the model is gone.
+    QPointer<TessaryModel> self(this);
+    filePicker_->pick(request, [self, serverID, linkID](std::optional<std::filesystem::path> chosen) {
+        if (self && chosen) {
+            self->setPlexLocalFolder(VolumeRoot::standardized(*chosen).string(), serverID, linkID);
+        }
+    });
 }
 
 std::vector<PlexFolderLink> TessaryModel::plexFolderLinks(const std::vector<PlexLibrary>& from,

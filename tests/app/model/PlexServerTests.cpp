@@ -302,14 +302,20 @@ TEST_F(PlexServers, NoServerAnsweringTheSearchIsSaid) {
 }
 
 TEST_F(PlexServers, TheFolderPickerStartsAtTheLinkAndItsChoiceIsStoredInStandardForm) {
-    std::vector<PlexFolderPickerRequest> asked;
-    std::optional<std::filesystem::path> answer;
-    TessaryModelSetup setup = plexSetupIn(folder);
-    setup.plexFolderPicker = [&](const PlexFolderPickerRequest& request) {
-        asked.push_back(request);
-        return answer;
+    // A modal panel: it answers before pick returns.
+    struct Picker final : FilePicker {
+        std::vector<FilePickerRequest> asked;
+        std::optional<std::filesystem::path> answer;
+        void pick(const FilePickerRequest& request, Answer reply) override {
+            asked.push_back(request);
+            reply(answer);
+        }
     };
-    auto model = makeModel(setup);
+    auto picker = std::make_shared<Picker>();
+    auto& asked = picker->asked;
+    auto& answer = picker->answer;
+    auto model = makeModel(plexSetupIn(folder));
+    model->setFilePicker(picker);
     add(*model, home.baseURL(), "home-token");
     const std::string link = "2|/data/films";
 
@@ -323,8 +329,11 @@ TEST_F(PlexServers, TheFolderPickerStartsAtTheLinkAndItsChoiceIsStoredInStandard
 
     ASSERT_EQ(asked.size(), 3U);
     const std::string message = "Choose the folder on this computer that Plex calls /data/films.";
-    EXPECT_EQ(asked[0], (PlexFolderPickerRequest{"Choose", message, std::nullopt}));
-    EXPECT_EQ(asked[1], (PlexFolderPickerRequest{"Choose", message, "/mnt/disk/films"}));
+    const FilePickerRequest expected{.message = message, .choose = FilePickerRequest::Choose::folder, .prompt = "Choose"};
+    EXPECT_EQ(asked[0], expected);
+    FilePickerRequest startingThere = expected;
+    startingThere.startFolder = "/mnt/disk/films";
+    EXPECT_EQ(asked[1], startingThere);
     EXPECT_EQ(asked[2].message, "Choose the folder on this computer that Plex calls this library's folder.");
 
     // A folder whose name is not UTF-8 cannot be stored: it is no folder, and
