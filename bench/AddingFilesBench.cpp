@@ -1,6 +1,6 @@
 #include "BenchFiles.hpp"
+#include "ModelBench.hpp"
 
-#include "Credentials/InMemoryKeyStore.hpp"
 #include "Matroska/MatroskaParser.hpp"
 #include "Model/LocalFileAccessGateway.hpp"
 #include "Model/LocalFolderCache.hpp"
@@ -55,25 +55,6 @@ const Library& library() {
     return made;
 }
 
-QCoreApplication& application() {
-    static int argc = 1;
-    static char name[] = "TessaryBench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
-
-TessaryModelSetup setupIn(const std::filesystem::path& folder) {
-    TessaryModelSetup setup;
-    setup.configDirectory = folder / "config";
-    setup.dataDirectory = folder / "data";
-    setup.cacheDirectory = folder / "cache";
-    setup.tmdbKeyStore = std::make_shared<InMemoryKeyStore>();
-    setup.builtInKey = std::optional<TMDBKey>{};
-    setup.mountTable = (folder / "none").string();
-    return setup;
-}
-
 void runEventsUntil(const std::function<bool()>& condition) {
     while (!condition()) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -81,12 +62,12 @@ void runEventsUntil(const std::function<bool()>& condition) {
 }
 
 void addingFilesToTheModel(benchmark::State& state) {
-    (void)application();
+    (void)ModelBench::application();
     const Library& files = library();
     const std::size_t total = static_cast<std::size_t>(showCount * episodesPerShow);
     for (auto _ : state) {
         state.PauseTiming();
-        auto model = std::make_unique<TessaryModel>(setupIn(files.scratch() / "model"));
+        auto model = std::make_unique<TessaryModel>(ModelBench::setupIn(files.scratch() / "model"));
         model->settings().setLookupOnAdd(false);
         runEventsUntil([&] { return model->runningWorkCount() == 0; });
         state.ResumeTiming();

@@ -1,4 +1,4 @@
-#include "Credentials/InMemoryKeyStore.hpp"
+#include "ModelBench.hpp"
 #include "model/TessaryModel.hpp"
 
 #include <benchmark/benchmark.h>
@@ -71,16 +71,7 @@ struct ModelFolder {
         std::filesystem::temp_directory_path() / ("tessary-bench-chapters-" + std::to_string(::getpid()));
     ~ModelFolder() { std::filesystem::remove_all(path); }
 
-    [[nodiscard]] TessaryModelSetup setup() const {
-        TessaryModelSetup setup;
-        setup.configDirectory = path / "config";
-        setup.dataDirectory = path / "data";
-        setup.cacheDirectory = path / "cache";
-        setup.tmdbKeyStore = std::make_shared<InMemoryKeyStore>();
-        setup.builtInKey = std::optional<TMDBKey>{};
-        setup.mountTable = (path / "none").string();
-        return setup;
-    }
+    [[nodiscard]] TessaryModelSetup setup() const { return ModelBench::setupIn(path); }
 };
 
 // The baseline: the names-only import applied to the file's chapters.

@@ -1,4 +1,4 @@
-#include "Credentials/InMemoryKeyStore.hpp"
+#include "ModelBench.hpp"
 #include "model/TessaryModel.hpp"
 
 #include <benchmark/benchmark.h>
@@ -48,13 +48,7 @@ std::vector<QueuedFileItem> libraryQueue() {
 template <class Body> void withModel(benchmark::State& state, Body body) {
     const auto folder =
         std::filesystem::temp_directory_path() / ("tessary-bench-editing-" + std::to_string(::getpid()));
-    TessaryModelSetup setup;
-    setup.configDirectory = folder / "config";
-    setup.dataDirectory = folder / "data";
-    setup.cacheDirectory = folder / "cache";
-    setup.tmdbKeyStore = std::make_shared<InMemoryKeyStore>();
-    setup.builtInKey = std::optional<TMDBKey>{};
-    setup.mountTable = (folder / "none").string();
+    const TessaryModelSetup setup = ModelBench::setupIn(folder);
     {
         TessaryModel model(setup);
         model.setItems(libraryQueue());

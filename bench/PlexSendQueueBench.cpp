@@ -1,4 +1,5 @@
 #include "BenchFiles.hpp"
+#include "ModelBench.hpp"
 #include "Credentials/InMemoryKeyStore.hpp"
 #include "Network/CurlTransport.hpp"
 #include "Plex/PlexPictureSender.hpp"
@@ -83,14 +84,6 @@ Fixture& fixture() {
     return instance;
 }
 
-QCoreApplication& application() {
-    static int argc = 1;
-    static char name[] = "TessaryBench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication instance(argc, argv);
-    return instance;
-}
-
 void checkAllSent(const std::vector<QueuedFileItem>& items) {
     for (const auto& item : items) {
         if (item.plexStatus != PlexPictureStatus::done({PlexSendOutcome::sent("Home")})) {
@@ -101,7 +94,7 @@ void checkAllSent(const std::vector<QueuedFileItem>& items) {
 
 void plexSendQueue(benchmark::State& state) {
     auto& f = fixture();
-    (void)application();
+    (void)ModelBench::application();
     const auto folder = f.folder / "model";
     TessaryModelSetup setup{
         .configDirectory = folder / "config",

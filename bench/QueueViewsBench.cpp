@@ -1,4 +1,4 @@
-#include "Credentials/InMemoryKeyStore.hpp"
+#include "ModelBench.hpp"
 #include "model/TessaryModel.hpp"
 
 #include <benchmark/benchmark.h>
@@ -66,13 +66,7 @@ std::vector<QueuedFileItem> queuedFiles(std::size_t count) {
 // One recomputation of the file list: the sections, and every file's status line.
 void queueViews(benchmark::State& state) {
     const auto folder = std::filesystem::temp_directory_path() / ("tessary-bench-" + std::to_string(::getpid()));
-    TessaryModelSetup setup;
-    setup.configDirectory = folder / "config";
-    setup.dataDirectory = folder / "data";
-    setup.cacheDirectory = folder / "cache";
-    setup.tmdbKeyStore = std::make_shared<InMemoryKeyStore>();
-    setup.builtInKey = std::optional<TMDBKey>{};
-    setup.mountTable = (folder / "none").string();
+    const TessaryModelSetup setup = ModelBench::setupIn(folder);
     {
         TessaryModel model(setup);
         model.setItems(queuedFiles(5'000));

@@ -6,50 +6,6 @@ namespace tessary {
 
 namespace {
 
-std::optional<ArtworkAsset>& fileSlot(ArtworkSet& artwork, ArtworkSlotKind slot) {
-    switch (slot) {
-    case ArtworkSlotKind::poster:
-        return artwork.poster;
-    case ArtworkSlotKind::fanart:
-        return artwork.fanart;
-    case ArtworkSlotKind::landscape:
-        return artwork.landscape;
-    case ArtworkSlotKind::clearlogo:
-        return artwork.clearlogo;
-    case ArtworkSlotKind::banner:
-        return artwork.banner;
-    case ArtworkSlotKind::discArt:
-        return artwork.discArt;
-    case ArtworkSlotKind::square:
-        return artwork.square;
-    case ArtworkSlotKind::episodeBackdrop:
-        return artwork.episodeBackdrop;
-    }
-    return artwork.poster;
-}
-
-// The bundle's field of the slot; null for the slots a folder has no picture for.
-std::optional<ArtworkAsset>* bundleSlot(FolderArtworkBundle& bundle, ArtworkSlotKind slot) {
-    switch (slot) {
-    case ArtworkSlotKind::poster:
-        return &bundle.poster;
-    case ArtworkSlotKind::fanart:
-        return &bundle.fanart;
-    case ArtworkSlotKind::landscape:
-        return &bundle.landscape;
-    case ArtworkSlotKind::clearlogo:
-        return &bundle.clearlogo;
-    case ArtworkSlotKind::banner:
-        return &bundle.banner;
-    case ArtworkSlotKind::square:
-        return &bundle.square;
-    case ArtworkSlotKind::discArt:
-    case ArtworkSlotKind::episodeBackdrop:
-        return nullptr;
-    }
-    return nullptr;
-}
-
 // The series slots whose picture is also the file's own.
 bool seriesSlotMirrorsFile(ArtworkSlotKind slot) {
     return slot == ArtworkSlotKind::poster || slot == ArtworkSlotKind::fanart || slot == ArtworkSlotKind::clearlogo ||
@@ -60,7 +16,7 @@ void setArtworkSlot(ArtworkSlotKind slot, std::optional<ArtworkAsset> asset, Med
     if (slot == ArtworkSlotKind::episodeBackdrop) {
         metadata.artwork.episodeBackdropRemoved = asset ? std::nullopt : std::optional(true);
     }
-    fileSlot(metadata.artwork, slot) = std::move(asset);
+    pictureSlot(metadata.artwork, slot) = std::move(asset);
 }
 
 std::optional<std::int64_t> seasonNumber(const QueuedFileItem& file) {
@@ -127,10 +83,10 @@ void TessaryModel::applyArtworkAsset(const ArtworkAsset& asset, ArtworkPickerTar
         FolderArtworkBundle bundle = stored.value_or(FolderArtworkBundle{});
         // A season folder has no square picture of its own.
         const bool bundleTakes = series || slot != ArtworkSlotKind::square;
-        if (auto* field = bundleSlot(bundle, slot); field && bundleTakes) {
+        if (auto* field = pictureSlot(bundle, slot); field && bundleTakes) {
             *field = asset;
             if (series && seriesSlotMirrorsFile(slot)) {
-                fileSlot(file.metadata.artwork, slot) = asset;
+                pictureSlot(file.metadata.artwork, slot) = asset;
             }
         }
         stored = std::move(bundle);
@@ -148,7 +104,7 @@ void TessaryModel::clearArtwork(ArtworkSlotKind slot, const UUID& id) {
         setArtworkSlot(slot, std::nullopt, metadata);
         auto& seriesArt = metadata.artwork.seriesArt;
         if (seriesArt && slot != ArtworkSlotKind::landscape) {
-            if (auto* field = bundleSlot(*seriesArt, slot)) {
+            if (auto* field = pictureSlot(*seriesArt, slot)) {
                 field->reset();
             }
         }
@@ -178,7 +134,7 @@ void TessaryModel::clearArtwork(ArtworkPickerTargetScope scope, const UUID& id) 
             auto& seasonArt = metadata.artwork.seasonArt;
             // A season folder keeps no square picture, so there is none to remove.
             if (seasonArt && slot != ArtworkSlotKind::square) {
-                if (auto* field = bundleSlot(*seasonArt, slot)) {
+                if (auto* field = pictureSlot(*seasonArt, slot)) {
                     field->reset();
                 }
             }

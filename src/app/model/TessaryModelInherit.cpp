@@ -11,26 +11,6 @@ namespace {
 
 bool edited(const QueuedFileItem& item, MetadataFieldKey key) { return item.editedFields.contains(key); }
 
-// The slot of a show's or season's folder bundle.
-std::optional<ArtworkAsset>& bundleSlot(FolderArtworkBundle& bundle, ArtworkSlotKind slot) {
-    switch (slot) {
-    case ArtworkSlotKind::poster:
-        return bundle.poster;
-    case ArtworkSlotKind::fanart:
-        return bundle.fanart;
-    case ArtworkSlotKind::clearlogo:
-        return bundle.clearlogo;
-    case ArtworkSlotKind::banner:
-        return bundle.banner;
-    case ArtworkSlotKind::square:
-        return bundle.square;
-    case ArtworkSlotKind::landscape:
-    case ArtworkSlotKind::discArt:
-    case ArtworkSlotKind::episodeBackdrop:
-        break;
-    }
-    return bundle.landscape; // never reached: only the shared slots are inherited
-}
 
 // The file's own picture for a slot the show also has; none for square.
 std::optional<ArtworkAsset>* ownSlot(ArtworkSet& artwork, ArtworkSlotKind slot) {
@@ -118,9 +98,9 @@ void inheritPictures(QueuedFileItem& target, const QueuedFileItem& peer, const s
         }
         // The first peer in queue order that chose a slot decides it.
         FolderArtworkBundle peerShow = peerArtwork.seriesArt.value_or(FolderArtworkBundle{});
-        const std::optional<ArtworkAsset> value = bundleSlot(peerShow, slot);
+        const std::optional<ArtworkAsset> value = *pictureSlot(peerShow, slot);
         FolderArtworkBundle show = artwork.seriesArt.value_or(FolderArtworkBundle{});
-        bundleSlot(show, slot) = value;
+        *pictureSlot(show, slot) = value;
         if (auto* own = ownSlot(artwork, slot)) {
             *own = value;
         }

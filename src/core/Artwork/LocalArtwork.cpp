@@ -3,50 +3,6 @@
 namespace tessary {
 namespace {
 
-std::optional<ArtworkAsset>& field(ArtworkSet& set, ArtworkSlotKind slot) {
-    switch (slot) {
-    case ArtworkSlotKind::poster:
-        return set.poster;
-    case ArtworkSlotKind::fanart:
-        return set.fanart;
-    case ArtworkSlotKind::landscape:
-        return set.landscape;
-    case ArtworkSlotKind::clearlogo:
-        return set.clearlogo;
-    case ArtworkSlotKind::banner:
-        return set.banner;
-    case ArtworkSlotKind::discArt:
-        return set.discArt;
-    case ArtworkSlotKind::square:
-        return set.square;
-    case ArtworkSlotKind::episodeBackdrop:
-        return set.episodeBackdrop;
-    }
-    return set.poster; // not reached: every case returns
-}
-
-// The bundle's field for a slot, or null for the slots a folder bundle lacks.
-std::optional<ArtworkAsset>* field(FolderArtworkBundle& bundle, ArtworkSlotKind slot) {
-    switch (slot) {
-    case ArtworkSlotKind::poster:
-        return &bundle.poster;
-    case ArtworkSlotKind::fanart:
-        return &bundle.fanart;
-    case ArtworkSlotKind::landscape:
-        return &bundle.landscape;
-    case ArtworkSlotKind::clearlogo:
-        return &bundle.clearlogo;
-    case ArtworkSlotKind::banner:
-        return &bundle.banner;
-    case ArtworkSlotKind::square:
-        return &bundle.square;
-    case ArtworkSlotKind::discArt:
-    case ArtworkSlotKind::episodeBackdrop:
-        return nullptr;
-    }
-    return nullptr;
-}
-
 void fillCast(std::vector<CastMember>& cast, const std::map<std::string, ArtworkAsset>& photos) {
     for (auto& member : cast) {
         if (member.photo) continue;
@@ -70,7 +26,7 @@ void LocalArtwork::apply(MediaMetadata& to, const std::set<ArtworkSlotKind>& edi
 
     ArtworkSet& artwork = to.artwork;
     for (const auto& [slot, asset] : item) {
-        if (!editedSlots.contains(slot)) field(artwork, slot) = asset;
+        if (!editedSlots.contains(slot)) pictureSlot(artwork, slot) = asset;
     }
 
     const auto unedited = [&](const std::map<ArtworkSlotKind, ArtworkAsset>& found) {
@@ -84,14 +40,14 @@ void LocalArtwork::apply(MediaMetadata& to, const std::set<ArtworkSlotKind>& edi
     if (const auto seriesFound = unedited(series); !seriesFound.empty()) {
         FolderArtworkBundle bundle = artwork.seriesArt.value_or(FolderArtworkBundle{});
         for (const auto& [slot, asset] : seriesFound) {
-            if (auto* target = field(bundle, slot)) *target = asset;
+            if (auto* target = pictureSlot(bundle, slot)) *target = asset;
             // The file's own slots that show the series' picture.
             switch (slot) {
             case ArtworkSlotKind::poster:
             case ArtworkSlotKind::fanart:
             case ArtworkSlotKind::clearlogo:
             case ArtworkSlotKind::banner:
-                field(artwork, slot) = asset;
+                pictureSlot(artwork, slot) = asset;
                 break;
             case ArtworkSlotKind::landscape:
             case ArtworkSlotKind::square:
@@ -107,7 +63,7 @@ void LocalArtwork::apply(MediaMetadata& to, const std::set<ArtworkSlotKind>& edi
         FolderArtworkBundle bundle = artwork.seasonArt.value_or(FolderArtworkBundle{});
         for (const auto& [slot, asset] : seasonFound) {
             if (slot == ArtworkSlotKind::square) continue; // a season has no square picture of its own
-            if (auto* target = field(bundle, slot)) *target = asset;
+            if (auto* target = pictureSlot(bundle, slot)) *target = asset;
         }
         artwork.seasonArt = std::move(bundle);
     }

@@ -66,4 +66,47 @@ ArtworkSet decodeKeyed(const KeyedCoding::Json& json, KeyedCoding::Tag<ArtworkSe
     };
 }
 
+std::optional<ArtworkAsset>& pictureSlot(ArtworkSet& set, ArtworkSlotKind slot) {
+    switch (slot) {
+    case ArtworkSlotKind::poster:
+        return set.poster;
+    case ArtworkSlotKind::fanart:
+        return set.fanart;
+    case ArtworkSlotKind::landscape:
+        return set.landscape;
+    case ArtworkSlotKind::clearlogo:
+        return set.clearlogo;
+    case ArtworkSlotKind::banner:
+        return set.banner;
+    case ArtworkSlotKind::discArt:
+        return set.discArt;
+    case ArtworkSlotKind::square:
+        return set.square;
+    case ArtworkSlotKind::episodeBackdrop:
+        return set.episodeBackdrop;
+    }
+    return set.poster; // not reached: every case returns
+}
+
+std::optional<ArtworkAsset>* pictureSlot(FolderArtworkBundle& bundle, ArtworkSlotKind slot) {
+    switch (slot) {
+    case ArtworkSlotKind::poster:
+        return &bundle.poster;
+    case ArtworkSlotKind::fanart:
+        return &bundle.fanart;
+    case ArtworkSlotKind::landscape:
+        return &bundle.landscape;
+    case ArtworkSlotKind::clearlogo:
+        return &bundle.clearlogo;
+    case ArtworkSlotKind::banner:
+        return &bundle.banner;
+    case ArtworkSlotKind::square:
+        return &bundle.square;
+    case ArtworkSlotKind::discArt:
+    case ArtworkSlotKind::episodeBackdrop:
+        return nullptr;
+    }
+    return nullptr;
+}
+
 } // namespace tessary

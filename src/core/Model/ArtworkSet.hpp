@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Model/ArtworkAsset.hpp"
+#include "Model/ArtworkSlotKind.hpp"
 #include "Model/KeyedCoding.hpp"
 
 #include <optional>
@@ -41,6 +42,12 @@ struct ArtworkSet {
 
     bool operator==(const ArtworkSet&) const = default;
 };
+
+// The file's own picture of a slot: the field of the same name.
+[[nodiscard]] std::optional<ArtworkAsset>& pictureSlot(ArtworkSet& set, ArtworkSlotKind slot);
+// The folder's picture of a slot; null for disc art and the episode backdrop,
+// which a folder has none of.
+[[nodiscard]] std::optional<ArtworkAsset>* pictureSlot(FolderArtworkBundle& bundle, ArtworkSlotKind slot);
 
 KeyedCoding::Json encodeKeyed(const FolderArtworkBundle& value);
 FolderArtworkBundle decodeKeyed(const KeyedCoding::Json& json, KeyedCoding::Tag<FolderArtworkBundle>);

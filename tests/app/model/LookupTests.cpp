@@ -17,12 +17,6 @@ namespace {
 using namespace ModelTestSupport;
 using testing::ScratchFolder;
 
-QueuedFileItem queuedFile(const std::string& path, QueuedFileStatus status = QueuedFileStatus::ready) {
-    auto item = QueuedFileItem::added(path, PlexNameParser::parse(path));
-    item.status = status;
-    return item;
-}
-
 class Lookups : public ::testing::Test {
 protected:
     void SetUp() override {

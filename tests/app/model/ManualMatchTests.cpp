@@ -20,12 +20,6 @@ using testing::FakeServerOptions;
 using testing::ScratchFolder;
 using Call = ScriptedLookupEngine::EpisodeCall;
 
-QueuedFileItem queuedFile(const std::string& path, QueuedFileStatus status = QueuedFileStatus::ready) {
-    auto item = QueuedFileItem::added(path, PlexNameParser::parse(path));
-    item.status = status;
-    return item;
-}
-
 // A file at the path whose metadata reads as the other path's.
 QueuedFileItem queuedAs(const std::string& path, const std::string& readsAs) {
     auto item = QueuedFileItem::added(path, PlexNameParser::parse(readsAs));

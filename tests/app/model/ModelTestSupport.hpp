@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/TessaryModel.hpp"
+#include "Parsing/PlexNameParser.hpp"
 
 #include "Credentials/InMemoryKeyStore.hpp"
 #include "Credentials/KeyStoreError.hpp"
@@ -61,6 +62,13 @@ inline TessaryModelSetup setupIn(const testing::ScratchFolder& folder) {
     setup.builtInKey = std::optional<TMDBKey>{};
     setup.mountTable = (folder / "no-mountinfo").string();
     return setup;
+}
+
+// A queued file at the path, its metadata guessed from the name alone.
+inline QueuedFileItem queuedFile(const std::string& path, QueuedFileStatus status = QueuedFileStatus::ready) {
+    auto item = QueuedFileItem::added(path, PlexNameParser::parse(path));
+    item.status = status;
+    return item;
 }
 
 inline constexpr const char* validKey = "0123456789abcdef0123456789abcdef";

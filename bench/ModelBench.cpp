@@ -1,0 +1,26 @@
+#include "ModelBench.hpp"
+
+#include "Credentials/InMemoryKeyStore.hpp"
+
+namespace tessary::ModelBench {
+
+QCoreApplication& application() {
+    static int argc = 1;
+    static char name[] = "TessaryBench";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication instance(argc, argv);
+    return instance;
+}
+
+TessaryModelSetup setupIn(const std::filesystem::path& folder) {
+    TessaryModelSetup setup;
+    setup.configDirectory = folder / "config";
+    setup.dataDirectory = folder / "data";
+    setup.cacheDirectory = folder / "cache";
+    setup.tmdbKeyStore = std::make_shared<InMemoryKeyStore>();
+    setup.builtInKey = std::optional<TMDBKey>{};
+    setup.mountTable = (folder / "none").string();
+    return setup;
+}
+
+} // namespace tessary::ModelBench
