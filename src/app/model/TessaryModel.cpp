@@ -74,6 +74,9 @@ void TessaryModel::buildServices(TessaryModelSetup& setup) {
                                 return transport->send(request, stop);
                             });
     skipMarkerLookup_ = std::make_unique<SkipMarkerLookup>(std::move(skipClient));
+    savingServices_ = setup.savingServices
+                          ? setup.savingServices
+                          : std::make_shared<LiveSavingServices>(*taggingService_, *tmdbMatcher_);
 }
 
 void TessaryModel::readStoredPersonalKey() {
