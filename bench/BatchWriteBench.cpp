@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
 
 #include <filesystem>
 #include <memory>
@@ -93,8 +94,13 @@ void batchWriteOf40(benchmark::State& state) {
         model->setItems(std::move(items));
         model->clearFinished();
         state.ResumeTiming();
+        // The application's own loop, left when the batch ends.
+        QEventLoop loop;
+        QObject::connect(model.get(), &TessaryModel::batchStateChanged, &loop, [&] {
+            if (!model->isWritingBatch()) loop.quit();
+        });
         model->tagAllReady();
-        while (model->isWritingBatch()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        loop.exec();
         state.PauseTiming();
         if (model->finished().size() != fileCount) state.SkipWithError("a save failed");
         state.ResumeTiming();
