@@ -1,6 +1,7 @@
 #include "SavingTestSupport.hpp"
 
 #include "EBML/MatroskaError.hpp"
+#include "SkipDB/SkipQuery.hpp"
 
 #include <gtest/gtest.h>
 
@@ -249,6 +250,40 @@ TEST_F(BatchWrite, WriteProgressMovesTheFileAndTheBatchBar) {
     reported.open();
     ASSERT_TRUE(harness.batchEnds());
     EXPECT_EQ(harness.item(other).status, QueuedFileStatus::finished);
+}
+
+TEST_F(BatchWrite, TimingsHeldForTheSameQuestionAreNotLookedUpAgain) {
+    model.settings().setLookUpSkipMarkers(true);
+    MatroskaFile mkv = weighing(100);
+    mkv.info = SegmentInfoSummary{};
+    mkv.info->durationSeconds = 5400.2;
+    QueuedFileItem held = readyFile("/media/Held.mkv", mkv);
+    held.metadata.externalIDs.imdb = "tt0113277";
+    const SkipSegment intro{.kind = SkipKind::intro, .startMs = 0, .endMs = 60'000, .match = "exact",
+                            .confidence = 1, .source = "SkipDB", .include = true};
+    held.skipLookup = SkipLookupState::done();
+    held.skipLookupKey = SkipQuery::make(held.metadata, 5400.2)->key();
+    held.skipSegments = std::vector{intro};
+    const UUID heldID = harness.add(held);
+    // A film without an IMDb ID can ask nothing: it is saved without timings.
+    QueuedFileItem unmatched = readyFile("/media/Unmatched.mkv", mkv);
+    unmatched.skipSegments = std::vector{intro};
+    const UUID unmatchedID = harness.add(unmatched);
+
+    std::vector<std::string> details;
+    QObject::connect(&model, &TessaryModel::batchStateChanged, &model, [&] { details.push_back(model.batchDetailText()); });
+    services.script(succeeding());
+    services.script(succeeding());
+    model.tagAllReady();
+    ASSERT_TRUE(harness.batchEnds());
+    EXPECT_EQ(std::ranges::count(details, "Looking up intro and credits timings…"), 0);
+    const auto written = services.writtenMetadata();
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_EQ(written[0].skipSegments, std::vector{intro});
+    EXPECT_FALSE(written[1].skipSegments);
+    EXPECT_EQ(harness.item(unmatchedID).skipLookup, SkipLookupState::unavailable("Needs a match with an IMDb ID first."));
+    EXPECT_FALSE(harness.item(unmatchedID).skipLookupKey);
+    EXPECT_EQ(harness.item(heldID).status, QueuedFileStatus::finished);
 }
 
 TEST_F(BatchWrite, QuitWaitsForTheRunningWriteAndCallsBackOnce) {
