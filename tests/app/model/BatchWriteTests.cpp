@@ -162,23 +162,28 @@ TEST_F(BatchWrite, RemovedAndStillReadingFilesArePassedOver) {
 
 TEST_F(BatchWrite, AStopDuringAWriteLetsItFinishAndLeavesTheRestUntouched) {
     std::vector<UUID> ids;
+    Gate secondGate;
+    secondGate.close();
     for (const char* name : {"1.mkv", "2.mkv", "3.mkv", "4.mkv", "5.mkv"}) {
         ids.push_back(harness.add(readyFile(std::filesystem::path("/media") / name)));
-        services.script(succeeding());
+        if (ids.size() == 2) {
+            services.script([&](const MediaMetadata& metadata, const TagExecutionRequest& request) {
+                secondGate.pass();
+                return succeeding()(metadata, request);
+            });
+        } else {
+            services.script(succeeding());
+        }
     }
-    services.writeGate.close();
     model.tagAllReady();
-    ASSERT_TRUE(writeHeld());
-    services.writeGate.open();
-    ASSERT_TRUE(waitUntil([&] { return services.writeGate.entered() == 1 && harness.item(ids[0]).status == QueuedFileStatus::finished; }));
-    services.writeGate.close();
-    ASSERT_TRUE(writeHeld());
+    ASSERT_TRUE(waitUntil([&] { return secondGate.waiting() == 1; }));
+    EXPECT_EQ(harness.item(ids[0]).status, QueuedFileStatus::finished);
     model.stopBatch();
     EXPECT_EQ(model.batchStatusText(), "Stopping after this file…");
     EXPECT_EQ(model.batchWaitingCount(), 0);
     EXPECT_EQ(model.busyWorkState().waitingFileCount, 0);
     EXPECT_TRUE(model.isStoppingBatch());
-    services.writeGate.open();
+    secondGate.open();
     ASSERT_TRUE(harness.batchEnds());
     EXPECT_EQ(harness.item(ids[1]).status, QueuedFileStatus::finished);
     for (std::size_t index = 2; index < ids.size(); ++index) {
