@@ -61,6 +61,9 @@ TEST(ChapterNames, TellsGenericNamesFromTitles) {
         {"Chapters 2", false},
         {"2 Chapter", false},
         {"Chapter\n2", true}, // a line break is white space inside the name too
+        {"Chapter \u0663", true}, // a digit of another script
+        {"Chapter 3\u00A0", true},
+        {"Chapter 3a", false},
     };
     for (const auto& row : rows) EXPECT_EQ(ChapterNames::isGeneric(row.name), row.generic) << row.name;
 }

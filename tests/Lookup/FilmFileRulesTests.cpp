@@ -1,13 +1,10 @@
 #include "Artwork/LocalArtworkFinder.hpp"
 #include "BatchHarness.hpp"
 #include "LookupTestSupport.hpp"
-#include "Matroska/MatroskaParser.hpp"
 #include "Model/LocalFileAccessGateway.hpp"
 #include "Parsing/PlexNameParser.hpp"
 #include "TMDB/TMDBError.hpp"
 #include "support/CountingFileGateway.hpp"
-#include "support/ExternalTool.hpp"
-#include "support/TestData.hpp"
 #include "support/Printers.hpp"
 
 #include <gtest/gtest.h>
@@ -34,21 +31,6 @@ LookupFileInput savedFilm(const std::filesystem::path& video, std::shared_ptr<co
                            .existingMKV = std::move(file), .editedFields = std::move(edited),
                            .savedFields = {MetadataFieldKey::title},
                            .savedArtworkSlots = {ArtworkSlotKind::poster}};
-}
-
-// A real file at the path whose film-level tags a tagging program wrote, as our parser reads it.
-std::shared_ptr<const MatroskaFile> taggedCopy(const ScratchFolder& scratch, const std::filesystem::path& video,
-                                               const std::vector<SimpleValue>& values) {
-    std::filesystem::create_directories(video.parent_path());
-    std::filesystem::copy_file(TestData::path("ffmpeg-stream.mkv"), video);
-    std::string xml = R"(<?xml version="1.0"?><Tags><Tag><Targets><TargetTypeValue>50</TargetTypeValue></Targets>)";
-    for (const auto& value : values) {
-        xml += fmt::format("<Simple><Name>{}</Name><String>{}</String></Simple>", value.name, value.value);
-    }
-    const auto tags = scratch.write("tags.xml", xml + "</Tag></Tags>");
-    const auto result = ExternalTool::run("mkvpropedit", {video.string(), "--tags", "global:" + tags.string()});
-    if (result.exitStatus != 0) throw std::runtime_error(result.errors);
-    return std::make_shared<const MatroskaFile>(MatroskaParser::parse(video, ClusterScan::automatic));
 }
 
 // Saved tags that name another film protect nothing and make the match a

@@ -74,6 +74,8 @@ void TessaryModel::buildServices(TessaryModelSetup& setup) {
                                 return transport->send(request, stop);
                             });
     skipMarkerLookup_ = std::make_unique<SkipMarkerLookup>(std::move(skipClient));
+    skipLookupRunner_ = setup.skipLookupRunner ? setup.skipLookupRunner
+                                               : std::make_shared<SkipMarkerLookupRunner>(*skipMarkerLookup_);
     savingServices_ = setup.savingServices
                           ? setup.savingServices
                           : std::make_shared<LiveSavingServices>(*taggingService_, *tmdbMatcher_);

@@ -17,6 +17,11 @@
 #include "TMDB/TMDBRateLimiter.hpp"
 #include "Tagging/TagWritePreview.hpp"
 #include "Tagging/TaggingService.hpp"
+#include "model/EditableChapterRow.hpp"
+#include "model/FilePicker.hpp"
+#include "model/SkipLookupRunner.hpp"
+#include "Chapters/ChapterImporter.hpp"
+#include "Skip/SkipChapterPlanner.hpp"
 
 #include <QObject>
 #include <QSettings>
@@ -29,6 +34,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "model/ArtworkPickerTargetScope.hpp"
+#include "model/MetadataEdit.hpp"
 #include "model/SavingServices.hpp"
 #include <chrono>
 #include <set>
@@ -63,6 +70,8 @@ struct TessaryModelSetup {
     std::shared_ptr<const VolumeRoot> volumes = nullptr;
     // The file the mount watcher reads.
     std::string mountTable = "/proc/self/mountinfo";
+    // What runs a file's skip-timing lookup; the model's SkipMarkerLookup by default.
+    std::shared_ptr<SkipLookupRunner> skipLookupRunner = nullptr;
     // The preview builds, the saves and the cast-photo downloads before a save;
     // the model's tagging service and lookup engine by default.
     std::shared_ptr<SavingServices> savingServices = nullptr;
@@ -208,6 +217,48 @@ public:
 
     // --- Chapter import and chapter names, skip-marker lookups per file
     // (section: chapters)
+    // The open panels, supplied by the windows; without one nothing is shown.
+    void setFilePicker(std::shared_ptr<FilePicker> picker);
+
+    // Chapter names and chapter-file imports, held on the file until it is
+    // saved. The changing operations do nothing for an id that is not queued.
+    // Shows the open panel and imports the chosen file; nothing for nested chapters.
+    void chooseChapterFile(const UUID& id);
+    // Reads a chapter file (on this thread; it is small) into the pending import.
+    void importChapters(const std::filesystem::path& file, const UUID& id);
+    // Imports the chapter files among dropped paths into the videos they are
+    // named after; returns the other paths, in the order dropped.
+    [[nodiscard]] std::vector<std::filesystem::path>
+    importDroppedChapterFiles(const std::vector<std::filesystem::path>& dropped);
+    void setChapterImportReplaces(bool replaces, const UUID& id);
+    void clearChapterImport(const UUID& id);
+    // index counts the chapters of the first edition after the import, from 0.
+    void setChapterName(const std::string& name, std::int64_t index, const UUID& id);
+    void revertChapterName(std::int64_t index, const UUID& id);
+    void tidyChapterNames(const UUID& id);
+    [[nodiscard]] std::vector<EditableChapterRow> editableChapters(const QueuedFileItem& item) const;
+    [[nodiscard]] std::vector<std::int64_t> chaptersToTidy(const QueuedFileItem& item) const;
+    [[nodiscard]] std::optional<ChapterImportReport> chapterImportReport(const QueuedFileItem& item) const;
+    [[nodiscard]] static bool hasNestedChapters(const QueuedFileItem& item);
+    [[nodiscard]] std::vector<ChapterAtom> chaptersAfterImport(const QueuedFileItem& item) const;
+
+    // Skip timings per file. The key names the question a lookup would ask
+    // ("off", or "unavailable|" and the reason); cheap, no input or output.
+    [[nodiscard]] std::string skipLookupKey(const QueuedFileItem& item) const;
+    // Looks the file's timings up on a worker, or joins the lookup already
+    // asking the same question. completion runs on this thread once every
+    // lookup the call started or joined has written back (at once when there
+    // is nothing to do); with a context, it is dropped when the context goes,
+    // while the lookup itself still runs and writes back.
+    void lookUpSkipMarkers(const UUID& id, bool force, std::function<void()> completion = {},
+                           QObject* context = nullptr);
+    // Turns the first segment of that kind on or off; a segment that does not fit stays off.
+    void setSkipSegment(SkipKind kind, bool included, const UUID& id);
+    // The chapters the included segments would make, on the chapters after the import.
+    [[nodiscard]] static SkipChapterPlan skipChapterPlan(const QueuedFileItem& item);
+    [[nodiscard]] const std::map<UUID, SkipLookupInFlight>& skipLookupInFlight() const noexcept {
+        return skipLookupInFlight_;
+    }
 
     // --- Plex servers and tokens, the Plex picture-send queue
     // (section: plex)
@@ -287,6 +338,58 @@ public:
 
     // --- Edits of queued files: details, shared texts, kind, cast, artwork by scope
     // (section: editing)
+    // Which synopsis shared by the queued episodes of a series an edit sets.
+    enum class SharedSummaryLevel { series, season };
+    using ArtworkPickerTargetScope = tessary::ArtworkPickerTargetScope;
+
+    // The one edit path of a queued file's details: records the key (when given)
+    // as edited by hand, runs the change, makes a typed synopsis the active one,
+    // and returns a saved or failed file to ready with its error title and
+    // message cleared, all even when the change changes nothing. Nothing for a
+    // file no longer queued.
+    void updateMetadata(const UUID& id, std::optional<MetadataFieldKey> key,
+                        const std::function<void(MediaMetadata&)>& change);
+    void updateMetadata(const UUID& id, const MetadataEdit& edit);
+    // Makes the text of the file's synopsis source of that id its synopsis;
+    // nothing when the file has no such source.
+    void selectSynopsisSource(const std::string& sourceID, const UUID& id);
+    // The series or season synopsis of the file and of every queued episode of
+    // its series (and season); a text of only white space and line breaks removes it.
+    void setSharedSummary(const std::string& text, SharedSummaryLevel level, const UUID& id);
+    // The name of the file's season on every queued episode of its series: the
+    // episodes of that season take it as their season's title, the others learn
+    // it as their series' name of that season.
+    void setSharedSeasonTitle(const std::string& name, const UUID& id);
+    void setKind(MediaKind::PickerKind kind, const UUID& id);
+
+    // The file's cast, arranged by hand; a member dropped onto another's place.
+    void setCast(std::vector<CastMember> cast, const UUID& id);
+    void moveCast(const std::string& memberID, const std::string& ontoID, const UUID& id);
+    // The series cast of the file and of every queued episode of its series.
+    void setSeriesCast(std::vector<CastMember> cast, const UUID& id);
+    void moveSeriesCast(const std::string& memberID, const std::string& ontoID, const UUID& id);
+    void removeSeriesCast(const std::string& memberID, const UUID& id);
+    void addSeriesCast(const std::string& actor, std::optional<std::string> character, const UUID& id);
+    // Loads and tests the picture file on a worker; when it is a picture, it
+    // becomes the actor's photo for the rest of the run, on every role of that
+    // name in the queue as it then is. Returns at once; completion (if any) hears
+    // on the main thread whether the picture was taken.
+    void setCastPhoto(const std::filesystem::path& picture, const std::string& actor,
+                      std::function<void(bool)> completion = {});
+
+    // Puts a picture, already cut to its slot's shape, into the file's slot, or
+    // into the series or season pictures of every queued file the choice reaches.
+    void applyArtworkAsset(const ArtworkAsset& asset, ArtworkPickerTargetScope scope, const UUID& id);
+    // Removes the file's picture of the slot, and the series picture it mirrors.
+    void clearArtwork(ArtworkSlotKind slot, const UUID& id);
+    // "Remove": the file's picture for item and series scopes; for season scope
+    // the season picture of every episode of the file's season.
+    void clearArtwork(ArtworkPickerTargetScope scope, const UUID& id);
+    // How many queued files a choice with the scope reaches (1 for item scope).
+    [[nodiscard]] std::int64_t sharedEpisodeCount(const QueuedFileItem& file, ArtworkPickerTargetScope scope) const;
+    // Whether the film's picture sidecars carry the video's name: what its write
+    // preview plans, else the preference.
+    [[nodiscard]] bool filmSidecarsAreVideoNamed(const QueuedFileItem& file) const;
 
 signals:
     void settingsChanged();
@@ -326,6 +429,27 @@ private:
     // Private members of the section preferences.
 
     // Private members of the section chapters.
+    // The chapters after import, with what the list and the tidy read of them,
+    // kept for the inputs they were made from: the inspector asks for rows and
+    // tidy places of one file on every redraw.
+    struct ChapterMemo {
+        std::optional<ChapterImport> chapterImport;
+        std::vector<ChapterEdition> editions;
+        std::vector<ChapterAtom> atoms;
+        std::vector<std::string> trimmedNames;
+        std::optional<std::vector<std::int64_t>> genericPlaces;
+    };
+    [[nodiscard]] const ChapterMemo& chapterMemo(const QueuedFileItem& item) const;
+    [[nodiscard]] std::optional<std::size_t> videoIndex(const std::filesystem::path& chapterFile) const;
+    void markReadyAfterChapterEdit(QueuedFileItem& item);
+    void startSkipLookup(const UUID& id, const SkipQuery& query, bool force, std::function<void()> completion,
+                         QObject* context);
+    void finishSkipLookup(const UUID& id, const UUID& token, const SkipQuery& query,
+                          const SkipLookupOutcome& outcome);
+    std::shared_ptr<FilePicker> filePicker_;
+    std::shared_ptr<SkipLookupRunner> skipLookupRunner_;
+    std::map<UUID, SkipLookupInFlight> skipLookupInFlight_;
+    mutable std::optional<ChapterMemo> chapterMemo_;
 
     // Private members of the section plex.
 
@@ -372,6 +496,11 @@ private:
     std::set<UUID> previewsWanted_;
 
     // Private members of the section editing.
+    void updateMetadataAt(std::size_t index, std::optional<MetadataFieldKey> key,
+                          const std::function<void(MediaMetadata&)>& change);
+    [[nodiscard]] std::optional<std::size_t> editingIndexOf(const UUID& id) const;
+    // The queue indexes of the file and of the episodes sharesSeries finds for it.
+    [[nodiscard]] std::vector<std::size_t> seriesPeers(std::size_t index) const;
 
 
     std::unique_ptr<QSettings> store_;

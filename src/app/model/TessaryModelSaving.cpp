@@ -1,6 +1,8 @@
 // The batch write: queued files saved one after another, and each file's outcome.
 #include "model/TessaryModel.hpp"
 
+#include "model/FileDuration.hpp"
+
 #include "EBML/MatroskaError.hpp"
 #include "Matroska/MatroskaParser.hpp"
 #include "SkipDB/SkipQuery.hpp"
@@ -243,11 +245,8 @@ void TessaryModel::savingSkipStep(const std::shared_ptr<SavingBatch>& batch) {
         startSavingWrite(batch);
         return;
     }
-    std::optional<double> duration;
-    if (found->parsedMKV && found->parsedMKV->info) {
-        duration = found->parsedMKV->info->durationSeconds;
-    }
-    const auto query = SkipQuery::make(found->metadata, duration);
+    // A length that cannot be used counts as unknown, as for the lookup itself.
+    const auto query = SkipQuery::make(found->metadata, FileDuration::seconds(*found));
     if (!query) {
         modifyItem(id, [&](QueuedFileItem& file) {
             file.skipLookup = SkipLookupState::unavailable(query.error().reason());

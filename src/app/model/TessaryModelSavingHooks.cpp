@@ -54,8 +54,8 @@ TessaryModel::openSavingProgress(std::function<void(const TagWriteProgress&)> de
 
 std::string TessaryModel::savingStageText(const TagWriteProgress&) { return {}; }
 
-void TessaryModel::awaitSavingSkipLookup(const UUID&, std::function<void()> resume) {
-    QMetaObject::invokeMethod(this, std::move(resume), Qt::QueuedConnection);
+void TessaryModel::awaitSavingSkipLookup(const UUID& id, std::function<void()> resume) {
+    lookUpSkipMarkers(id, false, std::move(resume), this);
 }
 
 void TessaryModel::handSavedFileToPlex(const UUID&) {}

@@ -28,6 +28,11 @@ const Regex& genericWord() {
 bool isGeneric(std::string_view name) {
     const std::string trimmed = Text::trimmingWhitespaceAndNewlines(name);
     if (trimmed.empty()) return true;
+    // Every generic form ends in a digit or a full stop; a name ending in any
+    // other ASCII character needs no regular expression (a digit of another
+    // script is not ASCII and still goes to them).
+    const auto last = static_cast<unsigned char>(trimmed.back());
+    if (last < 0x80 && last != '.' && (last < '0' || last > '9')) return false;
     return bareNumber().contains(trimmed) || timestamp().contains(trimmed) || genericWord().contains(trimmed);
 }
 

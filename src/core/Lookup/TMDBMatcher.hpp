@@ -171,6 +171,12 @@ public:
                                                         LocalArtworkFinder* localFinder = nullptr,
                                                         std::stop_token stop = {});
 
+    // "TMDB doesn't have Season 2 episode 14 of Show." ("Specials" for season 0):
+    // why a file's episode cannot be had, and the text of the not-found error of
+    // a hand-chosen episode the season lacks.
+    [[nodiscard]] static std::string missingEpisodeReason(std::int64_t seasonNumber, std::int64_t episodeNumber,
+                                                          std::string_view seriesName);
+
     // Applies the series, season and episode the user chose to one file, its
     // local NFO texts and pictures merged at once; only hand edits are
     // protected, and the file keeps the season and episode its name gives.

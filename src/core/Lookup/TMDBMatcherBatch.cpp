@@ -49,28 +49,6 @@ void TMDBMatcherBatch::nonExtra(const LookupFileInput& input) {
     }
 }
 
-void TMDBMatcherBatch::tvFile(const LookupFileInput& input) {
-    const auto key = TMDBMatcher::tvSeriesGroupKey(input);
-    auto found = seriesOutcomes_.find(key);
-    if (found == seriesOutcomes_.end()) {
-        auto outcome = matcher_.resolveTVSeriesGroup(input, settings_.language, settings_.bypassCache, stop_);
-        found = seriesOutcomes_.emplace(key, std::move(outcome)).first;
-    }
-    const auto& outcome = found->second;
-    if (const auto* check = outcome.asCheckMatch()) {
-        record(input, MatchStatus::checkMatch(*check), input.metadata);
-        return;
-    }
-    if (const auto* needs = outcome.asNeedsMatch()) {
-        record(input, MatchStatus::needsMatch(*needs), input.metadata);
-        return;
-    }
-    seriesDetails_.insert_or_assign(key, outcome.asMatched()->series);
-    // The episode step after a matched series is not built yet: the file stays
-    // as it came, not looked up.
-    record(input, MatchStatus::notLookedUp(), input.metadata);
-}
-
 void TMDBMatcherBatch::record(const LookupFileInput& input, MatchStatus status, MediaMetadata metadata,
                               LookupArtworkBundle bundle) {
     resultsByID_.erase(input.id); // results are not assignable

@@ -62,6 +62,11 @@ public:
     [[nodiscard]] static MatchInfo filmMatchInfo(MatchMethod method, const TMDBMovieDetail& movie,
                                                  const std::optional<TMDBCollectionDetail>& collection,
                                                  const MediaMetadata& metadata);
+    // The episode's summary in a result: at the place given; the titles are the
+    // metadata's as left.
+    [[nodiscard]] static MatchInfo episodeMatchInfo(MatchMethod method, const TMDBSeriesDetail& series,
+                                                    const TMDBEpisodeDetail& episode, std::int64_t seasonNumber,
+                                                    std::int64_t episodeNumber, const MediaMetadata& metadata);
     // The NFO texts and pictures beside the video, over what the lookup wrote,
     // except in hand-edited fields and slots.
     static void mergeLocal(const LookupFileInput& input, MediaMetadata& metadata, LocalArtworkFinder& finder);
@@ -84,6 +89,15 @@ private:
     void matchedFilmFile(const LookupFileInput& input, const std::string& folderKey,
                          const FilmGroupOutcome::Matched& matched);
     void tvFile(const LookupFileInput& input);
+    void matchedTVFile(const LookupFileInput& input, const TVSeriesOutcome::Matched& matched);
+    // The season from the batch's map or fetched and kept; absent when TMDB does
+    // not have it. Every other failure of the request is thrown.
+    [[nodiscard]] const TMDBSeasonDetail* seasonOf(const TMDBSeriesDetail& series, std::int64_t seasonNumber);
+    // The episode TMDB lacks: its reason, or a Specials episode of the title its
+    // name gives.
+    void missingEpisode(const LookupFileInput& input, const TMDBSeriesDetail& series, std::int64_t placeSeason,
+                        std::int64_t placeEpisode);
+    [[nodiscard]] const TMDBSeasonDetail* specialsOf(const TMDBSeriesDetail& series);
     void extraFile(const LookupFileInput& input);
     [[nodiscard]] ExtraMatchInfo filmExtra(const LookupFileInput& input, const MediaKind::Extra& extra,
                                            MediaMetadata& metadata, const FieldSet& protectedFields) const;

@@ -89,3 +89,30 @@ inline void PrintTo(const KeyTestResult& result, std::ostream* out) {
 }
 
 } // namespace tessary
+
+namespace tessary {
+
+inline void PrintTo(const EditableChapterRow& row, std::ostream* out) {
+    *out << "#" << row.number << " at " << row.startNs << "ns, baseline \"" << row.baselineName << "\", text \""
+         << row.currentText << "\", effective \"" << row.effectiveName << "\"" << (row.isHandEdited ? ", hand-edited" : "")
+         << (row.isImportedChange ? ", imported" : "");
+    if (row.skipType) {
+        *out << ", skip type " << *row.skipType;
+    }
+}
+
+inline void PrintTo(const SkipLookupState& state, std::ostream* out) {
+    if (state.isIdle()) {
+        *out << "idle";
+    } else if (state.isLooking()) {
+        *out << "looking";
+    } else if (state.isDone()) {
+        *out << "done";
+    } else if (const auto* unavailable = state.asUnavailable()) {
+        *out << "unavailable(" << unavailable->reason << ")";
+    } else if (const auto* failed = state.asFailed()) {
+        *out << "failed(" << failed->message << ")";
+    }
+}
+
+} // namespace tessary
