@@ -291,6 +291,45 @@ TEST_F(BatchWrite, TimingsHeldForTheSameQuestionAreNotLookedUpAgain) {
     EXPECT_EQ(harness.item(heldID).status, QueuedFileStatus::finished);
 }
 
+TEST(BatchWriteSkipTimings, TheLookupBeforeASaveFeedsItAndAStopDuringItLeavesTheFileUnwritten) {
+    MatroskaFile mkv = weighing(100);
+    mkv.info = SegmentInfoSummary{};
+    mkv.info->durationSeconds = 5400;
+    const SkipSegment intro{.kind = SkipKind::intro, .startMs = 0, .endMs = 60'000, .match = "exact",
+                            .confidence = 1, .source = "SkipDB", .include = true};
+    for (const bool stopping : {false, true}) {
+        SCOPED_TRACE(stopping);
+        QueuedFileItem file = readyFile("/media/Heat.mkv", mkv);
+        file.metadata.externalIDs.imdb = "tt0113277";
+        const auto key = SkipQuery::make(file.metadata, 5400)->key();
+        auto lookups = std::make_shared<HeldSkipLookups>(
+            SkipLookupOutcome{.state = SkipLookupState::done(), .queryKey = key, .segments = std::vector{intro}});
+        SavingHarness harness([&](TessaryModelSetup& setup) { setup.skipLookupRunner = lookups; });
+        harness.model->settings().setLookUpSkipMarkers(true);
+        const UUID id = harness.add(file);
+        lookups->gate.close();
+        harness.services->script(succeeding());
+        harness.model->tagItem(id);
+        ASSERT_TRUE(waitUntil([&] { return lookups->gate.waiting() == 1; }));
+        EXPECT_EQ(harness.item(id).writeStageText, "Looking up intro and credits timings…");
+        EXPECT_EQ(harness.model->batchDetailText(), "Looking up intro and credits timings…");
+        if (stopping) harness.model->stopBatch();
+        lookups->gate.open();
+        ASSERT_TRUE(harness.batchEnds());
+        // The timings found are the file's either way.
+        EXPECT_EQ(harness.item(id).skipSegments, std::vector{intro});
+        if (stopping) {
+            EXPECT_TRUE(harness.services->writtenMetadata().empty());
+            EXPECT_EQ(harness.item(id).status, QueuedFileStatus::ready);
+            EXPECT_FALSE(harness.item(id).writeStageText);
+        } else {
+            ASSERT_EQ(harness.services->writtenMetadata().size(), 1u);
+            EXPECT_EQ(harness.services->writtenMetadata()[0].skipSegments, std::vector{intro});
+            EXPECT_EQ(harness.item(id).status, QueuedFileStatus::finished);
+        }
+    }
+}
+
 TEST_F(BatchWrite, QuitWaitsForTheRunningWriteAndCallsBackOnce) {
     const UUID a = harness.add(readyFile("/media/a.mkv"));
     const UUID b = harness.add(readyFile("/media/b.mkv"));

@@ -134,6 +134,21 @@ private:
     mutable std::vector<MediaMetadata> written;
 };
 
+// Skip-timing lookups held at a gate, each answered with the outcome given.
+class HeldSkipLookups final : public SkipLookupRunner {
+public:
+    explicit HeldSkipLookups(SkipLookupOutcome outcome) : outcome_(std::move(outcome)) {}
+    [[nodiscard]] SkipLookupOutcome lookUp(const MediaMetadata&, const MatroskaFile*, bool,
+                                           std::chrono::system_clock::time_point, std::stop_token) const override {
+        gate.pass();
+        return outcome_;
+    }
+    mutable Gate gate;
+
+private:
+    SkipLookupOutcome outcome_;
+};
+
 // A save that did not touch the disk: the file in place, this long, these sidecars.
 inline ScriptedWrite succeeding(double seconds = 1.0, SidecarWriteReport report = {},
                                 std::optional<MatroskaFile> readBack = std::nullopt) {

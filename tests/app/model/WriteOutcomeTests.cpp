@@ -155,32 +155,37 @@ TEST_F(WriteOutcomeInModel, WithoutAReadBackTheWrittenFileIsReadAgain) {
 TEST_F(WriteOutcomeInModel, EditsThatReachAFileBeingWrittenKeepItReady) {
     // A chapter file dropped, a segment switched off, a synopsis changed: the
     // file on disk lacks them, so the file stays ready with its import.
-    const ChapterImport dropped{.chapters = {ImportedChapter{.startNs = 0, .name = "Start"}},
-                                .sourceFileName = "Film.txt",
-                                .mode = ChapterImportMode::namesOnly};
-    const std::vector<std::function<void(QueuedFileItem&)>> edits{
-        [&](QueuedFileItem& file) { file.chapterImport = dropped; },
-        [](QueuedFileItem& file) { file.skipSegments->front().include = false; },
-        [](QueuedFileItem& file) { file.metadata.item.summary = "Edited while saving"; },
-        [](QueuedFileItem& file) { file.chapterNameEdits[1] = "Later"; },
+    const std::vector<std::function<void(const UUID&)>> edits{
+        [&](const UUID& id) { model.importChapters(TestData::path("chapters/four-utf8.txt"), id); },
+        [&](const UUID& id) { model.setSkipSegment(SkipKind::intro, false, id); },
+        [&](const UUID& id) { model.updateMetadata(id, MetadataFieldKey::summary, [](MediaMetadata& metadata) {
+                                  metadata.item.summary = "Edited while saving";
+                              }); },
+        [&](const UUID& id) { model.setChapterName("Later", 1, id); },
     };
+    const MatroskaFile chaptered = MatroskaParser::parse(TestData::path("ffmpeg-chapters.mkv"), ClusterScan::automatic);
     for (std::size_t index = 0; index < edits.size(); ++index) {
         SCOPED_TRACE(index);
-        QueuedFileItem file = readyFile("/media/Film.mkv");
+        QueuedFileItem file = readyFile("/media/Film.mkv", chaptered);
         file.skipSegments = std::vector{SkipSegment{.kind = SkipKind::intro, .startMs = 0, .endMs = 1000, .match = "exact", .confidence = 1, .source = "SkipDB", .include = true}};
         const UUID id = harness.add(file);
         services.writeGate.close();
         services.script(succeeding());
         model.tagItem(id);
         ASSERT_TRUE(waitUntil([&] { return services.writeGate.waiting() == 1; }));
-        model.modifyItem(id, edits[index]);
+        edits[index](id);
         const QueuedFileItem edited = harness.item(id);
+        ASSERT_TRUE(edited.chapterImport || !edited.chapterNameEdits.empty() || edited.metadata.item.summary ||
+                    !edited.skipSegments->front().include);
+        EXPECT_EQ(edited.status, QueuedFileStatus::writing);
         services.writeGate.open();
         ASSERT_TRUE(harness.batchEnds());
         const QueuedFileItem& after = harness.item(id);
         EXPECT_EQ(after.status, QueuedFileStatus::ready);
         EXPECT_EQ(after.chapterImport, edited.chapterImport);
         EXPECT_EQ(after.chapterNameEdits, edited.chapterNameEdits);
+        EXPECT_EQ(after.skipSegments, edited.skipSegments);
+        EXPECT_EQ(after.metadata, edited.metadata);
         // The save itself is recorded as usual.
         EXPECT_EQ(after.outputURL, "/media/Film.mkv");
         EXPECT_EQ(model.finished().size(), index + 1);
