@@ -33,7 +33,7 @@ TessaryModel::TessaryModel(TessaryModelSetup setup, QObject* parent) : QObject(p
     const auto config = setup.configDirectory.value_or(xdgFolder(QStandardPaths::GenericConfigLocation));
     store_ = std::make_unique<QSettings>(QString::fromStdString((config / "Tessary.conf").string()),
                                          QSettings::IniFormat);
-    settings_ = std::make_unique<TessarySettings>(*store_);
+    settings_ = std::make_unique<TessarySettings>(*store_, setup.systemLocale.value_or(SystemLocale::current()));
     connect(settings_.get(), &TessarySettings::changed, this, &TessaryModel::settingsChanged);
     keyStore_ = setup.tmdbKeyStore ? setup.tmdbKeyStore
                                    : std::make_shared<KeychainKeyStore>(std::string(KeychainKeyStore::defaultService),

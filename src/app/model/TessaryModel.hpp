@@ -36,6 +36,8 @@
 #include <vector>
 #include "model/ArtworkPickerTargetScope.hpp"
 #include "model/MetadataEdit.hpp"
+#include "Model/TagWriteProgress.hpp"
+#include "model/SystemLocale.hpp"
 #include "model/SavingServices.hpp"
 #include <chrono>
 #include <set>
@@ -72,6 +74,8 @@ struct TessaryModelSetup {
     std::string mountTable = "/proc/self/mountinfo";
     // What runs a file's skip-timing lookup; the model's SkipMarkerLookup by default.
     std::shared_ptr<SkipLookupRunner> skipLookupRunner = nullptr;
+    // The languages and region the preferences' defaults come from; the process's by default.
+    std::optional<SystemLocale> systemLocale = std::nullopt;
     // The preview builds, the saves and the cast-photo downloads before a save;
     // the model's tagging service and lookup engine by default.
     std::shared_ptr<SavingServices> savingServices = nullptr;
@@ -214,6 +218,15 @@ public:
 
     // --- Preferences, list order, intake notices, write progress texts
     // (section: preferences)
+    // The notice of an add that added nothing: nothing it held was an MKV file,
+    // or every MKV file found (foundMKVs, queued ones included) is queued already.
+    // singleIsFolder: exactly one item was handed in and it is a folder.
+    [[nodiscard]] static std::string nothingAddedNotice(const std::vector<std::filesystem::path>& dropped,
+                                                        std::int64_t foundMKVs, bool singleIsFolder);
+    // The one-line stage text of a write's progress report ("Copying the file · 0.7 of 1.5 GB").
+    [[nodiscard]] static std::string describeWriteProgress(const TagWriteProgress& progress);
+    // The byte part of that text, in decimal MB or GB; absent below 50 MB in all.
+    [[nodiscard]] static std::optional<std::string> formatByteProgress(std::uint64_t done, std::uint64_t total);
 
     // --- Chapter import and chapter names, skip-marker lookups per file
     // (section: chapters)

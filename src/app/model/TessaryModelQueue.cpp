@@ -42,8 +42,9 @@ std::vector<FileGroup> TessaryModel::groupedItems() const {
         }
         entry->second.members.push_back(index);
     }
-    // A file manager's order of names: numbers by value, letter case only breaking ties.
-    static const Locale::StandardCollator collator("en");
+    // A file manager's order of names in the user's locale (of the first call):
+    // numbers by value, letter case only breaking ties.
+    static const Locale::StandardCollator collator(SystemLocale::current().collationTag);
     std::vector<int> ranks(items_.size());
     std::vector<std::string> names(items_.size());
     for (std::size_t index = 0; index < items_.size(); ++index) {

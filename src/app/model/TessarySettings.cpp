@@ -1,5 +1,9 @@
 #include "model/TessarySettings.hpp"
 
+#include "model/MetadataLanguageOption.hpp"
+
+#include "Model/RatingSystems.hpp"
+
 #include <QByteArray>
 #include <QVariant>
 
@@ -23,32 +27,51 @@ bool readBool(const QSettings& store, const char* key, bool fallback) {
     return fallback;
 }
 
-std::string readText(const QSettings& store, const char* key, const char* fallback) {
+std::optional<std::string> readText(const QSettings& store, const char* key) {
     const QVariant value = store.value(key);
     if (value.typeId() == QMetaType::QString) {
         return value.toString().toStdString();
     }
-    return fallback;
+    return std::nullopt;
+}
+
+// The system's region when it has an age-rating table, as the system writes it.
+std::string defaultRatingCountry(const SystemLocale& system) {
+    if (system.region && RatingSystems::byCountry().contains(*system.region)) {
+        return *system.region;
+    }
+    return TessarySettings::defaultRatingCountry;
 }
 
 } // namespace
 
-TessarySettings::TessarySettings(QSettings& store, QObject* parent) : QObject(parent), store_(store) { load(); }
+TessarySettings::TessarySettings(QSettings& store, QObject* parent)
+    : TessarySettings(store, SystemLocale::current(), parent) {}
 
-void TessarySettings::load() {
+TessarySettings::TessarySettings(QSettings& store, const SystemLocale& system, QObject* parent)
+    : QObject(parent), store_(store) {
+    load(system);
+}
+
+void TessarySettings::load(const SystemLocale& system) {
     writeEmbeddedTags_ = readBool(store_, writeEmbeddedTagsKey, true);
     writeEmbeddedArtwork_ = readBool(store_, writeEmbeddedArtworkKey, true);
     writeSidecarNFO_ = readBool(store_, writeSidecarNFOKey, true);
     writeSidecarArtwork_ = readBool(store_, writeSidecarArtworkKey, true);
     writeOptionalFolderAndSquareArt_ = readBool(store_, writeOptionalFolderAndSquareArtKey, false);
     // Exactly "newCopy"; any other text, in any case, is the default.
-    saveMode_ = readText(store_, saveModeKey, "") == rawValue(SaveMode::newCopy) ? SaveMode::newCopy : SaveMode::inPlace;
+    saveMode_ = readText(store_, saveModeKey) == rawValue(SaveMode::newCopy) ? SaveMode::newCopy : SaveMode::inPlace;
     overwriteExistingSidecars_ = readBool(store_, overwriteExistingSidecarsKey, false);
     nameFilmSidecarsAfterVideo_ = readBool(store_, nameFilmSidecarsAfterVideoKey, false);
     useOwnTMDBKey_ = readBool(store_, useOwnTMDBKeyKey, false);
-    metadataLanguage_ = readText(store_, metadataLanguageKey, defaultMetadataLanguage);
+    // The system is asked only when nothing is stored; an empty text stays empty.
+    if (auto language = readText(store_, metadataLanguageKey)) {
+        metadataLanguage_ = std::move(*language);
+    } else {
+        metadataLanguage_ = MetadataLanguageOption::systemDefaultCode(system);
+    }
     lookupOnAdd_ = readBool(store_, lookupOnAddKey, true);
-    ratingCountry_ = readText(store_, ratingCountryKey, defaultRatingCountry);
+    ratingCountry_ = readText(store_, ratingCountryKey).value_or(tessary::defaultRatingCountry(system));
     lookUpSkipMarkers_ = readBool(store_, lookUpSkipMarkersKey, true);
     const QVariant servers = store_.value(plexServersKey);
     plexServers_.clear();
@@ -75,10 +98,15 @@ void TessarySettings::save() {
     store_.setValue(lookupOnAddKey, lookupOnAdd_);
     store_.setValue(ratingCountryKey, QString::fromStdString(ratingCountry_));
     store_.setValue(lookUpSkipMarkersKey, lookUpSkipMarkers_);
+    // A list that cannot be encoded (a text that is not UTF-8) leaves the stored
+    // list as it was: removing the key would lose every configured server on disk.
+    std::optional<std::string> servers;
     try {
-        store_.setValue(plexServersKey, QByteArray::fromStdString(PlexServerConfig::encodeList(plexServers_)));
-    } catch (const std::exception&) {
-        store_.remove(plexServersKey);
+        servers = PlexServerConfig::encodeList(plexServers_);
+    } catch (const KeyedCodingError&) {
+    }
+    if (servers) {
+        store_.setValue(plexServersKey, QByteArray::fromStdString(*servers));
     }
     store_.sync();
 }

@@ -1,22 +1,44 @@
 #pragma once
 
+#include "model/SystemLocale.hpp"
+
+#include "Model/RawValue.hpp"
 #include "Model/TagWriteOptions.hpp"
 #include "Plex/PlexServerConfig.hpp"
 
 #include <QObject>
 #include <QSettings>
 
+#include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tessary {
 
-// The tab the settings window shows; the raw value is the stored form.
+// The tabs of the settings window; the raw value is also the tab's title and its identifier.
 enum class SettingsTab { writing, sources, plex };
 
-// The preferences, read once from a QSettings store and saved whole whenever
-// one changes. A missing key or a value of the wrong type reads as the default.
-// Lives on the main thread; changed() fires only for a real change.
+[[nodiscard]] constexpr std::string_view rawValue(SettingsTab tab) noexcept {
+    switch (tab) {
+    case SettingsTab::writing: return "Writing";
+    case SettingsTab::sources: return "Sources";
+    case SettingsTab::plex: return "Plex";
+    }
+    return {};
+}
+
+template <> struct CaseList<SettingsTab> {
+    static constexpr std::array cases{SettingsTab::writing, SettingsTab::sources, SettingsTab::plex};
+};
+
+// The preferences, read once from a QSettings store and saved whole (all
+// fourteen keys, then synced) on every assignment, even of the current value.
+// The store keeps no types: a Boolean is a stored bool or exactly "true" or
+// "false", a text is taken as stored (an empty language stays empty), the Plex
+// servers are the bytes of their JSON text; anything else, or a missing key,
+// reads as the default. Reading writes nothing. Lives on the main thread;
+// changed() fires once for each real change and never for an equal value.
 class TessarySettings final : public QObject {
     Q_OBJECT
 
@@ -37,12 +59,13 @@ public:
     static constexpr const char* lookUpSkipMarkersKey = "tessary.lookUpSkipMarkers";
     static constexpr const char* plexServersKey = "tessary.plexServers";
 
-    // Until the language preferences are chosen from the system, these.
-    static constexpr const char* defaultMetadataLanguage = "en-GB";
+    // The rating country when the system's region has no age-rating table.
     static constexpr const char* defaultRatingCountry = "GB";
 
-    // The store must outlive the object.
+    // The store must outlive the object. The system's languages and region give
+    // the defaults of the metadata language and the rating country.
     explicit TessarySettings(QSettings& store, QObject* parent = nullptr);
+    TessarySettings(QSettings& store, const SystemLocale& system, QObject* parent = nullptr);
 
     [[nodiscard]] bool writeEmbeddedTags() const noexcept { return writeEmbeddedTags_; }
     [[nodiscard]] bool writeEmbeddedArtwork() const noexcept { return writeEmbeddedArtwork_; }
@@ -84,7 +107,7 @@ signals:
     void changed();
 
 private:
-    void load();
+    void load(const SystemLocale& system);
     void save();
     template <class T> void assign(T& field, T value);
 
@@ -98,7 +121,7 @@ private:
     bool overwriteExistingSidecars_ = false;
     bool nameFilmSidecarsAfterVideo_ = false;
     bool useOwnTMDBKey_ = false;
-    std::string metadataLanguage_ = defaultMetadataLanguage;
+    std::string metadataLanguage_;
     bool lookupOnAdd_ = true;
     std::string ratingCountry_ = defaultRatingCountry;
     bool lookUpSkipMarkers_ = true;

@@ -252,6 +252,8 @@ TEST_F(BatchWrite, WriteProgressMovesTheFileAndTheBatchBar) {
     model.tagAllReady();
     ASSERT_TRUE(waitUntil([&] { return harness.item(id).writeProgress == 0.5; }));
     EXPECT_DOUBLE_EQ(model.batchProgress(), 0.25);
+    EXPECT_EQ(harness.item(id).writeStageText, "Writing");
+    EXPECT_EQ(model.batchDetailText(), "Writing");
     reported.open();
     ASSERT_TRUE(harness.batchEnds());
     EXPECT_EQ(harness.item(other).status, QueuedFileStatus::finished);

@@ -1,0 +1,99 @@
+// The texts the model words for the windows: the notice of an add that added
+// nothing, and the stage of a write in progress.
+#include "model/TessaryModel.hpp"
+
+#include <fmt/format.h>
+
+#include <type_traits>
+
+namespace tessary {
+
+namespace {
+
+// The last component of a path as handed in, a trailing "/" ignored ("/media/Show/" is "Show").
+std::string lastComponent(const std::filesystem::path& path) {
+    std::string text = path.string();
+    while (text.size() > 1 && text.back() == '/') {
+        text.pop_back();
+    }
+    const auto slash = text.find_last_of('/');
+    return slash == std::string::npos || text.size() == 1 ? text : text.substr(slash + 1);
+}
+
+} // namespace
+
+std::string TessaryModel::nothingAddedNotice(const std::vector<std::filesystem::path>& dropped,
+                                             std::int64_t foundMKVs, bool singleIsFolder) {
+    if (foundMKVs < 1) {
+        if (dropped.size() == 1) {
+            const std::string name = lastComponent(dropped.front());
+            if (singleIsFolder) {
+                return "There are no MKV files in \u201C" + name + "\u201D.";
+            }
+            return "\u201C" + name + "\u201D isn't an MKV file. Tessary works with MKV files only.";
+        }
+        return "Nothing was added: Tessary works with MKV files, and there were none in what you dropped.";
+    }
+    if (foundMKVs == 1) {
+        return "That file is already in the list.";
+    }
+    return fmt::format("Those {} files are already in the list.", foundMKVs);
+}
+
+// fmt formats without a locale: "." and no grouping, whatever the user's region.
+std::optional<std::string> TessaryModel::formatByteProgress(std::uint64_t done, std::uint64_t total) {
+    if (total < 50'000'000) {
+        return std::nullopt;
+    }
+    const auto shown = static_cast<double>(std::min(done, total));
+    const auto whole = static_cast<double>(total);
+    if (total < 1'000'000'000) {
+        return fmt::format("{:.0f} of {:.0f} MB", shown / 1e6, whole / 1e6);
+    }
+    // The decimals go by the unrounded value: 9.96 GB is "10.0".
+    const auto gigabytes = [](double value) {
+        return value < 10 ? fmt::format("{:.1f}", value) : fmt::format("{:.0f}", value);
+    };
+    return gigabytes(shown / 1e9) + " of " + gigabytes(whole / 1e9) + " GB";
+}
+
+std::string TessaryModel::describeWriteProgress(const TagWriteProgress& progress) {
+    std::optional<std::string> bytes;
+    if (progress.bytesDone() && progress.bytesTotal()) {
+        bytes = formatByteProgress(*progress.bytesDone(), *progress.bytesTotal());
+    }
+    const auto withBytes = [&](std::string text) { return bytes ? text + " \u00B7 " + *bytes : text; };
+    using Stage = TagWriteProgress::Stage;
+    return std::visit(
+        [&](const auto& stage) -> std::string {
+            using Case = std::decay_t<decltype(stage)>;
+            if constexpr (std::is_same_v<Case, Stage::WritingSidecars>) {
+                return stage.total >= 1
+                           ? fmt::format("Saving NFO and pictures ({} of {})", stage.current, stage.total)
+                           : std::string("Saving NFO and pictures");
+            } else if constexpr (std::is_same_v<Case, Stage::CopyingFile>) {
+                return withBytes("Copying the file");
+            } else if constexpr (std::is_same_v<Case, Stage::ReadingStructure>) {
+                return "Reading the file";
+            } else if constexpr (std::is_same_v<Case, Stage::HashingBeforeWrite>) {
+                return withBytes("Checking before writing");
+            } else if constexpr (std::is_same_v<Case, Stage::FingerprintingGuards>) {
+                return "Checking before writing";
+            } else if constexpr (std::is_same_v<Case, Stage::WritingJournal>) {
+                return "Saving a backup";
+            } else if constexpr (std::is_same_v<Case, Stage::ApplyingPatches>) {
+                return "Writing";
+            } else if constexpr (std::is_same_v<Case, Stage::VerifyingHash>) {
+                return withBytes("Checking afterwards");
+            } else if constexpr (std::is_same_v<Case, Stage::VerifyingStructure> ||
+                                 std::is_same_v<Case, Stage::VerifyingWrittenParts>) {
+                return "Checking afterwards";
+            } else {
+                static_assert(std::is_same_v<Case, Stage::RollingBack>);
+                return "Restoring the original";
+            }
+        },
+        progress.stage().value);
+}
+
+} // namespace tessary

@@ -1,0 +1,147 @@
+#include "ModelTestSupport.hpp"
+
+#include "model/WriteProgressRelay.hpp"
+#include "support/Printers.hpp"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <locale>
+#include <thread>
+
+// A write's progress on its way to the main thread, and the texts made of it.
+namespace tessary {
+namespace {
+
+using Stage = TagWriteProgress::Stage;
+
+TagWriteProgress copying(std::uint64_t done) { return TagWriteProgress(Stage::copyingFile(), 0.5, done, 100); }
+
+// The main loop is held (the test blocks it) while a worker sends; the queued
+// jobs run only when the test turns the loop.
+class ProgressRelay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        relay = WriteProgressRelay::make(context, [this](const TagWriteProgress& progress) {
+            delivered.push_back(progress);
+            if (duringDelivery) {
+                std::exchange(duringDelivery, nullptr)();
+            }
+        });
+    }
+    static void fromWorker(const std::function<void()>& work) { std::thread(work).join(); }
+    static void turnTheLoop() { QCoreApplication::processEvents(); }
+
+    QObject context;
+    std::shared_ptr<WriteProgressRelay> relay;
+    std::vector<TagWriteProgress> delivered;
+    std::function<void()> duringDelivery;
+};
+
+TEST_F(ProgressRelay, ReportsSentBeforeTheLoopRunsAreDeliveredOnceNewestOnly) {
+    fromWorker([&] {
+        for (std::uint64_t report = 1; report <= 10; ++report) {
+            relay->send(copying(report));
+        }
+    });
+    EXPECT_EQ(relay->jobCounts(), (WriteProgressRelay::JobCounts{.started = 1, .ended = 0}));
+    turnTheLoop();
+    EXPECT_EQ(delivered, std::vector{copying(10)});
+    EXPECT_EQ(relay->jobCounts(), (WriteProgressRelay::JobCounts{.started = 1, .ended = 1}));
+
+    // The next report after a drain starts a new job.
+    fromWorker([&] { relay->send(copying(11)); });
+    turnTheLoop();
+    EXPECT_EQ(delivered, (std::vector{copying(10), copying(11)}));
+    EXPECT_EQ(relay->jobCounts().started, 2u);
+}
+
+TEST_F(ProgressRelay, AReportSentDuringADeliveryIsDeliveredByTheSameJob) {
+    duringDelivery = [&] { fromWorker([&] { relay->send(copying(2)); }); };
+    fromWorker([&] { relay->send(copying(1)); });
+    turnTheLoop();
+    EXPECT_EQ(delivered, (std::vector{copying(1), copying(2)}));
+    EXPECT_EQ(relay->jobCounts(), (WriteProgressRelay::JobCounts{.started = 1, .ended = 1}));
+}
+
+TEST_F(ProgressRelay, NothingIsDeliveredOnceFinished) {
+    fromWorker([&] { relay->send(copying(1)); });
+    relay->finish();
+    turnTheLoop();
+    EXPECT_TRUE(delivered.empty());
+    EXPECT_EQ(relay->jobCounts(), (WriteProgressRelay::JobCounts{.started = 1, .ended = 1}));
+    fromWorker([&] { relay->send(copying(2)); });
+    turnTheLoop();
+    EXPECT_TRUE(delivered.empty());
+    EXPECT_EQ(relay->jobCounts().started, 1u);
+}
+
+TEST_F(ProgressRelay, AJobStillQueuedGoesWithItsContext) {
+    auto owner = std::make_unique<QObject>();
+    bool called = false;
+    auto other = WriteProgressRelay::make(*owner, [&](const TagWriteProgress&) { called = true; });
+    const std::weak_ptr<WriteProgressRelay> watched = other;
+    fromWorker([&] { other->send(copying(1)); });
+    other.reset(); // the loop and the write let go; the queued job holds it
+    EXPECT_FALSE(watched.expired());
+    owner.reset();
+    turnTheLoop();
+    EXPECT_FALSE(called);
+    EXPECT_TRUE(watched.expired());
+}
+
+// The texts must read the same in a region with a decimal comma.
+class CommaDecimalLocale : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved = std::setlocale(LC_ALL, nullptr);
+        ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "scripts/setup installs the German locale";
+        previous = std::locale::global(std::locale("de_DE.UTF-8"));
+        char text[16];
+        std::snprintf(text, sizeof text, "%.1f", 0.5);
+        ASSERT_STREQ(text, "0,5"); // the process would format with a comma
+    }
+    void TearDown() override {
+        std::locale::global(previous);
+        std::setlocale(LC_ALL, saved.c_str());
+    }
+    std::string saved;
+    std::locale previous;
+};
+
+TEST_F(CommaDecimalLocale, StageTextsAndByteCounts) {
+    using Bytes = std::optional<std::uint64_t>;
+    struct Row {
+        Stage stage;
+        Bytes done, total;
+        std::string text;
+    };
+    const std::vector<Row> rows{
+        {Stage::writingSidecars(3, 7), {}, {}, "Saving NFO and pictures (3 of 7)"},
+        {Stage::writingSidecars(0, 0), {}, {}, "Saving NFO and pictures"},
+        {Stage::writingSidecars(2, -1), 1, 2, "Saving NFO and pictures"},
+        {Stage::copyingFile(), 734'003'200, 1'468'006'400, "Copying the file \u00B7 0.7 of 1.5 GB"},
+        {Stage::copyingFile(), 40'000'000, 49'999'999, "Copying the file"},
+        {Stage::copyingFile(), {}, 1'468'006'400, "Copying the file"},
+        {Stage::copyingFile(), 734'003'200, {}, "Copying the file"},
+        {Stage::hashingBeforeWrite(), 25'000'000, 50'000'000, "Checking before writing \u00B7 25 of 50 MB"},
+        {Stage::verifyingHash(), 999'999'999, 999'999'999, "Checking afterwards \u00B7 1000 of 1000 MB"},
+        {Stage::verifyingHash(), 9'960'000'000, 12'345'678'901, "Checking afterwards \u00B7 10.0 of 12 GB"},
+        {Stage::copyingFile(), 80'000'000, 60'000'000, "Copying the file \u00B7 60 of 60 MB"},
+        {Stage::copyingFile(), 1'250'000'000'000, 2'500'000'000'000, "Copying the file \u00B7 1250 of 2500 GB"},
+        {Stage::readingStructure(), 1, 100'000'000, "Reading the file"},
+        {Stage::fingerprintingGuards(), 1, 100'000'000, "Checking before writing"},
+        {Stage::writingJournal(), {}, {}, "Saving a backup"},
+        {Stage::applyingPatches(), {}, {}, "Writing"},
+        {Stage::verifyingStructure(), 1, 100'000'000, "Checking afterwards"},
+        {Stage::verifyingWrittenParts(), 1, 100'000'000, "Checking afterwards"},
+        {Stage::rollingBack(), {}, {}, "Restoring the original"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(TessaryModel::describeWriteProgress(TagWriteProgress(row.stage, 0, row.done, row.total)), row.text);
+    }
+    EXPECT_EQ(TessaryModel::formatByteProgress(0, 49'999'999), std::nullopt);
+}
+
+} // namespace
+} // namespace tessary
