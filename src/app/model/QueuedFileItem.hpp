@@ -105,6 +105,9 @@ struct QueuedFileItem {
     // 0 for plain films and episodes, then films with an edition, alternative
     // versions and extras: the order inside one section.
     [[nodiscard]] int kindRank() const;
+    // The line of the file's Plex send ("background sent to Plex"); absent when
+    // nothing was sent or no server holds the file.
+    [[nodiscard]] std::optional<std::string> plexSummary() const;
 
 private:
     [[nodiscard]] std::string tvSeriesDisplayLabel() const;
@@ -112,6 +115,8 @@ private:
     [[nodiscard]] std::string readySummary(const TagWriteOptions& options) const;
     [[nodiscard]] std::string notLookedUpSummary(const TagWriteOptions& options) const;
     [[nodiscard]] std::string finishedSummary() const;
+    // "A", "A and B", "A, B and C".
+    [[nodiscard]] static std::string list(const std::vector<std::string>& names);
 };
 
 // One section of the file list. Its items point into the model's queue rather

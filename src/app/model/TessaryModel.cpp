@@ -76,6 +76,8 @@ void TessaryModel::buildServices(TessaryModelSetup& setup) {
     skipMarkerLookup_ = std::make_unique<SkipMarkerLookup>(std::move(skipClient));
     skipLookupRunner_ = setup.skipLookupRunner ? setup.skipLookupRunner
                                                : std::make_shared<SkipMarkerLookupRunner>(*skipMarkerLookup_);
+    buildPlexServices(setup);
+    lookupEngine_ = setup.lookupEngine ? setup.lookupEngine : std::make_shared<MatcherLookupEngine>(*tmdbMatcher_);
     savingServices_ = setup.savingServices
                           ? setup.savingServices
                           : std::make_shared<LiveSavingServices>(*taggingService_, *tmdbMatcher_);

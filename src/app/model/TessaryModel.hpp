@@ -22,6 +22,8 @@
 #include "model/SkipLookupRunner.hpp"
 #include "Chapters/ChapterImporter.hpp"
 #include "Skip/SkipChapterPlanner.hpp"
+#include "model/LookupEngine.hpp"
+#include "Matroska/TagReading.hpp"
 
 #include <QObject>
 #include <QSettings>
@@ -38,6 +40,13 @@
 #include "model/MetadataEdit.hpp"
 #include "Model/TagWriteProgress.hpp"
 #include "model/SystemLocale.hpp"
+#include "model/PlexFolderPicker.hpp"
+#include "Plex/PlexDiscovery.hpp"
+#include "Plex/PlexFoundServer.hpp"
+#include "Plex/PlexLibrary.hpp"
+#include <chrono>
+#include <deque>
+#include <stop_token>
 #include "model/SavingServices.hpp"
 #include <chrono>
 #include <set>
@@ -76,6 +85,20 @@ struct TessaryModelSetup {
     std::shared_ptr<SkipLookupRunner> skipLookupRunner = nullptr;
     // The languages and region the preferences' defaults come from; the process's by default.
     std::optional<SystemLocale> systemLocale = std::nullopt;
+    // Where the Plex server search asks and how long it listens.
+    PlexDiscovery::SearchOptions plexDiscovery = {};
+    std::chrono::duration<double> plexDiscoveryTimeout = std::chrono::seconds(2);
+    // The folders whose entries the guess of a Plex library's folder on this
+    // computer searches; VolumeRoot::mountFolders() when absent.
+    std::optional<std::vector<std::filesystem::path>> plexVolumesRoots = std::nullopt;
+    // The waits between look-ups of a file a Plex server has not found yet.
+    std::vector<std::chrono::milliseconds> plexRetryDelays = {std::chrono::seconds(5), std::chrono::seconds(10),
+                                                              std::chrono::seconds(15), std::chrono::seconds(30),
+                                                              std::chrono::seconds(60)};
+    // Picks a Plex library's folder on this computer; none: the choice is cancelled.
+    PlexFolderPicker plexFolderPicker = nullptr;
+    // What runs the lookups and hand-chosen matches; the TMDB matcher by default.
+    std::shared_ptr<LookupEngine> lookupEngine = nullptr;
     // The preview builds, the saves and the cast-photo downloads before a save;
     // the model's tagging service and lookup engine by default.
     std::shared_ptr<SavingServices> savingServices = nullptr;
@@ -144,7 +167,7 @@ public:
         return plexTokenDrafts_;
     }
     void setPlexTokenDrafts(std::map<std::string, std::string> drafts);
-    [[nodiscard]] HTTPTransport& plexTransport() const noexcept { return *transport_; }
+    [[nodiscard]] HTTPTransport& plexTransport() const noexcept { return *plexTransport_; }
 
     [[nodiscard]] const std::map<UUID, TagWritePreview>& previews() const noexcept { return previews_; }
     void setPreviews(std::map<UUID, TagWritePreview> previews);
@@ -215,6 +238,33 @@ public:
 
     // --- Adding and reading files, lookups of queued files, hand-chosen matches, shared choices
     // (section: intake)
+    // Queues the MKV files among dropped or opened files and folders, reads them
+    // one at a time and, when the preferences ask, looks them up; returns at once.
+    // A drop that adds nothing leaves its reason in dropNotice.
+    void addURLs(const std::vector<std::filesystem::path>& urls);
+    // Queues the files not queued yet, each with a guess from its names, and
+    // starts reading them; the number queued.
+    std::size_t addDiscoveredMKVs(const std::vector<std::filesystem::path>& urls);
+    // Looks the ready, finished and failed files among ids up in one batch on a
+    // worker; stop ends it without a banner. done runs on this thread once the
+    // run has ended, whatever its outcome.
+    void performLookup(const std::vector<UUID>& ids, bool bypassCache, bool fetchArtwork,
+                       std::map<UUID, PlexNameParser::SavedFileMetadata> preserveSaved, std::stop_source stop = {},
+                       std::function<void()> done = {});
+    // Every ready or finished file, and one file looked up afresh; each stops the
+    // run the previous of them started.
+    void lookUpSelectedOrAll();
+    void refreshLookup(const UUID& id);
+    // How many queued files a folder-wide choice for this file covers, itself included.
+    [[nodiscard]] std::size_t folderPeersCount(const UUID& id) const;
+    // Applies a film or an episode chosen by hand to the file, or to the files
+    // around it; done runs once every covered file has had its turn.
+    void applyManualFilmMatch(std::int64_t tmdbID, const UUID& id, bool applyToFolder,
+                              std::function<void()> done = {});
+    void applyManualEpisodeMatch(std::int64_t seriesID, std::int64_t seasonNumber, std::int64_t episodeNumber,
+                                 const UUID& id, bool applyToFolder, std::function<void()> done = {});
+    // Applies the suggestion of a file whose lookup asks for a check.
+    void acceptSuggestedMatch(const UUID& id, std::function<void()> done = {});
 
     // --- Preferences, list order, intake notices, write progress texts
     // (section: preferences)
@@ -275,6 +325,68 @@ public:
 
     // --- Plex servers and tokens, the Plex picture-send queue
     // (section: plex)
+    // The Plex tab: the add-server card's fields, each configured server's last
+    // check text, the last network search and the add card's last problem.
+    [[nodiscard]] const std::string& plexAddressDraft() const noexcept { return plexAddressDraft_; }
+    void setPlexAddressDraft(std::string draft);
+    [[nodiscard]] const std::string& plexTokenDraft() const noexcept { return plexTokenDraft_; }
+    void setPlexTokenDraft(std::string draft);
+    [[nodiscard]] const std::map<std::string, std::string>& plexCheckResults() const noexcept {
+        return plexCheckResults_;
+    }
+    [[nodiscard]] const std::vector<PlexFoundServer>& plexFoundServers() const noexcept { return plexFoundServers_; }
+    [[nodiscard]] bool isFindingPlex() const noexcept { return isFindingPlex_; }
+    [[nodiscard]] bool isAddingPlex() const noexcept { return isAddingPlex_; }
+    [[nodiscard]] const std::optional<std::string>& plexProblem() const noexcept { return plexProblem_; }
+
+    // The server's token, trimmed; absent when the keyring has none, cannot be
+    // read or holds only white space. Blocks on the keyring: call it from a
+    // worker thread, never the GUI thread.
+    [[nodiscard]] std::optional<std::string> plexToken(const std::string& serverID) const;
+    // Stores the trimmed token in the keyring, or removes it when it is blank, on
+    // a worker; then the server's token field takes the trimmed text and its
+    // check result goes (or names the keyring's refusal).
+    void setPlexToken(const std::string& token, const std::string& serverID);
+    // Searches the local network; plexFoundServers follows.
+    void findPlexServers();
+    // Adds the server at the typed address with the token field's token (or
+    // another server's), or replaces the entry of the same server in place.
+    void addPlexServer(const std::string& address);
+    // Asks the server who it is and for its libraries; plexCheckResults follows.
+    void checkPlexServer(const std::string& serverID);
+    void removePlexServer(const std::string& serverID);
+    void setPlexAddress(const std::string& address, const std::string& serverID);
+    // Absent clears the link's folder; a path that is not UTF-8 clears it too.
+    void setPlexLocalFolder(std::optional<std::string> path, const std::string& serverID, const std::string& linkID);
+    // Shows the folder picker (modal), then sets the chosen folder.
+    void choosePlexLocalFolder(const std::string& serverID, const std::string& linkID);
+    // A link for every location of each "show" and "movie" library, in order,
+    // keeping the folder on this computer of the first old link with the same
+    // server path, else guessing it under the volumes roots. Blocks on the file
+    // system.
+    [[nodiscard]] static std::vector<PlexFolderLink> plexFolderLinks(
+        const std::vector<PlexLibrary>& from, const std::vector<PlexFolderLink>& keeping,
+        const std::vector<std::filesystem::path>& volumesRoots);
+
+    // The picture-send queue: every saved file's picture, or its film's refresh,
+    // on every configured server holding it, one file at a time.
+    [[nodiscard]] bool canSendToPlex(const QueuedFileItem& item) const;
+    // Returns at once; a file handed in twice is sent twice.
+    void queuePictureForPlex(const UUID& id);
+    // One file's send outside the queue; its outcomes land in the file's
+    // plexStatus. Returns at once.
+    void sendPictureToPlex(const UUID& id);
+    // Empties the queue, stops its running send and calls every window's stop action.
+    void cancelPendingPlexSends();
+    // A Send-to-Plex window's stop action, registered while its send runs.
+    void addPlexWindowSend(const UUID& id, std::function<void()> stop);
+    void removePlexWindowSend(const UUID& id);
+    // The queue's state, which no view watches.
+    [[nodiscard]] std::vector<UUID> plexSendPendingIDs() const { return {plexPending_.begin(), plexPending_.end()}; }
+    [[nodiscard]] const std::optional<UUID>& plexSendQueueID() const noexcept { return plexSendQueueID_; }
+    [[nodiscard]] bool hasPlexSendQueue() const noexcept { return plexSendQueue_ != nullptr; }
+    [[nodiscard]] std::int64_t plexSendInFlightCount() const noexcept { return plexInFlight_; }
+    [[nodiscard]] std::size_t plexWindowSendCount() const noexcept { return plexWindowSends_.size(); }
 
     // --- The batch write, write outcomes, write previews
     // (section: saving)
@@ -438,6 +550,26 @@ private:
     void applyKeyTest(const std::string& trimmed, const TMDBKey& key, bool saving, const KeyTestOutcome& outcome);
 
     // Private members of the section intake.
+    struct ReadRun;
+    struct ReadOutcome;
+    struct MatchRun;
+    [[nodiscard]] static ReadOutcome readFile(const ReadRun& run, std::size_t index);
+    void readFiles(const std::shared_ptr<ReadRun>& run);
+    void applyReads(ReadRun& run);
+    void applyRead(ReadRun& run, std::size_t index, ReadOutcome outcome);
+    void finishReading(const std::shared_ptr<ReadRun>& run);
+    [[nodiscard]] static LookupFileInput lookupInput(const QueuedFileItem& item, const PlexNameParser::SavedFileMetadata* saved);
+    [[nodiscard]] std::vector<UUID> filmMatchTargetIDs(const UUID& id) const;
+    void startMatchRun(const std::shared_ptr<MatchRun>& run);
+    void matchNextFile(const std::shared_ptr<MatchRun>& run);
+    void matchExtraParentFilm(const std::shared_ptr<MatchRun>& run, const UUID& id);
+    void endMatchRun(const std::shared_ptr<MatchRun>& run);
+    void inheritSharedArtworkChoices(const UUID& id);
+    // Measures the cache, stores the size, then goes on.
+    void refreshCacheSizeThen(std::function<void()> next);
+    std::shared_ptr<LookupEngine> lookupEngine_;
+    // The run of the last toolbar or inspector lookup.
+    std::optional<std::stop_source> lookupStop_;
 
     // Private members of the section preferences.
 
@@ -465,6 +597,63 @@ private:
     mutable std::optional<ChapterMemo> chapterMemo_;
 
     // Private members of the section plex.
+    struct PlexDrain;
+    struct PlexSendWorker;
+    struct PlexKeyringTurns;
+    struct PlexSendJob;
+    struct PlexServerAnswer;
+    using PlexFolderGuesses = std::map<std::string, std::optional<std::string>>;
+    void buildPlexServices(TessaryModelSetup& setup);
+    void setPlexCheckResult(const std::string& serverID, std::optional<std::string> text);
+    void setPlexFoundServers(std::vector<PlexFoundServer> servers);
+    void setFindingPlex(bool value);
+    void setAddingPlex(bool value);
+    void setPlexProblem(std::optional<std::string> problem);
+    [[nodiscard]] std::vector<PlexServerConfig>::const_iterator findPlexServer(const std::string& serverID) const;
+    void changePlexServer(const std::string& serverID, const std::function<void(PlexServerConfig&)>& change);
+    void addPlexServerWithToken(const std::string& address, const std::optional<std::string>& token);
+    void storeAddedPlexServer(const std::string& address, const std::string& token, const PlexServerAnswer& answer);
+    void applyPlexCheck(const std::string& serverID, const PlexServerAnswer& answer);
+    // Blocks on two requests.
+    [[nodiscard]] static PlexServerAnswer askPlexServer(const std::string& baseURL, const std::string& token,
+                                                        std::shared_ptr<HTTPTransport> transport, std::stop_token stop);
+    void applyPlexTokenStored(const std::string& serverID, const std::string& trimmed,
+                              const std::optional<std::string>& failure);
+    [[nodiscard]] static std::vector<PlexFolderLink> linkPlexFolders(
+        const std::vector<PlexLibrary>& from, const std::vector<PlexFolderLink>& keeping,
+        const std::function<std::optional<std::string>(const std::string&)>& guess);
+    [[nodiscard]] static std::optional<std::string> guessPlexFolder(
+        const std::string& serverPath, const std::vector<std::filesystem::path>& volumesRoots);
+    void startPlexDrain();
+    void drainPlexSendQueue(const std::shared_ptr<PlexDrain>& drain);
+    // False, with nothing started, when the file is gone, cannot be sent or the
+    // stop came. The queue's sends run on its own worker, the others on a job each.
+    bool startPlexSend(const UUID& id, std::stop_token stop, std::function<void()> done, bool fromQueue);
+    void publishPlexSendCounts();
+
+    std::function<std::unique_ptr<KeyStore>(const std::string&)> plexTokenStore_;
+    std::shared_ptr<HTTPTransport> plexTransport_;
+    std::shared_ptr<PlexKeyringTurns> plexKeyringTurns_;
+    PlexDiscovery::SearchOptions plexDiscoveryOptions_;
+    std::chrono::duration<double> plexDiscoveryTimeout_{2.0};
+    std::vector<std::filesystem::path> plexVolumesRoots_;
+    std::vector<std::chrono::milliseconds> plexRetryDelays_;
+    PlexFolderPicker plexFolderPicker_;
+    std::string plexAddressDraft_;
+    std::string plexTokenDraft_;
+    std::map<std::string, std::string> plexCheckResults_;
+    std::vector<PlexFoundServer> plexFoundServers_;
+    bool isFindingPlex_ = false;
+    bool isAddingPlex_ = false;
+    std::optional<std::string> plexProblem_;
+    std::deque<UUID> plexPending_;
+    std::shared_ptr<PlexDrain> plexSendQueue_;
+    std::optional<UUID> plexSendQueueID_;
+    std::int64_t plexInFlight_ = 0;
+    std::map<UUID, std::function<void()>> plexWindowSends_;
+    // Last of the section's members, so that it is stopped and joined before the
+    // token stores its sends read.
+    std::shared_ptr<PlexSendWorker> plexSendWorker_;
 
     // Private members of the section saving.
     struct SavingBatch;

@@ -21,8 +21,8 @@ void TessaryModel::awaitSavingSkipLookup(const UUID& id, std::function<void()> r
     lookUpSkipMarkers(id, false, std::move(resume), this);
 }
 
-void TessaryModel::handSavedFileToPlex(const UUID&) {}
+void TessaryModel::handSavedFileToPlex(const UUID& id) { queuePictureForPlex(id); }
 
-void TessaryModel::cancelPlexSendsForQuit() {}
+void TessaryModel::cancelPlexSendsForQuit() { cancelPendingPlexSends(); }
 
 } // namespace tessary

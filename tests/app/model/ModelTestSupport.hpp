@@ -116,3 +116,27 @@ inline void PrintTo(const SkipLookupState& state, std::ostream* out) {
 }
 
 } // namespace tessary
+#include "Credentials/KeychainKeyStore.hpp"
+
+namespace tessary::ModelTestSupport {
+
+// A model whose Plex tokens live in the test keyring (the tests run inside
+// with-test-keyring), whose folder guesses search only the scratch folder's
+// "volumes" and whose Plex look-ups wait a millisecond between tries.
+inline TessaryModelSetup plexSetupIn(const testing::ScratchFolder& folder) {
+    TessaryModelSetup setup = setupIn(folder);
+    setup.plexTokenStore = nullptr;
+    setup.plexVolumesRoots = std::vector<std::filesystem::path>{folder.folder("volumes")};
+    setup.plexRetryDelays = {std::chrono::milliseconds(1), std::chrono::milliseconds(1)};
+    return setup;
+}
+
+// The keyring item of a server's token.
+inline KeychainKeyStore plexTokenItem(const std::string& serverID) {
+    return {std::string(KeychainKeyStore::defaultService), "Plex token " + serverID};
+}
+
+// A machine identifier of its own, so that tests sharing one keyring never meet.
+inline std::string freshServerID() { return "machine-" + UUID::random().text(); }
+
+} // namespace tessary::ModelTestSupport

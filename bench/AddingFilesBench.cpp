@@ -1,0 +1,132 @@
+#include "BenchFiles.hpp"
+
+#include "Credentials/InMemoryKeyStore.hpp"
+#include "Matroska/MatroskaParser.hpp"
+#include "Model/LocalFileAccessGateway.hpp"
+#include "Model/LocalFolderCache.hpp"
+#include "Model/MKVFileDiscovery.hpp"
+#include "Parsing/PlexNameParser.hpp"
+#include "model/TessaryModel.hpp"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// A drop of 2,000 small MKV files until every one is read, as the model does it
+// (discovery, first guesses, one read at a time off the main thread, results
+// applied on it), against reading the same files in a plain loop. Goal: at most
+// 1.2 times the loop.
+namespace {
+
+using namespace tessary;
+
+constexpr int showCount = 20;
+constexpr int episodesPerShow = 100;
+
+// 20 shows of 100 episodes, each a copy of a small sample.
+class Library {
+public:
+    Library() {
+        for (int show = 1; show <= showCount; ++show) {
+            const auto season = root() / ("Show " + std::to_string(show)) / "Season 01";
+            std::filesystem::create_directories(season);
+            for (int episode = 1; episode <= episodesPerShow; ++episode) {
+                char name[64];
+                std::snprintf(name, sizeof name, "Show %d - S01E%03d.mkv", show, episode);
+                std::filesystem::copy_file(TESSARY_BENCH_SAMPLE_MKV, season / name);
+            }
+        }
+    }
+    [[nodiscard]] std::filesystem::path root() const { return folder_.path() / "TV"; }
+    [[nodiscard]] const std::filesystem::path& scratch() const { return folder_.path(); }
+
+private:
+    BenchFiles::TemporaryFolder folder_;
+};
+
+const Library& library() {
+    static const Library made;
+    return made;
+}
+
+QCoreApplication& application() {
+    static int argc = 1;
+    static char name[] = "TessaryBench";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    return app;
+}
+
+TessaryModelSetup setupIn(const std::filesystem::path& folder) {
+    TessaryModelSetup setup;
+    setup.configDirectory = folder / "config";
+    setup.dataDirectory = folder / "data";
+    setup.cacheDirectory = folder / "cache";
+    setup.tmdbKeyStore = std::make_shared<InMemoryKeyStore>();
+    setup.builtInKey = std::optional<TMDBKey>{};
+    setup.mountTable = (folder / "none").string();
+    return setup;
+}
+
+void runEventsUntil(const std::function<bool()>& condition) {
+    while (!condition()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
+void addingFilesToTheModel(benchmark::State& state) {
+    (void)application();
+    const Library& files = library();
+    const std::size_t total = static_cast<std::size_t>(showCount * episodesPerShow);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto model = std::make_unique<TessaryModel>(setupIn(files.scratch() / "model"));
+        model->settings().setLookupOnAdd(false);
+        runEventsUntil([&] { return model->runningWorkCount() == 0; });
+        state.ResumeTiming();
+
+        // The drop's last job ends after every file's result was applied.
+        model->addURLs({files.root()});
+        runEventsUntil([&] { return model->runningWorkCount() == 0; });
+
+        state.PauseTiming();
+        const bool allReady = model->items().size() == total &&
+                              std::ranges::all_of(model->items(), [](const auto& item) {
+                                  return item.status == QueuedFileStatus::ready;
+                              });
+        if (!allReady) {
+            state.SkipWithError("not every file was read");
+        }
+        model.reset();
+        state.ResumeTiming();
+    }
+    state.counters["files"] = static_cast<double>(total);
+}
+BENCHMARK(addingFilesToTheModel)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The baseline: the same files parsed and their tags laid over their names, one after another.
+void readingFilesInALoop(benchmark::State& state) {
+    const Library& files = library();
+    const auto found = MKVFileDiscovery::discoverMKVFiles({files.root()});
+    for (auto _ : state) {
+        LocalFolderCache folders(std::make_shared<LocalFileAccessGateway>());
+        std::size_t read = 0;
+        for (const auto& url : found) {
+            const auto parsed = MatroskaParser::parse(url, ClusterScan::automatic);
+            const auto merged = PlexNameParser::parseWithSaved(url, parsed, &folders);
+            benchmark::DoNotOptimize(merged);
+            ++read;
+        }
+        benchmark::DoNotOptimize(read);
+    }
+    state.counters["files"] = static_cast<double>(found.size());
+}
+BENCHMARK(readingFilesInALoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace

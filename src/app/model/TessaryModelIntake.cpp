@@ -1,0 +1,249 @@
+// Adding dropped or opened files to the queue and reading them, one at a time.
+#include "model/TessaryModel.hpp"
+
+#include "EBML/MatroskaError.hpp"
+#include "Matroska/MatroskaParser.hpp"
+#include "Model/LocalFileAccessGateway.hpp"
+#include "Model/LocalFolderCache.hpp"
+#include "Model/MKVFileDiscovery.hpp"
+#include "Parsing/PlexNameParser.hpp"
+#include "Platform/FileIdentity.hpp"
+
+#include <algorithm>
+#include <mutex>
+#include <set>
+#include <system_error>
+#include <unordered_set>
+
+namespace tessary {
+
+namespace {
+
+struct Discovery {
+    std::vector<std::filesystem::path> found;
+    bool singleIsFolder = false;
+};
+
+std::string lastComponent(const std::filesystem::path& url) {
+    return std::filesystem::path(FileIdentity::lexicalPath(url)).filename().string();
+}
+
+// Why a drop added nothing.
+std::string nothingAddedSentence(const std::vector<std::filesystem::path>& dropped, std::size_t foundMKVs,
+                                 bool singleIsFolder) {
+    if (foundMKVs == 0) {
+        if (dropped.size() != 1) {
+            return "Nothing was added: Tessary works with MKV files, and there were none in what you dropped.";
+        }
+        const std::string name = lastComponent(dropped.front());
+        if (singleIsFolder) {
+            return "There are no MKV files in \u201C" + name + "\u201D.";
+        }
+        return "\u201C" + name + "\u201D isn't an MKV file. Tessary works with MKV files only.";
+    }
+    if (foundMKVs == 1) {
+        return "That file is already in the list.";
+    }
+    return "Those " + std::to_string(foundMKVs) + " files are already in the list.";
+}
+
+} // namespace
+
+// One file's read, made on a worker.
+struct TessaryModel::ReadOutcome {
+    std::optional<MatroskaFile> file;
+    MediaMetadata metadata;
+    PlexNameParser::SavedFileMetadata saved;
+    std::string failureDetails; // when file is absent
+};
+
+// The files of one drop, read in order by one worker, with the drop's folder
+// cache. The worker reads only the ids, urls and folders, fixed before it
+// starts, and gone and pending under the lock; the rest belongs to the main thread.
+struct TessaryModel::ReadRun {
+    std::vector<UUID> ids;
+    std::vector<std::filesystem::path> urls;
+    std::vector<std::size_t> places; // where each file was queued
+    std::shared_ptr<LocalFolderCache> folders;
+    std::mutex mutex;
+    std::set<UUID> gone; // files of the drop that left the queue before their turn
+    std::vector<std::pair<std::size_t, ReadOutcome>> pending; // read, not yet applied
+    std::size_t queueSize = 0;
+    QMetaObject::Connection watch;
+    // What each file's own tags supplied, handed to the automatic lookup.
+    std::map<UUID, PlexNameParser::SavedFileMetadata> saved;
+};
+
+TessaryModel::ReadOutcome TessaryModel::readFile(const ReadRun& run, std::size_t index) {
+    const std::filesystem::path& url = run.urls[index];
+    LocalFolderCache* folders = run.folders.get();
+    ReadOutcome outcome;
+    try {
+        auto file = MatroskaParser::parse(url, ClusterScan::automatic);
+        auto [metadata, saved] = PlexNameParser::parseWithSaved(url, file, folders);
+        outcome.metadata = std::move(metadata);
+        outcome.saved = std::move(saved);
+        outcome.file = std::move(file);
+    } catch (const MatroskaError& error) {
+        outcome.failureDetails = error.technicalDetails();
+    } catch (const std::exception& error) {
+        outcome.failureDetails = describe(error).sentence;
+    }
+    return outcome;
+}
+
+void TessaryModel::addURLs(const std::vector<std::filesystem::path>& urls) {
+    if (urls.empty()) {
+        return;
+    }
+    work_->run(
+        [urls](std::stop_token) {
+            Discovery discovery;
+            std::error_code error;
+            discovery.singleIsFolder = urls.size() == 1 && std::filesystem::is_directory(urls.front(), error);
+            discovery.found = MKVFileDiscovery::discoverMKVFiles(urls);
+            return discovery;
+        },
+        [this, urls](const Discovery& discovery) {
+            const std::size_t added = addDiscoveredMKVs(discovery.found);
+            setDropNotice(added < 1 ? std::optional(nothingAddedSentence(urls, discovery.found.size(),
+                                                                         discovery.singleIsFolder))
+                                    : std::nullopt);
+        });
+}
+
+std::size_t TessaryModel::addDiscoveredMKVs(const std::vector<std::filesystem::path>& urls) {
+    if (urls.empty()) {
+        return 0;
+    }
+    std::unordered_set<std::string> queued;
+    for (const auto& item : items_) {
+        queued.insert(FileIdentity::lexicalPath(item.url));
+    }
+    auto run = std::make_shared<ReadRun>();
+    run->folders = std::make_shared<LocalFolderCache>(std::make_shared<LocalFileAccessGateway>());
+    items_.reserve(items_.size() + urls.size());
+    for (const auto& url : urls) {
+        if (!queued.insert(FileIdentity::lexicalPath(url)).second) {
+            continue;
+        }
+        auto item = QueuedFileItem::added(url, PlexNameParser::parse(url, run->folders.get()));
+        run->ids.push_back(item.id);
+        run->urls.push_back(url);
+        run->places.push_back(items_.size());
+        modifyItems([&](std::vector<QueuedFileItem>& items) { items.push_back(std::move(item)); });
+    }
+    const bool selectionValid =
+        selectedID_ && std::ranges::find(items_, *selectedID_, &QueuedFileItem::id) != items_.end();
+    if (!selectionValid) {
+        setSelectedID(items_.empty() ? std::nullopt : std::optional(items_.front().id));
+    }
+    readFiles(run);
+    return run->ids.size();
+}
+
+// Strictly one file at a time, on one worker for the whole drop: a thread per
+// file costs more than reading a small file. Each result goes to the main
+// thread as soon as it is read, while the next file is being read.
+void TessaryModel::readFiles(const std::shared_ptr<ReadRun>& run) {
+    run->queueSize = items_.size();
+    // A file removed before its turn is not read; only a removal shrinks the queue.
+    run->watch = connect(this, &TessaryModel::itemsChanged, this, [this, run] {
+        if (items_.size() < run->queueSize) {
+            std::set<UUID> queued;
+            for (const auto& item : items_) queued.insert(item.id);
+            const std::lock_guard lock(run->mutex);
+            for (const auto& id : run->ids) {
+                if (!queued.contains(id)) run->gone.insert(id);
+            }
+        }
+        run->queueSize = items_.size();
+    });
+    work_->run(
+        [this, run](std::stop_token stop) {
+            for (std::size_t index = 0; index < run->ids.size() && !stop.stop_requested(); ++index) {
+                const UUID id = run->ids[index];
+                {
+                    const std::lock_guard lock(run->mutex);
+                    if (run->gone.contains(id)) continue;
+                }
+                auto outcome = readFile(*run, index);
+                // One wake-up of the main thread takes every result read meanwhile.
+                bool first = false;
+                {
+                    const std::lock_guard lock(run->mutex);
+                    first = run->pending.empty();
+                    run->pending.emplace_back(index, std::move(outcome));
+                }
+                if (first) {
+                    // Dropped by Qt when the model is gone; the model joins this worker first anyway.
+                    QMetaObject::invokeMethod(this, [this, run] { applyReads(*run); }, Qt::QueuedConnection);
+                }
+            }
+            return true;
+        },
+        // Posted after the last result's wake-up, so it runs after it.
+        [this, run](bool) {
+            applyReads(*run);
+            disconnect(run->watch);
+            finishReading(run);
+        });
+}
+
+void TessaryModel::applyReads(ReadRun& run) {
+    std::vector<std::pair<std::size_t, ReadOutcome>> results;
+    {
+        const std::lock_guard lock(run.mutex);
+        results.swap(run.pending);
+    }
+    for (auto& [index, outcome] : results) {
+        applyRead(run, index, std::move(outcome));
+    }
+}
+
+void TessaryModel::applyRead(ReadRun& run, std::size_t index, ReadOutcome outcome) {
+    const UUID& id = run.ids[index];
+    // The file is found again by id; where it was queued is the first place to look.
+    const std::size_t place = run.places[index];
+    const bool inPlace = place < items_.size() && items_[place].id == id;
+    const auto apply = [&](QueuedFileItem& item) {
+        if (!outcome.file) {
+            item.status = QueuedFileStatus::failed;
+            item.errorTitle = "Couldn't read this file";
+            item.errorMessage = "Tessary could not read this MKV file. Your file has not been changed.";
+            item.errorTechnicalDetails = outcome.failureDetails;
+            item.fileWasRestored = false;
+            return;
+        }
+        item.parsedMKV = std::move(outcome.file);
+        item.metadata = outcome.metadata;
+        item.originalMetadata = std::move(outcome.metadata);
+        item.status = QueuedFileStatus::ready;
+        if (!outcome.saved.isEmpty()) {
+            run.saved[id] = outcome.saved;
+        }
+        if (const auto* extra = item.metadata.kind.asExtra()) {
+            item.matchStatus = MatchStatus::extra(ExtraMatchInfo{
+                .parentTitle = extra->parentRef ? std::optional(extra->parentRef->title) : std::nullopt,
+                .parentYear = extra->parentRef ? extra->parentRef->year : std::nullopt,
+                .parentTMDBID = std::nullopt,
+                .category = extra->category,
+            });
+        }
+    };
+    if (inPlace) {
+        modifyItems([&](std::vector<QueuedFileItem>& items) { apply(items[place]); });
+    } else {
+        modifyItem(id, apply);
+    }
+}
+
+// After the last file: one automatic lookup of the drop, not held as the
+// toolbar's run, so a later toolbar lookup does not stop it.
+void TessaryModel::finishReading(const std::shared_ptr<ReadRun>& run) {
+    if (settings_->lookupOnAdd() && canLookUp()) {
+        performLookup(run->ids, false, true, std::move(run->saved));
+    }
+}
+
+} // namespace tessary

@@ -1,0 +1,206 @@
+// TMDB lookups of queued files: one batch on a worker, its results stored by file id.
+#include "model/TessaryModel.hpp"
+
+#include "Platform/Error.hpp"
+#include "TMDB/TMDBError.hpp"
+
+#include <algorithm>
+#include <exception>
+#include <set>
+#include <map>
+
+namespace tessary {
+
+namespace {
+
+bool takesPart(QueuedFileStatus status) {
+    return status == QueuedFileStatus::ready || status == QueuedFileStatus::finished ||
+           status == QueuedFileStatus::failed;
+}
+
+// What a batch ended with, carried back from the worker.
+struct BatchOutcome {
+    std::vector<LookupFileResult> results;
+    std::exception_ptr error;
+};
+
+LookupBannerProblem banner(std::string message, bool showOpenSourcesButton) {
+    return LookupBannerProblem{
+        .id = UUID::random(), .message = std::move(message), .showOpenSourcesButton = showOpenSourcesButton};
+}
+
+// The banner of a failed batch; none for a stop, in whichever form it came.
+std::optional<LookupBannerProblem> batchBanner(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const TMDBError& failure) {
+        switch (failure.kind()) {
+        case TMDBError::Kind::cancelled:
+            return std::nullopt;
+        case TMDBError::Kind::noKeyConfigured:
+            return banner(failure.errorDescription(), true);
+        case TMDBError::Kind::unauthorized:
+            return banner(failure.errorDescription(), failure.isBuiltInKey());
+        case TMDBError::Kind::notFound:
+        case TMDBError::Kind::serverError:
+        case TMDBError::Kind::invalidResponse:
+        case TMDBError::Kind::invalidKeyFormat:
+        case TMDBError::Kind::rateLimited:
+        case TMDBError::Kind::offline:
+            return banner(failure.errorDescription(), false);
+        }
+    } catch (const std::exception& failure) {
+        if (TMDBClient::isCancellation(failure)) {
+            return std::nullopt;
+        }
+    } catch (...) {
+    }
+    return banner(TMDBError::offline().errorDescription(), false);
+}
+
+} // namespace
+
+LookupFileInput TessaryModel::lookupInput(const QueuedFileItem& item, const PlexNameParser::SavedFileMetadata* saved) {
+    return LookupFileInput{
+        .id = item.id,
+        .url = item.url,
+        .metadata = item.metadata,
+        .existingMKV = item.parsedMKV ? std::make_shared<const MatroskaFile>(*item.parsedMKV) : nullptr,
+        .editedFields = item.editedFields,
+        .editedArtworkSlots = item.editedArtworkSlots,
+        .savedFields = saved ? saved->fields : std::set<MetadataFieldKey>{},
+        .savedArtworkSlots = saved ? saved->artworkSlots : std::set<ArtworkSlotKind>{},
+    };
+}
+
+void TessaryModel::performLookup(const std::vector<UUID>& ids, bool bypassCache, bool fetchArtwork,
+                                 std::map<UUID, PlexNameParser::SavedFileMetadata> preserveSaved, std::stop_source stop,
+                                 std::function<void()> done) {
+    const auto finish = [done] {
+        if (done) {
+            done();
+        }
+    };
+    if (!canLookUp()) {
+        setLookupProblem(banner(TMDBError::noKeyConfigured().errorDescription(), true));
+        finish();
+        return;
+    }
+    const std::set<UUID> asked(ids.begin(), ids.end());
+    std::vector<LookupFileInput> inputs;
+    for (const auto& item : items_) {
+        if (asked.contains(item.id) && takesPart(item.status)) {
+            const auto saved = preserveSaved.find(item.id);
+            inputs.push_back(lookupInput(item, saved == preserveSaved.end() ? nullptr : &saved->second));
+        }
+    }
+    if (inputs.empty()) {
+        finish();
+        return;
+    }
+    setLookingUp(true);
+    setLookupProblem(std::nullopt);
+    std::vector<UUID> joining;
+    joining.reserve(inputs.size());
+    for (const auto& input : inputs) {
+        joining.push_back(input.id);
+    }
+    // Extras keep the status they had until their result arrives.
+    modifyItems([&](std::vector<QueuedFileItem>& items) {
+        for (auto& item : items) {
+            if (asked.contains(item.id) && takesPart(item.status) && !item.metadata.kind.isExtra()) {
+                item.matchStatus = MatchStatus::lookingUp();
+            }
+        }
+    });
+    work_->run(
+        [engine = lookupEngine_, inputs = std::move(inputs), language = settings_->metadataLanguage(),
+         country = settings_->ratingCountry(), fetchArtwork, bypassCache,
+         stop](std::stop_token threadStop) mutable {
+            // The model going away stops the run too.
+            const std::stop_callback relay(threadStop, [&stop] { stop.request_stop(); });
+            BatchOutcome outcome;
+            try {
+                outcome.results =
+                    engine->lookupBatch(inputs, language, country, fetchArtwork, bypassCache, stop.get_token());
+            } catch (...) {
+                outcome.error = std::current_exception();
+            }
+            return outcome;
+        },
+        [this, joining = std::move(joining), finish](BatchOutcome outcome) {
+            if (outcome.error) {
+                // Nothing of a failed batch is applied.
+                modifyItems([&](std::vector<QueuedFileItem>& items) {
+                    for (auto& item : items) {
+                        if (item.matchStatus.isLookingUp() && std::ranges::find(joining, item.id) != joining.end()) {
+                            item.matchStatus = MatchStatus::notLookedUp();
+                        }
+                    }
+                });
+                setLookupProblem(batchBanner(outcome.error));
+                setLookingUp(false);
+                finish();
+                return;
+            }
+            modifyItems([&](std::vector<QueuedFileItem>& items) {
+                std::map<UUID, std::size_t> places;
+                for (std::size_t index = 0; index < items.size(); ++index) {
+                    places.emplace(items[index].id, index);
+                }
+                for (auto& result : outcome.results) {
+                    // A file removed meanwhile gets nothing.
+                    if (const auto place = places.find(result.id); place != places.end()) {
+                        QueuedFileItem& item = items[place->second];
+                        item.matchStatus = result.status;
+                        item.metadata = std::move(result.metadata);
+                        item.artworkCandidates = std::move(result.artworkCandidates);
+                    }
+                }
+            });
+            // Only once every result is in, so that each file sees its peers' new data.
+            for (const auto& result : outcome.results) {
+                inheritSharedArtworkChoices(result.id);
+            }
+            refreshCacheSizeThen([this, finish] {
+                setLookingUp(false);
+                finish();
+            });
+        });
+}
+
+void TessaryModel::lookUpSelectedOrAll() {
+    std::vector<UUID> ids;
+    for (const auto& item : items_) {
+        if (item.status == QueuedFileStatus::ready || item.status == QueuedFileStatus::finished) {
+            ids.push_back(item.id);
+        }
+    }
+    if (ids.empty()) {
+        return;
+    }
+    if (lookupStop_) {
+        lookupStop_->request_stop();
+    }
+    lookupStop_.emplace();
+    performLookup(ids, false, true, {}, *lookupStop_);
+}
+
+void TessaryModel::refreshLookup(const UUID& id) {
+    if (lookupStop_) {
+        lookupStop_->request_stop();
+    }
+    lookupStop_.emplace();
+    performLookup({id}, true, true, {}, *lookupStop_);
+}
+
+void TessaryModel::refreshCacheSizeThen(std::function<void()> next) {
+    TMDBClient* client = tmdbClient_.get();
+    work_->run([client](std::stop_token) { return client->cacheSizeBytes(); },
+               [this, next = std::move(next)](std::uint64_t size) {
+                   setCacheSizeBytes(size);
+                   next();
+               });
+}
+
+} // namespace tessary

@@ -1,0 +1,221 @@
+#include "ModelTestSupport.hpp"
+#include "ScriptedLookupEngine.hpp"
+
+#include "EBML/MatroskaError.hpp"
+#include "Matroska/MatroskaParser.hpp"
+#include "Model/MKVFileDiscovery.hpp"
+#include "Parsing/PlexNameParser.hpp"
+#include "support/ExternalTool.hpp"
+#include "support/Printers.hpp"
+#include "support/TestData.hpp"
+
+#include <gtest/gtest.h>
+
+// Dropped files and folders becoming queued files, read one at a time.
+namespace tessary {
+namespace {
+
+using namespace ModelTestSupport;
+using testing::ScratchFolder;
+
+// A film folder of real MKV files: the film (tagged by mkvpropedit with a
+// synopsis), a trailer, a file that is not Matroska and a text file.
+class Intake : public ::testing::Test {
+protected:
+    void SetUp() override {
+        film = copySample("Films/The Matrix (1999)/The Matrix (1999).mkv");
+        trailer = copySample("Films/The Matrix (1999)/The Matrix (1999)-trailer.mkv");
+        corrupt = folder.write("Films/The Matrix (1999)/Broken.mkv", "this is not a Matroska file");
+        notes = folder.write("Films/The Matrix (1999)/notes.txt", "notes");
+        filmFolder = film.parent_path();
+        const auto tags = folder.write("tags.xml", R"(<?xml version="1.0"?>
+<Tags><Tag><Targets><TargetTypeValue>50</TargetTypeValue></Targets>
+<Simple><Name>SUMMARY</Name><String>Saved synopsis.</String></Simple></Tag></Tags>)");
+        const auto tagged = ExternalTool::run("mkvpropedit", {film.string(), "--tags", "global:" + tags.string()});
+        ASSERT_EQ(tagged.exitStatus, 0) << tagged.output << tagged.errors;
+    }
+
+    std::filesystem::path copySample(const std::filesystem::path& relative) {
+        const auto path = folder / relative;
+        std::filesystem::create_directories(path.parent_path());
+        std::filesystem::copy_file(TestData::path("ffmpeg-cues.mkv"), path);
+        return path;
+    }
+
+    std::unique_ptr<TessaryModel> makeModel(bool lookupOnAdd, std::shared_ptr<LookupEngine> engine = nullptr) {
+        TessaryModelSetup setup = setupIn(folder);
+        setup.builtInKey = TMDBKey::parse(validKey);
+        setup.lookupEngine = std::move(engine);
+        auto model = std::make_unique<TessaryModel>(setup);
+        model->settings().setLookupOnAdd(lookupOnAdd);
+        EXPECT_TRUE(settled(*model));
+        return model;
+    }
+
+    static const QueuedFileItem& item(const TessaryModel& model, const std::filesystem::path& url) {
+        const auto found = std::ranges::find(model.items(), url, &QueuedFileItem::url);
+        EXPECT_NE(found, model.items().end()) << url;
+        return *found;
+    }
+
+    ScratchFolder folder;
+    std::filesystem::path film, trailer, corrupt, notes, filmFolder;
+};
+
+TEST_F(Intake, AFolderIsQueuedAndReadOneFileAtATimeInOrder) {
+    auto model = makeModel(false);
+    // The order in which files leave the reading state.
+    std::vector<std::filesystem::path> readOrder;
+    QObject::connect(model.get(), &TessaryModel::itemsChanged, [&] {
+        for (const auto& queued : model->items()) {
+            if (queued.status != QueuedFileStatus::reading && std::ranges::find(readOrder, queued.url) == readOrder.end()) {
+                readOrder.push_back(queued.url);
+            }
+        }
+    });
+    model->addURLs({filmFolder});
+    ASSERT_TRUE(waitUntil([&] { return model->items().size() == 3; }));
+    // Before its read, the trailer is an extra of no known category or parent.
+    EXPECT_EQ(item(*model, trailer).matchStatus, MatchStatus::extra(ExtraMatchInfo{.category = ExtraCategory::other}));
+    ASSERT_TRUE(settled(*model));
+
+    const auto discovered = MKVFileDiscovery::discoverMKVFiles({filmFolder});
+    std::vector<std::filesystem::path> queuedOrder;
+    for (const auto& queued : model->items()) queuedOrder.push_back(queued.url);
+    EXPECT_EQ(queuedOrder, discovered);
+    EXPECT_EQ(readOrder, discovered);
+    EXPECT_EQ(model->selectedID(), model->items().front().id);
+    EXPECT_EQ(model->dropNotice(), std::nullopt);
+
+    const auto& read = item(*model, film);
+    EXPECT_EQ(read.status, QueuedFileStatus::ready);
+    ASSERT_TRUE(read.parsedMKV.has_value());
+    EXPECT_EQ(read.metadata.item.summary, "Saved synopsis.");
+    EXPECT_EQ(read.originalMetadata, read.metadata);
+    // With the preference off nothing is looked up.
+    EXPECT_EQ(read.matchStatus, MatchStatus::notLookedUp());
+
+    const auto* extra = item(*model, trailer).metadata.kind.asExtra();
+    ASSERT_NE(extra, nullptr);
+    ASSERT_TRUE(extra->parentRef.has_value());
+    EXPECT_EQ(item(*model, trailer).matchStatus,
+              MatchStatus::extra(ExtraMatchInfo{.parentTitle = extra->parentRef->title,
+                                                .parentYear = extra->parentRef->year,
+                                                .category = extra->category}));
+    EXPECT_EQ(extra->category, ExtraCategory::trailer);
+    EXPECT_EQ(extra->parentRef->title, "The Matrix");
+}
+
+TEST_F(Intake, AFileThatIsNotMatroskaFailsWithItsDetailsAndKeepsItsGuess) {
+    auto model = makeModel(false);
+    model->addURLs({corrupt, film});
+    ASSERT_TRUE(waitUntil([&] { return model->items().size() == 2; }));
+    ASSERT_TRUE(settled(*model));
+    std::string details;
+    try {
+        (void)MatroskaParser::parse(corrupt, ClusterScan::automatic);
+    } catch (const MatroskaError& error) {
+        details = error.technicalDetails();
+    }
+    ASSERT_FALSE(details.empty());
+    const auto& failed = item(*model, corrupt);
+    EXPECT_EQ(failed.status, QueuedFileStatus::failed);
+    EXPECT_EQ(failed.errorTitle, "Couldn't read this file");
+    EXPECT_EQ(failed.errorMessage, "Tessary could not read this MKV file. Your file has not been changed.");
+    EXPECT_EQ(failed.errorTechnicalDetails, details);
+    EXPECT_FALSE(failed.fileWasRestored);
+    EXPECT_FALSE(failed.parsedMKV.has_value());
+    EXPECT_EQ(failed.metadata, PlexNameParser::parse(corrupt));
+    // The other file of the drop is still read.
+    EXPECT_EQ(item(*model, film).status, QueuedFileStatus::ready);
+}
+
+TEST_F(Intake, ADropThatAddsNothingSaysWhy) {
+    const auto empty = folder.folder("Empty");
+    struct Case {
+        std::string name;
+        std::vector<std::filesystem::path> dropped;
+        std::optional<std::string> notice;
+        std::size_t queued; // after the drop; the film is queued before each
+    };
+    const std::vector<Case> cases{
+        {"folder without MKVs", {empty}, "There are no MKV files in \u201C" "Empty\u201D.", 1},
+        {"one other file", {notes}, "\u201Cnotes.txt\u201D isn't an MKV file. Tessary works with MKV files only.", 1},
+        {"several other items", {notes, empty},
+         "Nothing was added: Tessary works with MKV files, and there were none in what you dropped.", 1},
+        {"a queued file", {film}, "That file is already in the list.", 1},
+        {"a queued file twice in one drop", {film, film}, "That file is already in the list.", 1},
+        {"a new file twice in one drop", {trailer, trailer}, std::nullopt, 2},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        auto model = makeModel(false);
+        model->addURLs({film});
+        ASSERT_TRUE(waitUntil([&] { return model->items().size() == 1; }));
+        ASSERT_TRUE(settled(*model));
+        model->setDropNotice("an earlier notice");
+        model->addURLs(testCase.dropped);
+        ASSERT_TRUE(waitUntil([&] { return model->dropNotice() != "an earlier notice"; }));
+        ASSERT_TRUE(settled(*model));
+        EXPECT_EQ(model->dropNotice(), testCase.notice);
+        EXPECT_EQ(model->items().size(), testCase.queued);
+    }
+
+    // All of a folder already queued: counted, and the selection comes back.
+    auto model = makeModel(false);
+    model->addURLs({filmFolder});
+    ASSERT_TRUE(waitUntil([&] { return model->items().size() == 3; }));
+    ASSERT_TRUE(settled(*model));
+    model->setSelectedID(std::nullopt);
+    model->addURLs({filmFolder});
+    ASSERT_TRUE(waitUntil([&] { return model->dropNotice().has_value(); }));
+    EXPECT_EQ(model->dropNotice(), "Those 3 files are already in the list.");
+    EXPECT_EQ(model->selectedID(), model->items().front().id);
+}
+
+TEST_F(Intake, FilesRemovedWhileTheirDropIsReadAreLeftOut) {
+    auto model = makeModel(false);
+    ASSERT_EQ(model->addDiscoveredMKVs({film, trailer, corrupt}), 3u);
+    // The film is being read now; the corrupt file waits its turn.
+    model->removeItem(model->items()[0].id);
+    model->removeItem(model->items()[1].id);
+    ASSERT_TRUE(settled(*model));
+    ASSERT_EQ(model->items().size(), 1u);
+    EXPECT_EQ(model->items()[0].url, trailer);
+    EXPECT_EQ(model->items()[0].status, QueuedFileStatus::ready);
+}
+
+TEST_F(Intake, OneAutomaticLookupGetsTheDropWithWhatTheTagsSaved) {
+    auto engine = std::make_shared<ScriptedLookupEngine>();
+    auto model = makeModel(true, engine);
+    model->addURLs({filmFolder});
+    ASSERT_TRUE(waitUntil([&] { return model->items().size() == 3; }));
+    ASSERT_TRUE(settled(*model));
+    ASSERT_EQ(engine->batches().size(), 1u);
+    std::vector<UUID> queued;
+    for (const auto& file : model->items()) queued.push_back(file.id);
+    // The failed file is looked up too; the lookup decides who takes part.
+    EXPECT_EQ(engine->batches()[0], queued);
+    for (const auto& input : engine->lastBatchInputs()) {
+        SCOPED_TRACE(input.url.string());
+        if (input.url == film) {
+            EXPECT_TRUE(input.savedFields.contains(MetadataFieldKey::summary));
+            EXPECT_NE(input.existingMKV, nullptr);
+        } else {
+            EXPECT_TRUE(input.savedFields.empty());
+        }
+    }
+    EXPECT_TRUE(item(*model, film).matchStatus.isMatched());
+    EXPECT_FALSE(model->isLookingUp());
+
+    // Without a usable key the files end ready and nothing is looked up.
+    model->settings().setUseOwnTMDBKey(true);
+    model->addURLs({copySample("Other/Other (2001).mkv")});
+    ASSERT_TRUE(waitUntil([&] { return model->items().size() == 4; }));
+    ASSERT_TRUE(settled(*model));
+    EXPECT_EQ(engine->batches().size(), 1u);
+    EXPECT_EQ(model->items().back().status, QueuedFileStatus::ready);
+}
+
+} // namespace
+} // namespace tessary
