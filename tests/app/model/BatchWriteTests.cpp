@@ -356,6 +356,44 @@ TEST_F(BatchWrite, QuitWaitsForTheRunningWriteAndCallsBackOnce) {
     EXPECT_EQ(completions, 1);
 }
 
+TEST_F(BatchWrite, SavedFilesGoToThePlexQueueButNotWhileQuitting) {
+    // A server holding /media without a token: a send ends at once as failed, without a request.
+    model.settings().setPlexServers({PlexServerConfig{
+        .id = "home-id",
+        .name = "Home",
+        .address = "http://127.0.0.1:9",
+        .folders = {PlexFolderLink{.libraryKey = "1", .libraryTitle = "Films", .libraryType = "movie",
+                                   .serverPath = "/data/films", .localPath = "/media"}}}});
+    const auto sent = [&](const UUID& id) { return !harness.item(id).plexStatus.isNone(); };
+    const UUID saved = harness.add(readyFile("/media/Saved.mkv"));
+    services.script(succeeding());
+    model.tagItem(saved);
+    ASSERT_TRUE(harness.batchEnds());
+    ASSERT_TRUE(waitUntil([&] { return sent(saved) && model.runningWorkCount() == 0; }));
+    EXPECT_EQ(harness.item(saved).plexStatus,
+              PlexPictureStatus::done({PlexSendOutcome::failed("Home", "There's no Plex token for Home in Settings.")}));
+
+    // Quitting: pending sends are cancelled before and after the wait, and the
+    // file saved meanwhile is not handed over.
+    const UUID quitting = harness.add(readyFile("/media/Quitting.mkv"));
+    services.writeGate.close();
+    services.script(succeeding());
+    model.tagItem(quitting);
+    ASSERT_TRUE(writeHeld());
+    int windowStops = 0;
+    model.addPlexWindowSend(UUID::random(), [&] { ++windowStops; });
+    int completions = 0;
+    model.stopForQuit([&] { ++completions; });
+    EXPECT_EQ(windowStops, 1);
+    services.writeGate.open();
+    ASSERT_TRUE(waitUntil([&] { return completions == 1; }));
+    EXPECT_EQ(windowStops, 2);
+    EXPECT_EQ(harness.item(quitting).status, QueuedFileStatus::finished);
+    ASSERT_TRUE(harness.batchEnds());
+    EXPECT_TRUE(harness.item(quitting).plexStatus.isNone());
+    EXPECT_TRUE(model.plexSendPendingIDs().empty());
+}
+
 TEST_F(BatchWrite, QuitWithNothingToWaitForCallsBackAtOnce) {
     int completions = 0;
     model.stopForQuit([&] { ++completions; });
