@@ -1,5 +1,6 @@
 #include "SavingTestSupport.hpp"
 
+#include "support/FakePlexServer.hpp"
 #include "support/FakeServer.hpp"
 #include "support/InPlaceWriteSupport.hpp"
 #include "support/TestPictures.hpp"
@@ -28,6 +29,8 @@ protected:
         setup.tmdbOptions = TMDBClientOptions{.apiBaseURL = server.url("/3/"), .imageBaseURL = server.url("/t/p/")};
         setup.builtInKey = TMDBKey::parse(validKey);
         setup.skipDBBaseURL = server.url("/");
+        setup.plexTokenStore = [this](const std::string&) { return std::make_unique<InMemoryKeyStore>(plex.token()); };
+        setup.plexRetryDelays = {};
         model = std::make_unique<TessaryModel>(setup);
         EXPECT_TRUE(settled(*model));
         model->settings().setWriteSidecarNFO(true);
@@ -59,6 +62,7 @@ protected:
 
     testing::ScratchFolder folder;
     FakeServer server;
+    testing::FakePlexServer plex;
     std::unique_ptr<TessaryModel> model;
 };
 
@@ -97,6 +101,43 @@ TEST_F(RealBatch, SavesInPlaceWithSidecarsAndCastPhotos) {
     EXPECT_NE(model->finished()[0].summary.find(" s · In file · "), std::string::npos);
     EXPECT_EQ(model->savedSidecarsRevision(), 2);
     EXPECT_DOUBLE_EQ(model->batchProgress(), 1.0);
+}
+
+TEST_F(RealBatch, TimingsBecomeChaptersAndTheSavedFilmIsRefreshedInPlex) {
+    server.setSkipSegments("tt0113277", R"({"segments":{"intro":{"start_ms":0,"end_ms":1000,"match":"exact","confidence":0.9}}})");
+    plex.setIdentity("Home", "home-id");
+    plex.addSection({.key = "1", .title = "Films", .type = "movie", .agent = "tv.plex.agents.movie",
+                     .locations = {"/data/films"}});
+    plex.addItem({.ratingKey = "200", .type = "movie", .title = "Heat",
+                  .files = {"/data/films/Heat/Heat.mkv"}, .section = "1",
+                  .externalIDs = {"imdb://tt0113277"}});
+    model->settings().setPlexServers({PlexServerConfig{
+        .id = "home-id",
+        .name = "Home",
+        .address = plex.baseURL(),
+        .folders = {PlexFolderLink{.libraryKey = "1", .libraryTitle = "Films", .libraryType = "movie",
+                                   .serverPath = "/data/films", .localPath = (folder / "Films").string()}}}});
+    model->settings().setLookUpSkipMarkers(true);
+    const UUID id = addFilm("Heat", "chapters-none.mkv");
+    model->modifyItem(id, [](QueuedFileItem& file) { file.metadata.externalIDs.imdb = "tt0113277"; });
+    model->tagItem(id);
+    ASSERT_TRUE(batchEnds());
+
+    const QueuedFileItem& saved = item(id);
+    EXPECT_EQ(saved.status, QueuedFileStatus::finished) << saved.errorMessage.value_or("");
+    EXPECT_EQ(saved.skipLookup, SkipLookupState::done());
+    const auto identified = identify(saved.url);
+    ASSERT_TRUE(opensCleanly(identified));
+    ASSERT_FALSE(identified["chapters"].empty());
+    // The intro became a chapter of its own, marked as one to skip.
+    ASSERT_FALSE(saved.parsedMKV->chapters.editions.empty());
+    const auto& atoms = saved.parsedMKV->chapters.editions[0].atoms;
+    ASSERT_FALSE(atoms.empty());
+    EXPECT_EQ(atoms[0].name, "Intro");
+    EXPECT_TRUE(atoms[0].skipType);
+    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<PlexPictureStatus::Done>(item(id).plexStatus.value); }));
+    EXPECT_EQ(item(id).plexStatus, PlexPictureStatus::done({PlexSendOutcome::sent("Home")}))
+        << item(id).plexSummary().value_or("");
 }
 
 TEST_F(RealBatch, SavesANewCopyAndLeavesTheOriginal) {
