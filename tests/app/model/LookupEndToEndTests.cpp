@@ -98,7 +98,6 @@ TEST_F(LookupEndToEnd, AShowFolderFindsItsSeries) {
 }
 
 TEST_F(LookupEndToEnd, AShowFolderEpisodesAreMatched) {
-    GTEST_SKIP() << "needs the lookup batch's episode step, built in parallel";
     const auto episode = sample("TV/Game of Thrones (2011)/Season 01/Game of Thrones (2011) - S01E02.mkv");
     drop({folder / "library" / "TV"}, 1);
     const auto* matched = item(episode).matchStatus.asMatched();
