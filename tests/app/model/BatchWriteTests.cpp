@@ -364,12 +364,14 @@ TEST_F(BatchWrite, SavedFilesGoToThePlexQueueButNotWhileQuitting) {
         .address = "http://127.0.0.1:9",
         .folders = {PlexFolderLink{.libraryKey = "1", .libraryTitle = "Films", .libraryType = "movie",
                                    .serverPath = "/data/films", .localPath = "/media"}}}});
-    const auto sent = [&](const UUID& id) { return !harness.item(id).plexStatus.isNone(); };
+    const auto sent = [&](const UUID& id) {
+        return std::holds_alternative<PlexPictureStatus::Done>(harness.item(id).plexStatus.value);
+    };
     const UUID saved = harness.add(readyFile("/media/Saved.mkv"));
     services.script(succeeding());
     model.tagItem(saved);
     ASSERT_TRUE(harness.batchEnds());
-    ASSERT_TRUE(waitUntil([&] { return sent(saved) && model.runningWorkCount() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return sent(saved); }));
     EXPECT_EQ(harness.item(saved).plexStatus,
               PlexPictureStatus::done({PlexSendOutcome::failed("Home", "There's no Plex token for Home in Settings.")}));
 
