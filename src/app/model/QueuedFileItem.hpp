@@ -54,8 +54,10 @@ struct PlexPictureStatus {
 // One line of the recently saved list; filled by the batch write.
 struct FinishedTagRecord {
     UUID id;
-    std::filesystem::path url;
-    std::string title;
+    std::string fileName;            // of the file written
+    std::filesystem::path outputURL; // the file itself when saved in place, else the new copy
+    std::string summary;
+    double durationSeconds = 0;
 
     bool operator==(const FinishedTagRecord&) const = default;
 };

@@ -78,6 +78,9 @@ void TessaryModel::buildServices(TessaryModelSetup& setup) {
                                                : std::make_shared<SkipMarkerLookupRunner>(*skipMarkerLookup_);
     buildPlexServices(setup);
     lookupEngine_ = setup.lookupEngine ? setup.lookupEngine : std::make_shared<MatcherLookupEngine>(*tmdbMatcher_);
+    savingServices_ = setup.savingServices
+                          ? setup.savingServices
+                          : std::make_shared<LiveSavingServices>(*taggingService_, *tmdbMatcher_);
 }
 
 void TessaryModel::readStoredPersonalKey() {

@@ -46,6 +46,9 @@
 #include <chrono>
 #include <deque>
 #include <stop_token>
+#include "model/SavingServices.hpp"
+#include <chrono>
+#include <set>
 
 namespace tessary {
 
@@ -93,6 +96,9 @@ struct TessaryModelSetup {
                                                               std::chrono::seconds(60)};
     // What runs the lookups and hand-chosen matches; the TMDB matcher by default.
     std::shared_ptr<LookupEngine> lookupEngine = nullptr;
+    // The preview builds, the saves and the cast-photo downloads before a save;
+    // the model's tagging service and lookup engine by default.
+    std::shared_ptr<SavingServices> savingServices = nullptr;
 };
 
 // The one application model. Lives on the main thread; views read its state
@@ -381,6 +387,76 @@ public:
 
     // --- The batch write, write outcomes, write previews
     // (section: saving)
+    // Saves every ready file in one batch; nothing while a batch is writing.
+    void tagAllReady();
+    // Saves one file ("Save This File", "Try Again"); nothing while a batch is writing.
+    void tagItem(const UUID& id);
+    // Starts a batch over distinct queued ids, in order; the callers check that
+    // none is writing. Returns at once; the files are saved one after another.
+    void runBatch(std::vector<UUID> ids);
+    // Ends the batch after the file being saved; that file's write runs to its end.
+    void stopBatch();
+    // Stops the batch for a quit: pending Plex sends are cancelled, the batch ends
+    // after its current file, and completion runs once on this thread when no
+    // write runs any more (at once when there is no batch to wait for).
+    void stopForQuit(std::function<void()> completion);
+    [[nodiscard]] bool isStoppingForQuit() const noexcept { return isStoppingForQuit_; }
+    [[nodiscard]] bool hasBatchTask() const noexcept { return savingBatch_ != nullptr; }
+    [[nodiscard]] const std::optional<std::string>& batchCurrentFileName() const noexcept {
+        return batchCurrentFileName_;
+    }
+    [[nodiscard]] std::int64_t batchWaitingCount() const noexcept { return batchWaitingCount_; }
+    // Raised for every saved file; part of every preview key.
+    [[nodiscard]] std::int64_t savedSidecarsRevision() const noexcept { return savedSidecarsRevision_; }
+
+    // The texts of a failed save of the file named name.
+    struct WriteFailureTexts {
+        std::string title;
+        std::string message;
+        std::string technicalDetails; // credentials redacted
+        bool fileWasRestored = false;
+        bool operator==(const WriteFailureTexts&) const = default;
+    };
+    [[nodiscard]] static WriteFailureTexts writeFailureTexts(const std::exception_ptr& error, const std::string& name);
+    // The recently saved list's line of a save ("Done in 12.3 s · In file · …").
+    [[nodiscard]] static std::string finishedSummary(const TagExecutionResult& result);
+
+    // Everything a file's write preview depends on.
+    struct PreviewKey {
+        UUID id;
+        MediaMetadata metadata;
+        std::optional<ChapterImport> chapterImport;
+        std::map<std::int64_t, std::string> chapterNameEdits;
+        std::filesystem::path url;
+        QueuedFileStatus status = QueuedFileStatus::reading;
+        std::optional<std::uint64_t> fileSize;
+        std::optional<std::int64_t> tagCount;
+        std::optional<std::int64_t> attachmentCount;
+        TagWriteOptions options;
+        std::int64_t savedSidecars = 0;
+        bool operator==(const PreviewKey&) const = default;
+    };
+    [[nodiscard]] PreviewKey previewKey(const QueuedFileItem& item) const;
+    // The stored preview of the file, or null; valid until previewsChanged.
+    [[nodiscard]] const TagWritePreview* shownPreview(const QueuedFileItem& item) const;
+    // A refresh's pause; cancelling it ends the refresh before it builds
+    // anything. A build already started always runs to its end.
+    class PreviewRefresh {
+    public:
+        PreviewRefresh() = default;
+        void cancel();
+        [[nodiscard]] bool isPausing() const;
+
+    private:
+        friend class TessaryModel;
+        struct Pause;
+        std::shared_ptr<Pause> pause_;
+    };
+    // Rebuilds the file's preview, after the pause when one is given; at most one
+    // build per file runs at a time, and requests made meanwhile cause one more.
+    PreviewRefresh refreshPreview(const UUID& id, std::optional<std::chrono::milliseconds> after = std::nullopt);
+    [[nodiscard]] const std::set<UUID>& previewsBuilding() const noexcept { return previewsBuilding_; }
+    [[nodiscard]] const std::set<UUID>& previewsWanted() const noexcept { return previewsWanted_; }
 
     // --- Edits of queued files: details, shared texts, kind, cast, artwork by scope
     // (section: editing)
@@ -576,6 +652,46 @@ private:
     std::shared_ptr<PlexSendWorker> plexSendWorker_;
 
     // Private members of the section saving.
+    struct SavingBatch;
+    struct SavingOutcome;
+    // The hooks of the batch into the other parts of the model.
+    struct SavingProgressLink {
+        std::function<void(const TagWriteProgress&)> send; // any thread
+        std::function<void()> finish;                        // this thread, once the write is over
+    };
+    SavingProgressLink openSavingProgress(std::function<void(const TagWriteProgress&)> deliver);
+    [[nodiscard]] static std::string savingStageText(const TagWriteProgress& progress);
+    void awaitSavingSkipLookup(const UUID& id, std::function<void()> resume);
+    void handSavedFileToPlex(const UUID& id);
+    void cancelPlexSendsForQuit();
+    // The steps of one batch, each run on this thread.
+    void nextSavingFile(const std::shared_ptr<SavingBatch>& batch);
+    void afterCastPhotos(const std::shared_ptr<SavingBatch>& batch, MediaMetadata filled);
+    void savingSkipStep(const std::shared_ptr<SavingBatch>& batch);
+    void startSavingWrite(const std::shared_ptr<SavingBatch>& batch);
+    void recordSavingSuccess(const std::shared_ptr<SavingBatch>& batch, const TagExecutionResult& result,
+                             const std::optional<MatroskaFile>& structure);
+    void recordSavingFailure(const std::shared_ptr<SavingBatch>& batch, const std::exception_ptr& error);
+    void afterSavingOutcome(const std::shared_ptr<SavingBatch>& batch, bool recorded);
+    [[nodiscard]] bool savingStopAsked(const SavingBatch& batch) const;
+    void putBackUnwritten(const SavingBatch& batch);
+    // What the progress of one file's write is measured against, as it was when the write started.
+    struct SavingScale {
+        double baseShare = 0;
+        double doneWeight = 0;
+        double weight = 1;
+        double totalWeight = 1;
+    };
+    void showSavingProgress(const UUID& id, const SavingScale& scale, const TagWriteProgress& report);
+    void endSavingBatch(const std::shared_ptr<SavingBatch>& batch);
+    void buildPreviewNow(const UUID& id);
+    void startPreviewBuild(const UUID& id);
+    std::shared_ptr<SavingServices> savingServices_;
+    std::shared_ptr<SavingBatch> savingBatch_;
+    bool isStoppingForQuit_ = false;
+    std::int64_t savedSidecarsRevision_ = 0;
+    std::set<UUID> previewsBuilding_;
+    std::set<UUID> previewsWanted_;
 
     // Private members of the section editing.
     void updateMetadataAt(std::size_t index, std::optional<MetadataFieldKey> key,

@@ -245,7 +245,7 @@ TEST_F(QueueViews, RemovalKeepsOrMovesTheSelection) {
 
 TEST_F(QueueViews, ClearingTheQueueWaitsForTheBatchButTheSavedListDoesNot) {
     queue({item("a.mkv", film("A"))});
-    model.setFinished({FinishedTagRecord{.id = UUID::random(), .url = "/media/a.mkv", .title = "A"}});
+    model.setFinished({FinishedTagRecord{.id = UUID::random(), .fileName = "a.mkv", .outputURL = "/media/a.mkv", .summary = "A"}});
     model.setLookupProblem(LookupBannerProblem{.id = UUID::random(), .message = "No key."});
     model.setWritingBatch(true);
     model.clearQueue();

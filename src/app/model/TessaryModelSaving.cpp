@@ -1,0 +1,516 @@
+// The batch write: queued files saved one after another, and each file's outcome.
+#include "model/TessaryModel.hpp"
+
+#include "model/FileDuration.hpp"
+
+#include "EBML/MatroskaError.hpp"
+#include "Matroska/MatroskaParser.hpp"
+#include "SkipDB/SkipQuery.hpp"
+#include "TMDB/TMDBRedaction.hpp"
+#include "Tagging/TagExecutionError.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+namespace tessary {
+
+namespace {
+
+constexpr double castPhotoShare = 0.03;
+
+// "%.1f" with "." whatever the locale (snprintf follows LC_NUMERIC).
+std::string oneDecimal(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    std::string result(text);
+    std::ranges::replace(result, ',', '.');
+    return result;
+}
+
+} // namespace
+
+// Everything one batch holds from its start to its end.
+struct TessaryModel::SavingBatch {
+    std::vector<UUID> ids;
+    std::map<UUID, double> weights;
+    double totalWeight = 1;
+    double doneWeight = 0;
+    TagWriteOptions options;
+    std::shared_ptr<SavingServices> services;
+    // Requested by a stop; ends the cast-photo downloads, never a write or a skip lookup.
+    std::stop_source stop;
+    std::size_t position = 0;
+    // Run once each, after the batch's end.
+    std::vector<std::function<void()>> endWaiters;
+
+    // The file whose turn it is.
+    struct Turn {
+        UUID id;
+        std::string name;
+        std::filesystem::path url;
+        MediaMetadata queuedMetadata; // the file's metadata at its turn
+        MediaMetadata metadata;       // what is written: cast photos filled, chapters and timings composed
+        double weight = 1;
+        double baseShare = 0;
+        // The file's pending chapter changes and timings as they went into the write.
+        std::optional<ChapterImport> chapterImport;
+        std::map<std::int64_t, std::string> chapterNameEdits;
+        std::optional<std::vector<SkipSegment>> skipSegments;
+    };
+    Turn turn;
+};
+
+struct TessaryModel::SavingOutcome {
+    std::optional<TagExecutionResult> result;
+    std::exception_ptr error;
+};
+
+void TessaryModel::tagAllReady() {
+    if (isWritingBatch_) {
+        return;
+    }
+    std::vector<UUID> ids;
+    for (const QueuedFileItem& item : items_) {
+        if (item.status == QueuedFileStatus::ready) {
+            ids.push_back(item.id);
+        }
+    }
+    if (!ids.empty()) {
+        runBatch(std::move(ids));
+    }
+}
+
+void TessaryModel::tagItem(const UUID& id) {
+    if (!isWritingBatch_) {
+        runBatch({id});
+    }
+}
+
+void TessaryModel::runBatch(std::vector<UUID> ids) {
+    auto batch = std::make_shared<SavingBatch>();
+    batch->options = settings_->writeOptions();
+    batch->services = savingServices_;
+    setWritingBatch(true);
+    setStoppingBatch(false);
+    isStoppingForQuit_ = false;
+    setBatchProgress(0);
+    setBatchDetailText({});
+    const auto first = ids.empty() ? items_.end() : std::ranges::find(items_, ids.front(), &QueuedFileItem::id);
+    if (first != items_.end()) {
+        batchCurrentFileName_ = first->url.filename().string();
+        batchWaitingCount_ = static_cast<std::int64_t>(ids.size()) - 1;
+    } else {
+        batchCurrentFileName_ = std::nullopt;
+        batchWaitingCount_ = 0;
+    }
+    double total = 0;
+    for (const UUID& id : ids) {
+        double weight = 1;
+        if (const auto found = std::ranges::find(items_, id, &QueuedFileItem::id);
+            found != items_.end() && found->parsedMKV) {
+            weight = std::max(1.0, static_cast<double>(found->parsedMKV->fileSize));
+        }
+        batch->weights[id] = weight;
+        total += weight;
+    }
+    batch->totalWeight = std::max(1.0, total);
+    batch->ids = std::move(ids);
+    savingBatch_ = batch;
+    emit batchStateChanged();
+    // The batch runs as a task of its own: its first step comes after this call returns.
+    QMetaObject::invokeMethod(this, [this, batch] { nextSavingFile(batch); }, Qt::QueuedConnection);
+}
+
+void TessaryModel::stopBatch() {
+    if (!isWritingBatch_) {
+        return;
+    }
+    setStoppingBatch(true);
+    batchWaitingCount_ = 0;
+    setBatchStatusText("Stopping after this file…");
+    if (savingBatch_) {
+        savingBatch_->stop.request_stop();
+    }
+}
+
+void TessaryModel::stopForQuit(std::function<void()> completion) {
+    isStoppingForQuit_ = true;
+    cancelPlexSendsForQuit();
+    if (isWritingBatch_) {
+        stopBatch();
+        if (savingBatch_) {
+            savingBatch_->endWaiters.push_back([this, completion = std::move(completion)] {
+                cancelPlexSendsForQuit();
+                completion();
+            });
+            return;
+        }
+    }
+    isStoppingForQuit_ = false;
+    completion();
+}
+
+bool TessaryModel::savingStopAsked(const SavingBatch& batch) const {
+    return isStoppingBatch_ || batch.stop.stop_requested();
+}
+
+void TessaryModel::nextSavingFile(const std::shared_ptr<SavingBatch>& batch) {
+    const QueuedFileItem* item = nullptr;
+    while (item == nullptr) {
+        if (savingStopAsked(*batch) || batch->position >= batch->ids.size()) {
+            endSavingBatch(batch);
+            return;
+        }
+        const auto found = std::ranges::find(items_, batch->ids[batch->position], &QueuedFileItem::id);
+        // A file still being read is passed over: its saved tags are not known yet,
+        // and a write now would replace them with a guess from its name.
+        if (found == items_.end() || found->status == QueuedFileStatus::reading) {
+            ++batch->position;
+            continue;
+        }
+        item = &*found;
+    }
+    SavingBatch::Turn turn;
+    turn.id = item->id;
+    turn.name = item->url.filename().string();
+    turn.url = item->url;
+    turn.queuedMetadata = item->metadata;
+    turn.metadata = item->metadata;
+    if (const auto weight = batch->weights.find(turn.id); weight != batch->weights.end()) {
+        turn.weight = weight->second;
+    }
+    batch->turn = std::move(turn);
+    const SavingBatch::Turn& current = batch->turn;
+    const auto count = batch->ids.size();
+    batchCurrentFileName_ = current.name;
+    batchWaitingCount_ = savingStopAsked(*batch) ? 0 : static_cast<std::int64_t>(count - batch->position - 1);
+    modifyItem(current.id, [](QueuedFileItem& file) {
+        file.status = QueuedFileStatus::writing;
+        file.writeProgress = 0;
+        file.writeStageText = std::nullopt;
+        file.errorTitle = std::nullopt;
+        file.errorMessage = std::nullopt;
+    });
+    setBatchStatusText(count == 1 ? "Saving " + current.name
+                                  : "Saving " + std::to_string(batch->position + 1) + " of " + std::to_string(count) +
+                                        " · " + current.name);
+    setBatchProgress(batch->doneWeight / batch->totalWeight);
+
+    if (!batch->options.writeSidecarArtwork) {
+        savingSkipStep(batch);
+        return;
+    }
+    const std::string stage = "Fetching cast photos";
+    modifyItem(current.id, [&](QueuedFileItem& file) { file.writeStageText = stage; });
+    setBatchDetailText(stage);
+    work_->run(
+        [services = batch->services, metadata = current.metadata,
+         batchStop = batch->stop.get_token()](std::stop_token workStop) {
+            // Either the batch's stop or the model's end ends the downloads.
+            std::stop_source both;
+            const std::stop_callback onBatch(batchStop, [&both] { both.request_stop(); });
+            const std::stop_callback onWork(workStop, [&both] { both.request_stop(); });
+            return services->fillMissingCastPhotos(metadata, both.get_token());
+        },
+        [this, batch](MediaMetadata filled) { afterCastPhotos(batch, std::move(filled)); });
+}
+
+void TessaryModel::putBackUnwritten(const SavingBatch& batch) {
+    modifyItem(batch.turn.id, [](QueuedFileItem& file) {
+        file.status = QueuedFileStatus::ready;
+        file.writeProgress = 0;
+        file.writeStageText = std::nullopt;
+    });
+}
+
+void TessaryModel::afterCastPhotos(const std::shared_ptr<SavingBatch>& batch, MediaMetadata filled) {
+    if (savingStopAsked(*batch)) {
+        putBackUnwritten(*batch);
+        endSavingBatch(batch);
+        return;
+    }
+    SavingBatch::Turn& turn = batch->turn;
+    turn.metadata = std::move(filled);
+    modifyItem(turn.id, [](QueuedFileItem& file) { file.writeProgress = castPhotoShare; });
+    setBatchProgress((batch->doneWeight + turn.weight * castPhotoShare) / batch->totalWeight);
+    turn.baseShare = castPhotoShare;
+    savingSkipStep(batch);
+}
+
+void TessaryModel::savingSkipStep(const std::shared_ptr<SavingBatch>& batch) {
+    const UUID id = batch->turn.id;
+    const auto found = std::ranges::find(items_, id, &QueuedFileItem::id);
+    if (!batch->options.writeSkipMarkers || found == items_.end()) {
+        startSavingWrite(batch);
+        return;
+    }
+    // A length that cannot be used counts as unknown, as for the lookup itself.
+    const auto query = SkipQuery::make(found->metadata, FileDuration::seconds(*found));
+    if (!query) {
+        modifyItem(id, [&](QueuedFileItem& file) {
+            file.skipLookup = SkipLookupState::unavailable(query.error().reason());
+            file.skipLookupKey = std::nullopt;
+            file.skipSegments = std::nullopt;
+        });
+        startSavingWrite(batch);
+        return;
+    }
+    if (found->skipLookup.isDone() && found->skipLookupKey == query->key()) {
+        startSavingWrite(batch);
+        return;
+    }
+    const std::string stage = "Looking up intro and credits timings…";
+    modifyItem(id, [&](QueuedFileItem& file) { file.writeStageText = stage; });
+    setBatchDetailText(stage);
+    awaitSavingSkipLookup(id, [this, batch] {
+        if (savingStopAsked(*batch)) {
+            putBackUnwritten(*batch);
+            endSavingBatch(batch);
+            return;
+        }
+        startSavingWrite(batch);
+    });
+}
+
+void TessaryModel::startSavingWrite(const std::shared_ptr<SavingBatch>& batch) {
+    SavingBatch::Turn& turn = batch->turn;
+    const auto found = std::ranges::find(items_, turn.id, &QueuedFileItem::id);
+    if (found == items_.end()) {
+        ++batch->position;
+        nextSavingFile(batch);
+        return;
+    }
+    turn.skipSegments = found->skipSegments;
+    turn.chapterImport = found->chapterImport;
+    turn.chapterNameEdits = found->chapterNameEdits;
+    turn.metadata.skipSegments = turn.skipSegments;
+    turn.metadata.chapterImport = turn.chapterImport;
+    turn.metadata.chapterNameEdits =
+        turn.chapterNameEdits.empty() ? std::nullopt : std::optional(turn.chapterNameEdits);
+
+    const SavingScale scale{.baseShare = turn.baseShare,
+                            .doneWeight = batch->doneWeight,
+                            .weight = turn.weight,
+                            .totalWeight = batch->totalWeight};
+    const SavingProgressLink link =
+        openSavingProgress([this, id = turn.id, scale](const TagWriteProgress& report) {
+            showSavingProgress(id, scale, report);
+        });
+    work_->run(
+        [services = batch->services, metadata = turn.metadata, url = turn.url, options = batch->options,
+         known = found->parsedMKV, progress = link.send](std::stop_token) {
+            // Every failure becomes the file's texts, whatever was thrown.
+            SavingOutcome outcome;
+            try {
+                outcome.result = services->execute(metadata, TagExecutionRequest{
+                                                                 .videoURL = url,
+                                                                 .options = options,
+                                                                 .copyDestinationURL = std::nullopt,
+                                                                 .knownStructure = known ? &*known : nullptr,
+                                                                 .check = WriteCheck::automatic,
+                                                                 .progress = progress,
+                                                                 .testStepHook = {},
+                                                             });
+            } catch (...) {
+                outcome.error = std::current_exception();
+            }
+            return outcome;
+        },
+        [this, batch, finish = link.finish](SavingOutcome outcome) {
+            finish();
+            if (!outcome.result) {
+                recordSavingFailure(batch, outcome.error);
+                return;
+            }
+            if (outcome.result->mkvResult.parsedAfterWrite) {
+                recordSavingSuccess(batch, *outcome.result, outcome.result->mkvResult.parsedAfterWrite);
+                return;
+            }
+            // The writer read nothing back: read the written file again, off this thread.
+            work_->run(
+                [url = outcome.result->mkvResult.outputURL](std::stop_token) -> std::optional<MatroskaFile> {
+                    try {
+                        return MatroskaParser::parse(url, ClusterScan::automatic);
+                    } catch (...) {
+                        return std::nullopt;
+                    }
+                },
+                [this, batch, result = *outcome.result](std::optional<MatroskaFile> structure) {
+                    recordSavingSuccess(batch, result, structure);
+                });
+        });
+}
+
+void TessaryModel::showSavingProgress(const UUID& id, const SavingScale& scale, const TagWriteProgress& report) {
+    const double share = scale.baseShare + (1 - scale.baseShare) * report.fraction();
+    std::string text = savingStageText(report);
+    if (const auto found = std::ranges::find(items_, id, &QueuedFileItem::id);
+        found != items_.end() && found->status == QueuedFileStatus::writing) {
+        modifyItem(id, [&](QueuedFileItem& file) {
+            file.writeProgress = share;
+            file.writeStageText = text;
+        });
+    }
+    setBatchDetailText(std::move(text));
+    setBatchProgress(std::min((scale.doneWeight + scale.weight * share) / scale.totalWeight, 1.0));
+}
+
+std::string TessaryModel::finishedSummary(const TagExecutionResult& result) {
+    std::string tail = "In file";
+    if (const auto sidecars = result.sidecarReport.outcomeSummary()) {
+        tail += " · " + *sidecars;
+    }
+    if (const auto left = result.sidecarReport.notRemovedURLs.size(); left > 0) {
+        tail += " · " + std::to_string(left) + " old file" + (left == 1 ? "" : "s") + " couldn't be removed";
+    }
+    return "Done in " + oneDecimal(result.mkvResult.durationSeconds) + " s · " + tail;
+}
+
+void TessaryModel::recordSavingSuccess(const std::shared_ptr<SavingBatch>& batch, const TagExecutionResult& result,
+                                       const std::optional<MatroskaFile>& structure) {
+    const SavingBatch::Turn& turn = batch->turn;
+    const auto found = std::ranges::find(items_, turn.id, &QueuedFileItem::id);
+    if (found == items_.end()) {
+        afterSavingOutcome(batch, false);
+        return;
+    }
+    // Edits that reached the file while it was written are not in the file on
+    // disk: it stays ready, and its pending chapter changes stay with it.
+    const bool savedAsQueued = found->metadata == turn.queuedMetadata && found->chapterImport == turn.chapterImport &&
+                               found->chapterNameEdits == turn.chapterNameEdits &&
+                               found->skipSegments == turn.skipSegments;
+    const bool inPlace = batch->options.saveMode == SaveMode::inPlace;
+    modifyItem(turn.id, [&](QueuedFileItem& file) {
+        file.status = savedAsQueued ? QueuedFileStatus::finished : QueuedFileStatus::ready;
+        file.writeProgress = savedAsQueued ? 1.0 : 0.0;
+        file.writeStageText = std::nullopt;
+        file.outputURL = result.mkvResult.outputURL;
+        file.writeDuration = result.mkvResult.durationSeconds;
+        file.writtenSidecarCount = static_cast<std::int64_t>(result.sidecarReport.writtenURLs.size());
+        file.skippedSidecarCount = static_cast<std::int64_t>(result.sidecarReport.skippedExistingURLs.size());
+        if (structure && inPlace) {
+            file.parsedMKV = *structure;
+        }
+        if (savedAsQueued) {
+            file.chapterImport = std::nullopt;
+            file.chapterNameEdits.clear();
+        }
+    });
+    ++savedSidecarsRevision_;
+    emit batchStateChanged();
+    if (!isStoppingForQuit_) {
+        handSavedFileToPlex(turn.id);
+    }
+    auto finished = finished_;
+    finished.insert(finished.begin(), FinishedTagRecord{
+                                          .id = UUID::random(),
+                                          .fileName = result.mkvResult.outputURL.filename().string(),
+                                          .outputURL = result.mkvResult.outputURL,
+                                          .summary = finishedSummary(result),
+                                          .durationSeconds = result.mkvResult.durationSeconds,
+                                      });
+    setFinished(std::move(finished));
+    afterSavingOutcome(batch, true);
+}
+
+TessaryModel::WriteFailureTexts TessaryModel::writeFailureTexts(const std::exception_ptr& error,
+                                                                const std::string& name) {
+    WriteFailureTexts texts;
+    std::string details;
+    try {
+        std::rethrow_exception(error);
+    } catch (const MatroskaError& failure) {
+        switch (failure.kind()) {
+        case MatroskaError::Kind::rollbackFailed:
+            texts.title = "Writing stopped — the file isn't restored yet";
+            texts.message = "Tessary lost touch with " + name +
+                            " partway through and couldn't put it back yet. Its backup is kept on this computer, "
+                            "and Tessary will restore the file when it can reach it again. Its video and audio "
+                            "weren't touched.";
+            details = failure.technicalDetails();
+            texts.fileWasRestored = false;
+            break;
+        case MatroskaError::Kind::rolledBack:
+            texts.title = "Writing stopped — original file was restored";
+            texts.message = failure.reason() +
+                            " Tessary restored the original file from its recovery backup and verified it unchanged.";
+            details = failure.detail();
+            texts.fileWasRestored = true;
+            break;
+        case MatroskaError::Kind::notMatroska:
+        case MatroskaError::Kind::corruptedStructure:
+        case MatroskaError::Kind::encodingError:
+        case MatroskaError::Kind::ioError:
+        case MatroskaError::Kind::safetyViolation:
+        case MatroskaError::Kind::verificationFailed:
+            texts.title = "Writing stopped — original file wasn't changed";
+            texts.message = failure.errorDescription();
+            details = failure.technicalDetails();
+            texts.fileWasRestored = true;
+            break;
+        }
+    } catch (const TagExecutionError& failure) {
+        texts.title = "Tags saved — sidecar files stopped";
+        texts.message = name + " has its new tags. Writing its NFO and pictures beside it stopped partway; those "
+                               "already there are unchanged or updated.";
+        details = failure.reason();
+        texts.fileWasRestored = false;
+    } catch (const std::exception& failure) {
+        texts.title = "Writing stopped — original file was restored";
+        texts.message = "Something went wrong while updating " + name + ". The original file was restored unchanged.";
+        details = describe(failure).sentence;
+        texts.fileWasRestored = true;
+    } catch (...) {
+        texts.title = "Writing stopped — original file was restored";
+        texts.message = "Something went wrong while updating " + name + ". The original file was restored unchanged.";
+        details = "An unknown error was thrown.";
+        texts.fileWasRestored = true;
+    }
+    texts.technicalDetails = TMDBRedaction::sanitiseText(details, std::nullopt);
+    return texts;
+}
+
+void TessaryModel::recordSavingFailure(const std::shared_ptr<SavingBatch>& batch, const std::exception_ptr& error) {
+    const WriteFailureTexts texts = writeFailureTexts(error, batch->turn.name);
+    const bool recorded = modifyItem(batch->turn.id, [&](QueuedFileItem& file) {
+        file.status = QueuedFileStatus::failed;
+        file.writeProgress = 0;
+        file.writeStageText = std::nullopt;
+        file.errorTitle = texts.title;
+        file.errorMessage = texts.message;
+        file.errorTechnicalDetails = texts.technicalDetails;
+        file.fileWasRestored = texts.fileWasRestored;
+    });
+    afterSavingOutcome(batch, recorded);
+}
+
+void TessaryModel::afterSavingOutcome(const std::shared_ptr<SavingBatch>& batch, bool recorded) {
+    if (recorded) {
+        batch->doneWeight += batch->turn.weight;
+        setBatchProgress(std::min(batch->doneWeight / batch->totalWeight, 1.0));
+    }
+    ++batch->position;
+    nextSavingFile(batch);
+}
+
+void TessaryModel::endSavingBatch(const std::shared_ptr<SavingBatch>& batch) {
+    if (savingBatch_ != batch) {
+        return;
+    }
+    setWritingBatch(false);
+    setStoppingBatch(false);
+    isStoppingForQuit_ = false;
+    batchCurrentFileName_ = std::nullopt;
+    batchWaitingCount_ = 0;
+    setBatchStatusText({});
+    setBatchDetailText({});
+    savingBatch_ = nullptr;
+    emit batchStateChanged();
+    // Those waiting for the batch run after its end, each once.
+    for (auto& waiter : std::exchange(batch->endWaiters, {})) {
+        QMetaObject::invokeMethod(this, std::move(waiter), Qt::QueuedConnection);
+    }
+}
+
+} // namespace tessary

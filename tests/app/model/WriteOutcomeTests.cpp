@@ -1,0 +1,197 @@
+#include "SavingTestSupport.hpp"
+
+#include "EBML/MatroskaError.hpp"
+#include "Tagging/TagExecutionError.hpp"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "TMDB/TMDBRedaction.hpp"
+
+// What one file's save leaves on the queued file and in the recently saved list.
+namespace tessary {
+namespace {
+
+using namespace ModelTestSupport;
+using namespace SavingTestSupport;
+
+TEST(WriteOutcome, FailureTextsByWhatTheSaveThrew) {
+    const std::string secret = "https://api.themoviedb.org/3/x?api_key=0123456789abcdef";
+    struct Case {
+        std::exception_ptr error;
+        TessaryModel::WriteFailureTexts expected;
+    };
+    const auto lost = MatroskaError::rollbackFailed("The write failed.", "volume gone " + secret);
+    const auto notMKV = MatroskaError::notMatroska("no EBML header");
+    const std::vector<Case> cases{
+        {std::make_exception_ptr(lost),
+         {"Writing stopped — the file isn't restored yet",
+          "Tessary lost touch with Film.mkv partway through and couldn't put it back yet. Its backup is kept on this "
+          "computer, and Tessary will restore the file when it can reach it again. Its video and audio weren't "
+          "touched.",
+          TMDBRedaction::sanitiseText(lost.technicalDetails(), std::nullopt), false}},
+        {std::make_exception_ptr(MatroskaError::rolledBack("The file changed while it was written.", "guard " + secret)),
+         {"Writing stopped — original file was restored",
+          "The file changed while it was written. Tessary restored the original file from its recovery backup and "
+          "verified it unchanged.",
+          "guard https://api.themoviedb.org/3/x?api_key=[redacted]", true}},
+        {std::make_exception_ptr(notMKV),
+         {"Writing stopped — original file wasn't changed", notMKV.errorDescription(), notMKV.technicalDetails(),
+          true}},
+        {std::make_exception_ptr(TagExecutionError::sidecarsStopped("/media/Film.mkv", "The folder is read-only.")),
+         {"Tags saved — sidecar files stopped",
+          "Film.mkv has its new tags. Writing its NFO and pictures beside it stopped partway; those already there "
+          "are unchanged or updated.",
+          "The folder is read-only.", false}},
+        {std::make_exception_ptr(std::runtime_error("bad_alloc somewhere Bearer abc.def")),
+         {"Writing stopped — original file was restored",
+          "Something went wrong while updating Film.mkv. The original file was restored unchanged.",
+          "bad_alloc somewhere Bearer [redacted]", true}},
+        {std::make_exception_ptr(42),
+         {"Writing stopped — original file was restored",
+          "Something went wrong while updating Film.mkv. The original file was restored unchanged.",
+          "An unknown error was thrown.", true}},
+    };
+    for (const Case& c : cases) {
+        const auto texts = TessaryModel::writeFailureTexts(c.error, "Film.mkv");
+        EXPECT_EQ(texts.title, c.expected.title);
+        EXPECT_EQ(texts.message, c.expected.message);
+        EXPECT_EQ(texts.technicalDetails, c.expected.technicalDetails);
+        EXPECT_EQ(texts.fileWasRestored, c.expected.fileWasRestored) << texts.title;
+        EXPECT_EQ(texts.technicalDetails.find("0123456789abcdef"), std::string::npos);
+    }
+}
+
+TEST(WriteOutcome, SummaryOfASave) {
+    const auto result = [](double seconds, std::size_t written, std::size_t skipped, std::size_t notRemoved) {
+        SidecarWriteReport report;
+        report.writtenURLs.assign(written, "/media/w.jpg");
+        report.skippedExistingURLs.assign(skipped, "/media/s.jpg");
+        report.notRemovedURLs.assign(notRemoved, "/media/n.jpg");
+        return TagExecutionResult{.mkvResult = {.outputURL = "/media/Film.mkv", .durationSeconds = seconds},
+                                  .sidecarReport = report};
+    };
+    const std::vector<std::pair<TagExecutionResult, std::string>> cases{
+        {result(12.34, 3, 1, 0), "Done in 12.3 s · In file · 3 sidecar files saved; 1 existing file left as it was"},
+        {result(12.34, 0, 0, 0), "Done in 12.3 s · In file"},
+        {result(12.34, 3, 0, 1), "Done in 12.3 s · In file · 3 sidecar files saved · 1 old file couldn't be removed"},
+        {result(12.34, 0, 0, 2), "Done in 12.3 s · In file · 2 old files couldn't be removed"},
+        {result(0.04, 1, 0, 0), "Done in 0.0 s · In file · 1 sidecar file saved"},
+    };
+    for (const auto& [saved, summary] : cases) {
+        EXPECT_EQ(TessaryModel::finishedSummary(saved), summary);
+    }
+}
+
+class WriteOutcomeInModel : public ::testing::Test {
+protected:
+    SavingHarness harness;
+    TessaryModel& model = *harness.model;
+    ScriptedSavingServices& services = *harness.services;
+};
+
+TEST_F(WriteOutcomeInModel, ASaveRecordsItsFiguresAndKeepsTheReadBackOnlyInPlace) {
+    for (const SaveMode mode : {SaveMode::inPlace, SaveMode::newCopy}) {
+        SCOPED_TRACE(rawValue(mode));
+        model.settings().setSaveMode(mode);
+        QueuedFileItem file = readyFile("/media/Film.mkv", weighing(10));
+        file.chapterImport = ChapterImport{.chapters = {}, .sourceFileName = "Film.txt", .mode = ChapterImportMode::replace};
+        file.chapterNameEdits = {{0, "Opening"}};
+        const UUID id = harness.add(file);
+        const auto revision = model.savedSidecarsRevision();
+        const std::filesystem::path output = mode == SaveMode::inPlace ? "/media/Film.mkv" : "/media/Film (tagged).mkv";
+        SidecarWriteReport report;
+        report.writtenURLs = {"/media/poster.jpg", "/media/fanart.jpg"};
+        report.skippedExistingURLs = {"/media/Film.nfo"};
+        services.script([&](const MediaMetadata&, const TagExecutionRequest&) {
+            return TagExecutionResult{
+                .mkvResult = {.outputURL = output, .durationSeconds = 2.5, .parsedAfterWrite = weighing(20)},
+                .sidecarReport = report};
+        });
+        model.tagItem(id);
+        ASSERT_TRUE(harness.batchEnds());
+
+        const QueuedFileItem& saved = harness.item(id);
+        EXPECT_EQ(saved.status, QueuedFileStatus::finished);
+        EXPECT_EQ(saved.writeProgress, 1.0);
+        EXPECT_FALSE(saved.writeStageText);
+        EXPECT_EQ(saved.outputURL, output);
+        EXPECT_EQ(saved.writeDuration, 2.5);
+        EXPECT_EQ(saved.writtenSidecarCount, 2);
+        EXPECT_EQ(saved.skippedSidecarCount, 1);
+        EXPECT_EQ(saved.parsedMKV->fileSize, mode == SaveMode::inPlace ? 20u : 10u);
+        EXPECT_FALSE(saved.chapterImport);
+        EXPECT_TRUE(saved.chapterNameEdits.empty());
+        EXPECT_EQ(model.savedSidecarsRevision(), revision + 1);
+        ASSERT_FALSE(model.finished().empty());
+        const FinishedTagRecord& record = model.finished().front();
+        EXPECT_EQ(record.fileName, output.filename().string());
+        EXPECT_EQ(record.outputURL, output);
+        EXPECT_EQ(record.durationSeconds, 2.5);
+        EXPECT_EQ(record.summary, "Done in 2.5 s · In file · 2 sidecar files saved; 1 existing file left as it was");
+    }
+    // Newest first.
+    ASSERT_EQ(model.finished().size(), 2u);
+    EXPECT_EQ(model.finished()[0].fileName, "Film (tagged).mkv");
+}
+
+TEST_F(WriteOutcomeInModel, WithoutAReadBackTheWrittenFileIsReadAgain) {
+    // A real file to read again, and one whose reading fails: it keeps its old structure.
+    const auto copy = harness.folder / "Real.mkv";
+    std::filesystem::copy_file(TestData::path("mkvmerge-full.mkv"), copy);
+    const UUID real = harness.add(readyFile(copy, weighing(1)));
+    const UUID missing = harness.add(readyFile(harness.folder / "Missing.mkv", weighing(7)));
+    services.script(succeeding());
+    services.script(succeeding());
+    model.tagAllReady();
+    ASSERT_TRUE(harness.batchEnds());
+    EXPECT_EQ(harness.item(real).parsedMKV->fileSize, std::filesystem::file_size(copy));
+    EXPECT_EQ(harness.item(missing).status, QueuedFileStatus::finished);
+    EXPECT_EQ(harness.item(missing).parsedMKV->fileSize, 7u);
+    EXPECT_EQ(model.finished().size(), 2u);
+}
+
+TEST_F(WriteOutcomeInModel, EditsThatReachAFileBeingWrittenKeepItReady) {
+    // A chapter file dropped, a segment switched off, a synopsis changed: the
+    // file on disk lacks them, so the file stays ready with its import.
+    const std::vector<std::function<void(const UUID&)>> edits{
+        [&](const UUID& id) { model.importChapters(TestData::path("chapters/four-utf8.txt"), id); },
+        [&](const UUID& id) { model.setSkipSegment(SkipKind::intro, false, id); },
+        [&](const UUID& id) { model.updateMetadata(id, MetadataFieldKey::summary, [](MediaMetadata& metadata) {
+                                  metadata.item.summary = "Edited while saving";
+                              }); },
+        [&](const UUID& id) { model.setChapterName("Later", 1, id); },
+    };
+    const MatroskaFile chaptered = MatroskaParser::parse(TestData::path("ffmpeg-chapters.mkv"), ClusterScan::automatic);
+    for (std::size_t index = 0; index < edits.size(); ++index) {
+        SCOPED_TRACE(index);
+        QueuedFileItem file = readyFile("/media/Film.mkv", chaptered);
+        file.skipSegments = std::vector{SkipSegment{.kind = SkipKind::intro, .startMs = 0, .endMs = 1000, .match = "exact", .confidence = 1, .source = "SkipDB", .include = true}};
+        const UUID id = harness.add(file);
+        services.writeGate.close();
+        services.script(succeeding());
+        model.tagItem(id);
+        ASSERT_TRUE(waitUntil([&] { return services.writeGate.waiting() == 1; }));
+        edits[index](id);
+        const QueuedFileItem edited = harness.item(id);
+        ASSERT_TRUE(edited.chapterImport || !edited.chapterNameEdits.empty() || edited.metadata.item.summary ||
+                    !edited.skipSegments->front().include);
+        EXPECT_EQ(edited.status, QueuedFileStatus::writing);
+        services.writeGate.open();
+        ASSERT_TRUE(harness.batchEnds());
+        const QueuedFileItem& after = harness.item(id);
+        EXPECT_EQ(after.status, QueuedFileStatus::ready);
+        EXPECT_EQ(after.chapterImport, edited.chapterImport);
+        EXPECT_EQ(after.chapterNameEdits, edited.chapterNameEdits);
+        EXPECT_EQ(after.skipSegments, edited.skipSegments);
+        EXPECT_EQ(after.metadata, edited.metadata);
+        // The save itself is recorded as usual.
+        EXPECT_EQ(after.outputURL, "/media/Film.mkv");
+        EXPECT_EQ(model.finished().size(), index + 1);
+        model.removeItem(id);
+    }
+}
+
+} // namespace
+} // namespace tessary
