@@ -166,6 +166,9 @@ TEST_F(SkipModel, TwoCallsForOneQuestionMakeOneLookupAndBothReturnAfterTheWriteB
 TEST_F(SkipModel, AForcedCallStartsASecondLookupAndBothWriteBackInTheOrderTheyEnd) {
     const UUID id = add(heat());
     auto plain = lookUp(id, false);
+    // Each lookup reaches the runner from a worker of its own: wait for the
+    // first so that the forced one is the second call.
+    ASSERT_TRUE(calls(1));
     auto forced = lookUp(id, true);
     ASSERT_TRUE(calls(2));
     EXPECT_TRUE(runner->call(1).force);
