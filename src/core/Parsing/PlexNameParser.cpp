@@ -137,8 +137,11 @@ MediaMetadata parse(const fs::path& path, LocalFolderCache* folders) {
 
 std::pair<MediaMetadata, SavedFileMetadata> parseWithSaved(
     const fs::path& path, const std::function<SavedFileMetadata(MediaMetadata&)>& merging, LocalFolderCache* folders) {
-    MediaMetadata metadata = parse(path, folders);
+    return overlaySaved(parse(path, folders), merging);
+}
 
+std::pair<MediaMetadata, SavedFileMetadata> overlaySaved(
+    MediaMetadata metadata, const std::function<SavedFileMetadata(MediaMetadata&)>& merging) {
     // Every kind outside the film family belongs to a season.
     std::optional<SeasonMetadata> nameSeason;
     if (!metadata.isFilmFamily()) nameSeason = metadata.season;
