@@ -123,6 +123,7 @@ std::size_t TessaryModel::addDiscoveredMKVs(const std::vector<std::filesystem::p
     auto run = std::make_shared<ReadRun>();
     run->folders = std::make_shared<LocalFolderCache>(std::make_shared<LocalFileAccessGateway>());
     items_.reserve(items_.size() + urls.size());
+    run->firstGuesses.reserve(urls.size());
     for (const auto& url : urls) {
         if (!queued.insert(FileIdentity::lexicalPath(url)).second) {
             continue;

@@ -131,8 +131,8 @@ MediaMetadata parse(const fs::path& path, LocalFolderCache* folders) {
     if (const auto found = folderCategories.find(Text::lowercased(parentName)); found != folderCategories.end()) {
         return parseFromExtraFolder(stem, found->second, grandParent, folders);
     }
-    if (auto episode = tryParseTV(stem, parentName, grandParentName)) return std::move(*episode);
-    return parseFilm(stem, parentName);
+    if (auto episode = tryParseTV(stem, parentName, grandParentName, folders)) return std::move(*episode);
+    return parseFilm(stem, parentName, folders);
 }
 
 std::pair<MediaMetadata, SavedFileMetadata> parseWithSaved(
