@@ -68,8 +68,12 @@ struct Case {
 };
 
 void expectParses(const std::vector<Case>& cases) {
+    // One cache for the whole table, as for a drop: what it remembers of one name
+    // must not answer for another.
+    LocalFolderCache folders(std::make_shared<LocalFileAccessGateway>());
     for (const auto& c : cases) {
         EXPECT_EQ(parse(c.path), c.expected) << c.path;
+        EXPECT_EQ(parse(c.path, &folders), c.expected) << c.path << " (with a shared cache)";
     }
 }
 

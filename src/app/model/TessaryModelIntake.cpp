@@ -58,12 +58,13 @@ struct TessaryModel::ReadOutcome {
 };
 
 // The files of one drop, read in order by one worker, with the drop's folder
-// cache. The worker reads only the ids, urls and folders, fixed before it
+// cache. The worker reads only the ids, urls and first guesses, fixed before it
 // starts, and gone and pending under the lock; the rest belongs to the main thread.
 struct TessaryModel::ReadRun {
     std::vector<UUID> ids;
     std::vector<std::filesystem::path> urls;
     std::vector<std::size_t> places; // where each file was queued
+    std::vector<MediaMetadata> firstGuesses; // read from the names on the main thread, not again
     std::shared_ptr<LocalFolderCache> folders;
     std::mutex mutex;
     std::set<UUID> gone; // files of the drop that left the queue before their turn
@@ -76,11 +77,10 @@ struct TessaryModel::ReadRun {
 
 TessaryModel::ReadOutcome TessaryModel::readFile(const ReadRun& run, std::size_t index) {
     const std::filesystem::path& url = run.urls[index];
-    LocalFolderCache* folders = run.folders.get();
     ReadOutcome outcome;
     try {
         auto file = MatroskaParser::parse(url, ClusterScan::automatic);
-        auto [metadata, saved] = PlexNameParser::parseWithSaved(url, file, folders);
+        auto [metadata, saved] = PlexNameParser::overlaySaved(run.firstGuesses[index], file);
         outcome.metadata = std::move(metadata);
         outcome.saved = std::move(saved);
         outcome.file = std::move(file);
@@ -123,15 +123,21 @@ std::size_t TessaryModel::addDiscoveredMKVs(const std::vector<std::filesystem::p
     auto run = std::make_shared<ReadRun>();
     run->folders = std::make_shared<LocalFolderCache>(std::make_shared<LocalFileAccessGateway>());
     items_.reserve(items_.size() + urls.size());
+    run->firstGuesses.reserve(urls.size());
     for (const auto& url : urls) {
         if (!queued.insert(FileIdentity::lexicalPath(url)).second) {
             continue;
         }
-        auto item = QueuedFileItem::added(url, PlexNameParser::parse(url, run->folders.get()));
+        MediaMetadata firstGuess = PlexNameParser::parse(url, run->folders.get());
+        run->firstGuesses.push_back(firstGuess);
+        run->places.push_back(items_.size());
+        const QueuedFileItem& item = items_.emplace_back(QueuedFileItem::added(url, std::move(firstGuess)));
         run->ids.push_back(item.id);
         run->urls.push_back(url);
-        run->places.push_back(items_.size());
-        modifyItems([&](std::vector<QueuedFileItem>& items) { items.push_back(std::move(item)); });
+    }
+    // The whole drop appears at once: one change, not one per file.
+    if (!run->ids.empty()) {
+        emit itemsChanged();
     }
     const bool selectionValid =
         selectedID_ && std::ranges::find(items_, *selectedID_, &QueuedFileItem::id) != items_.end();

@@ -131,14 +131,17 @@ MediaMetadata parse(const fs::path& path, LocalFolderCache* folders) {
     if (const auto found = folderCategories.find(Text::lowercased(parentName)); found != folderCategories.end()) {
         return parseFromExtraFolder(stem, found->second, grandParent, folders);
     }
-    if (auto episode = tryParseTV(stem, parentName, grandParentName)) return std::move(*episode);
-    return parseFilm(stem, parentName);
+    if (auto episode = tryParseTV(stem, parentName, grandParentName, folders)) return std::move(*episode);
+    return parseFilm(stem, parentName, folders);
 }
 
 std::pair<MediaMetadata, SavedFileMetadata> parseWithSaved(
     const fs::path& path, const std::function<SavedFileMetadata(MediaMetadata&)>& merging, LocalFolderCache* folders) {
-    MediaMetadata metadata = parse(path, folders);
+    return overlaySaved(parse(path, folders), merging);
+}
 
+std::pair<MediaMetadata, SavedFileMetadata> overlaySaved(
+    MediaMetadata metadata, const std::function<SavedFileMetadata(MediaMetadata&)>& merging) {
     // Every kind outside the film family belongs to a season.
     std::optional<SeasonMetadata> nameSeason;
     if (!metadata.isFilmFamily()) nameSeason = metadata.season;

@@ -88,6 +88,17 @@ struct TrailingExtraSuffix {
         path, [&merging](MediaMetadata& metadata) { return mergeExisting(merging, metadata); }, folders);
 }
 
+// The second half of parseWithSaved, for a parse of the names already made (with
+// the same folder cache): the file's own tags overlaid on it.
+[[nodiscard]] std::pair<MediaMetadata, SavedFileMetadata> overlaySaved(
+    MediaMetadata fromNames, const std::function<SavedFileMetadata(MediaMetadata&)>& merging);
+
+[[nodiscard]] inline std::pair<MediaMetadata, SavedFileMetadata> overlaySaved(MediaMetadata fromNames,
+                                                                              const MatroskaFile& merging) {
+    return overlaySaved(std::move(fromNames),
+                        [&merging](MediaMetadata& metadata) { return mergeExisting(merging, metadata); });
+}
+
 [[nodiscard]] inline MediaMetadata parse(const std::filesystem::path& path, const MatroskaFile& merging,
                                          LocalFolderCache* folders = nullptr) {
     return parseWithSaved(path, merging, folders).first;

@@ -6,7 +6,7 @@
 namespace tessary::PlexNameParser::detail {
 
 std::optional<MediaMetadata> tryParseTV(std::string_view fileStem, std::string_view parentName,
-                                        std::string_view grandParentName) {
+                                        std::string_view grandParentName, LocalFolderCache* folders) {
     // The lazy optional prefix lets a name start with the code itself; S and E in either case.
     // Further episode markers right after the code ("E02", "-E02", "-02": a file
     // holding several episodes) belong to the code, so the title is what follows them.
@@ -24,11 +24,11 @@ std::optional<MediaMetadata> tryParseTV(std::string_view fileStem, std::string_v
 
     // Below a season folder the show folder is the one above it. The season
     // folder's own number is not used: the file's code decides.
-    const bool inSeasonFolder = parseSeasonFolderNumber(parentName).has_value();
+    const bool inSeasonFolder = cachedSeasonFolderNumber(parentName, folders).has_value();
     const std::string_view showFolderName = inSeasonFolder ? grandParentName : parentName;
 
-    const NameTokens folderTokens = extractTokens(showFolderName);
-    const NameTokens fileTokens = extractTokens(showPart);
+    const NameTokens folderTokens = cachedTokens(showFolderName, folders);
+    const NameTokens fileTokens = cachedTokens(showPart, folders);
 
     std::string showTitle;
     std::optional<std::int64_t> showYear;
@@ -47,7 +47,7 @@ std::optional<MediaMetadata> tryParseTV(std::string_view fileStem, std::string_v
         showIDs = mergeIDs(fileTokens.ids, folderTokens.ids);
     }
 
-    const NameTokens episodeTokens = extractTokens(episodePart);
+    const NameTokens episodeTokens = cachedTokens(episodePart, folders);
     const std::string& episodeTitle = episodeTokens.title;
     // Identifiers in an episode's names belong to the series.
     ExternalIDs ids = mergeIDs(episodeTokens.ids, showIDs);

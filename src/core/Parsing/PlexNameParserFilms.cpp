@@ -142,9 +142,9 @@ ExternalIDs mergeIDs(const ExternalIDs& primary, const ExternalIDs& fallback) {
     return result;
 }
 
-MediaMetadata parseFilm(std::string_view fileStem, std::string_view parentName) {
-    const NameTokens folderTokens = extractTokens(parentName);
-    const NameTokens fileTokens = extractTokens(fileStem);
+MediaMetadata parseFilm(std::string_view fileStem, std::string_view parentName, LocalFolderCache* folders) {
+    const NameTokens folderTokens = cachedTokens(parentName, folders);
+    const NameTokens fileTokens = cachedTokens(fileStem, folders);
 
     ExternalIDs ids = mergeIDs(fileTokens.ids, folderTokens.ids);
     const auto year = fileTokens.year ? fileTokens.year : folderTokens.year;

@@ -24,6 +24,21 @@ std::optional<std::int64_t> parseSeasonFolderNumber(std::string_view name) {
     return decimal(match->group(1).value_or(""));
 }
 
+namespace detail {
+
+NameTokens cachedTokens(std::string_view text, LocalFolderCache* folders) {
+    if (folders == nullptr) return extractTokens(text);
+    return folders->value<NameTokens>("name tokens:" + std::string(text), [&] { return extractTokens(text); });
+}
+
+std::optional<std::int64_t> cachedSeasonFolderNumber(std::string_view name, LocalFolderCache* folders) {
+    if (folders == nullptr) return parseSeasonFolderNumber(name);
+    return folders->value<std::optional<std::int64_t>>("season folder number:" + std::string(name),
+                                                       [&] { return parseSeasonFolderNumber(name); });
+}
+
+} // namespace detail
+
 bool isShowFolder(const std::filesystem::path& folder, LocalFolderCache* folders) {
     const std::string parentName =
         Text::lowercased(Text::trimmingWhitespace(Text::nfc(lastPathComponent(deletingLastPathComponent(folder)))));

@@ -33,10 +33,16 @@ namespace tessary::PlexNameParser::detail {
 [[nodiscard]] ExternalIDs mergeIDs(const ExternalIDs& primary, const ExternalIDs& fallback);
 [[nodiscard]] bool isAlternateCutLabel(std::string_view label);
 
-[[nodiscard]] MediaMetadata parseFilm(std::string_view fileStem, std::string_view parentName);
+// extractTokens and parseSeasonFolderNumber, memoised in the batch's cache when
+// there is one: the files of a folder share its names and often their show part.
+[[nodiscard]] NameTokens cachedTokens(std::string_view text, LocalFolderCache* folders);
+[[nodiscard]] std::optional<std::int64_t> cachedSeasonFolderNumber(std::string_view name, LocalFolderCache* folders);
+
+[[nodiscard]] MediaMetadata parseFilm(std::string_view fileStem, std::string_view parentName,
+                                      LocalFolderCache* folders);
 [[nodiscard]] MediaMetadata parseFromExtraFolder(std::string_view fileStem, ExtraCategory folderCategory,
                                                  const std::filesystem::path& ownerFolder, LocalFolderCache* folders);
 [[nodiscard]] std::optional<MediaMetadata> tryParseTV(std::string_view fileStem, std::string_view parentName,
-                                                      std::string_view grandParentName);
+                                                      std::string_view grandParentName, LocalFolderCache* folders);
 
 } // namespace tessary::PlexNameParser::detail
