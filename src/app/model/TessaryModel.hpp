@@ -234,7 +234,6 @@ public:
     }
 
     // --- Adding and reading files, lookups of queued files, hand-chosen matches, shared choices
-    // (section: intake)
     // Queues the MKV files among dropped or opened files and folders, reads them
     // one at a time and, when the preferences ask, looks them up; returns at once.
     // A drop that adds nothing leaves its reason in dropNotice.
@@ -264,7 +263,6 @@ public:
     void acceptSuggestedMatch(const UUID& id, std::function<void()> done = {});
 
     // --- Preferences, list order, intake notices, write progress texts
-    // (section: preferences)
     // The notice of an add that added nothing: nothing it held was an MKV file,
     // or every MKV file found (foundMKVs, queued ones included) is queued already.
     // singleIsFolder: exactly one item was handed in and it is a folder.
@@ -276,7 +274,6 @@ public:
     [[nodiscard]] static std::optional<std::string> formatByteProgress(std::uint64_t done, std::uint64_t total);
 
     // --- Chapter import and chapter names, skip-marker lookups per file
-    // (section: chapters)
     // The open panels, supplied by the windows; without one nothing is shown.
     void setFilePicker(std::shared_ptr<FilePicker> picker);
 
@@ -321,7 +318,6 @@ public:
     }
 
     // --- Plex servers and tokens, the Plex picture-send queue
-    // (section: plex)
     // The Plex tab: the add-server card's fields, each configured server's last
     // check text, the last network search and the add card's last problem.
     [[nodiscard]] const std::string& plexAddressDraft() const noexcept { return plexAddressDraft_; }
@@ -386,7 +382,6 @@ public:
     [[nodiscard]] std::size_t plexWindowSendCount() const noexcept { return plexWindowSends_.size(); }
 
     // --- The batch write, write outcomes, write previews
-    // (section: saving)
     // Saves every ready file in one batch; nothing while a batch is writing.
     void tagAllReady();
     // Saves one file ("Save This File", "Try Again"); nothing while a batch is writing.
@@ -459,7 +454,6 @@ public:
     [[nodiscard]] const std::set<UUID>& previewsWanted() const noexcept { return previewsWanted_; }
 
     // --- Edits of queued files: details, shared texts, kind, cast, artwork by scope
-    // (section: editing)
     // Which synopsis shared by the queued episodes of a series an edit sets.
     enum class SharedSummaryLevel { series, season };
     using ArtworkPickerTargetScope = tessary::ArtworkPickerTargetScope;
@@ -546,7 +540,6 @@ private:
                                                    const std::string& trimmed, bool saving, std::stop_token stop);
     void applyKeyTest(const std::string& trimmed, const TMDBKey& key, bool saving, const KeyTestOutcome& outcome);
 
-    // Private members of the section intake.
     struct ReadRun;
     struct ReadOutcome;
     struct MatchRun;
@@ -568,9 +561,7 @@ private:
     // The run of the last toolbar or inspector lookup.
     std::optional<std::stop_source> lookupStop_;
 
-    // Private members of the section preferences.
 
-    // Private members of the section chapters.
     // The chapters after import, with what the list and the tidy read of them,
     // kept for the inputs they were made from: the inspector asks for rows and
     // tidy places of one file on every redraw.
@@ -593,7 +584,6 @@ private:
     std::map<UUID, SkipLookupInFlight> skipLookupInFlight_;
     mutable std::optional<ChapterMemo> chapterMemo_;
 
-    // Private members of the section plex.
     struct PlexDrain;
     struct PlexSendWorker;
     struct PlexKeyringTurns;
@@ -651,7 +641,6 @@ private:
     // token stores its sends read.
     std::shared_ptr<PlexSendWorker> plexSendWorker_;
 
-    // Private members of the section saving.
     struct SavingBatch;
     struct SavingOutcome;
     // The hooks of the batch into the other parts of the model.
@@ -693,7 +682,6 @@ private:
     std::set<UUID> previewsBuilding_;
     std::set<UUID> previewsWanted_;
 
-    // Private members of the section editing.
     void updateMetadataAt(std::size_t index, std::optional<MetadataFieldKey> key,
                           const std::function<void(MediaMetadata&)>& change);
     [[nodiscard]] std::optional<std::size_t> editingIndexOf(const UUID& id) const;
