@@ -637,7 +637,7 @@ private:
     std::optional<UUID> plexSendQueueID_;
     std::int64_t plexInFlight_ = 0;
     std::map<UUID, std::function<void()>> plexWindowSends_;
-    // Last of the section's members, so that it is stopped and joined before the
+    // Last of the Plex members, so that it is stopped and joined before the
     // token stores its sends read.
     std::shared_ptr<PlexSendWorker> plexSendWorker_;
 
