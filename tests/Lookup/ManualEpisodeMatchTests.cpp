@@ -213,9 +213,9 @@ TEST(ManualEpisodeMatch, PicturesOnlyWhenAsked) {
     EXPECT_EQ(asked, (std::vector<std::string>{"pp77_1.jpg", "sb77.jpg", "sp77.jpg", still}));
 }
 
-// A batch of films, episodes, a rescued episode and extras over the live
-// transport, every request answered by the server on 127.0.0.1; then the
-// rescue's suggestion confirmed by hand.
+// A batch of films, episodes, an episode found among the Specials and extras
+// over the live transport, every request answered by the server on 127.0.0.1;
+// then the Specials suggestion confirmed by hand.
 TEST(LookupEndToEnd, MixedBatchThenTheSpecialsSuggestionConfirmed) {
     BatchHarness h;
     showWithSeasons(h);
@@ -223,14 +223,14 @@ TEST(LookupEndToEnd, MixedBatchThenTheSpecialsSuggestionConfirmed) {
     const auto film = queued(h.scratch.write("Films/Heat {tmdb-11}/Heat {tmdb-11}.mkv"));
     const auto filmExtra = queued(h.scratch.write("Films/Heat {tmdb-11}/Featurettes/Making Of-featurette.mkv"));
     const auto episode = fileOfShow(h, "Show - S01E05.mkv");
-    const auto rescued = fileOfShow(h, "Show - S01E13 - Christmas Special.mkv");
+    const auto inSpecials = fileOfShow(h, "Show - S01E13 - Christmas Special.mkv");
     const auto tvVideo = h.scratch.write("TV/Show {tmdb-77}/Season 1/Set Tour-behindthescenes.mkv");
     auto tvMetadata = PlexNameParser::parse(tvVideo);
     tvMetadata.kind = MediaKind::extra(ExtraScope::episode, ExtraCategory::behindTheScenes,
                                        ParentRef{.title = "", .seasonNumber = 1, .episodeNumber = 5});
     const auto tvExtra = queuedWith(tvVideo, tvMetadata);
 
-    const auto results = h.run({tvExtra, film, rescued, filmExtra, episode});
+    const auto results = h.run({tvExtra, film, inSpecials, filmExtra, episode});
     ASSERT_EQ(results.size(), 5U);
     EXPECT_EQ(results[0].status.asExtra()->parentTitle, "Episode 5");
     EXPECT_EQ(results[0].metadata.artwork.landscape, results[4].metadata.artwork.landscape);
@@ -242,7 +242,7 @@ TEST(LookupEndToEnd, MixedBatchThenTheSpecialsSuggestionConfirmed) {
 
     LocalArtworkFinder finder(std::make_shared<LocalFileAccessGateway>());
     const auto confirmed = h.matcher.applyManualEpisodeMatch(
-        suggestion->suggestedTMDBID, *suggestion->suggestedSeasonNumber, *suggestion->suggestedEpisodeNumber, rescued,
+        suggestion->suggestedTMDBID, *suggestion->suggestedSeasonNumber, *suggestion->suggestedEpisodeNumber, inSpecials,
         "en-US", "US", true, &finder);
     const auto& info = matchInfo(confirmed);
     EXPECT_EQ(info.seasonNumber, 0);

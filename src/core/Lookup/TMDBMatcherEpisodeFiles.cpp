@@ -202,9 +202,9 @@ const TMDBSeasonDetail* TMDBMatcherBatch::specialsOf(const TMDBSeriesDetail& ser
                                                      settings_.bypassCache, stop_);
         return &seasonDetails_.emplace(key, std::move(specials)).first->second;
     } catch (const std::exception&) {
-        // The rescue is a courtesy: whatever keeps it from TMDB, a stop included,
-        // leaves the file needing a match, and the next file asks again. A stop
-        // ends the batch at its next test.
+        // The Specials suggestion is a courtesy: whatever keeps it from TMDB, a
+        // stop included, leaves the file needing a match, and the next file asks
+        // again. A stop ends the batch at its next test.
         return nullptr;
     }
 }

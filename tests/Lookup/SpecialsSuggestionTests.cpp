@@ -29,7 +29,7 @@ void showWithSpecials(BatchHarness& h) {
     h.season(77, 0, {{2, "Christmas Special"}, {5, "Christmas special!"}, {8, "Finale (Part 2)"}});
 }
 
-TEST(SpecialsRescue, ReasonsAndSuggestions) {
+TEST(SpecialsSuggestion, ReasonsAndSuggestions) {
     BatchHarness h;
     showWithSpecials(h);
     const auto unnumberedVideo = h.scratch.write("TV/Show {tmdb-77}/Season 1/Show - S01E01 - Christmas Special.mkv");
@@ -83,13 +83,13 @@ TEST(SpecialsRescue, ReasonsAndSuggestions) {
         EXPECT_EQ(check->previewSeason->seasonNumber, 0);
         EXPECT_TRUE(check->candidates.empty());
     }
-    // One Specials request serves every rescue and the Specials file itself.
+    // One Specials request serves every suggestion and the Specials file itself.
     EXPECT_EQ(h.count("tv/77/season/0"), 1U);
     EXPECT_EQ(h.count("tv/77/season/3"), 1U);
     EXPECT_TRUE(h.pictureRequests().empty());
 }
 
-TEST(SpecialsRescue, UntitledFileAsksNothingMore) {
+TEST(SpecialsSuggestion, UntitledFileAsksNothingMore) {
     BatchHarness h;
     showWithSpecials(h);
     const auto results = h.run({fileOfShow(h, "Season 1", "Show - S01E13.mkv")});
@@ -99,8 +99,8 @@ TEST(SpecialsRescue, UntitledFileAsksNothingMore) {
 }
 
 // A Specials request that fails is not remembered; one that arrives without
-// episodes is, and rescues nothing.
-TEST(SpecialsRescue, FailedSpecialsAskedAgainEmptyOnesKept) {
+// episodes is, and suggests nothing.
+TEST(SpecialsSuggestion, FailedSpecialsAskedAgainEmptyOnesKept) {
     for (const bool fails : {true, false}) {
         SCOPED_TRACE(fails);
         BatchHarness h;
@@ -122,7 +122,7 @@ TEST(SpecialsRescue, FailedSpecialsAskedAgainEmptyOnesKept) {
     }
 }
 
-TEST(SpecialsRescue, SeasonRequestFailingOtherwiseEndsTheBatch) {
+TEST(SpecialsSuggestion, SeasonRequestFailingOtherwiseEndsTheBatch) {
     BatchHarness h;
     showWithSpecials(h);
     h.always("2", ScriptedAnswer{.closeWithoutReply = true});
