@@ -1,6 +1,6 @@
 #include "BenchFiles.hpp"
+#include "ModelBench.hpp"
 
-#include "Credentials/InMemoryKeyStore.hpp"
 #include "Matroska/MatroskaParser.hpp"
 #include "model/TessaryModel.hpp"
 
@@ -23,14 +23,6 @@ using namespace tessary;
 namespace fs = std::filesystem;
 
 constexpr int fileCount = 40;
-
-QCoreApplication& application() {
-    static int argc = 1;
-    static char name[] = "TessaryBench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
 
 struct Sample {
     BenchFiles::TemporaryFolder folder;
@@ -63,22 +55,14 @@ std::vector<fs::path> copies(const fs::path& under) {
 }
 
 std::unique_ptr<TessaryModel> makeModel(const fs::path& folder) {
-    TessaryModelSetup setup;
-    setup.configDirectory = folder / "config";
-    setup.dataDirectory = folder / "data";
-    setup.cacheDirectory = folder / "cache";
-    setup.tmdbKeyStore = std::make_shared<InMemoryKeyStore>();
-    setup.plexTokenStore = [](const std::string&) { return std::make_unique<InMemoryKeyStore>(); };
-    setup.builtInKey = std::optional<TMDBKey>{};
-    setup.mountTable = (folder / "none").string();
-    auto model = std::make_unique<TessaryModel>(setup);
+    auto model = std::make_unique<TessaryModel>(ModelBench::setupIn(folder));
     model->settings().setLookUpSkipMarkers(false);
     model->settings().setSaveMode(SaveMode::inPlace);
     return model;
 }
 
 void batchWriteOf40(benchmark::State& state) {
-    application();
+    (void)ModelBench::application();
     BenchFiles::TemporaryFolder folder;
     auto model = makeModel(folder.path());
     while (model->runningWorkCount() > 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
@@ -109,7 +93,7 @@ void batchWriteOf40(benchmark::State& state) {
 BENCHMARK(batchWriteOf40)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void taggingServiceLoopOf40(benchmark::State& state) {
-    application();
+    (void)ModelBench::application();
     BenchFiles::TemporaryFolder folder;
     auto model = makeModel(folder.path());
     const TagWriteOptions options = model->settings().writeOptions();

@@ -84,7 +84,17 @@ void chapterImportApplied(benchmark::State& state) {
 }
 BENCHMARK(chapterImportApplied)->Unit(benchmark::kMicrosecond);
 
-// The three queries of one redraw. Each iteration shows another file than the
+// The three queries the chapter and skip-timing cards make on each redraw.
+void redraw(TessaryModel& model, const QueuedFileItem& item) {
+    auto rows = model.editableChapters(item);
+    auto places = model.chaptersToTidy(item);
+    auto key = model.skipLookupKey(item);
+    benchmark::DoNotOptimize(rows);
+    benchmark::DoNotOptimize(places);
+    benchmark::DoNotOptimize(key);
+}
+
+// One redraw per iteration. Each iteration shows another file than the
 // one before (two alternate, with different imports), so every iteration is a
 // first call for its file.
 void chapterCardsFirstRedraw(benchmark::State& state) {
@@ -94,12 +104,7 @@ void chapterCardsFirstRedraw(benchmark::State& state) {
     std::size_t turn = 0;
     for (auto _ : state) {
         const QueuedFileItem& item = model.items()[turn++ % 2];
-        auto rows = model.editableChapters(item);
-        auto places = model.chaptersToTidy(item);
-        auto key = model.skipLookupKey(item);
-        benchmark::DoNotOptimize(rows);
-        benchmark::DoNotOptimize(places);
-        benchmark::DoNotOptimize(key);
+        redraw(model, item);
     }
 }
 BENCHMARK(chapterCardsFirstRedraw)->Unit(benchmark::kMicrosecond);
@@ -111,12 +116,7 @@ void chapterCardsRedrawAgain(benchmark::State& state) {
     model.setItems({fileWithImport("Blue")});
     for (auto _ : state) {
         const QueuedFileItem& item = model.items().front();
-        auto rows = model.editableChapters(item);
-        auto places = model.chaptersToTidy(item);
-        auto key = model.skipLookupKey(item);
-        benchmark::DoNotOptimize(rows);
-        benchmark::DoNotOptimize(places);
-        benchmark::DoNotOptimize(key);
+        redraw(model, item);
     }
 }
 BENCHMARK(chapterCardsRedrawAgain)->Unit(benchmark::kMicrosecond);

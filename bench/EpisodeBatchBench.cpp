@@ -1,13 +1,9 @@
 #include "BenchFiles.hpp"
+#include "LiveTMDB.hpp"
 #include "Lookup/LookupFileInput.hpp"
 #include "Lookup/TMDBMatcher.hpp"
-#include "Network/CurlTransport.hpp"
 #include "Parsing/PlexNameParser.hpp"
 #include "Platform/WebAddress.hpp"
-#include "TMDB/TMDBCache.hpp"
-#include "TMDB/TMDBClient.hpp"
-#include "TMDB/TMDBKey.hpp"
-#include "TMDB/TMDBRateLimiter.hpp"
 #include "support/FakeServer.hpp"
 
 #include <benchmark/benchmark.h>
@@ -80,13 +76,8 @@ struct Setup {
             }
         }
     }
-    BenchFiles::TemporaryFolder cacheFolder;
     FakeServer server;
-    CurlTransport transport;
-    TMDBCache cache{cacheFolder.path() / "cache"};
-    TMDBRateLimiter limiter{4, 20, 1.0};
-    TMDBClient client{transport, cache, limiter, TMDBKey::parse("0123456789abcdef0123456789abcdef"), false, true, 0,
-                      TMDBClientOptions{.apiBaseURL = server.url("/3/"), .imageBaseURL = server.url("/t/p/")}};
+    BenchFiles::LiveTMDB tmdb{server};
 };
 
 // Each season's episodes spread over the show's folders, so that the folders'
@@ -128,8 +119,8 @@ double boundSeconds(const std::vector<LoggedRequest>& requests, const fs::path& 
         for (int i = 0; i < 64; ++i) {
             workers.emplace_back([&] {
                 for (std::size_t at = next++; at < addresses.size(); at = next++) {
-                    (void)setup.limiter.withPermit({}, [&] {
-                        return setup.transport.send(HTTPRequest{.url = addresses[at]}, {});
+                    (void)setup.tmdb.limiter.withPermit({}, [&] {
+                        return setup.tmdb.transport.send(HTTPRequest{.url = addresses[at]}, {});
                     });
                 }
             });
@@ -149,7 +140,7 @@ void lookupBatchOf1000Episodes(benchmark::State& state) {
     std::size_t requestCount = 0;
     for (auto _ : state) {
         Setup setup(answers, pictures);
-        TMDBMatcher matcher(setup.client);
+        TMDBMatcher matcher(setup.tmdb.client);
         const auto start = std::chrono::steady_clock::now();
         const auto results = matcher.lookupBatch(inputs, "en-US", "US", true, false);
         const double seconds = secondsSince(start);

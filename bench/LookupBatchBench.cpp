@@ -1,11 +1,7 @@
+#include "LiveTMDB.hpp"
 #include "Lookup/LookupFileInput.hpp"
 #include "Lookup/TMDBMatcher.hpp"
-#include "Network/CurlTransport.hpp"
 #include "Parsing/PlexNameParser.hpp"
-#include "TMDB/TMDBCache.hpp"
-#include "TMDB/TMDBClient.hpp"
-#include "TMDB/TMDBKey.hpp"
-#include "TMDB/TMDBRateLimiter.hpp"
 #include "support/FakeServer.hpp"
 
 #include <benchmark/benchmark.h>
@@ -17,7 +13,6 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -37,25 +32,6 @@ constexpr int folderCount = 100;
 constexpr int filmsPerFolder = 5;
 constexpr int filmCount = folderCount * filmsPerFolder;
 
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        std::string pattern = (fs::temp_directory_path() / "tessary-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::system_error(errno, std::generic_category(), "mkdtemp");
-        path_ = pattern;
-    }
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-    [[nodiscard]] const fs::path& path() const noexcept { return path_; }
-
-private:
-    fs::path path_;
-};
-
 std::int64_t filmID(int index) { return 1000 + index; }
 
 // The recorded film answers, one per film, with a poster each.
@@ -73,13 +49,8 @@ void writeAnswers(const fs::path& folder) {
 struct Setup {
     explicit Setup(const fs::path& root) : answers(root / "answers") {}
     fs::path answers;
-    TemporaryFolder cacheFolder;
     FakeServer server{FakeServerOptions{.fixtures = answers, .apiKey = {}, .bearerToken = {}, .responder = {}}};
-    CurlTransport transport;
-    TMDBCache cache{cacheFolder.path() / "cache"};
-    TMDBRateLimiter limiter{4, 20, 1.0};
-    TMDBClient client{transport, cache, limiter, TMDBKey::parse("0123456789abcdef0123456789abcdef"), false, true, 0,
-                      TMDBClientOptions{.apiBaseURL = server.url("/3/"), .imageBaseURL = server.url("/t/p/")}};
+    BenchFiles::LiveTMDB tmdb{server};
 };
 
 std::vector<LookupFileInput> makeInputs(const fs::path& library) {
@@ -105,21 +76,21 @@ double boundSeconds(const fs::path& root) {
     {
         std::vector<std::jthread> threads;
         for (int i = 0; i < filmCount; ++i) {
-            threads.emplace_back([&setup, i] { (void)setup.client.fetchMovie(filmID(i), "en-US", true, {}); });
+            threads.emplace_back([&setup, i] { (void)setup.tmdb.client.fetchMovie(filmID(i), "en-US", true, {}); });
         }
     }
     return secondsSince(start);
 }
 
 void lookupBatchOf500Films(benchmark::State& state) {
-    TemporaryFolder root;
+    BenchFiles::TemporaryFolder root;
     writeAnswers(root.path() / "answers");
     const auto inputs = makeInputs(root.path() / "library");
     double total = 0;
     double bound = 0;
     for (auto _ : state) {
         Setup setup(root.path());
-        TMDBMatcher matcher(setup.client);
+        TMDBMatcher matcher(setup.tmdb.client);
         const auto start = std::chrono::steady_clock::now();
         const auto results = matcher.lookupBatch(inputs, "en-US", "US", false, false);
         const double seconds = secondsSince(start);

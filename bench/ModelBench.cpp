@@ -18,6 +18,7 @@ TessaryModelSetup setupIn(const std::filesystem::path& folder) {
     setup.dataDirectory = folder / "data";
     setup.cacheDirectory = folder / "cache";
     setup.tmdbKeyStore = std::make_shared<InMemoryKeyStore>();
+    setup.plexTokenStore = [](const std::string&) { return std::make_unique<InMemoryKeyStore>(); };
     setup.builtInKey = std::optional<TMDBKey>{};
     setup.mountTable = (folder / "none").string();
     return setup;

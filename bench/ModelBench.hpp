@@ -11,7 +11,7 @@ namespace tessary::ModelBench {
 // The one Qt application of the benchmark program, made on first use.
 QCoreApplication& application();
 
-// A model's setup whose folders lie in the given folder, with keys in memory,
+// A model's setup whose folders lie in the given folder, with keys and tokens in memory,
 // no built-in key and no mount table, so that nothing reaches the user's own.
 [[nodiscard]] TessaryModelSetup setupIn(const std::filesystem::path& folder);
 

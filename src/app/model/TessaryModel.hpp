@@ -1,14 +1,29 @@
 #pragma once
 
+#include "model/ArtworkPickerTargetScope.hpp"
 #include "model/BackgroundWork.hpp"
+#include "model/EditableChapterRow.hpp"
+#include "model/FilePicker.hpp"
+#include "model/LookupEngine.hpp"
+#include "model/MetadataEdit.hpp"
 #include "model/ModelRecords.hpp"
 #include "model/QueuedFileItem.hpp"
+#include "model/SavingServices.hpp"
+#include "model/SkipLookupRunner.hpp"
+#include "model/SystemLocale.hpp"
 #include "model/TessarySettings.hpp"
 
+#include "Chapters/ChapterImporter.hpp"
 #include "Credentials/KeyStore.hpp"
 #include "Lookup/TMDBMatcher.hpp"
+#include "Matroska/TagReading.hpp"
+#include "Model/TagWriteProgress.hpp"
 #include "Network/HTTPTransport.hpp"
 #include "Platform/VolumeRoot.hpp"
+#include "Plex/PlexDiscovery.hpp"
+#include "Plex/PlexFoundServer.hpp"
+#include "Plex/PlexLibrary.hpp"
+#include "Skip/SkipChapterPlanner.hpp"
 #include "SkipDB/SkipDBClient.hpp"
 #include "SkipDB/SkipMarkerLookup.hpp"
 #include "TMDB/TMDBCache.hpp"
@@ -17,38 +32,22 @@
 #include "TMDB/TMDBRateLimiter.hpp"
 #include "Tagging/TagWritePreview.hpp"
 #include "Tagging/TaggingService.hpp"
-#include "model/EditableChapterRow.hpp"
-#include "model/FilePicker.hpp"
-#include "model/SkipLookupRunner.hpp"
-#include "Chapters/ChapterImporter.hpp"
-#include "Skip/SkipChapterPlanner.hpp"
-#include "model/LookupEngine.hpp"
-#include "Matroska/TagReading.hpp"
 
 #include <QObject>
 #include <QSettings>
 
+#include <chrono>
+#include <deque>
 #include <expected>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
+#include <stop_token>
 #include <string>
 #include <vector>
-#include "model/ArtworkPickerTargetScope.hpp"
-#include "model/MetadataEdit.hpp"
-#include "Model/TagWriteProgress.hpp"
-#include "model/SystemLocale.hpp"
-#include "Plex/PlexDiscovery.hpp"
-#include "Plex/PlexFoundServer.hpp"
-#include "Plex/PlexLibrary.hpp"
-#include <chrono>
-#include <deque>
-#include <stop_token>
-#include "model/SavingServices.hpp"
-#include <chrono>
-#include <set>
 
 namespace tessary {
 
