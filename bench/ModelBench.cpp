@@ -2,13 +2,17 @@
 
 #include "Credentials/InMemoryKeyStore.hpp"
 
+#include <QApplication>
+
 namespace tessary::ModelBench {
 
 QCoreApplication& application() {
     static int argc = 1;
     static char name[] = "TessaryBench";
     static char* argv[] = {name, nullptr};
-    static QCoreApplication instance(argc, argv);
+    // A QApplication, offscreen, so the windows' benchmarks share the one instance.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication instance(argc, argv);
     return instance;
 }
 
