@@ -23,6 +23,17 @@ struct SceneContext {
     // after the time-out.
     bool waitUntil(const std::function<bool()>& condition,
                    std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+
+    // Keeps what the scene's widget relies on (a model, its folders, a fake server) until
+    // the widget is gone; returns a reference to it.
+    template <class Value>
+    Value& hold(std::shared_ptr<Value> value) {
+        held.push_back(value);
+        return *value;
+    }
+
+    // Released after the widget, last held first.
+    std::vector<std::shared_ptr<void>> held;
 };
 
 struct SceneOptions {

@@ -93,7 +93,12 @@ int renderAll(const QString& folder, const QStringList& filters) {
             widget->resize(scene.options.size.isEmpty() ? widget->sizeHint() : scene.options.size);
             widget->show();
             settle();
-            if (!widget->grab().save(file)) {
+            const bool saved = widget->grab().save(file);
+            widget.reset();
+            while (!context.held.empty()) {
+                context.held.pop_back();
+            }
+            if (!saved) {
                 std::fprintf(stderr, "TessaryScreenshots: cannot write %s\n", qPrintable(file));
                 ++failures;
                 continue;
