@@ -1,5 +1,6 @@
 #include "widgets/design/AppearanceService.hpp"
 
+#include "widgets/design/Palette.hpp"
 #include "widgets/design/Tokens.hpp"
 
 #include <QDBusConnection>
@@ -44,10 +45,7 @@ std::optional<std::uint32_t> unsignedValue(const QVariant& variant) {
 AppearanceService::AppearanceService(QObject* parent) : QObject(parent) {}
 
 void AppearanceService::start() {
-    // The palette the platform gave, before ours replaces it.
-    const QPalette palette = QGuiApplication::palette();
-    desktop_.paletteIsDark = paletteIsDark(palette.color(QPalette::Window).lightness(),
-                                           palette.color(QPalette::WindowText).lightness());
+    desktop_.paletteIsDark = platformPaletteIsDark();
     apply();
 
     QDBusConnection bus = QDBusConnection::sessionBus();
@@ -55,7 +53,7 @@ void AppearanceService::start() {
         return;
     }
     bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
-                SLOT(settingChanged(QString, QString, QDBusVariant)));
+                SLOT(settingChanged(QDBusMessage)));
     readSetting(colorSchemeKey);
     readSetting(contrastKey);
 }
@@ -75,9 +73,15 @@ void AppearanceService::readSetting(const QString& key) {
     });
 }
 
-void AppearanceService::settingChanged(const QString& nameSpace, const QString& key, const QDBusVariant& value) {
+void AppearanceService::settingChanged(const QDBusMessage& message) {
+    const QVariantList arguments = message.arguments();
+    if (arguments.size() != 3) {
+        return;
+    }
+    const QString nameSpace = arguments[0].toString();
+    const QString key = arguments[1].toString();
     if (nameSpace == appearanceNamespace && (key == colorSchemeKey || key == contrastKey)) {
-        store(key, unsignedValue(value.variant()));
+        store(key, unsignedValue(arguments[2]));
     }
 }
 

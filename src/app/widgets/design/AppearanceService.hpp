@@ -2,12 +2,11 @@
 
 #include "presenters/design/ColourTokens.hpp"
 
+#include <QDBusMessage>
 #include <QObject>
 #include <QString>
 
 #include <optional>
-
-class QDBusVariant;
 
 namespace tessary::design {
 
@@ -32,7 +31,9 @@ signals:
     void appearanceChanged();
 
 private slots:
-    void settingChanged(const QString& nameSpace, const QString& key, const QDBusVariant& value);
+    // SettingChanged(namespace, key, value); taken whole, so that a portal sending other
+    // arguments is ignored rather than refused.
+    void settingChanged(const QDBusMessage& message);
 
 private:
     void readSetting(const QString& key);

@@ -44,7 +44,24 @@ QPalette tokenPalette(std::optional<Appearance> appearance) {
     return palette;
 }
 
+namespace {
+
+std::optional<bool> platformDark;
+
+bool isDark(const QPalette& palette) {
+    return paletteIsDark(palette.color(QPalette::Window).lightness(), palette.color(QPalette::WindowText).lightness());
+}
+
+} // namespace
+
+bool platformPaletteIsDark() {
+    return platformDark.value_or(isDark(QGuiApplication::palette()));
+}
+
 void installDesign() {
+    if (!platformDark) {
+        platformDark = isDark(QGuiApplication::palette());
+    }
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setFont(font(13));
     applyAppearance(currentAppearance());

@@ -16,4 +16,7 @@ namespace tessary::design {
 // appearance as the service reports it. Call once, after the QApplication exists.
 void installDesign();
 
+// Whether the palette the platform gave (before installDesign replaced it) is dark.
+[[nodiscard]] bool platformPaletteIsDark();
+
 } // namespace tessary::design
