@@ -33,8 +33,20 @@ QString resourcePath(const QString& name) {
 // whole should it ever grow past its bound.
 constexpr qsizetype cacheBound = 1024;
 
-QHash<QString, QPixmap>& cache() {
-    static QHash<QString, QPixmap> pixmaps;
+struct SymbolKey {
+    QString name;
+    QRgb colour = 0;
+    int pixels = 0;
+    double ratio = 1.0;
+    friend bool operator==(const SymbolKey&, const SymbolKey&) = default;
+};
+
+size_t qHash(const SymbolKey& key, size_t seed = 0) noexcept {
+    return qHashMulti(seed, key.name, key.colour, key.pixels, key.ratio);
+}
+
+QHash<SymbolKey, QPixmap>& cache() {
+    static QHash<SymbolKey, QPixmap> pixmaps;
     return pixmaps;
 }
 
@@ -48,8 +60,7 @@ bool hasSymbol(const QString& name) {
 QPixmap symbol(const QString& name, const QColor& colour, double size, double devicePixelRatio) {
     ensureResources();
     const int pixels = std::max(1, static_cast<int>(std::lround(size * devicePixelRatio)));
-    const QString key = name + QLatin1Char('|') + QString::number(colour.rgba(), 16) + QLatin1Char('|') +
-                        QString::number(pixels) + QLatin1Char('|') + QString::number(devicePixelRatio);
+    const SymbolKey key{name, colour.rgba(), pixels, devicePixelRatio};
     auto& pixmaps = cache();
     if (const auto found = pixmaps.constFind(key); found != pixmaps.constEnd()) {
         return *found;
