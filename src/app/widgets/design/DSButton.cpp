@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tessary::design {
@@ -118,7 +119,7 @@ void DSButton::paintButton(QPainter& painter) const {
 
     const QColor labelColour = look.label ? colour(*look.label) : QColor(Qt::white);
     const QFont labelFont = this->labelFont();
-    const double width = labelWidth();
+    const double width = std::min(labelWidth(), shape.width() - 2 * buttonHorizontalPadding);
     double x = shape.center().x() - width / 2;
     if (!symbol_.isEmpty()) {
         const double size = symbolSizeFor(pixelSizeOf(labelFont));
@@ -126,9 +127,13 @@ void DSButton::paintButton(QPainter& painter) const {
         painter.drawPixmap(QRectF(x, shape.center().y() - size / 2, size, size), pixmap, QRectF(pixmap.rect()));
         x += size + (text().isEmpty() ? 0 : symbolGap);
     }
+    // Narrower than its title (a layout squeezed it): the title ends in an ellipsis.
+    const double textWidth = shape.right() - buttonHorizontalPadding - x;
+    const QString shown = QFontMetricsF(labelFont).elidedText(text(), Qt::ElideRight, std::max(0.0, textWidth));
     painter.setFont(labelFont);
     painter.setPen(labelColour);
-    painter.drawText(QRectF(x, 0, shape.right() - x, shape.height()), Qt::AlignLeft | Qt::AlignVCenter, text());
+    painter.drawText(QRectF(x, 0, std::max(0.0, textWidth) + 1, shape.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     shown);
 }
 
 void DSButton::keyPressEvent(QKeyEvent* event) {
