@@ -4,6 +4,7 @@
 #include "widgets/design/Tokens.hpp"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QStyleFactory>
 
 namespace tessary::design {

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace tessary::design {
 
 namespace {
