@@ -1,4 +1,5 @@
 #include "presenters/media/ArtworkCard.hpp"
+#include "presenters/picker/ArtworkPickerTabs.hpp"
 
 #include <gtest/gtest.h>
 
@@ -261,6 +262,31 @@ TEST(MediaArtworkCard, SlotRowButtonsFollowTheFileAndItsKind) {
     const auto view = ArtworkCard::slotView(backdrop, show, true);
     EXPECT_FALSE(view.setBadge || view.accentBorder);
     EXPECT_EQ(view.secondLine, "Drop an image here");
+}
+
+TEST(MediaArtworkCard, EverySlotsTabIsAmongItsFilesPickerTabsWithTheSameSlotAndLevel) {
+    using TabScope = ArtworkPickerSheet::SlotTab::TabScope;
+    const auto level = [](ArtworkPickerTargetScope::Level value) {
+        switch (value) {
+        case ArtworkPickerTargetScope::Level::item: return TabScope::item;
+        case ArtworkPickerTargetScope::Level::series: return TabScope::series;
+        case ArtworkPickerTargetScope::Level::season: return TabScope::season;
+        }
+        return TabScope::item;
+    };
+    for (const auto& kind : {MediaKind::film(), MediaKind::film("Director's Cut"), MediaKind::episode(),
+                             MediaKind::tvAlternateCut("Cut"), MediaKind::extra(ExtraScope::film, ExtraCategory::scene),
+                             MediaKind::extra(ExtraScope::series, ExtraCategory::interview)}) {
+        const auto item = fileOfKind(kind);
+        const auto& tabs = ArtworkPickerSheet::tabsFor(item);
+        for (const auto& slot : ArtworkCard::slots(item, false, true)) {
+            const auto tab = std::find_if(tabs.begin(), tabs.end(),
+                                          [&](const auto& candidate) { return candidate.id == slot.pickerTabID; });
+            ASSERT_NE(tab, tabs.end()) << slot.pickerTabID << " for " << kind.displayName();
+            EXPECT_EQ(tab->slot, slot.slot) << slot.pickerTabID;
+            EXPECT_EQ(tab->scope, level(slot.scope.level)) << slot.pickerTabID;
+        }
+    }
 }
 
 } // namespace
