@@ -62,7 +62,7 @@ const Slot& slotNamed(const std::vector<Slot>& slots, const std::string& tab) {
 
 TEST(MediaArtworkCard, SlotsOfEachKindInTheCardsOrderWithTheirCaptions) {
     const auto film = fileOfKind(MediaKind::film("Director's Cut", "Extended"));
-    EXPECT_EQ(rows(ArtworkCard::slots(film, false, false)),
+    EXPECT_EQ(rows(ArtworkCard::slotsFor(film, false, false)),
               (std::vector<Row>{
                   {"poster", "Poster", "In file (cover.jpg + small copy) & sidecars", K::poster, S::item(K::poster),
                    ThumbAspect::portrait},
@@ -75,11 +75,11 @@ TEST(MediaArtworkCard, SlotsOfEachKindInTheCardsOrderWithTheirCaptions) {
                   {"square", "Square Background", "Sidecar square.jpg \u00B7 Plex phones and tablets", K::square,
                    S::item(K::square), ThumbAspect::square},
               }));
-    const auto named = ArtworkCard::slots(film, true, false);
+    const auto named = ArtworkCard::slotsFor(film, true, false);
     EXPECT_EQ(named[1].subtitle, "In file (cover_land.jpg) & -landscape.jpg");
     EXPECT_EQ(named[3].subtitle, "Transparent PNG \u00B7 In file & -clearlogo.png");
 
-    EXPECT_EQ(rows(ArtworkCard::slots(episode(4), false, false)),
+    EXPECT_EQ(rows(ArtworkCard::slotsFor(episode(4), false, false)),
               (std::vector<Row>{
                   {"still", "Episode Still", "In file (cover_land.jpg + small copy) & 2 sidecars", K::landscape,
                    S::item(K::landscape), ThumbAspect::landscape},
@@ -106,7 +106,7 @@ TEST(MediaArtworkCard, SlotsOfEachKindInTheCardsOrderWithTheirCaptions) {
     for (const auto& kind : {MediaKind::tvAlternateCut("Original Broadcast"),
                              MediaKind::extra(ExtraScope::film, ExtraCategory::trailer),
                              MediaKind::extra(ExtraScope::season, ExtraCategory::featurette)}) {
-        EXPECT_EQ(rows(ArtworkCard::slots(fileOfKind(kind), false, false)), std::vector<Row>{still});
+        EXPECT_EQ(rows(ArtworkCard::slotsFor(fileOfKind(kind), false, false)), std::vector<Row>{still});
     }
     EXPECT_EQ(ArtworkCard::trailingNote(ArtworkCard::kindGroup(film.metadata.kind)),
               "Drop an image or pick from TMDB \u00B7 Small copy added last for VLC");
@@ -125,7 +125,7 @@ TEST(MediaArtworkCard, EpisodeSlotsTakeFolderPicturesBeforeTheirOwnAndFallBackIn
     item.metadata.artwork.fanart = picture("own-fanart.jpg");
     item.metadata.artwork.landscape = picture("still.jpg");
     {
-        const auto slots = ArtworkCard::slots(item, false, false);
+        const auto slots = ArtworkCard::slotsFor(item, false, false);
         EXPECT_EQ(slotNamed(slots, "series-poster").asset, &*item.metadata.artwork.poster);
         EXPECT_EQ(slotNamed(slots, "season-poster").asset, &*item.metadata.artwork.poster);
         const auto& seasonFanart = slotNamed(slots, "season-fanart");
@@ -139,7 +139,7 @@ TEST(MediaArtworkCard, EpisodeSlotsTakeFolderPicturesBeforeTheirOwnAndFallBackIn
     }
     item.metadata.artwork.seriesArt = FolderArtworkBundle{.poster = picture("series-poster.jpg"),
                                                           .fanart = picture("series-fanart.jpg")};
-    const auto slots = ArtworkCard::slots(item, false, false);
+    const auto slots = ArtworkCard::slotsFor(item, false, false);
     EXPECT_EQ(slotNamed(slots, "series-poster").asset, &*item.metadata.artwork.seriesArt->poster);
     EXPECT_EQ(slotNamed(slots, "season-poster").asset, &*item.metadata.artwork.poster);
     EXPECT_EQ(slotNamed(slots, "season-fanart").fallback, &*item.metadata.artwork.seriesArt->fanart);
@@ -149,10 +149,10 @@ TEST(MediaArtworkCard, EpisodeSlotsTakeFolderPicturesBeforeTheirOwnAndFallBackIn
 TEST(MediaArtworkCard, FilmSquareFallsBackToTheBackdropOnlyWithTheOptionalPictures) {
     auto film = fileOfKind(MediaKind::film());
     film.metadata.artwork.fanart = picture("fanart.jpg", 3840, 2160);
-    const auto on = slotNamed(ArtworkCard::slots(film, false, true), "square");
+    const auto on = slotNamed(ArtworkCard::slotsFor(film, false, true), "square");
     EXPECT_EQ(on.fallback, &*film.metadata.artwork.fanart);
     EXPECT_EQ(ArtworkCard::slotView(on, film, true).secondLine, "2000 \u00D7 2000 \u00B7 Centre of the backdrop");
-    const auto off = slotNamed(ArtworkCard::slots(film, false, false), "square");
+    const auto off = slotNamed(ArtworkCard::slotsFor(film, false, false), "square");
     EXPECT_EQ(off.fallback, nullptr);
     EXPECT_EQ(ArtworkCard::slotView(off, matched(film), true).secondLine, "Plex keeps its own until you choose one");
 }
@@ -240,7 +240,7 @@ TEST(MediaArtworkCard, SizeAndFallbackLines) {
 TEST(MediaArtworkCard, SlotRowButtonsFollowTheFileAndItsKind) {
     auto film = matched(fileOfKind(MediaKind::film()));
     film.metadata.artwork.poster = picture("p.jpg", 1000, 1500);
-    const auto slot = ArtworkCard::slots(film, false, false).front();
+    const auto slot = ArtworkCard::slotsFor(film, false, false).front();
     const auto ready = ArtworkCard::slotView(slot, film, true);
     EXPECT_TRUE(ready.setBadge && ready.accentBorder && ready.removeShown && ready.tmdbShown && ready.tmdbEnabled);
     EXPECT_EQ(ready.tmdbAccessibleName, "Choose Poster from TMDB");
@@ -252,12 +252,12 @@ TEST(MediaArtworkCard, SlotRowButtonsFollowTheFileAndItsKind) {
     EXPECT_FALSE(writing.chooseEnabled || writing.tmdbEnabled || writing.removeShown || writing.acceptsDrops);
 
     const auto extra = matched(fileOfKind(MediaKind::extra(ExtraScope::film, ExtraCategory::trailer)));
-    EXPECT_FALSE(ArtworkCard::slotView(ArtworkCard::slots(extra, false, false).front(), extra, true).tmdbShown);
+    EXPECT_FALSE(ArtworkCard::slotView(ArtworkCard::slotsFor(extra, false, false).front(), extra, true).tmdbShown);
 
     // A fallback without a note shows the picture but the empty text.
     auto show = episode();
     show.metadata.artwork.landscape = picture("still.jpg");
-    auto backdrop = slotNamed(ArtworkCard::slots(show, false, false), "episode-backdrop");
+    auto backdrop = slotNamed(ArtworkCard::slotsFor(show, false, false), "episode-backdrop");
     backdrop.fallbackNote.reset();
     const auto view = ArtworkCard::slotView(backdrop, show, true);
     EXPECT_FALSE(view.setBadge || view.accentBorder);
@@ -279,7 +279,7 @@ TEST(MediaArtworkCard, EverySlotsTabIsAmongItsFilesPickerTabsWithTheSameSlotAndL
                              MediaKind::extra(ExtraScope::series, ExtraCategory::interview)}) {
         const auto item = fileOfKind(kind);
         const auto& tabs = ArtworkPickerSheet::tabsFor(item);
-        for (const auto& slot : ArtworkCard::slots(item, false, true)) {
+        for (const auto& slot : ArtworkCard::slotsFor(item, false, true)) {
             const auto tab = std::find_if(tabs.begin(), tabs.end(),
                                           [&](const auto& candidate) { return candidate.id == slot.pickerTabID; });
             ASSERT_NE(tab, tabs.end()) << slot.pickerTabID << " for " << kind.displayName();

@@ -78,7 +78,7 @@ std::string seasonFilePrefix(const QueuedFileItem& item) {
     return text;
 }
 
-std::vector<Slot> slots(const QueuedFileItem& item, bool videoNamed, bool optionalSquareArt) {
+std::vector<Slot> slotsFor(const QueuedFileItem& item, bool videoNamed, bool optionalSquareArt) {
     using K = ArtworkSlotKind;
     using S = ArtworkPickerTargetScope;
     const ArtworkSet& art = item.metadata.artwork;

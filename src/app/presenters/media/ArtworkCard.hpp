@@ -52,7 +52,7 @@ struct Slot {
 // The slots of the file's kind, in the card's order. videoNamed: the film's
 // sidecars carry the video's name; optionalSquareArt: the preference that lets
 // the film's square fall back to its backdrop.
-[[nodiscard]] std::vector<Slot> slots(const QueuedFileItem& item, bool videoNamed, bool optionalSquareArt);
+[[nodiscard]] std::vector<Slot> slotsFor(const QueuedFileItem& item, bool videoNamed, bool optionalSquareArt);
 
 // Whether the file can pick its pictures from TMDB.
 [[nodiscard]] bool hasTMDBMatchForArtwork(const QueuedFileItem& item);
