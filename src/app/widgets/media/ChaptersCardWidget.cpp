@@ -1,0 +1,446 @@
+#include "widgets/media/ChaptersCardWidget.hpp"
+
+#include "model/TessaryModel.hpp"
+
+#include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tessary {
+
+namespace {
+
+using MediaStandIn::setShown;
+using MediaStandIn::setText;
+using MediaStandIn::token;
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+void setColour(QWidget* widget, const QColor& colour) {
+    QPalette palette = widget->palette();
+    if (palette.color(QPalette::WindowText) != colour) {
+        palette.setColor(QPalette::WindowText, colour);
+        palette.setColor(QPalette::Text, colour);
+        widget->setPalette(palette);
+    }
+}
+
+QLabel* note(QWidget* parent, const char* name = nullptr) {
+    auto* label = new QLabel(parent);
+    if (name) {
+        label->setObjectName(QString::fromLatin1(name));
+    }
+    label->setFont(MediaStandIn::fontOf(11.5));
+    label->setWordWrap(true);
+    setColour(label, token("text2", parent));
+    return label;
+}
+
+QToolButton* iconButton(QWidget* parent, const char* name, const QString& glyph, const QString& tooltip,
+                        const QString& accessibleName) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setText(glyph);
+    button->setToolTip(tooltip);
+    button->setAccessibleName(accessibleName);
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->setFixedHeight(24);
+    return button;
+}
+
+// The rounded box behind a name field: its fill and border tell a changed name.
+class FieldBox final : public QWidget {
+public:
+    using QWidget::QWidget;
+    void setState(bool edited, bool accent) {
+        if (edited != edited_ || accent != accent_) {
+            edited_ = edited;
+            accent_ = accent;
+            update();
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+        painter.fillPath(shape, token(edited_ ? "accentBg" : "controlBg", this));
+        painter.setPen(QPen(token(accent_ ? "accentLine2" : "line", this), 1));
+        painter.drawPath(shape);
+    }
+
+private:
+    bool edited_ = false;
+    bool accent_ = false;
+};
+
+// The 5-point dot of a changed name.
+class ChangeMark final : public QWidget {
+public:
+    explicit ChangeMark(QWidget* parent) : QWidget(parent) { setFixedSize(5, 5); }
+    void setLit(bool lit) {
+        if (lit != lit_) {
+            lit_ = lit;
+            update();
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!lit_) {
+            return;
+        }
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(token("accent", this));
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(QRectF(rect()));
+    }
+
+private:
+    bool lit_ = false;
+};
+
+// The dashed outline over the card while a file is dragged over it.
+class DropOutline final : public QWidget {
+public:
+    explicit DropOutline(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPen pen(token("accent", this), 1.5);
+        pen.setDashPattern({5.0 / 1.5, 3.0 / 1.5});
+        pen.setCapStyle(Qt::FlatCap);
+        pen.setJoinStyle(Qt::MiterJoin);
+        painter.setPen(pen);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 10, 10);
+    }
+};
+
+std::optional<std::filesystem::path> firstLocalFile(const QMimeData* data) {
+    if (!data || !data->hasUrls()) {
+        return std::nullopt;
+    }
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile()) {
+            return std::filesystem::path(url.toLocalFile().toStdString());
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+// --- Row
+
+ChapterRowWidget::ChapterRowWidget(TessaryModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    clock_ = new QLabel(this);
+    clock_->setFont(MediaStandIn::fontOf(11.5, QFont::Normal, true));
+    clock_->setFixedWidth(58);
+    setColour(clock_, token("text3", this));
+    row->addWidget(clock_);
+
+    name_ = new QLabel(this);
+    name_->setFont(MediaStandIn::fontOf(12));
+    setColour(name_, token("text2", this));
+    row->addWidget(name_, 1);
+
+    fieldBox_ = new FieldBox(this);
+    fieldBox_->setFixedHeight(24);
+    auto* boxLayout = new QHBoxLayout(fieldBox_);
+    boxLayout->setContentsMargins(8, 0, 8, 0);
+    field_ = new QLineEdit(fieldBox_);
+    field_->setFrame(false);
+    field_->setFont(MediaStandIn::fontOf(12));
+    field_->setAttribute(Qt::WA_MacShowFocusRect, true);
+    QPalette fieldColours = field_->palette();
+    fieldColours.setColor(QPalette::Base, Qt::transparent);
+    fieldColours.setColor(QPalette::Text, token("text", this));
+    fieldColours.setColor(QPalette::PlaceholderText, token("text4", this));
+    field_->setPalette(fieldColours);
+    boxLayout->addWidget(field_);
+    row->addWidget(fieldBox_, 1);
+
+    mark_ = new ChangeMark(this);
+    mark_->setObjectName(QStringLiteral("changeMark"));
+    row->addWidget(mark_);
+
+    skip_ = new QLabel(QStringLiteral("\u23ED"), this);
+    skip_->setObjectName(QStringLiteral("skipBadge"));
+    skip_->setFont(MediaStandIn::fontOf(9));
+    skip_->setToolTip(QString::fromLatin1(ChaptersCard::skipBadgeTooltip));
+    skip_->setAccessibleName(QString::fromLatin1(ChaptersCard::skipBadgeAccessibleName));
+    setColour(skip_, token("text3", this));
+    row->addWidget(skip_);
+
+    revertSlot_ = new QWidget(this);
+    revertSlot_->setFixedSize(34, 24);
+    revert_ = iconButton(revertSlot_, "revertButton", QStringLiteral("\u21B6"), {}, {});
+    revert_->setGeometry(0, 0, 34, 24);
+    row->addWidget(revertSlot_);
+
+    // Every edit goes to the model at once; the model keeps or drops it.
+    connect(field_, &QLineEdit::textEdited, this,
+            [this](const QString& text) { model_.setChapterName(text.toStdString(), id_, fileID_); });
+    connect(revert_, &QToolButton::clicked, this, [this] { model_.revertChapterName(id_, fileID_); });
+}
+
+void ChapterRowWidget::apply(const ChaptersCard::RowView& row, const UUID& fileID, bool readOnly, bool anyEdited,
+                             bool busy) {
+    if (row.id != id_) {
+        id_ = row.id;
+        const QString number = QString::number(row.id + 1);
+        setObjectName(QStringLiteral("chapterRow-") + number);
+        field_->setObjectName(QStringLiteral("chapterName-") + number);
+        field_->setAccessibleName(QStringLiteral("Chapter ") + number + QStringLiteral(" name"));
+    }
+    fileID_ = fileID;
+    setText(clock_, qs(row.clock));
+    setShown(name_, readOnly);
+    setShown(fieldBox_, !readOnly);
+    if (readOnly) {
+        setText(name_, qs(row.readOnlyName));
+    } else {
+        // The field being typed in keeps its text and cursor.
+        const QString text = qs(row.fieldText);
+        if (!field_->hasFocus() && field_->text() != text) {
+            field_->setText(text);
+        }
+        if (field_->placeholderText() != qs(row.placeholder)) {
+            field_->setPlaceholderText(qs(row.placeholder));
+        }
+        field_->setEnabled(!busy);
+        static_cast<FieldBox*>(fieldBox_)->setState(row.handEdited, row.accentBorder);
+    }
+    const bool withMarks = !readOnly && anyEdited;
+    setShown(mark_, withMarks);
+    static_cast<ChangeMark*>(mark_)->setLit(row.handEdited);
+    const QString markTip = row.handEdited ? qs(row.changeMarkTooltip) : QString();
+    if (mark_->toolTip() != markTip) {
+        mark_->setToolTip(markTip);
+        mark_->setAccessibleName(row.handEdited ? qs(row.changeMarkAccessibleName) : QString());
+    }
+    setShown(skip_, row.skipBadge);
+    setShown(revertSlot_, withMarks);
+    setShown(revert_, withMarks && row.handEdited);
+    revert_->setEnabled(!busy);
+    if (revert_->toolTip() != qs(row.revertTooltip)) {
+        revert_->setToolTip(qs(row.revertTooltip));
+        revert_->setAccessibleName(qs(row.revertAccessibleName));
+    }
+}
+
+// --- Card
+
+ChaptersCardWidget::ChaptersCardWidget(TessaryModel& model, QWidget* parent)
+    : CardFrame(QString::fromLatin1(ChaptersCard::cardTitle), QStringLiteral("\u2630"), parent), model_(model) {
+    setObjectName(QStringLiteral("chaptersCard"));
+    setAccessibleName(QString::fromLatin1(ChaptersCard::cardTitle));
+    setAcceptDrops(true);
+
+    auto* header = new QWidget(this);
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(14, 8, 14, 8);
+    headerRow->setSpacing(8);
+    status_ = note(header, "chapterStatus");
+    headerRow->addWidget(status_, 1);
+    tidy_ = iconButton(header, "tidyButton", QStringLiteral("\u2728"), {},
+                       QString::fromLatin1(ChaptersCard::tidyAccessibleName));
+    clear_ = iconButton(header, "clearImportButton", QStringLiteral("\u2715"),
+                        QString::fromLatin1(ChaptersCard::clearImportText),
+                        QString::fromLatin1(ChaptersCard::clearImportText));
+    import_ = iconButton(header, "importButton", QStringLiteral("\u2913"), QString::fromUtf8(ChaptersCard::importTooltip),
+                         QString::fromLatin1(ChaptersCard::importAccessibleName));
+    headerRow->addWidget(tidy_);
+    headerRow->addWidget(clear_);
+    headerRow->addWidget(import_);
+    content()->addWidget(header);
+
+    problem_ = note(this, "chapterProblem");
+    problem_->setContentsMargins(14, 8, 14, 8);
+    setColour(problem_, token("warning", this));
+    content()->addWidget(problem_);
+
+    fit_ = new QWidget(this);
+    fit_->setObjectName(QStringLiteral("chapterFit"));
+    auto* fitColumn = new QVBoxLayout(fit_);
+    fitColumn->setContentsMargins(14, 9, 14, 9);
+    fitColumn->setSpacing(5);
+    fitNotes_ = new QVBoxLayout();
+    fitNotes_->setSpacing(5);
+    fitColumn->addLayout(fitNotes_);
+    replace_ = new QCheckBox(QString::fromLatin1(ChaptersCard::replaceLabel), fit_);
+    replace_->setObjectName(QStringLiteral("replaceChapters"));
+    replace_->setAccessibleName(replace_->text());
+    replace_->setFont(MediaStandIn::fontOf(12));
+    fitColumn->addWidget(replace_);
+    content()->addWidget(fit_);
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("chapterList"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setMaximumHeight(260);
+    auto* listHolder = new QWidget(scroll_);
+    rowsLayout_ = new QVBoxLayout(listHolder);
+    rowsLayout_->setContentsMargins(14, 8, 14, 8);
+    rowsLayout_->setSpacing(6);
+    rowsLayout_->addStretch(1);
+    scroll_->setWidget(listHolder);
+    content()->addWidget(scroll_);
+
+    outline_ = new DropOutline(this);
+
+    connect(tidy_, &QToolButton::clicked, this, [this] {
+        if (fileID_) model_.tidyChapterNames(*fileID_);
+    });
+    connect(clear_, &QToolButton::clicked, this, [this] {
+        if (fileID_) model_.clearChapterImport(*fileID_);
+    });
+    connect(import_, &QToolButton::clicked, this, [this] {
+        if (fileID_) model_.chooseChapterFile(*fileID_);
+    });
+    connect(replace_, &QCheckBox::clicked, this, [this](bool checked) {
+        if (fileID_) model_.setChapterImportReplaces(checked, *fileID_);
+    });
+    connect(&model_, &TessaryModel::itemsChanged, this, &ChaptersCardWidget::refresh);
+}
+
+void ChaptersCardWidget::showFile(std::optional<UUID> id) {
+    fileID_ = std::move(id);
+    refresh();
+}
+
+void ChaptersCardWidget::refresh() {
+    if (!fileID_) {
+        return;
+    }
+    const auto& items = model_.items();
+    const auto found = std::ranges::find(items, *fileID_, &QueuedFileItem::id);
+    if (found == items.end()) {
+        return;
+    }
+    view_ = ChaptersCard::cardView(model_, *found);
+    const auto& view = view_;
+    setTrailingNote(qs(view.trailingNote));
+    setText(status_, qs(view.statusText));
+    setShown(tidy_, view.tidyShown);
+    if (tidy_->toolTip() != qs(view.tidyTooltip)) {
+        tidy_->setToolTip(qs(view.tidyTooltip));
+    }
+    setShown(clear_, view.clearImportShown);
+    setShown(import_, view.importShown);
+    for (auto* button : {tidy_, clear_, import_}) {
+        button->setEnabled(!view.busy);
+    }
+    setShown(problem_, view.problem.has_value());
+    if (view.problem) {
+        setText(problem_, QStringLiteral("\u26A0 ") + qs(*view.problem));
+    }
+
+    setShown(fit_, view.fit.has_value());
+    if (view.fit) {
+        std::vector<std::pair<std::string, bool>> lines; // text, is a warning
+        for (const auto& line : view.fit->notes) lines.emplace_back(line, false);
+        for (const auto& line : view.fit->warnings) lines.emplace_back(line, true);
+        while (fitLabels_.size() < lines.size()) {
+            fitLabels_.push_back(note(fit_));
+            fitNotes_->addWidget(fitLabels_.back());
+        }
+        for (std::size_t index = 0; index < fitLabels_.size(); ++index) {
+            const bool used = index < lines.size();
+            setShown(fitLabels_[index], used);
+            if (used) {
+                const auto& [text, warning] = lines[index];
+                setText(fitLabels_[index], warning ? QStringLiteral("\u26A0 ") + qs(text) : qs(text));
+                setColour(fitLabels_[index], token(warning ? "warning" : "text2", this));
+            }
+        }
+        setShown(replace_, view.fit->replaceShown);
+        if (replace_->isChecked() != view.fit->replaceChecked) {
+            replace_->setChecked(view.fit->replaceChecked);
+        }
+        replace_->setEnabled(!view.busy);
+    }
+
+    // Rows keyed by index: made as the list grows, dropped as it shrinks.
+    while (rows_.size() < view.rows.size()) {
+        auto* row = new ChapterRowWidget(model_, scroll_->widget());
+        rowsLayout_->insertWidget(static_cast<int>(rows_.size()), row);
+        rows_.push_back(row);
+    }
+    while (rows_.size() > view.rows.size()) {
+        delete rows_.back();
+        rows_.pop_back();
+    }
+    rowsLayout_->setSpacing(view.readOnly ? 3 : 6);
+    for (std::size_t index = 0; index < view.rows.size(); ++index) {
+        rows_[index]->apply(view.rows[index], *fileID_, view.readOnly, view.anyEdited, view.busy);
+    }
+    setShown(scroll_, !view.rows.empty());
+    setShown(outline_, dropTargeted_ && !view.readOnly);
+}
+
+void ChaptersCardWidget::setDropTargeted(bool targeted) {
+    dropTargeted_ = targeted;
+    outline_->raise();
+    setShown(outline_, dropTargeted_ && !view_.readOnly);
+}
+
+void ChaptersCardWidget::resizeEvent(QResizeEvent* event) {
+    CardFrame::resizeEvent(event);
+    outline_->setGeometry(rect());
+}
+
+void ChaptersCardWidget::dragEnterEvent(QDragEnterEvent* event) {
+    if (view_.readOnly || !firstLocalFile(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    // The outline shows while hovering even when the file is busy; the drop is refused then.
+    event->acceptProposedAction();
+    setDropTargeted(true);
+}
+
+void ChaptersCardWidget::dragLeaveEvent(QDragLeaveEvent* event) {
+    setDropTargeted(false);
+    CardFrame::dragLeaveEvent(event);
+}
+
+void ChaptersCardWidget::dropEvent(QDropEvent* event) {
+    setDropTargeted(false);
+    const auto file = firstLocalFile(event->mimeData());
+    if (!fileID_ || view_.busy || view_.readOnly || !file) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    std::string extension = file->extension().string();
+    if (!extension.empty()) {
+        extension.erase(0, 1);
+    }
+    if (ChaptersCard::isChapterFileExtension(extension)) {
+        model_.importChapters(*file, *fileID_);
+    }
+}
+
+} // namespace tessary

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "presenters/media/ChaptersCard.hpp"
+#include "widgets/media/MediaStandIns.hpp"
+
+#include "Platform/UUID.hpp"
+
+#include <QWidget>
+
+#include <map>
+#include <optional>
+#include <vector>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+
+namespace tessary {
+
+class TessaryModel;
+
+// One chapter: start time, name (a field, or plain text when read-only), marks
+// and the revert button.
+class ChapterRowWidget final : public QWidget {
+public:
+    ChapterRowWidget(TessaryModel& model, QWidget* parent);
+    void apply(const ChaptersCard::RowView& row, const UUID& fileID, bool readOnly, bool anyEdited, bool busy);
+    [[nodiscard]] QLineEdit* field() const noexcept { return field_; }
+    [[nodiscard]] QToolButton* revertButton() const noexcept { return revert_; }
+    [[nodiscard]] QWidget* changeMark() const noexcept { return mark_; }
+    [[nodiscard]] QLabel* nameLabel() const noexcept { return name_; }
+
+private:
+    TessaryModel& model_;
+    std::int64_t id_ = -1;
+    UUID fileID_;
+    QLabel* clock_;
+    QLabel* name_;
+    QWidget* fieldBox_;
+    QLineEdit* field_;
+    QWidget* mark_;
+    QLabel* skip_;
+    QWidget* revertSlot_;
+    QToolButton* revert_;
+};
+
+// The chapters card of the shown file.
+class ChaptersCardWidget final : public MediaStandIn::CardFrame {
+public:
+    explicit ChaptersCardWidget(TessaryModel& model, QWidget* parent = nullptr);
+    void showFile(std::optional<UUID> id);
+    void refresh();
+
+    [[nodiscard]] const ChaptersCard::CardView& view() const noexcept { return view_; }
+    [[nodiscard]] bool isDropTargeted() const noexcept { return dropTargeted_; }
+    [[nodiscard]] ChapterRowWidget* row(std::size_t index) const { return index < rows_.size() ? rows_[index] : nullptr; }
+    [[nodiscard]] std::size_t rowCount() const noexcept { return rows_.size(); }
+    [[nodiscard]] QScrollArea* list() const noexcept { return scroll_; }
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void setDropTargeted(bool targeted);
+
+    TessaryModel& model_;
+    std::optional<UUID> fileID_;
+    ChaptersCard::CardView view_{};
+    bool dropTargeted_ = false;
+    QLabel* status_;
+    QToolButton* tidy_;
+    QToolButton* clear_;
+    QToolButton* import_;
+    QLabel* problem_;
+    QWidget* fit_;
+    QVBoxLayout* fitNotes_;
+    std::vector<QLabel*> fitLabels_;
+    QCheckBox* replace_;
+    QScrollArea* scroll_;
+    QVBoxLayout* rowsLayout_;
+    std::vector<ChapterRowWidget*> rows_;
+    QWidget* outline_;
+};
+
+} // namespace tessary

@@ -1,0 +1,237 @@
+#include "widgets/media/SkipMarkersCardWidget.hpp"
+
+#include "model/TessaryModel.hpp"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tessary {
+
+namespace {
+
+using MediaStandIn::setShown;
+using MediaStandIn::setText;
+using MediaStandIn::token;
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+void setColour(QWidget* widget, const QColor& colour) {
+    QPalette palette = widget->palette();
+    if (palette.color(QPalette::WindowText) != colour) {
+        palette.setColor(QPalette::WindowText, colour);
+        widget->setPalette(palette);
+    }
+}
+
+QLabel* noteLabel(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setFont(MediaStandIn::fontOf(11.5));
+    label->setWordWrap(true);
+    setColour(label, token("text2", parent));
+    return label;
+}
+
+// A row with a rule along its bottom edge.
+class RuledRow final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(QRectF(0, height() - 1, width(), 1), token("rowLine", this));
+    }
+};
+
+} // namespace
+
+SkipSegmentRowWidget::SkipSegmentRowWidget(TessaryModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 7, 14, 7);
+    row->setSpacing(8);
+    check_ = new QCheckBox(this);
+    row->addWidget(check_, 0, Qt::AlignTop);
+    auto* column = new QVBoxLayout();
+    column->setSpacing(2);
+    auto* line = new QHBoxLayout();
+    line->setSpacing(12);
+    kindName_ = new QLabel(this);
+    kindName_->setFont(MediaStandIn::fontOf(12, QFont::Medium));
+    kindName_->setFixedWidth(140);
+    times_ = new QLabel(this);
+    times_->setFont(MediaStandIn::fontOf(12, QFont::Normal, true));
+    right_ = new QLabel(this);
+    right_->setObjectName(QStringLiteral("fitWords"));
+    right_->setFont(MediaStandIn::fontOf(11));
+    line->addWidget(kindName_);
+    line->addWidget(times_);
+    line->addStretch(1);
+    line->addSpacing(8);
+    line->addWidget(right_);
+    column->addLayout(line);
+    sentence_ = new QLabel(this);
+    sentence_->setFont(MediaStandIn::fontOf(11));
+    sentence_->setWordWrap(true);
+    column->addWidget(sentence_);
+    row->addLayout(column, 1);
+    connect(check_, &QCheckBox::clicked, this,
+            [this](bool checked) { model_.setSkipSegment(kind_, checked, fileID_); });
+}
+
+void SkipSegmentRowWidget::apply(const SkipMarkersCard::SegmentRow& row, const UUID& fileID) {
+    if (row.kind != kind_ || objectName().isEmpty()) {
+        kind_ = row.kind;
+        setObjectName(QStringLiteral("skipSegment-") + QString::fromLatin1(rawValue(row.kind)));
+        check_->setObjectName(QStringLiteral("include-") + QString::fromLatin1(rawValue(row.kind)));
+        check_->setAccessibleName(qs(row.kindName));
+    }
+    fileID_ = fileID;
+    if (check_->isChecked() != row.checked) {
+        check_->setChecked(row.checked);
+    }
+    check_->setEnabled(row.checkEnabled);
+    setText(kindName_, qs(row.kindName));
+    setColour(kindName_, token(row.leftOut ? "text2" : "text", this));
+    setText(times_, qs(row.times));
+    setColour(times_, token(row.leftOut ? "text3" : "text2", this));
+    setText(right_, qs(row.rightText));
+    setColour(right_, token(row.rightWarns ? "warning" : "text3", this));
+    setShown(sentence_, row.fitSentence.has_value());
+    if (row.fitSentence) {
+        setText(sentence_, qs(*row.fitSentence));
+        setColour(sentence_, token("text2", this));
+    }
+}
+
+SkipMarkersCardWidget::SkipMarkersCardWidget(TessaryModel& model, QWidget* parent)
+    : CardFrame(QString::fromLatin1(SkipMarkersCard::cardTitle), QStringLiteral("\u23ED"), parent), model_(model) {
+    setObjectName(QStringLiteral("skipMarkersCard"));
+    setAccessibleName(QString::fromLatin1(SkipMarkersCard::cardTitle));
+    setTrailingNote(QString::fromLatin1(SkipMarkersCard::trailingNote));
+
+    progress_ = new QWidget(this);
+    auto* progressRow = new QHBoxLayout(progress_);
+    progressRow->setContentsMargins(14, 10, 14, 10);
+    progressRow->setSpacing(8);
+    auto* spinner = new QProgressBar(progress_);
+    spinner->setRange(0, 0); // indeterminate
+    spinner->setTextVisible(false);
+    spinner->setFixedSize(16, 16);
+    progressText_ = noteLabel(progress_);
+    progressText_->setText(QString::fromUtf8(SkipMarkersCard::lookingText));
+    progressRow->addWidget(spinner);
+    progressRow->addWidget(progressText_, 1);
+    content()->addWidget(progress_);
+
+    note_ = noteLabel(this);
+    note_->setObjectName(QStringLiteral("skipNote"));
+    note_->setContentsMargins(14, 10, 14, 10);
+    content()->addWidget(note_);
+
+    failed_ = new QWidget(this);
+    auto* failedRow = new QHBoxLayout(failed_);
+    failedRow->setContentsMargins(14, 8, 14, 8);
+    failedRow->setSpacing(8);
+    failedText_ = noteLabel(failed_);
+    failedText_->setObjectName(QStringLiteral("skipFailure"));
+    retry_ = new QToolButton(failed_);
+    retry_->setObjectName(QStringLiteral("retryButton"));
+    retry_->setText(QStringLiteral("\u21BB"));
+    retry_->setToolTip(QString::fromLatin1(SkipMarkersCard::retryText));
+    retry_->setAccessibleName(QString::fromLatin1(SkipMarkersCard::retryText));
+    retry_->setFocusPolicy(Qt::StrongFocus);
+    retry_->setFixedHeight(24);
+    failedRow->addWidget(failedText_, 1);
+    failedRow->addSpacing(8);
+    failedRow->addWidget(retry_);
+    content()->addWidget(failed_);
+
+    rowsBox_ = new QWidget(this);
+    rowsLayout_ = new QVBoxLayout(rowsBox_);
+    rowsLayout_->setContentsMargins(0, 0, 0, 0);
+    rowsLayout_->setSpacing(0);
+    content()->addWidget(rowsBox_);
+
+    notesBox_ = new QWidget(this);
+    notesBox_->setObjectName(QStringLiteral("skipPlanNotes"));
+    notesLayout_ = new QVBoxLayout(notesBox_);
+    notesLayout_->setContentsMargins(14, 9, 14, 9);
+    notesLayout_->setSpacing(3);
+    content()->addWidget(notesBox_);
+
+    connect(retry_, &QToolButton::clicked, this, [this] {
+        if (fileID_) model_.lookUpSkipMarkers(*fileID_, true);
+    });
+    connect(&model_, &TessaryModel::itemsChanged, this, &SkipMarkersCardWidget::refresh);
+}
+
+void SkipMarkersCardWidget::showFile(std::optional<UUID> id) {
+    fileID_ = std::move(id);
+    refresh();
+}
+
+void SkipMarkersCardWidget::refresh() {
+    if (!fileID_) {
+        return;
+    }
+    const auto& items = model_.items();
+    const auto found = std::ranges::find(items, *fileID_, &QueuedFileItem::id);
+    if (found == items.end()) {
+        return;
+    }
+    view_ = SkipMarkersCard::cardView(*found);
+    using Content = SkipMarkersCard::CardView::Content;
+    setShown(progress_, view_.content == Content::progress);
+    setShown(note_, view_.content == Content::note);
+    setShown(failed_, view_.content == Content::failed);
+    setShown(rowsBox_, view_.content == Content::rows);
+    setShown(notesBox_, view_.content == Content::rows && !view_.notes.empty());
+    if (view_.content == Content::note) {
+        setText(note_, qs(view_.note));
+    } else if (view_.content == Content::failed) {
+        setText(failedText_, qs(view_.note));
+    }
+
+    while (rows_.size() < view_.rows.size()) {
+        auto* ruled = new RuledRow(rowsBox_);
+        auto* holder = new QVBoxLayout(ruled);
+        holder->setContentsMargins(0, 0, 0, 1);
+        auto* row = new SkipSegmentRowWidget(model_, ruled);
+        holder->addWidget(row);
+        rowsLayout_->addWidget(ruled);
+        rows_.push_back(row);
+    }
+    while (rows_.size() > view_.rows.size()) {
+        delete rows_.back()->parentWidget();
+        rows_.pop_back();
+    }
+    for (std::size_t index = 0; index < view_.rows.size(); ++index) {
+        rows_[index]->apply(view_.rows[index], *fileID_);
+    }
+
+    while (notes_.size() < view_.notes.size()) {
+        notes_.push_back(noteLabel(notesBox_));
+        notes_.back()->setObjectName(QStringLiteral("planNote-") + QString::number(notes_.size()));
+        notesLayout_->addWidget(notes_.back());
+    }
+    for (std::size_t index = 0; index < notes_.size(); ++index) {
+        QLabel* label = notes_[index];
+        const bool used = index < view_.notes.size();
+        setShown(label, used);
+        if (!used) {
+            continue;
+        }
+        const auto& line = view_.notes[index];
+        setText(label, qs(line.text));
+        label->setFont(line.heading ? MediaStandIn::fontOf(10, QFont::DemiBold) : MediaStandIn::fontOf(11.5));
+        setColour(label, token(line.heading ? "text3" : "text2", this));
+        label->setContentsMargins(0, line.spacedAbove ? 4 : 0, 0, 0);
+    }
+}
+
+} // namespace tessary
