@@ -1,4 +1,7 @@
 #include "widgets/inspector/InspectorCard.hpp"
+#include "widgets/media/ArtworkCardWidget.hpp"
+#include "widgets/media/ChaptersCardWidget.hpp"
+#include "widgets/media/SkipMarkersCardWidget.hpp"
 
 namespace tessary {
 
@@ -6,6 +9,9 @@ namespace tessary {
 // then their places in the stack stay empty.
 InspectorCardFactories defaultInspectorCardFactories() {
     InspectorCardFactories cards;
+    cards[InspectorCardID::artwork] = [](InspectorSession& s, QWidget* p) { return new ArtworkCardWidget(s, p); };
+    cards[InspectorCardID::chapters] = [](InspectorSession& s, QWidget* p) { return new ChaptersCardWidget(s, p); };
+    cards[InspectorCardID::skipMarkers] = [](InspectorSession& s, QWidget* p) { return new SkipMarkersCardWidget(s, p); };
     return cards;
 }
 

@@ -16,6 +16,7 @@ InspectorPane::InspectorPane(TessaryModel& model, UUID fileID, InspectorPaneSetu
       scroll_(new QScrollArea(this)), stack_(new QVBoxLayout), footer_(nullptr) {
     setObjectName("inspectorPane");
     session_->setDesktop(std::move(setup.desktop));
+    session_->setDialogs(std::move(setup.dialogs));
     setAutoFillBackground(true);
 
     auto* column = new QWidget;

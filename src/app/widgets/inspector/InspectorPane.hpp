@@ -30,6 +30,8 @@ struct InspectorPaneSetup {
     std::shared_ptr<DesktopServices> desktop = nullptr;
     // How long a changed file waits before its write preview is rebuilt.
     std::chrono::milliseconds previewDelay{250};
+    // Media cards: the open panels of the cards; null: none is shown.
+    std::shared_ptr<Dialogs> dialogs = nullptr;
 };
 
 // The right-hand side of the main window for one queued file: its cards in

@@ -13,6 +13,7 @@
 namespace tessary {
 
 class DesktopServices;
+class Dialogs;
 
 // The inspector of one shown file: the model, the file's id (never a copy of
 // the file: actions read the model's current file) and the view state every
@@ -42,12 +43,16 @@ public:
     // What reveals files in the file manager; null when nothing should.
     [[nodiscard]] DesktopServices* desktop() const noexcept { return desktop_.get(); }
     void setDesktop(std::shared_ptr<DesktopServices> desktop) { desktop_ = std::move(desktop); }
+    // Media cards: the open panels the cards show ("Choose…" of a picture slot); null: none is shown.
+    [[nodiscard]] Dialogs* dialogs() const noexcept { return dialogs_.get(); }
+    void setDialogs(std::shared_ptr<Dialogs> dialogs) { dialogs_ = std::move(dialogs); }
 
 signals:
     void viewStateChanged();
 
 private:
     std::shared_ptr<DesktopServices> desktop_;
+    std::shared_ptr<Dialogs> dialogs_; // media cards
     TessaryModel& model_;
     UUID fileID_;
     InspectorViewState viewState_;

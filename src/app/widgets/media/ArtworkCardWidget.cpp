@@ -1,6 +1,8 @@
 #include "widgets/media/ArtworkCardWidget.hpp"
 
+#include "widgets/inspector/InspectorCardFrame.hpp"
 #include "widgets/media/ArtworkPictureLoads.hpp"
+#include "widgets/media/MediaStandIns.hpp"
 #include "widgets/platform/Dialogs.hpp"
 #include "widgets/thumbnails/Thumbnails.hpp"
 
@@ -29,14 +31,7 @@ using MediaStandIn::token;
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
-void setColour(QWidget* widget, const QColor& colour) {
-    QPalette palette = widget->palette();
-    if (palette.color(QPalette::WindowText) != colour) {
-        palette.setColor(QPalette::WindowText, colour);
-        palette.setColor(QPalette::ButtonText, colour);
-        widget->setPalette(palette);
-    }
-}
+void setColour(QWidget* widget, const QColor& colour) { MediaStandIn::setTextColour(widget, colour); }
 
 QToolButton* iconButton(QWidget* parent, const char* name, const QString& glyph, const QString& tooltip,
                         const QString& accessibleName) {
@@ -119,7 +114,7 @@ void ArtworkThumbnail::paintEvent(QPaintEvent*) {
     shape.addRoundedRect(frame, 5, 5);
     painter.setClipPath(shape);
     const bool logo = aspect_ == ArtworkCard::ThumbAspect::logo;
-    painter.fillPath(shape, logo ? QColor::fromRgbF(0.12f, 0.12f, 0.12f) : token("track", this));
+    painter.fillPath(shape, logo ? QColor::fromRgbF(0.12f, 0.12f, 0.12f) : token("track"));
     if (!image_.isNull()) {
         const QSizeF size = image_.size();
         QRectF target;
@@ -133,14 +128,14 @@ void ArtworkThumbnail::paintEvent(QPaintEvent*) {
         }
         painter.drawImage(target, image_);
     } else {
-        painter.setPen(token("text4", this));
+        painter.setPen(token("text4"));
         painter.setFont(MediaStandIn::fontOf(16));
         painter.drawText(frame, Qt::AlignCenter, aspect_ == ArtworkCard::ThumbAspect::portrait
                                                      ? QStringLiteral("\U0001F5BC")
                                                      : QStringLiteral("\u25A7"));
     }
     painter.setClipping(false);
-    painter.setPen(QPen(token(ownPicture_ ? "accentLine2" : "line", this), 1));
+    painter.setPen(QPen(token(ownPicture_ ? "accentLine2" : "line"), 1));
     painter.drawRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
 }
 
@@ -196,9 +191,11 @@ ArtworkSlotRow::ArtworkSlotRow(ArtworkCardWidget& card, QWidget* parent) : QFram
     column->addLayout(buttons);
     row->addLayout(column, 1);
 
-    connect(tmdb_, &QToolButton::clicked, this, [this] { card_.openPicker(slot_.pickerTabID); });
+    connect(tmdb_, &QToolButton::clicked, this, [this] { card_.session().openArtworkPicker(slot_.pickerTabID); });
     connect(choose_, &QPushButton::clicked, this, [this] { card_.chooseImage(slot_); });
-    connect(remove_, &QToolButton::clicked, this, [this] { card_.remove(slot_.scope); });
+    connect(remove_, &QToolButton::clicked, this, [this] {
+        card_.session().model().clearArtwork(slot_.scope, card_.session().fileID());
+    });
 }
 
 void ArtworkSlotRow::apply(const ArtworkCard::Slot& slot, const ArtworkCard::SlotView& view, bool targeted) {
@@ -211,26 +208,22 @@ void ArtworkSlotRow::apply(const ArtworkCard::Slot& slot, const ArtworkCard::Slo
     acceptsDrops_ = view.acceptsDrops;
     thumbnail_->apply(slot.aspect, slot.asset ? slot.asset : slot.fallback, slot.asset != nullptr);
     setText(title_, qs(view.title));
-    setColour(title_, token("text", this));
+    setColour(title_, token("text"));
     setShown(badge_, view.setBadge);
-    setColour(badge_, token("insFg", this));
+    setColour(badge_, token("insFg"));
     setText(secondLine_, qs(view.secondLine));
     const bool empty = view.secondLineRole == ArtworkCard::SlotView::LineRole::empty;
     secondLine_->setWordWrap(empty);
-    setColour(secondLine_, token(empty ? "text3" : "text2", this));
+    setColour(secondLine_, token(empty ? "text3" : "text2"));
     setText(subtitle_, qs(view.subtitle));
-    setColour(subtitle_, token("text3", this));
+    setColour(subtitle_, token("text3"));
 
     setShown(tmdb_, view.tmdbShown);
     tmdb_->setEnabled(view.tmdbEnabled);
-    if (tmdb_->accessibleName() != qs(view.tmdbAccessibleName)) {
-        tmdb_->setAccessibleName(qs(view.tmdbAccessibleName));
-    }
+    MediaStandIn::setAccessibleName(tmdb_, qs(view.tmdbAccessibleName));
     choose_->setEnabled(view.chooseEnabled);
     setShown(remove_, view.removeShown);
-    if (remove_->accessibleName() != qs(view.removeAccessibleName)) {
-        remove_->setAccessibleName(qs(view.removeAccessibleName));
-    }
+    MediaStandIn::setAccessibleName(remove_, qs(view.removeAccessibleName));
     if (targeted != targeted_) {
         targeted_ = targeted;
         update();
@@ -243,21 +236,21 @@ void ArtworkSlotRow::paintEvent(QPaintEvent*) {
     const QRectF inner = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
     QPainterPath shape;
     shape.addRoundedRect(inner, 8, 8);
-    painter.fillPath(shape, token(targeted_ ? "accentBg" : "subtle", this));
+    painter.fillPath(shape, token(targeted_ ? "accentBg" : "subtle"));
     if (targeted_) {
-        QPen pen(token("accent", this), 1.5);
+        QPen pen(token("accent"), 1.5);
         // Dash lengths are in pen widths: 5 on and 3 off in points.
         pen.setDashPattern({5.0 / 1.5, 3.0 / 1.5});
         painter.setPen(pen);
     } else {
-        painter.setPen(QPen(token("cardLine", this), 1));
+        painter.setPen(QPen(token("cardLine"), 1));
     }
     painter.drawPath(shape);
     // The badge's fill.
     if (!badge_->isHidden()) {
         QPainterPath pill;
         pill.addRoundedRect(QRectF(badge_->geometry()), 4, 4);
-        painter.fillPath(pill, token("insBg", this));
+        painter.fillPath(pill, token("insBg"));
     }
 }
 
@@ -291,11 +284,34 @@ void ArtworkSlotRow::dropEvent(QDropEvent* event) {
 
 // --- Card
 
-ArtworkCardWidget::ArtworkCardWidget(TessaryModel& model, Dialogs& dialogs, MediaStandIn::Sheets& sheets,
-                                     QWidget* parent)
-    : CardFrame(QString::fromLatin1(ArtworkCard::cardTitle), QStringLiteral("\U0001F5BC"), parent), model_(model),
-      dialogs_(dialogs), sheets_(sheets) {
-    setObjectName(QStringLiteral("artworkCard"));
+namespace {
+
+// A picture that must be cut first goes to this inspector's crop sheet, and
+// only while the card that asked still exists: never to another file's sheet.
+ArtworkPictureLoads::CropHandler cropHandler(QPointer<ArtworkCardWidget> card, InspectorSession& session) {
+    QPointer<InspectorSession> shown(&session);
+    return [card, shown](ArtworkRouting::CropRequest crop, const UUID& forFile) {
+        if (!card || !shown || shown->fileID() != forFile) {
+            return;
+        }
+        shown->requestCrop(PendingCropArtwork{.id = UUID::random(),
+                                              .data = std::move(crop.data),
+                                              .imageWidth = crop.imageWidth,
+                                              .imageHeight = crop.imageHeight,
+                                              .mimeType = std::move(crop.mimeType),
+                                              .sourceLabel = std::move(crop.sourceLabel),
+                                              .slot = crop.slot,
+                                              .slotTitle = std::move(crop.slotTitle),
+                                              .shape = crop.shape,
+                                              .scope = crop.scope});
+    };
+}
+
+} // namespace
+
+ArtworkCardWidget::ArtworkCardWidget(InspectorSession& session, QWidget* parent)
+    : InspectorSectionCard(session, QString::fromLatin1(ArtworkCard::cardTitle), QStringLiteral("photo"),
+                           std::nullopt, parent) {
     setAccessibleName(QString::fromLatin1(ArtworkCard::cardTitle));
     auto* holder = new QWidget(this);
     grid_ = new QGridLayout(holder);
@@ -306,34 +322,14 @@ ArtworkCardWidget::ArtworkCardWidget(TessaryModel& model, Dialogs& dialogs, Medi
     grid_->setColumnStretch(1, 1);
     grid_->setColumnMinimumWidth(0, 10);
     grid_->setColumnMinimumWidth(1, 10);
-    content()->addWidget(holder);
-    connect(&model_, &TessaryModel::itemsChanged, this, &ArtworkCardWidget::refresh);
-    connect(&model_, &TessaryModel::settingsChanged, this, &ArtworkCardWidget::refresh);
-    connect(&model_, &TessaryModel::previewsChanged, this, &ArtworkCardWidget::refresh);
-    connect(&model_, &TessaryModel::keyStateChanged, this, &ArtworkCardWidget::refresh);
+    contentLayout()->addWidget(holder);
 }
 
-void ArtworkCardWidget::showFile(std::optional<UUID> id) {
-    if (id != fileID_) {
-        targetedTabID_.reset();
-    }
-    fileID_ = std::move(id);
-    refresh();
-}
-
-void ArtworkCardWidget::refresh() {
-    const QueuedFileItem* item = nullptr;
-    if (fileID_) {
-        const auto& items = model_.items();
-        const auto found = std::ranges::find(items, *fileID_, &QueuedFileItem::id);
-        item = found != items.end() ? &*found : nullptr;
-    }
-    if (!item) {
-        return;
-    }
-    const auto cardSlots = ArtworkCard::slotsFor(*item, model_.filmSidecarsAreVideoNamed(*item),
-                                          model_.settings().writeOptionalFolderAndSquareArt());
-    setTrailingNote(qs(ArtworkCard::trailingNote(ArtworkCard::kindGroup(item->metadata.kind))));
+void ArtworkCardWidget::apply(const QueuedFileItem& item) {
+    TessaryModel& model = session().model();
+    const auto cardSlots = ArtworkCard::slotsFor(item, model.filmSidecarsAreVideoNamed(item),
+                                                 model.settings().writeOptionalFolderAndSquareArt());
+    frame().setTrailingNote(qs(ArtworkCard::trailingNote(ArtworkCard::kindGroup(item.metadata.kind))));
     // Rows are made once per count; a change of kind re-labels them in place.
     while (rows_.size() < cardSlots.size()) {
         auto* row = new ArtworkSlotRow(*this, grid_->parentWidget());
@@ -345,10 +341,11 @@ void ArtworkCardWidget::refresh() {
         delete rows_.back();
         rows_.pop_back();
     }
-    const bool canLookUp = model_.canLookUp();
+    const bool canLookUp = model.canLookUp();
+    const auto& targeted = session().viewState().targetedTabID;
     for (std::size_t index = 0; index < cardSlots.size(); ++index) {
-        rows_[index]->apply(cardSlots[index], ArtworkCard::slotView(cardSlots[index], *item, canLookUp),
-                            targetedTabID_ == cardSlots[index].pickerTabID);
+        rows_[index]->apply(cardSlots[index], ArtworkCard::slotView(cardSlots[index], item, canLookUp),
+                            targeted == cardSlots[index].pickerTabID);
     }
 }
 
@@ -362,15 +359,12 @@ ArtworkSlotRow* ArtworkCardWidget::row(const std::string& tabID) const {
 }
 
 void ArtworkCardWidget::setTargeted(std::optional<std::string> tabID) {
-    if (tabID == targetedTabID_) {
-        return;
-    }
-    targetedTabID_ = std::move(tabID);
-    refresh();
+    session().updateViewState([&](InspectorViewState& state) { state.targetedTabID = std::move(tabID); });
 }
 
 void ArtworkCardWidget::chooseImage(const ArtworkCard::Slot& slot) {
-    if (!fileID_) {
+    Dialogs* dialogs = session().dialogs();
+    if (!dialogs) {
         return;
     }
     OpenPanelRequest request{.title = {}, .message = {}, .prompt = QStringLiteral("Choose Image"),
@@ -379,47 +373,18 @@ void ArtworkCardWidget::chooseImage(const ArtworkCard::Slot& slot) {
     for (const auto& extension : ArtworkAsset::imageFileExtensions()) {
         request.extensions.push_back(qs(extension));
     }
-    const UUID fileID = *fileID_;
-    const ArtworkCard::Slot chosen = slot;
     QPointer<ArtworkCardWidget> self(this);
-    dialogs_.openPanel(this, request, [self, fileID, chosen](std::vector<std::filesystem::path> paths) {
-        if (!self || paths.empty()) {
-            return;
+    dialogs->openPanel(this, request, [self, chosen = slot](std::vector<std::filesystem::path> paths) {
+        if (self && !paths.empty()) {
+            self->routeFile(paths.front(), chosen);
         }
-        ArtworkPictureLoads::of(self->model_).load(
-            paths.front(), fileID, chosen.scope, chosen.title, self,
-            [self](ArtworkRouting::CropRequest crop, const UUID& forFile) {
-                if (self && self->fileID_ == forFile) {
-                    self->sheets_.presentCrop(std::move(crop), forFile);
-                }
-            });
     });
 }
 
 void ArtworkCardWidget::routeFile(const std::filesystem::path& file, const ArtworkCard::Slot& slot) {
-    if (!fileID_) {
-        return;
-    }
-    QPointer<ArtworkCardWidget> self(this);
-    ArtworkPictureLoads::of(model_).load(file, *fileID_, slot.scope, slot.title, this,
-                                         [self](ArtworkRouting::CropRequest request, const UUID& forFile) {
-                                             // Never another file's crop sheet.
-                                             if (self && self->fileID_ == forFile) {
-                                                 self->sheets_.presentCrop(std::move(request), forFile);
-                                             }
-                                         });
-}
-
-void ArtworkCardWidget::openPicker(const std::string& tabID) {
-    if (fileID_) {
-        sheets_.openArtworkPicker(*fileID_, tabID);
-    }
-}
-
-void ArtworkCardWidget::remove(ArtworkPickerTargetScope scope) {
-    if (fileID_) {
-        model_.clearArtwork(scope, *fileID_);
-    }
+    // The file id is taken now: the picture goes to this file whatever is shown when it arrives.
+    ArtworkPictureLoads::of(session().model())
+        .load(file, session().fileID(), slot.scope, slot.title, this, cropHandler(this, session()));
 }
 
 } // namespace tessary

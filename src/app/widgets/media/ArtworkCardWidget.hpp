@@ -1,7 +1,7 @@
 #pragma once
 
 #include "presenters/media/ArtworkCard.hpp"
-#include "widgets/media/MediaStandIns.hpp"
+#include "widgets/inspector/InspectorCard.hpp"
 
 #include "Platform/UUID.hpp"
 
@@ -18,8 +18,6 @@ class QGridLayout;
 
 namespace tessary {
 
-class Dialogs;
-class TessaryModel;
 class ArtworkCardWidget;
 
 // The thumbnail of one slot: its picture (or fallback) over the aspect's backdrop.
@@ -73,16 +71,11 @@ private:
 };
 
 // The artwork card of the shown file: its slots in a two-column grid.
-class ArtworkCardWidget final : public MediaStandIn::CardFrame {
+class ArtworkCardWidget final : public InspectorSectionCard {
 public:
-    ArtworkCardWidget(TessaryModel& model, Dialogs& dialogs, MediaStandIn::Sheets& sheets,
-                      QWidget* parent = nullptr);
+    ArtworkCardWidget(InspectorSession& session, QWidget* parent = nullptr);
+    void apply(const QueuedFileItem& item) override;
 
-    // The file shown; the card follows the model's changes of it.
-    void showFile(std::optional<UUID> id);
-    void refresh();
-
-    [[nodiscard]] const std::optional<std::string>& targetedTabID() const noexcept { return targetedTabID_; }
     [[nodiscard]] ArtworkSlotRow* row(const std::string& tabID) const;
     [[nodiscard]] std::size_t rowCount() const noexcept { return rows_.size(); }
 
@@ -91,14 +84,7 @@ private:
     void setTargeted(std::optional<std::string> tabID);
     void chooseImage(const ArtworkCard::Slot& slot);
     void routeFile(const std::filesystem::path& file, const ArtworkCard::Slot& slot);
-    void openPicker(const std::string& tabID);
-    void remove(ArtworkPickerTargetScope scope);
 
-    TessaryModel& model_;
-    Dialogs& dialogs_;
-    MediaStandIn::Sheets& sheets_;
-    std::optional<UUID> fileID_;
-    std::optional<std::string> targetedTabID_;
     QGridLayout* grid_;
     std::vector<ArtworkSlotRow*> rows_;
 };

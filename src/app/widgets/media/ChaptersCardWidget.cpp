@@ -1,5 +1,8 @@
 #include "widgets/media/ChaptersCardWidget.hpp"
 
+#include "widgets/inspector/InspectorCardFrame.hpp"
+#include "widgets/media/MediaStandIns.hpp"
+
 #include "model/TessaryModel.hpp"
 
 #include <QCheckBox>
@@ -24,14 +27,7 @@ using MediaStandIn::token;
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
-void setColour(QWidget* widget, const QColor& colour) {
-    QPalette palette = widget->palette();
-    if (palette.color(QPalette::WindowText) != colour) {
-        palette.setColor(QPalette::WindowText, colour);
-        palette.setColor(QPalette::Text, colour);
-        widget->setPalette(palette);
-    }
-}
+void setColour(QWidget* widget, const QColor& colour) { MediaStandIn::setTextColour(widget, colour); }
 
 QLabel* note(QWidget* parent, const char* name = nullptr) {
     auto* label = new QLabel(parent);
@@ -40,7 +36,7 @@ QLabel* note(QWidget* parent, const char* name = nullptr) {
     }
     label->setFont(MediaStandIn::fontOf(11.5));
     label->setWordWrap(true);
-    setColour(label, token("text2", parent));
+    setColour(label, token("text2"));
     return label;
 }
 
@@ -74,8 +70,8 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
-        painter.fillPath(shape, token(edited_ ? "accentBg" : "controlBg", this));
-        painter.setPen(QPen(token(accent_ ? "accentLine2" : "line", this), 1));
+        painter.fillPath(shape, token(edited_ ? "accentBg" : "controlBg"));
+        painter.setPen(QPen(token(accent_ ? "accentLine2" : "line"), 1));
         painter.drawPath(shape);
     }
 
@@ -102,7 +98,7 @@ protected:
         }
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setBrush(token("accent", this));
+        painter.setBrush(token("accent"));
         painter.setPen(Qt::NoPen);
         painter.drawEllipse(QRectF(rect()));
     }
@@ -123,7 +119,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        QPen pen(token("accent", this), 1.5);
+        QPen pen(token("accent"), 1.5);
         pen.setDashPattern({5.0 / 1.5, 3.0 / 1.5});
         pen.setCapStyle(Qt::FlatCap);
         pen.setJoinStyle(Qt::MiterJoin);
@@ -153,14 +149,14 @@ ChapterRowWidget::ChapterRowWidget(TessaryModel& model, QWidget* parent) : QWidg
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     clock_ = new QLabel(this);
-    clock_->setFont(MediaStandIn::fontOf(11.5, QFont::Normal, true));
+    clock_->setFont(MediaStandIn::fontOf(11.5));
     clock_->setFixedWidth(58);
-    setColour(clock_, token("text3", this));
+    setColour(clock_, token("text3"));
     row->addWidget(clock_);
 
     name_ = new QLabel(this);
     name_->setFont(MediaStandIn::fontOf(12));
-    setColour(name_, token("text2", this));
+    setColour(name_, token("text2"));
     row->addWidget(name_, 1);
 
     fieldBox_ = new FieldBox(this);
@@ -173,8 +169,8 @@ ChapterRowWidget::ChapterRowWidget(TessaryModel& model, QWidget* parent) : QWidg
     field_->setAttribute(Qt::WA_MacShowFocusRect, true);
     QPalette fieldColours = field_->palette();
     fieldColours.setColor(QPalette::Base, Qt::transparent);
-    fieldColours.setColor(QPalette::Text, token("text", this));
-    fieldColours.setColor(QPalette::PlaceholderText, token("text4", this));
+    fieldColours.setColor(QPalette::Text, token("text"));
+    fieldColours.setColor(QPalette::PlaceholderText, token("text4"));
     field_->setPalette(fieldColours);
     boxLayout->addWidget(field_);
     row->addWidget(fieldBox_, 1);
@@ -188,7 +184,7 @@ ChapterRowWidget::ChapterRowWidget(TessaryModel& model, QWidget* parent) : QWidg
     skip_->setFont(MediaStandIn::fontOf(9));
     skip_->setToolTip(QString::fromLatin1(ChaptersCard::skipBadgeTooltip));
     skip_->setAccessibleName(QString::fromLatin1(ChaptersCard::skipBadgeAccessibleName));
-    setColour(skip_, token("text3", this));
+    setColour(skip_, token("text3"));
     row->addWidget(skip_);
 
     revertSlot_ = new QWidget(this);
@@ -250,13 +246,14 @@ void ChapterRowWidget::apply(const ChaptersCard::RowView& row, const UUID& fileI
 
 // --- Card
 
-ChaptersCardWidget::ChaptersCardWidget(TessaryModel& model, QWidget* parent)
-    : CardFrame(QString::fromLatin1(ChaptersCard::cardTitle), QStringLiteral("\u2630"), parent), model_(model) {
-    setObjectName(QStringLiteral("chaptersCard"));
+ChaptersCardWidget::ChaptersCardWidget(InspectorSession& session, QWidget* parent)
+    : InspectorSectionCard(session, QString::fromLatin1(ChaptersCard::cardTitle), QStringLiteral("list.bullet"),
+                           std::nullopt, parent) {
     setAccessibleName(QString::fromLatin1(ChaptersCard::cardTitle));
     setAcceptDrops(true);
 
     auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("chapterHeader"));
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(14, 8, 14, 8);
     headerRow->setSpacing(8);
@@ -272,12 +269,12 @@ ChaptersCardWidget::ChaptersCardWidget(TessaryModel& model, QWidget* parent)
     headerRow->addWidget(tidy_);
     headerRow->addWidget(clear_);
     headerRow->addWidget(import_);
-    content()->addWidget(header);
+    contentLayout()->addWidget(header);
 
     problem_ = note(this, "chapterProblem");
     problem_->setContentsMargins(14, 8, 14, 8);
-    setColour(problem_, token("warning", this));
-    content()->addWidget(problem_);
+    setColour(problem_, token("warning"));
+    contentLayout()->addWidget(problem_);
 
     fit_ = new QWidget(this);
     fit_->setObjectName(QStringLiteral("chapterFit"));
@@ -292,7 +289,7 @@ ChaptersCardWidget::ChaptersCardWidget(TessaryModel& model, QWidget* parent)
     replace_->setAccessibleName(replace_->text());
     replace_->setFont(MediaStandIn::fontOf(12));
     fitColumn->addWidget(replace_);
-    content()->addWidget(fit_);
+    contentLayout()->addWidget(fit_);
 
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("chapterList"));
@@ -306,42 +303,26 @@ ChaptersCardWidget::ChaptersCardWidget(TessaryModel& model, QWidget* parent)
     rowsLayout_->setSpacing(6);
     rowsLayout_->addStretch(1);
     scroll_->setWidget(listHolder);
-    content()->addWidget(scroll_);
+    contentLayout()->addWidget(scroll_);
 
     outline_ = new DropOutline(this);
 
-    connect(tidy_, &QToolButton::clicked, this, [this] {
-        if (fileID_) model_.tidyChapterNames(*fileID_);
-    });
-    connect(clear_, &QToolButton::clicked, this, [this] {
-        if (fileID_) model_.clearChapterImport(*fileID_);
-    });
-    connect(import_, &QToolButton::clicked, this, [this] {
-        if (fileID_) model_.chooseChapterFile(*fileID_);
-    });
+    connect(tidy_, &QToolButton::clicked, this,
+            [this] { this->session().model().tidyChapterNames(this->session().fileID()); });
+    connect(clear_, &QToolButton::clicked, this,
+            [this] { this->session().model().clearChapterImport(this->session().fileID()); });
+    connect(import_, &QToolButton::clicked, this,
+            [this] { this->session().model().chooseChapterFile(this->session().fileID()); });
     connect(replace_, &QCheckBox::clicked, this, [this](bool checked) {
-        if (fileID_) model_.setChapterImportReplaces(checked, *fileID_);
+        this->session().model().setChapterImportReplaces(checked, this->session().fileID());
     });
-    connect(&model_, &TessaryModel::itemsChanged, this, &ChaptersCardWidget::refresh);
 }
 
-void ChaptersCardWidget::showFile(std::optional<UUID> id) {
-    fileID_ = std::move(id);
-    refresh();
-}
-
-void ChaptersCardWidget::refresh() {
-    if (!fileID_) {
-        return;
-    }
-    const auto& items = model_.items();
-    const auto found = std::ranges::find(items, *fileID_, &QueuedFileItem::id);
-    if (found == items.end()) {
-        return;
-    }
-    view_ = ChaptersCard::cardView(model_, *found);
+void ChaptersCardWidget::apply(const QueuedFileItem& item) {
+    TessaryModel& model = session().model();
+    view_ = ChaptersCard::cardView(model, item);
     const auto& view = view_;
-    setTrailingNote(qs(view.trailingNote));
+    frame().setTrailingNote(qs(view.trailingNote));
     setText(status_, qs(view.statusText));
     setShown(tidy_, view.tidyShown);
     if (tidy_->toolTip() != qs(view.tidyTooltip)) {
@@ -372,7 +353,7 @@ void ChaptersCardWidget::refresh() {
             if (used) {
                 const auto& [text, warning] = lines[index];
                 setText(fitLabels_[index], warning ? QStringLiteral("\u26A0 ") + qs(text) : qs(text));
-                setColour(fitLabels_[index], token(warning ? "warning" : "text2", this));
+                setColour(fitLabels_[index], token(warning ? "warning" : "text2"));
             }
         }
         setShown(replace_, view.fit->replaceShown);
@@ -384,7 +365,7 @@ void ChaptersCardWidget::refresh() {
 
     // Rows keyed by index: made as the list grows, dropped as it shrinks.
     while (rows_.size() < view.rows.size()) {
-        auto* row = new ChapterRowWidget(model_, scroll_->widget());
+        auto* row = new ChapterRowWidget(model, scroll_->widget());
         rowsLayout_->insertWidget(static_cast<int>(rows_.size()), row);
         rows_.push_back(row);
     }
@@ -394,20 +375,21 @@ void ChaptersCardWidget::refresh() {
     }
     rowsLayout_->setSpacing(view.readOnly ? 3 : 6);
     for (std::size_t index = 0; index < view.rows.size(); ++index) {
-        rows_[index]->apply(view.rows[index], *fileID_, view.readOnly, view.anyEdited, view.busy);
+        rows_[index]->apply(view.rows[index], item.id, view.readOnly, view.anyEdited, view.busy);
     }
     setShown(scroll_, !view.rows.empty());
-    setShown(outline_, dropTargeted_ && !view.readOnly);
+    setShown(outline_, session().viewState().chapterDropTargeted && !view.readOnly);
+    outline_->raise();
 }
 
+bool ChaptersCardWidget::isOutlineShown() const { return !outline_->isHidden(); }
+
 void ChaptersCardWidget::setDropTargeted(bool targeted) {
-    dropTargeted_ = targeted;
-    outline_->raise();
-    setShown(outline_, dropTargeted_ && !view_.readOnly);
+    session().updateViewState([targeted](InspectorViewState& state) { state.chapterDropTargeted = targeted; });
 }
 
 void ChaptersCardWidget::resizeEvent(QResizeEvent* event) {
-    CardFrame::resizeEvent(event);
+    InspectorSectionCard::resizeEvent(event);
     outline_->setGeometry(rect());
 }
 
@@ -423,13 +405,13 @@ void ChaptersCardWidget::dragEnterEvent(QDragEnterEvent* event) {
 
 void ChaptersCardWidget::dragLeaveEvent(QDragLeaveEvent* event) {
     setDropTargeted(false);
-    CardFrame::dragLeaveEvent(event);
+    InspectorSectionCard::dragLeaveEvent(event);
 }
 
 void ChaptersCardWidget::dropEvent(QDropEvent* event) {
     setDropTargeted(false);
     const auto file = firstLocalFile(event->mimeData());
-    if (!fileID_ || view_.busy || view_.readOnly || !file) {
+    if (view_.busy || view_.readOnly || !file) {
         event->ignore();
         return;
     }
@@ -439,7 +421,8 @@ void ChaptersCardWidget::dropEvent(QDropEvent* event) {
         extension.erase(0, 1);
     }
     if (ChaptersCard::isChapterFileExtension(extension)) {
-        model_.importChapters(*file, *fileID_);
+        // The file shown at the drop, whatever is shown by the time this runs.
+        session().model().importChapters(*file, session().fileID());
     }
 }
 

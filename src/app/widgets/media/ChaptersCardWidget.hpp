@@ -1,7 +1,7 @@
 #pragma once
 
 #include "presenters/media/ChaptersCard.hpp"
-#include "widgets/media/MediaStandIns.hpp"
+#include "widgets/inspector/InspectorCard.hpp"
 
 #include "Platform/UUID.hpp"
 
@@ -48,14 +48,13 @@ private:
 };
 
 // The chapters card of the shown file.
-class ChaptersCardWidget final : public MediaStandIn::CardFrame {
+class ChaptersCardWidget final : public InspectorSectionCard {
 public:
-    explicit ChaptersCardWidget(TessaryModel& model, QWidget* parent = nullptr);
-    void showFile(std::optional<UUID> id);
-    void refresh();
+    explicit ChaptersCardWidget(InspectorSession& session, QWidget* parent = nullptr);
+    void apply(const QueuedFileItem& item) override;
 
     [[nodiscard]] const ChaptersCard::CardView& view() const noexcept { return view_; }
-    [[nodiscard]] bool isDropTargeted() const noexcept { return dropTargeted_; }
+    [[nodiscard]] bool isOutlineShown() const;
     [[nodiscard]] ChapterRowWidget* row(std::size_t index) const { return index < rows_.size() ? rows_[index] : nullptr; }
     [[nodiscard]] std::size_t rowCount() const noexcept { return rows_.size(); }
     [[nodiscard]] QScrollArea* list() const noexcept { return scroll_; }
@@ -69,10 +68,7 @@ protected:
 private:
     void setDropTargeted(bool targeted);
 
-    TessaryModel& model_;
-    std::optional<UUID> fileID_;
     ChaptersCard::CardView view_{};
-    bool dropTargeted_ = false;
     QLabel* status_;
     QToolButton* tidy_;
     QToolButton* clear_;

@@ -1,64 +1,33 @@
 #pragma once
 
-// STAND-IN: the pieces this area needs from the design system and the
-// inspector pane, kept small and in one place until those land. Swap each for
-// the real one (tokens, card frame, sheets) when integrating.
-
-#include "presenters/media/ArtworkRouting.hpp"
-
-#include "Platform/UUID.hpp"
+// STAND-IN until the design system lands: the colours and fonts of the media
+// cards. Tokens the inspector's own stand-in (InspectorLook) has are read from
+// it; the few it lacks are kept here. Swap both for the design system's tokens.
 
 #include <QColor>
-#include <QFrame>
+#include <QFont>
 #include <QString>
 
-#include <string>
-
-class QLabel;
-class QVBoxLayout;
 class QAbstractButton;
+class QLabel;
+class QWidget;
 
 namespace tessary::MediaStandIn {
 
-// A colour token by its design-system name ("text2", "accent", …), light or
-// dark by the widget's palette. "warning" is the orange of warnings and
-// uncertain values, readable on "window" in both appearances.
-[[nodiscard]] QColor token(const char* name, const QWidget* widget);
+// A colour token by its design-system name ("text2", "accent", …), read at
+// paint time. "warning" is the orange of warnings and uncertain values,
+// readable on "window" in both appearances.
+[[nodiscard]] QColor token(const char* name);
 
-// A font of a fractional pixel size.
-[[nodiscard]] QFont fontOf(double pixelSize, QFont::Weight weight = QFont::Normal, bool monospacedDigits = false);
+// The system font at a fractional size in logical pixels.
+[[nodiscard]] QFont fontOf(double pixelSize, QFont::Weight weight = QFont::Normal);
 
-// Sets the text only when it differs, so that an unchanged label is not relaid out.
+// Setters that change nothing when the value is already there.
 void setText(QLabel* label, const QString& text);
 void setText(QAbstractButton* button, const QString& text);
 void setShown(QWidget* widget, bool shown);
-
-// The inspector's card frame: a header row (symbol, caption, trailing note) over
-// the content, on a rounded rectangle.
-class CardFrame : public QFrame {
-public:
-    CardFrame(const QString& title, const QString& symbol, QWidget* parent = nullptr);
-    void setTrailingNote(const QString& note);
-    [[nodiscard]] QVBoxLayout* content() const noexcept { return content_; }
-    [[nodiscard]] QLabel* trailingNoteLabel() const noexcept { return trailing_; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QLabel* trailing_;
-    QVBoxLayout* content_;
-};
-
-// The inspector's sheets, as the artwork slots use them.
-class Sheets {
-public:
-    virtual ~Sheets() = default;
-    // Opens the artwork picker for the file on that tab.
-    virtual void openArtworkPicker(const UUID& fileID, const std::string& tabID) = 0;
-    // Presents the crop sheet; on confirm the pane applies the cut picture with
-    // the request's scope to the file.
-    virtual void presentCrop(ArtworkRouting::CropRequest request, const UUID& fileID) = 0;
-};
+void setTextColour(QWidget* widget, const QColor& colour);
+void setToolTip(QWidget* widget, const QString& tip);
+void setAccessibleName(QWidget* widget, const QString& name);
 
 } // namespace tessary::MediaStandIn

@@ -1,5 +1,8 @@
 #include "widgets/media/SkipMarkersCardWidget.hpp"
 
+#include "widgets/inspector/InspectorCardFrame.hpp"
+#include "widgets/media/MediaStandIns.hpp"
+
 #include "model/TessaryModel.hpp"
 
 #include <QCheckBox>
@@ -20,19 +23,13 @@ using MediaStandIn::token;
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
-void setColour(QWidget* widget, const QColor& colour) {
-    QPalette palette = widget->palette();
-    if (palette.color(QPalette::WindowText) != colour) {
-        palette.setColor(QPalette::WindowText, colour);
-        widget->setPalette(palette);
-    }
-}
+void setColour(QWidget* widget, const QColor& colour) { MediaStandIn::setTextColour(widget, colour); }
 
 QLabel* noteLabel(QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setFont(MediaStandIn::fontOf(11.5));
     label->setWordWrap(true);
-    setColour(label, token("text2", parent));
+    setColour(label, token("text2"));
     return label;
 }
 
@@ -44,7 +41,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.fillRect(QRectF(0, height() - 1, width(), 1), token("rowLine", this));
+        painter.fillRect(QRectF(0, height() - 1, width(), 1), token("rowLine"));
     }
 };
 
@@ -64,7 +61,7 @@ SkipSegmentRowWidget::SkipSegmentRowWidget(TessaryModel& model, QWidget* parent)
     kindName_->setFont(MediaStandIn::fontOf(12, QFont::Medium));
     kindName_->setFixedWidth(140);
     times_ = new QLabel(this);
-    times_->setFont(MediaStandIn::fontOf(12, QFont::Normal, true));
+    times_->setFont(MediaStandIn::fontOf(12));
     right_ = new QLabel(this);
     right_->setObjectName(QStringLiteral("fitWords"));
     right_->setFont(MediaStandIn::fontOf(11));
@@ -96,23 +93,22 @@ void SkipSegmentRowWidget::apply(const SkipMarkersCard::SegmentRow& row, const U
     }
     check_->setEnabled(row.checkEnabled);
     setText(kindName_, qs(row.kindName));
-    setColour(kindName_, token(row.leftOut ? "text2" : "text", this));
+    setColour(kindName_, token(row.leftOut ? "text2" : "text"));
     setText(times_, qs(row.times));
-    setColour(times_, token(row.leftOut ? "text3" : "text2", this));
+    setColour(times_, token(row.leftOut ? "text3" : "text2"));
     setText(right_, qs(row.rightText));
-    setColour(right_, token(row.rightWarns ? "warning" : "text3", this));
+    setColour(right_, token(row.rightWarns ? "warning" : "text3"));
     setShown(sentence_, row.fitSentence.has_value());
     if (row.fitSentence) {
         setText(sentence_, qs(*row.fitSentence));
-        setColour(sentence_, token("text2", this));
+        setColour(sentence_, token("text2"));
     }
 }
 
-SkipMarkersCardWidget::SkipMarkersCardWidget(TessaryModel& model, QWidget* parent)
-    : CardFrame(QString::fromLatin1(SkipMarkersCard::cardTitle), QStringLiteral("\u23ED"), parent), model_(model) {
-    setObjectName(QStringLiteral("skipMarkersCard"));
+SkipMarkersCardWidget::SkipMarkersCardWidget(InspectorSession& session, QWidget* parent)
+    : InspectorSectionCard(session, QString::fromLatin1(SkipMarkersCard::cardTitle), QStringLiteral("forward.end"),
+                           QString::fromLatin1(SkipMarkersCard::trailingNote), parent) {
     setAccessibleName(QString::fromLatin1(SkipMarkersCard::cardTitle));
-    setTrailingNote(QString::fromLatin1(SkipMarkersCard::trailingNote));
 
     progress_ = new QWidget(this);
     auto* progressRow = new QHBoxLayout(progress_);
@@ -126,12 +122,12 @@ SkipMarkersCardWidget::SkipMarkersCardWidget(TessaryModel& model, QWidget* paren
     progressText_->setText(QString::fromUtf8(SkipMarkersCard::lookingText));
     progressRow->addWidget(spinner);
     progressRow->addWidget(progressText_, 1);
-    content()->addWidget(progress_);
+    contentLayout()->addWidget(progress_);
 
     note_ = noteLabel(this);
     note_->setObjectName(QStringLiteral("skipNote"));
     note_->setContentsMargins(14, 10, 14, 10);
-    content()->addWidget(note_);
+    contentLayout()->addWidget(note_);
 
     failed_ = new QWidget(this);
     auto* failedRow = new QHBoxLayout(failed_);
@@ -149,42 +145,27 @@ SkipMarkersCardWidget::SkipMarkersCardWidget(TessaryModel& model, QWidget* paren
     failedRow->addWidget(failedText_, 1);
     failedRow->addSpacing(8);
     failedRow->addWidget(retry_);
-    content()->addWidget(failed_);
+    contentLayout()->addWidget(failed_);
 
     rowsBox_ = new QWidget(this);
     rowsLayout_ = new QVBoxLayout(rowsBox_);
     rowsLayout_->setContentsMargins(0, 0, 0, 0);
     rowsLayout_->setSpacing(0);
-    content()->addWidget(rowsBox_);
+    contentLayout()->addWidget(rowsBox_);
 
     notesBox_ = new QWidget(this);
     notesBox_->setObjectName(QStringLiteral("skipPlanNotes"));
     notesLayout_ = new QVBoxLayout(notesBox_);
     notesLayout_->setContentsMargins(14, 9, 14, 9);
     notesLayout_->setSpacing(3);
-    content()->addWidget(notesBox_);
+    contentLayout()->addWidget(notesBox_);
 
-    connect(retry_, &QToolButton::clicked, this, [this] {
-        if (fileID_) model_.lookUpSkipMarkers(*fileID_, true);
-    });
-    connect(&model_, &TessaryModel::itemsChanged, this, &SkipMarkersCardWidget::refresh);
+    connect(retry_, &QToolButton::clicked, this,
+            [this] { this->session().model().lookUpSkipMarkers(this->session().fileID(), true); });
 }
 
-void SkipMarkersCardWidget::showFile(std::optional<UUID> id) {
-    fileID_ = std::move(id);
-    refresh();
-}
-
-void SkipMarkersCardWidget::refresh() {
-    if (!fileID_) {
-        return;
-    }
-    const auto& items = model_.items();
-    const auto found = std::ranges::find(items, *fileID_, &QueuedFileItem::id);
-    if (found == items.end()) {
-        return;
-    }
-    view_ = SkipMarkersCard::cardView(*found);
+void SkipMarkersCardWidget::apply(const QueuedFileItem& item) {
+    view_ = SkipMarkersCard::cardView(item);
     using Content = SkipMarkersCard::CardView::Content;
     setShown(progress_, view_.content == Content::progress);
     setShown(note_, view_.content == Content::note);
@@ -201,7 +182,7 @@ void SkipMarkersCardWidget::refresh() {
         auto* ruled = new RuledRow(rowsBox_);
         auto* holder = new QVBoxLayout(ruled);
         holder->setContentsMargins(0, 0, 0, 1);
-        auto* row = new SkipSegmentRowWidget(model_, ruled);
+        auto* row = new SkipSegmentRowWidget(session().model(), ruled);
         holder->addWidget(row);
         rowsLayout_->addWidget(ruled);
         rows_.push_back(row);
@@ -211,7 +192,7 @@ void SkipMarkersCardWidget::refresh() {
         rows_.pop_back();
     }
     for (std::size_t index = 0; index < view_.rows.size(); ++index) {
-        rows_[index]->apply(view_.rows[index], *fileID_);
+        rows_[index]->apply(view_.rows[index], item.id);
     }
 
     while (notes_.size() < view_.notes.size()) {
@@ -229,7 +210,7 @@ void SkipMarkersCardWidget::refresh() {
         const auto& line = view_.notes[index];
         setText(label, qs(line.text));
         label->setFont(line.heading ? MediaStandIn::fontOf(10, QFont::DemiBold) : MediaStandIn::fontOf(11.5));
-        setColour(label, token(line.heading ? "text3" : "text2", this));
+        setColour(label, token(line.heading ? "text3" : "text2"));
         label->setContentsMargins(0, line.spacedAbove ? 4 : 0, 0, 0);
     }
 }

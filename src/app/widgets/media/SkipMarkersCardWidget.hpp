@@ -1,7 +1,7 @@
 #pragma once
 
 #include "presenters/media/SkipMarkersCard.hpp"
-#include "widgets/media/MediaStandIns.hpp"
+#include "widgets/inspector/InspectorCard.hpp"
 
 #include "Platform/UUID.hpp"
 
@@ -40,11 +40,10 @@ private:
 };
 
 // The intro and credits card of the shown file.
-class SkipMarkersCardWidget final : public MediaStandIn::CardFrame {
+class SkipMarkersCardWidget final : public InspectorSectionCard {
 public:
-    explicit SkipMarkersCardWidget(TessaryModel& model, QWidget* parent = nullptr);
-    void showFile(std::optional<UUID> id);
-    void refresh();
+    explicit SkipMarkersCardWidget(InspectorSession& session, QWidget* parent = nullptr);
+    void apply(const QueuedFileItem& item) override;
 
     [[nodiscard]] const SkipMarkersCard::CardView& view() const noexcept { return view_; }
     [[nodiscard]] SkipSegmentRowWidget* row(std::size_t index) const {
@@ -53,8 +52,6 @@ public:
     [[nodiscard]] QToolButton* retryButton() const noexcept { return retry_; }
 
 private:
-    TessaryModel& model_;
-    std::optional<UUID> fileID_;
     SkipMarkersCard::CardView view_{};
     QWidget* progress_;
     QLabel* progressText_;
