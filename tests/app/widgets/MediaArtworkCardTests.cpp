@@ -5,8 +5,7 @@
 #include "widgets/media/ArtworkCardWidget.hpp"
 #include "widgets/media/ArtworkPictureLoads.hpp"
 
-#include <QPushButton>
-#include <QToolButton>
+#include <QAbstractButton>
 #include <QtTest/QTest>
 
 #include <sys/stat.h>
@@ -80,7 +79,7 @@ TEST_F(MediaArtworkCard, DroppedPicturesAreAppliedTrimmedOrHandedToTheCropSheet)
     EXPECT_FALSE(poster->findChild<QLabel*>("setBadge")->isHidden());
     EXPECT_EQ(poster->findChild<QLabel*>("secondLine")->text(), QStringLiteral("1000 \u00D7 1500 \u00B7 poster.JPG"));
     EXPECT_TRUE(poster->thumbnail()->showsPicture());
-    EXPECT_FALSE(poster->findChild<QToolButton*>("removeButton")->isHidden());
+    EXPECT_FALSE(poster->findChild<QAbstractButton*>("removeButton")->isHidden());
 }
 
 TEST_F(MediaArtworkCard, OneRowIsHighlightedWhileDraggedOverAndBusyFilesRefuseDrops) {
@@ -98,12 +97,12 @@ TEST_F(MediaArtworkCard, OneRowIsHighlightedWhileDraggedOverAndBusyFilesRefuseDr
 
     model->modifyItem(film, [](QueuedFileItem& queued) { queued.status = QueuedFileStatus::writing; });
     EXPECT_FALSE(drop(row("poster"), {file}));
-    EXPECT_FALSE(row("poster")->findChild<QPushButton*>("chooseButton")->isEnabled());
+    EXPECT_FALSE(row("poster")->findChild<QAbstractButton*>("chooseButton")->isEnabled());
 }
 
 TEST_F(MediaArtworkCard, ChooseAsksForOnePictureAndTheTMDBButtonOpensThePickerOnTheSlotsTab) {
     dialogs->panelAnswers.push_back({picture("chosen.jpg", 600, 900)});
-    QTest::mouseClick(row("poster")->findChild<QPushButton*>("chooseButton"), Qt::LeftButton);
+    QTest::mouseClick(row("poster")->findChild<QAbstractButton*>("chooseButton"), Qt::LeftButton);
     ASSERT_EQ(dialogs->panels.size(), 1u);
     const auto& panel = dialogs->panels.front();
     EXPECT_EQ(panel.prompt, QStringLiteral("Choose Image"));
@@ -113,14 +112,14 @@ TEST_F(MediaArtworkCard, ChooseAsksForOnePictureAndTheTMDBButtonOpensThePickerOn
     ASSERT_TRUE(waitUntil([&] { return item(film).metadata.artwork.poster.has_value(); }));
 
     // Remove empties the slot.
-    QTest::mouseClick(row("poster")->findChild<QToolButton*>("removeButton"), Qt::LeftButton);
+    QTest::mouseClick(row("poster")->findChild<QAbstractButton*>("removeButton"), Qt::LeftButton);
     EXPECT_FALSE(item(film).metadata.artwork.poster.has_value());
-    EXPECT_TRUE(row("poster")->findChild<QToolButton*>("removeButton")->isHidden());
+    EXPECT_TRUE(row("poster")->findChild<QAbstractButton*>("removeButton")->isHidden());
 
     // The TMDB button needs a TMDB identity; without a usable key it is shown but disabled.
-    EXPECT_TRUE(row("fanart")->findChild<QToolButton*>("tmdbButton")->isHidden());
+    EXPECT_TRUE(row("fanart")->findChild<QAbstractButton*>("tmdbButton")->isHidden());
     model->updateMetadata(film, MetadataFieldKey::externalIDs, [](MediaMetadata& m) { m.externalIDs.tmdb = "949"; });
-    auto* tmdb = row("fanart")->findChild<QToolButton*>("tmdbButton");
+    auto* tmdb = row("fanart")->findChild<QAbstractButton*>("tmdbButton");
     EXPECT_FALSE(tmdb->isHidden());
     EXPECT_FALSE(tmdb->isEnabled());
     EXPECT_EQ(tmdb->accessibleName(), QStringLiteral("Choose Backdrop from TMDB"));

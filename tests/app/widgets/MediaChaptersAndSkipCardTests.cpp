@@ -7,7 +7,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QToolButton>
+#include <QAbstractButton>
 #include <QtTest/QTest>
 
 namespace tessary {
@@ -32,7 +32,7 @@ struct MediaChaptersCard : MediaCardsTest {
     }
     QString status() const { return chapters->findChild<QLabel*>("chapterStatus")->text(); }
     QString trailingNote() const { return chapters->frame().findChild<QLabel*>("cardNote")->text(); }
-    QToolButton* button(const char* name) const { return chapters->findChild<QToolButton*>(name); }
+    QAbstractButton* button(const char* name) const { return chapters->findChild<QAbstractButton*>(name); }
 };
 
 TEST_F(MediaChaptersCard, DroppedChapterFilesImportOnlyTheFirstItemAndExplainTheFit) {

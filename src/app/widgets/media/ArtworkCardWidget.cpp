@@ -2,7 +2,9 @@
 
 #include "widgets/inspector/InspectorCardFrame.hpp"
 #include "widgets/media/ArtworkPictureLoads.hpp"
-#include "widgets/media/MediaStandIns.hpp"
+#include "widgets/design/DSButton.hpp"
+#include "widgets/design/Symbols.hpp"
+#include "widgets/media/MediaLook.hpp"
 #include "widgets/platform/Dialogs.hpp"
 #include "widgets/thumbnails/Thumbnails.hpp"
 
@@ -25,24 +27,21 @@ namespace tessary {
 
 namespace {
 
-using MediaStandIn::setShown;
-using MediaStandIn::setText;
-using MediaStandIn::token;
+using MediaLook::setShown;
+using MediaLook::setText;
+using MediaLook::token;
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
-void setColour(QWidget* widget, const QColor& colour) { MediaStandIn::setTextColour(widget, colour); }
+void setColour(QWidget* widget, const QColor& colour) { MediaLook::setTextColour(widget, colour); }
 
-QToolButton* iconButton(QWidget* parent, const char* name, const QString& glyph, const QString& tooltip,
-                        const QString& accessibleName) {
-    auto* button = new QToolButton(parent);
+design::DSButton* iconButton(QWidget* parent, const char* name, const QString& symbol, const QString& tooltip,
+                             const QString& accessibleName, double height = 24) {
+    auto* button = new design::DSButton(design::ButtonKind::plain, height, false, {}, parent);
     button->setObjectName(QString::fromLatin1(name));
-    button->setText(glyph);
+    button->setSymbol(symbol);
     button->setToolTip(tooltip);
-    button->setAccessibleName(accessibleName);
-    button->setFocusPolicy(Qt::StrongFocus);
-    button->setAutoRaise(false);
-    button->setFixedHeight(23);
+    button->setFixedAccessibleName(accessibleName);
     return button;
 }
 
@@ -128,11 +127,10 @@ void ArtworkThumbnail::paintEvent(QPaintEvent*) {
         }
         painter.drawImage(target, image_);
     } else {
-        painter.setPen(token("text4"));
-        painter.setFont(MediaStandIn::fontOf(16));
-        painter.drawText(frame, Qt::AlignCenter, aspect_ == ArtworkCard::ThumbAspect::portrait
-                                                     ? QStringLiteral("\U0001F5BC")
-                                                     : QStringLiteral("\u25A7"));
+        design::drawSymbol(painter, frame,
+                           aspect_ == ArtworkCard::ThumbAspect::portrait ? QStringLiteral("image")
+                                                                         : QStringLiteral("photo_library"),
+                           design::Token::text4, 16);
     }
     painter.setClipping(false);
     painter.setPen(QPen(token(ownPicture_ ? "accentLine2" : "line"), 1));
@@ -154,10 +152,10 @@ ArtworkSlotRow::ArtworkSlotRow(ArtworkCardWidget& card, QWidget* parent) : QFram
     auto* titleRow = new QHBoxLayout();
     titleRow->setSpacing(6);
     title_ = new QLabel(this);
-    title_->setFont(MediaStandIn::fontOf(12.5, QFont::DemiBold));
+    title_->setFont(MediaLook::fontOf(12.5, QFont::DemiBold));
     badge_ = new QLabel(QString::fromLatin1(ArtworkCard::setBadgeText), this);
     badge_->setObjectName(QStringLiteral("setBadge"));
-    badge_->setFont(MediaStandIn::fontOf(9.5, QFont::DemiBold));
+    badge_->setFont(MediaLook::fontOf(9.5, QFont::DemiBold));
     badge_->setContentsMargins(5, 1, 5, 1);
     titleRow->addWidget(title_);
     titleRow->addWidget(badge_);
@@ -166,24 +164,22 @@ ArtworkSlotRow::ArtworkSlotRow(ArtworkCardWidget& card, QWidget* parent) : QFram
 
     secondLine_ = new QLabel(this);
     secondLine_->setObjectName(QStringLiteral("secondLine"));
-    secondLine_->setFont(MediaStandIn::fontOf(11));
+    secondLine_->setFont(MediaLook::fontOf(11));
     column->addWidget(secondLine_);
     subtitle_ = new QLabel(this);
     subtitle_->setObjectName(QStringLiteral("subtitle"));
-    subtitle_->setFont(MediaStandIn::fontOf(10.5));
+    subtitle_->setFont(MediaLook::fontOf(10.5));
     subtitle_->setWordWrap(true);
     column->addWidget(subtitle_);
 
     auto* buttons = new QHBoxLayout();
     buttons->setContentsMargins(0, 2, 0, 0);
     buttons->setSpacing(6);
-    tmdb_ = iconButton(this, "tmdbButton", QStringLiteral("\u29C9"), QString::fromUtf8(ArtworkCard::tmdbTooltip), {});
-    choose_ = new QPushButton(QString::fromUtf8(ArtworkCard::chooseLabel), this);
+    tmdb_ = iconButton(this, "tmdbButton", QStringLiteral("perm_media"), QString::fromUtf8(ArtworkCard::tmdbTooltip), {}, 23);
+    choose_ = new design::DSButton(design::ButtonKind::plain, 23, false, QString::fromUtf8(ArtworkCard::chooseLabel), this);
     choose_->setObjectName(QStringLiteral("chooseButton"));
-    choose_->setAccessibleName(choose_->text());
-    choose_->setFixedHeight(23);
-    remove_ = iconButton(this, "removeButton", QStringLiteral("\u2715"),
-                         QString::fromLatin1(ArtworkCard::removeTooltip), {});
+    remove_ = iconButton(this, "removeButton", QStringLiteral("close"), QString::fromLatin1(ArtworkCard::removeTooltip),
+                         {}, 23);
     buttons->addWidget(tmdb_);
     buttons->addWidget(choose_);
     buttons->addWidget(remove_);
@@ -191,9 +187,9 @@ ArtworkSlotRow::ArtworkSlotRow(ArtworkCardWidget& card, QWidget* parent) : QFram
     column->addLayout(buttons);
     row->addLayout(column, 1);
 
-    connect(tmdb_, &QToolButton::clicked, this, [this] { card_.session().openArtworkPicker(slot_.pickerTabID); });
-    connect(choose_, &QPushButton::clicked, this, [this] { card_.chooseImage(slot_); });
-    connect(remove_, &QToolButton::clicked, this, [this] {
+    connect(tmdb_, &QAbstractButton::clicked, this, [this] { card_.session().openArtworkPicker(slot_.pickerTabID); });
+    connect(choose_, &QAbstractButton::clicked, this, [this] { card_.chooseImage(slot_); });
+    connect(remove_, &QAbstractButton::clicked, this, [this] {
         card_.session().model().clearArtwork(slot_.scope, card_.session().fileID());
     });
 }
@@ -220,10 +216,10 @@ void ArtworkSlotRow::apply(const ArtworkCard::Slot& slot, const ArtworkCard::Slo
 
     setShown(tmdb_, view.tmdbShown);
     tmdb_->setEnabled(view.tmdbEnabled);
-    MediaStandIn::setAccessibleName(tmdb_, qs(view.tmdbAccessibleName));
+    tmdb_->setFixedAccessibleName(qs(view.tmdbAccessibleName));
     choose_->setEnabled(view.chooseEnabled);
     setShown(remove_, view.removeShown);
-    MediaStandIn::setAccessibleName(remove_, qs(view.removeAccessibleName));
+    remove_->setFixedAccessibleName(qs(view.removeAccessibleName));
     if (targeted != targeted_) {
         targeted_ = targeted;
         update();
@@ -310,7 +306,7 @@ ArtworkPictureLoads::CropHandler cropHandler(QPointer<ArtworkCardWidget> card, I
 } // namespace
 
 ArtworkCardWidget::ArtworkCardWidget(InspectorSession& session, QWidget* parent)
-    : InspectorSectionCard(session, QString::fromLatin1(ArtworkCard::cardTitle), QStringLiteral("photo"),
+    : InspectorSectionCard(session, QString::fromLatin1(ArtworkCard::cardTitle), QStringLiteral("image"),
                            std::nullopt, parent) {
     setAccessibleName(QString::fromLatin1(ArtworkCard::cardTitle));
     auto* holder = new QWidget(this);

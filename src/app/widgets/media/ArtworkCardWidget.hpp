@@ -12,12 +12,13 @@
 #include <vector>
 
 class QLabel;
-class QPushButton;
-class QToolButton;
 class QGridLayout;
 
 namespace tessary {
 
+namespace design {
+class DSButton;
+}
 class ArtworkCardWidget;
 
 // The thumbnail of one slot: its picture (or fallback) over the aspect's backdrop.
@@ -65,9 +66,9 @@ private:
     QLabel* badge_;
     QLabel* secondLine_;
     QLabel* subtitle_;
-    QToolButton* tmdb_;
-    QPushButton* choose_;
-    QToolButton* remove_;
+    design::DSButton* tmdb_;
+    design::DSButton* choose_;
+    design::DSButton* remove_;
 };
 
 // The artwork card of the shown file: its slots in a two-column grid.

@@ -1,7 +1,9 @@
 #include "widgets/media/ChaptersCardWidget.hpp"
 
 #include "widgets/inspector/InspectorCardFrame.hpp"
-#include "widgets/media/MediaStandIns.hpp"
+#include "widgets/design/DSButton.hpp"
+#include "widgets/design/Symbols.hpp"
+#include "widgets/media/MediaLook.hpp"
 
 #include "model/TessaryModel.hpp"
 
@@ -21,34 +23,32 @@ namespace tessary {
 
 namespace {
 
-using MediaStandIn::setShown;
-using MediaStandIn::setText;
-using MediaStandIn::token;
+using MediaLook::setShown;
+using MediaLook::setText;
+using MediaLook::token;
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
-void setColour(QWidget* widget, const QColor& colour) { MediaStandIn::setTextColour(widget, colour); }
+void setColour(QWidget* widget, const QColor& colour) { MediaLook::setTextColour(widget, colour); }
 
 QLabel* note(QWidget* parent, const char* name = nullptr) {
     auto* label = new QLabel(parent);
     if (name) {
         label->setObjectName(QString::fromLatin1(name));
     }
-    label->setFont(MediaStandIn::fontOf(11.5));
+    label->setFont(MediaLook::fontOf(11.5));
     label->setWordWrap(true);
     setColour(label, token("text2"));
     return label;
 }
 
-QToolButton* iconButton(QWidget* parent, const char* name, const QString& glyph, const QString& tooltip,
-                        const QString& accessibleName) {
-    auto* button = new QToolButton(parent);
+design::DSButton* iconButton(QWidget* parent, const char* name, const QString& symbol, const QString& tooltip,
+                             const QString& accessibleName, double height = 24) {
+    auto* button = new design::DSButton(design::ButtonKind::plain, height, false, {}, parent);
     button->setObjectName(QString::fromLatin1(name));
-    button->setText(glyph);
+    button->setSymbol(symbol);
     button->setToolTip(tooltip);
-    button->setAccessibleName(accessibleName);
-    button->setFocusPolicy(Qt::StrongFocus);
-    button->setFixedHeight(24);
+    button->setFixedAccessibleName(accessibleName);
     return button;
 }
 
@@ -149,13 +149,13 @@ ChapterRowWidget::ChapterRowWidget(TessaryModel& model, QWidget* parent) : QWidg
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
     clock_ = new QLabel(this);
-    clock_->setFont(MediaStandIn::fontOf(11.5));
+    clock_->setFont(MediaLook::fontOf(11.5));
     clock_->setFixedWidth(58);
     setColour(clock_, token("text3"));
     row->addWidget(clock_);
 
     name_ = new QLabel(this);
-    name_->setFont(MediaStandIn::fontOf(12));
+    name_->setFont(MediaLook::fontOf(12));
     setColour(name_, token("text2"));
     row->addWidget(name_, 1);
 
@@ -165,7 +165,7 @@ ChapterRowWidget::ChapterRowWidget(TessaryModel& model, QWidget* parent) : QWidg
     boxLayout->setContentsMargins(8, 0, 8, 0);
     field_ = new QLineEdit(fieldBox_);
     field_->setFrame(false);
-    field_->setFont(MediaStandIn::fontOf(12));
+    field_->setFont(MediaLook::fontOf(12));
     field_->setAttribute(Qt::WA_MacShowFocusRect, true);
     QPalette fieldColours = field_->palette();
     fieldColours.setColor(QPalette::Base, Qt::transparent);
@@ -181,7 +181,7 @@ ChapterRowWidget::ChapterRowWidget(TessaryModel& model, QWidget* parent) : QWidg
 
     skip_ = new QLabel(QStringLiteral("\u23ED"), this);
     skip_->setObjectName(QStringLiteral("skipBadge"));
-    skip_->setFont(MediaStandIn::fontOf(9));
+    skip_->setFont(MediaLook::fontOf(9));
     skip_->setToolTip(QString::fromLatin1(ChaptersCard::skipBadgeTooltip));
     skip_->setAccessibleName(QString::fromLatin1(ChaptersCard::skipBadgeAccessibleName));
     setColour(skip_, token("text3"));
@@ -189,14 +189,14 @@ ChapterRowWidget::ChapterRowWidget(TessaryModel& model, QWidget* parent) : QWidg
 
     revertSlot_ = new QWidget(this);
     revertSlot_->setFixedSize(34, 24);
-    revert_ = iconButton(revertSlot_, "revertButton", QStringLiteral("\u21B6"), {}, {});
+    revert_ = iconButton(revertSlot_, "revertButton", QStringLiteral("undo"), {}, {});
     revert_->setGeometry(0, 0, 34, 24);
     row->addWidget(revertSlot_);
 
     // Every edit goes to the model at once; the model keeps or drops it.
     connect(field_, &QLineEdit::textEdited, this,
             [this](const QString& text) { model_.setChapterName(text.toStdString(), id_, fileID_); });
-    connect(revert_, &QToolButton::clicked, this, [this] { model_.revertChapterName(id_, fileID_); });
+    connect(revert_, &QAbstractButton::clicked, this, [this] { model_.revertChapterName(id_, fileID_); });
 }
 
 void ChapterRowWidget::apply(const ChaptersCard::RowView& row, const UUID& fileID, bool readOnly, bool anyEdited,
@@ -238,16 +238,16 @@ void ChapterRowWidget::apply(const ChaptersCard::RowView& row, const UUID& fileI
     setShown(revertSlot_, withMarks);
     setShown(revert_, withMarks && row.handEdited);
     revert_->setEnabled(!busy);
-    if (revert_->toolTip() != qs(row.revertTooltip)) {
-        revert_->setToolTip(qs(row.revertTooltip));
-        revert_->setAccessibleName(qs(row.revertAccessibleName));
-    }
+    MediaLook::setToolTip(revert_, qs(row.revertTooltip));
+    revert_->setFixedAccessibleName(qs(row.revertAccessibleName));
 }
+
+QAbstractButton* ChapterRowWidget::revertButton() const { return revert_; }
 
 // --- Card
 
 ChaptersCardWidget::ChaptersCardWidget(InspectorSession& session, QWidget* parent)
-    : InspectorSectionCard(session, QString::fromLatin1(ChaptersCard::cardTitle), QStringLiteral("list.bullet"),
+    : InspectorSectionCard(session, QString::fromLatin1(ChaptersCard::cardTitle), QStringLiteral("format_list_bulleted"),
                            std::nullopt, parent) {
     setAccessibleName(QString::fromLatin1(ChaptersCard::cardTitle));
     setAcceptDrops(true);
@@ -259,12 +259,12 @@ ChaptersCardWidget::ChaptersCardWidget(InspectorSession& session, QWidget* paren
     headerRow->setSpacing(8);
     status_ = note(header, "chapterStatus");
     headerRow->addWidget(status_, 1);
-    tidy_ = iconButton(header, "tidyButton", QStringLiteral("\u2728"), {},
+    tidy_ = iconButton(header, "tidyButton", QStringLiteral("wand_stars"), {},
                        QString::fromLatin1(ChaptersCard::tidyAccessibleName));
-    clear_ = iconButton(header, "clearImportButton", QStringLiteral("\u2715"),
+    clear_ = iconButton(header, "clearImportButton", QStringLiteral("close"),
                         QString::fromLatin1(ChaptersCard::clearImportText),
                         QString::fromLatin1(ChaptersCard::clearImportText));
-    import_ = iconButton(header, "importButton", QStringLiteral("\u2913"), QString::fromUtf8(ChaptersCard::importTooltip),
+    import_ = iconButton(header, "importButton", QStringLiteral("download"), QString::fromUtf8(ChaptersCard::importTooltip),
                          QString::fromLatin1(ChaptersCard::importAccessibleName));
     headerRow->addWidget(tidy_);
     headerRow->addWidget(clear_);
@@ -287,7 +287,7 @@ ChaptersCardWidget::ChaptersCardWidget(InspectorSession& session, QWidget* paren
     replace_ = new QCheckBox(QString::fromLatin1(ChaptersCard::replaceLabel), fit_);
     replace_->setObjectName(QStringLiteral("replaceChapters"));
     replace_->setAccessibleName(replace_->text());
-    replace_->setFont(MediaStandIn::fontOf(12));
+    replace_->setFont(MediaLook::fontOf(12));
     fitColumn->addWidget(replace_);
     contentLayout()->addWidget(fit_);
 
@@ -307,11 +307,11 @@ ChaptersCardWidget::ChaptersCardWidget(InspectorSession& session, QWidget* paren
 
     outline_ = new DropOutline(this);
 
-    connect(tidy_, &QToolButton::clicked, this,
+    connect(tidy_, &QAbstractButton::clicked, this,
             [this] { this->session().model().tidyChapterNames(this->session().fileID()); });
-    connect(clear_, &QToolButton::clicked, this,
+    connect(clear_, &QAbstractButton::clicked, this,
             [this] { this->session().model().clearChapterImport(this->session().fileID()); });
-    connect(import_, &QToolButton::clicked, this,
+    connect(import_, &QAbstractButton::clicked, this,
             [this] { this->session().model().chooseChapterFile(this->session().fileID()); });
     connect(replace_, &QCheckBox::clicked, this, [this](bool checked) {
         this->session().model().setChapterImportReplaces(checked, this->session().fileID());

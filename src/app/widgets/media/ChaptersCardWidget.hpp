@@ -15,11 +15,14 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
-class QToolButton;
+class QAbstractButton;
 class QVBoxLayout;
 
 namespace tessary {
 
+namespace design {
+class DSButton;
+}
 class TessaryModel;
 
 // One chapter: start time, name (a field, or plain text when read-only), marks
@@ -29,7 +32,7 @@ public:
     ChapterRowWidget(TessaryModel& model, QWidget* parent);
     void apply(const ChaptersCard::RowView& row, const UUID& fileID, bool readOnly, bool anyEdited, bool busy);
     [[nodiscard]] QLineEdit* field() const noexcept { return field_; }
-    [[nodiscard]] QToolButton* revertButton() const noexcept { return revert_; }
+    [[nodiscard]] QAbstractButton* revertButton() const;
     [[nodiscard]] QWidget* changeMark() const noexcept { return mark_; }
     [[nodiscard]] QLabel* nameLabel() const noexcept { return name_; }
 
@@ -44,7 +47,7 @@ private:
     QWidget* mark_;
     QLabel* skip_;
     QWidget* revertSlot_;
-    QToolButton* revert_;
+    design::DSButton* revert_;
 };
 
 // The chapters card of the shown file.
@@ -70,9 +73,9 @@ private:
 
     ChaptersCard::CardView view_{};
     QLabel* status_;
-    QToolButton* tidy_;
-    QToolButton* clear_;
-    QToolButton* import_;
+    design::DSButton* tidy_;
+    design::DSButton* clear_;
+    design::DSButton* import_;
     QLabel* problem_;
     QWidget* fit_;
     QVBoxLayout* fitNotes_;

@@ -1,7 +1,8 @@
 #include "widgets/media/SkipMarkersCardWidget.hpp"
 
 #include "widgets/inspector/InspectorCardFrame.hpp"
-#include "widgets/media/MediaStandIns.hpp"
+#include "widgets/design/DSButton.hpp"
+#include "widgets/media/MediaLook.hpp"
 
 #include "model/TessaryModel.hpp"
 
@@ -17,17 +18,17 @@ namespace tessary {
 
 namespace {
 
-using MediaStandIn::setShown;
-using MediaStandIn::setText;
-using MediaStandIn::token;
+using MediaLook::setShown;
+using MediaLook::setText;
+using MediaLook::token;
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
-void setColour(QWidget* widget, const QColor& colour) { MediaStandIn::setTextColour(widget, colour); }
+void setColour(QWidget* widget, const QColor& colour) { MediaLook::setTextColour(widget, colour); }
 
 QLabel* noteLabel(QWidget* parent) {
     auto* label = new QLabel(parent);
-    label->setFont(MediaStandIn::fontOf(11.5));
+    label->setFont(MediaLook::fontOf(11.5));
     label->setWordWrap(true);
     setColour(label, token("text2"));
     return label;
@@ -58,13 +59,13 @@ SkipSegmentRowWidget::SkipSegmentRowWidget(TessaryModel& model, QWidget* parent)
     auto* line = new QHBoxLayout();
     line->setSpacing(12);
     kindName_ = new QLabel(this);
-    kindName_->setFont(MediaStandIn::fontOf(12, QFont::Medium));
+    kindName_->setFont(MediaLook::fontOf(12, QFont::Medium));
     kindName_->setFixedWidth(140);
     times_ = new QLabel(this);
-    times_->setFont(MediaStandIn::fontOf(12));
+    times_->setFont(MediaLook::fontOf(12));
     right_ = new QLabel(this);
     right_->setObjectName(QStringLiteral("fitWords"));
-    right_->setFont(MediaStandIn::fontOf(11));
+    right_->setFont(MediaLook::fontOf(11));
     line->addWidget(kindName_);
     line->addWidget(times_);
     line->addStretch(1);
@@ -72,7 +73,7 @@ SkipSegmentRowWidget::SkipSegmentRowWidget(TessaryModel& model, QWidget* parent)
     line->addWidget(right_);
     column->addLayout(line);
     sentence_ = new QLabel(this);
-    sentence_->setFont(MediaStandIn::fontOf(11));
+    sentence_->setFont(MediaLook::fontOf(11));
     sentence_->setWordWrap(true);
     column->addWidget(sentence_);
     row->addLayout(column, 1);
@@ -106,7 +107,7 @@ void SkipSegmentRowWidget::apply(const SkipMarkersCard::SegmentRow& row, const U
 }
 
 SkipMarkersCardWidget::SkipMarkersCardWidget(InspectorSession& session, QWidget* parent)
-    : InspectorSectionCard(session, QString::fromLatin1(SkipMarkersCard::cardTitle), QStringLiteral("forward.end"),
+    : InspectorSectionCard(session, QString::fromLatin1(SkipMarkersCard::cardTitle), QStringLiteral("skip_next"),
                            QString::fromLatin1(SkipMarkersCard::trailingNote), parent) {
     setAccessibleName(QString::fromLatin1(SkipMarkersCard::cardTitle));
 
@@ -135,13 +136,12 @@ SkipMarkersCardWidget::SkipMarkersCardWidget(InspectorSession& session, QWidget*
     failedRow->setSpacing(8);
     failedText_ = noteLabel(failed_);
     failedText_->setObjectName(QStringLiteral("skipFailure"));
-    retry_ = new QToolButton(failed_);
-    retry_->setObjectName(QStringLiteral("retryButton"));
-    retry_->setText(QStringLiteral("\u21BB"));
-    retry_->setToolTip(QString::fromLatin1(SkipMarkersCard::retryText));
-    retry_->setAccessibleName(QString::fromLatin1(SkipMarkersCard::retryText));
-    retry_->setFocusPolicy(Qt::StrongFocus);
-    retry_->setFixedHeight(24);
+    auto* retry = new design::DSButton(design::ButtonKind::plain, 24, false, {}, failed_);
+    retry->setObjectName(QStringLiteral("retryButton"));
+    retry->setSymbol(QStringLiteral("refresh"));
+    retry->setToolTip(QString::fromLatin1(SkipMarkersCard::retryText));
+    retry->setFixedAccessibleName(QString::fromLatin1(SkipMarkersCard::retryText));
+    retry_ = retry;
     failedRow->addWidget(failedText_, 1);
     failedRow->addSpacing(8);
     failedRow->addWidget(retry_);
@@ -160,7 +160,7 @@ SkipMarkersCardWidget::SkipMarkersCardWidget(InspectorSession& session, QWidget*
     notesLayout_->setSpacing(3);
     contentLayout()->addWidget(notesBox_);
 
-    connect(retry_, &QToolButton::clicked, this,
+    connect(retry_, &QAbstractButton::clicked, this,
             [this] { this->session().model().lookUpSkipMarkers(this->session().fileID(), true); });
 }
 
@@ -209,7 +209,7 @@ void SkipMarkersCardWidget::apply(const QueuedFileItem& item) {
         }
         const auto& line = view_.notes[index];
         setText(label, qs(line.text));
-        label->setFont(line.heading ? MediaStandIn::fontOf(10, QFont::DemiBold) : MediaStandIn::fontOf(11.5));
+        label->setFont(line.heading ? MediaLook::fontOf(10, QFont::DemiBold) : MediaLook::fontOf(11.5));
         setColour(label, token(line.heading ? "text3" : "text2"));
         label->setContentsMargins(0, line.spacedAbove ? 4 : 0, 0, 0);
     }

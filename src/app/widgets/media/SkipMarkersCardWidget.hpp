@@ -13,7 +13,7 @@
 class QCheckBox;
 class QLabel;
 class QProgressBar;
-class QToolButton;
+class QAbstractButton;
 class QVBoxLayout;
 
 namespace tessary {
@@ -49,7 +49,7 @@ public:
     [[nodiscard]] SkipSegmentRowWidget* row(std::size_t index) const {
         return index < rows_.size() ? rows_[index] : nullptr;
     }
-    [[nodiscard]] QToolButton* retryButton() const noexcept { return retry_; }
+    [[nodiscard]] QAbstractButton* retryButton() const noexcept { return retry_; }
 
 private:
     SkipMarkersCard::CardView view_{};
@@ -58,7 +58,7 @@ private:
     QLabel* note_;
     QWidget* failed_;
     QLabel* failedText_;
-    QToolButton* retry_;
+    QAbstractButton* retry_;
     QWidget* rowsBox_;
     QVBoxLayout* rowsLayout_;
     std::vector<SkipSegmentRowWidget*> rows_;
