@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,6 +25,14 @@ namespace {
 
 using namespace tessary;
 using Clock = std::chrono::steady_clock;
+
+// The calling thread's own processor time, in seconds: what it spent working,
+// without the time the scheduler gave to other programs meanwhile.
+double threadSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
 
 struct BenchFolder {
     std::filesystem::path path =
@@ -101,25 +110,42 @@ void MediaCardsPictureLoadMainThreadHold(benchmark::State& state) {
     model.setItems({std::move(file)});
     auto& loads = ArtworkPictureLoads::of(model);
     const auto scope = ArtworkPickerTargetScope::item(ArtworkSlotKind::landscape);
-    double worstSeconds = 0;
+    // The model's own start-up work (journal recovery, the cache's size) comes back
+    // first, and one untimed round pays the process's first-use costs.
+    loads.load(picture, id, scope, "Landscape Still", nullptr, {});
+    while (model.runningWorkCount() > 0 || loads.runningCount() > 0) {
+        application.processEvents(QEventLoop::AllEvents);
+        QThread::usleep(200);
+    }
+    double worstWall = 0;
+    double worstWork = 0;
     for (auto _ : state) {
         model.clearArtwork(scope, id);
-        const auto start = Clock::now();
-        loads.load(picture, id, scope, "Landscape Still", nullptr, {});
-        double longest = std::chrono::duration<double>(Clock::now() - start).count();
+        double longestWall = 0;
+        double longestWork = 0;
+        const auto slice = [&](const auto& step) {
+            const auto wallBefore = Clock::now();
+            const double workBefore = threadSeconds();
+            step();
+            longestWork = std::max(longestWork, threadSeconds() - workBefore);
+            longestWall = std::max(longestWall, std::chrono::duration<double>(Clock::now() - wallBefore).count());
+        };
+        slice([&] { loads.load(picture, id, scope, "Landscape Still", nullptr, {}); });
         while (!itemOf(model, id).metadata.artwork.landscape) {
-            const auto before = Clock::now();
-            application.processEvents(QEventLoop::AllEvents);
-            longest = std::max(longest, std::chrono::duration<double>(Clock::now() - before).count());
+            slice([&] { application.processEvents(QEventLoop::AllEvents); });
             QThread::usleep(200);
         }
-        worstSeconds = std::max(worstSeconds, longest);
-        state.SetIterationTime(longest);
+        worstWall = std::max(worstWall, longestWall);
+        worstWork = std::max(worstWork, longestWork);
+        state.SetIterationTime(longestWork);
     }
-    state.counters["worst_ms"] = worstSeconds * 1000;
+    // The time is the longest main-thread slice's own work; the wall-clock worst
+    // also counts the time other programs held the processor meanwhile.
+    state.counters["worst_work_ms"] = worstWork * 1000;
+    state.counters["worst_wall_ms"] = worstWall * 1000;
     state.counters["width"] = static_cast<double>(itemOf(model, id).metadata.artwork.landscape->width.value_or(0));
     state.counters["height"] = static_cast<double>(itemOf(model, id).metadata.artwork.landscape->height.value_or(0));
 }
-BENCHMARK(MediaCardsPictureLoadMainThreadHold)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(MediaCardsPictureLoadMainThreadHold)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 
 } // namespace

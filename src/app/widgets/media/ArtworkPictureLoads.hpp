@@ -3,7 +3,6 @@
 #include "presenters/media/ArtworkRouting.hpp"
 
 #include "model/ArtworkPickerTargetScope.hpp"
-#include "model/BackgroundWork.hpp"
 
 #include "Platform/UUID.hpp"
 
@@ -15,7 +14,10 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <optional>
+#include <thread>
 #include <tuple>
+#include <vector>
 
 namespace tessary {
 
@@ -48,15 +50,22 @@ public:
               QObject* requester, CropHandler onCrop);
 
     // Loads whose result has not come back yet.
-    [[nodiscard]] std::size_t runningCount() const noexcept { return work_.runningCount(); }
+    [[nodiscard]] std::size_t runningCount() const noexcept { return running_.size(); }
 
 private:
     using SlotKey = std::tuple<UUID, int, int>;
+    void arrived(std::uint64_t generation, const SlotKey& key, std::optional<ArtworkRouting::Route> route,
+                 const UUID& fileID, ArtworkPickerTargetScope scope, const QPointer<QObject>& asker,
+                 const CropHandler& onCrop);
 
     TessaryModel& model_;
     std::map<SlotKey, std::uint64_t> generations_;
     std::uint64_t nextGeneration_ = 1;
-    BackgroundWork work_; // last: joined before the members above go
+    // A load's thread, by generation, until its result is back; then among the
+    // finished, joined at the next load (by then it has ended), so that taking a
+    // result never waits for a thread to wind down.
+    std::map<std::uint64_t, std::jthread> running_;
+    std::vector<std::jthread> finished_;
 };
 
 } // namespace tessary
