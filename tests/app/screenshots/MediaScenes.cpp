@@ -64,6 +64,7 @@ std::unique_ptr<QWidget> cardFor(SceneContext& context, QueuedFileItem item,
     if (prepare) prepare(model, session);
     auto card = std::make_unique<Card>(session);
     card->apply(*session.item());
+    card->setMinimumWidth(680);
     card->resize(680, card->sizeHint().height());
     return card;
 }

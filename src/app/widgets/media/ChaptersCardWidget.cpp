@@ -16,7 +16,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
-#include <QToolButton>
+#include <algorithm>
 #include <QVBoxLayout>
 
 namespace tessary {
@@ -105,6 +105,18 @@ protected:
 
 private:
     bool lit_ = false;
+};
+
+// A section with a hairline rule along its bottom edge.
+class RuledSection final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(QRectF(0, height() - 1, width(), 1), token("rowLine"));
+    }
 };
 
 // The dashed outline over the card while a file is dragged over it.
@@ -252,7 +264,8 @@ ChaptersCardWidget::ChaptersCardWidget(InspectorSession& session, QWidget* paren
     setAccessibleName(QString::fromLatin1(ChaptersCard::cardTitle));
     setAcceptDrops(true);
 
-    auto* header = new QWidget(this);
+    auto* header = new RuledSection(this);
+    header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     header->setObjectName(QStringLiteral("chapterHeader"));
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(14, 8, 14, 8);
@@ -276,7 +289,8 @@ ChaptersCardWidget::ChaptersCardWidget(InspectorSession& session, QWidget* paren
     setColour(problem_, token("warning"));
     contentLayout()->addWidget(problem_);
 
-    fit_ = new QWidget(this);
+    fit_ = new RuledSection(this);
+    fit_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     fit_->setObjectName(QStringLiteral("chapterFit"));
     auto* fitColumn = new QVBoxLayout(fit_);
     fitColumn->setContentsMargins(14, 9, 14, 9);
@@ -296,7 +310,6 @@ ChaptersCardWidget::ChaptersCardWidget(InspectorSession& session, QWidget* paren
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setMaximumHeight(260);
     auto* listHolder = new QWidget(scroll_);
     rowsLayout_ = new QVBoxLayout(listHolder);
     rowsLayout_->setContentsMargins(14, 8, 14, 8);
@@ -304,6 +317,7 @@ ChaptersCardWidget::ChaptersCardWidget(InspectorSession& session, QWidget* paren
     rowsLayout_->addStretch(1);
     scroll_->setWidget(listHolder);
     contentLayout()->addWidget(scroll_);
+    contentLayout()->addStretch(1); // spare height below the list, never between the sections
 
     outline_ = new DropOutline(this);
 
@@ -378,6 +392,11 @@ void ChaptersCardWidget::apply(const QueuedFileItem& item) {
         rows_[index]->apply(view.rows[index], item.id, view.readOnly, view.anyEdited, view.busy);
     }
     setShown(scroll_, !view.rows.empty());
+    // As tall as its rows, up to 260; longer lists scroll inside the card.
+    const int listHeight = std::min(260, scroll_->widget()->sizeHint().height());
+    if (scroll_->height() != listHeight) {
+        scroll_->setFixedHeight(listHeight);
+    }
     setShown(outline_, session().viewState().chapterDropTargeted && !view.readOnly);
     outline_->raise();
 }

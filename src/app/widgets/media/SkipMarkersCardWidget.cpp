@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace tessary {
