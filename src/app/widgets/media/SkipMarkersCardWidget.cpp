@@ -2,6 +2,7 @@
 
 #include "widgets/inspector/InspectorCardFrame.hpp"
 #include "widgets/design/DSButton.hpp"
+#include "widgets/inspector/InspectorSpinner.hpp"
 #include "widgets/media/MediaLook.hpp"
 
 #include "model/TessaryModel.hpp"
@@ -10,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QProgressBar>
 #include <QVBoxLayout>
 
 namespace tessary {
@@ -114,10 +114,7 @@ SkipMarkersCardWidget::SkipMarkersCardWidget(InspectorSession& session, QWidget*
     auto* progressRow = new QHBoxLayout(progress_);
     progressRow->setContentsMargins(14, 10, 14, 10);
     progressRow->setSpacing(8);
-    auto* spinner = new QProgressBar(progress_);
-    spinner->setRange(0, 0); // indeterminate
-    spinner->setTextVisible(false);
-    spinner->setFixedSize(16, 16);
+    auto* spinner = new InspectorSpinner(14, progress_);
     progressText_ = noteLabel(progress_);
     progressText_->setText(QString::fromUtf8(SkipMarkersCard::lookingText));
     progressRow->addWidget(spinner);

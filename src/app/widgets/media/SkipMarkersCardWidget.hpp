@@ -12,7 +12,6 @@
 
 class QCheckBox;
 class QLabel;
-class QProgressBar;
 class QAbstractButton;
 class QVBoxLayout;
 
