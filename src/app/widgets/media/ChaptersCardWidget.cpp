@@ -2,6 +2,7 @@
 
 #include "widgets/inspector/InspectorCardFrame.hpp"
 #include "widgets/design/DSButton.hpp"
+#include "widgets/design/Painting.hpp"
 #include "widgets/design/Symbols.hpp"
 #include "widgets/media/MediaLook.hpp"
 
@@ -73,6 +74,16 @@ protected:
         painter.fillPath(shape, token(edited_ ? "accentBg" : "controlBg"));
         painter.setPen(QPen(token(accent_ ? "accentLine2" : "line"), 1));
         painter.drawPath(shape);
+        if (const auto* field = findChild<QLineEdit*>(); field && field->hasFocus()) {
+            design::paintFocusRing(painter, QRectF(rect()), 5);
+        }
+    }
+    // The ring follows the field's focus.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+            update();
+        }
+        return QWidget::eventFilter(watched, event);
     }
 
 private:
@@ -185,6 +196,7 @@ ChapterRowWidget::ChapterRowWidget(TessaryModel& model, QWidget* parent) : QWidg
     fieldColours.setColor(QPalette::PlaceholderText, token("text4"));
     field_->setPalette(fieldColours);
     boxLayout->addWidget(field_);
+    field_->installEventFilter(fieldBox_);
     row->addWidget(fieldBox_, 1);
 
     mark_ = new ChangeMark(this);
