@@ -1,0 +1,384 @@
+#include "widgets/media/ArtworkCardWidget.hpp"
+
+#include "widgets/inspector/InspectorCardFrame.hpp"
+#include "widgets/media/ArtworkPictureLoads.hpp"
+#include "widgets/design/DSButton.hpp"
+#include "widgets/design/Symbols.hpp"
+#include "widgets/media/MediaLook.hpp"
+#include "widgets/platform/Dialogs.hpp"
+#include "widgets/thumbnails/Thumbnails.hpp"
+
+#include "model/TessaryModel.hpp"
+
+#include <QDragEnterEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace tessary {
+
+namespace {
+
+using MediaLook::setShown;
+using MediaLook::setText;
+using MediaLook::token;
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+void setColour(QWidget* widget, const QColor& colour) { MediaLook::setTextColour(widget, colour); }
+
+design::DSButton* iconButton(QWidget* parent, const char* name, const QString& symbol, const QString& tooltip,
+                             const QString& accessibleName, double height = 24) {
+    auto* button = new design::DSButton(design::ButtonKind::plain, height, false, {}, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setSymbol(symbol);
+    button->setToolTip(tooltip);
+    button->setFixedAccessibleName(accessibleName);
+    return button;
+}
+
+// The first dropped item that names a local file.
+std::optional<std::filesystem::path> firstLocalFile(const QMimeData* data) {
+    if (!data || !data->hasUrls()) {
+        return std::nullopt;
+    }
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile()) {
+            return std::filesystem::path(url.toLocalFile().toStdString());
+        }
+    }
+    return std::nullopt;
+}
+
+bool hasImageExtension(const std::filesystem::path& file) {
+    std::string extension = file.extension().string();
+    if (extension.empty()) {
+        return false;
+    }
+    extension.erase(0, 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+    return ArtworkAsset::imageFileExtensions().contains(extension);
+}
+
+} // namespace
+
+// --- Thumbnail
+
+ArtworkThumbnail::ArtworkThumbnail(QWidget* parent) : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize ArtworkThumbnail::sizeHint() const {
+    const auto frame = ArtworkCard::thumbFrame(aspect_);
+    return {static_cast<int>(frame.width), static_cast<int>(frame.height)};
+}
+
+void ArtworkThumbnail::apply(ArtworkCard::ThumbAspect aspect, const ArtworkAsset* shown, bool ownPicture) {
+    bool changed = aspect != aspect_ || ownPicture != ownPicture_;
+    if (aspect != aspect_) {
+        aspect_ = aspect;
+        setFixedSize(sizeHint());
+    }
+    ownPicture_ = ownPicture;
+    QImage image;
+    if (shown) {
+        if (auto decoded = Thumbnails::image(shown->data, 240)) {
+            image = std::move(*decoded);
+        }
+    }
+    if (image.cacheKey() != image_.cacheKey() || image.isNull() != image_.isNull()) {
+        image_ = std::move(image);
+        changed = true;
+    }
+    if (changed) {
+        update();
+    }
+}
+
+void ArtworkThumbnail::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF frame = QRectF(rect());
+    QPainterPath shape;
+    shape.addRoundedRect(frame, 5, 5);
+    painter.setClipPath(shape);
+    const bool logo = aspect_ == ArtworkCard::ThumbAspect::logo;
+    painter.fillPath(shape, logo ? QColor::fromRgbF(0.12f, 0.12f, 0.12f) : token("track"));
+    if (!image_.isNull()) {
+        const QSizeF size = image_.size();
+        QRectF target;
+        if (logo) {
+            const QRectF inset = frame.adjusted(6, 6, -6, -6);
+            const QSizeF fitted = size.scaled(inset.size(), Qt::KeepAspectRatio);
+            target = QRectF(inset.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);
+        } else {
+            const QSizeF filled = size.scaled(frame.size(), Qt::KeepAspectRatioByExpanding);
+            target = QRectF(frame.center() - QPointF(filled.width() / 2, filled.height() / 2), filled);
+        }
+        painter.drawImage(target, image_);
+    } else {
+        design::drawSymbol(painter, frame,
+                           aspect_ == ArtworkCard::ThumbAspect::portrait ? QStringLiteral("image")
+                                                                         : QStringLiteral("photo_library"),
+                           design::Token::text4, 16);
+    }
+    painter.setClipping(false);
+    painter.setPen(QPen(token(ownPicture_ ? "accentLine2" : "line"), 1));
+    painter.drawRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+}
+
+// --- Slot row
+
+ArtworkSlotRow::ArtworkSlotRow(ArtworkCardWidget& card, QWidget* parent) : QFrame(parent), card_(card) {
+    setAcceptDrops(true);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(10, 10, 10, 10);
+    row->setSpacing(11);
+    thumbnail_ = new ArtworkThumbnail(this);
+    row->addWidget(thumbnail_, 0, Qt::AlignVCenter);
+
+    auto* column = new QVBoxLayout();
+    column->setSpacing(3);
+    auto* titleRow = new QHBoxLayout();
+    titleRow->setSpacing(6);
+    title_ = new QLabel(this);
+    title_->setFont(MediaLook::fontOf(12.5, QFont::DemiBold));
+    badge_ = new QLabel(QString::fromLatin1(ArtworkCard::setBadgeText), this);
+    badge_->setObjectName(QStringLiteral("setBadge"));
+    badge_->setFont(MediaLook::fontOf(9.5, QFont::DemiBold));
+    badge_->setContentsMargins(5, 1, 5, 1);
+    titleRow->addWidget(title_);
+    titleRow->addWidget(badge_);
+    titleRow->addStretch(1);
+    column->addLayout(titleRow);
+
+    secondLine_ = new QLabel(this);
+    secondLine_->setObjectName(QStringLiteral("secondLine"));
+    secondLine_->setFont(MediaLook::fontOf(11));
+    column->addWidget(secondLine_);
+    subtitle_ = new QLabel(this);
+    subtitle_->setObjectName(QStringLiteral("subtitle"));
+    subtitle_->setFont(MediaLook::fontOf(10.5));
+    subtitle_->setWordWrap(true);
+    column->addWidget(subtitle_);
+
+    auto* buttons = new QHBoxLayout();
+    buttons->setContentsMargins(0, 2, 0, 0);
+    buttons->setSpacing(6);
+    tmdb_ = iconButton(this, "tmdbButton", QStringLiteral("perm_media"), QString::fromUtf8(ArtworkCard::tmdbTooltip), {}, 23);
+    choose_ = new design::DSButton(design::ButtonKind::plain, 23, false, QString::fromUtf8(ArtworkCard::chooseLabel), this);
+    choose_->setObjectName(QStringLiteral("chooseButton"));
+    remove_ = iconButton(this, "removeButton", QStringLiteral("close"), QString::fromLatin1(ArtworkCard::removeTooltip),
+                         {}, 23);
+    buttons->addWidget(tmdb_);
+    buttons->addWidget(choose_);
+    buttons->addWidget(remove_);
+    buttons->addStretch(1);
+    column->addLayout(buttons);
+    row->addLayout(column, 1);
+
+    connect(tmdb_, &QAbstractButton::clicked, this, [this] { card_.session().openArtworkPicker(slot_.pickerTabID); });
+    connect(choose_, &QAbstractButton::clicked, this, [this] { card_.chooseImage(slot_); });
+    connect(remove_, &QAbstractButton::clicked, this, [this] {
+        card_.session().model().clearArtwork(slot_.scope, card_.session().fileID());
+    });
+}
+
+void ArtworkSlotRow::apply(const ArtworkCard::Slot& slot, const ArtworkCard::SlotView& view, bool targeted) {
+    const bool tabChanged = slot.pickerTabID != slot_.pickerTabID;
+    slot_ = slot;
+    if (tabChanged) {
+        setObjectName(qs("artworkSlot-" + slot.pickerTabID));
+        setAccessibleName(qs(slot.title));
+    }
+    acceptsDrops_ = view.acceptsDrops;
+    thumbnail_->apply(slot.aspect, slot.asset ? slot.asset : slot.fallback, slot.asset != nullptr);
+    setText(title_, qs(view.title));
+    setColour(title_, token("text"));
+    setShown(badge_, view.setBadge);
+    setColour(badge_, token("insFg"));
+    setText(secondLine_, qs(view.secondLine));
+    const bool empty = view.secondLineRole == ArtworkCard::SlotView::LineRole::empty;
+    secondLine_->setWordWrap(empty);
+    setColour(secondLine_, token(empty ? "text3" : "text2"));
+    setText(subtitle_, qs(view.subtitle));
+    setColour(subtitle_, token("text3"));
+
+    setShown(tmdb_, view.tmdbShown);
+    tmdb_->setEnabled(view.tmdbEnabled);
+    tmdb_->setFixedAccessibleName(qs(view.tmdbAccessibleName));
+    choose_->setEnabled(view.chooseEnabled);
+    setShown(remove_, view.removeShown);
+    remove_->setFixedAccessibleName(qs(view.removeAccessibleName));
+    if (targeted != targeted_) {
+        targeted_ = targeted;
+        update();
+    }
+}
+
+void ArtworkSlotRow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF inner = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
+    QPainterPath shape;
+    shape.addRoundedRect(inner, 8, 8);
+    painter.fillPath(shape, token(targeted_ ? "accentBg" : "subtle"));
+    if (targeted_) {
+        QPen pen(token("accent"), 1.5);
+        // Dash lengths are in pen widths: 5 on and 3 off in points.
+        pen.setDashPattern({5.0 / 1.5, 3.0 / 1.5});
+        painter.setPen(pen);
+    } else {
+        painter.setPen(QPen(token("cardLine"), 1));
+    }
+    painter.drawPath(shape);
+    // The badge's fill.
+    if (!badge_->isHidden()) {
+        QPainterPath pill;
+        pill.addRoundedRect(QRectF(badge_->geometry()), 4, 4);
+        painter.fillPath(pill, token("insBg"));
+    }
+}
+
+void ArtworkSlotRow::dragEnterEvent(QDragEnterEvent* event) {
+    if (acceptsDrops_ && firstLocalFile(event->mimeData())) {
+        event->acceptProposedAction();
+        card_.setTargeted(slot_.pickerTabID);
+    } else {
+        event->ignore();
+    }
+}
+
+void ArtworkSlotRow::dragLeaveEvent(QDragLeaveEvent* event) {
+    card_.setTargeted(std::nullopt);
+    QFrame::dragLeaveEvent(event);
+}
+
+void ArtworkSlotRow::dropEvent(QDropEvent* event) {
+    card_.setTargeted(std::nullopt);
+    const auto file = acceptsDrops_ ? firstLocalFile(event->mimeData()) : std::nullopt;
+    if (!file) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    // Taken at once; a file of another type is then ignored without a word.
+    if (hasImageExtension(*file)) {
+        card_.routeFile(*file, slot_);
+    }
+}
+
+// --- Card
+
+namespace {
+
+// A picture that must be cut first goes to this inspector's crop sheet, and
+// only while the card that asked still exists: never to another file's sheet.
+ArtworkPictureLoads::CropHandler cropHandler(QPointer<ArtworkCardWidget> card, InspectorSession& session) {
+    QPointer<InspectorSession> shown(&session);
+    return [card, shown](ArtworkRouting::CropRequest crop, const UUID& forFile) {
+        if (!card || !shown || shown->fileID() != forFile) {
+            return;
+        }
+        shown->requestCrop(PendingCropArtwork{.id = UUID::random(),
+                                              .data = std::move(crop.data),
+                                              .imageWidth = crop.imageWidth,
+                                              .imageHeight = crop.imageHeight,
+                                              .mimeType = std::move(crop.mimeType),
+                                              .sourceLabel = std::move(crop.sourceLabel),
+                                              .slot = crop.slot,
+                                              .slotTitle = std::move(crop.slotTitle),
+                                              .shape = crop.shape,
+                                              .scope = crop.scope});
+    };
+}
+
+} // namespace
+
+ArtworkCardWidget::ArtworkCardWidget(InspectorSession& session, QWidget* parent)
+    : InspectorSectionCard(session, QString::fromLatin1(ArtworkCard::cardTitle), QStringLiteral("image"),
+                           std::nullopt, parent) {
+    setAccessibleName(QString::fromLatin1(ArtworkCard::cardTitle));
+    auto* holder = new QWidget(this);
+    grid_ = new QGridLayout(holder);
+    grid_->setContentsMargins(14, 14, 14, 14);
+    grid_->setHorizontalSpacing(12);
+    grid_->setVerticalSpacing(12);
+    grid_->setColumnStretch(0, 1);
+    grid_->setColumnStretch(1, 1);
+    grid_->setColumnMinimumWidth(0, 10);
+    grid_->setColumnMinimumWidth(1, 10);
+    contentLayout()->addWidget(holder);
+}
+
+void ArtworkCardWidget::apply(const QueuedFileItem& item) {
+    TessaryModel& model = session().model();
+    const auto cardSlots = ArtworkCard::slotsFor(item, model.filmSidecarsAreVideoNamed(item),
+                                                 model.settings().writeOptionalFolderAndSquareArt());
+    frame().setTrailingNote(qs(ArtworkCard::trailingNote(ArtworkCard::kindGroup(item.metadata.kind))));
+    // Rows are made once per count; a change of kind re-labels them in place.
+    while (rows_.size() < cardSlots.size()) {
+        auto* row = new ArtworkSlotRow(*this, grid_->parentWidget());
+        const int index = static_cast<int>(rows_.size());
+        grid_->addWidget(row, index / 2, index % 2);
+        rows_.push_back(row);
+    }
+    while (rows_.size() > cardSlots.size()) {
+        delete rows_.back();
+        rows_.pop_back();
+    }
+    const bool canLookUp = model.canLookUp();
+    const auto& targeted = session().viewState().targetedTabID;
+    for (std::size_t index = 0; index < cardSlots.size(); ++index) {
+        rows_[index]->apply(cardSlots[index], ArtworkCard::slotView(cardSlots[index], item, canLookUp),
+                            targeted == cardSlots[index].pickerTabID);
+    }
+}
+
+ArtworkSlotRow* ArtworkCardWidget::row(const std::string& tabID) const {
+    for (auto* row : rows_) {
+        if (row->slot().pickerTabID == tabID) {
+            return row;
+        }
+    }
+    return nullptr;
+}
+
+void ArtworkCardWidget::setTargeted(std::optional<std::string> tabID) {
+    session().updateViewState([&](InspectorViewState& state) { state.targetedTabID = std::move(tabID); });
+}
+
+void ArtworkCardWidget::chooseImage(const ArtworkCard::Slot& slot) {
+    Dialogs* dialogs = session().dialogs();
+    if (!dialogs) {
+        return;
+    }
+    OpenPanelRequest request{.title = {}, .message = {}, .prompt = QStringLiteral("Choose Image"),
+                             .choose = OpenPanelRequest::Choose::files, .multiple = false, .extensions = {},
+                             .startFolder = std::nullopt};
+    for (const auto& extension : ArtworkAsset::imageFileExtensions()) {
+        request.extensions.push_back(qs(extension));
+    }
+    QPointer<ArtworkCardWidget> self(this);
+    dialogs->openPanel(this, request, [self, chosen = slot](std::vector<std::filesystem::path> paths) {
+        if (self && !paths.empty()) {
+            self->routeFile(paths.front(), chosen);
+        }
+    });
+}
+
+void ArtworkCardWidget::routeFile(const std::filesystem::path& file, const ArtworkCard::Slot& slot) {
+    // The file id is taken now: the picture goes to this file whatever is shown when it arrives.
+    ArtworkPictureLoads::of(session().model())
+        .load(file, session().fileID(), slot.scope, slot.title, this, cropHandler(this, session()));
+}
+
+} // namespace tessary

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "presenters/media/ArtworkCard.hpp"
+#include "widgets/inspector/InspectorCard.hpp"
+
+#include "Platform/UUID.hpp"
+
+#include <QFrame>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QGridLayout;
+
+namespace tessary {
+
+namespace design {
+class DSButton;
+}
+class ArtworkCardWidget;
+
+// The thumbnail of one slot: its picture (or fallback) over the aspect's backdrop.
+class ArtworkThumbnail final : public QWidget {
+public:
+    explicit ArtworkThumbnail(QWidget* parent);
+    void apply(ArtworkCard::ThumbAspect aspect, const ArtworkAsset* shown, bool ownPicture);
+    [[nodiscard]] bool showsPicture() const noexcept { return !image_.isNull(); }
+    [[nodiscard]] QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    ArtworkCard::ThumbAspect aspect_ = ArtworkCard::ThumbAspect::landscape;
+    QImage image_;
+    const std::uint8_t* shownBytes_ = nullptr; // the bytes image_ was made from
+    std::size_t shownSize_ = 0;
+    bool ownPicture_ = false;
+};
+
+// One picture slot: thumbnail, texts, buttons, and a drop target for picture files.
+class ArtworkSlotRow final : public QFrame {
+public:
+    ArtworkSlotRow(ArtworkCardWidget& card, QWidget* parent);
+    void apply(const ArtworkCard::Slot& slot, const ArtworkCard::SlotView& view, bool targeted);
+
+    [[nodiscard]] const ArtworkCard::Slot& slot() const noexcept { return slot_; }
+    [[nodiscard]] bool isTargeted() const noexcept { return targeted_; }
+    [[nodiscard]] ArtworkThumbnail* thumbnail() const noexcept { return thumbnail_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    ArtworkCardWidget& card_;
+    ArtworkCard::Slot slot_{};
+    bool targeted_ = false;
+    bool acceptsDrops_ = false;
+    ArtworkThumbnail* thumbnail_;
+    QLabel* title_;
+    QLabel* badge_;
+    QLabel* secondLine_;
+    QLabel* subtitle_;
+    design::DSButton* tmdb_;
+    design::DSButton* choose_;
+    design::DSButton* remove_;
+};
+
+// The artwork card of the shown file: its slots in a two-column grid.
+class ArtworkCardWidget final : public InspectorSectionCard {
+public:
+    ArtworkCardWidget(InspectorSession& session, QWidget* parent = nullptr);
+    void apply(const QueuedFileItem& item) override;
+
+    [[nodiscard]] ArtworkSlotRow* row(const std::string& tabID) const;
+    [[nodiscard]] std::size_t rowCount() const noexcept { return rows_.size(); }
+
+private:
+    friend class ArtworkSlotRow;
+    void setTargeted(std::optional<std::string> tabID);
+    void chooseImage(const ArtworkCard::Slot& slot);
+    void routeFile(const std::filesystem::path& file, const ArtworkCard::Slot& slot);
+
+    QGridLayout* grid_;
+    std::vector<ArtworkSlotRow*> rows_;
+};
+
+} // namespace tessary

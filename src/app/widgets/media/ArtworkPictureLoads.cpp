@@ -1,0 +1,82 @@
+#include "widgets/media/ArtworkPictureLoads.hpp"
+
+#include "model/TessaryModel.hpp"
+
+#include <optional>
+#include <system_error>
+
+namespace tessary {
+
+ArtworkPictureLoads::ArtworkPictureLoads(TessaryModel& model) : QObject(&model), model_(model) {}
+
+ArtworkPictureLoads::~ArtworkPictureLoads() {
+    // Every thread is joined here, before this object goes: a result still on
+    // its way is posted to an object that exists, then dropped with it.
+    for (auto& [generation, thread] : running_) {
+        thread.request_stop();
+    }
+    running_.clear();
+    finished_.clear();
+}
+
+ArtworkPictureLoads& ArtworkPictureLoads::of(TessaryModel& model) {
+    if (auto* existing = model.findChild<ArtworkPictureLoads*>(QString(), Qt::FindDirectChildrenOnly)) {
+        return *existing;
+    }
+    return *new ArtworkPictureLoads(model);
+}
+
+void ArtworkPictureLoads::load(std::filesystem::path file, const UUID& fileID, ArtworkPickerTargetScope scope,
+                               std::string slotTitle, QObject* requester, CropHandler onCrop) {
+    finished_.clear(); // their threads ended when they posted their results
+    const SlotKey key{fileID, static_cast<int>(scope.level), static_cast<int>(scope.slot)};
+    const std::uint64_t generation = nextGeneration_++;
+    generations_[key] = generation;
+    QPointer<QObject> asker(requester);
+    running_.emplace(generation, std::jthread([this, generation, key, fileID, scope, asker, onCrop = std::move(onCrop),
+                                               file = std::move(file),
+                                               slotTitle = std::move(slotTitle)](std::stop_token stop) mutable {
+        std::optional<ArtworkRouting::Route> route;
+        std::error_code error;
+        if (std::filesystem::is_regular_file(file, error)) {
+            if (auto picture = ArtworkAsset::loaded(file)) {
+                route = ArtworkRouting::route(std::move(*picture), scope.slot, scope, slotTitle);
+            }
+        }
+        if (stop.stop_requested()) {
+            return;
+        }
+        // This object outlives the thread: its destructor joins it first.
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, key, fileID, scope, asker, onCrop = std::move(onCrop),
+             route = std::move(route)]() mutable { arrived(generation, key, std::move(route), fileID, scope, asker, onCrop); },
+            Qt::QueuedConnection);
+    }));
+}
+
+void ArtworkPictureLoads::arrived(std::uint64_t generation, const SlotKey& key,
+                                  std::optional<ArtworkRouting::Route> route, const UUID& fileID,
+                                  ArtworkPickerTargetScope scope, const QPointer<QObject>& asker,
+                                  const CropHandler& onCrop) {
+    if (auto thread = running_.extract(generation)) {
+        finished_.push_back(std::move(thread.mapped()));
+    }
+    const auto current = generations_.find(key);
+    if (current == generations_.end() || current->second != generation) {
+        return; // a newer choice for this slot is on its way or done
+    }
+    generations_.erase(current);
+    if (!route) {
+        return;
+    }
+    if (auto* apply = std::get_if<ArtworkRouting::Route::Apply>(&route->value)) {
+        model_.applyArtworkAsset(apply->asset, scope, fileID);
+    } else if (auto* crop = std::get_if<ArtworkRouting::Route::Crop>(&route->value)) {
+        if (asker && onCrop) {
+            onCrop(std::move(crop->request), fileID);
+        }
+    }
+}
+
+} // namespace tessary
