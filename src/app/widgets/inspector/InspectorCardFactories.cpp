@@ -1,11 +1,29 @@
+#include "widgets/inspector/InspectorBannerCards.hpp"
 #include "widgets/inspector/InspectorCard.hpp"
+#include "widgets/inspector/WriteSummaryCard.hpp"
 
 namespace tessary {
+
+namespace {
+
+template <class Card> InspectorCardFactory make() {
+    return [](InspectorSession& session, QWidget* parent) { return new Card(session, parent); };
+}
+
+} // namespace
 
 // One line per card. The editing cards are added here as they arrive; until
 // then their places in the stack stay empty.
 InspectorCardFactories defaultInspectorCardFactories() {
     InspectorCardFactories cards;
+    cards[InspectorCardID::header] = make<InspectorHeaderCard>();
+    cards[InspectorCardID::reading] = make<InspectorReadingCard>();
+    cards[InspectorCardID::match] = make<InspectorMatchCard>();
+    cards[InspectorCardID::writing] = make<InspectorWritingCard>();
+    cards[InspectorCardID::finished] = make<InspectorFinishedCard>();
+    cards[InspectorCardID::error] = make<InspectorErrorCard>();
+    cards[InspectorCardID::extraInfo] = make<InspectorExtraInfoCard>();
+    cards[InspectorCardID::whatWillBeWritten] = make<WriteSummaryCard>();
     return cards;
 }
 
