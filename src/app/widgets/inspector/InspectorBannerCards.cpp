@@ -28,7 +28,7 @@ void InspectorBannerCard::paintEvent(QPaintEvent*) {
 
 InspectorHeaderCard::InspectorHeaderCard(InspectorSession& session, QWidget* parent)
     : InspectorCard(session, parent), fileName_(InspectorKit::label(this, "fileName", 17.5, QFont::Bold, "text", true)),
-      badge_(new InspectorKit::Chip(this)), subtitle_(InspectorKit::label(this, "headerSubtitle", 12, QFont::Normal,
+      badge_(new InspectorKit::Badge(this)), subtitle_(InspectorKit::label(this, "headerSubtitle", 12, QFont::Normal,
                                                                            "text3", true)) {
     badge_->setObjectName("kindBadge");
     fileName_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -64,36 +64,10 @@ InspectorReadingCard::InspectorReadingCard(InspectorSession& session, QWidget* p
     row->addWidget(text, 1);
 }
 
-InspectorBar::InspectorBar(QWidget* parent) : QWidget(parent) {
-    setFixedHeight(6);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-}
-
-void InspectorBar::setValue(double value) {
-    if (value == value_) return;
-    value_ = value;
-    update();
-}
-
-void InspectorBar::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const double r = height() / 2.0;
-    QPainterPath track;
-    track.addRoundedRect(QRectF(rect()), r, r);
-    painter.fillPath(track, InspectorLook::token("track"));
-    // Not a number fills the track, like a finished bar.
-    const double fraction = std::isnan(value_) ? 1.0 : std::clamp(value_, 0.0, 1.0);
-    if (fraction <= 0) return;
-    QPainterPath fill;
-    fill.addRoundedRect(QRectF(0, 0, width() * fraction, height()), r, r);
-    painter.fillPath(fill, InspectorLook::token("accent"));
-}
-
 InspectorWritingCard::InspectorWritingCard(InspectorSession& session, QWidget* parent)
     : InspectorBannerCard(session, parent),
       stage_(InspectorKit::label(this, "writeStage", 13, QFont::DemiBold, "text", true)),
-      percent_(InspectorKit::label(this, "writePercent", 12, QFont::Medium, "text2")), bar_(new InspectorBar(this)),
+      percent_(InspectorKit::label(this, "writePercent", 12, QFont::Medium, "text2")), bar_(new design::Bar(0, design::Token::accent, 6, design::Token::track, this)),
       notice_(InspectorKit::label(this, "writeNotice", 11.5, QFont::Normal, "text3", true)) {
     setFrameLook({.fill = "accentBg", .line = "accentLine"});
     // Monospaced digits keep the percentage from jittering as it counts.
@@ -129,8 +103,7 @@ InspectorFinishedCard::InspectorFinishedCard(InspectorSession& session, QWidget*
       detail_(InspectorKit::label(this, "finishedDetail", 11.5, QFont::Normal, "text2", true)),
       reveal_(InspectorKit::button(this, "showInFileManager", "Show in file manager", 26)) {
     setFrameLook({.fill = "okBg", .line = "okLine"});
-    auto* mark = new QLabel(this);
-    mark->setPixmap(InspectorLook::symbol("checkmark.circle.fill", "ok").pixmap(15, 15));
+    auto* mark = new InspectorKit::SymbolView("checkmark.circle.fill", "ok", 15, this);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(title_);
@@ -141,7 +114,7 @@ InspectorFinishedCard::InspectorFinishedCard(InspectorSession& session, QWidget*
     row->addWidget(mark);
     row->addLayout(texts, 1);
     row->addWidget(reveal_);
-    connect(reveal_, &QPushButton::clicked, this, [this] {
+    connect(reveal_, &QAbstractButton::clicked, this, [this] {
         if (auto* desktop = this->session().desktop()) desktop->reveal(view_.revealPath);
     });
 }
@@ -156,20 +129,14 @@ InspectorErrorCard::InspectorErrorCard(InspectorSession& session, QWidget* paren
     : InspectorBannerCard(session, parent),
       title_(InspectorKit::label(this, "errorTitle", 13, QFont::DemiBold, "bad", true)),
       message_(InspectorKit::label(this, "errorMessage", 12, QFont::Normal, "text2", true)),
-      copy_(new QToolButton(this)), reveal_(InspectorKit::button(this, "showInFileManager", "Show in file manager", 26)),
+      copy_(InspectorKit::button(this, "copyDetails", QString(), 26)), reveal_(InspectorKit::button(this, "showInFileManager", "Show in file manager", 26)),
       tryAgain_(InspectorKit::button(this, "tryAgain", "Try Again", 26, true)) {
     setFrameLook({.fill = "delBg", .fillOpacity = 0.6, .line = "badLine"});
-    copy_->setObjectName("copyDetails");
-    copy_->setAccessibleName("Copy Details");
+    copy_->setSymbol("content_copy");
+    copy_->setFixedAccessibleName("Copy Details");
     copy_->setToolTip("Copy technical details");
-    copy_->setFocusPolicy(Qt::StrongFocus);
-    copy_->setFixedHeight(26);
-    const QIcon copyIcon = InspectorLook::symbol("doc.on.doc", "text");
-    if (copyIcon.isNull()) copy_->setText("\u2398");
-    else copy_->setIcon(copyIcon);
 
-    auto* mark = new QLabel(this);
-    mark->setPixmap(InspectorLook::symbol("exclamationmark.triangle.fill", "bad").pixmap(14, 14));
+    auto* mark = new InspectorKit::SymbolView("exclamationmark.triangle.fill", "bad", 14, this);
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
     titleRow->addWidget(mark);
@@ -188,16 +155,16 @@ InspectorErrorCard::InspectorErrorCard(InspectorSession& session, QWidget* paren
     column->addWidget(message_);
     column->addLayout(buttons);
 
-    connect(copy_, &QToolButton::clicked, this, [this] {
+    connect(copy_, &QAbstractButton::clicked, this, [this] {
         if (!view_.copiedDetails) return;
         QClipboard* clipboard = QGuiApplication::clipboard();
         clipboard->clear();
         clipboard->setText(QString::fromStdString(*view_.copiedDetails));
     });
-    connect(reveal_, &QPushButton::clicked, this, [this] {
+    connect(reveal_, &QAbstractButton::clicked, this, [this] {
         if (auto* desktop = this->session().desktop()) desktop->reveal(view_.revealPath);
     });
-    connect(tryAgain_, &QPushButton::clicked, this, [this] {
+    connect(tryAgain_, &QAbstractButton::clicked, this, [this] {
         TessaryModel& model = this->session().model();
         if (!model.isWritingBatch()) model.runBatch({this->session().fileID()});
     });
@@ -215,8 +182,7 @@ InspectorExtraInfoCard::InspectorExtraInfoCard(InspectorSession& session, QWidge
     : InspectorBannerCard(session, parent),
       sentence_(InspectorKit::label(this, "extraSentence", 12, QFont::Normal, "text2", true)) {
     setFrameLook({.fill = "tagBg", .line = "cardLine"});
-    auto* mark = new QLabel(this);
-    mark->setPixmap(InspectorLook::symbol("info.circle.fill", "tag").pixmap(14, 14));
+    auto* mark = new InspectorKit::SymbolView("info.circle.fill", "tag", 14, this);
     mark->setContentsMargins(0, 1, 0, 0);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 12, 12, 12);
@@ -255,14 +221,16 @@ InspectorMatchCard::InspectorMatchCard(InspectorSession& session, QWidget* paren
     row->addSpacing(8);
     row->addWidget(logo_);
     const auto add = [&](Action action, const char* name, const QString& title, bool primary) {
-        QPushButton* made = InspectorKit::button(this, name, title, 25, primary);
+        design::DSButton* made = InspectorKit::button(this, name, title, 25, primary);
         row->addWidget(made);
         buttons_[action] = made;
-        connect(made, &QPushButton::clicked, this, [this, action] { act(action); });
+        connect(made, &QAbstractButton::clicked, this, [this, action] { act(action); });
     };
     add(Action::changeMatch, "changeMatch", "Change Match…", false);
-    add(Action::refresh, "refreshMatch", "\u21BB", false);
-    buttons_[Action::refresh]->setAccessibleName("Refresh from online sources");
+    add(Action::refresh, "refreshMatch", QString(), false);
+    auto* refresh = static_cast<design::DSButton*>(buttons_[Action::refresh]);
+    refresh->setSymbol("refresh");
+    refresh->setFixedAccessibleName("Refresh from online sources");
     buttons_[Action::refresh]->setToolTip("Look up again without cache");
     add(Action::chooseMatch, "chooseMatch", "Choose Match…", true);
     add(Action::lookUp, "lookUp", "Look Up", false);
@@ -279,8 +247,8 @@ InspectorMatchCard::InspectorMatchCard(InspectorSession& session, QWidget* paren
     second->addSpacing(8);
     second->addWidget(checkChange_);
     second->addWidget(useThis_);
-    connect(checkChange_, &QPushButton::clicked, this, [this] { act(Action::changeMatch); });
-    connect(useThis_, &QPushButton::clicked, this, [this] { act(Action::useThisMatch); });
+    connect(checkChange_, &QAbstractButton::clicked, this, [this] { act(Action::changeMatch); });
+    connect(useThis_, &QAbstractButton::clicked, this, [this] { act(Action::useThisMatch); });
 
     auto* column = new QVBoxLayout(this);
     column->setSpacing(8);
@@ -355,7 +323,8 @@ void InspectorMatchCard::apply(const QueuedFileItem& item) {
         widget.setEnabled(button.enabled);
         if (button.action == Action::useThisMatch) {
             // While a lookup runs the title gives way to a spinner.
-            useThis_->setText(button.showsSpinner ? QString() : QStringLiteral("Use This Match"));
+            useThis_->setTitle(button.showsSpinner ? QString() : QStringLiteral("Use This Match"));
+            useThis_->setFixedAccessibleName(QStringLiteral("Use This Match"));
             useSpinner_->setVisible(button.showsSpinner);
             useSpinner_->move((useThis_->width() - useSpinner_->width()) / 2,
                               (useThis_->height() - useSpinner_->height()) / 2);

@@ -6,8 +6,6 @@
 #include "widgets/inspector/InspectorWidgetKit.hpp"
 
 #include <QLabel>
-#include <QPushButton>
-#include <QToolButton>
 
 #include <map>
 
@@ -39,12 +37,12 @@ public:
     void apply(const QueuedFileItem& item) override;
 
     [[nodiscard]] QLabel& fileName() const noexcept { return *fileName_; }
-    [[nodiscard]] InspectorKit::Chip& badge() const noexcept { return *badge_; }
+    [[nodiscard]] InspectorKit::Badge& badge() const noexcept { return *badge_; }
     [[nodiscard]] QLabel& subtitle() const noexcept { return *subtitle_; }
 
 private:
     QLabel* fileName_;
-    InspectorKit::Chip* badge_;
+    InspectorKit::Badge* badge_;
     QLabel* subtitle_;
 };
 
@@ -54,22 +52,6 @@ class InspectorReadingCard final : public InspectorBannerCard {
 public:
     InspectorReadingCard(InspectorSession& session, QWidget* parent = nullptr);
     void apply(const QueuedFileItem&) override {}
-};
-
-// A painted progress bar: a capsule track and a capsule fill.
-class InspectorBar final : public QWidget {
-    Q_OBJECT
-
-public:
-    explicit InspectorBar(QWidget* parent = nullptr);
-    void setValue(double value);
-    [[nodiscard]] double value() const noexcept { return value_; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    double value_ = 0;
 };
 
 class InspectorWritingCard final : public InspectorBannerCard {
@@ -86,7 +68,7 @@ public:
 private:
     QLabel* stage_;
     QLabel* percent_;
-    InspectorBar* bar_;
+    design::Bar* bar_;
     QLabel* notice_;
 };
 
@@ -99,13 +81,13 @@ public:
 
     [[nodiscard]] QLabel& title() const noexcept { return *title_; }
     [[nodiscard]] QLabel& detail() const noexcept { return *detail_; }
-    [[nodiscard]] QPushButton& reveal() const noexcept { return *reveal_; }
+    [[nodiscard]] design::DSButton& reveal() const noexcept { return *reveal_; }
 
 private:
     FinishedBannerView view_;
     QLabel* title_;
     QLabel* detail_;
-    QPushButton* reveal_;
+    design::DSButton* reveal_;
 };
 
 class InspectorErrorCard final : public InspectorBannerCard {
@@ -117,17 +99,17 @@ public:
 
     [[nodiscard]] QLabel& title() const noexcept { return *title_; }
     [[nodiscard]] QLabel& message() const noexcept { return *message_; }
-    [[nodiscard]] QToolButton& copyDetails() const noexcept { return *copy_; }
-    [[nodiscard]] QPushButton& reveal() const noexcept { return *reveal_; }
-    [[nodiscard]] QPushButton& tryAgain() const noexcept { return *tryAgain_; }
+    [[nodiscard]] design::DSButton& copyDetails() const noexcept { return *copy_; }
+    [[nodiscard]] design::DSButton& reveal() const noexcept { return *reveal_; }
+    [[nodiscard]] design::DSButton& tryAgain() const noexcept { return *tryAgain_; }
 
 private:
     ErrorBannerView view_;
     QLabel* title_;
     QLabel* message_;
-    QToolButton* copy_;
-    QPushButton* reveal_;
-    QPushButton* tryAgain_;
+    design::DSButton* copy_;
+    design::DSButton* reveal_;
+    design::DSButton* tryAgain_;
 };
 
 class InspectorExtraInfoCard final : public InspectorBannerCard {
@@ -173,8 +155,8 @@ private:
     InspectorSpinner* useSpinner_;
     std::map<MatchBannerButton::Action, QAbstractButton*> buttons_;
     // A check-match banner carries its two buttons on its second row.
-    QPushButton* checkChange_;
-    QPushButton* useThis_;
+    design::DSButton* checkChange_;
+    design::DSButton* useThis_;
 };
 
 } // namespace tessary

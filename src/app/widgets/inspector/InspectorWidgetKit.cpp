@@ -1,11 +1,45 @@
 #include "widgets/inspector/InspectorWidgetKit.hpp"
 
+#include "widgets/design/Painting.hpp"
+#include "widgets/design/Symbols.hpp"
+#include "widgets/design/Tokens.hpp"
 #include "widgets/inspector/InspectorLook.hpp"
 
+#include <QEvent>
 #include <QPainter>
-#include <QPainterPath>
 
 namespace tessary::InspectorKit {
+namespace {
+
+constexpr const char* tintProperty = "inspectorTint";
+
+void applyTint(QWidget* widget) {
+    const QByteArray name = widget->property(tintProperty).toByteArray();
+    QPalette palette = widget->palette();
+    const QColor colour = InspectorLook::token(std::string_view(name.constData(), static_cast<std::size_t>(name.size())));
+    if (palette.color(QPalette::WindowText) == colour && palette.color(QPalette::Text) == colour) return;
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::Text, colour);
+    widget->setPalette(palette);
+}
+
+// Keeps tinted widgets in their token's colour when the appearance changes.
+class TintFollower final : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::PaletteChange) {
+            if (auto* widget = qobject_cast<QWidget*>(watched)) applyTint(widget);
+        }
+        return false;
+    }
+};
+
+TintFollower& follower() {
+    static TintFollower instance;
+    return instance;
+}
+
+} // namespace
 
 QLabel* label(QWidget* parent, const char* objectName, double pixels, QFont::Weight weight,
               std::string_view colourToken, bool wraps) {
@@ -18,12 +52,11 @@ QLabel* label(QWidget* parent, const char* objectName, double pixels, QFont::Wei
     return made;
 }
 
-void setColour(QWidget* widget, std::string_view colourToken, QPalette::ColorRole role) {
-    QPalette palette = widget->palette();
-    const QColor colour = InspectorLook::token(colourToken);
-    if (palette.color(role) == colour) return;
-    palette.setColor(role, colour);
-    widget->setPalette(palette);
+void setColour(QWidget* widget, std::string_view colourToken) {
+    const QByteArray name(colourToken.data(), static_cast<qsizetype>(colourToken.size()));
+    if (!widget->property(tintProperty).isValid()) widget->installEventFilter(&follower());
+    widget->setProperty(tintProperty, name);
+    applyTint(widget);
 }
 
 void setText(QLabel* label, const std::string& text) {
@@ -31,61 +64,82 @@ void setText(QLabel* label, const std::string& text) {
     if (label->text() != next) label->setText(next);
 }
 
-void setText(QPushButton* button, const std::string& text) {
-    const QString next = QString::fromStdString(text);
-    if (button->text() != next) button->setText(next);
-}
-
-QPushButton* button(QWidget* parent, const char* objectName, const QString& title, int height, bool primary) {
-    auto* made = new QPushButton(title, parent);
+design::DSButton* button(QWidget* parent, const char* objectName, const QString& title, int height, bool primary) {
+    auto* made =
+        new design::DSButton(primary ? design::ButtonKind::primary : design::ButtonKind::plain, height, false, title,
+                             parent);
     made->setObjectName(objectName);
-    made->setAccessibleName(title);
-    made->setFixedHeight(height);
-    made->setFocusPolicy(Qt::StrongFocus);
-    made->setAutoDefault(false);
-    made->setProperty("primary", primary);
     return made;
 }
 
-Chip::Chip(QWidget* parent, double pixels) : QLabel(parent) {
-    setFont(InspectorLook::font(pixels, QFont::DemiBold));
-    setContentsMargins(7, 2, 7, 2);
-    setTextFormat(Qt::PlainText);
-}
+Chip::Chip(QWidget* parent) : design::Chip({}, design::Token::text2, design::Token::track, parent) {}
 
 void Chip::setLook(const std::string& text, std::string_view foreground, std::string_view background) {
-    InspectorKit::setText(this, text);
-    if (foreground_ != foreground || background_ != background) {
-        foreground_ = foreground;
-        background_ = background;
-        setColour(this, foreground_);
-        update();
-    }
+    setLabel(QString::fromStdString(text));
+    setColours(InspectorLook::tokenNamed(foreground), InspectorLook::tokenNamed(background));
 }
 
-void Chip::paintEvent(QPaintEvent* event) {
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath capsule;
-        const QRectF bounds = rect();
-        capsule.addRoundedRect(bounds, bounds.height() / 2, bounds.height() / 2);
-        painter.fillPath(capsule, InspectorLook::token(background_));
+Badge::Badge(QWidget* parent) : design::CompactBadge({}, design::Token::text2, design::Token::track, parent) {}
+
+void Badge::setLook(const std::string& text, std::string_view foreground, std::string_view background) {
+    setLabel(QString::fromStdString(text));
+    setColours(InspectorLook::tokenNamed(foreground), InspectorLook::tokenNamed(background));
+}
+
+SymbolView::SymbolView(std::string_view name, std::string_view colourToken, double size, QWidget* parent)
+    : QWidget(parent), name_(name), token_(colourToken), size_(size) {
+    setFixedSize(sizeHint());
+}
+
+void SymbolView::setSymbol(std::string_view name) {
+    if (name == name_) return;
+    name_ = name;
+    update();
+}
+
+QSize SymbolView::sizeHint() const {
+    const int side = static_cast<int>(std::ceil(size_)) + 2;
+    return {side, side};
+}
+
+void SymbolView::paintEvent(QPaintEvent*) {
+    const QPixmap pixmap = InspectorLook::symbol(name_, token_, size_, this);
+    if (pixmap.isNull()) return;
+    QPainter painter(this);
+    const QSizeF logical = pixmap.deviceIndependentSize();
+    painter.drawPixmap(QPointF((width() - logical.width()) / 2, (height() - logical.height()) / 2), pixmap);
+}
+
+SymbolButton::SymbolButton(std::string_view name, std::string_view colourToken, double size, QSize box,
+                           QWidget* parent)
+    : QAbstractButton(parent), name_(name), token_(colourToken), size_(size), box_(box) {
+    setFixedSize(box);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void SymbolButton::setSymbol(std::string_view name) {
+    if (name == name_) return;
+    name_ = name;
+    update();
+}
+
+void SymbolButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!isEnabled()) painter.setOpacity(0.45);
+    const QPixmap pixmap = InspectorLook::symbol(name_, token_, size_, this);
+    if (!pixmap.isNull()) {
+        const QSizeF logical = pixmap.deviceIndependentSize();
+        painter.drawPixmap(QPointF((width() - logical.width()) / 2, (height() - logical.height()) / 2), pixmap);
     }
-    QLabel::paintEvent(event);
+    if (hasFocus()) design::paintFocusRing(painter, QRectF(rect()), 5);
 }
 
 void paintFrame(QWidget& widget, const FrameLook& look) {
     QPainter painter(&widget);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF bounds = QRectF(widget.rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath shape;
-    shape.addRoundedRect(bounds, look.radius, look.radius);
-    QColor fill = InspectorLook::token(look.fill);
-    fill.setAlphaF(fill.alphaF() * look.fillOpacity);
-    painter.fillPath(shape, fill);
-    painter.setPen(QPen(InspectorLook::token(look.line), 1));
-    painter.drawPath(shape);
+    design::paintCard(painter, QRectF(widget.rect()), look.radius, InspectorLook::tokenNamed(look.line),
+                      design::Ink(InspectorLook::tokenNamed(look.fill), look.fillOpacity));
 }
 
 } // namespace tessary::InspectorKit

@@ -1,44 +1,90 @@
 #pragma once
 
+#include "widgets/design/DSButton.hpp"
+#include "widgets/design/SmallControls.hpp"
+
+#include <QAbstractButton>
 #include <QLabel>
-#include <QPushButton>
 #include <QString>
 #include <QWidget>
 
-#include <optional>
 #include <string>
 #include <string_view>
 
 namespace tessary::InspectorKit {
 
-// Small pieces the inspector's own cards share: labels in a token's colour,
-// texts set only when they differ, and a painted rounded frame.
+// Small pieces the inspector's own cards share, over the design system: labels
+// in a token's colour that follow appearance changes, texts set only when they
+// differ, buttons, chips and badges named by token, symbols painted at paint
+// time, and a painted rounded frame.
 
 [[nodiscard]] QLabel* label(QWidget* parent, const char* objectName, double pixels, QFont::Weight weight,
                             std::string_view colourToken, bool wraps = false);
-void setColour(QWidget* widget, std::string_view colourToken, QPalette::ColorRole role = QPalette::WindowText);
+// The widget's text colour; kept across appearance changes.
+void setColour(QWidget* widget, std::string_view colourToken);
 void setText(QLabel* label, const std::string& text);
-void setText(QPushButton* button, const std::string& text);
-[[nodiscard]] QPushButton* button(QWidget* parent, const char* objectName, const QString& title, int height,
-                                  bool primary = false);
+[[nodiscard]] design::DSButton* button(QWidget* parent, const char* objectName, const QString& title, int height,
+                                       bool primary = false);
 [[nodiscard]] inline QString qs(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// A capsule with a text in a token's colours ("Matched", "New", …).
-class Chip final : public QLabel {
+// A capsule with a text in tokens' colours ("Matched", the summary).
+class Chip final : public design::Chip {
     Q_OBJECT
 
 public:
-    explicit Chip(QWidget* parent = nullptr, double pixels = 11);
+    explicit Chip(QWidget* parent = nullptr);
     void setLook(const std::string& text, std::string_view foreground, std::string_view background);
+};
+
+// A small rounded badge ("New", the kind badge).
+class Badge final : public design::CompactBadge {
+    Q_OBJECT
+
+public:
+    explicit Badge(QWidget* parent = nullptr);
+    void setLook(const std::string& text, std::string_view foreground, std::string_view background);
+};
+
+// A symbol drawn in a token's colour, centred in its box.
+class SymbolView final : public QWidget {
+    Q_OBJECT
+
+public:
+    SymbolView(std::string_view name, std::string_view colourToken, double size, QWidget* parent = nullptr);
+    void setSymbol(std::string_view name);
+    [[nodiscard]] const std::string& symbolName() const noexcept { return name_; }
+    [[nodiscard]] QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    std::string foreground_;
-    std::string background_;
+    std::string name_;
+    std::string token_;
+    double size_;
+};
+
+// A chrome-less button showing only a symbol, with a focus ring.
+class SymbolButton final : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    SymbolButton(std::string_view name, std::string_view colourToken, double size, QSize box,
+                 QWidget* parent = nullptr);
+    void setSymbol(std::string_view name);
+    [[nodiscard]] const std::string& symbolName() const noexcept { return name_; }
+    [[nodiscard]] QSize sizeHint() const override { return box_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::string name_;
+    std::string token_;
+    double size_;
+    QSize box_;
 };
 
 // The look of one banner: a rounded rectangle filled and outlined with tokens.

@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace tessary {
@@ -20,7 +19,7 @@ class WriteSummaryCard::Line final : public QWidget {
 public:
     explicit Line(QWidget* parent)
         : QWidget(parent), text_(InspectorKit::label(this, "lineText", 11, QFont::Normal, "text3")),
-          value_(InspectorKit::label(this, "lineValue", 11, QFont::Medium, "text")), badge_(new InspectorKit::Chip(this, 10)) {
+          value_(InspectorKit::label(this, "lineValue", 11, QFont::Medium, "text")), badge_(new InspectorKit::Badge(this)) {
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(6);
@@ -91,13 +90,13 @@ private:
     bool shown_ = false;
     QLabel* text_;
     QLabel* value_;
-    InspectorKit::Chip* badge_;
+    InspectorKit::Badge* badge_;
 };
 
 WriteSummaryCard::WriteSummaryCard(InspectorSession& session, QWidget* parent)
     : InspectorCard(session, parent), header_(new QWidget(this)), spinner_(new InspectorSpinner(10, header_)),
       working_(InspectorKit::label(header_, "workingItOut", 11.5, QFont::Normal, "text3")),
-      chip_(new InspectorKit::Chip(header_)), toggle_(new QToolButton(header_)), body_(new QWidget(this)),
+      chip_(new InspectorKit::Chip(header_)), toggle_(new InspectorKit::SymbolButton("chevron.down", "text3", 11, QSize(22, 22), header_)), body_(new QWidget(this)),
       footnoteRow_(new QWidget(body_)),
       footnote_(InspectorKit::label(footnoteRow_, "preservedNote", 11, QFont::Normal, "text3", true)) {
     header_->setObjectName("summaryHeader");
@@ -105,13 +104,8 @@ WriteSummaryCard::WriteSummaryCard(InspectorSession& session, QWidget* parent)
     chip_->setObjectName("summaryChip");
     toggle_->setObjectName("summaryToggle");
     toggle_->setAccessibleName("Toggle What will be written");
-    toggle_->setFixedSize(22, 22);
-    toggle_->setAutoRaise(true);
-    toggle_->setFocusPolicy(Qt::StrongFocus);
-    toggle_->setFont(InspectorLook::font(11, QFont::DemiBold));
 
-    auto* symbol = new QLabel(header_);
-    symbol->setPixmap(InspectorLook::symbol("list.bullet.rectangle", "text3").pixmap(11, 11));
+    auto* symbol = new InspectorKit::SymbolView("list.bullet.rectangle", "text3", 11, header_);
     QLabel* caps = InspectorKit::label(header_, "summaryTitle", 11, QFont::DemiBold, "text3");
     caps->setText("WHAT WILL BE WRITTEN");
     caps->setAccessibleName("What will be written");
@@ -164,7 +158,7 @@ WriteSummaryCard::WriteSummaryCard(InspectorSession& session, QWidget* parent)
     layout->addWidget(header_);
     layout->addWidget(body_);
 
-    connect(toggle_, &QToolButton::clicked, this, [this] {
+    connect(toggle_, &QAbstractButton::clicked, this, [this] {
         this->session().updateViewState(
             [](InspectorViewState& state) { state.showWhatWillBeWritten = !state.showWhatWillBeWritten; });
     });
@@ -211,9 +205,7 @@ void WriteSummaryCard::apply(const QueuedFileItem& item) {
     if (view_.waiting) return;
 
     chip_->setLook(view_.chipText, "text2", "track");
-    const QIcon chevron = InspectorLook::symbol(view_.toggleSymbol, "text3");
-    if (chevron.isNull()) toggle_->setText(view_.expanded ? QStringLiteral("\u2304") : QStringLiteral("\u203A"));
-    else toggle_->setIcon(chevron);
+    toggle_->setSymbol(view_.toggleSymbol);
     toggle_->setToolTip(QString::fromStdString(view_.toggleHelp));
     for (std::size_t i = 0; i < view_.columns.size(); ++i) applyColumn(i, view_.columns[i]);
     setText(footnote_, view_.footnote);

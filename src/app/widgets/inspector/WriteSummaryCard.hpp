@@ -8,7 +8,6 @@
 #include <vector>
 
 class QLabel;
-class QToolButton;
 class QVBoxLayout;
 
 namespace tessary {
@@ -26,7 +25,7 @@ public:
     void apply(const QueuedFileItem& item) override;
 
     [[nodiscard]] const WriteSummaryView& view() const noexcept { return view_; }
-    [[nodiscard]] QToolButton& toggle() const noexcept { return *toggle_; }
+    [[nodiscard]] InspectorKit::SymbolButton& toggle() const noexcept { return *toggle_; }
     [[nodiscard]] InspectorKit::Chip& chip() const noexcept { return *chip_; }
     [[nodiscard]] QWidget& body() const noexcept { return *body_; }
     // The texts of a column's lines as shown ("label=value" for label-value lines).
@@ -45,7 +44,7 @@ private:
     InspectorSpinner* spinner_;
     QLabel* working_;
     InspectorKit::Chip* chip_;
-    QToolButton* toggle_;
+    InspectorKit::SymbolButton* toggle_;
     QWidget* body_;
     std::array<QWidget*, 3> columns_{};
     std::array<QLabel*, 3> columnTitles_{};
