@@ -62,7 +62,9 @@ BannerView::BannerView(BannerState::Kind kind, QWidget* parent) : QWidget(parent
     layout->addWidget(lines, 1);
     layout->addSpacing(8);
     extra_ = new QPushButton(this);
-    extra_->setObjectName(QStringLiteral("openSourcesSettingsButton"));
+    extra_->setObjectName(kind == BannerState::Kind::lookupProblem
+                               ? QStringLiteral("openSourcesSettingsButton")
+                               : QStringLiteral("%1ExtraButton").arg(QLatin1String(kindName(kind))));
     extra_->setFixedHeight(25);
     extra_->hide();
     connect(extra_, &QPushButton::clicked, this, [this] {

@@ -360,7 +360,8 @@ FileListDelegate::Part FileListView::partAt(QPoint point, int* row) const {
 
 void FileListView::activate(int row, FileListDelegate::Part part) {
     if (row < 0 || row >= model_->rowCount()) return;
-    const FileListModel::Row& value = model_->row(row);
+    // A copy: the call may change the list, and with it this row.
+    const FileListModel::Row value = model_->row(row);
     switch (part) {
     case FileListDelegate::Part::row:
         if (const auto* file = std::get_if<FileRowState>(&value); file && onSelect) onSelect(file->id);

@@ -189,6 +189,10 @@ void MainWindow::buildToolbar() {
     spacerAction_ = toolbar_->addWidget(spacer);
     saveAction_ = add("save", [this] { model_.tagAllReady(); });
     stopAction_ = add("stop", [this] { model_.stopBatch(); });
+    // Qt's own button for the items a narrow window cannot show.
+    if (auto* more = toolbar_->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"))) {
+        more->setAccessibleName(QStringLiteral("More toolbar items"));
+    }
 }
 
 void MainWindow::applyToolbar() {
