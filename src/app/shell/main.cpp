@@ -1,4 +1,5 @@
 // The program's entry: one model, made before any window, and the main window.
+#include "widgets/inspector/InspectorPane.hpp"
 #include "widgets/main/MainWindow.hpp"
 #include "widgets/platform/FreedesktopDesktop.hpp"
 #include "widgets/platform/QtDialogs.hpp"
@@ -9,6 +10,7 @@
 #include <QIcon>
 
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -38,6 +40,11 @@ int main(int argc, char** argv) {
     tessary::QtDialogs dialogs;
     tessary::FreedesktopDesktop desktop;
     tessary::MainWindow window(model, dialogs, desktop);
+    // The inspector of the shown file; the desktop outlives every pane.
+    const std::shared_ptr<tessary::DesktopServices> paneDesktop(&desktop, [](tessary::DesktopServices*) {});
+    window.setInspectorFactory([&model, paneDesktop](const tessary::UUID& file, QWidget* parent) {
+        return new tessary::InspectorPane(model, file, {.desktop = paneDesktop}, parent);
+    });
     QObject::connect(&application, &QGuiApplication::lastWindowClosed, &model,
                      [&model] { model.stopForQuit([] { QCoreApplication::quit(); }); });
     window.show();
