@@ -4,6 +4,7 @@
 #include "widgets/inspector/InspectorCardFrame.hpp"
 #include "widgets/inspector/InspectorLook.hpp"
 #include "widgets/inspector/InspectorPane.hpp"
+#include "widgets/inspector/WriteSummaryCard.hpp"
 
 #include "Matroska/MatroskaParser.hpp"
 
@@ -195,6 +196,33 @@ TEST_F(InspectorPaneTest, FirstPreviewAtOnceThenOneBuildAfterABurstOfEdits) {
     waitUntil([] { return false; }, 400ms);
     EXPECT_EQ(harness.services->previewCount(), 2U) << "one build for the three edits";
     EXPECT_EQ(harness.services->previewInputs.back().metadata.item.title, "Heat 3");
+}
+
+TEST_F(InspectorPaneTest, TheSummaryWaitsForItsPreviewAndCollapsesToItsHeader) {
+    const UUID id = add("Heat.mkv");
+    harness.services->previewGate.close();
+    InspectorPane pane(model, id);
+    pane.show();
+    auto* summary = dynamic_cast<WriteSummaryCard*>(pane.card(InspectorCardID::whatWillBeWritten));
+    ASSERT_NE(summary, nullptr);
+    EXPECT_TRUE(summary->view().waiting);
+    EXPECT_FALSE(summary->chip().isVisible());
+    EXPECT_FALSE(summary->toggle().isVisible());
+    EXPECT_FALSE(summary->body().isVisible());
+    EXPECT_EQ(pane.shownCards().back(), InspectorCardID::whatWillBeWritten);
+
+    harness.services->previewGate.open();
+    ASSERT_TRUE(waitUntil([&] { return !summary->view().waiting; }));
+    EXPECT_TRUE(summary->chip().isVisible());
+    EXPECT_TRUE(summary->body().isVisible());
+    summary->toggle().click();
+    EXPECT_FALSE(pane.session().viewState().showWhatWillBeWritten);
+    EXPECT_FALSE(summary->body().isVisible());
+    EXPECT_TRUE(summary->chip().isVisible()) << "collapsed, the header keeps its chip";
+    EXPECT_EQ(summary->toggle().toolTip(), "Expand summary");
+    summary->toggle().click();
+    EXPECT_TRUE(summary->body().isVisible());
+    EXPECT_EQ(summary->toggle().toolTip(), "Collapse summary");
 }
 
 // Skip timings are asked for when the pane comes up and whenever the file's

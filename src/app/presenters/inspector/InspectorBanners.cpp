@@ -55,8 +55,8 @@ InspectorHeaderView inspectorHeaderView(const QueuedFileItem& item) {
     return {
         .fileName = item.url.filename().string(),
         .badgeText = badge.empty() ? std::nullopt : std::optional(badge),
-        .badgeForeground = extra ? "tag" : "blueChipFg",
-        .badgeBackground = extra ? "tagBg" : "blueChipBg",
+        .badgeForeground = extra ? design::Token::tag : design::Token::blueChipFg,
+        .badgeBackground = extra ? design::Token::tagBg : design::Token::blueChipBg,
         .subtitle = headerSubtitle(item),
     };
 }

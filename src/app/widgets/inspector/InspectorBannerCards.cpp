@@ -54,7 +54,7 @@ void InspectorHeaderCard::apply(const QueuedFileItem& item) {
 
 InspectorReadingCard::InspectorReadingCard(InspectorSession& session, QWidget* parent)
     : InspectorBannerCard(session, parent) {
-    setFrameLook({.fill = "window", .line = "cardLine", .radius = 10});
+    setFrameLook({.fill = design::Token::window, .line = design::Token::cardLine, .radius = 10});
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(18, 18, 18, 18);
     row->setSpacing(10);
@@ -69,7 +69,7 @@ InspectorWritingCard::InspectorWritingCard(InspectorSession& session, QWidget* p
       stage_(InspectorKit::label(this, "writeStage", 13, QFont::DemiBold, "text", true)),
       percent_(InspectorKit::label(this, "writePercent", 12, QFont::Medium, "text2")), bar_(new design::Bar(0, design::Token::accent, 6, design::Token::track, this)),
       notice_(InspectorKit::label(this, "writeNotice", 11.5, QFont::Normal, "text3", true)) {
-    setFrameLook({.fill = "accentBg", .line = "accentLine"});
+    setFrameLook({.fill = design::Token::accentBg, .line = design::Token::accentLine});
     // Monospaced digits keep the percentage from jittering as it counts.
     QFont digits = InspectorLook::font(12, QFont::Medium);
     digits.setFamily(QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
@@ -102,7 +102,7 @@ InspectorFinishedCard::InspectorFinishedCard(InspectorSession& session, QWidget*
       title_(InspectorKit::label(this, "finishedTitle", 13, QFont::DemiBold, "ok", true)),
       detail_(InspectorKit::label(this, "finishedDetail", 11.5, QFont::Normal, "text2", true)),
       reveal_(InspectorKit::button(this, "showInFileManager", "Show in file manager", 26)) {
-    setFrameLook({.fill = "okBg", .line = "okLine"});
+    setFrameLook({.fill = design::Token::okBg, .line = design::Token::okLine});
     auto* mark = new InspectorKit::SymbolView("checkmark.circle.fill", "ok", 15, this);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -131,7 +131,7 @@ InspectorErrorCard::InspectorErrorCard(InspectorSession& session, QWidget* paren
       message_(InspectorKit::label(this, "errorMessage", 12, QFont::Normal, "text2", true)),
       copy_(InspectorKit::button(this, "copyDetails", QString(), 26)), reveal_(InspectorKit::button(this, "showInFileManager", "Show in file manager", 26)),
       tryAgain_(InspectorKit::button(this, "tryAgain", "Try Again", 26, true)) {
-    setFrameLook({.fill = "delBg", .fillOpacity = 0.6, .line = "badLine"});
+    setFrameLook({.fill = design::Token::delBg, .fillOpacity = 0.6, .line = design::Token::badLine});
     copy_->setSymbol("content_copy");
     copy_->setFixedAccessibleName("Copy Details");
     copy_->setToolTip("Copy technical details");
@@ -181,7 +181,7 @@ void InspectorErrorCard::apply(const QueuedFileItem& item) {
 InspectorExtraInfoCard::InspectorExtraInfoCard(InspectorSession& session, QWidget* parent)
     : InspectorBannerCard(session, parent),
       sentence_(InspectorKit::label(this, "extraSentence", 12, QFont::Normal, "text2", true)) {
-    setFrameLook({.fill = "tagBg", .line = "cardLine"});
+    setFrameLook({.fill = design::Token::tagBg, .line = design::Token::cardLine});
     auto* mark = new InspectorKit::SymbolView("info.circle.fill", "tag", 14, this);
     mark->setContentsMargins(0, 1, 0, 0);
     auto* row = new QHBoxLayout(this);

@@ -74,16 +74,16 @@ design::DSButton* button(QWidget* parent, const char* objectName, const QString&
 
 Chip::Chip(QWidget* parent) : design::Chip({}, design::Token::text2, design::Token::track, parent) {}
 
-void Chip::setLook(const std::string& text, std::string_view foreground, std::string_view background) {
+void Chip::setLook(const std::string& text, design::Token foreground, design::Token background) {
     setLabel(QString::fromStdString(text));
-    setColours(InspectorLook::tokenNamed(foreground), InspectorLook::tokenNamed(background));
+    setColours(foreground, background);
 }
 
 Badge::Badge(QWidget* parent) : design::CompactBadge({}, design::Token::text2, design::Token::track, parent) {}
 
-void Badge::setLook(const std::string& text, std::string_view foreground, std::string_view background) {
+void Badge::setLook(const std::string& text, design::Token foreground, design::Token background) {
     setLabel(QString::fromStdString(text));
-    setColours(InspectorLook::tokenNamed(foreground), InspectorLook::tokenNamed(background));
+    setColours(foreground, background);
 }
 
 SymbolView::SymbolView(std::string_view name, std::string_view colourToken, double size, QWidget* parent)
@@ -138,8 +138,7 @@ void SymbolButton::paintEvent(QPaintEvent*) {
 
 void paintFrame(QWidget& widget, const FrameLook& look) {
     QPainter painter(&widget);
-    design::paintCard(painter, QRectF(widget.rect()), look.radius, InspectorLook::tokenNamed(look.line),
-                      design::Ink(InspectorLook::tokenNamed(look.fill), look.fillOpacity));
+    design::paintCard(painter, QRectF(widget.rect()), look.radius, look.line, design::Ink(look.fill, look.fillOpacity));
 }
 
 } // namespace tessary::InspectorKit

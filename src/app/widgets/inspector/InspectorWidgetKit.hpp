@@ -35,7 +35,7 @@ class Chip final : public design::Chip {
 
 public:
     explicit Chip(QWidget* parent = nullptr);
-    void setLook(const std::string& text, std::string_view foreground, std::string_view background);
+    void setLook(const std::string& text, design::Token foreground, design::Token background);
 };
 
 // A small rounded badge ("New", the kind badge).
@@ -44,7 +44,7 @@ class Badge final : public design::CompactBadge {
 
 public:
     explicit Badge(QWidget* parent = nullptr);
-    void setLook(const std::string& text, std::string_view foreground, std::string_view background);
+    void setLook(const std::string& text, design::Token foreground, design::Token background);
 };
 
 // A symbol drawn in a token's colour, centred in its box.
@@ -89,9 +89,9 @@ private:
 
 // The look of one banner: a rounded rectangle filled and outlined with tokens.
 struct FrameLook {
-    std::string_view fill = "window";
+    design::Token fill = design::Token::window;
     double fillOpacity = 1;
-    std::string_view line = "cardLine";
+    design::Token line = design::Token::cardLine;
     double radius = 9;
     bool operator==(const FrameLook&) const = default;
 };

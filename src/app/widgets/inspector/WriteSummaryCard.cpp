@@ -204,7 +204,7 @@ void WriteSummaryCard::apply(const QueuedFileItem& item) {
     update();
     if (view_.waiting) return;
 
-    chip_->setLook(view_.chipText, "text2", "track");
+    chip_->setLook(view_.chipText, design::Token::text2, design::Token::track);
     toggle_->setSymbol(view_.toggleSymbol);
     toggle_->setToolTip(QString::fromStdString(view_.toggleHelp));
     for (std::size_t i = 0; i < view_.columns.size(); ++i) applyColumn(i, view_.columns[i]);
