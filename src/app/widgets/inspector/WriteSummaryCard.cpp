@@ -20,16 +20,14 @@ public:
     explicit Line(QWidget* parent)
         : QWidget(parent), text_(InspectorKit::label(this, "lineText", 11, QFont::Normal, "text3")),
           value_(InspectorKit::label(this, "lineValue", 11, QFont::Medium, "text")), badge_(new InspectorKit::Badge(this)) {
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(6);
-        row->addWidget(text_, 1);
-        row->addSpacing(4);
-        row->addWidget(value_);
-        row->addWidget(badge_);
+        row_ = new QHBoxLayout(this);
+        row_->setContentsMargins(0, 0, 0, 0);
+        row_->setSpacing(6);
+        row_->addWidget(text_, 1);
+        row_->addWidget(value_, 0);
+        row_->addWidget(badge_);
+        value_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         text_->setMinimumWidth(10);
-        text_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        value_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     }
 
     void display(const SummaryLine& line) {
@@ -42,7 +40,12 @@ public:
         text_->setFont(InspectorLook::font(line.style == Style::smallNote ? 10.5 : 11));
         InspectorKit::setColour(text_, file ? "text" : "text3");
         text_->setWordWrap(line.wraps);
-        text_->setSizePolicy(line.wraps ? QSizePolicy::Preferred : QSizePolicy::Ignored, QSizePolicy::Preferred);
+        // A label-value line gives the room left by its label to the value; other
+        // lines give it all to their text.
+        text_->setSizePolicy(kv || line.wraps ? QSizePolicy::Preferred : QSizePolicy::Ignored, QSizePolicy::Preferred);
+        row_->setStretchFactor(text_, kv ? 0 : 1);
+        value_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        row_->setStretchFactor(value_, kv ? 1 : 0);
         value_->setVisible(kv);
         badge_->setVisible(file);
         if (file) badge_->setLook(line.badgeWord, line.badgeForeground, line.badgeBackground);
@@ -69,10 +72,8 @@ private:
         const QString value = QString::fromStdString(line_.value);
         if (line_.style == SummaryLine::Style::keyValue) {
             setText(text_, line_.text);
-            const int room = std::max(20, width() - text_->fontMetrics().horizontalAdvance(text) - 10);
+            const int room = std::max(20, width() - text_->fontMetrics().horizontalAdvance(text) - 12);
             const QString shown = value_->fontMetrics().elidedText(value, Qt::ElideMiddle, room);
-            value_->setMaximumWidth(room);
-            value_->setMinimumWidth(std::min(room, value_->fontMetrics().horizontalAdvance(shown) + 1));
             if (value_->text() != shown) value_->setText(shown);
             value_->setToolTip(value);
             return;
@@ -88,6 +89,7 @@ private:
 
     SummaryLine line_;
     bool shown_ = false;
+    QHBoxLayout* row_;
     QLabel* text_;
     QLabel* value_;
     InspectorKit::Badge* badge_;
