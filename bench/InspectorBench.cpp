@@ -53,4 +53,43 @@ void BM_InspectorApplyAfterChange(benchmark::State& state) {
 }
 BENCHMARK(BM_InspectorApplyAfterChange)->Unit(benchmark::kMicrosecond);
 
+// A write's progress reaching the pane: new stage text, percentage and bar on
+// every report, then the layout that follows on the event loop.
+void BM_InspectorApplyWriteProgress(benchmark::State& state) {
+    ModelBench::application();
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("tessary-inspector-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    {
+        TessaryModel model(ModelBench::setupIn(folder));
+        MediaMetadata metadata;
+        metadata.kind = MediaKind::film();
+        metadata.item.title = "Heat";
+        QueuedFileItem item = QueuedFileItem::added(folder / "Heat (1995).mkv", metadata);
+        item.status = QueuedFileStatus::writing;
+        item.parsedMKV = MatroskaParser::parse(TESSARY_BENCH_SAMPLE_MKV, ClusterScan::automatic);
+        const UUID id = item.id;
+        model.setItems({item});
+        InspectorPane pane(model, id);
+        pane.resize(760, 1200);
+        pane.show();
+        QCoreApplication::processEvents();
+
+        std::int64_t report = 0;
+        for (auto _ : state) {
+            ++report;
+            model.modifyItem(id, [&](QueuedFileItem& file) {
+                file.writeProgress = static_cast<double>(report % 1000) / 1000.0;
+                file.writeStageText = "Applying patches \u00B7 " + std::to_string(report % 1000) + " of 1000 MB";
+            });
+            QCoreApplication::processEvents();
+        }
+        while (model.runningWorkCount() > 0 || !model.previewsBuilding().empty()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+    }
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_InspectorApplyWriteProgress)->Unit(benchmark::kMicrosecond);
+
 } // namespace
