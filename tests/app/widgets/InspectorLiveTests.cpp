@@ -210,5 +210,26 @@ TEST_F(InspectorLive, AChangeOfTheShownFileKeepsEveryCardWidget) {
     for (const auto& [id2, widget] : before) EXPECT_EQ(pane->card(id2), widget) << cardName(id2);
 }
 
+// Every control of the pane can be found by tests and named by assistive technology.
+TEST_F(InspectorLive, EveryControlHasAnObjectNameAndAnAccessibleName) {
+    const UUID id = drop("Heat (1995)/Heat (1995).mkv");
+    model->modifyItem(id, [](QueuedFileItem& file) {
+        file.status = QueuedFileStatus::failed;
+        file.errorTechnicalDetails = "detail";
+    });
+    const auto pane = show(id);
+    ASSERT_TRUE(waitUntil([&] { return model->previews().contains(id); }));
+    QCoreApplication::processEvents();
+    std::size_t controls = 0;
+    for (QWidget* widget : pane->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(pane.get()) || widget->focusPolicy() == Qt::NoFocus) continue;
+        if (qobject_cast<QAbstractScrollArea*>(widget) != nullptr) continue;
+        ++controls;
+        EXPECT_FALSE(widget->objectName().isEmpty()) << widget->metaObject()->className();
+        EXPECT_FALSE(widget->accessibleName().isEmpty()) << widget->objectName().toStdString();
+    }
+    EXPECT_GE(controls, 8U);
+}
+
 } // namespace
 } // namespace tessary

@@ -32,6 +32,7 @@ InspectorHeaderCard::InspectorHeaderCard(InspectorSession& session, QWidget* par
                                                                            "text3", true)) {
     badge_->setObjectName("kindBadge");
     fileName_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    fileName_->setMaximumHeight(fileName_->fontMetrics().lineSpacing() * 2 + 2);
     auto* nameRow = new QHBoxLayout;
     nameRow->setSpacing(8);
     nameRow->addWidget(fileName_, 0);
@@ -47,6 +48,8 @@ InspectorHeaderCard::InspectorHeaderCard(InspectorSession& session, QWidget* par
 void InspectorHeaderCard::apply(const QueuedFileItem& item) {
     const InspectorHeaderView view = inspectorHeaderView(item);
     setText(fileName_, view.fileName);
+    // Selectable, so it takes focus: it is named by the file's name.
+    if (fileName_->accessibleName() != fileName_->text()) fileName_->setAccessibleName(fileName_->text());
     if (view.badgeText) badge_->setLook(*view.badgeText, view.badgeForeground, view.badgeBackground);
     if (badge_->isVisibleTo(this) != view.badgeText.has_value()) badge_->setVisible(view.badgeText.has_value());
     setText(subtitle_, view.subtitle);

@@ -38,6 +38,7 @@ InspectorFooter::InspectorFooter(InspectorSession& session, QWidget* parent)
     plexLine_->setWordWrap(true);
     fileName_->setMinimumWidth(40);
     fileName_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    fileName_->installEventFilter(this);
 
     plexButton_->setSymbol("live_tv");
     plexSpinner_->hide();
@@ -116,6 +117,12 @@ void InspectorFooter::elideFileName() {
 void InspectorFooter::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     elideFileName();
+}
+
+bool InspectorFooter::eventFilter(QObject* watched, QEvent* event) {
+    // The name is shortened in the middle to the width the row leaves it.
+    if (watched == fileName_ && event->type() == QEvent::Resize) elideFileName();
+    return QWidget::eventFilter(watched, event);
 }
 
 void InspectorFooter::paintEvent(QPaintEvent*) {

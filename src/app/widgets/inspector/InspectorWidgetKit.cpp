@@ -6,6 +6,7 @@
 #include "widgets/inspector/InspectorLook.hpp"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace tessary::InspectorKit {
@@ -134,6 +135,15 @@ void SymbolButton::paintEvent(QPaintEvent*) {
         painter.drawPixmap(QPointF((width() - logical.width()) / 2, (height() - logical.height()) / 2), pixmap);
     }
     if (hasFocus()) design::paintFocusRing(painter, QRectF(rect()), 5);
+}
+
+void SymbolButton::keyPressEvent(QKeyEvent* event) {
+    // Return and Enter press it too, like every button of the application.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
 }
 
 void paintFrame(QWidget& widget, const FrameLook& look) {
