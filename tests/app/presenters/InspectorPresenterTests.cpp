@@ -97,12 +97,12 @@ TEST(InspectorHeader, SubtitleListsWhatWasReadInOrder) {
 
 TEST(InspectorHeader, BadgeOfAnExtraUsesTagColours) {
     const auto extra = inspectorHeaderView(fileOf(MediaKind::extra(ExtraScope::film, ExtraCategory::trailer)));
-    EXPECT_EQ(extra.badgeForeground, "tag");
-    EXPECT_EQ(extra.badgeBackground, "tagBg");
+    EXPECT_EQ(extra.badgeForeground, design::Token::tag);
+    EXPECT_EQ(extra.badgeBackground, design::Token::tagBg);
     const auto film = inspectorHeaderView(fileOf(MediaKind::film()));
     EXPECT_EQ(film.fileName, "Heat (1995).mkv");
-    EXPECT_EQ(film.badgeForeground, "blueChipFg");
-    EXPECT_EQ(film.badgeBackground, "blueChipBg");
+    EXPECT_EQ(film.badgeForeground, design::Token::blueChipFg);
+    EXPECT_EQ(film.badgeBackground, design::Token::blueChipBg);
 }
 
 TEST(InspectorBanners, WritingCardRoundsPercentHalvesAwayAndSaysWhenStopping) {
@@ -398,13 +398,13 @@ TEST(WriteSummary, PictureColumnRowsLimitAndPreference) {
 }
 
 TEST(WriteSummary, ActionBadgesAndToggle) {
-    const std::vector<std::tuple<SidecarFileAction, std::string, std::string, std::string>> badges{
-        {SidecarFileAction::create, "New", "insFg", "insBg"},
-        {SidecarFileAction::replace, "Replace", "warnText", "warnBg"},
-        {SidecarFileAction::skipExisting, "Skip", "text3", "track"},
-        {SidecarFileAction::unchanged, "Same", "text3", "track"},
-        {SidecarFileAction::remove, "Remove", "warnText", "warnBg"},
-        {SidecarFileAction::deleteFile, "Delete", "warnText", "warnBg"}};
+    const std::vector<std::tuple<SidecarFileAction, std::string, design::Token, design::Token>> badges{
+        {SidecarFileAction::create, "New", design::Token::insFg, design::Token::insBg},
+        {SidecarFileAction::replace, "Replace", design::Token::warnText, design::Token::warnBg},
+        {SidecarFileAction::skipExisting, "Skip", design::Token::text3, design::Token::track},
+        {SidecarFileAction::unchanged, "Same", design::Token::text3, design::Token::track},
+        {SidecarFileAction::remove, "Remove", design::Token::warnText, design::Token::warnBg},
+        {SidecarFileAction::deleteFile, "Delete", design::Token::warnText, design::Token::warnBg}};
     for (const auto& [action, word, fg, bg] : badges) {
         const auto badge = actionBadge(action);
         EXPECT_EQ(badge.word, word);

@@ -4,6 +4,9 @@
 #include "widgets/inspector/InspectorCardFrame.hpp"
 #include "widgets/inspector/InspectorLook.hpp"
 #include "widgets/inspector/InspectorPane.hpp"
+#include "widgets/inspector/WriteSummaryCard.hpp"
+
+#include "Matroska/MatroskaParser.hpp"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -193,6 +196,69 @@ TEST_F(InspectorPaneTest, FirstPreviewAtOnceThenOneBuildAfterABurstOfEdits) {
     waitUntil([] { return false; }, 400ms);
     EXPECT_EQ(harness.services->previewCount(), 2U) << "one build for the three edits";
     EXPECT_EQ(harness.services->previewInputs.back().metadata.item.title, "Heat 3");
+}
+
+TEST_F(InspectorPaneTest, TheSummaryWaitsForItsPreviewAndCollapsesToItsHeader) {
+    const UUID id = add("Heat.mkv");
+    harness.services->previewGate.close();
+    InspectorPane pane(model, id);
+    pane.show();
+    auto* summary = dynamic_cast<WriteSummaryCard*>(pane.card(InspectorCardID::whatWillBeWritten));
+    ASSERT_NE(summary, nullptr);
+    EXPECT_TRUE(summary->view().waiting);
+    EXPECT_FALSE(summary->chip().isVisible());
+    EXPECT_FALSE(summary->toggle().isVisible());
+    EXPECT_FALSE(summary->body().isVisible());
+    EXPECT_EQ(pane.shownCards().back(), InspectorCardID::whatWillBeWritten);
+
+    harness.services->previewGate.open();
+    ASSERT_TRUE(waitUntil([&] { return !summary->view().waiting; }));
+    EXPECT_TRUE(summary->chip().isVisible());
+    EXPECT_TRUE(summary->body().isVisible());
+    summary->toggle().click();
+    EXPECT_FALSE(pane.session().viewState().showWhatWillBeWritten);
+    EXPECT_FALSE(summary->body().isVisible());
+    EXPECT_TRUE(summary->chip().isVisible()) << "collapsed, the header keeps its chip";
+    EXPECT_EQ(summary->toggle().toolTip(), "Expand summary");
+    summary->toggle().click();
+    EXPECT_TRUE(summary->body().isVisible());
+    EXPECT_EQ(summary->toggle().toolTip(), "Collapse summary");
+}
+
+// Skip timings are asked for when the pane comes up and whenever the file's
+// question changes; a pane that goes away drops only its wait.
+TEST(InspectorSkipRefresh, AsksOncePerQuestionAndAGonePaneLeavesTheLookupRunning) {
+    const std::string heatKey = "tt0113277|-1|-1|2";
+    auto lookups = std::make_shared<HeldSkipLookups>(
+        SkipLookupOutcome{.state = SkipLookupState::done(), .queryKey = heatKey, .segments = {}});
+    SavingHarness harness([&](TessaryModelSetup& setup) { setup.skipLookupRunner = lookups; });
+    TessaryModel& model = *harness.model;
+    model.settings().setLookUpSkipMarkers(true);
+    QueuedFileItem file = readyFile(harness.folder / "Heat.mkv",
+                                    MatroskaParser::parse(TestData::path("chapters-none.mkv"), ClusterScan::everyCluster));
+    file.metadata.externalIDs.imdb = "tt0113277";
+    const UUID id = file.id;
+    model.modifyItems([&](std::vector<QueuedFileItem>& items) { items.push_back(std::move(file)); });
+    ASSERT_EQ(model.skipLookupKey(harness.item(id)), heatKey);
+
+    lookups->gate.close();
+    auto pane = std::make_unique<InspectorPane>(model, id, InspectorPaneSetup{.cards = {}});
+    ASSERT_TRUE(waitUntil([&] { return lookups->gate.entered() == 1; }));
+    model.updateMetadata(id, MetadataFieldKey::title, [](MediaMetadata& m) { m.item.title = "Heat (1995)"; });
+    pane.reset();
+    lookups->gate.open();
+    ASSERT_TRUE(waitUntil([&] { return harness.item(id).skipLookup == SkipLookupState::done(); }));
+    EXPECT_EQ(lookups->gate.entered(), 1) << "an edit that keeps the question asks nothing";
+
+    pane = std::make_unique<InspectorPane>(model, id, InspectorPaneSetup{.cards = {}});
+    ASSERT_TRUE(ModelTestSupport::settled(model));
+    EXPECT_EQ(lookups->gate.entered(), 1) << "the answer is held for the same question";
+    model.updateMetadata(id, MetadataFieldKey::externalIDs, [](MediaMetadata& m) { m.externalIDs.imdb = "tt0000001"; });
+    ASSERT_TRUE(waitUntil([&] { return lookups->gate.entered() == 2; }));
+    model.settings().setLookUpSkipMarkers(false);
+    ASSERT_EQ(model.skipLookupKey(harness.item(id)), "off");
+    ASSERT_TRUE(ModelTestSupport::settled(model));
+    EXPECT_EQ(lookups->gate.entered(), 2);
 }
 
 } // namespace

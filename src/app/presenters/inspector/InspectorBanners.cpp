@@ -1,7 +1,7 @@
 #include "presenters/inspector/InspectorBanners.hpp"
 
 #include "presenters/ViewText.hpp"
-#include "presenters/inspector/InspectorDurationStandIn.hpp"
+#include "presenters/design/Formatting.hpp"
 
 #include "Model/ByteCountText.hpp"
 #include "Tagging/SidecarWriteReport.hpp"
@@ -37,7 +37,7 @@ std::string headerSubtitle(const QueuedFileItem& item) {
     if (const auto& mkv = item.parsedMKV) {
         if (mkv->fileSize != 0) parts.push_back(ByteCountText::fileStyle(mkv->fileSize));
         if (mkv->info && mkv->info->durationSeconds && *mkv->info->durationSeconds > 0) {
-            parts.push_back(inspectorDurationText(*mkv->info->durationSeconds));
+            parts.push_back(design::formatDuration(*mkv->info->durationSeconds));
         }
         if (!mkv->tracks.empty()) parts.push_back(counted(static_cast<std::int64_t>(mkv->tracks.size()), "track"));
         if (mkv->chapters.count > 0) parts.push_back(counted(mkv->chapters.count, "chapter"));
@@ -55,8 +55,8 @@ InspectorHeaderView inspectorHeaderView(const QueuedFileItem& item) {
     return {
         .fileName = item.url.filename().string(),
         .badgeText = badge.empty() ? std::nullopt : std::optional(badge),
-        .badgeForeground = extra ? "tag" : "blueChipFg",
-        .badgeBackground = extra ? "tagBg" : "blueChipBg",
+        .badgeForeground = extra ? design::Token::tag : design::Token::blueChipFg,
+        .badgeBackground = extra ? design::Token::tagBg : design::Token::blueChipBg,
         .subtitle = headerSubtitle(item),
     };
 }

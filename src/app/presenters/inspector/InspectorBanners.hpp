@@ -1,5 +1,7 @@
 #pragma once
 
+#include "presenters/design/ColourTokens.hpp"
+
 #include "model/QueuedFileItem.hpp"
 
 #include <filesystem>
@@ -9,14 +11,13 @@
 
 namespace tessary {
 
-// Colours are named by their design-system token ("okBg", "text3", …).
 
 // The inspector's header: the file name, its badge and what was read from it.
 struct InspectorHeaderView {
     std::string fileName;
     std::optional<std::string> badgeText;
-    std::string_view badgeForeground; // token
-    std::string_view badgeBackground; // token
+    design::Token badgeForeground = design::Token::blueChipFg;
+    design::Token badgeBackground = design::Token::blueChipBg;
     std::string subtitle;
 
     bool operator==(const InspectorHeaderView&) const = default;

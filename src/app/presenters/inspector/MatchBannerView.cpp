@@ -18,10 +18,10 @@ MatchBannerView matchBannerView(const QueuedFileItem& item, bool canLookUp, bool
     if (const auto* info = status.asMatched()) {
         view.bannerCase = MatchBannerCase::matched;
         view.chipText = "Matched";
-        view.chipForeground = "ok";
-        view.chipBackground = "okBg";
-        view.fill = "subtle";
-        view.line = "okLine";
+        view.chipForeground = design::Token::ok;
+        view.chipBackground = design::Token::okBg;
+        view.fill = design::Token::subtle;
+        view.line = design::Token::okLine;
         view.text = info->bannerDescription();
         view.showsLogo = true;
         view.buttons = {
@@ -31,10 +31,10 @@ MatchBannerView matchBannerView(const QueuedFileItem& item, bool canLookUp, bool
     } else if (const auto* check = status.asCheckMatch()) {
         view.bannerCase = MatchBannerCase::checkMatch;
         view.chipText = "Check match";
-        view.chipForeground = "warnText";
-        view.chipBackground = "warnBg";
-        view.fill = "warnRow";
-        view.line = "warnLine";
+        view.chipForeground = design::Token::warnText;
+        view.chipBackground = design::Token::warnBg;
+        view.fill = design::Token::warnRow;
+        view.line = design::Token::warnLine;
         view.text = check->reason;
         view.suggestedLine =
             "Suggested: " + check->suggestionHeadline() + " \u00B7 TMDB " + std::to_string(check->suggestedTMDBID);
@@ -53,11 +53,11 @@ MatchBannerView matchBannerView(const QueuedFileItem& item, bool canLookUp, bool
     } else if (const auto* needs = status.asNeedsMatch()) {
         view.bannerCase = MatchBannerCase::needsMatch;
         view.chipText = "Needs match";
-        view.chipForeground = "bad";
-        view.chipBackground = "delBg";
-        view.fill = "delBg";
+        view.chipForeground = design::Token::bad;
+        view.chipBackground = design::Token::delBg;
+        view.fill = design::Token::delBg;
         view.fillOpacity = 0.35;
-        view.line = "badLine";
+        view.line = design::Token::badLine;
         view.text = needs->reason;
         view.showsLogo = true;
         view.logoOpacity = 0.85;
@@ -67,10 +67,10 @@ MatchBannerView matchBannerView(const QueuedFileItem& item, bool canLookUp, bool
     } else if (const auto* extra = status.asExtra()) {
         view.bannerCase = MatchBannerCase::extra;
         view.chipText = "Extra";
-        view.chipForeground = "tag";
-        view.chipBackground = "tagBg";
-        view.fill = "subtle";
-        view.line = "cardLine";
+        view.chipForeground = design::Token::tag;
+        view.chipBackground = design::Token::tagBg;
+        view.fill = design::Token::subtle;
+        view.line = design::Token::cardLine;
         view.verticalInset = 9;
         if (extra->parentTitle && !extra->parentTitle->empty()) {
             view.text = std::string(rawValue(extra->category)) + " for " + *extra->parentTitle;
@@ -80,8 +80,8 @@ MatchBannerView matchBannerView(const QueuedFileItem& item, bool canLookUp, bool
         }
     } else if (status.isLookingUp()) {
         view.bannerCase = MatchBannerCase::lookingUp;
-        view.fill = "accentBg";
-        view.line = "accentLine";
+        view.fill = design::Token::accentBg;
+        view.line = design::Token::accentLine;
         view.text = "Looking up on TMDB…";
         view.showsSpinner = true;
         view.showsLogo = true;
@@ -89,10 +89,10 @@ MatchBannerView matchBannerView(const QueuedFileItem& item, bool canLookUp, bool
     } else {
         view.bannerCase = MatchBannerCase::notLookedUp;
         view.chipText = "Not looked up";
-        view.chipForeground = "text3";
-        view.chipBackground = "track";
-        view.fill = "subtle";
-        view.line = "cardLine";
+        view.chipForeground = design::Token::text3;
+        view.chipBackground = design::Token::track;
+        view.fill = design::Token::subtle;
+        view.line = design::Token::cardLine;
         view.verticalInset = 9;
         if (canLookUp) {
             view.text = "Using details from the file name and existing tags.";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "presenters/design/ColourTokens.hpp"
 #include "presenters/inspector/InspectorViewState.hpp"
 
 #include "model/QueuedFileItem.hpp"
@@ -26,15 +27,15 @@ struct MatchBannerButton {
     bool operator==(const MatchBannerButton&) const = default;
 };
 
-// The match banner of one file. Colours are design-system token names.
+// The match banner of one file.
 struct MatchBannerView {
     MatchBannerCase bannerCase = MatchBannerCase::notLookedUp;
     std::string chipText;
-    std::string_view chipForeground;
-    std::string_view chipBackground;
-    std::string_view fill;
+    design::Token chipForeground = design::Token::text3;
+    design::Token chipBackground = design::Token::track;
+    design::Token fill = design::Token::subtle;
     double fillOpacity = 1;
-    std::string_view line;
+    design::Token line = design::Token::cardLine;
     int verticalInset = 10;
     // The banner's sentence: the match, the reason, the extra's line or the hint.
     std::string text;

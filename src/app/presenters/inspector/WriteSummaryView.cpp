@@ -140,14 +140,14 @@ SummaryColumn picturesColumn(const TagWritePreview& preview, bool writeSidecarAr
 
 ActionBadge actionBadge(SidecarFileAction action) noexcept {
     switch (action) {
-    case SidecarFileAction::create: return {"New", "insFg", "insBg"};
-    case SidecarFileAction::replace: return {"Replace", "warnText", "warnBg"};
-    case SidecarFileAction::skipExisting: return {"Skip", "text3", "track"};
-    case SidecarFileAction::unchanged: return {"Same", "text3", "track"};
-    case SidecarFileAction::remove: return {"Remove", "warnText", "warnBg"};
-    case SidecarFileAction::deleteFile: return {"Delete", "warnText", "warnBg"};
+    case SidecarFileAction::create: return {"New", design::Token::insFg, design::Token::insBg};
+    case SidecarFileAction::replace: return {"Replace", design::Token::warnText, design::Token::warnBg};
+    case SidecarFileAction::skipExisting: return {"Skip", design::Token::text3, design::Token::track};
+    case SidecarFileAction::unchanged: return {"Same", design::Token::text3, design::Token::track};
+    case SidecarFileAction::remove: return {"Remove", design::Token::warnText, design::Token::warnBg};
+    case SidecarFileAction::deleteFile: return {"Delete", design::Token::warnText, design::Token::warnBg};
     }
-    return {"New", "insFg", "insBg"};
+    return {"New", design::Token::insFg, design::Token::insBg};
 }
 
 std::vector<ArtworkPreviewRow> artworkPreviewRows(const TagWritePreview& preview) {

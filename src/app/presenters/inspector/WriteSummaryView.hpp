@@ -1,5 +1,7 @@
 #pragma once
 
+#include "presenters/design/ColourTokens.hpp"
+
 #include "Tagging/SidecarFileAction.hpp"
 #include "Tagging/TagWritePreview.hpp"
 
@@ -34,10 +36,10 @@ struct SummaryLine {
     Style style = Style::note;
     std::string text; // the label, or the note
     std::string value;
-    // Planned file lines: the badge's word and colours (tokens) and the hover help.
+    // Planned file lines: the badge's word and colours and the hover help.
     std::string badgeWord;
-    std::string_view badgeForeground;
-    std::string_view badgeBackground;
+    design::Token badgeForeground = design::Token::text3;
+    design::Token badgeBackground = design::Token::track;
     std::string help;
     bool wraps = false;         // grows to as many lines as it needs
     bool elidesMiddle = false;  // one line, shortened in the middle
@@ -73,8 +75,8 @@ struct WriteSummaryView {
 // The badge of a planned file: "New", "Replace", "Skip", "Same", "Remove", "Delete".
 struct ActionBadge {
     std::string_view word;
-    std::string_view foreground;
-    std::string_view background;
+    design::Token foreground;
+    design::Token background;
 };
 [[nodiscard]] ActionBadge actionBadge(SidecarFileAction action) noexcept;
 

@@ -1,17 +1,35 @@
+#include "widgets/inspector/InspectorBannerCards.hpp"
 #include "widgets/inspector/InspectorCard.hpp"
 #include "widgets/media/ArtworkCardWidget.hpp"
 #include "widgets/media/ChaptersCardWidget.hpp"
 #include "widgets/media/SkipMarkersCardWidget.hpp"
+#include "widgets/inspector/WriteSummaryCard.hpp"
 
 namespace tessary {
+
+namespace {
+
+template <class Card> InspectorCardFactory make() {
+    return [](InspectorSession& session, QWidget* parent) { return new Card(session, parent); };
+}
+
+} // namespace
 
 // One line per card. The editing cards are added here as they arrive; until
 // then their places in the stack stay empty.
 InspectorCardFactories defaultInspectorCardFactories() {
     InspectorCardFactories cards;
-    cards[InspectorCardID::artwork] = [](InspectorSession& s, QWidget* p) { return new ArtworkCardWidget(s, p); };
-    cards[InspectorCardID::chapters] = [](InspectorSession& s, QWidget* p) { return new ChaptersCardWidget(s, p); };
-    cards[InspectorCardID::skipMarkers] = [](InspectorSession& s, QWidget* p) { return new SkipMarkersCardWidget(s, p); };
+    cards[InspectorCardID::artwork] = make<ArtworkCardWidget>();
+    cards[InspectorCardID::chapters] = make<ChaptersCardWidget>();
+    cards[InspectorCardID::skipMarkers] = make<SkipMarkersCardWidget>();
+    cards[InspectorCardID::header] = make<InspectorHeaderCard>();
+    cards[InspectorCardID::reading] = make<InspectorReadingCard>();
+    cards[InspectorCardID::match] = make<InspectorMatchCard>();
+    cards[InspectorCardID::writing] = make<InspectorWritingCard>();
+    cards[InspectorCardID::finished] = make<InspectorFinishedCard>();
+    cards[InspectorCardID::error] = make<InspectorErrorCard>();
+    cards[InspectorCardID::extraInfo] = make<InspectorExtraInfoCard>();
+    cards[InspectorCardID::whatWillBeWritten] = make<WriteSummaryCard>();
     return cards;
 }
 

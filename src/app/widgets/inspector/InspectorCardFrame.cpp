@@ -1,6 +1,7 @@
 #include "widgets/inspector/InspectorCardFrame.hpp"
 
 #include "widgets/inspector/InspectorLook.hpp"
+#include "widgets/inspector/InspectorWidgetKit.hpp"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -10,20 +11,10 @@
 #include <QVBoxLayout>
 
 namespace tessary {
-namespace {
-
-void setTextColour(QLabel* label, std::string_view tokenName) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, InspectorLook::token(tokenName));
-    label->setPalette(palette);
-}
-
-} // namespace
-
 InspectorCardFrame::InspectorCardFrame(const QString& title, const QString& symbol,
                                        std::optional<QString> trailingNote, QWidget* parent)
     : QWidget(parent), title_(title), symbol_(symbol), trailingNote_(std::move(trailingNote)), band_(new QWidget(this)),
-      symbolLabel_(new QLabel(band_)), titleLabel_(new QLabel(band_)), noteLabel_(new QLabel(band_)),
+      symbolView_(new InspectorKit::SymbolView(symbol.toStdString(), "text3", 11, band_)), titleLabel_(new QLabel(band_)), noteLabel_(new QLabel(band_)),
       content_(new QVBoxLayout) {
     setObjectName("cardFrame");
     band_->setObjectName("cardHeader");
@@ -32,7 +23,7 @@ InspectorCardFrame::InspectorCardFrame(const QString& title, const QString& symb
     auto* bandLayout = new QHBoxLayout(band_);
     bandLayout->setContentsMargins(14, 9, 14, 9);
     bandLayout->setSpacing(6);
-    bandLayout->addWidget(symbolLabel_);
+    bandLayout->addWidget(symbolView_);
     bandLayout->addWidget(titleLabel_);
     bandLayout->addStretch(1);
     bandLayout->addWidget(noteLabel_);
@@ -66,19 +57,11 @@ void InspectorCardFrame::setTrailingNote(std::optional<QString> note) {
 }
 
 void InspectorCardFrame::applyLook() {
-    const QIcon icon = InspectorLook::symbol(symbol_.toStdString(), "text3");
-    symbolLabel_->setPixmap(icon.pixmap(11, 11));
-    symbolLabel_->setVisible(!icon.isNull());
     titleLabel_->setFont(InspectorLook::font(11, QFont::DemiBold));
     titleLabel_->setAccessibleName(title_);
-    setTextColour(titleLabel_, "text3");
+    InspectorKit::setColour(titleLabel_, "text3");
     noteLabel_->setFont(InspectorLook::font(10.5));
-    setTextColour(noteLabel_, "text3");
-}
-
-void InspectorCardFrame::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) applyLook();
-    QWidget::changeEvent(event);
+    InspectorKit::setColour(noteLabel_, "text3");
 }
 
 void InspectorCardFrame::paintEvent(QPaintEvent*) {
@@ -107,7 +90,7 @@ InspectorFieldRow::InspectorFieldRow(const QString& label, bool alignTop, bool l
     label_->setObjectName("fieldRowLabel");
     label_->setFixedWidth(labelWidth);
     label_->setFont(InspectorLook::font(12, QFont::Medium));
-    setTextColour(label_, "text2");
+    InspectorKit::setColour(label_, "text2");
     label_->setContentsMargins(0, alignTop ? 5 : 0, 0, 0);
     layout_->setContentsMargins(14, 8, 14, 8);
     layout_->setSpacing(12);

@@ -35,7 +35,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     void applyLook();
@@ -44,7 +43,7 @@ private:
     QString symbol_;
     std::optional<QString> trailingNote_;
     QWidget* band_;
-    QLabel* symbolLabel_;
+    QWidget* symbolView_;
     QLabel* titleLabel_;
     QLabel* noteLabel_;
     QVBoxLayout* content_;

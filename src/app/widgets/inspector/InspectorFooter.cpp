@@ -2,6 +2,7 @@
 
 #include "widgets/inspector/InspectorLook.hpp"
 #include "widgets/inspector/InspectorSpinner.hpp"
+#include "widgets/inspector/InspectorWidgetKit.hpp"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -15,13 +16,7 @@ namespace tessary {
 namespace {
 
 QLabel* label(QWidget* parent, const char* name, double pixels, QFont::Weight weight, std::string_view colour) {
-    auto* made = new QLabel(parent);
-    made->setObjectName(name);
-    made->setFont(InspectorLook::font(pixels, weight));
-    QPalette palette = made->palette();
-    palette.setColor(QPalette::WindowText, InspectorLook::token(colour));
-    made->setPalette(palette);
-    return made;
+    return InspectorKit::label(parent, name, pixels, weight, colour);
 }
 
 void setText(QLabel* label, const std::string& text) {
@@ -35,20 +30,17 @@ InspectorFooter::InspectorFooter(InspectorSession& session, QWidget* parent)
     : QWidget(parent), session_(session), modeLabel_(label(this, "saveModeLabel", 12, QFont::DemiBold, "text2")),
       fileName_(label(this, "footerFileName", 12, QFont::Normal, "text")),
       explanation_(label(this, "saveModeExplanation", 11, QFont::Normal, "text3")),
-      plexLine_(label(this, "plexLine", 11, QFont::Normal, "text3")), plexButton_(new QToolButton(this)),
+      plexLine_(label(this, "plexLine", 11, QFont::Normal, "text3")), plexButton_(InspectorKit::button(this, "plexButton", QString(), 30)),
       plexSpinner_(new InspectorSpinner(14, plexButton_)), saveMode_(new QComboBox(this)),
-      saveButton_(new QPushButton("Save This File", this)) {
+      saveButton_(InspectorKit::button(this, "saveThisFile", "Save This File", 30, true)) {
     setObjectName("inspectorFooter");
     explanation_->setWordWrap(true);
     plexLine_->setWordWrap(true);
     fileName_->setMinimumWidth(40);
     fileName_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    fileName_->installEventFilter(this);
 
-    plexButton_->setObjectName("plexButton");
-    plexButton_->setFocusPolicy(Qt::StrongFocus);
-    plexButton_->setFixedHeight(30);
-    plexButton_->setMinimumWidth(36);
-    plexButton_->setIcon(InspectorLook::symbol("play.tv", "text"));
+    plexButton_->setSymbol("live_tv");
     plexSpinner_->hide();
     saveMode_->setObjectName("saveModePicker");
     saveMode_->setAccessibleName("Save mode");
@@ -56,10 +48,6 @@ InspectorFooter::InspectorFooter(InspectorSession& session, QWidget* parent)
         saveMode_->addItem(QString::fromUtf8(choice.data(), static_cast<qsizetype>(choice.size())));
     }
     saveMode_->setFixedWidth(175);
-    saveButton_->setObjectName("saveThisFile");
-    saveButton_->setAccessibleName("Save This File");
-    saveButton_->setFixedHeight(30);
-    saveButton_->setDefault(false);
 
     auto* names = new QHBoxLayout;
     names->setSpacing(6);
@@ -79,8 +67,8 @@ InspectorFooter::InspectorFooter(InspectorSession& session, QWidget* parent)
     row->addWidget(saveMode_);
     row->addWidget(saveButton_);
 
-    connect(plexButton_, &QToolButton::clicked, this, [this] { session_.model().sendPictureToPlex(session_.fileID()); });
-    connect(saveButton_, &QPushButton::clicked, this, [this] {
+    connect(plexButton_, &QAbstractButton::clicked, this, [this] { session_.model().sendPictureToPlex(session_.fileID()); });
+    connect(saveButton_, &QAbstractButton::clicked, this, [this] {
         // A click that lands while a batch runs does nothing.
         if (!session_.model().isWritingBatch()) session_.model().runBatch({session_.fileID()});
     });
@@ -107,7 +95,9 @@ void InspectorFooter::apply(const QueuedFileItem& item) {
     plexButton_->setVisible(view_.showsPlexButton);
     plexButton_->setEnabled(!view_.plexSending);
     plexButton_->setToolTip(QString::fromStdString(view_.plexHelp));
-    plexButton_->setAccessibleName(QString::fromStdString(view_.plexAccessibleName));
+    plexButton_->setFixedAccessibleName(QString::fromStdString(view_.plexAccessibleName));
+    // While sending, the spinner stands in for the symbol.
+    plexButton_->setSymbol(view_.plexSending ? QString() : QStringLiteral("live_tv"));
     plexSpinner_->setVisible(view_.plexSending);
     plexSpinner_->move((plexButton_->width() - plexSpinner_->width()) / 2,
                        (plexButton_->height() - plexSpinner_->height()) / 2);
@@ -127,6 +117,12 @@ void InspectorFooter::elideFileName() {
 void InspectorFooter::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     elideFileName();
+}
+
+bool InspectorFooter::eventFilter(QObject* watched, QEvent* event) {
+    // The name is shortened in the middle to the width the row leaves it.
+    if (watched == fileName_ && event->type() == QEvent::Resize) elideFileName();
+    return QWidget::eventFilter(watched, event);
 }
 
 void InspectorFooter::paintEvent(QPaintEvent*) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presenters/inspector/InspectorFooterView.hpp"
+#include "widgets/design/DSButton.hpp"
 #include "widgets/inspector/InspectorSession.hpp"
 
 #include <QWidget>
@@ -9,8 +10,6 @@
 
 class QComboBox;
 class QLabel;
-class QPushButton;
-class QToolButton;
 
 namespace tessary {
 
@@ -29,14 +28,15 @@ public:
     [[nodiscard]] QLabel& modeLabel() const noexcept { return *modeLabel_; }
     [[nodiscard]] QLabel& explanation() const noexcept { return *explanation_; }
     [[nodiscard]] QLabel& plexLine() const noexcept { return *plexLine_; }
-    [[nodiscard]] QToolButton& plexButton() const noexcept { return *plexButton_; }
+    [[nodiscard]] design::DSButton& plexButton() const noexcept { return *plexButton_; }
     [[nodiscard]] QComboBox& saveMode() const noexcept { return *saveMode_; }
-    [[nodiscard]] QPushButton& saveButton() const noexcept { return *saveButton_; }
+    [[nodiscard]] design::DSButton& saveButton() const noexcept { return *saveButton_; }
     [[nodiscard]] const InspectorFooterView& view() const noexcept { return view_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void elideFileName();
@@ -48,10 +48,10 @@ private:
     QLabel* fileName_;
     QLabel* explanation_;
     QLabel* plexLine_;
-    QToolButton* plexButton_;
+    design::DSButton* plexButton_;
     InspectorSpinner* plexSpinner_;
     QComboBox* saveMode_;
-    QPushButton* saveButton_;
+    design::DSButton* saveButton_;
 };
 
 } // namespace tessary

@@ -54,6 +54,17 @@ InspectorPane::InspectorPane(TessaryModel& model, UUID fileID, InspectorPaneSetu
         presentSheets();
     });
     applyState();
+    // The refreshes start on the next turn of the event loop: they change the
+    // model, whose observers (the window making this pane among them) must not
+    // be re-entered before the pane exists.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            refreshing_ = true;
+            refreshSkipTimings();
+            refreshPreview();
+        },
+        Qt::QueuedConnection);
 }
 
 InspectorPane::~InspectorPane() {
@@ -105,6 +116,7 @@ void InspectorPane::applyState() {
     }
     footer_->apply(*item);
 
+    if (!refreshing_) return;
     refreshSkipTimings();
     refreshPreview();
 }

@@ -72,6 +72,8 @@ private:
     std::map<InspectorCardID, InspectorCard*> cards_;
     std::vector<InspectorCardID> shown_;
 
+    // False until the pane's first turn of the event loop.
+    bool refreshing_ = false;
     std::optional<std::string> skipKey_;
     // The running skip lookup's wait; replaced when the key changes, so the old wait is dropped.
     QObject* skipWait_ = nullptr;

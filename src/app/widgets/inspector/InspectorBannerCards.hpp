@@ -1,0 +1,162 @@
+#pragma once
+
+#include "presenters/inspector/InspectorBanners.hpp"
+#include "presenters/inspector/MatchBannerView.hpp"
+#include "widgets/inspector/InspectorCard.hpp"
+#include "widgets/inspector/InspectorWidgetKit.hpp"
+
+#include <QLabel>
+
+#include <map>
+
+namespace tessary {
+
+class InspectorSpinner;
+
+// A card drawn in the banner frame of its kind.
+class InspectorBannerCard : public InspectorCard {
+    Q_OBJECT
+
+public:
+    using InspectorCard::InspectorCard;
+
+protected:
+    void setFrameLook(const InspectorKit::FrameLook& look);
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    InspectorKit::FrameLook look_;
+};
+
+// The file name, its badge and what was read from the file.
+class InspectorHeaderCard final : public InspectorCard {
+    Q_OBJECT
+
+public:
+    InspectorHeaderCard(InspectorSession& session, QWidget* parent = nullptr);
+    void apply(const QueuedFileItem& item) override;
+
+    [[nodiscard]] QLabel& fileName() const noexcept { return *fileName_; }
+    [[nodiscard]] InspectorKit::Badge& badge() const noexcept { return *badge_; }
+    [[nodiscard]] QLabel& subtitle() const noexcept { return *subtitle_; }
+
+private:
+    QLabel* fileName_;
+    InspectorKit::Badge* badge_;
+    QLabel* subtitle_;
+};
+
+class InspectorReadingCard final : public InspectorBannerCard {
+    Q_OBJECT
+
+public:
+    InspectorReadingCard(InspectorSession& session, QWidget* parent = nullptr);
+    void apply(const QueuedFileItem&) override {}
+};
+
+class InspectorWritingCard final : public InspectorBannerCard {
+    Q_OBJECT
+
+public:
+    InspectorWritingCard(InspectorSession& session, QWidget* parent = nullptr);
+    void apply(const QueuedFileItem& item) override;
+
+    [[nodiscard]] QLabel& stage() const noexcept { return *stage_; }
+    [[nodiscard]] QLabel& percent() const noexcept { return *percent_; }
+    [[nodiscard]] QLabel& notice() const noexcept { return *notice_; }
+
+private:
+    QLabel* stage_;
+    QLabel* percent_;
+    design::Bar* bar_;
+    QLabel* notice_;
+};
+
+class InspectorFinishedCard final : public InspectorBannerCard {
+    Q_OBJECT
+
+public:
+    InspectorFinishedCard(InspectorSession& session, QWidget* parent = nullptr);
+    void apply(const QueuedFileItem& item) override;
+
+    [[nodiscard]] QLabel& title() const noexcept { return *title_; }
+    [[nodiscard]] QLabel& detail() const noexcept { return *detail_; }
+    [[nodiscard]] design::DSButton& reveal() const noexcept { return *reveal_; }
+
+private:
+    FinishedBannerView view_;
+    QLabel* title_;
+    QLabel* detail_;
+    design::DSButton* reveal_;
+};
+
+class InspectorErrorCard final : public InspectorBannerCard {
+    Q_OBJECT
+
+public:
+    InspectorErrorCard(InspectorSession& session, QWidget* parent = nullptr);
+    void apply(const QueuedFileItem& item) override;
+
+    [[nodiscard]] QLabel& title() const noexcept { return *title_; }
+    [[nodiscard]] QLabel& message() const noexcept { return *message_; }
+    [[nodiscard]] design::DSButton& copyDetails() const noexcept { return *copy_; }
+    [[nodiscard]] design::DSButton& reveal() const noexcept { return *reveal_; }
+    [[nodiscard]] design::DSButton& tryAgain() const noexcept { return *tryAgain_; }
+
+private:
+    ErrorBannerView view_;
+    QLabel* title_;
+    QLabel* message_;
+    design::DSButton* copy_;
+    design::DSButton* reveal_;
+    design::DSButton* tryAgain_;
+};
+
+class InspectorExtraInfoCard final : public InspectorBannerCard {
+    Q_OBJECT
+
+public:
+    InspectorExtraInfoCard(InspectorSession& session, QWidget* parent = nullptr);
+    void apply(const QueuedFileItem& item) override;
+    [[nodiscard]] QLabel& sentence() const noexcept { return *sentence_; }
+
+private:
+    QLabel* sentence_;
+};
+
+// The file's TMDB match and the next step it offers.
+class InspectorMatchCard final : public InspectorBannerCard {
+    Q_OBJECT
+
+public:
+    InspectorMatchCard(InspectorSession& session, QWidget* parent = nullptr);
+    void apply(const QueuedFileItem& item) override;
+
+    [[nodiscard]] const MatchBannerView& view() const noexcept { return view_; }
+    [[nodiscard]] InspectorKit::Chip& chip() const noexcept { return *chip_; }
+    [[nodiscard]] QLabel& text() const noexcept { return *text_; }
+    [[nodiscard]] QLabel& suggested() const noexcept { return *suggested_; }
+    [[nodiscard]] QLabel& overview() const noexcept { return *overview_; }
+    // The button of that action; hidden when the banner does not offer it.
+    [[nodiscard]] QAbstractButton& button(MatchBannerButton::Action action) const;
+
+private:
+    void act(MatchBannerButton::Action action);
+
+    MatchBannerView view_;
+    bool applied_ = false;
+    InspectorSpinner* spinner_;
+    InspectorKit::Chip* chip_;
+    QLabel* text_;
+    QLabel* logo_;
+    QWidget* secondRow_;
+    QLabel* suggested_;
+    QLabel* overview_;
+    InspectorSpinner* useSpinner_;
+    std::map<MatchBannerButton::Action, QAbstractButton*> buttons_;
+    // A check-match banner carries its two buttons on its second row.
+    design::DSButton* checkChange_;
+    design::DSButton* useThis_;
+};
+
+} // namespace tessary

@@ -1,0 +1,44 @@
+#include "support/MainWindowFixture.hpp"
+
+#include "widgets/inspector/InspectorPane.hpp"
+#include "widgets/main/MainWindow.hpp"
+
+#include <gtest/gtest.h>
+
+namespace tessary {
+namespace {
+
+using ModelTestSupport::waitUntil;
+
+// The main window's right-hand side: a pane for the shown file, a new pane
+// (fresh view state) when another file is shown, the same one while it changes.
+TEST(InspectorInMainWindow, APanePerShownFileWithFreshViewState) {
+    testing::MainWindowFixture fixture;
+    MainWindow& window = fixture.open();
+    TessaryModel& model = *fixture.model;
+    window.setInspectorFactory([&model](const UUID& file, QWidget* parent) {
+        return new InspectorPane(model, file, {.cards = {}}, parent);
+    });
+    model.addURLs({fixture.copySample("Films/Heat (1995).mkv"), fixture.copySample("Films/Ronin (1998).mkv")});
+    ASSERT_TRUE(waitUntil([&] { return model.readyItems().size() == 2; }));
+    const UUID first = model.items()[0].id;
+    const UUID second = model.items()[1].id;
+    model.setSelectedID(first);
+
+    auto* pane = dynamic_cast<InspectorPane*>(window.inspector());
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->fileID(), first);
+    pane->session().updateViewState([](InspectorViewState& state) { state.showWhatWillBeWritten = false; });
+    model.updateMetadata(first, MetadataFieldKey::title, [](MediaMetadata& m) { m.item.title = "Heat"; });
+    EXPECT_EQ(window.inspector(), pane) << "a change of the shown file keeps its pane";
+    EXPECT_FALSE(pane->session().viewState().showWhatWillBeWritten);
+
+    model.setSelectedID(second);
+    auto* next = dynamic_cast<InspectorPane*>(window.inspector());
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->fileID(), second);
+    EXPECT_TRUE(next->session().viewState().showWhatWillBeWritten) << "another file starts afresh";
+}
+
+} // namespace
+} // namespace tessary
