@@ -1,5 +1,7 @@
 #include "presenters/editors/DetailsCardState.hpp"
 
+#include "model/InspectorFieldEditing.hpp"
+
 namespace tessary {
 
 DetailsCardState detailsCardState(const QueuedFileItem& item) {
@@ -53,6 +55,20 @@ DetailsCardState detailsCardState(const QueuedFileItem& item) {
         state.seriesTvdb = m.collection->externalIDs.tvdb;
     }
     return state;
+}
+
+MetadataEdit filmCollectionNameWhileTyping(std::string text) {
+    if (!InspectorFieldEditing::parseTrimmed(text).empty()) {
+        return MetadataEdits::filmCollectionName(std::move(text));
+    }
+    return MetadataEdit{
+        .key = MetadataFieldKey::collectionTitle,
+        .change = [](MediaMetadata& m) {
+            if (m.collection) {
+                m.collection->title.clear();
+            }
+        },
+    };
 }
 
 } // namespace tessary

@@ -2,6 +2,7 @@
 
 #include "Model/MediaKind.hpp"
 #include "Model/PartialDate.hpp"
+#include "model/MetadataEdit.hpp"
 #include "model/QueuedFileItem.hpp"
 
 #include <cstdint>
@@ -53,5 +54,11 @@ struct DetailsCardState {
 };
 
 [[nodiscard]] DetailsCardState detailsCardState(const QueuedFileItem& item);
+
+// The film's collection name while its field has focus: a blank name keeps the
+// collection (identifiers, dates, synopsis, cast) with an empty title, so that
+// deleting the name to retype it loses nothing. Once the field is left still
+// blank, MetadataEdits::filmCollectionName removes the collection.
+[[nodiscard]] MetadataEdit filmCollectionNameWhileTyping(std::string text);
 
 } // namespace tessary
