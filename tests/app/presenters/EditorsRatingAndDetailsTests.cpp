@@ -154,5 +154,36 @@ TEST(DetailsCardState, FieldsShowTheStoredValues) {
     EXPECT_FALSE(detailsCardState(extra).parentSummary.empty());
 }
 
+// Deleting a collection's name to retype it keeps the collection; leaving the
+// field blank removes it.
+TEST(DetailsCardState, ABlankCollectionNameWhileTypingKeepsTheCollection) {
+    MediaMetadata film;
+    film.collection = CollectionMetadata{.isFilmCollection = true, .title = "Saga"};
+    film.collection->externalIDs.tmdb = "collection/10";
+    film.collection->summary = "Text";
+
+    MediaMetadata typing = film;
+    const MetadataEdit blank = filmCollectionNameWhileTyping(" \t");
+    EXPECT_EQ(blank.key, MetadataFieldKey::collectionTitle);
+    blank.change(typing);
+    ASSERT_TRUE(typing.collection);
+    EXPECT_EQ(typing.collection->title, "");
+    EXPECT_EQ(typing.collection->externalIDs.tmdb, "collection/10");
+    EXPECT_EQ(typing.collection->summary, "Text");
+    filmCollectionNameWhileTyping("Sequels").change(typing);
+    EXPECT_EQ(typing.collection->title, "Sequels");
+    EXPECT_EQ(typing.collection->externalIDs.tmdb, "collection/10");
+
+    MediaMetadata none;
+    filmCollectionNameWhileTyping("").change(none);
+    EXPECT_FALSE(none.collection);
+    filmCollectionNameWhileTyping("New").change(none);
+    ASSERT_TRUE(none.collection);
+    EXPECT_TRUE(none.collection->isFilmCollection);
+
+    MetadataEdits::filmCollectionName(" ").change(typing); // the field left blank
+    EXPECT_FALSE(typing.collection);
+}
+
 } // namespace
 } // namespace tessary
