@@ -3,6 +3,8 @@
 #include "widgets/editors/DetailsCard.hpp"
 #include "widgets/editors/InspectorTextFields.hpp"
 #include "widgets/editors/ReleaseDatePopover.hpp"
+#include "widgets/inspector/InspectorCardFrame.hpp"
+#include "widgets/inspector/InspectorPane.hpp"
 
 #include "support/ExternalTool.hpp"
 #include "support/FakeServer.hpp"
@@ -62,13 +64,16 @@ protected:
 
     const QueuedFileItem& item(const UUID& id) const { return *std::ranges::find(model->items(), id, &QueuedFileItem::id); }
 
+    // The inspector pane of the file, with the cards it makes.
     DetailsCard& show(const UUID& id) {
-        card = new DetailsCard(*model, id, &window);
+        pane = new InspectorPane(*model, id, {}, &window);
+        card = dynamic_cast<DetailsCard*>(pane->card(InspectorCardID::details));
+        EXPECT_NE(card, nullptr);
         card->setRegionLocale("en-GB");
         auto* column = new QVBoxLayout(&window);
-        column->addWidget(card);
+        column->addWidget(pane);
         column->addWidget(elsewhere);
-        window.resize(900, 500);
+        window.resize(900, 900);
         window.show();
         window.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -110,13 +115,14 @@ protected:
     std::unique_ptr<TessaryModel> model;
     QWidget window;
     QLineEdit* elsewhere = new QLineEdit(&window);
+    InspectorPane* pane = nullptr;
     DetailsCard* card = nullptr;
 };
 
 TEST_F(DetailsCardTest, KindSwitchesShowTheirRowsAndRecordNoKey) {
     const UUID id = add("Films/Heat (1995)/Heat (1995).mkv");
     show(id);
-    EXPECT_EQ(child<QLabel>("detailsCardTitle")->text(), "Film Details");
+    EXPECT_EQ(card->frame().title(), "Film Details");
     EXPECT_TRUE(visible("filmTitle"));
     EXPECT_EQ(child("filmTitle")->text(), "Heat");
     EXPECT_TRUE(visible("tmdb"));
@@ -126,7 +132,7 @@ TEST_F(DetailsCardTest, KindSwitchesShowTheirRowsAndRecordNoKey) {
     EXPECT_TRUE(item(id).metadata.kind.isEpisode());
     EXPECT_EQ(item(id).metadata.season, (SeasonMetadata{.number = 1, .title = "Season 1"}));
     EXPECT_EQ(item(id).metadata.item.episodeNumber, 1);
-    EXPECT_EQ(child<QLabel>("detailsCardTitle")->text(), "Episode & Series Details");
+    EXPECT_EQ(card->frame().title(), "Episode & Series Details");
     EXPECT_TRUE(visible("seasonNumber"));
     EXPECT_FALSE(visible("filmTitle"));
     EXPECT_FALSE(visible("cutLabel"));
@@ -140,7 +146,7 @@ TEST_F(DetailsCardTest, KindSwitchesShowTheirRowsAndRecordNoKey) {
 
     choose("Extra");
     EXPECT_TRUE(item(id).metadata.kind.isExtra());
-    EXPECT_EQ(child<QLabel>("detailsCardTitle")->text(), "Extra Details");
+    EXPECT_EQ(card->frame().title(), "Extra Details");
     EXPECT_EQ(child<QComboBox>("category")->currentText(), "Featurette");
     EXPECT_FALSE(visible("releaseDate"));
     EXPECT_TRUE(item(id).editedFields.empty());

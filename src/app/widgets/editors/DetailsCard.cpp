@@ -3,7 +3,11 @@
 #include "model/InspectorFieldEditing.hpp"
 #include "model/TessaryModel.hpp"
 #include "widgets/editors/EditorFieldRow.hpp"
-#include "widgets/editors/EditorLook.hpp"
+#include "widgets/editors/EditorLabel.hpp"
+#include "widgets/design/Symbols.hpp"
+#include "widgets/inspector/InspectorCardFrame.hpp"
+#include "widgets/design/Fonts.hpp"
+#include "widgets/design/Tokens.hpp"
 #include "widgets/editors/InspectorTextFields.hpp"
 #include "widgets/editors/ReleaseDatePopover.hpp"
 
@@ -58,64 +62,65 @@ void selectValue(QComboBox* menu, const std::string& value) {
     }
 }
 
+// One row of the card: the inspector's labelled row around a run of controls 8 px apart.
+struct CardRow {
+    InspectorFieldRow* row;
+    QWidget* box;
+    QHBoxLayout* content;
+};
+
+CardRow cardRow(const QString& label, bool alignTop, bool last, QWidget* parent) {
+    auto* row = new InspectorFieldRow(label, alignTop, last, parent);
+    auto* box = new QWidget(row);
+    auto* content = new QHBoxLayout(box);
+    content->setContentsMargins(0, 0, 0, 0);
+    content->setSpacing(8);
+    row->setControl(box);
+    return CardRow{row, box, content};
+}
+
 } // namespace
 
-DetailsCard::DetailsCard(TessaryModel& model, UUID fileID, QWidget* parent)
-    : QFrame(parent), model_(model), fileID_(fileID), localeTag_(systemLocaleTag().toStdString()) {
-    setObjectName("detailsCard");
+DetailsCard::DetailsCard(InspectorSession& session, QWidget* parent)
+    : InspectorSectionCard(session, "Film Details", "sell", std::nullopt, parent),
+      localeTag_(systemLocaleTag().toStdString()) {
     build();
-    connect(&model_, &TessaryModel::itemsChanged, this, &DetailsCard::refresh);
-    connect(&model_, &TessaryModel::settingsChanged, this, &DetailsCard::refresh);
-    refresh();
+    if (const QueuedFileItem* item = session.item()) {
+        apply(*item);
+    }
 }
 
 DetailsCard::~DetailsCard() = default;
 
-void DetailsCard::setFile(UUID fileID) {
-    fileID_ = fileID;
-    refresh();
+TessaryModel& DetailsCard::model() const {
+    return session().model();
 }
 
 void DetailsCard::setRegionLocale(std::string localeTag) {
     localeTag_ = std::move(localeTag);
     fillMenu(country_, RatingRows::countryEntries(localeTag_));
     ratingMenu_ = {};
-    refresh();
+    if (const QueuedFileItem* item = session().item()) {
+        apply(*item);
+    }
 }
 
 void DetailsCard::edit(const MetadataEdit& change) {
-    model_.updateMetadata(fileID_, change);
+    model().updateMetadata(session().fileID(), change);
 }
 
 void DetailsCard::storePreferredCountry(const std::optional<std::string>& country) {
     if (country) {
-        model_.settings().setRatingCountry(*country);
+        model().settings().setRatingCountry(*country);
     }
 }
 
 void DetailsCard::build() {
-    // STAND-IN for the inspector's card frame: header band and rounded outline.
-    setFrameShape(QFrame::NoFrame);
-    setAutoFillBackground(true);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto* header = new QWidget(this);
-    auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(14, 9, 14, 9);
-    headerRow->setSpacing(6);
-    title_ = new QLabel(header);
-    title_->setObjectName("detailsCardTitle");
-    title_->setFont(EditorLook::font(*title_, 11, QFont::DemiBold));
-    headerRow->addWidget(title_);
-    headerRow->addStretch(1);
-    column->addWidget(header);
-
     content_ = new QWidget(this);
     auto* rows = new QVBoxLayout(content_);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
-    column->addWidget(content_);
+    contentLayout()->addWidget(content_);
 
     buildKindRow(rows);
     buildFilmRows(rows);
@@ -126,8 +131,8 @@ void DetailsCard::build() {
 }
 
 void DetailsCard::buildKindRow(QVBoxLayout* column) {
-    auto* row = new EditorFieldRow("Kind", false, false, content_);
-    auto* picker = new QWidget(row);
+    const CardRow row = cardRow("Kind", false, false, content_);
+    auto* picker = new QWidget(row.box);
     picker->setMaximumWidth(420);
     auto* buttons = new QHBoxLayout(picker);
     buttons->setContentsMargins(0, 0, 0, 0);
@@ -146,12 +151,12 @@ void DetailsCard::buildKindRow(QVBoxLayout* column) {
     connect(kinds_, &QButtonGroup::idClicked, this, [this](int id) {
         const auto kind = static_cast<MediaKind::PickerKind>(id);
         if (shown_ && shown_->pickerKind != kind) {
-            model_.setKind(kind, fileID_);
+            model().setKind(kind, session().fileID());
         }
     });
-    row->content()->addWidget(picker);
-    row->content()->addStretch(1);
-    column->addWidget(row);
+    row.content->addWidget(picker);
+    row.content->addStretch(1);
+    column->addWidget(row.row);
 }
 
 void DetailsCard::buildFilmRows(QVBoxLayout* column) {
@@ -160,27 +165,27 @@ void DetailsCard::buildFilmRows(QVBoxLayout* column) {
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
 
-    auto* titles = new EditorFieldRow("Film title", false, false, filmRows_);
-    filmTitle_ = new PlainTextField("filmTitle", "Title", std::nullopt, titles);
+    const CardRow titles = cardRow("Film title", false, false, filmRows_);
+    filmTitle_ = new PlainTextField("filmTitle", "Title", std::nullopt, titles.box);
     filmTitle_->bind(Mapping::asTyped, [this](const std::string& t) { edit(MetadataEdits::title(t)); });
-    sortTitle_ = new PlainTextField("sortTitle", "Sort title (optional)", 170, titles);
+    sortTitle_ = new PlainTextField("sortTitle", "Sort title (optional)", 170, titles.box);
     sortTitle_->bind(Mapping::blankToAbsent, [this](const std::string& t) { edit(MetadataEdits::sortTitle(t)); });
-    titles->content()->addWidget(filmTitle_, 1);
-    titles->content()->addWidget(sortTitle_);
-    rows->addWidget(titles);
+    titles.content->addWidget(filmTitle_, 1);
+    titles.content->addWidget(sortTitle_);
+    rows->addWidget(titles.row);
 
-    auto* versions = new EditorFieldRow("Edition & version", false, false, filmRows_);
-    edition_ = new PlainTextField("edition", "Edition (e.g. Director's Cut)", 200, versions);
+    const CardRow versions = cardRow("Edition & version", false, false, filmRows_);
+    edition_ = new PlainTextField("edition", "Edition (e.g. Director's Cut)", 200, versions.box);
     edition_->bind(Mapping::blankToAbsent, [this](const std::string& t) { edit(MetadataEdits::edition(t)); });
-    filmVersion_ = new PlainTextField("filmVersion", "Version (e.g. 4K HDR, 1080p)", 205, versions);
+    filmVersion_ = new PlainTextField("filmVersion", "Version (e.g. 4K HDR, 1080p)", 205, versions.box);
     filmVersion_->bind(Mapping::blankToAbsent, [this](const std::string& t) { edit(MetadataEdits::filmVersionLabel(t)); });
-    versions->content()->addWidget(edition_);
-    versions->content()->addWidget(filmVersion_);
-    versions->content()->addStretch(1);
-    rows->addWidget(versions);
+    versions.content->addWidget(edition_);
+    versions.content->addWidget(filmVersion_);
+    versions.content->addStretch(1);
+    rows->addWidget(versions.row);
 
-    auto* collection = new EditorFieldRow("Collection", false, false, filmRows_);
-    collection_ = new PlainTextField("collection", "Film collection or franchise (optional)", std::nullopt, collection);
+    const CardRow collection = cardRow("Collection", false, false, filmRows_);
+    collection_ = new PlainTextField("collection", "Film collection or franchise (optional)", std::nullopt, collection.box);
     collection_->bind(Mapping::blankToAbsent, [this](const std::string& t) { edit(filmCollectionNameWhileTyping(t)); });
     // Left blank (Return or focus loss): the collection goes, as a blank name says.
     connect(collection_, &QLineEdit::editingFinished, this, [this] {
@@ -189,24 +194,24 @@ void DetailsCard::buildFilmRows(QVBoxLayout* column) {
         }
         const std::string typed = collection_->text().toStdString();
         if (Fields::parseTrimmed(typed).empty() && shown_ && shown_->group == DetailsFieldGroup::film) {
-            const auto& items = model_.items();
-            const auto found = std::ranges::find(items, fileID_, &QueuedFileItem::id);
+            const auto& items = model().items();
+            const auto found = std::ranges::find(items, session().fileID(), &QueuedFileItem::id);
             if (found != items.end() && found->metadata.collection) {
                 edit(MetadataEdits::filmCollectionName(typed));
             }
         }
     });
-    originalTitle_ = new PlainTextField("originalTitle", "Original title", 170, collection);
+    originalTitle_ = new PlainTextField("originalTitle", "Original title", 170, collection.box);
     originalTitle_->bind(Mapping::blankToAbsent, [this](const std::string& t) { edit(MetadataEdits::originalTitle(t)); });
-    collection->content()->addWidget(collection_, 1);
-    collection->content()->addWidget(originalTitle_);
-    rows->addWidget(collection);
+    collection.content->addWidget(collection_, 1);
+    collection.content->addWidget(originalTitle_);
+    rows->addWidget(collection.row);
 
-    auto* tagline = new EditorFieldRow("Tagline", false, false, filmRows_);
-    tagline_ = new PlainTextField("tagline", "Short tagline (optional)", std::nullopt, tagline);
+    const CardRow tagline = cardRow("Tagline", false, false, filmRows_);
+    tagline_ = new PlainTextField("tagline", "Short tagline (optional)", std::nullopt, tagline.box);
     tagline_->bind(Mapping::blankToAbsent, [this](const std::string& t) { edit(MetadataEdits::tagline(t)); });
-    tagline->content()->addWidget(tagline_, 1);
-    rows->addWidget(tagline);
+    tagline.content->addWidget(tagline_, 1);
+    rows->addWidget(tagline.row);
     column->addWidget(filmRows_);
 }
 
@@ -216,36 +221,36 @@ void DetailsCard::buildEpisodeRows(QVBoxLayout* column) {
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
 
-    auto* titles = new EditorFieldRow("Episode title", false, false, episodeRows_);
-    episodeTitle_ = new PlainTextField("episodeTitle", "Episode title", std::nullopt, titles);
+    const CardRow titles = cardRow("Episode title", false, false, episodeRows_);
+    episodeTitle_ = new PlainTextField("episodeTitle", "Episode title", std::nullopt, titles.box);
     episodeTitle_->bind(Mapping::asTyped, [this](const std::string& t) { edit(MetadataEdits::title(t)); });
-    cutLabel_ = new PlainTextField("cutLabel", "Version label", 185, titles);
+    cutLabel_ = new PlainTextField("cutLabel", "Version label", 185, titles.box);
     cutLabel_->bind(Mapping::asTyped, [this](const std::string& t) { edit(MetadataEdits::alternateCutVersionLabel(t)); });
-    titles->content()->addWidget(episodeTitle_, 1);
-    titles->content()->addWidget(cutLabel_);
-    rows->addWidget(titles);
+    titles.content->addWidget(episodeTitle_, 1);
+    titles.content->addWidget(cutLabel_);
+    rows->addWidget(titles.row);
 
-    auto* series = new EditorFieldRow("Series & season", false, false, episodeRows_);
-    seriesTitle_ = new PlainTextField("seriesTitle", "Series title", 190, series);
+    const CardRow series = cardRow("Series & season", false, false, episodeRows_);
+    seriesTitle_ = new PlainTextField("seriesTitle", "Series title", 190, series.box);
     seriesTitle_->bind(Mapping::asTyped, [this](const std::string& t) { edit(MetadataEdits::seriesName(t)); });
-    seasonNumber_ = new DraftTextField("seasonNumber", "1", 52, series);
+    seasonNumber_ = new DraftTextField("seasonNumber", "1", 52, series.box);
     seasonNumber_->setAccessibleName("Season");
     seasonNumber_->bind<std::int64_t>(
         1, [](const std::int64_t& n) { return std::to_string(n); }, Fields::parseNonNegativeInt,
         [this](const std::int64_t& n) { edit(MetadataEdits::seasonNumber(n)); });
-    seasonName_ = new PlainTextField("seasonName", "Season name", 118, series);
-    seasonName_->bind(Mapping::asTyped, [this](const std::string& t) { model_.setSharedSeasonTitle(t, fileID_); });
-    episodeNumber_ = new DraftTextField("episodeNumber", "1", 52, series);
+    seasonName_ = new PlainTextField("seasonName", "Season name", 118, series.box);
+    seasonName_->bind(Mapping::asTyped, [this](const std::string& t) { model().setSharedSeasonTitle(t, session().fileID()); });
+    episodeNumber_ = new DraftTextField("episodeNumber", "1", 52, series.box);
     episodeNumber_->setAccessibleName("Episode");
     episodeNumber_->bind<std::optional<std::int64_t>>(
         std::nullopt, Fields::formatOptionalInt, Fields::parseOptionalNonNegativeInt,
         [this](const std::optional<std::int64_t>& n) { edit(MetadataEdits::episodeNumber(n)); });
-    series->content()->addWidget(seriesTitle_);
-    series->content()->addWidget(labelledField("Season", seasonNumber_, series));
-    series->content()->addWidget(seasonName_);
-    series->content()->addWidget(labelledField("Episode", episodeNumber_, series));
-    series->content()->addStretch(1);
-    rows->addWidget(series);
+    series.content->addWidget(seriesTitle_);
+    series.content->addWidget(labelledField("Season", seasonNumber_, series.box));
+    series.content->addWidget(seasonName_);
+    series.content->addWidget(labelledField("Episode", episodeNumber_, series.box));
+    series.content->addStretch(1);
+    rows->addWidget(series.row);
     column->addWidget(episodeRows_);
 }
 
@@ -255,15 +260,15 @@ void DetailsCard::buildExtraRows(QVBoxLayout* column) {
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
 
-    auto* titles = new EditorFieldRow("Extra title", false, false, extraRows_);
-    extraTitle_ = new PlainTextField("extraTitle", "Extra title", std::nullopt, titles);
+    const CardRow titles = cardRow("Extra title", false, false, extraRows_);
+    extraTitle_ = new PlainTextField("extraTitle", "Extra title", std::nullopt, titles.box);
     extraTitle_->bind(Mapping::asTyped, [this](const std::string& t) { edit(MetadataEdits::title(t)); });
-    titles->content()->addWidget(extraTitle_, 1);
-    rows->addWidget(titles);
+    titles.content->addWidget(extraTitle_, 1);
+    rows->addWidget(titles.row);
 
-    auto* category = new EditorFieldRow("Category", false, false, extraRows_);
-    category->content()->setSpacing(10);
-    category_ = new QComboBox(category);
+    const CardRow category = cardRow("Category", false, false, extraRows_);
+    category.content->setSpacing(10);
+    category_ = new QComboBox(category.box);
     category_->setObjectName("category");
     category_->setAccessibleName("Category");
     category_->setFixedWidth(170);
@@ -274,16 +279,12 @@ void DetailsCard::buildExtraRows(QVBoxLayout* column) {
     connect(category_, &QComboBox::activated, this, [this](int index) {
         edit(MetadataEdits::extraCategory(static_cast<ExtraCategory>(category_->itemData(index).toInt())));
     });
-    parentSummary_ = new QLabel(category);
+    parentSummary_ = new EditorLabel({}, design::Token::text3, 12, category.box);
     parentSummary_->setObjectName("parentSummary");
-    parentSummary_->setFont(EditorLook::font(*parentSummary_, 12));
-    QPalette colours = parentSummary_->palette();
-    colours.setColor(QPalette::WindowText, EditorLook::colour(*parentSummary_, EditorLook::Colour::text3));
-    parentSummary_->setPalette(colours);
-    category->content()->addWidget(category_);
-    category->content()->addWidget(parentSummary_);
-    category->content()->addStretch(1);
-    rows->addWidget(category);
+    category.content->addWidget(category_);
+    category.content->addWidget(parentSummary_);
+    category.content->addStretch(1);
+    rows->addWidget(category.row);
     column->addWidget(extraRows_);
 }
 
@@ -293,36 +294,37 @@ void DetailsCard::buildReleaseRows(QVBoxLayout* column) {
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
 
-    auto* release = new EditorFieldRow("Release & rating", false, false, releaseRows_);
+    const CardRow release = cardRow("Release & rating", false, false, releaseRows_);
     auto* dateGroup = new QHBoxLayout;
     dateGroup->setSpacing(2);
-    releaseDate_ = new DraftTextField("releaseDate", "Year or date", 112, release);
+    releaseDate_ = new DraftTextField("releaseDate", "Year or date", 112, release.box);
     releaseDate_->setAccessibleName("Release date");
     releaseDate_->bind<std::optional<PartialDate>>(
         std::nullopt, Fields::formatDate, Fields::parseDate,
         [this](const std::optional<PartialDate>& date) { edit(MetadataEdits::releaseDate(date)); });
-    calendarButton_ = new QToolButton(release);
+    calendarButton_ = new QToolButton(release.box);
     calendarButton_->setObjectName("calendarButton");
     calendarButton_->setAccessibleName("Choose the release date");
     calendarButton_->setToolTip("Choose the date from a calendar");
-    calendarButton_->setText(QStringLiteral("\u25A6"));
+    calendarButton_->setIcon(design::symbol("calendar_today", design::Token::text2, 14, calendarButton_));
     calendarButton_->setAutoRaise(true);
     calendarButton_->setFocusPolicy(Qt::StrongFocus);
     calendar_ = new ReleaseDatePopover(this);
-    calendar_->onPick = [this](std::optional<PartialDate> date) {
-        edit(MetadataEdits::releaseDate(std::move(date)));
-        calendar_->hide();
+    const auto showCalendar = [this](bool shown) {
+        session().updateViewState([shown](InspectorViewState& state) { state.showCalendar = shown; });
     };
-    connect(calendarButton_, &QToolButton::clicked, this, [this] {
-        if (shown_) {
-            calendar_->open(shown_->releaseDate, shown_->collectionReleaseDate, calendarButton_);
-        }
-    });
+    calendar_->onPick = [this, showCalendar](std::optional<PartialDate> date) {
+        edit(MetadataEdits::releaseDate(std::move(date)));
+        showCalendar(false);
+    };
+    // Closed any other way (an outside click, Escape): nothing is handed over.
+    connect(calendar_, &ReleaseDatePopover::closed, this, [showCalendar] { showCalendar(false); });
+    connect(calendarButton_, &QToolButton::clicked, this, [showCalendar] { showCalendar(true); });
     dateGroup->addWidget(releaseDate_);
     dateGroup->addWidget(calendarButton_);
-    release->content()->addLayout(dateGroup);
+    release.content->addLayout(dateGroup);
 
-    country_ = new QComboBox(release);
+    country_ = new QComboBox(release.box);
     country_->setObjectName("ratingCountry");
     country_->setAccessibleName("Rating country");
     country_->setToolTip("The country whose age rating this is");
@@ -333,7 +335,7 @@ void DetailsCard::buildReleaseRows(QVBoxLayout* column) {
         storePreferredCountry(choice.preferredCountry);
         edit(choice.edit);
     });
-    ratingMenuBox_ = new QComboBox(release);
+    ratingMenuBox_ = new QComboBox(release.box);
     ratingMenuBox_->setObjectName("ageRating");
     ratingMenuBox_->setAccessibleName("Age rating");
     ratingMenuBox_->setFixedWidth(96);
@@ -345,43 +347,44 @@ void DetailsCard::buildReleaseRows(QVBoxLayout* column) {
     connect(ratingMenuBox_, &QComboBox::activated, this, [this, chooseCode](int index) {
         chooseCode(ratingMenuBox_->itemData(index).toString().toStdString());
     });
-    ratingText_ = new DraftTextField("ageRatingText", "Rating", 80, release);
+    ratingText_ = new DraftTextField("ageRatingText", "Rating", 80, release.box);
     ratingText_->setAccessibleName("Age rating");
     ratingText_->bind<std::string>(
         "", [](const std::string& code) { return code; },
         [](std::string_view text) { return FieldEditOutcome<std::string>::replace(Fields::parseTrimmed(text)); },
         chooseCode);
-    studio_ = new PlainTextField("studio", "Studio", std::nullopt, release);
+    studio_ = new PlainTextField("studio", "Studio", std::nullopt, release.box);
     studio_->bind(Mapping::blankToAbsent, [this](const std::string& t) { edit(MetadataEdits::studio(t)); });
-    release->content()->addWidget(country_);
-    release->content()->addWidget(ratingMenuBox_);
-    release->content()->addWidget(ratingText_);
-    release->content()->addWidget(studio_, 1);
-    rows->addWidget(release);
+    release.content->addWidget(country_);
+    release.content->addWidget(ratingMenuBox_);
+    release.content->addWidget(ratingText_);
+    release.content->addWidget(studio_, 1);
+    rows->addWidget(release.row);
 
-    auto* genres = new EditorFieldRow("Genres", false, false, releaseRows_);
-    genres_ = new DraftTextField("genres", "Comma-separated (e.g. Science Fiction, Drama)", std::nullopt, genres);
+    const CardRow genres = cardRow("Genres", false, false, releaseRows_);
+    genres_ = new DraftTextField("genres", "Comma-separated (e.g. Science Fiction, Drama)", std::nullopt, genres.box);
     genres_->setAccessibleName("Genres");
     genres_->bind<std::vector<std::string>>(
         {}, Fields::formatList, Fields::parseListOutcome,
         [this](const std::vector<std::string>& list) { edit(MetadataEdits::genres(list)); });
-    genres->content()->addWidget(genres_, 1);
-    rows->addWidget(genres);
+    genres.content->addWidget(genres_, 1);
+    rows->addWidget(genres.row);
     column->addWidget(releaseRows_);
 }
 
 void DetailsCard::buildIdentifierRows(QVBoxLayout* column) {
     using Which = MetadataEdits::Identifier;
-    identifierRow_ = new EditorFieldRow("IDs (optional)", false, true, content_);
+    // Two rows, one shown: the series' identifiers stack under a top-aligned label.
+    const CardRow filmRow = cardRow("IDs (optional)", false, true, content_);
+    const CardRow seriesRow = cardRow("IDs (optional)", true, true, content_);
+    filmIdentifiers_ = filmRow.row;
+    seriesIdentifiers_ = seriesRow.row;
     const auto own = [this](const QString& name, const QString& placeholder, int width, Which which, QWidget* parent) {
         auto* field = new PlainTextField(name, placeholder, width, parent);
         field->bind(Mapping::blankToAbsent, [this, which](const std::string& t) { edit(MetadataEdits::identifier(which, t)); });
         return field;
     };
-    filmIdentifiers_ = new QWidget(identifierRow_);
-    auto* film = new QHBoxLayout(filmIdentifiers_);
-    film->setContentsMargins(0, 0, 0, 0);
-    film->setSpacing(8);
+    QHBoxLayout* film = filmRow.content;
     tmdb_ = own("tmdb", "e.g. 105", 96, Which::tmdb, filmIdentifiers_);
     imdb_ = own("imdb", "e.g. tt0088763", 122, Which::imdb, filmIdentifiers_);
     tvdb_ = own("tvdb", "e.g. 76107", 96, Which::tvdb, filmIdentifiers_);
@@ -390,10 +393,7 @@ void DetailsCard::buildIdentifierRows(QVBoxLayout* column) {
     film->addWidget(labelledField("TVDB", tvdb_, filmIdentifiers_));
     film->addStretch(1);
 
-    seriesIdentifiers_ = new QWidget(identifierRow_);
-    auto* series = new QHBoxLayout(seriesIdentifiers_);
-    series->setContentsMargins(0, 0, 0, 0);
-    series->setSpacing(8);
+    QHBoxLayout* series = seriesRow.content;
     const auto seriesField = [this](const QString& name, const QString& placeholder, int width, Which which) {
         auto* field = new DraftTextField(name, placeholder, width, seriesIdentifiers_);
         field->bind<std::optional<std::string>>(
@@ -417,27 +417,27 @@ void DetailsCard::buildIdentifierRows(QVBoxLayout* column) {
     series->addWidget(labelledField("Episode", episodeTmdb_, seriesIdentifiers_));
     series->addStretch(1);
 
-    identifierRow_->content()->addWidget(filmIdentifiers_, 1);
-    identifierRow_->content()->addWidget(seriesIdentifiers_, 1);
-    column->addWidget(identifierRow_);
+    column->addWidget(filmRow.row);
+    column->addWidget(seriesRow.row);
 }
 
-void DetailsCard::refresh() {
-    const auto& items = model_.items();
-    const auto found = std::ranges::find(items, fileID_, &QueuedFileItem::id);
-    if (found == items.end()) {
-        content_->setEnabled(false);
-        return;
-    }
-    DetailsCardState state = detailsCardState(*found);
-    apply(state, *found);
+void DetailsCard::apply(const QueuedFileItem& item) {
+    DetailsCardState state = detailsCardState(item);
+    applyState(state, item);
     shown_ = std::move(state);
+    // The popover follows the inspector's showCalendar.
+    const bool wanted = session().viewState().showCalendar;
+    if (wanted && !calendar_->isVisible()) {
+        calendar_->open(shown_->releaseDate, shown_->collectionReleaseDate, calendarButton_);
+    } else if (!wanted && calendar_->isVisible()) {
+        calendar_->hide();
+    }
 }
 
-void DetailsCard::apply(const DetailsCardState& state, const QueuedFileItem& item) {
+void DetailsCard::applyState(const DetailsCardState& state, const QueuedFileItem& item) {
     const QString title = QString::fromStdString(state.cardTitle);
-    if (title_->text() != title) {
-        title_->setText(title);
+    if (frame().title() != title) {
+        frame().setTitle(title);
     }
     if (content_->isEnabled() != state.enabled) {
         content_->setEnabled(state.enabled);
@@ -456,7 +456,6 @@ void DetailsCard::apply(const DetailsCardState& state, const QueuedFileItem& ite
     setVisibleIfChanged(cutLabel_, state.group == DetailsFieldGroup::alternateCut);
     setVisibleIfChanged(filmIdentifiers_, !state.seriesIdentifiers);
     setVisibleIfChanged(seriesIdentifiers_, state.seriesIdentifiers);
-    identifierRow_->setAlignTop(state.seriesIdentifiers);
 
     filmTitle_->setStoredText(state.title);
     episodeTitle_->setStoredText(state.title);
@@ -500,7 +499,7 @@ void DetailsCard::apply(const DetailsCardState& state, const QueuedFileItem& ite
 void DetailsCard::applyRating(const QueuedFileItem& item) {
     rating_ = item.metadata.item.contentRating;
     selectValue(country_, RatingRows::countryMenu(rating_, localeTag_).selected);
-    RatingRows::RatingMenu menu = RatingRows::ratingMenu(rating_, model_.settings().ratingCountry(), localeTag_);
+    RatingRows::RatingMenu menu = RatingRows::ratingMenu(rating_, model().settings().ratingCountry(), localeTag_);
     if (menu.entries != ratingMenu_.entries) {
         fillMenu(ratingMenuBox_, menu.entries);
     }

@@ -7,7 +7,7 @@
 #include "presenters/editors/RatingRows.hpp"
 #endif
 
-#include <QFrame>
+#include "widgets/inspector/InspectorCard.hpp"
 
 #include <optional>
 
@@ -24,26 +24,23 @@ class TessaryModel;
 class DraftTextField;
 class PlainTextField;
 class ReleaseDatePopover;
-class EditorFieldRow;
+class InspectorFieldRow;
 
 // The Details card of one queued file: its kind, titles, edition and version,
 // collection or series, season and episode, release date, rating, studio,
-// genres and identifiers. Every widget is made once; each change of the model
-// re-applies the file's state in place. Every edit is one model call.
-class DetailsCard : public QFrame {
+// genres and identifiers. Every widget is made once; the pane's apply sets
+// what differs. Every edit is one model call.
+class DetailsCard final : public InspectorSectionCard {
     Q_OBJECT
 public:
-    DetailsCard(TessaryModel& model, UUID fileID, QWidget* parent = nullptr);
+    DetailsCard(InspectorSession& session, QWidget* parent = nullptr);
     ~DetailsCard() override;
 
-    // Shows another file in the same widgets.
-    void setFile(UUID fileID);
-    [[nodiscard]] const UUID& fileID() const noexcept { return fileID_; }
+    void apply(const QueuedFileItem& item) override;
+
     [[nodiscard]] ReleaseDatePopover& calendar() noexcept { return *calendar_; }
     // The region names' locale (a language tag); the system's by default.
     void setRegionLocale(std::string localeTag);
-
-    void refresh();
 
 private:
     void build();
@@ -53,19 +50,17 @@ private:
     void buildExtraRows(QVBoxLayout* column);
     void buildReleaseRows(QVBoxLayout* column);
     void buildIdentifierRows(QVBoxLayout* column);
-    void apply(const DetailsCardState& state, const QueuedFileItem& item);
+    void applyState(const DetailsCardState& state, const QueuedFileItem& item);
     void applyRating(const QueuedFileItem& item);
     void edit(const MetadataEdit& edit);
     void storePreferredCountry(const std::optional<std::string>& country);
 
-    TessaryModel& model_;
-    UUID fileID_;
+    [[nodiscard]] TessaryModel& model() const;
     std::string localeTag_;
     std::optional<DetailsCardState> shown_;
     RatingRows::RatingMenu ratingMenu_;
     std::optional<ContentRating> rating_;
 
-    QLabel* title_ = nullptr;
     QWidget* content_ = nullptr;
     QButtonGroup* kinds_ = nullptr;
 
@@ -101,12 +96,11 @@ private:
     PlainTextField* studio_ = nullptr;
     DraftTextField* genres_ = nullptr;
 
-    EditorFieldRow* identifierRow_ = nullptr;
-    QWidget* filmIdentifiers_ = nullptr;
+    InspectorFieldRow* filmIdentifiers_ = nullptr;
     PlainTextField* tmdb_ = nullptr;
     PlainTextField* imdb_ = nullptr;
     PlainTextField* tvdb_ = nullptr;
-    QWidget* seriesIdentifiers_ = nullptr;
+    InspectorFieldRow* seriesIdentifiers_ = nullptr;
     DraftTextField* seriesTmdb_ = nullptr;
     DraftTextField* seriesImdb_ = nullptr;
     DraftTextField* seriesTvdb_ = nullptr;

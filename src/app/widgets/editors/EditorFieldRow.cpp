@@ -1,6 +1,8 @@
 #include "widgets/editors/EditorFieldRow.hpp"
 
-#include "widgets/editors/EditorLook.hpp"
+#include "widgets/design/Fonts.hpp"
+#include "widgets/editors/EditorLabel.hpp"
+#include "widgets/design/Tokens.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,12 +15,9 @@ EditorFieldRow::EditorFieldRow(const QString& label, bool alignTop, bool last, Q
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 8, 14, 8);
     row->setSpacing(12);
-    label_ = new QLabel(label, this);
+    label_ = new EditorLabel(label, design::Token::text2, 12, this);
     label_->setFixedWidth(112);
-    label_->setFont(EditorLook::font(*this, 12, QFont::Medium));
-    QPalette colours = label_->palette();
-    colours.setColor(QPalette::WindowText, EditorLook::colour(*this, EditorLook::Colour::text2));
-    label_->setPalette(colours);
+    label_->setFont(design::font(12, design::FontWeight::medium));
     row->addWidget(label_);
     content_ = new QHBoxLayout;
     content_->setSpacing(8);
@@ -37,7 +36,7 @@ void EditorFieldRow::paintEvent(QPaintEvent*) {
         return;
     }
     QPainter painter(this);
-    painter.fillRect(QRect(0, height() - 1, width(), 1), EditorLook::colour(*this, EditorLook::Colour::rowLine));
+    painter.fillRect(QRect(0, height() - 1, width(), 1), T::rowLine());
 }
 
 QWidget* labelledField(const QString& label, QWidget* field, QWidget* parent) {
@@ -45,11 +44,7 @@ QWidget* labelledField(const QString& label, QWidget* field, QWidget* parent) {
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(5);
-    auto* caption = new QLabel(label, box);
-    caption->setFont(EditorLook::font(*caption, 11.5));
-    QPalette colours = caption->palette();
-    colours.setColor(QPalette::WindowText, EditorLook::colour(*caption, EditorLook::Colour::text3));
-    caption->setPalette(colours);
+    auto* caption = new EditorLabel(label, design::Token::text3, 11.5, box);
     caption->setBuddy(field);
     row->addWidget(caption);
     row->addWidget(field);

@@ -7,8 +7,8 @@ class QLabel;
 
 namespace tessary {
 
-// STAND-IN for the inspector's labelled row (swap for the inspector's own once
-// published): a 112 px label column and the row's content, inset 14 × 8, with a
+// A labelled row like the inspector's InspectorFieldRow, for content that is a
+// run of several controls (prefer InspectorFieldRow in inspector cards): a 112 px label column and the row's content, inset 14 × 8, with a
 // hairline along the bottom unless it is the card's last row.
 class EditorFieldRow : public QWidget {
     Q_OBJECT

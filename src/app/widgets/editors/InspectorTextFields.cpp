@@ -1,6 +1,8 @@
 #include "widgets/editors/InspectorTextFields.hpp"
 
-#include "widgets/editors/EditorLook.hpp"
+#include "widgets/design/Fonts.hpp"
+#include "widgets/design/Painting.hpp"
+#include "widgets/design/Tokens.hpp"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -23,7 +25,7 @@ InspectorLineEdit::InspectorLineEdit(const QString& objectName, const QString& p
         setMaximumWidth(*maximumWidth);
     }
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setFont(EditorLook::font(*this, 12.5));
+    setFont(design::font(12.5));
     changeEvent(nullptr);
 }
 
@@ -32,8 +34,8 @@ void InspectorLineEdit::changeEvent(QEvent* event) {
         // The fill is painted underneath; the line edit's own base stays clear.
         QPalette colours = palette();
         colours.setColor(QPalette::Base, Qt::transparent);
-        colours.setColor(QPalette::Text, EditorLook::colour(*this, EditorLook::Colour::text));
-        colours.setColor(QPalette::PlaceholderText, EditorLook::colour(*this, EditorLook::Colour::text4));
+        colours.setColor(QPalette::Text, T::text());
+        colours.setColor(QPalette::PlaceholderText, T::text4());
         if (colours != palette()) {
             setPalette(colours);
         }
@@ -47,15 +49,10 @@ void InspectorLineEdit::paintEvent(QPaintEvent* event) {
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QPainterPath shape;
-        shape.addRoundedRect(box, 5, 5);
-        painter.fillPath(shape, EditorLook::colour(*this, EditorLook::Colour::controlBg));
-        painter.setPen(QPen(EditorLook::colour(*this, hasFocus() ? EditorLook::Colour::accent : EditorLook::Colour::line),
-                            hasFocus() ? 2.0 : 1.0));
-        painter.drawPath(shape);
-        if (!isEnabled()) {
-            painter.setOpacity(0.5);
+        painter.fillPath(design::roundedShape(QRectF(rect()), 5), T::controlBg());
+        design::strokeInside(painter, QRectF(rect()), 5, T::line());
+        if (hasFocus()) {
+            design::paintFocusRing(painter, QRectF(rect()), 5);
         }
     }
     QLineEdit::paintEvent(event);

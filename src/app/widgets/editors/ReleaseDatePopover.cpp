@@ -1,6 +1,9 @@
 #include "widgets/editors/ReleaseDatePopover.hpp"
 
-#include "widgets/editors/EditorLook.hpp"
+#include "widgets/design/Fonts.hpp"
+#include "widgets/design/Painting.hpp"
+#include "widgets/design/Symbols.hpp"
+#include "widgets/design/Tokens.hpp"
 
 #include <QComboBox>
 #include <QDate>
@@ -68,21 +71,20 @@ void CalendarDayCell::paintEvent(QPaintEvent*) {
     if (cell_.look == Calendar::CellLook::selected) {
         QPainterPath shape;
         shape.addRoundedRect(box, 6, 6);
-        painter.fillPath(shape, EditorLook::colour(*this, EditorLook::Colour::accent));
+        painter.fillPath(shape, T::accent());
     }
     if (hasFocus()) {
-        painter.setPen(QPen(EditorLook::colour(*this, EditorLook::Colour::accent), 1.5));
-        painter.drawRoundedRect(box, 6, 6);
+        design::paintFocusRing(painter, box, 6);
     }
     QColor ink;
     switch (cell_.look) {
     case Calendar::CellLook::selected: ink = Qt::white; break;
-    case Calendar::CellLook::today: ink = EditorLook::colour(*this, EditorLook::Colour::accent); break;
-    case Calendar::CellLook::inMonth: ink = EditorLook::colour(*this, EditorLook::Colour::text); break;
-    case Calendar::CellLook::outsideMonth: ink = EditorLook::colour(*this, EditorLook::Colour::text4); break;
+    case Calendar::CellLook::today: ink = T::accent(); break;
+    case Calendar::CellLook::inMonth: ink = T::text(); break;
+    case Calendar::CellLook::outsideMonth: ink = T::text4(); break;
     }
     // The system font's digits are of equal width already.
-    QFont face = EditorLook::font(*this, 13, cell_.look == Calendar::CellLook::selected ? QFont::DemiBold : QFont::Normal);
+    QFont face = design::font(13, cell_.look == Calendar::CellLook::selected ? design::FontWeight::semibold : design::FontWeight::regular);
     painter.setFont(face);
     painter.setPen(ink);
     painter.drawText(rect(), Qt::AlignCenter, text());
@@ -110,6 +112,8 @@ ReleaseDatePopover::ReleaseDatePopover(QWidget* parent)
     header->setSpacing(6);
     previous_ = iconButton(this, "previousMonth", "Previous month", QStringLiteral("\u2039"));
     next_ = iconButton(this, "nextMonth", "Next month", QStringLiteral("\u203A"));
+    previous_->setIcon(design::symbol("chevron_left", design::Token::text2, 16, previous_));
+    next_->setIcon(design::symbol("chevron_right", design::Token::text2, 16, next_));
     month_ = new QComboBox(this);
     month_->setObjectName("monthMenu");
     month_->setAccessibleName("Month");
@@ -139,7 +143,7 @@ ReleaseDatePopover::ReleaseDatePopover(QWidget* parent)
     for (int index = 0; index < 7; ++index) {
         auto* label = new QLabel(this);
         label->setAlignment(Qt::AlignCenter);
-        label->setFont(EditorLook::font(*this, 11, QFont::DemiBold));
+        label->setFont(design::font(11, design::FontWeight::semibold));
         weekdays_[static_cast<std::size_t>(index)] = label;
         grid->addWidget(label, 0, index);
     }
