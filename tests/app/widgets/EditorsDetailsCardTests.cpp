@@ -150,6 +150,12 @@ TEST_F(DetailsCardTest, KindSwitchesShowTheirRowsAndRecordNoKey) {
     EXPECT_EQ(child<QComboBox>("category")->currentText(), "Featurette");
     EXPECT_FALSE(visible("releaseDate"));
     EXPECT_TRUE(item(id).editedFields.empty());
+
+    // The picker answers the arrow keys.
+    auto* extra = child<QAbstractButton>("kind_2");
+    extra->setFocus();
+    QTest::keyClick(extra, Qt::Key_Left);
+    EXPECT_TRUE(item(id).metadata.kind.isEpisode());
 }
 
 TEST_F(DetailsCardTest, EachFieldRecordsItsKey) {

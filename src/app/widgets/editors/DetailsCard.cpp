@@ -2,14 +2,15 @@
 
 #include "model/InspectorFieldEditing.hpp"
 #include "model/TessaryModel.hpp"
+#include "widgets/design/Fonts.hpp"
+#include "widgets/design/Painting.hpp"
+#include "widgets/design/Symbols.hpp"
+#include "widgets/design/Tokens.hpp"
 #include "widgets/editors/EditorFieldRow.hpp"
 #include "widgets/editors/EditorLabel.hpp"
-#include "widgets/design/Symbols.hpp"
-#include "widgets/inspector/InspectorCardFrame.hpp"
-#include "widgets/design/Fonts.hpp"
-#include "widgets/design/Tokens.hpp"
 #include "widgets/editors/InspectorTextFields.hpp"
 #include "widgets/editors/ReleaseDatePopover.hpp"
+#include "widgets/inspector/InspectorCardFrame.hpp"
 
 #include "Model/RawValue.hpp"
 
@@ -18,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QPainter>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -61,6 +63,41 @@ void selectValue(QComboBox* menu, const std::string& value) {
         menu->setCurrentIndex(index);
     }
 }
+
+// One segment of the kind picker: checked, the accent fill; otherwise the field
+// fill; outlined, with the design system's focus ring.
+class SegmentButton final : public QAbstractButton {
+public:
+    SegmentButton(const QString& text, QWidget* parent) : QAbstractButton(parent) {
+        setText(text);
+        setAccessibleName(text);
+        setCheckable(true);
+        setFocusPolicy(Qt::StrongFocus);
+        setFont(design::font(12));
+        setMinimumHeight(24);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    [[nodiscard]] QSize sizeHint() const override {
+        return {fontMetrics().horizontalAdvance(text()) + 20, 24};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        if (!isEnabled()) {
+            painter.setOpacity(0.45);
+        }
+        painter.fillPath(design::roundedShape(box, 5), isChecked() ? T::accent() : T::controlBg());
+        design::strokeInside(painter, QRectF(rect()), 5, isChecked() ? T::accent() : T::line());
+        painter.setPen(isChecked() ? QColor(Qt::white) : T::text());
+        painter.drawText(rect(), Qt::AlignCenter, text());
+        if (hasFocus()) {
+            design::paintFocusRing(painter, QRectF(rect()), 5);
+        }
+    }
+};
 
 // One row of the card: the inspector's labelled row around a run of controls 8 px apart.
 struct CardRow {
@@ -136,15 +173,13 @@ void DetailsCard::buildKindRow(QVBoxLayout* column) {
     picker->setMaximumWidth(420);
     auto* buttons = new QHBoxLayout(picker);
     buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->setSpacing(0);
+    buttons->setSpacing(2);
     kinds_ = new QButtonGroup(this);
     kinds_->setExclusive(true);
     for (const MediaKind::PickerKind kind : allCases<MediaKind::PickerKind>()) {
-        auto* button = new QPushButton(QString::fromUtf8(rawValue(kind).data(), static_cast<int>(rawValue(kind).size())), picker);
+        auto* button =
+            new SegmentButton(QString::fromUtf8(rawValue(kind).data(), static_cast<int>(rawValue(kind).size())), picker);
         button->setObjectName(QStringLiteral("kind_%1").arg(static_cast<int>(kind)));
-        button->setAccessibleName(button->text());
-        button->setCheckable(true);
-        button->setFocusPolicy(Qt::StrongFocus);
         kinds_->addButton(button, static_cast<int>(kind));
         buttons->addWidget(button);
     }
