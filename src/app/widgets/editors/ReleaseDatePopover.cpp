@@ -122,6 +122,8 @@ ReleaseDatePopover::ReleaseDatePopover(QWidget* parent)
     year_->setAccessibleName("Year");
     year_->setFixedWidth(58);
     year_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Return there commits the year only; it must not reach the popover as "Set Date".
+    year_->installEventFilter(this);
     yearUp_ = iconButton(this, "yearUp", "Next year", QStringLiteral("\u25B4"));
     yearDown_ = iconButton(this, "yearDown", "Previous year", QStringLiteral("\u25BE"));
     auto* stepper = new QVBoxLayout;
@@ -261,7 +263,17 @@ void ReleaseDatePopover::commitTypedYear() {
     if (const std::optional<int> typed = Calendar::typedYear(year_->text().toStdString())) {
         select(Calendar::moved(day_, std::nullopt, *typed));
     }
-    apply();
+    showYear();
+}
+
+void ReleaseDatePopover::showYear() {
+    // The year without grouping separators, in the locale's digits.
+    QLocale plain = locale_;
+    plain.setNumberOptions(QLocale::OmitGroupSeparator);
+    const QString yearText = plain.toString(static_cast<int>(day_.year()));
+    if (year_->text() != yearText) {
+        year_->setText(yearText);
+    }
 }
 
 void ReleaseDatePopover::apply() {
@@ -269,12 +281,9 @@ void ReleaseDatePopover::apply() {
     if (month_->currentIndex() != monthIndex) {
         month_->setCurrentIndex(monthIndex);
     }
-    // The year without grouping separators, in the locale's digits.
-    QLocale plain = locale_;
-    plain.setNumberOptions(QLocale::OmitGroupSeparator);
-    const QString yearText = plain.toString(static_cast<int>(day_.year()));
-    if (!year_->hasFocus() && year_->text() != yearText) {
-        year_->setText(yearText);
+    // The field keeps what is being typed into it until it is committed.
+    if (!year_->hasFocus()) {
+        showYear();
     }
     const std::vector<Calendar::Cell> cells = Calendar::cells(day_, today_, firstWeekday());
     for (std::size_t index = 0; index < cells_.size(); ++index) {
@@ -292,11 +301,22 @@ void ReleaseDatePopover::hand(std::optional<PartialDate> date) {
 }
 
 void ReleaseDatePopover::keyPressEvent(QKeyEvent* event) {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !year_->hasFocus()) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         hand(Calendar::fullDate(day_));
         return;
     }
     QFrame::keyPressEvent(event);
+}
+
+bool ReleaseDatePopover::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == year_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            commitTypedYear();
+            return true;
+        }
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 void ReleaseDatePopover::hideEvent(QHideEvent* event) {

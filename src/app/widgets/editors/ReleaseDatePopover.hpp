@@ -69,11 +69,13 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
     void apply();
     void commitTypedYear();
+    void showYear();
     void hand(std::optional<PartialDate> date);
     [[nodiscard]] int firstWeekday() const;
 
