@@ -1,9 +1,10 @@
+#include "widgets/editors/DetailsCard.hpp"
 #include "widgets/inspector/InspectorBannerCards.hpp"
 #include "widgets/inspector/InspectorCard.hpp"
+#include "widgets/inspector/WriteSummaryCard.hpp"
 #include "widgets/media/ArtworkCardWidget.hpp"
 #include "widgets/media/ChaptersCardWidget.hpp"
 #include "widgets/media/SkipMarkersCardWidget.hpp"
-#include "widgets/inspector/WriteSummaryCard.hpp"
 
 namespace tessary {
 
@@ -15,10 +16,10 @@ template <class Card> InspectorCardFactory make() {
 
 } // namespace
 
-// One line per card. The editing cards are added here as they arrive; until
-// then their places in the stack stay empty.
+// One line per card; a card without a line leaves its place in the stack empty.
 InspectorCardFactories defaultInspectorCardFactories() {
     InspectorCardFactories cards;
+    cards[InspectorCardID::details] = make<DetailsCard>();
     cards[InspectorCardID::artwork] = make<ArtworkCardWidget>();
     cards[InspectorCardID::chapters] = make<ChaptersCardWidget>();
     cards[InspectorCardID::skipMarkers] = make<SkipMarkersCardWidget>();

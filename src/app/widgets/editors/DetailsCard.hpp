@@ -1,0 +1,110 @@
+#pragma once
+
+// moc cannot parse the standard library's concepts these reach.
+#ifndef Q_MOC_RUN
+#include "Platform/UUID.hpp"
+#include "presenters/editors/DetailsCardState.hpp"
+#include "presenters/editors/RatingRows.hpp"
+#endif
+
+#include "widgets/inspector/InspectorCard.hpp"
+
+#include <optional>
+
+class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace tessary {
+
+class TessaryModel;
+class DraftTextField;
+class PlainTextField;
+class ReleaseDatePopover;
+class InspectorFieldRow;
+
+// The Details card of one queued file: its kind, titles, edition and version,
+// collection or series, season and episode, release date, rating, studio,
+// genres and identifiers. Every widget is made once; the pane's apply sets
+// what differs. Every edit is one model call.
+class DetailsCard final : public InspectorSectionCard {
+    Q_OBJECT
+public:
+    DetailsCard(InspectorSession& session, QWidget* parent = nullptr);
+    ~DetailsCard() override;
+
+    void apply(const QueuedFileItem& item) override;
+
+    [[nodiscard]] ReleaseDatePopover& calendar() noexcept { return *calendar_; }
+    // The region names' locale (a language tag); the system's by default.
+    void setRegionLocale(std::string localeTag);
+
+private:
+    void build();
+    void buildKindRow(QVBoxLayout* column);
+    void buildFilmRows(QVBoxLayout* column);
+    void buildEpisodeRows(QVBoxLayout* column);
+    void buildExtraRows(QVBoxLayout* column);
+    void buildReleaseRows(QVBoxLayout* column);
+    void buildIdentifierRows(QVBoxLayout* column);
+    void applyState(const DetailsCardState& state, const QueuedFileItem& item);
+    void applyRating(const QueuedFileItem& item);
+    void edit(const MetadataEdit& edit);
+    void storePreferredCountry(const std::optional<std::string>& country);
+
+    [[nodiscard]] TessaryModel& model() const;
+    std::string localeTag_;
+    std::optional<DetailsCardState> shown_;
+    RatingRows::RatingMenu ratingMenu_;
+    std::optional<ContentRating> rating_;
+
+    QWidget* content_ = nullptr;
+    QButtonGroup* kinds_ = nullptr;
+
+    QWidget* filmRows_ = nullptr;
+    PlainTextField* filmTitle_ = nullptr;
+    PlainTextField* sortTitle_ = nullptr;
+    PlainTextField* edition_ = nullptr;
+    PlainTextField* filmVersion_ = nullptr;
+    PlainTextField* collection_ = nullptr;
+    PlainTextField* originalTitle_ = nullptr;
+    PlainTextField* tagline_ = nullptr;
+
+    QWidget* episodeRows_ = nullptr;
+    PlainTextField* episodeTitle_ = nullptr;
+    PlainTextField* cutLabel_ = nullptr;
+    PlainTextField* seriesTitle_ = nullptr;
+    DraftTextField* seasonNumber_ = nullptr;
+    PlainTextField* seasonName_ = nullptr;
+    DraftTextField* episodeNumber_ = nullptr;
+
+    QWidget* extraRows_ = nullptr;
+    PlainTextField* extraTitle_ = nullptr;
+    QComboBox* category_ = nullptr;
+    QLabel* parentSummary_ = nullptr;
+
+    QWidget* releaseRows_ = nullptr;
+    DraftTextField* releaseDate_ = nullptr;
+    QToolButton* calendarButton_ = nullptr;
+    ReleaseDatePopover* calendar_ = nullptr;
+    QComboBox* country_ = nullptr;
+    QComboBox* ratingMenuBox_ = nullptr;
+    DraftTextField* ratingText_ = nullptr;
+    PlainTextField* studio_ = nullptr;
+    DraftTextField* genres_ = nullptr;
+
+    InspectorFieldRow* filmIdentifiers_ = nullptr;
+    PlainTextField* tmdb_ = nullptr;
+    PlainTextField* imdb_ = nullptr;
+    PlainTextField* tvdb_ = nullptr;
+    InspectorFieldRow* seriesIdentifiers_ = nullptr;
+    DraftTextField* seriesTmdb_ = nullptr;
+    DraftTextField* seriesImdb_ = nullptr;
+    DraftTextField* seriesTvdb_ = nullptr;
+    PlainTextField* episodeTmdb_ = nullptr;
+};
+
+} // namespace tessary
