@@ -92,7 +92,7 @@ std::optional<Image::Format> formatOf(std::string_view loader, ByteView bytes) {
     return std::nullopt;
 }
 
-Handle load(Image::Format format, const Bytes& bytes) {
+Handle load(Image::Format format, ByteView bytes) {
     void* data = const_cast<std::uint8_t*>(bytes.data());
     const std::size_t size = bytes.size();
     VipsImage* out = nullptr;
@@ -303,6 +303,47 @@ std::optional<Image> Image::decode(ByteView bytes) {
         maximumPixelCount)
         return std::nullopt;
     return Image(std::make_shared<const State>(State{std::move(source), std::move(image), *format, true}));
+}
+
+std::optional<Image::Pixels> Image::thumbnail(ByteView bytes, std::int64_t maxSide) {
+    if (!startLibrary() || bytes.empty() || maxSide < 1 || maxSide > VIPS_MAX_COORD) return std::nullopt;
+    const char* loader = vips_foreign_find_load_buffer(bytes.data(), bytes.size());
+    if (loader == nullptr) {
+        vips_error_clear();
+        return std::nullopt;
+    }
+    const auto format = formatOf(loader, bytes);
+    if (!format) return std::nullopt;
+    {
+        // The header alone, so that a picture declaring an absurd size is refused before any pixel work.
+        const Handle header = load(*format, bytes);
+        if (!header || static_cast<std::int64_t>(vips_image_get_width(header.get())) *
+                               vips_image_get_height(header.get()) >
+                           maximumPixelCount)
+            return std::nullopt;
+    }
+    const int side = static_cast<int>(maxSide);
+    const Handle small = produce([&](VipsImage** out) {
+        return vips_thumbnail_buffer(const_cast<std::uint8_t*>(bytes.data()), bytes.size(), out, side, "height", side,
+                                     "size", VIPS_SIZE_DOWN, nullptr);
+    });
+    if (!small) return std::nullopt;
+    const Handle pixels = standardised(small.get());
+    if (!pixels) return std::nullopt;
+    const int bands = vips_image_get_bands(pixels.get());
+    if (bands != 3 && bands != 4) return std::nullopt;
+    std::size_t size = 0;
+    void* memory = vips_image_write_to_memory(pixels.get(), &size);
+    if (memory == nullptr) {
+        vips_error_clear();
+        return std::nullopt;
+    }
+    const auto* begin = static_cast<const std::uint8_t*>(memory);
+    Pixels result{.width = vips_image_get_width(pixels.get()), .height = vips_image_get_height(pixels.get()),
+                  .bands = bands, .data = Bytes(begin, begin + size)};
+    g_free(memory);
+    if (static_cast<std::int64_t>(result.data.size()) != result.width * result.height * bands) return std::nullopt;
+    return result;
 }
 
 Image::Format Image::format() const noexcept { return state_->format; }

@@ -40,6 +40,21 @@ public:
     // unreadable, or whose header declares more than maximumPixelCount pixels.
     [[nodiscard]] static std::optional<Image> decode(ByteView bytes);
 
+    // 8-bit sRGB pixels packed row after row: three bands, or four with a
+    // straight (not premultiplied) alpha channel.
+    struct Pixels {
+        std::int64_t width;
+        std::int64_t height;
+        int bands;
+        Bytes data;
+    };
+
+    // A small upright copy of the first image, neither side over maxSide pixels
+    // (never enlarged), decoded with the decoders' own reduction where they have
+    // one, so that a large JPEG is never decoded at full size. Absent for the same
+    // bytes as decode(), and when the pixels cannot be produced.
+    [[nodiscard]] static std::optional<Pixels> thumbnail(ByteView bytes, std::int64_t maxSide);
+
     // The format of the file this picture was decoded from.
     [[nodiscard]] Format format() const noexcept;
     [[nodiscard]] std::int64_t width() const noexcept;

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Platform/Base64.hpp"
+
+#include <QImage>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+// Small decoded copies of pictures held as encoded bytes (posters, backgrounds,
+// cast photos), kept in one process-wide cache so that a redraw costs a lookup
+// per picture rather than a decode. The cards ask for 240 pixels for picture
+// slots and 88 for cast photos.
+//
+// Main thread only: the cache is a plain QCache. A miss decodes synchronously on
+// the caller's thread; decode() alone may be called from any thread.
+namespace tessary::Thumbnails {
+
+// Entries kept before the least recently used is dropped.
+inline constexpr int cacheCapacity = 500;
+
+// A cheap hash of the bytes: their length, the first and last 128 bytes and
+// about 512 bytes sampled evenly between, so that it costs the same for a 40 KB
+// poster as for a 10 MB background. Meaningful only within one run.
+[[nodiscard]] std::int64_t fingerprint(ByteView bytes) noexcept;
+
+// "<fingerprint>-<maxPixels>", e.g. "-1234-240".
+[[nodiscard]] QString key(ByteView bytes, int maxPixels);
+
+// The picture upright, neither side over maxPixels (never enlarged), from the
+// cache or decoded now and cached. Absent when the bytes are no picture the
+// image layer reads; nothing is cached then, so the next call tries again.
+[[nodiscard]] std::optional<QImage> image(ByteView bytes, int maxPixels);
+
+// The decode behind image(), without the cache; safe on any thread.
+[[nodiscard]] std::optional<QImage> decode(ByteView bytes, int maxPixels);
+
+// Whether the cache holds this picture at this size now (for tests and benchmarks).
+[[nodiscard]] bool isCached(ByteView bytes, int maxPixels);
+
+// Empties the cache (for tests and benchmarks).
+void clearCache();
+
+} // namespace tessary::Thumbnails

@@ -1,0 +1,104 @@
+#include "widgets/thumbnails/Thumbnails.hpp"
+
+#include "support/TestPictures.hpp"
+
+#include <gtest/gtest.h>
+
+namespace tessary {
+namespace {
+
+class ThumbnailCache : public ::testing::Test {
+protected:
+    void SetUp() override { Thumbnails::clearCache(); }
+};
+
+TEST_F(ThumbnailCache, EachSizeIsItsOwnEntryAndNeverExceedsTheSizeAsked) {
+    const Bytes picture = TestPictures::make(400, 200, ".jpg");
+    EXPECT_NE(Thumbnails::key(picture, 88), Thumbnails::key(picture, 240));
+
+    const auto small = Thumbnails::image(picture, 88);
+    ASSERT_TRUE(small);
+    EXPECT_EQ(small->size(), QSize(88, 44));
+    EXPECT_TRUE(Thumbnails::isCached(picture, 88));
+    EXPECT_FALSE(Thumbnails::isCached(picture, 240));
+
+    const auto large = Thumbnails::image(picture, 240);
+    ASSERT_TRUE(large);
+    EXPECT_EQ(large->size(), QSize(240, 120));
+    EXPECT_TRUE(Thumbnails::isCached(picture, 88));
+
+    // A picture smaller than the size asked for is not enlarged.
+    const auto whole = Thumbnails::image(picture, 1000);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->size(), QSize(400, 200));
+}
+
+TEST_F(ThumbnailCache, BuffersEqualAtEverySampledByteShareOneThumbnail) {
+    const Bytes picture = TestPictures::make(300, 300, ".png");
+    ASSERT_GT(picture.size(), 4096U);
+    // A byte between two samples, away from both ends, is never read.
+    const std::size_t stride = picture.size() >> 9;
+    ASSERT_GE(stride, 2U);
+    Bytes twin = picture;
+    twin[stride * 10 + 1] ^= 0xFF;
+    Bytes sampledChange = picture;
+    sampledChange[stride * 10] ^= 0xFF;
+
+    EXPECT_EQ(Thumbnails::key(picture, 88), Thumbnails::key(twin, 88));
+    EXPECT_NE(Thumbnails::key(picture, 88), Thumbnails::key(sampledChange, 88));
+    const auto first = Thumbnails::image(picture, 88);
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(Thumbnails::isCached(twin, 88));
+    const auto second = Thumbnails::image(twin, 88);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->cacheKey(), first->cacheKey());
+
+    // Short buffers differ in length or content at every byte.
+    EXPECT_NE(Thumbnails::fingerprint(Bytes{1, 2}), Thumbnails::fingerprint(Bytes{1, 2, 0}));
+    EXPECT_NE(Thumbnails::fingerprint(Bytes{1, 2, 3}), Thumbnails::fingerprint(Bytes{1, 9, 3}));
+}
+
+TEST_F(ThumbnailCache, BytesThatAreNoPictureGiveNothingAndAreTriedAgain) {
+    const Bytes text{'h', 'e', 'l', 'l', 'o'};
+    const Bytes svg = [] {
+        const std::string source = R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"/>)";
+        return Bytes(source.begin(), source.end());
+    }();
+    Bytes truncated = TestPictures::make(64, 64, ".jpg");
+    truncated.resize(20);
+    for (const Bytes& bytes : {Bytes{}, text, svg, truncated, TestPictures::declaringSize(".png", 60000, 60000)}) {
+        EXPECT_FALSE(Thumbnails::image(bytes, 88));
+        EXPECT_FALSE(Thumbnails::isCached(bytes, 88));
+    }
+}
+
+TEST_F(ThumbnailCache, PicturesComeBackUprightInSRGBWithTheirTransparency) {
+    // Stored 40 × 20 with the top-left quarter red, tagged "turn 90° clockwise to show".
+    const TestPictures::RGB8 red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255}, white{255, 255, 255};
+    const Bytes turned =
+        TestPictures::make(40, 20, ".jpg", {.orientation = 6, .quarters = std::array{red, green, blue, white}});
+    const auto upright = Thumbnails::image(turned, 240);
+    ASSERT_TRUE(upright);
+    EXPECT_EQ(upright->size(), QSize(20, 40));
+    // Turned clockwise, the stored bottom-left (blue) comes to the top left, the top left (red) to the top right.
+    const QColor topLeft = upright->pixelColor(2, 2);
+    const QColor topRight = upright->pixelColor(17, 2);
+    EXPECT_GT(topLeft.blue(), 200);
+    EXPECT_LT(topLeft.red(), 60);
+    EXPECT_GT(topRight.red(), 200);
+    EXPECT_LT(topRight.blue(), 60);
+
+    const Bytes clear = TestPictures::make(40, 40, ".png", {.bands = 4, .transparentCorner = true});
+    const auto withAlpha = Thumbnails::image(clear, 88);
+    ASSERT_TRUE(withAlpha);
+    EXPECT_TRUE(withAlpha->hasAlphaChannel());
+    EXPECT_EQ(withAlpha->pixelColor(2, 2).alpha(), 0);
+    EXPECT_EQ(withAlpha->pixelColor(37, 37).alpha(), 255);
+
+    const auto grey = Thumbnails::image(TestPictures::make(30, 10, ".webp", {.bands = 1}), 88);
+    ASSERT_TRUE(grey);
+    EXPECT_EQ(grey->size(), QSize(30, 10));
+}
+
+} // namespace
+} // namespace tessary
