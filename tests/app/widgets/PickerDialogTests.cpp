@@ -267,12 +267,14 @@ TEST_F(PickerDialog, ALateLoadOfAnotherTabKeepsTheActiveSelection) {
 TEST_F(PickerDialog, ClosingMidLoadDropsTheResults) {
     answerSeason(world, 12, std::chrono::milliseconds(300));
     const auto id = world.queue(episodeItem(3, 5));
-    dialog = ArtworkPickerDialog::open(nullptr, *world.model, id, "season-fanart");
+    int dismissed = 0;
+    dialog = ArtworkPickerDialog::open(nullptr, *world.model, id, "season-fanart", [&] { ++dismissed; });
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
     ASSERT_TRUE(world.server->waitForRequests(1));
     dialog->reject();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(dialog.isNull());
+    EXPECT_EQ(dismissed, 1);
     EXPECT_TRUE(settled(*world.model));
     // The stop reached the gathering: no still or series request followed the season's.
     EXPECT_TRUE(world.requestsTo("/3/tv/100/season/3/episode/").empty());

@@ -1,6 +1,9 @@
 #include "widgets/picker/ArtworkCandidateGrid.hpp"
 
-#include "widgets/picker/PickerStandInStyle.hpp"
+#include "widgets/design/Fonts.hpp"
+#include "widgets/design/Painting.hpp"
+#include "widgets/design/Symbols.hpp"
+#include "widgets/design/Tokens.hpp"
 
 #include "presenters/picker/ArtworkPickerTexts.hpp"
 
@@ -13,8 +16,9 @@
 namespace tessary {
 
 namespace Sheet = ArtworkPickerSheet;
-using PickerStyle::colour;
-using PickerStyle::Token;
+using design::colour;
+using design::FontWeight;
+using design::Token;
 
 namespace {
 
@@ -27,7 +31,7 @@ double boxRatio(Sheet::SlotTab::CardAspect aspect) {
     return aspect == Sheet::SlotTab::CardAspect::portrait ? 3.0 / 2.0 : 9.0 / 16.0;
 }
 
-QFont badgeFont() { return PickerStyle::font(9.5, QFont::DemiBold); }
+QFont badgeFont() { return design::font(9.5, FontWeight::semibold); }
 
 // A small rounded label; returns its width.
 qreal paintBadge(QPainter& painter, QPointF at, const QString& text, QColor fg, QColor bg) {
@@ -42,21 +46,10 @@ qreal paintBadge(QPainter& painter, QPointF at, const QString& text, QColor fg, 
     return box.width();
 }
 
-// The empty picture: a frame with a hill and a sun, in the placeholder colour.
+// The empty picture's symbol, in the placeholder colour.
 void paintPlaceholder(QPainter& painter, QPointF centre, bool portrait) {
-    painter.setPen(QPen(colour(Token::text4), 1.5));
-    painter.setBrush(Qt::NoBrush);
-    const QRectF frame(centre.x() - 10, centre.y() - 8, 20, 16);
-    painter.drawRoundedRect(frame, 2, 2);
-    if (!portrait) {
-        painter.drawRoundedRect(frame.translated(3, -3), 2, 2);
-    }
-    QPainterPath hill;
-    hill.moveTo(frame.left() + 2, frame.bottom() - 2);
-    hill.lineTo(frame.left() + 8, frame.top() + 7);
-    hill.lineTo(frame.right() - 2, frame.bottom() - 2);
-    painter.drawPath(hill);
-    painter.drawEllipse(QPointF(frame.right() - 5, frame.top() + 4), 1.5, 1.5);
+    const QRectF box(centre.x() - 12, centre.y() - 12, 24, 24);
+    design::drawSymbol(painter, box, portrait ? "image" : "photo_library", Token::text4, 18);
 }
 
 } // namespace
@@ -180,16 +173,8 @@ void ArtworkCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         const QRectF mark(box.right() - 5 - 16, box.top() + 5, 16, 16);
         painter->setPen(Qt::NoPen);
         painter->setBrush(Qt::white);
-        painter->drawEllipse(mark.adjusted(1, 1, -1, -1));
-        painter->setBrush(colour(Token::accent));
         painter->drawEllipse(mark.adjusted(2, 2, -2, -2));
-        QPainterPath tick;
-        tick.moveTo(mark.left() + 4.5, mark.center().y());
-        tick.lineTo(mark.left() + 7, mark.bottom() - 5);
-        tick.lineTo(mark.right() - 4.5, mark.top() + 5);
-        painter->setPen(QPen(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawPath(tick);
+        design::drawSymbol(*painter, mark, "check_circle-fill", Token::accent, 16);
     }
 
     // Badges, then the size.
@@ -207,15 +192,13 @@ void ArtworkCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     paintBadge(*painter, at, QString::fromStdString(badges.languageText),
                badges.hasLanguage ? colour(Token::insFg) : colour(Token::text2),
                badges.hasLanguage ? colour(Token::insBg) : colour(Token::track));
-    painter->setFont(PickerStyle::font(11, QFont::Medium));
+    painter->setFont(design::font(11, FontWeight::medium));
     painter->setPen(colour(Token::text2));
     const QRectF sizeLine(box.left(), box.bottom() + rowGap + badgeHeight + rowGap, box.width(), sizeTextHeight);
     painter->drawText(sizeLine, Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(badges.sizeText));
 
     if ((option.state & QStyle::State_HasFocus) != 0 && view_.hasFocus()) {
-        painter->setPen(QPen(colour(Token::accent), 2));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRoundedRect(QRectF(option.rect).adjusted(1, 1, -1, -1), 9, 9);
+        design::paintFocusRing(*painter, QRectF(option.rect), 9);
     }
     painter->restore();
 }

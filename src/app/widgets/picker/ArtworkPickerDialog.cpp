@@ -1,7 +1,12 @@
 #include "widgets/picker/ArtworkPickerDialog.hpp"
 
 #include "widgets/picker/ArtworkCandidateGrid.hpp"
-#include "widgets/picker/PickerStandInStyle.hpp"
+#include "widgets/design/DSButton.hpp"
+#include "widgets/design/Fonts.hpp"
+#include "widgets/design/Painting.hpp"
+#include "widgets/design/Symbols.hpp"
+#include "widgets/design/Tokens.hpp"
+#include "widgets/inspector/InspectorSpinner.hpp"
 
 #include "presenters/picker/ArtworkPickerTexts.hpp"
 
@@ -26,8 +31,9 @@
 namespace tessary {
 
 namespace Sheet = ArtworkPickerSheet;
-using PickerStyle::colour;
-using PickerStyle::Token;
+using design::colour;
+using design::FontWeight;
+using design::Token;
 
 // A band across the sheet: a fill and a one-pixel rule along its top or bottom edge.
 class PickerBand final : public QWidget {
@@ -63,14 +69,14 @@ public:
         }
         setText(label);
         active_ = active;
-        setFont(PickerStyle::font(12, active ? QFont::DemiBold : QFont::Normal));
+        setFont(design::font(12, active ? FontWeight::semibold : FontWeight::regular));
         updateGeometry();
         update();
     }
     [[nodiscard]] bool isActive() const noexcept { return active_; }
 
     [[nodiscard]] QSize sizeHint() const override {
-        const QFontMetrics metrics(PickerStyle::font(12, QFont::DemiBold));
+        const QFontMetrics metrics(design::font(12, FontWeight::semibold));
         return {metrics.horizontalAdvance(text()) + 16, metrics.height() + 10};
     }
 
@@ -89,9 +95,7 @@ protected:
         painter.setPen(colour(active_ ? Token::text : Token::text2));
         painter.drawText(box, Qt::AlignCenter, text());
         if (hasFocus()) {
-            painter.setPen(QPen(colour(Token::accent), 2));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(box, 6, 6);
+            design::paintFocusRing(painter, box, 6);
         }
     }
 
@@ -111,7 +115,7 @@ public:
         text_ = new QLabel(this);
         text_->setObjectName(name + "Text");
         text_->setWordWrap(true);
-        text_->setFont(PickerStyle::font(textPixels));
+        text_->setFont(design::font(textPixels));
         text_->setTextFormat(Qt::PlainText);
         row->addWidget(text_, 1);
     }
@@ -132,24 +136,9 @@ protected:
         painter.setBrush(colour(fill_));
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
         // The row's symbol: a stack of cards for the note, a warning triangle for errors.
-        const QPointF centre(12 + 7, height() / 2.0);
-        painter.setPen(QPen(colour(symbol_), 1.4));
-        painter.setBrush(Qt::NoBrush);
-        if (symbol_ == Token::warn) {
-            QPainterPath triangle;
-            triangle.moveTo(centre + QPointF(0, -6));
-            triangle.lineTo(centre + QPointF(7, 6));
-            triangle.lineTo(centre + QPointF(-7, 6));
-            triangle.closeSubpath();
-            painter.fillPath(triangle, colour(symbol_));
-            painter.setPen(QPen(Qt::white, 1.6));
-            painter.drawLine(centre + QPointF(0, -2), centre + QPointF(0, 2));
-            painter.drawPoint(centre + QPointF(0, 4));
-        } else {
-            painter.drawRoundedRect(QRectF(centre.x() - 6, centre.y() - 3, 12, 8), 1.5, 1.5);
-            painter.drawLine(centre + QPointF(-4, -5), centre + QPointF(4, -5));
-        }
-        text_->setStyleSheet({});
+        const QRectF symbolBox(12, height() / 2.0 - 8, 16, 16);
+        design::drawSymbol(painter, symbolBox, symbol_ == Token::warn ? "warning-fill" : "stacks", symbol_,
+                           symbol_ == Token::warn ? 13 : 12);
         QPalette palette = text_->palette();
         palette.setColor(QPalette::WindowText, colour(Token::text2));
         text_->setPalette(palette);
@@ -177,14 +166,14 @@ public:
                            this);
         text_->setObjectName("dropZoneText");
         text_->setWordWrap(true);
-        text_->setFont(PickerStyle::font(12));
+        text_->setFont(design::font(12));
         row->addWidget(text_, 1);
-        chooseFile_ = new PickerStyle::Button("Choose File\u2026", PickerStyle::Button::Kind::plain, 26, this);
+        chooseFile_ = new design::DSButton(design::ButtonKind::plain, 26, false, "Choose File\u2026", this);
         chooseFile_->setObjectName("chooseFile");
         row->addWidget(chooseFile_);
     }
 
-    [[nodiscard]] PickerStyle::Button& chooseFileButton() const noexcept { return *chooseFile_; }
+    [[nodiscard]] design::DSButton& chooseFileButton() const noexcept { return *chooseFile_; }
     [[nodiscard]] bool isTargeted() const noexcept { return targeted_; }
 
 protected:
@@ -212,17 +201,11 @@ protected:
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         painter.setBrush(colour(targeted_ ? Token::accentBg : Token::subtle));
         QPen dashes(colour(targeted_ ? Token::accent : Token::dashed), 1);
-        dashes.setDashPattern({4, 3});
+        dashes.setDashPattern(design::dashPattern(4, 3, 1));
         painter.setPen(dashes);
         painter.drawRoundedRect(box, 8, 8);
-        // The symbol: a picture with a plus.
-        const QColor ink = colour(targeted_ ? Token::accentText : Token::text3);
-        painter.setPen(QPen(ink, 1.4));
-        painter.setBrush(Qt::NoBrush);
-        const QRectF picture(14, height() / 2.0 - 6, 14, 12);
-        painter.drawRoundedRect(picture, 2, 2);
-        painter.drawLine(QPointF(picture.right() + 3, picture.top() - 1), QPointF(picture.right() + 3, picture.top() + 5));
-        painter.drawLine(QPointF(picture.right(), picture.top() + 2), QPointF(picture.right() + 6, picture.top() + 2));
+        design::drawSymbol(painter, QRectF(14, height() / 2.0 - 8, 16, 16), "add_photo_alternate",
+                           targeted_ ? Token::accentText : Token::text3, 14);
         QPalette palette = text_->palette();
         palette.setColor(QPalette::WindowText, colour(Token::text3));
         text_->setPalette(palette);
@@ -250,11 +233,17 @@ private:
 
     ArtworkPickerController& picker_;
     QLabel* text_;
-    PickerStyle::Button* chooseFile_;
+    design::DSButton* chooseFile_;
     bool targeted_ = false;
 };
 
 namespace {
+
+QFont boldFont(double pixels) {
+    QFont font = design::font(pixels, FontWeight::semibold);
+    font.setWeight(QFont::Bold);
+    return font;
+}
 
 QLabel* label(const QString& name, const QString& text, const QFont& font, QWidget* parent) {
     auto* result = new QLabel(text, parent);
@@ -279,14 +268,20 @@ void setTextIfChanged(QLabel* target, const QString& text) {
 } // namespace
 
 ArtworkPickerDialog* ArtworkPickerDialog::open(QWidget* parent, TessaryModel& model, const UUID& fileID,
-                                               const std::string& tabID) {
+                                               const std::string& tabID, std::function<void()> dismissed) {
     const auto& items = model.items();
     const auto found = std::ranges::find(items, fileID, &QueuedFileItem::id);
     if (found == items.end()) {
+        if (dismissed) {
+            dismissed();
+        }
         return nullptr;
     }
     auto* dialog = new ArtworkPickerDialog(parent, model, *found, tabID);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (dismissed) {
+        connect(dialog, &QDialog::finished, dialog, [dismissed = std::move(dismissed)] { dismissed(); });
+    }
     dialog->QDialog::open();
     return dialog;
 }
@@ -340,16 +335,16 @@ void ArtworkPickerDialog::buildHeader(QWidget* header) {
     row->setSpacing(12);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);
-    title_ = label("pickerTitle", {}, PickerStyle::font(15, QFont::Bold), header);
+    title_ = label("pickerTitle", {}, boldFont(15), header);
     setTextColour(title_, Token::text);
-    description_ = label("slotDescription", {}, PickerStyle::font(11.5), header);
+    description_ = label("slotDescription", {}, design::font(11.5), header);
     description_->setWordWrap(true);
     setTextColour(description_, Token::text3);
     texts->addWidget(title_);
     texts->addWidget(description_);
     row->addLayout(texts, 1);
     row->addSpacing(8);
-    auto* logo = label("tmdbLogo", "TMDB", PickerStyle::font(9, QFont::Black), header);
+    auto* logo = label("tmdbLogo", "TMDB", boldFont(9), header);
     logo->setAccessibleName("TMDB");
     setTextColour(logo, Token::text3);
     row->addWidget(logo, 0, Qt::AlignVCenter);
@@ -396,7 +391,10 @@ QWidget* ArtworkPickerDialog::buildMiddle() {
     auto* loadingColumn = new QVBoxLayout(loading);
     loadingColumn->setSpacing(8);
     loadingColumn->addStretch(1);
-    auto* loadingText = label("loadingText", "Loading artwork from TMDB\u2026", PickerStyle::font(12), loading);
+    auto* spinner = new InspectorSpinner(16, loading);
+    spinner->setObjectName("loadingSpinner");
+    loadingColumn->addWidget(spinner, 0, Qt::AlignHCenter);
+    auto* loadingText = label("loadingText", "Loading artwork from TMDB\u2026", design::font(12), loading);
     setTextColour(loadingText, Token::text3);
     loadingColumn->addWidget(loadingText, 0, Qt::AlignHCenter);
     loadingColumn->addStretch(1);
@@ -407,7 +405,7 @@ QWidget* ArtworkPickerDialog::buildMiddle() {
     emptyColumn->setSpacing(6);
     emptyColumn->addStretch(1);
     auto* emptyText =
-        label("emptyText", "No matching artwork found on TMDB for this slot.", PickerStyle::font(12.5), empty);
+        label("emptyText", "No matching artwork found on TMDB for this slot.", design::font(12.5), empty);
     setTextColour(emptyText, Token::text3);
     emptyColumn->addWidget(emptyText, 0, Qt::AlignHCenter);
     emptyColumn->addStretch(1);
@@ -427,12 +425,18 @@ QWidget* ArtworkPickerDialog::buildFooter() {
     row->setContentsMargins(18, 12, 18, 12);
     row->setSpacing(10);
     row->addStretch(1);
-    auto* cancel = new PickerStyle::Button("Cancel", PickerStyle::Button::Kind::plain, 29, footer);
+    auto* cancel = new design::DSButton(design::ButtonKind::plain, 29, false, "Cancel", footer);
     cancel->setObjectName("cancel");
     connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
     row->addWidget(cancel);
-    useSelected_ = new PickerStyle::Button("Use Selected Image", PickerStyle::Button::Kind::primary, 29, footer);
+    useSelected_ = new design::DSButton(design::ButtonKind::primary, 29, false, "Use Selected Image", footer);
     useSelected_->setObjectName("useSelectedImage");
+    useSelected_->setMinimumWidth(useSelected_->sizeHint().width());
+    applyingSpinner_ = new InspectorSpinner(14, useSelected_);
+    applyingSpinner_->hide();
+    auto* centred = new QHBoxLayout(useSelected_);
+    centred->setContentsMargins(0, 0, 0, 0);
+    centred->addWidget(applyingSpinner_, 0, Qt::AlignCenter);
     connect(useSelected_, &QAbstractButton::clicked, this, [this] { controller_->applySelectedCandidate(); });
     row->addWidget(useSelected_);
     return footer;
@@ -479,7 +483,13 @@ void ArtworkPickerDialog::apply() {
     if (useSelected_->isEnabled() != canUse) {
         useSelected_->setEnabled(canUse);
     }
-    useSelected_->setBusy(picker.isApplying());
+    // While applying, a small spinner stands in for the label; the button keeps its place.
+    const QString useTitle = picker.isApplying() ? QString() : QStringLiteral("Use Selected Image");
+    if (useSelected_->text() != useTitle) {
+        useSelected_->setTitle(useTitle);
+        useSelected_->setFixedAccessibleName("Use Selected Image");
+    }
+    applyingSpinner_->setVisible(picker.isApplying());
 }
 
 void ArtworkPickerDialog::scrollTabIntoView(bool animated) {

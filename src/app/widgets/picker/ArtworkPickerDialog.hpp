@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -18,8 +19,9 @@ class ArtworkCandidateGrid;
 class PickerPanelRow;
 class PickerDropZone;
 class PickerTabButton;
-namespace PickerStyle {
-class Button;
+class InspectorSpinner;
+namespace design {
+class DSButton;
 }
 
 // The artwork picker over one queued file: a tab per artwork slot of its kind,
@@ -32,9 +34,11 @@ class ArtworkPickerDialog final : public QDialog {
 public:
     // Opens the picker over parent for the queued file, on the tab with that id
     // (the first tab when the file's list has none). Deletes itself when closed.
-    // Null when no queued file has the id.
+    // Null when no queued file has the id. dismissed is called exactly once: when
+    // the picker closes, or at once when it could not open (the inspector's
+    // sheets interface).
     static ArtworkPickerDialog* open(QWidget* parent, TessaryModel& model, const UUID& fileID,
-                                     const std::string& tabID);
+                                     const std::string& tabID, std::function<void()> dismissed = {});
 
     // A picker over a copy of the file; a preloaded state makes it start from that
     // state and load nothing by itself (screenshots, tests).
@@ -69,7 +73,8 @@ private:
     QStackedWidget* states_ = nullptr;
     ArtworkCandidateGrid* grid_ = nullptr;
     PickerDropZone* dropZone_ = nullptr;
-    PickerStyle::Button* useSelected_ = nullptr;
+    design::DSButton* useSelected_ = nullptr;
+    InspectorSpinner* applyingSpinner_ = nullptr;
     std::string scrolledTabID_;
     bool started_ = false;
 };
