@@ -370,6 +370,8 @@ void ArtworkPickerDialog::buildTabBar(QScrollArea* bar) {
     }
     row->addStretch(1);
     bar->setWidget(strip);
+    // setWidget fills the strip's background; the band's own shows through instead.
+    strip->setAutoFillBackground(false);
     bar->setFixedHeight(strip->sizeHint().height());
 }
 

@@ -32,9 +32,10 @@ PickerTestWorld::~PickerTestWorld() {
     server.reset();
 }
 
-void PickerTestWorld::answer(const std::string& apiPath, std::string json, std::chrono::milliseconds delay) {
+void PickerTestWorld::answer(const std::string& apiPath, std::string json, std::chrono::milliseconds delay,
+                             int status) {
     const std::lock_guard lock(mutex_);
-    answers_["/3/" + apiPath] = ScriptedAnswer{.body = std::move(json), .delay = delay};
+    answers_["/3/" + apiPath] = ScriptedAnswer{.status = status, .body = std::move(json), .delay = delay};
 }
 
 std::vector<std::string> PickerTestWorld::requestsTo(const std::string& prefix) const {

@@ -22,8 +22,8 @@ public:
     PickerTestWorld();
     ~PickerTestWorld();
 
-    // The answer of "/3/<path>".
-    void answer(const std::string& apiPath, std::string json, std::chrono::milliseconds delay = {});
+    // The answer of "/3/<path>", to every request for it.
+    void answer(const std::string& apiPath, std::string json, std::chrono::milliseconds delay = {}, int status = 200);
     // Every request path so far that begins with the prefix ("/3/", "/t/p/w342/").
     [[nodiscard]] std::vector<std::string> requestsTo(const std::string& prefix) const;
     // Queues the file and returns its id.
