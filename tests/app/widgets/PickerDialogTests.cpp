@@ -5,6 +5,7 @@
 #include "widgets/picker/ArtworkCandidateGrid.hpp"
 #include "widgets/picker/ArtworkPickerDialog.hpp"
 
+#include "support/TestData.hpp"
 #include "support/TestPictures.hpp"
 
 #include <QLabel>
@@ -79,6 +80,35 @@ TEST_F(PickerDialog, StoredPostersAreListedAsStoredWithoutARequest) {
     EXPECT_EQ(stateName(), "candidateGrid");
     EXPECT_FALSE(dialog->findChild<QWidget*>("sharedNote")->isVisible());
     EXPECT_TRUE(dialog->findChild<QWidget*>("useSelectedImage")->isEnabled());
+}
+
+// A real file looked up against the recorded answers: the poster tab shows what the
+// lookup stored, and opening it sends nothing.
+TEST(PickerDialogAfterLookup, LookedUpFilmOpensOnItsStoredPosters) {
+    testing::PickerTestWorld world(true);
+    const auto film = world.folder / "Films" / "The Matrix (1999)" / "The Matrix (1999).mkv";
+    std::filesystem::create_directories(film.parent_path());
+    std::filesystem::copy_file(TestData::path("ffmpeg-cues.mkv"), film);
+    world.model->addURLs({film.parent_path()});
+    ASSERT_TRUE(waitUntil([&] { return world.model->items().size() == 1; }));
+    ASSERT_TRUE(settled(*world.model));
+    const auto& item = world.model->items().front();
+    ASSERT_NE(item.matchStatus.asMatched(), nullptr) << ::testing::PrintToString(item.matchStatus);
+    const auto stored = item.artworkCandidates.filmOrEpisodeCandidates.at(ArtworkSlotKind::poster);
+    ASSERT_FALSE(stored.empty());
+
+    const auto before = world.server->requests().size();
+    auto* dialog = ArtworkPickerDialog::open(nullptr, *world.model, item.id, "poster");
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    ASSERT_TRUE(waitUntil([&] { return !dialog->controller().isLoading(); }));
+    EXPECT_EQ(dialog->controller().activeCandidates(), stored);
+    const auto requests = world.server->requests();
+    for (auto index = before; index < requests.size(); ++index) {
+        EXPECT_TRUE(requests[index].path.starts_with("/t/p/w342/")) << requests[index].path;
+    }
+    dialog->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(settled(*world.model));
 }
 
 TEST_F(PickerDialog, SquareTabListsTheFilmsBackdropsAsBackdrops) {

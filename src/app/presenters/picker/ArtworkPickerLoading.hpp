@@ -66,9 +66,10 @@ struct CandidateSource {
                                                                      std::stop_token stop);
 
 // The most episodes whose stills a season gathering asks for, and how many of
-// those requests it keeps going at once.
+// those requests it keeps going at once: twice the client limiter's width, so
+// that one always waits at the limiter while the others are answered.
 inline constexpr std::size_t gatheredEpisodeLimit = 30;
-inline constexpr std::size_t gatheringThreads = 4;
+inline constexpr std::size_t gatheringThreads = 8;
 
 // The selection after a load stored its list: kept when the list holds it, else
 // the list's first candidate, none for an empty list.

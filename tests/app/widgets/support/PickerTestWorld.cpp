@@ -3,13 +3,18 @@
 #include "app/model/ModelTestSupport.hpp"
 
 #include "TMDB/TMDBClient.hpp"
+#include "support/TestData.hpp"
 
 #include <fmt/format.h>
 
 namespace tessary::testing {
 
-PickerTestWorld::PickerTestWorld() {
+PickerTestWorld::PickerTestWorld(bool recordedAnswers) {
+    if (recordedAnswers) {
+        std::filesystem::copy(TestData::path("tmdb"), folder / "answers");
+    }
     server = std::make_unique<FakeServer>(FakeServerOptions{
+        .fixtures = recordedAnswers ? folder / "answers" : std::filesystem::path(),
         .responder = [this](const LoggedRequest& request) -> std::optional<ScriptedAnswer> {
             const std::lock_guard lock(mutex_);
             const auto found = answers_.find(request.path);

@@ -19,7 +19,8 @@ namespace tessary::testing {
 // exact sizes, and delays on cue; unknown paths answer 404.
 class PickerTestWorld {
 public:
-    PickerTestWorld();
+    // recordedAnswers: the server also serves the committed TMDB answers (tests/data/tmdb).
+    explicit PickerTestWorld(bool recordedAnswers = false);
     ~PickerTestWorld();
 
     // The answer of "/3/<path>", to every request for it.
