@@ -9,6 +9,7 @@
 #include "support/TestPictures.hpp"
 
 #include <QLabel>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
@@ -321,6 +322,21 @@ TEST_F(PickerDialog, EmptyTabAndAnUnknownInitialTab) {
     EXPECT_EQ(picker.controller().selectedCandidateID(), std::nullopt);
     EXPECT_FALSE(dialog->findChild<QWidget*>("useSelectedImage")->isEnabled());
     EXPECT_EQ(dialog->findChild<QAbstractButton*>("tab-poster")->text(), "Poster");
+
+    // The drop zone takes file addresses only.
+    auto* zone = dialog->findChild<QWidget*>("dropZone");
+    QMimeData text;
+    text.setText("poster.jpg");
+    QDragEnterEvent textDrag(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(zone, &textDrag);
+    EXPECT_FALSE(textDrag.isAccepted());
+    QMimeData file;
+    file.setUrls({QUrl::fromLocalFile("/tmp/poster.jpg")});
+    QDragEnterEvent fileDrag(QPoint(5, 5), Qt::CopyAction, &file, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(zone, &fileDrag);
+    EXPECT_TRUE(fileDrag.isAccepted());
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(zone, &leave);
 
     // Return does nothing; Escape cancels.
     QTest::keyClick(dialog, Qt::Key_Return);
