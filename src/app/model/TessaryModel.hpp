@@ -510,6 +510,14 @@ public:
     // preview plans, else the preference.
     [[nodiscard]] bool filmSidecarsAreVideoNamed(const QueuedFileItem& file) const;
 
+    // Artwork picker: runs a window's blocking work on the model's workers, so that
+    // a closed window never waits for its requests, and the model joins them before
+    // its services go. apply runs on the main thread; it must drop the result when
+    // its window has gone.
+    template <class Work, class Apply> void runWindowWork(Work work, Apply apply) {
+        work_->run(std::move(work), std::move(apply));
+    }
+
 signals:
     void settingsChanged();
     void itemsChanged();

@@ -1,0 +1,168 @@
+#include "widgets/picker/ArtworkPickerController.hpp"
+
+#include "widgets/thumbnails/Thumbnails.hpp"
+
+#include "model/TessaryModel.hpp"
+
+#include "TMDB/TMDBClient.hpp"
+#include "TMDB/TMDBMetadataMapper.hpp"
+
+#include <QPointer>
+
+namespace tessary {
+
+namespace Sheet = ArtworkPickerSheet;
+
+namespace {
+
+// The thumbnails are TMDB's 342-pixel rendition; decoding never enlarges them.
+constexpr int thumbnailDecodeLimit = 600;
+
+} // namespace
+
+ArtworkPickerController::ArtworkPickerController(TessaryModel& model, QueuedFileItem item,
+                                                 std::optional<std::string> initialTabID,
+                                                 std::optional<PreloadedState> preloaded, QObject* parent)
+    : QObject(parent), model_(model), item_(std::move(item)), tabs_(Sheet::tabsFor(item_)) {
+    if (preloaded) {
+        preloaded_ = true;
+        activeTabID_ = std::move(preloaded->activeTabID);
+        candidatesByTab_ = std::move(preloaded->candidatesByTab);
+        selected_ = std::move(preloaded->selectedCandidateID);
+        thumbnails_ = std::move(preloaded->thumbnails);
+    } else {
+        activeTabID_ = initialTabID ? std::move(*initialTabID) : tabs_.front().id;
+    }
+}
+
+ArtworkPickerController::~ArtworkPickerController() { stop_.request_stop(); }
+
+void ArtworkPickerController::stop() { stop_.request_stop(); }
+
+const Sheet::SlotTab& ArtworkPickerController::activeTab() const { return Sheet::tabOrFirst(tabs_, activeTabID_); }
+
+const std::vector<ArtworkCandidate>& ArtworkPickerController::candidates(const std::string& tabID) const {
+    static const std::vector<ArtworkCandidate> none;
+    const auto found = candidatesByTab_.find(tabID);
+    return found == candidatesByTab_.end() ? none : found->second;
+}
+
+const std::vector<ArtworkCandidate>& ArtworkPickerController::activeCandidates() const {
+    return candidates(activeTab().id);
+}
+
+const QImage* ArtworkPickerController::thumbnail(const std::string& candidateID) const {
+    const auto found = thumbnails_.find(candidateID);
+    return found == thumbnails_.end() ? nullptr : &found->second;
+}
+
+bool ArtworkPickerController::isLoading() const { return pendingLoads_.contains(activeTab().id); }
+
+void ArtworkPickerController::start() {
+    if (!preloaded_) {
+        loadCandidates(activeTab());
+    }
+}
+
+void ArtworkPickerController::chooseTab(const std::string& tabID) {
+    activeTabID_ = tabID;
+    const auto& list = candidates(tabID);
+    selected_ = list.empty() ? std::nullopt : std::optional(list.front().id);
+    emit changed();
+    if (!preloaded_) {
+        loadCandidates(Sheet::tabOrFirst(tabs_, tabID));
+    }
+}
+
+void ArtworkPickerController::select(const std::string& candidateID) {
+    if (selected_ != candidateID) {
+        selected_ = candidateID;
+        emit changed();
+    }
+}
+
+void ArtworkPickerController::loadCandidates(const Sheet::SlotTab& tab) {
+    const auto generation = nextGeneration_++;
+    pendingLoads_[tab.id] = generation;
+    errorMessage_.reset();
+    emit changed();
+
+    Sheet::CandidateSource source{.metadata = item_.metadata,
+                                  .stored = item_.artworkCandidates,
+                                  .language = model_.settings().metadataLanguage()};
+    auto& client = model_.tmdbClient();
+    model_.runWindowWork(
+        [&client, tab, source = std::move(source), stop = stop_.get_token()](std::stop_token modelStop) {
+            // Either the picker closing or the model going ends the requests.
+            std::stop_source both;
+            const std::stop_callback onPicker(stop, [&] { both.request_stop(); });
+            const std::stop_callback onModel(modelStop, [&] { both.request_stop(); });
+            return Sheet::loadCandidates(client, tab, source, both.get_token());
+        },
+        [picker = QPointer(this), tabID = tab.id, generation](Sheet::LoadedCandidates loaded) {
+            if (picker) {
+                picker->finishLoad(tabID, generation, std::move(loaded));
+            }
+        });
+}
+
+void ArtworkPickerController::finishLoad(const std::string& tabID, std::uint64_t generation,
+                                         Sheet::LoadedCandidates loaded) {
+    candidatesByTab_[tabID] = std::move(loaded.candidates);
+    const auto pending = pendingLoads_.find(tabID);
+    const bool newest = pending != pendingLoads_.end() && pending->second == generation;
+    if (newest) {
+        pendingLoads_.erase(pending);
+        if (activeTab().id == tabID) {
+            selected_ = Sheet::selectionAfterLoad(selected_, candidatesByTab_[tabID]);
+            if (loaded.errorMessage) {
+                errorMessage_ = std::move(loaded.errorMessage);
+            }
+        }
+    }
+    emit changed();
+}
+
+void ArtworkPickerController::loadThumbnail(const ArtworkCandidate& candidate) {
+    if (thumbnails_.contains(candidate.id) || thumbnailsInFlight_.contains(candidate.id)) {
+        return;
+    }
+    auto path = TMDBMetadataMapper::tmdbFilePath(candidate.imageURL);
+    if (!path) {
+        return;
+    }
+    thumbnailsInFlight_.insert(candidate.id);
+    auto& client = model_.tmdbClient();
+    model_.runWindowWork(
+        [&client, path = std::move(*path), stop = stop_.get_token()](std::stop_token modelStop) -> std::optional<QImage> {
+            std::stop_source both;
+            const std::stop_callback onPicker(stop, [&] { both.request_stop(); });
+            const std::stop_callback onModel(modelStop, [&] { both.request_stop(); });
+            try {
+                const auto bytes = client.fetchImage(path, "w342", both.get_token());
+                return Thumbnails::decode(bytes, thumbnailDecodeLimit);
+            } catch (const std::exception&) {
+                return std::nullopt; // the placeholder stays
+            }
+        },
+        [picker = QPointer(this), id = candidate.id](std::optional<QImage> image) {
+            if (!picker) {
+                return;
+            }
+            picker->thumbnailsInFlight_.erase(id);
+            if (image) {
+                picker->thumbnails_[id] = std::move(*image);
+                emit picker->thumbnailLoaded(QString::fromStdString(id));
+            }
+        });
+}
+
+void ArtworkPickerController::applySelectedCandidate() {
+    // Filled in with the download, shape check and apply of the chosen picture.
+}
+
+void ArtworkPickerController::useLocalImage(const std::filesystem::path&) {
+    // Filled in with the apply of a local picture.
+}
+
+} // namespace tessary

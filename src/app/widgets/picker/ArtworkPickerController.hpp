@@ -1,0 +1,114 @@
+#pragma once
+
+#include "presenters/picker/ArtworkPickerLoading.hpp"
+#include "presenters/picker/ArtworkPickerTabs.hpp"
+
+#include "model/QueuedFileItem.hpp"
+
+#include <QImage>
+#include <QObject>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+namespace tessary {
+
+class TessaryModel;
+
+// The state and operations of one artwork picker: the active tab, the candidates
+// loaded per tab, the selection and the thumbnails. Lives on the main thread;
+// requests run on the model's workers under this picker's stop, which the
+// destructor requests, and their results are dropped once the picker is gone.
+class ArtworkPickerController final : public QObject {
+    Q_OBJECT
+
+public:
+    // A complete starting state: a picker given one starts from it and loads
+    // nothing by itself.
+    struct PreloadedState {
+        std::string activeTabID;
+        std::map<std::string, std::vector<ArtworkCandidate>> candidatesByTab;
+        std::optional<std::string> selectedCandidateID;
+        std::map<std::string, QImage> thumbnails;
+    };
+
+    ArtworkPickerController(TessaryModel& model, QueuedFileItem item, std::optional<std::string> initialTabID,
+                            std::optional<PreloadedState> preloaded, QObject* parent = nullptr);
+    ~ArtworkPickerController() override;
+    ArtworkPickerController(const ArtworkPickerController&) = delete;
+    ArtworkPickerController& operator=(const ArtworkPickerController&) = delete;
+
+    [[nodiscard]] TessaryModel& model() const noexcept { return model_; }
+    [[nodiscard]] const QueuedFileItem& item() const noexcept { return item_; }
+    [[nodiscard]] const std::vector<ArtworkPickerSheet::SlotTab>& tabs() const noexcept { return tabs_; }
+    [[nodiscard]] bool isPreloaded() const noexcept { return preloaded_; }
+    // May name no tab (an initial id the list does not offer); activeTab is then the first.
+    [[nodiscard]] const std::string& activeTabID() const noexcept { return activeTabID_; }
+    [[nodiscard]] const ArtworkPickerSheet::SlotTab& activeTab() const;
+    [[nodiscard]] const std::vector<ArtworkCandidate>& candidates(const std::string& tabID) const;
+    [[nodiscard]] const std::vector<ArtworkCandidate>& activeCandidates() const;
+    // Whether the tab has a list at all (an empty one included).
+    [[nodiscard]] bool hasList(const std::string& tabID) const { return candidatesByTab_.contains(tabID); }
+    [[nodiscard]] const std::optional<std::string>& selectedCandidateID() const noexcept { return selected_; }
+    [[nodiscard]] const QImage* thumbnail(const std::string& candidateID) const;
+    [[nodiscard]] std::size_t thumbnailCount() const noexcept { return thumbnails_.size(); }
+    // True while the newest load of the active tab runs; loads of other tabs never show.
+    [[nodiscard]] bool isLoading() const;
+    [[nodiscard]] bool isApplying() const noexcept { return applying_; }
+    [[nodiscard]] const std::optional<std::string>& errorMessage() const noexcept { return errorMessage_; }
+
+    // When the picker comes on screen: loads the active tab, unless preloaded.
+    void start();
+    // A tab button: makes the tab active, selects its first listed candidate and
+    // loads it again (unless preloaded).
+    void chooseTab(const std::string& tabID);
+    // A click on a card.
+    void select(const std::string& candidateID);
+    // Loads the tab's list. Every load stores its list under its own tab; only the
+    // newest load of the tab that is active when it ends settles the selection,
+    // the spinner and the message, so a late load of another tab changes nothing
+    // the user sees.
+    void loadCandidates(const ArtworkPickerSheet::SlotTab& tab);
+    // A card's picture at the small size, once per picker; silent on any failure.
+    void loadThumbnail(const ArtworkCandidate& candidate);
+    // "Use Selected Image" and a double click. Applying a picture comes with the
+    // crop and apply work; until then this only keeps the picker's contract.
+    void applySelectedCandidate();
+    // A local picture chosen or dropped; the same.
+    void useLocalImage(const std::filesystem::path& file);
+
+    // Stops every request of the picker (the dialog closes).
+    void stop();
+
+signals:
+    // Anything the header, tab bar or middle region shows changed.
+    void changed();
+    void thumbnailLoaded(const QString& candidateID);
+
+private:
+    void finishLoad(const std::string& tabID, std::uint64_t generation, ArtworkPickerSheet::LoadedCandidates loaded);
+
+    TessaryModel& model_;
+    QueuedFileItem item_;
+    std::vector<ArtworkPickerSheet::SlotTab> tabs_;
+    bool preloaded_ = false;
+    std::string activeTabID_;
+    std::map<std::string, std::vector<ArtworkCandidate>> candidatesByTab_;
+    std::optional<std::string> selected_;
+    std::map<std::string, QImage> thumbnails_;
+    std::set<std::string> thumbnailsInFlight_;
+    // The newest load started per tab and not yet ended.
+    std::map<std::string, std::uint64_t> pendingLoads_;
+    std::uint64_t nextGeneration_ = 1;
+    bool applying_ = false;
+    std::optional<std::string> errorMessage_;
+    std::stop_source stop_;
+};
+
+} // namespace tessary
