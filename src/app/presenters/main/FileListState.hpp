@@ -2,6 +2,8 @@
 
 #include "presenters/main/ColourRef.hpp"
 
+#include "presenters/design/Formatting.hpp"
+
 #include "model/QueuedFileItem.hpp"
 
 #include "Model/TagWriteOptions.hpp"
@@ -79,7 +81,8 @@ struct QueueHeaderState {
     bool operator==(const QueueHeaderState&) const = default;
 };
 
-[[nodiscard]] QueueHeaderState queueHeaderState(std::int64_t itemCount, bool isWritingBatch);
+[[nodiscard]] QueueHeaderState queueHeaderState(std::int64_t itemCount, bool isWritingBatch,
+                                               const design::GroupedFormatter& counts = design::groupedFormatter());
 
 // The batch card, shown while a batch writes.
 struct BatchCardState {

@@ -3,7 +3,8 @@
 #include "widgets/main/BannerStrip.hpp"
 #include "widgets/main/EmptyStateView.hpp"
 #include "widgets/main/FileListColumn.hpp"
-#include "widgets/main/StandInDesign.hpp"
+#include "widgets/main/MainLook.hpp"
+#include "widgets/design/Symbols.hpp"
 #include "widgets/platform/DesktopServices.hpp"
 #include "widgets/platform/DialogsFilePicker.hpp"
 
@@ -33,7 +34,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.fillRect(rect(), standin::colour("window"));
+        painter.fillRect(rect(), look::colour(design::Token::window));
     }
 };
 
@@ -45,7 +46,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.fillRect(rect(), standin::colour("rowLine"));
+        painter.fillRect(rect(), look::colour(design::Token::rowLine));
     }
 };
 
@@ -57,7 +58,9 @@ std::vector<std::filesystem::path> droppedPaths(const QMimeData* data) {
     return localPathsFromURIList(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
-void applyButton(QAction* action, const ToolbarButtonState& state) {
+void applyButton(QAction* action, const ToolbarButtonState& state, const QWidget* toolbar) {
+    // Tinted for the appearance in force; the cache makes an unchanged one cheap.
+    action->setIcon(design::symbol(QString::fromStdString(state.symbol), design::Token::text, 16, toolbar));
     const QString title = QString::fromStdString(state.title);
     if (action->text() != title) action->setText(title);
     const QString tooltip = QString::fromStdString(state.tooltip);
@@ -204,13 +207,13 @@ void MainWindow::applyToolbar() {
                       .isWritingBatch = model_.isWritingBatch(),
                       .isStoppingBatch = model_.isStoppingBatch(),
                       .hasPlexServers = !model_.settings().plexServers().empty()});
-    applyButton(settingsAction_, state.settings);
-    applyButton(addFilesAction_, state.addFiles);
-    applyButton(sendToPlexToolbarAction_, state.sendToPlex);
-    applyButton(lookUpAction_, state.lookUp);
+    applyButton(settingsAction_, state.settings, toolbar_);
+    applyButton(addFilesAction_, state.addFiles, toolbar_);
+    applyButton(sendToPlexToolbarAction_, state.sendToPlex, toolbar_);
+    applyButton(lookUpAction_, state.lookUp, toolbar_);
     spacerAction_->setVisible(state.spacerShown);
-    applyButton(saveAction_, state.save);
-    applyButton(stopAction_, state.stop);
+    applyButton(saveAction_, state.save, toolbar_);
+    applyButton(stopAction_, state.stop, toolbar_);
 }
 
 void MainWindow::applyContent() {
@@ -345,6 +348,9 @@ void MainWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) {
         // Colours set on labels follow the appearance: apply everything again.
         banners_->apply(bannerStates(model_.lookupProblem(), model_.recoveredNotices(), model_.dropNotice()));
+        applyToolbar();
+        emptyState_->applyHighlight(dropHighlighted_);
+        look::refreshTextColours(this);
         update();
     }
 }
