@@ -40,7 +40,8 @@ class EmptyStateView::DropZone final : public QWidget {
 public:
     explicit DropZone(QWidget* parent) : QWidget(parent) {
         setObjectName(QStringLiteral("dropZone"));
-        setMaximumWidth(640);
+        // At most 640 wide: the narrowest window still offers that much.
+        setFixedWidth(640);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(36, 44, 36, 44);
         layout->setSpacing(10);
@@ -211,8 +212,7 @@ EmptyStateView::EmptyStateView(QWidget* parent) : QWidget(parent) {
 
     savedSection_ = new QWidget(this);
     savedSection_->setObjectName(QStringLiteral("recentlySaved"));
-    savedSection_->setMaximumWidth(640);
-    savedSection_->setMinimumWidth(480);
+    savedSection_->setFixedWidth(640);
     auto* saved = new QVBoxLayout(savedSection_);
     saved->setContentsMargins(0, 0, 0, 0);
     saved->setSpacing(6);

@@ -133,7 +133,9 @@ QStringList FileListDelegate::nameLines(const QString& name, const QFont& font, 
 QSize FileListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const auto* model = static_cast<const FileListModel*>(index.model());
     const FileListModel::Row& row = model->row(index.row());
-    const int width = option.rect.width() > 0 ? option.rect.width() : 291;
+    // The rows are as wide as the viewport; the option's rectangle is not laid out yet here.
+    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+    const int width = view != nullptr && view->viewport()->width() > 0 ? view->viewport()->width() : 291;
     if (const auto* file = std::get_if<FileRowState>(&row)) {
         const FileRowGeometry g = fileRowGeometry(*file, QRect(0, 0, width, 100));
         const QFont font = nameFont(file->selected);
