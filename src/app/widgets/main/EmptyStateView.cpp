@@ -60,7 +60,8 @@ public:
             look::font(13), {design::Token::text3}, this);
         body->setAlignment(Qt::AlignCenter);
         body->setWordWrap(true);
-        body->setMaximumWidth(540);
+        body->setFixedWidth(540);
+        body->setMinimumHeight(body->heightForWidth(540));
         layout->addWidget(body, 0, Qt::AlignHCenter);
         auto* buttons = new QHBoxLayout;
         buttons->setSpacing(10);
