@@ -181,13 +181,13 @@ TEST(FileListRows, WritingFileShowsItsBarAndCannotBeRemoved) {
     item.url = "/films/Alien (1979).mkv";
     item.status = QueuedFileStatus::writing;
     item.writeProgress = 0.4;
-    const FileRowState writing = fileRowState(item, false, {});
+    const FileRowState writing = fileRowState(item, false, {}, "film");
     EXPECT_EQ(writing.name, "Alien (1979).mkv");
     EXPECT_EQ(writing.progress, 0.4);
     EXPECT_FALSE(writing.removable);
 
     item.status = QueuedFileStatus::ready;
-    const FileRowState ready = fileRowState(item, true, {});
+    const FileRowState ready = fileRowState(item, true, {}, "film");
     EXPECT_EQ(ready.progress, std::nullopt);
     EXPECT_TRUE(ready.removable);
     EXPECT_EQ(ready.removeAccessibleName, "Remove Alien (1979).mkv from list");
@@ -196,7 +196,7 @@ TEST(FileListRows, WritingFileShowsItsBarAndCannotBeRemoved) {
 TEST(FileListRows, NameWithInvalidUTF8StillShows) {
     QueuedFileItem item;
     item.url = std::filesystem::path("/films/Caf\xE9.mkv");
-    const FileRowState row = fileRowState(item, false, {});
+    const FileRowState row = fileRowState(item, false, {}, "film");
     EXPECT_EQ(row.name, "Caf\uFFFD.mkv");
 }
 

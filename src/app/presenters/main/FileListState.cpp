@@ -54,7 +54,8 @@ ColourRef summaryColour(QueuedFileStatus status, const MatchStatus& match) {
     return {Token::text3};
 }
 
-FileRowState fileRowState(const QueuedFileItem& item, bool selected, const TagWriteOptions& options) {
+FileRowState fileRowState(const QueuedFileItem& item, bool selected, const TagWriteOptions& options,
+                          std::string sectionID) {
     // Names whose bytes are not UTF-8 still show, with the odd bytes replaced.
     std::string name = Text::nfc(item.url.filename().string());
     const bool writing = item.status == QueuedFileStatus::writing;
@@ -67,7 +68,18 @@ FileRowState fileRowState(const QueuedFileItem& item, bool selected, const TagWr
             .summaryColour = summaryColour(item.status, item.matchStatus),
             .progress = writing ? std::optional(item.writeProgress) : std::nullopt,
             .removable = !writing,
-            .removeAccessibleName = "Remove " + name + " from list"};
+            .removeAccessibleName = "Remove " + name + " from list",
+            .sectionID = std::move(sectionID),
+            .kindRank = item.kindRank()};
+}
+
+const QueuedFileItem* shownFile(const std::vector<QueuedFileItem>& items, const std::optional<UUID>& selectedID) {
+    if (selectedID) {
+        if (const auto found = std::ranges::find(items, *selectedID, &QueuedFileItem::id); found != items.end()) {
+            return &*found;
+        }
+    }
+    return items.empty() ? nullptr : &items.front();
 }
 
 std::vector<FileSectionState> fileSections(const std::vector<FileGroup>& groups, const std::optional<UUID>& selectedID,
@@ -78,7 +90,7 @@ std::vector<FileSectionState> fileSections(const std::vector<FileGroup>& groups,
         FileSectionState& section = sections.emplace_back(FileSectionState{.id = group.id, .title = group.title});
         section.rows.reserve(group.items.size());
         for (const QueuedFileItem* item : group.items) {
-            section.rows.push_back(fileRowState(*item, selectedID == item->id, options));
+            section.rows.push_back(fileRowState(*item, selectedID == item->id, options, group.id));
         }
     }
     return sections;

@@ -54,11 +54,20 @@ struct FileRowState {
     // No remove button while the file is being written.
     bool removable = true;
     std::string removeAccessibleName;
+    // Where the row stands: its section's key and its rank inside the section.
+    std::string sectionID;
+    int kindRank = 0;
 
     bool operator==(const FileRowState&) const = default;
 };
 
-[[nodiscard]] FileRowState fileRowState(const QueuedFileItem& item, bool selected, const TagWriteOptions& options);
+[[nodiscard]] FileRowState fileRowState(const QueuedFileItem& item, bool selected, const TagWriteOptions& options,
+                                        std::string sectionID);
+
+// The file the inspector shows: the selected one, else the first queued; none
+// for an empty queue. Copies nothing.
+[[nodiscard]] const QueuedFileItem* shownFile(const std::vector<QueuedFileItem>& items,
+                                              const std::optional<UUID>& selectedID);
 
 // One section of the list: a film or a TV season.
 struct FileSectionState {

@@ -206,7 +206,7 @@ void FileListColumn::applyItems(bool dropHighlighted) {
     setTextIfChanged(count_, QString::fromStdString(header.countText));
     clear_->setVisible(header.clearShown);
 
-    const auto selected = model_.selectedItem();
+    const QueuedFileItem* selected = shownFile(model_.items(), model_.selectedID());
     const auto sections = fileSections(model_.groupedItems(), selected ? std::optional(selected->id) : std::nullopt,
                                        model_.settings().writeOptions());
     list_->listModel()->apply(sections, dropHighlighted, finishedRows(model_.finished(), std::nullopt),
@@ -215,6 +215,15 @@ void FileListColumn::applyItems(bool dropHighlighted) {
         const int row = list_->listModel()->rowOf(selected->id);
         if (row >= 0 && list_->currentIndex().row() != row) list_->setCurrentIndex(list_->listModel()->index(row));
     }
+}
+
+bool FileListColumn::applyItem(const UUID& id) {
+    const auto& items = model_.items();
+    const auto found = std::ranges::find(items, id, &QueuedFileItem::id);
+    if (found == items.end()) return false;
+    const QueuedFileItem* shown = shownFile(items, model_.selectedID());
+    return list_->listModel()->replaceFileRow(fileRowState(*found, shown == &*found, model_.settings().writeOptions(),
+                                                           found->groupKey()));
 }
 
 void FileListColumn::applyBatch() {

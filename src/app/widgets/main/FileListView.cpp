@@ -19,14 +19,41 @@ constexpr int blockGap = 10;
 constexpr int removeSize = 18;
 constexpr int revealSize = 22;
 
-QFont nameFont(bool selected) { return look::font(12, selected ? QFont::DemiBold : QFont::Normal); }
-QFont summaryFont() { return look::font(11); }
-QFont badgeFont() { return look::font(9.5, QFont::DemiBold); }
-QFont titleFont() { return look::font(10.5, QFont::DemiBold); }
-QFont capsFont() { return look::font(11, QFont::DemiBold); }
-QFont linkFont() { return look::font(11, QFont::Medium); }
+// Made once: every row of a long list asks for them.
+const QFont& nameFont(bool selected) {
+    static const QFont regular = look::font(12);
+    static const QFont semibold = look::font(12, QFont::DemiBold);
+    return selected ? semibold : regular;
+}
+const QFont& summaryFont() {
+    static const QFont font = look::font(11);
+    return font;
+}
+const QFont& badgeFont() {
+    static const QFont font = look::font(9.5, QFont::DemiBold);
+    return font;
+}
+const QFont& titleFont() {
+    static const QFont font = look::font(10.5, QFont::DemiBold);
+    return font;
+}
+const QFont& capsFont() {
+    static const QFont font = look::font(11, QFont::DemiBold);
+    return font;
+}
+const QFont& linkFont() {
+    static const QFont font = look::font(11, QFont::Medium);
+    return font;
+}
 
-int lineHeight(const QFont& font) { return QFontMetrics(font).height(); }
+int lineHeight(const QFont& font) {
+    static QHash<std::pair<int, int>, int> heights;
+    const std::pair key(qRound(font.pointSizeF() * 100), static_cast<int>(font.weight()));
+    if (const auto found = heights.constFind(key); found != heights.cend()) return *found;
+    const int height = QFontMetrics(font).height();
+    heights.insert(key, height);
+    return height;
+}
 
 // Where the parts of one file row lie inside its item rectangle.
 struct FileRowGeometry {
@@ -37,6 +64,16 @@ struct FileRowGeometry {
     int textLeft = 0;
     int nameWidth = 0;
 };
+
+// The badge's width by its text: a handful of texts, measured once each.
+int badgeWidth(const std::string& text) {
+    static QHash<QString, int> widths;
+    const QString key = QString::fromStdString(text);
+    if (const auto found = widths.constFind(key); found != widths.cend()) return *found;
+    const int width = QFontMetrics(badgeFont()).horizontalAdvance(key) + 10;
+    widths.insert(key, width);
+    return width;
+}
 
 FileRowGeometry fileRowGeometry(const FileRowState& row, const QRect& item) {
     FileRowGeometry g;
@@ -49,10 +86,9 @@ FileRowGeometry fileRowGeometry(const FileRowState& row, const QRect& item) {
         g.remove = QRect(right - removeSize, inner.top(), removeSize, removeSize);
         right = g.remove.left() - 8;
     }
-    const QFontMetrics badge(badgeFont());
-    const int badgeWidth = badge.horizontalAdvance(QString::fromStdString(row.status.pillText)) + 10;
-    const int badgeHeight = badge.height() + 3;
-    g.badge = QRect(right - badgeWidth, inner.top() + 1, badgeWidth, badgeHeight);
+    static const int badgeHeight = QFontMetrics(badgeFont()).height() + 3;
+    const int width = badgeWidth(row.status.pillText);
+    g.badge = QRect(right - width, inner.top() + 1, width, badgeHeight);
     g.nameWidth = std::max(20, g.badge.left() - 2 - 5 - g.textLeft);
     return g;
 }
@@ -103,8 +139,17 @@ QStringList FileListDelegate::nameLines(const QString& name, const QFont& font, 
         layout.endLayout();
         return count;
     };
+    // A quick sum of cached character advances settles the common short name
+    // without shaping it; only names near or over the width are measured exactly.
+    QHash<QChar, qreal>& advances = advances_[font.weight()];
+    qreal estimate = 0;
+    for (const QChar c : name) {
+        auto found = advances.constFind(c);
+        if (found == advances.cend()) found = advances.insert(c, QFontMetricsF(font).horizontalAdvance(c));
+        estimate += *found;
+    }
     QStringList lines;
-    if (metrics.horizontalAdvance(name) <= width) {
+    if (estimate <= width - 6 || metrics.horizontalAdvance(name) <= width) {
         lines = {name};
     } else if (layOut(name, nullptr) <= 2) {
         layOut(name, &lines);
@@ -138,7 +183,7 @@ QSize FileListDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
     const int width = view != nullptr && view->viewport()->width() > 0 ? view->viewport()->width() : 291;
     if (const auto* file = std::get_if<FileRowState>(&row)) {
         const FileRowGeometry g = fileRowGeometry(*file, QRect(0, 0, width, 100));
-        const QFont font = nameFont(file->selected);
+        const QFont& font = nameFont(file->selected);
         const int nameHeight =
             static_cast<int>(nameLines(QString::fromStdString(file->name), font, g.nameWidth).size()) *
             lineHeight(font);
@@ -195,7 +240,7 @@ void FileListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         painter->setBrush(look::colour(file->status.dot));
         painter->drawEllipse(g.dot);
         // Name, one or two lines.
-        const QFont font = nameFont(file->selected);
+        const QFont& font = nameFont(file->selected);
         painter->setFont(font);
         painter->setPen(look::colour(file->selected ? design::Token::text : design::Token::navText));
         int y = g.card.top() + 8;
@@ -214,7 +259,7 @@ void FileListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         painter->drawText(g.badge, Qt::AlignCenter, QString::fromStdString(file->status.pillText));
         // Summary, one line.
         y += 3;
-        const QFont summary = summaryFont();
+        const QFont& summary = summaryFont();
         painter->setFont(summary);
         painter->setPen(look::colour(file->summaryColour));
         const int summaryRight = g.remove.isNull() ? g.card.right() - 9 : g.remove.left() - 8;

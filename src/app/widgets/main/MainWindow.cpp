@@ -9,6 +9,7 @@
 #include "widgets/platform/DialogsFilePicker.hpp"
 
 #include "presenters/main/DroppedPaths.hpp"
+#include "presenters/main/FileListState.hpp"
 #include "presenters/main/MainWindowState.hpp"
 
 #include "model/TessaryModel.hpp"
@@ -22,6 +23,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace tessary {
 namespace {
@@ -120,8 +123,11 @@ MainWindow::MainWindow(TessaryModel& model, Dialogs& dialogs, DesktopServices& d
 
     buildToolbar();
 
+    connect(&model_, &TessaryModel::itemChanged, this, [this](const UUID& id) { changedFile_ = id; });
     connect(&model_, &TessaryModel::itemsChanged, this, [this] {
-        applyContent();
+        // One file changed in place (a save's progress, a read, an edit): its row alone.
+        const auto one = std::exchange(changedFile_, std::nullopt);
+        if (!(one && content_->currentWidget() == working_ && fileList_->applyItem(*one))) applyContent();
         applyToolbar();
     });
     connect(&model_, &TessaryModel::selectionChanged, this, [this] {
@@ -201,7 +207,7 @@ void MainWindow::buildToolbar() {
 void MainWindow::applyToolbar() {
     const ToolbarState state =
         toolbarState({.hasItems = !model_.items().empty(),
-                      .readyCount = static_cast<std::int64_t>(model_.readyItems().size()),
+                      .readyCount = std::ranges::count(model_.items(), QueuedFileStatus::ready, &QueuedFileItem::status),
                       .canLookUp = model_.canLookUp(),
                       .isLookingUp = model_.isLookingUp(),
                       .isWritingBatch = model_.isWritingBatch(),
@@ -230,7 +236,7 @@ void MainWindow::applyContent() {
 }
 
 void MainWindow::applyInspector() {
-    const auto shown = model_.items().empty() ? std::nullopt : model_.selectedItem();
+    const QueuedFileItem* shown = shownFile(model_.items(), model_.selectedID());
     const std::optional<UUID> file = shown ? std::optional(shown->id) : std::nullopt;
     if (file == inspectorFile_ && (inspector_ || !inspectorFactory_ || !file)) return;
     // Another file: a fresh inspector, with fresh state of its own.
