@@ -168,6 +168,7 @@ bool TessaryModel::modifyItem(const UUID& id, const std::function<void(QueuedFil
         return false;
     }
     change(*found);
+    emit itemChanged(id);
     emit itemsChanged();
     return true;
 }

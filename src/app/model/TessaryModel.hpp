@@ -530,6 +530,8 @@ signals:
     void previewsChanged();
     void keyStateChanged();
     void cacheSizeChanged();
+    // Main window: the one queued file modifyItem changed, just before itemsChanged.
+    void itemChanged(const tessary::UUID& id);
 
 private:
     void buildServices(TessaryModelSetup& setup);

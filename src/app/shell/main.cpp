@@ -1,5 +1,7 @@
 // The program's entry: one model, made before any window, and the main window.
 #include "widgets/inspector/InspectorPane.hpp"
+#include "widgets/design/AppearanceService.hpp"
+#include "widgets/design/Palette.hpp"
 #include "widgets/main/MainWindow.hpp"
 #include "widgets/platform/FreedesktopDesktop.hpp"
 #include "widgets/platform/QtDialogs.hpp"
@@ -33,6 +35,10 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Tessary"));
     QApplication::setDesktopFileName(QStringLiteral("tessary"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/tessary/tessary.svg")));
+    // The program's look, following the desktop's light, dark or high-contrast choice.
+    tessary::design::installDesign();
+    tessary::design::AppearanceService appearance;
+    appearance.start();
     // Closing the last window quits only once the file being saved is written.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -6,19 +6,13 @@
 #include <gtest/gtest.h>
 
 namespace tessary {
+
+using design::Token;
 namespace {
 
-// Sets the process's default locale for one test.
-class DefaultLocale {
-public:
-    explicit DefaultLocale(const char* name) { QLocale::setDefault(QLocale(QString::fromLatin1(name))); }
-    ~DefaultLocale() { QLocale::setDefault(QLocale::c()); }
-    DefaultLocale(const DefaultLocale&) = delete;
-    DefaultLocale& operator=(const DefaultLocale&) = delete;
-};
+design::GroupedFormatter formatter(const char* locale) { return design::GroupedFormatter(QLocale(QString::fromLatin1(locale))); }
 
 TEST(MainToolbar, EmptyQueueShowsOnlySettingsAddAndPlexWhenConfigured) {
-    DefaultLocale locale("en_GB");
     for (const bool plex : {false, true}) {
         const ToolbarState state = toolbarState({.hasPlexServers = plex});
         EXPECT_TRUE(state.settings.shown);
@@ -41,8 +35,8 @@ TEST(MainToolbar, SaveTitleCountsReadyFilesInTheLocale) {
     for (const Case& c : {Case{"en_GB", 0, "Save 0 Files", false}, Case{"en_GB", 1, "Save 1 File", true},
                           Case{"en_GB", 2, "Save 2 Files", true}, Case{"en_GB", 1234, "Save 1,234 Files", true},
                           Case{"de_DE", 1234, "Save 1.234 Files", true}}) {
-        DefaultLocale locale(c.locale);
-        const ToolbarState state = toolbarState({.hasItems = true, .readyCount = c.ready, .canLookUp = true});
+        const ToolbarState state =
+            toolbarState({.hasItems = true, .readyCount = c.ready, .canLookUp = true}, formatter(c.locale));
         EXPECT_EQ(state.save.title, c.title) << c.locale << " " << c.ready;
         EXPECT_EQ(state.save.enabled, c.enabled) << c.ready;
         EXPECT_TRUE(state.save.shown);
@@ -92,43 +86,43 @@ TEST(MainBanners, ShowInOrderWithTheirColoursAndButtons) {
     ASSERT_EQ(all.size(), 3U);
     EXPECT_EQ(all[0].kind, BannerState::Kind::lookupProblem);
     EXPECT_EQ(all[0].extraButton, "Open Sources Settings…");
-    EXPECT_EQ(all[0].background, ColourRef{"warnBg"});
+    EXPECT_EQ(all[0].background, ColourRef{Token::warnBg});
     EXPECT_EQ(all[0].dismissAccessibleName, "Dismiss notice");
     EXPECT_EQ(all[1].kind, BannerState::Kind::recovery);
     EXPECT_EQ(all[1].dismissAccessibleName, "Dismiss recovery notice");
     EXPECT_TRUE(all[1].alignTop);
     ASSERT_EQ(all[1].lines.size(), 2U);
-    EXPECT_EQ(all[1].lines[0].symbol, "checkmark.shield.fill");
-    EXPECT_EQ(all[1].lines[0].symbolColour, ColourRef{"ok"});
-    EXPECT_EQ(all[1].lines[1].symbol, "exclamationmark.triangle.fill");
+    EXPECT_EQ(all[1].lines[0].symbol, "verified_user-fill");
+    EXPECT_EQ(all[1].lines[0].symbolColour, ColourRef{Token::ok});
+    EXPECT_EQ(all[1].lines[1].symbol, "warning-fill");
     // One warning turns the whole banner to the warning colours.
-    EXPECT_EQ(all[1].background, ColourRef{"warnBg"});
-    EXPECT_EQ(all[1].line, ColourRef{"warnLine"});
+    EXPECT_EQ(all[1].background, ColourRef{Token::warnBg});
+    EXPECT_EQ(all[1].line, ColourRef{Token::warnLine});
     EXPECT_EQ(all[2].kind, BannerState::Kind::dropNotice);
-    EXPECT_EQ(all[2].background, ColourRef{"accentBg"});
+    EXPECT_EQ(all[2].background, ColourRef{Token::accentBg});
     EXPECT_EQ(all[2].lines.at(0).text, "Nothing added");
 
     const auto quiet = bannerStates(LookupBannerProblem{.message = "Offline"}, {restored}, std::nullopt);
     ASSERT_EQ(quiet.size(), 2U);
     EXPECT_EQ(quiet[0].extraButton, std::nullopt);
-    EXPECT_EQ(quiet[1].background, ColourRef{"okBg"});
-    EXPECT_EQ(quiet[1].line, ColourRef{"okLine"});
+    EXPECT_EQ(quiet[1].background, ColourRef{Token::okBg});
+    EXPECT_EQ(quiet[1].line, ColourRef{Token::okLine});
 
     EXPECT_TRUE(bannerStates(std::nullopt, {}, std::nullopt).empty());
 }
 
 TEST(MainDropTargets, HighlightTurnsDashedAccent) {
-    EXPECT_EQ(dropZoneLook(true).fill, ColourRef{"accentBg"});
+    EXPECT_EQ(dropZoneLook(true).fill, ColourRef{Token::accentBg});
     EXPECT_TRUE(dropZoneLook(true).dashed);
     EXPECT_EQ(dropZoneLook(true).strokeWidth, 2);
-    EXPECT_EQ(dropZoneLook(true).symbolColour, ColourRef{"accentText"});
-    EXPECT_EQ(dropZoneLook(false).fill, ColourRef{"subtle"});
+    EXPECT_EQ(dropZoneLook(true).symbolColour, ColourRef{Token::accentText});
+    EXPECT_EQ(dropZoneLook(false).fill, ColourRef{Token::subtle});
     EXPECT_FALSE(dropZoneLook(false).dashed);
-    EXPECT_EQ(dropZoneLook(false).symbolColour, ColourRef{"text4"});
-    EXPECT_EQ(dropRowLook(false).fill, ColourRef{});
+    EXPECT_EQ(dropZoneLook(false).symbolColour, ColourRef{Token::text4});
+    EXPECT_EQ(dropRowLook(false).fill, ColourRef{std::nullopt});
     EXPECT_TRUE(dropRowLook(false).dashed);
     EXPECT_EQ(dropRowLook(true).strokeWidth, 1.5);
-    EXPECT_EQ(dropRowLook(true).textColour, ColourRef{"accentText"});
+    EXPECT_EQ(dropRowLook(true).textColour, ColourRef{Token::accentText});
 }
 
 MatchStatus checkMatch() { return MatchStatus::checkMatch(CheckMatchSuggestion{.reason = "year differs"}); }
@@ -141,16 +135,16 @@ TEST(FileListPills, StatusDecidesFirstAndMatchOnlyForReadyFiles) {
         StatusVisuals visuals;
     };
     const std::vector<Case> cases{
-        {S::reading, MatchStatus::lookingUp(), {{"text4"}, "Reading…", {"text3"}, {"track"}}},
-        {S::ready, MatchStatus::matched(MatchInfo{}), {{"okDot"}, "Matched", {"ok"}, {"okBg"}}},
-        {S::ready, checkMatch(), {{"warnDot"}, "Check match", {"warnText"}, {"warnBg"}}},
-        {S::ready, MatchStatus::needsMatch({}), {{"bad"}, "Needs match", {"bad"}, {"delBg"}}},
-        {S::ready, MatchStatus::extra({}), {{"tag"}, "Extra", {"tag"}, {"tagBg"}}},
-        {S::ready, MatchStatus::notLookedUp(), {{"text4"}, "Not looked up", {"text3"}, {"track"}}},
-        {S::ready, MatchStatus::lookingUp(), {{"accentText"}, "Looking up…", {"blueChipFg"}, {"blueChipBg"}}},
-        {S::writing, checkMatch(), {{"accentText"}, "Saving…", {"blueChipFg"}, {"blueChipBg"}}},
-        {S::finished, MatchStatus::needsMatch({}), {{"ok"}, "Saved", {"ok"}, {"okBg"}}},
-        {S::failed, MatchStatus::matched(MatchInfo{}), {{"bad"}, "Stopped", {"bad"}, {"delBg"}}},
+        {S::reading, MatchStatus::lookingUp(), {{Token::text4}, "Reading…", {Token::text3}, {Token::track}}},
+        {S::ready, MatchStatus::matched(MatchInfo{}), {{Token::okDot}, "Matched", {Token::ok}, {Token::okBg}}},
+        {S::ready, checkMatch(), {{Token::warnDot}, "Check match", {Token::warnText}, {Token::warnBg}}},
+        {S::ready, MatchStatus::needsMatch({}), {{Token::bad}, "Needs match", {Token::bad}, {Token::delBg}}},
+        {S::ready, MatchStatus::extra({}), {{Token::tag}, "Extra", {Token::tag}, {Token::tagBg}}},
+        {S::ready, MatchStatus::notLookedUp(), {{Token::text4}, "Not looked up", {Token::text3}, {Token::track}}},
+        {S::ready, MatchStatus::lookingUp(), {{Token::accentText}, "Looking up…", {Token::blueChipFg}, {Token::blueChipBg}}},
+        {S::writing, checkMatch(), {{Token::accentText}, "Saving…", {Token::blueChipFg}, {Token::blueChipBg}}},
+        {S::finished, MatchStatus::needsMatch({}), {{Token::ok}, "Saved", {Token::ok}, {Token::okBg}}},
+        {S::failed, MatchStatus::matched(MatchInfo{}), {{Token::bad}, "Stopped", {Token::bad}, {Token::delBg}}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(statusVisuals(c.status, c.match), c.visuals) << c.visuals.pillText;
@@ -167,13 +161,13 @@ TEST(FileListRows, FillLineAndSummaryColourFirstMatchWins) {
         ColourRef summary;
     };
     const std::vector<Case> cases{
-        {true, S::failed, checkMatch(), {{"navOn"}, {"line"}}, {"bad"}},
-        {false, S::failed, checkMatch(), {{"delBg", 0.35}, {"badLine"}}, {"bad"}},
-        {false, S::finished, checkMatch(), {{"warnRow"}, {"warnLine"}}, {"ok"}},
-        {false, S::writing, checkMatch(), {{"warnRow"}, {"warnLine"}}, {"text3"}},
-        {false, S::ready, checkMatch(), {{"warnRow"}, {"warnLine"}}, {"warnText"}},
-        {false, S::ready, MatchStatus::needsMatch({}), {{"window", 0.55}, {"rowLine"}}, {"bad"}},
-        {false, S::reading, MatchStatus::notLookedUp(), {{"window", 0.55}, {"rowLine"}}, {"text3"}},
+        {true, S::failed, checkMatch(), {{Token::navOn}, {Token::line}}, {Token::bad}},
+        {false, S::failed, checkMatch(), {{Token::delBg, 0.35}, {Token::badLine}}, {Token::bad}},
+        {false, S::finished, checkMatch(), {{Token::warnRow}, {Token::warnLine}}, {Token::ok}},
+        {false, S::writing, checkMatch(), {{Token::warnRow}, {Token::warnLine}}, {Token::text3}},
+        {false, S::ready, checkMatch(), {{Token::warnRow}, {Token::warnLine}}, {Token::warnText}},
+        {false, S::ready, MatchStatus::needsMatch({}), {{Token::window, 0.55}, {Token::rowLine}}, {Token::bad}},
+        {false, S::reading, MatchStatus::notLookedUp(), {{Token::window, 0.55}, {Token::rowLine}}, {Token::text3}},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
@@ -187,13 +181,13 @@ TEST(FileListRows, WritingFileShowsItsBarAndCannotBeRemoved) {
     item.url = "/films/Alien (1979).mkv";
     item.status = QueuedFileStatus::writing;
     item.writeProgress = 0.4;
-    const FileRowState writing = fileRowState(item, false, {});
+    const FileRowState writing = fileRowState(item, false, {}, "film");
     EXPECT_EQ(writing.name, "Alien (1979).mkv");
     EXPECT_EQ(writing.progress, 0.4);
     EXPECT_FALSE(writing.removable);
 
     item.status = QueuedFileStatus::ready;
-    const FileRowState ready = fileRowState(item, true, {});
+    const FileRowState ready = fileRowState(item, true, {}, "film");
     EXPECT_EQ(ready.progress, std::nullopt);
     EXPECT_TRUE(ready.removable);
     EXPECT_EQ(ready.removeAccessibleName, "Remove Alien (1979).mkv from list");
@@ -202,14 +196,14 @@ TEST(FileListRows, WritingFileShowsItsBarAndCannotBeRemoved) {
 TEST(FileListRows, NameWithInvalidUTF8StillShows) {
     QueuedFileItem item;
     item.url = std::filesystem::path("/films/Caf\xE9.mkv");
-    const FileRowState row = fileRowState(item, false, {});
+    const FileRowState row = fileRowState(item, false, {}, "film");
     EXPECT_EQ(row.name, "Caf\uFFFD.mkv");
 }
 
 TEST(FileListHeaders, CountsGroupedAndClearHiddenDuringABatch) {
-    DefaultLocale locale("en_GB");
-    EXPECT_EQ(queueHeaderState(1500, false), (QueueHeaderState{"1,500", true}));
-    EXPECT_EQ(queueHeaderState(3, true), (QueueHeaderState{"3", false}));
+    EXPECT_EQ(queueHeaderState(1500, false, formatter("en_GB")), (QueueHeaderState{"1,500", true}));
+    EXPECT_EQ(queueHeaderState(1500, false, formatter("de_DE")), (QueueHeaderState{"1.500", true}));
+    EXPECT_EQ(queueHeaderState(3, true, formatter("en_GB")), (QueueHeaderState{"3", false}));
 
     EXPECT_EQ(batchCardState(false, "Saving", "", 0.5), std::nullopt);
     const auto card = batchCardState(true, "Saving 2 of 5", "", 0.5);

@@ -1,6 +1,5 @@
 #include "presenters/main/FileListState.hpp"
 
-#include "presenters/main/CountText.hpp"
 
 #include "model/TessarySettings.hpp"
 
@@ -8,52 +7,55 @@
 
 namespace tessary {
 
+using design::Token;
+
 StatusVisuals statusVisuals(QueuedFileStatus status, const MatchStatus& match) {
     switch (status) {
     case QueuedFileStatus::reading:
-        return {{"text4"}, "Reading…", {"text3"}, {"track"}};
+        return {{Token::text4}, "Reading…", {Token::text3}, {Token::track}};
     case QueuedFileStatus::writing:
-        return {{"accentText"}, "Saving…", {"blueChipFg"}, {"blueChipBg"}};
+        return {{Token::accentText}, "Saving…", {Token::blueChipFg}, {Token::blueChipBg}};
     case QueuedFileStatus::finished:
-        return {{"ok"}, "Saved", {"ok"}, {"okBg"}};
+        return {{Token::ok}, "Saved", {Token::ok}, {Token::okBg}};
     case QueuedFileStatus::failed:
-        return {{"bad"}, "Stopped", {"bad"}, {"delBg"}};
+        return {{Token::bad}, "Stopped", {Token::bad}, {Token::delBg}};
     case QueuedFileStatus::ready:
         break;
     }
-    if (match.isMatched()) return {{"okDot"}, "Matched", {"ok"}, {"okBg"}};
-    if (match.isCheckMatch()) return {{"warnDot"}, "Check match", {"warnText"}, {"warnBg"}};
-    if (match.isNeedsMatch()) return {{"bad"}, "Needs match", {"bad"}, {"delBg"}};
-    if (match.isExtra()) return {{"tag"}, "Extra", {"tag"}, {"tagBg"}};
-    if (match.isLookingUp()) return {{"accentText"}, "Looking up…", {"blueChipFg"}, {"blueChipBg"}};
-    return {{"text4"}, "Not looked up", {"text3"}, {"track"}};
+    if (match.isMatched()) return {{Token::okDot}, "Matched", {Token::ok}, {Token::okBg}};
+    if (match.isCheckMatch()) return {{Token::warnDot}, "Check match", {Token::warnText}, {Token::warnBg}};
+    if (match.isNeedsMatch()) return {{Token::bad}, "Needs match", {Token::bad}, {Token::delBg}};
+    if (match.isExtra()) return {{Token::tag}, "Extra", {Token::tag}, {Token::tagBg}};
+    if (match.isLookingUp()) return {{Token::accentText}, "Looking up…", {Token::blueChipFg}, {Token::blueChipBg}};
+    return {{Token::text4}, "Not looked up", {Token::text3}, {Token::track}};
 }
 
 RowColours rowColours(bool selected, QueuedFileStatus status, const MatchStatus& match) {
-    if (selected) return {{"navOn"}, {"line"}};
-    if (status == QueuedFileStatus::failed) return {{"delBg", 0.35}, {"badLine"}};
-    if (match.isCheckMatch()) return {{"warnRow"}, {"warnLine"}};
-    return {{"window", 0.55}, {"rowLine"}};
+    if (selected) return {{Token::navOn}, {Token::line}};
+    if (status == QueuedFileStatus::failed) return {{Token::delBg, 0.35}, {Token::badLine}};
+    if (match.isCheckMatch()) return {{Token::warnRow}, {Token::warnLine}};
+    return {{Token::window, 0.55}, {Token::rowLine}};
 }
 
 ColourRef summaryColour(QueuedFileStatus status, const MatchStatus& match) {
     switch (status) {
     case QueuedFileStatus::writing:
-        return {"text3"};
+        return {Token::text3};
     case QueuedFileStatus::finished:
-        return {"ok"};
+        return {Token::ok};
     case QueuedFileStatus::failed:
-        return {"bad"};
+        return {Token::bad};
     case QueuedFileStatus::reading:
     case QueuedFileStatus::ready:
         break;
     }
-    if (match.isNeedsMatch()) return {"bad"};
-    if (match.isCheckMatch()) return {"warnText"};
-    return {"text3"};
+    if (match.isNeedsMatch()) return {Token::bad};
+    if (match.isCheckMatch()) return {Token::warnText};
+    return {Token::text3};
 }
 
-FileRowState fileRowState(const QueuedFileItem& item, bool selected, const TagWriteOptions& options) {
+FileRowState fileRowState(const QueuedFileItem& item, bool selected, const TagWriteOptions& options,
+                          std::string sectionID) {
     // Names whose bytes are not UTF-8 still show, with the odd bytes replaced.
     std::string name = Text::nfc(item.url.filename().string());
     const bool writing = item.status == QueuedFileStatus::writing;
@@ -66,7 +68,18 @@ FileRowState fileRowState(const QueuedFileItem& item, bool selected, const TagWr
             .summaryColour = summaryColour(item.status, item.matchStatus),
             .progress = writing ? std::optional(item.writeProgress) : std::nullopt,
             .removable = !writing,
-            .removeAccessibleName = "Remove " + name + " from list"};
+            .removeAccessibleName = "Remove " + name + " from list",
+            .sectionID = std::move(sectionID),
+            .kindRank = item.kindRank()};
+}
+
+const QueuedFileItem* shownFile(const std::vector<QueuedFileItem>& items, const std::optional<UUID>& selectedID) {
+    if (selectedID) {
+        if (const auto found = std::ranges::find(items, *selectedID, &QueuedFileItem::id); found != items.end()) {
+            return &*found;
+        }
+    }
+    return items.empty() ? nullptr : &items.front();
 }
 
 std::vector<FileSectionState> fileSections(const std::vector<FileGroup>& groups, const std::optional<UUID>& selectedID,
@@ -77,14 +90,15 @@ std::vector<FileSectionState> fileSections(const std::vector<FileGroup>& groups,
         FileSectionState& section = sections.emplace_back(FileSectionState{.id = group.id, .title = group.title});
         section.rows.reserve(group.items.size());
         for (const QueuedFileItem* item : group.items) {
-            section.rows.push_back(fileRowState(*item, selectedID == item->id, options));
+            section.rows.push_back(fileRowState(*item, selectedID == item->id, options, group.id));
         }
     }
     return sections;
 }
 
-QueueHeaderState queueHeaderState(std::int64_t itemCount, bool isWritingBatch) {
-    return {.countText = countText(itemCount), .clearShown = !isWritingBatch};
+QueueHeaderState queueHeaderState(std::int64_t itemCount, bool isWritingBatch,
+                                  const design::GroupedFormatter& counts) {
+    return {.countText = counts.countText(itemCount), .clearShown = !isWritingBatch};
 }
 
 std::optional<BatchCardState> batchCardState(bool isWritingBatch, const std::string& statusText,

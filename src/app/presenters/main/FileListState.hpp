@@ -2,6 +2,8 @@
 
 #include "presenters/main/ColourRef.hpp"
 
+#include "presenters/design/Formatting.hpp"
+
 #include "model/QueuedFileItem.hpp"
 
 #include "Model/TagWriteOptions.hpp"
@@ -52,11 +54,20 @@ struct FileRowState {
     // No remove button while the file is being written.
     bool removable = true;
     std::string removeAccessibleName;
+    // Where the row stands: its section's key and its rank inside the section.
+    std::string sectionID;
+    int kindRank = 0;
 
     bool operator==(const FileRowState&) const = default;
 };
 
-[[nodiscard]] FileRowState fileRowState(const QueuedFileItem& item, bool selected, const TagWriteOptions& options);
+[[nodiscard]] FileRowState fileRowState(const QueuedFileItem& item, bool selected, const TagWriteOptions& options,
+                                        std::string sectionID);
+
+// The file the inspector shows: the selected one, else the first queued; none
+// for an empty queue. Copies nothing.
+[[nodiscard]] const QueuedFileItem* shownFile(const std::vector<QueuedFileItem>& items,
+                                              const std::optional<UUID>& selectedID);
 
 // One section of the list: a film or a TV season.
 struct FileSectionState {
@@ -79,7 +90,8 @@ struct QueueHeaderState {
     bool operator==(const QueueHeaderState&) const = default;
 };
 
-[[nodiscard]] QueueHeaderState queueHeaderState(std::int64_t itemCount, bool isWritingBatch);
+[[nodiscard]] QueueHeaderState queueHeaderState(std::int64_t itemCount, bool isWritingBatch,
+                                               const design::GroupedFormatter& counts = design::groupedFormatter());
 
 // The batch card, shown while a batch writes.
 struct BatchCardState {

@@ -1,36 +1,37 @@
 #include "presenters/main/MainWindowState.hpp"
 
-#include "presenters/main/CountText.hpp"
 
 namespace tessary {
 
-ToolbarState toolbarState(const ToolbarInputs& in) {
+using design::Token;
+
+ToolbarState toolbarState(const ToolbarInputs& in, const design::GroupedFormatter& counts) {
     ToolbarState state;
     state.settings = {.title = "Settings",
-                      .symbol = "slider.horizontal.3",
+                      .symbol = "tune",
                       .tooltip = "Choose what Tessary writes and configure TMDB",
                       .shown = true};
     state.addFiles = {
-        .title = "Add Files…", .symbol = "plus", .tooltip = "Add MKV files or folders", .shown = true};
+        .title = "Add Files…", .symbol = "add", .tooltip = "Add MKV files or folders", .shown = true};
     state.sendToPlex = {.title = "Send to Plex…",
-                        .symbol = "play.tv",
+                        .symbol = "live_tv",
                         .tooltip = "Send a show's or film's pictures to Plex, after copying files saved on this "
                                    "computer to the server",
                         .shown = in.hasPlexServers};
     state.lookUp = {.title = "Look Up",
-                    .symbol = "magnifyingglass",
+                    .symbol = "search",
                     .tooltip = in.canLookUp ? "Look up files on TMDB" : "Add a TMDB key in Settings to look files up",
                     .shown = in.hasItems,
                     .enabled = !in.isLookingUp && !in.isWritingBatch && in.canLookUp};
     state.spacerShown = in.hasItems;
     state.save = {.title = in.readyCount == 1 ? std::string("Save 1 File")
-                                              : "Save " + countText(in.readyCount) + " Files",
-                  .symbol = "tag.fill",
+                                              : "Save " + counts.countText(in.readyCount) + " Files",
+                  .symbol = "sell-fill",
                   .tooltip = "Save all ready files",
                   .shown = in.hasItems && !in.isWritingBatch,
                   .enabled = in.readyCount > 0};
     state.stop = {.title = in.isStoppingBatch ? "Stopping…" : "Stop",
-                  .symbol = "stop.fill",
+                  .symbol = "stop-fill",
                   .tooltip = in.isStoppingBatch ? "Finishing the current file safely before stopping"
                                                 : "Stop after the current file finishes",
                   .shown = in.hasItems && in.isWritingBatch,
@@ -44,11 +45,11 @@ std::vector<BannerState> bannerStates(const std::optional<LookupBannerProblem>& 
     std::vector<BannerState> banners;
     if (lookupProblem) {
         banners.push_back({.kind = BannerState::Kind::lookupProblem,
-                           .symbol = "exclamationmark.triangle.fill",
-                           .symbolColour = {"warn"},
+                           .symbol = "warning-fill",
+                           .symbolColour = {Token::warn},
                            .lines = {{.key = "message", .text = lookupProblem->message}},
-                           .background = {"warnBg"},
-                           .line = {"warnLine"},
+                           .background = {Token::warnBg},
+                           .line = {Token::warnLine},
                            .extraButton = lookupProblem->showOpenSourcesButton
                                               ? std::optional<std::string>("Open Sources Settings…")
                                               : std::nullopt,
@@ -56,30 +57,30 @@ std::vector<BannerState> bannerStates(const std::optional<LookupBannerProblem>& 
     }
     if (!recoveredNotices.empty()) {
         BannerState banner{.kind = BannerState::Kind::recovery,
-                           .background = {"okBg"},
-                           .line = {"okLine"},
+                           .background = {Token::okBg},
+                           .line = {Token::okLine},
                            .alignTop = true,
                            .dismissAccessibleName = "Dismiss recovery notice"};
         for (const auto& notice : recoveredNotices) {
             if (notice.isWarning) {
-                banner.background = {"warnBg"};
-                banner.line = {"warnLine"};
+                banner.background = {Token::warnBg};
+                banner.line = {Token::warnLine};
             }
             banner.lines.push_back(
                 {.key = notice.id.text(),
-                 .symbol = notice.isWarning ? "exclamationmark.triangle.fill" : "checkmark.shield.fill",
-                 .symbolColour = {notice.isWarning ? "warn" : "ok"},
+                 .symbol = notice.isWarning ? "warning-fill" : "verified_user-fill",
+                 .symbolColour = {notice.isWarning ? Token::warn : Token::ok},
                  .text = notice.text});
         }
         banners.push_back(std::move(banner));
     }
     if (dropNotice) {
         banners.push_back({.kind = BannerState::Kind::dropNotice,
-                           .symbol = "info.circle.fill",
-                           .symbolColour = {"accentText"},
+                           .symbol = "info-fill",
+                           .symbolColour = {Token::accentText},
                            .lines = {{.key = "message", .text = *dropNotice}},
-                           .background = {"accentBg"},
-                           .line = {"accentLine"},
+                           .background = {Token::accentBg},
+                           .line = {Token::accentLine},
                            .dismissAccessibleName = "Dismiss notice"});
     }
     return banners;
@@ -87,36 +88,36 @@ std::vector<BannerState> bannerStates(const std::optional<LookupBannerProblem>& 
 
 DropTargetLook dropZoneLook(bool highlighted) {
     if (highlighted) {
-        return {.fill = {"accentBg"},
-                .stroke = {"accent"},
+        return {.fill = {Token::accentBg},
+                .stroke = {Token::accent},
                 .strokeWidth = 2,
                 .dashed = true,
-                .symbolColour = {"accentText"},
-                .textColour = {"text"}};
+                .symbolColour = {Token::accentText},
+                .textColour = {Token::text}};
     }
-    return {.fill = {"subtle"},
-            .stroke = {"cardLine"},
+    return {.fill = {Token::subtle},
+            .stroke = {Token::cardLine},
             .strokeWidth = 1,
             .dashed = false,
-            .symbolColour = {"text4"},
-            .textColour = {"text"}};
+            .symbolColour = {Token::text4},
+            .textColour = {Token::text}};
 }
 
 DropTargetLook dropRowLook(bool highlighted) {
     if (highlighted) {
-        return {.fill = {"accentBg"},
-                .stroke = {"accent"},
+        return {.fill = {Token::accentBg},
+                .stroke = {Token::accent},
                 .strokeWidth = 1.5,
                 .dashed = true,
-                .symbolColour = {"accentText"},
-                .textColour = {"accentText"}};
+                .symbolColour = {Token::accentText},
+                .textColour = {Token::accentText}};
     }
-    return {.fill = {},
-            .stroke = {"line"},
+    return {.fill = {std::nullopt},
+            .stroke = {Token::line},
             .strokeWidth = 1,
             .dashed = true,
-            .symbolColour = {"text4"},
-            .textColour = {"text3"}};
+            .symbolColour = {Token::text4},
+            .textColour = {Token::text3}};
 }
 
 } // namespace tessary

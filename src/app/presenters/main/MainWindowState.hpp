@@ -2,6 +2,8 @@
 
 #include "presenters/main/ColourRef.hpp"
 
+#include "presenters/design/Formatting.hpp"
+
 #include "model/ModelRecords.hpp"
 
 #include <cstdint>
@@ -47,7 +49,9 @@ struct ToolbarState {
     bool operator==(const ToolbarState&) const = default;
 };
 
-[[nodiscard]] ToolbarState toolbarState(const ToolbarInputs& inputs);
+// Counts are grouped by the shared formatter unless another is given.
+[[nodiscard]] ToolbarState toolbarState(const ToolbarInputs& inputs,
+                                        const design::GroupedFormatter& counts = design::groupedFormatter());
 
 // One line of the recovery banner.
 struct BannerLine {

@@ -1,11 +1,12 @@
 #include "widgets/main/BannerStrip.hpp"
 
-#include "widgets/main/StandInDesign.hpp"
+#include "widgets/main/MainLook.hpp"
+#include "widgets/design/DSButton.hpp"
+#include "widgets/design/Symbols.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -24,24 +25,17 @@ const char* kindName(BannerState::Kind kind) {
     return "banner";
 }
 
-void setTextColour(QWidget* widget, const ColourRef& ref) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, standin::colour(ref));
-    palette.setColor(QPalette::ButtonText, standin::colour(ref));
-    widget->setPalette(palette);
-}
-
 void setTextIfChanged(QLabel* label, const std::string& text) {
     const QString value = QString::fromStdString(text);
     if (label->text() != value) label->setText(value);
 }
 
-// A symbol until the symbol set is merged: a glyph of the same meaning.
-QString glyph(const std::string& symbol) {
-    if (symbol == "exclamationmark.triangle.fill") return QStringLiteral("\u26A0");
-    if (symbol == "checkmark.shield.fill") return QStringLiteral("\u2714");
-    if (symbol == "info.circle.fill") return QStringLiteral("\u2139");
-    return {};
+void setSymbol(QLabel* label, const std::string& name, const ColourRef& ink, double size) {
+    label->setFixedSize(qRound(size), qRound(size));
+    label->setPixmap(name.empty() || !ink.token
+                         ? QPixmap()
+                         : design::symbol(QString::fromStdString(name), design::Ink(*ink.token, ink.opacity), size,
+                                          label));
 }
 
 } // namespace
@@ -53,7 +47,6 @@ BannerView::BannerView(BannerState::Kind kind, QWidget* parent) : QWidget(parent
     layout->setContentsMargins(16, 9, 16, 9);
     layout->setSpacing(10);
     symbol_ = new QLabel(this);
-    symbol_->setFont(standin::font(13));
     layout->addWidget(symbol_, 0, Qt::AlignTop);
     auto* lines = new QWidget(this);
     linesLayout_ = new QVBoxLayout(lines);
@@ -61,20 +54,17 @@ BannerView::BannerView(BannerState::Kind kind, QWidget* parent) : QWidget(parent
     linesLayout_->setSpacing(4);
     layout->addWidget(lines, 1);
     layout->addSpacing(8);
-    extra_ = new QPushButton(this);
+    extra_ = new design::DSButton(design::ButtonKind::primary, 25, false, QString(), this);
     extra_->setObjectName(kind == BannerState::Kind::lookupProblem
                                ? QStringLiteral("openSourcesSettingsButton")
                                : QStringLiteral("%1ExtraButton").arg(QLatin1String(kindName(kind))));
-    extra_->setFixedHeight(25);
     extra_->hide();
-    connect(extra_, &QPushButton::clicked, this, [this] {
+    connect(extra_, &QAbstractButton::clicked, this, [this] {
         if (onExtra) onExtra();
     });
     layout->addWidget(extra_);
     dismiss_ = new QToolButton(this);
     dismiss_->setObjectName(QStringLiteral("%1DismissButton").arg(QLatin1String(kindName(kind))));
-    dismiss_->setText(QStringLiteral("\u2715"));
-    dismiss_->setFont(standin::font(10, QFont::DemiBold));
     dismiss_->setFixedSize(20, 20);
     dismiss_->setAutoRaise(true);
     dismiss_->setToolTip(QStringLiteral("Dismiss"));
@@ -97,9 +87,8 @@ void BannerView::apply(const BannerState& state) {
         layout->setAlignment(dismiss_, align);
     }
     symbol_->setVisible(!state.symbol.empty());
-    const QString glyphText = glyph(state.symbol);
-    if (symbol_->text() != glyphText) symbol_->setText(glyphText);
-    setTextColour(symbol_, state.symbolColour);
+    setSymbol(symbol_, state.symbol, state.symbolColour, 13);
+    dismiss_->setIcon(design::symbol(QStringLiteral("close"), design::Token::text3, 12, dismiss_));
 
     // Lines are reused in order; only their texts and colours change.
     while (lines_.size() < state.lines.size()) {
@@ -108,7 +97,6 @@ void BannerView::apply(const BannerState& state) {
         rowLayout->setContentsMargins(0, 0, 0, 0);
         rowLayout->setSpacing(8);
         auto* lineSymbol = new QLabel(row);
-        lineSymbol->setFont(standin::font(12.5));
         auto* text = new QLabel(row);
         text->setWordWrap(true);
         rowLayout->addWidget(lineSymbol, 0, Qt::AlignTop);
@@ -123,18 +111,16 @@ void BannerView::apply(const BannerState& state) {
         if (i >= state.lines.size()) continue;
         const BannerLine& value = state.lines[i];
         line.symbol->setVisible(!single);
-        line.symbol->setText(glyph(value.symbol));
-        setTextColour(line.symbol, value.symbolColour);
-        line.text->setFont(single ? standin::font(12.5, QFont::Medium) : standin::font(12));
-        setTextColour(line.text, {single ? "text" : "text2"});
+        if (!single) setSymbol(line.symbol, value.symbol, value.symbolColour, 12.5);
+        line.text->setFont(single ? look::font(12.5, QFont::Medium) : look::font(12));
+        look::setTextColour(line.text, {single ? design::Token::text : design::Token::text2});
         setTextIfChanged(line.text, value.text);
         line.text->setObjectName(single ? QStringLiteral("bannerMessage") : QStringLiteral("recoveryNoticeText"));
     }
     extra_->setVisible(state.extraButton.has_value());
     if (state.extraButton) {
         const QString title = QString::fromStdString(*state.extraButton);
-        if (extra_->text() != title) extra_->setText(title);
-        extra_->setAccessibleName(title);
+        extra_->setTitle(title);
     }
     const QString dismissName = QString::fromStdString(state.dismissAccessibleName);
     if (dismiss_->accessibleName() != dismissName) dismiss_->setAccessibleName(dismissName);
@@ -143,8 +129,8 @@ void BannerView::apply(const BannerState& state) {
 
 void BannerView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), standin::colour(state_.background));
-    painter.fillRect(QRect(0, height() - 1, width(), 1), standin::colour(state_.line));
+    painter.fillRect(rect(), look::colour(state_.background));
+    painter.fillRect(QRect(0, height() - 1, width(), 1), look::colour(state_.line));
 }
 
 BannerStrip::BannerStrip(QWidget* parent) : QWidget(parent) {

@@ -8,11 +8,14 @@
 #include <functional>
 
 class QLabel;
-class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 
 namespace tessary {
+
+namespace design {
+class DSButton;
+}
 
 // One banner across the window: icon, message lines, an optional button and
 // the dismiss button, on its fill with a line along its bottom edge.
@@ -39,7 +42,7 @@ private:
     QLabel* symbol_ = nullptr;
     QVBoxLayout* linesLayout_ = nullptr;
     std::vector<Line> lines_;
-    QPushButton* extra_ = nullptr;
+    design::DSButton* extra_ = nullptr;
     QToolButton* dismiss_ = nullptr;
 };
 

@@ -1,6 +1,8 @@
 #include "widgets/main/EmptyStateView.hpp"
 
-#include "widgets/main/StandInDesign.hpp"
+#include "widgets/main/MainLook.hpp"
+#include "widgets/design/DSButton.hpp"
+#include "widgets/design/Symbols.hpp"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,17 +15,10 @@
 namespace tessary {
 namespace {
 
-void setTextColour(QWidget* widget, const ColourRef& ref) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, standin::colour(ref));
-    palette.setColor(QPalette::ButtonText, standin::colour(ref));
-    widget->setPalette(palette);
-}
-
 QLabel* label(const QString& text, const QFont& font, const ColourRef& colour, QWidget* parent) {
     auto* value = new QLabel(text, parent);
     value->setFont(font);
-    setTextColour(value, colour);
+    look::setTextColour(value, colour);
     return value;
 }
 
@@ -33,9 +28,9 @@ QToolButton* linkButton(const QString& text, const QString& name, QWidget* paren
     button->setObjectName(name);
     button->setText(text);
     button->setAutoRaise(true);
-    button->setFont(standin::font(11, QFont::Medium));
+    button->setFont(look::font(11, QFont::Medium));
     button->setFocusPolicy(Qt::StrongFocus);
-    setTextColour(button, {"accentText"});
+    look::setTextColour(button, {design::Token::accentText});
     return button;
 }
 
@@ -45,37 +40,36 @@ class EmptyStateView::DropZone final : public QWidget {
 public:
     explicit DropZone(QWidget* parent) : QWidget(parent) {
         setObjectName(QStringLiteral("dropZone"));
-        setMaximumWidth(640);
+        // At most 640 wide: the narrowest window still offers that much.
+        setFixedWidth(640);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(36, 44, 36, 44);
         layout->setSpacing(10);
         layout->setAlignment(Qt::AlignHCenter);
-        symbol_ = label(QStringLiteral("\U0001F3F7"), standin::font(34), {"text4"}, this);
+        symbol_ = new QLabel(this);
         symbol_->setAlignment(Qt::AlignCenter);
         layout->addWidget(symbol_);
         auto* title = label(QStringLiteral("Drop films, TV episodes or folders here"),
-                            standin::font(16, QFont::DemiBold), {"text"}, this);
+                            look::font(16, QFont::DemiBold), {design::Token::text}, this);
         title->setAlignment(Qt::AlignCenter);
         layout->addWidget(title);
         auto* body = label(
             QStringLiteral("Add MKV files or whole folders to look up details and artwork on TMDB, write them safely "
                            "inside each file, and save NFO and image sidecars for Plex, Jellyfin, Emby, Kodi, Infuse, "
                            "VLC and the file manager. Video and audio stay completely untouched."),
-            standin::font(13), {"text3"}, this);
+            look::font(13), {design::Token::text3}, this);
         body->setAlignment(Qt::AlignCenter);
         body->setWordWrap(true);
-        body->setMaximumWidth(540);
+        body->setFixedWidth(540);
+        body->setMinimumHeight(body->heightForWidth(540));
         layout->addWidget(body, 0, Qt::AlignHCenter);
         auto* buttons = new QHBoxLayout;
         buttons->setSpacing(10);
         buttons->setContentsMargins(0, 6, 0, 0);
-        add = new QPushButton(QStringLiteral("Add MKV Files…"), this);
+        add = new design::DSButton(design::ButtonKind::primary, 30, false, QStringLiteral("Add MKV Files…"), this);
         add->setObjectName(QStringLiteral("emptyAddFilesButton"));
-        add->setFixedHeight(30);
-        add->setDefault(true);
-        settings = new QPushButton(QStringLiteral("Settings…"), this);
+        settings = new design::DSButton(design::ButtonKind::plain, 30, false, QStringLiteral("Settings…"), this);
         settings->setObjectName(QStringLiteral("emptySettingsButton"));
-        settings->setFixedHeight(30);
         buttons->addStretch();
         buttons->addWidget(add);
         buttons->addWidget(settings);
@@ -85,12 +79,12 @@ public:
 
     void setHighlighted(bool highlighted) {
         look_ = dropZoneLook(highlighted);
-        setTextColour(symbol_, look_.symbolColour);
+        symbol_->setPixmap(design::symbol(QStringLiteral("sell"), design::Ink(*look_.symbolColour.token), 34, symbol_));
         update();
     }
 
-    QPushButton* add = nullptr;
-    QPushButton* settings = nullptr;
+    design::DSButton* add = nullptr;
+    design::DSButton* settings = nullptr;
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -99,8 +93,8 @@ protected:
         const qreal inset = look_.strokeWidth / 2;
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 12, 12);
-        painter.fillPath(shape, standin::colour(look_.fill));
-        QPen pen(standin::colour(look_.stroke), look_.strokeWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+        painter.fillPath(shape, look::colour(look_.fill));
+        QPen pen(look::colour(look_.stroke), look_.strokeWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
         pen.setMiterLimit(10);
         if (look_.dashed) {
             // 6 on, 4 off in points; Qt counts dashes in pen widths.
@@ -133,18 +127,21 @@ public:
             auto* layout = new QHBoxLayout(row.widget);
             layout->setContentsMargins(12, 8, 12, 8);
             layout->setSpacing(10);
-            layout->addWidget(label(QStringLiteral("\u2714"), standin::font(14), {"ok"}, row.widget));
+            auto* check = new QLabel(row.widget);
+            check->setPixmap(design::symbol(QStringLiteral("check_circle-fill"), design::Token::ok, 14, check));
+            layout->addWidget(check);
             auto* texts = new QVBoxLayout;
             texts->setSpacing(2);
-            row.name = label({}, standin::font(13, QFont::Medium), {"text"}, row.widget);
-            row.summary = label({}, standin::font(11), {"text3"}, row.widget);
+            row.name = label({}, look::font(13, QFont::Medium), {design::Token::text}, row.widget);
+            row.summary = label({}, look::font(11), {design::Token::text3}, row.widget);
             texts->addWidget(row.name);
             texts->addWidget(row.summary);
             layout->addLayout(texts, 1);
             layout->addSpacing(4);
             row.reveal = new QToolButton(row.widget);
             row.reveal->setObjectName(QStringLiteral("recentRevealButton%1").arg(views_.size()));
-            row.reveal->setText(QStringLiteral("\U0001F4C1"));
+            row.reveal->setIcon(design::symbol(QStringLiteral("folder"), design::Token::text2, 13, row.reveal));
+            row.reveal->setIconSize(QSize(13, 13));
             row.reveal->setAutoRaise(true);
             row.reveal->setFixedSize(22, 22);
             row.reveal->setToolTip(QStringLiteral("Show in file manager"));
@@ -176,13 +173,13 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-        painter.fillPath(shape, standin::colour("window"));
+        painter.fillPath(shape, look::colour(design::Token::window));
         // A line under every row but the last one shown.
         for (std::size_t i = 0; i + 1 < rows_.size() && i + 1 < views_.size(); ++i) {
             const QRect row = views_[i].widget->geometry();
-            painter.fillRect(QRect(row.left(), row.bottom(), row.width(), 1), standin::colour("rowLine"));
+            painter.fillRect(QRect(row.left(), row.bottom(), row.width(), 1), look::colour(design::Token::rowLine));
         }
-        painter.setPen(QPen(standin::colour("cardLine"), 1));
+        painter.setPen(QPen(look::colour(design::Token::cardLine), 1));
         painter.drawPath(shape);
     }
 
@@ -207,23 +204,22 @@ EmptyStateView::EmptyStateView(QWidget* parent) : QWidget(parent) {
     layout->addStretch();
     dropZone_ = new DropZone(this);
     layout->addWidget(dropZone_, 0, Qt::AlignHCenter);
-    connect(dropZone_->add, &QPushButton::clicked, this, [this] {
+    connect(dropZone_->add, &QAbstractButton::clicked, this, [this] {
         if (onAddFiles) onAddFiles();
     });
-    connect(dropZone_->settings, &QPushButton::clicked, this, [this] {
+    connect(dropZone_->settings, &QAbstractButton::clicked, this, [this] {
         if (onOpenSettings) onOpenSettings();
     });
 
     savedSection_ = new QWidget(this);
     savedSection_->setObjectName(QStringLiteral("recentlySaved"));
-    savedSection_->setMaximumWidth(640);
-    savedSection_->setMinimumWidth(480);
+    savedSection_->setFixedWidth(640);
     auto* saved = new QVBoxLayout(savedSection_);
     saved->setContentsMargins(0, 0, 0, 0);
     saved->setSpacing(6);
     auto* header = new QHBoxLayout;
     header->setContentsMargins(4, 0, 4, 0);
-    header->addWidget(label(QStringLiteral("RECENTLY SAVED"), standin::font(11, QFont::DemiBold), {"text3"},
+    header->addWidget(label(QStringLiteral("RECENTLY SAVED"), look::font(11, QFont::DemiBold), {design::Token::text3},
                             savedSection_));
     header->addStretch();
     auto* clear = linkButton(QStringLiteral("Clear"), QStringLiteral("recentlySavedClearButton"), savedSection_);

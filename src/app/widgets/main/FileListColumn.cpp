@@ -1,9 +1,9 @@
 #include "widgets/main/FileListColumn.hpp"
 
 #include "widgets/main/FileListView.hpp"
-#include "widgets/main/StandInDesign.hpp"
+#include "widgets/main/MainLook.hpp"
 
-#include "presenters/main/CountText.hpp"
+#include "presenters/design/Formatting.hpp"
 
 #include "model/TessaryModel.hpp"
 
@@ -17,17 +17,10 @@
 namespace tessary {
 namespace {
 
-void setTextColour(QWidget* widget, const ColourRef& ref) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, standin::colour(ref));
-    palette.setColor(QPalette::ButtonText, standin::colour(ref));
-    widget->setPalette(palette);
-}
-
 QLabel* label(const QString& text, const QFont& font, const ColourRef& colour, QWidget* parent) {
     auto* value = new QLabel(text, parent);
     value->setFont(font);
-    setTextColour(value, colour);
+    look::setTextColour(value, colour);
     return value;
 }
 
@@ -41,9 +34,9 @@ QToolButton* linkButton(const QString& text, const QString& name, const QString&
     button->setText(text);
     button->setAccessibleName(accessible);
     button->setAutoRaise(true);
-    button->setFont(standin::font(11, QFont::Medium));
+    button->setFont(look::font(11, QFont::Medium));
     button->setFocusPolicy(Qt::StrongFocus);
-    setTextColour(button, {"accentText"});
+    look::setTextColour(button, {design::Token::accentText});
     return button;
 }
 
@@ -52,8 +45,8 @@ void paintCard(QWidget* widget, qreal radius, const ColourRef& line, const Colou
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(widget->rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
-    painter.fillPath(shape, standin::colour(fill));
-    painter.setPen(QPen(standin::colour(line), 1));
+    painter.fillPath(shape, look::colour(fill));
+    painter.setPen(QPen(look::colour(line), 1));
     painter.drawPath(shape);
 }
 
@@ -67,9 +60,9 @@ public:
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(8, 8, 8, 8);
         layout->setSpacing(4);
-        headline_ = label({}, standin::font(11, QFont::DemiBold), {"text"}, this);
+        headline_ = label({}, look::font(11, QFont::DemiBold), {design::Token::text}, this);
         headline_->setObjectName(QStringLiteral("batchHeadline"));
-        detail_ = label({}, standin::font(10.5), {"text3"}, this);
+        detail_ = label({}, look::font(10.5), {design::Token::text3}, this);
         detail_->setObjectName(QStringLiteral("batchDetail"));
         detail_->setWordWrap(true);
         layout->addWidget(headline_);
@@ -92,19 +85,19 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        paintCard(this, 7, {"accentLine"}, {"accentBg"});
+        paintCard(this, 7, {design::Token::accentLine}, {design::Token::accentBg});
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF track(8, height() - 8 - 4, width() - 16, 4);
         QPainterPath trackPath;
         trackPath.addRoundedRect(track, 2, 2);
-        painter.fillPath(trackPath, standin::colour("track"));
+        painter.fillPath(trackPath, look::colour(design::Token::track));
         const double value = state_.progress;
         const double fraction = std::isnan(value) ? 1.0 : std::clamp(value, 0.0, 1.0);
         if (fraction > 0) {
             QPainterPath fill;
             fill.addRoundedRect(QRectF(track.left(), track.top(), track.width() * fraction, track.height()), 2, 2);
-            painter.fillPath(fill, standin::colour("accent"));
+            painter.fillPath(fill, look::colour(design::Token::accent));
         }
     }
     void resizeEvent(QResizeEvent*) override {
@@ -127,7 +120,7 @@ public:
         layout->setContentsMargins(12, 12, 12, 12);
         layout->setSpacing(6);
         auto* header = new QHBoxLayout;
-        header->addWidget(label(QStringLiteral("YOUR SETTINGS"), standin::font(11, QFont::DemiBold), {"text3"}, this));
+        header->addWidget(label(QStringLiteral("YOUR SETTINGS"), look::font(11, QFont::DemiBold), {design::Token::text3}, this));
         header->addStretch();
         edit = linkButton(QStringLiteral("Edit…"), QStringLiteral("editSettingsButton"), QStringLiteral("Edit…"), this);
         header->addWidget(edit);
@@ -135,9 +128,9 @@ public:
         for (int i = 0; i < 3; ++i) {
             auto* row = new QHBoxLayout;
             row->setSpacing(8);
-            auto* name = label({}, standin::font(11, QFont::DemiBold), {"text2"}, this);
+            auto* name = label({}, look::font(11, QFont::DemiBold), {design::Token::text2}, this);
             name->setFixedWidth(54);
-            auto* value = label({}, standin::font(11), {"text3"}, this);
+            auto* value = label({}, look::font(11), {design::Token::text3}, this);
             value->setWordWrap(true);
             value->setObjectName(QStringLiteral("settingSummary%1").arg(i));
             row->addWidget(name, 0, Qt::AlignTop);
@@ -157,7 +150,7 @@ public:
     QToolButton* edit = nullptr;
 
 protected:
-    void paintEvent(QPaintEvent*) override { paintCard(this, 8, {"cardLine"}, {"window"}); }
+    void paintEvent(QPaintEvent*) override { paintCard(this, 8, {design::Token::cardLine}, {design::Token::window}); }
 
 private:
     std::vector<std::pair<QLabel*, QLabel*>> rows_;
@@ -173,9 +166,9 @@ FileListColumn::FileListColumn(TessaryModel& model, QWidget* parent) : QWidget(p
     auto* header = new QHBoxLayout;
     header->setContentsMargins(6, 2, 6, 0);
     header->setSpacing(6);
-    header->addWidget(label(QStringLiteral("FILES TO SAVE"), standin::font(11, QFont::DemiBold), {"text3"}, this));
+    header->addWidget(label(QStringLiteral("FILES TO SAVE"), look::font(11, QFont::DemiBold), {design::Token::text3}, this));
     header->addStretch();
-    count_ = label({}, standin::font(11), {"text3"}, this);
+    count_ = label({}, look::font(11), {design::Token::text3}, this);
     count_->setObjectName(QStringLiteral("queueCount"));
     header->addWidget(count_);
     clear_ = linkButton(QStringLiteral("Clear"), QStringLiteral("clearQueueButton"),
@@ -213,15 +206,24 @@ void FileListColumn::applyItems(bool dropHighlighted) {
     setTextIfChanged(count_, QString::fromStdString(header.countText));
     clear_->setVisible(header.clearShown);
 
-    const auto selected = model_.selectedItem();
+    const QueuedFileItem* selected = shownFile(model_.items(), model_.selectedID());
     const auto sections = fileSections(model_.groupedItems(), selected ? std::optional(selected->id) : std::nullopt,
                                        model_.settings().writeOptions());
     list_->listModel()->apply(sections, dropHighlighted, finishedRows(model_.finished(), std::nullopt),
-                              countText(static_cast<std::int64_t>(model_.finished().size())));
+                              design::groupedFormatter().countText(static_cast<std::int64_t>(model_.finished().size())));
     if (selected) {
         const int row = list_->listModel()->rowOf(selected->id);
         if (row >= 0 && list_->currentIndex().row() != row) list_->setCurrentIndex(list_->listModel()->index(row));
     }
+}
+
+bool FileListColumn::applyItem(const UUID& id) {
+    const auto& items = model_.items();
+    const auto found = std::ranges::find(items, id, &QueuedFileItem::id);
+    if (found == items.end()) return false;
+    const QueuedFileItem* shown = shownFile(items, model_.selectedID());
+    return list_->listModel()->replaceFileRow(fileRowState(*found, shown == &*found, model_.settings().writeOptions(),
+                                                           found->groupKey()));
 }
 
 void FileListColumn::applyBatch() {
@@ -234,7 +236,7 @@ void FileListColumn::applySettings() { settings_->apply(settingSummaryRows(model
 
 void FileListColumn::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), standin::colour("subtle"));
+    painter.fillRect(rect(), look::colour(design::Token::subtle));
 }
 
 } // namespace tessary

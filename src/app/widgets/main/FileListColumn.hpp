@@ -25,6 +25,8 @@ public:
 
     // Each re-reads the model and changes only what differs.
     void applyItems(bool dropHighlighted);
+    // Re-applies the one file's row; false when the whole list must be applied.
+    bool applyItem(const UUID& id);
     void applyBatch();
     void applySettings();
 

@@ -14,7 +14,40 @@ bool sameRow(const FileListModel::Row& a, const FileListModel::Row& b) {
     return true;
 }
 
+// Whether the row keeps its height: what wraps its name or adds a line is unchanged.
+bool sameHeight(const FileListModel::Row& a, const FileListModel::Row& b) {
+    const auto* first = std::get_if<FileRowState>(&a);
+    const auto* second = std::get_if<FileRowState>(&b);
+    if (first == nullptr || second == nullptr) {
+        const auto* savedA = std::get_if<FinishedRowState>(&a);
+        const auto* savedB = std::get_if<FinishedRowState>(&b);
+        return savedA == nullptr || savedB == nullptr || savedA->fileName == savedB->fileName;
+    }
+    return first->name == second->name && first->selected == second->selected &&
+           first->progress.has_value() == second->progress.has_value() && first->removable == second->removable &&
+           first->status.pillText == second->status.pillText;
+}
+
 } // namespace
+
+bool FileListModel::replaceFileRow(const FileRowState& row) {
+    const int index = rowOf(row.id);
+    if (index < 0) return false;
+    auto& current = std::get<FileRowState>(rows_[static_cast<std::size_t>(index)]);
+    if (current.sectionID != row.sectionID || current.kindRank != row.kindRank || current.name != row.name) {
+        return false;
+    }
+    if (current == row) return true;
+    const bool relayout = !sameHeight(rows_[static_cast<std::size_t>(index)], Row(row));
+    current = row;
+    emit dataChanged(this->index(index), this->index(index));
+    if (relayout) {
+        // The list measures rows only when laid out again.
+        emit layoutAboutToBeChanged();
+        emit layoutChanged();
+    }
+    return true;
+}
 
 void FileListModel::apply(const std::vector<FileSectionState>& sections, bool dropHighlighted,
                           const std::vector<FinishedRowState>& finished, const std::string& finishedCount) {
@@ -42,15 +75,21 @@ void FileListModel::apply(const std::vector<FileSectionState>& sections, bool dr
     }
     // Only the rows that changed are told, in runs.
     int first = -1;
+    bool relayout = false;
     for (std::size_t i = 0; i <= rows.size(); ++i) {
         const bool changed = i < rows.size() && !(rows[i] == rows_[i]);
         if (changed) {
+            relayout = relayout || !sameHeight(rows[i], rows_[i]);
             rows_[i] = std::move(rows[i]);
             if (first < 0) first = static_cast<int>(i);
         } else if (first >= 0) {
             emit dataChanged(index(first), index(static_cast<int>(i) - 1));
             first = -1;
         }
+    }
+    if (relayout) {
+        emit layoutAboutToBeChanged();
+        emit layoutChanged();
     }
 }
 

@@ -44,6 +44,9 @@ public:
     }
     [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
     [[nodiscard]] Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Re-applies one file's row in place; false when the file has no row or the
+    // change moves it (another section, name or rank), which needs apply().
+    bool replaceFileRow(const FileRowState& row);
     // The list row of a queued file, or -1.
     [[nodiscard]] int rowOf(const UUID& id) const;
 

@@ -1,6 +1,8 @@
 #include "widgets/main/FileListView.hpp"
 
-#include "widgets/main/StandInDesign.hpp"
+#include "widgets/main/MainLook.hpp"
+#include "widgets/design/Painting.hpp"
+#include "widgets/design/Symbols.hpp"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -17,14 +19,41 @@ constexpr int blockGap = 10;
 constexpr int removeSize = 18;
 constexpr int revealSize = 22;
 
-QFont nameFont(bool selected) { return standin::font(12, selected ? QFont::DemiBold : QFont::Normal); }
-QFont summaryFont() { return standin::font(11); }
-QFont badgeFont() { return standin::font(9.5, QFont::DemiBold); }
-QFont titleFont() { return standin::font(10.5, QFont::DemiBold); }
-QFont capsFont() { return standin::font(11, QFont::DemiBold); }
-QFont linkFont() { return standin::font(11, QFont::Medium); }
+// Made once: every row of a long list asks for them.
+const QFont& nameFont(bool selected) {
+    static const QFont regular = look::font(12);
+    static const QFont semibold = look::font(12, QFont::DemiBold);
+    return selected ? semibold : regular;
+}
+const QFont& summaryFont() {
+    static const QFont font = look::font(11);
+    return font;
+}
+const QFont& badgeFont() {
+    static const QFont font = look::font(9.5, QFont::DemiBold);
+    return font;
+}
+const QFont& titleFont() {
+    static const QFont font = look::font(10.5, QFont::DemiBold);
+    return font;
+}
+const QFont& capsFont() {
+    static const QFont font = look::font(11, QFont::DemiBold);
+    return font;
+}
+const QFont& linkFont() {
+    static const QFont font = look::font(11, QFont::Medium);
+    return font;
+}
 
-int lineHeight(const QFont& font) { return QFontMetrics(font).height(); }
+int lineHeight(const QFont& font) {
+    static QHash<std::pair<int, int>, int> heights;
+    const std::pair key(qRound(font.pointSizeF() * 100), static_cast<int>(font.weight()));
+    if (const auto found = heights.constFind(key); found != heights.cend()) return *found;
+    const int height = QFontMetrics(font).height();
+    heights.insert(key, height);
+    return height;
+}
 
 // Where the parts of one file row lie inside its item rectangle.
 struct FileRowGeometry {
@@ -35,6 +64,16 @@ struct FileRowGeometry {
     int textLeft = 0;
     int nameWidth = 0;
 };
+
+// The badge's width by its text: a handful of texts, measured once each.
+int badgeWidth(const std::string& text) {
+    static QHash<QString, int> widths;
+    const QString key = QString::fromStdString(text);
+    if (const auto found = widths.constFind(key); found != widths.cend()) return *found;
+    const int width = QFontMetrics(badgeFont()).horizontalAdvance(key) + 10;
+    widths.insert(key, width);
+    return width;
+}
 
 FileRowGeometry fileRowGeometry(const FileRowState& row, const QRect& item) {
     FileRowGeometry g;
@@ -47,10 +86,9 @@ FileRowGeometry fileRowGeometry(const FileRowState& row, const QRect& item) {
         g.remove = QRect(right - removeSize, inner.top(), removeSize, removeSize);
         right = g.remove.left() - 8;
     }
-    const QFontMetrics badge(badgeFont());
-    const int badgeWidth = badge.horizontalAdvance(QString::fromStdString(row.status.pillText)) + 10;
-    const int badgeHeight = badge.height() + 3;
-    g.badge = QRect(right - badgeWidth, inner.top() + 1, badgeWidth, badgeHeight);
+    static const int badgeHeight = QFontMetrics(badgeFont()).height() + 3;
+    const int width = badgeWidth(row.status.pillText);
+    g.badge = QRect(right - width, inner.top() + 1, width, badgeHeight);
     g.nameWidth = std::max(20, g.badge.left() - 2 - 5 - g.textLeft);
     return g;
 }
@@ -80,37 +118,6 @@ void drawRoundedCard(QPainter* painter, const QRectF& rect, qreal radius, const 
     painter->drawPath(shape);
 }
 
-void drawCross(QPainter* painter, const QRectF& box, const QColor& colour) {
-    const QPointF c = box.center();
-    const qreal half = 3.5;
-    painter->setPen(QPen(colour, 1.6, Qt::SolidLine, Qt::RoundCap));
-    painter->drawLine(c + QPointF(-half, -half), c + QPointF(half, half));
-    painter->drawLine(c + QPointF(-half, half), c + QPointF(half, -half));
-}
-
-void drawFolder(QPainter* painter, const QRectF& box, const QColor& colour) {
-    const QRectF body(box.center().x() - 6, box.center().y() - 3.5, 12, 8.5);
-    QPainterPath path;
-    path.moveTo(body.left(), body.top() - 1.5);
-    path.lineTo(body.left() + 4.5, body.top() - 1.5);
-    path.lineTo(body.left() + 5.5, body.top());
-    path.lineTo(body.right(), body.top());
-    path.lineTo(body.right(), body.bottom());
-    path.lineTo(body.left(), body.bottom());
-    path.closeSubpath();
-    painter->setPen(QPen(colour, 1.2));
-    painter->setBrush(Qt::NoBrush);
-    painter->drawPath(path);
-}
-
-void drawFocusRing(QPainter* painter, const QRectF& rect, qreal radius) {
-    QPainterPath shape;
-    shape.addRoundedRect(rect.adjusted(1, 1, -1, -1), radius, radius);
-    painter->setPen(QPen(standin::colour("accent"), 2));
-    painter->setBrush(Qt::NoBrush);
-    painter->drawPath(shape);
-}
-
 } // namespace
 
 QStringList FileListDelegate::nameLines(const QString& name, const QFont& font, int width) const {
@@ -132,8 +139,17 @@ QStringList FileListDelegate::nameLines(const QString& name, const QFont& font, 
         layout.endLayout();
         return count;
     };
+    // A quick sum of cached character advances settles the common short name
+    // without shaping it; only names near or over the width are measured exactly.
+    QHash<QChar, qreal>& advances = advances_[font.weight()];
+    qreal estimate = 0;
+    for (const QChar c : name) {
+        auto found = advances.constFind(c);
+        if (found == advances.cend()) found = advances.insert(c, QFontMetricsF(font).horizontalAdvance(c));
+        estimate += *found;
+    }
     QStringList lines;
-    if (metrics.horizontalAdvance(name) <= width) {
+    if (estimate <= width - 6 || metrics.horizontalAdvance(name) <= width) {
         lines = {name};
     } else if (layOut(name, nullptr) <= 2) {
         layOut(name, &lines);
@@ -162,10 +178,12 @@ QStringList FileListDelegate::nameLines(const QString& name, const QFont& font, 
 QSize FileListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const auto* model = static_cast<const FileListModel*>(index.model());
     const FileListModel::Row& row = model->row(index.row());
-    const int width = option.rect.width() > 0 ? option.rect.width() : 291;
+    // The rows are as wide as the viewport; the option's rectangle is not laid out yet here.
+    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+    const int width = view != nullptr && view->viewport()->width() > 0 ? view->viewport()->width() : 291;
     if (const auto* file = std::get_if<FileRowState>(&row)) {
         const FileRowGeometry g = fileRowGeometry(*file, QRect(0, 0, width, 100));
-        const QFont font = nameFont(file->selected);
+        const QFont& font = nameFont(file->selected);
         const int nameHeight =
             static_cast<int>(nameLines(QString::fromStdString(file->name), font, g.nameWidth).size()) *
             lineHeight(font);
@@ -178,7 +196,7 @@ QSize FileListDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
         return {width, gap + 2 + lineHeight(titleFont()) + rowGap};
     }
     if (std::holds_alternative<FileListModel::DropRow>(row)) {
-        return {width, blockGap - rowGap + 2 + 12 + lineHeight(standin::font(15)) + 4 + lineHeight(summaryFont()) + 12};
+        return {width, blockGap - rowGap + 2 + 12 + lineHeight(look::font(15)) + 4 + lineHeight(summaryFont()) + 12};
     }
     if (std::holds_alternative<FileListModel::SavedHeader>(row)) {
         return {width, blockGap + 6 + lineHeight(capsFont()) + 2};
@@ -186,8 +204,8 @@ QSize FileListDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
     const auto& saved = std::get<FinishedRowState>(row);
     const int nameWidth = width - 16 - 11 - 8 - 4 - revealSize;
     const int nameHeight =
-        static_cast<int>(nameLines(QString::fromStdString(saved.fileName), standin::font(12), nameWidth).size()) *
-        lineHeight(standin::font(12));
+        static_cast<int>(nameLines(QString::fromStdString(saved.fileName), look::font(12), nameWidth).size()) *
+        lineHeight(look::font(12));
     return {width, blockGap + 5 + nameHeight + 2 + lineHeight(summaryFont()) + 5};
 }
 
@@ -217,14 +235,14 @@ void FileListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->setRenderHint(QPainter::Antialiasing);
     if (const auto* file = std::get_if<FileRowState>(&row)) {
         const FileRowGeometry g = fileRowGeometry(*file, option.rect);
-        drawRoundedCard(painter, g.card, 8, standin::colour(file->colours.fill), standin::colour(file->colours.line));
+        drawRoundedCard(painter, g.card, 8, look::colour(file->colours.fill), look::colour(file->colours.line));
         painter->setPen(Qt::NoPen);
-        painter->setBrush(standin::colour(file->status.dot));
+        painter->setBrush(look::colour(file->status.dot));
         painter->drawEllipse(g.dot);
         // Name, one or two lines.
-        const QFont font = nameFont(file->selected);
+        const QFont& font = nameFont(file->selected);
         painter->setFont(font);
-        painter->setPen(standin::colour(file->selected ? "text" : "navText"));
+        painter->setPen(look::colour(file->selected ? design::Token::text : design::Token::navText));
         int y = g.card.top() + 8;
         const int nameLineHeight = lineHeight(font);
         for (const QString& line : nameLines(QString::fromStdString(file->name), font, g.nameWidth)) {
@@ -235,15 +253,15 @@ void FileListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         // Badge.
         QPainterPath badge;
         badge.addRoundedRect(g.badge, 4, 4);
-        painter->fillPath(badge, standin::colour(file->status.pillBg));
+        painter->fillPath(badge, look::colour(file->status.pillBg));
         painter->setFont(badgeFont());
-        painter->setPen(standin::colour(file->status.pillFg));
+        painter->setPen(look::colour(file->status.pillFg));
         painter->drawText(g.badge, Qt::AlignCenter, QString::fromStdString(file->status.pillText));
         // Summary, one line.
         y += 3;
-        const QFont summary = summaryFont();
+        const QFont& summary = summaryFont();
         painter->setFont(summary);
-        painter->setPen(standin::colour(file->summaryColour));
+        painter->setPen(look::colour(file->summaryColour));
         const int summaryRight = g.remove.isNull() ? g.card.right() - 9 : g.remove.left() - 8;
         const int summaryWidth = summaryRight - g.textLeft;
         painter->drawText(QRect(g.textLeft, y, summaryWidth, lineHeight(summary)), Qt::AlignLeft | Qt::AlignVCenter,
@@ -254,19 +272,19 @@ void FileListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
             const QRectF track(g.textLeft, y + 3 + 2, summaryWidth, 3);
             QPainterPath trackPath;
             trackPath.addRoundedRect(track, 1.5, 1.5);
-            painter->fillPath(trackPath, standin::colour("track"));
+            painter->fillPath(trackPath, look::colour(design::Token::track));
             const double fraction = std::isnan(*file->progress) ? 1.0 : std::clamp(*file->progress, 0.0, 1.0);
             if (fraction > 0) {
                 QPainterPath fill;
                 fill.addRoundedRect(QRectF(track.left(), track.top(), track.width() * fraction, 3), 1.5, 1.5);
-                painter->fillPath(fill, standin::colour("accent"));
+                painter->fillPath(fill, look::colour(design::Token::accent));
             }
         }
-        if (file->removable) drawCross(painter, g.remove, standin::colour("text3"));
-        if (focused) drawFocusRing(painter, g.card, 8);
+        if (file->removable) design::drawSymbol(*painter, g.remove, QStringLiteral("close"), design::Token::text3, 12);
+        if (focused) design::paintFocusRing(*painter, g.card, 8);
     } else if (const auto* title = std::get_if<FileListModel::SectionTitle>(&row)) {
         painter->setFont(titleFont());
-        painter->setPen(standin::colour("text3"));
+        painter->setPen(look::colour(design::Token::text3));
         const int gap = index.row() == 0 ? 0 : blockGap - rowGap;
         painter->drawText(option.rect.adjusted(6, gap + 2, -6, -rowGap), Qt::AlignLeft | Qt::AlignVCenter,
                           QFontMetrics(titleFont()).elidedText(QString::fromStdString(title->title), Qt::ElideRight,
@@ -274,47 +292,40 @@ void FileListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     } else if (const auto* drop = std::get_if<FileListModel::DropRow>(&row)) {
         const DropTargetLook look = dropRowLook(drop->highlighted);
         const QRect box = option.rect.adjusted(0, blockGap - rowGap + 2, 0, 0);
-        drawRoundedCard(painter, box, 8, standin::colour(look.fill), standin::colour(look.stroke), look.strokeWidth,
+        drawRoundedCard(painter, box, 8, look::colour(look.fill), look::colour(look.stroke), look.strokeWidth,
                         {4 / look.strokeWidth, 3 / look.strokeWidth});
-        const QFont symbolFont = standin::font(15);
+        const QFont symbolFont = look::font(15);
         const QRect symbolRect(box.left(), box.top() + 12, box.width(), lineHeight(symbolFont));
-        painter->setPen(QPen(standin::colour(look.symbolColour), 1.2, Qt::DashLine));
-        const QRectF square(symbolRect.center().x() - 6.5, symbolRect.center().y() - 6.5, 13, 13);
-        painter->drawRoundedRect(square, 2.5, 2.5);
-        painter->setPen(QPen(standin::colour(look.symbolColour), 1.4));
-        painter->drawLine(QPointF(square.center().x(), square.top() + 3.5), QPointF(square.center().x(), square.bottom() - 3.5));
-        painter->drawLine(QPointF(square.left() + 3.5, square.center().y()), QPointF(square.right() - 3.5, square.center().y()));
+        design::drawSymbol(*painter, symbolRect, QStringLiteral("add_box"), design::Ink(*look.symbolColour.token), 17);
         painter->setFont(summaryFont());
-        painter->setPen(standin::colour(look.textColour));
+        painter->setPen(look::colour(look.textColour));
         painter->drawText(QRect(box.left(), symbolRect.bottom() + 1 + 4, box.width(), lineHeight(summaryFont())),
                           Qt::AlignCenter, QStringLiteral("Drop more MKV files or folders here"));
-        if (focused) drawFocusRing(painter, box, 8);
+        if (focused) design::paintFocusRing(*painter, box, 8);
     } else if (const auto* header = std::get_if<FileListModel::SavedHeader>(&row)) {
         const QRect line = option.rect.adjusted(6, blockGap + 6, -6, -2);
         painter->setFont(capsFont());
-        painter->setPen(standin::colour("text3"));
+        painter->setPen(look::colour(design::Token::text3));
         painter->drawText(line, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("SAVED"));
         const QRect clear = clearRect(option.rect);
         painter->setFont(linkFont());
-        painter->setPen(standin::colour("accentText"));
+        painter->setPen(look::colour(design::Token::accentText));
         painter->drawText(clear, Qt::AlignCenter, QStringLiteral("Clear"));
-        painter->setFont(standin::font(11));
-        painter->setPen(standin::colour("text3"));
+        painter->setFont(look::font(11));
+        painter->setPen(look::colour(design::Token::text3));
         painter->drawText(QRect(line.left(), line.top(), clear.left() - 6 - line.left(), line.height()),
                           Qt::AlignRight | Qt::AlignVCenter, QString::fromStdString(header->countText));
     } else if (const auto* saved = std::get_if<FinishedRowState>(&row)) {
         const QRect item = option.rect.adjusted(0, blockGap, 0, 0);
         const QRect inner = item.adjusted(8, 5, -8, -5);
-        painter->setFont(standin::font(11));
-        painter->setPen(standin::colour("ok"));
-        painter->drawText(QRect(inner.left(), inner.top() + 2, 12, lineHeight(standin::font(11))), Qt::AlignCenter,
-                          QStringLiteral("\u2714"));
+        design::drawSymbol(*painter, QRectF(inner.left(), inner.top() + 2, 12, 12), QStringLiteral("check_circle-fill"),
+                           design::Token::ok, 12);
         const int textLeft = inner.left() + 11 + 8;
         const QRect reveal = savedRevealRect(item);
         const int width = reveal.left() - 4 - textLeft;
-        const QFont font = standin::font(12);
+        const QFont font = look::font(12);
         painter->setFont(font);
-        painter->setPen(standin::colour("navText"));
+        painter->setPen(look::colour(design::Token::navText));
         int y = inner.top();
         for (const QString& line : nameLines(QString::fromStdString(saved->fileName), font, width)) {
             painter->drawText(QRect(textLeft, y, width, lineHeight(font)), Qt::AlignLeft | Qt::AlignVCenter, line);
@@ -322,11 +333,11 @@ void FileListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         }
         y += 2;
         painter->setFont(summaryFont());
-        painter->setPen(standin::colour("text3"));
+        painter->setPen(look::colour(design::Token::text3));
         painter->drawText(QRect(textLeft, y, width, lineHeight(summaryFont())), Qt::AlignLeft | Qt::AlignVCenter,
                           QFontMetrics(summaryFont()).elidedText(QString::fromStdString(saved->summary),
                                                                  Qt::ElideRight, width));
-        drawFolder(painter, reveal, standin::colour("text2"));
+        design::drawSymbol(*painter, reveal, QStringLiteral("folder"), design::Token::text2, 13);
     }
     painter->restore();
 }

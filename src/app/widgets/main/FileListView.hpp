@@ -30,6 +30,7 @@ public:
 
 private:
     mutable QHash<QString, QStringList> nameLinesCache_;
+    mutable QHash<int, QHash<QChar, qreal>> advances_;
 };
 
 // The scrolling list of the left column. Clicks and keys turn into the model

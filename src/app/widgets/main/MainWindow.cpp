@@ -3,11 +3,13 @@
 #include "widgets/main/BannerStrip.hpp"
 #include "widgets/main/EmptyStateView.hpp"
 #include "widgets/main/FileListColumn.hpp"
-#include "widgets/main/StandInDesign.hpp"
+#include "widgets/main/MainLook.hpp"
+#include "widgets/design/Symbols.hpp"
 #include "widgets/platform/DesktopServices.hpp"
 #include "widgets/platform/DialogsFilePicker.hpp"
 
 #include "presenters/main/DroppedPaths.hpp"
+#include "presenters/main/FileListState.hpp"
 #include "presenters/main/MainWindowState.hpp"
 
 #include "model/TessaryModel.hpp"
@@ -22,6 +24,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace tessary {
 namespace {
 
@@ -33,7 +37,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.fillRect(rect(), standin::colour("window"));
+        painter.fillRect(rect(), look::colour(design::Token::window));
     }
 };
 
@@ -45,7 +49,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.fillRect(rect(), standin::colour("rowLine"));
+        painter.fillRect(rect(), look::colour(design::Token::rowLine));
     }
 };
 
@@ -57,7 +61,9 @@ std::vector<std::filesystem::path> droppedPaths(const QMimeData* data) {
     return localPathsFromURIList(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
-void applyButton(QAction* action, const ToolbarButtonState& state) {
+void applyButton(QAction* action, const ToolbarButtonState& state, const QWidget* toolbar) {
+    // Tinted for the appearance in force; the cache makes an unchanged one cheap.
+    action->setIcon(design::symbol(QString::fromStdString(state.symbol), design::Token::text, 16, toolbar));
     const QString title = QString::fromStdString(state.title);
     if (action->text() != title) action->setText(title);
     const QString tooltip = QString::fromStdString(state.tooltip);
@@ -117,8 +123,11 @@ MainWindow::MainWindow(TessaryModel& model, Dialogs& dialogs, DesktopServices& d
 
     buildToolbar();
 
+    connect(&model_, &TessaryModel::itemChanged, this, [this](const UUID& id) { changedFile_ = id; });
     connect(&model_, &TessaryModel::itemsChanged, this, [this] {
-        applyContent();
+        // One file changed in place (a save's progress, a read, an edit): its row alone.
+        const auto one = std::exchange(changedFile_, std::nullopt);
+        if (!(one && content_->currentWidget() == working_ && fileList_->applyItem(*one))) applyContent();
         applyToolbar();
     });
     connect(&model_, &TessaryModel::selectionChanged, this, [this] {
@@ -198,19 +207,19 @@ void MainWindow::buildToolbar() {
 void MainWindow::applyToolbar() {
     const ToolbarState state =
         toolbarState({.hasItems = !model_.items().empty(),
-                      .readyCount = static_cast<std::int64_t>(model_.readyItems().size()),
+                      .readyCount = std::ranges::count(model_.items(), QueuedFileStatus::ready, &QueuedFileItem::status),
                       .canLookUp = model_.canLookUp(),
                       .isLookingUp = model_.isLookingUp(),
                       .isWritingBatch = model_.isWritingBatch(),
                       .isStoppingBatch = model_.isStoppingBatch(),
                       .hasPlexServers = !model_.settings().plexServers().empty()});
-    applyButton(settingsAction_, state.settings);
-    applyButton(addFilesAction_, state.addFiles);
-    applyButton(sendToPlexToolbarAction_, state.sendToPlex);
-    applyButton(lookUpAction_, state.lookUp);
+    applyButton(settingsAction_, state.settings, toolbar_);
+    applyButton(addFilesAction_, state.addFiles, toolbar_);
+    applyButton(sendToPlexToolbarAction_, state.sendToPlex, toolbar_);
+    applyButton(lookUpAction_, state.lookUp, toolbar_);
     spacerAction_->setVisible(state.spacerShown);
-    applyButton(saveAction_, state.save);
-    applyButton(stopAction_, state.stop);
+    applyButton(saveAction_, state.save, toolbar_);
+    applyButton(stopAction_, state.stop, toolbar_);
 }
 
 void MainWindow::applyContent() {
@@ -227,7 +236,7 @@ void MainWindow::applyContent() {
 }
 
 void MainWindow::applyInspector() {
-    const auto shown = model_.items().empty() ? std::nullopt : model_.selectedItem();
+    const QueuedFileItem* shown = shownFile(model_.items(), model_.selectedID());
     const std::optional<UUID> file = shown ? std::optional(shown->id) : std::nullopt;
     if (file == inspectorFile_ && (inspector_ || !inspectorFactory_ || !file)) return;
     // Another file: a fresh inspector, with fresh state of its own.
@@ -345,6 +354,9 @@ void MainWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) {
         // Colours set on labels follow the appearance: apply everything again.
         banners_->apply(bannerStates(model_.lookupProblem(), model_.recoveredNotices(), model_.dropNotice()));
+        applyToolbar();
+        emptyState_->applyHighlight(dropHighlighted_);
+        look::refreshTextColours(this);
         update();
     }
 }
