@@ -518,6 +518,8 @@ signals:
     void previewsChanged();
     void keyStateChanged();
     void cacheSizeChanged();
+    // Application shell: the Plex send counts read by busyWorkState() changed.
+    void plexSendCountsChanged();
 
 private:
     void buildServices(TessaryModelSetup& setup);

@@ -60,7 +60,7 @@ AppShell::AppShell(TessaryModel& model, Dialogs& dialogs, DesktopServices& deskt
     QGuiApplication::setQuitOnLastWindowClosed(false);
     makeActions();
     connect(&model_, &TessaryModel::batchStateChanged, this, &AppShell::workChanged);
-    connect(&model_, &TessaryModel::plexStateChanged, this, &AppShell::workChanged);
+    connect(&model_, &TessaryModel::plexSendCountsChanged, this, &AppShell::workChanged);
 }
 
 AppShell::~AppShell() {

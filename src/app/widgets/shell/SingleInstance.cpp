@@ -86,14 +86,9 @@ SingleInstanceServer::SingleInstanceServer(QObject* parent) : QObject(parent), s
 SingleInstanceServer::~SingleInstanceServer() = default;
 
 bool SingleInstanceServer::listen(const QString& name) {
-    if (server_->listen(name)) {
-        return true;
-    }
-    if (server_->serverError() != QAbstractSocket::AddressInUseError) {
-        return false;
-    }
-    // Someone answering there is a running instance; a socket nobody answers is
-    // what a crashed instance left behind.
+    // Someone answering there is a running instance (listening would take its
+    // place, as the socket is made aside and renamed over the name); a socket
+    // nobody answers is what a crashed instance left behind.
     QLocalSocket probe;
     probe.connectToServer(name);
     if (probe.waitForConnected(500)) {

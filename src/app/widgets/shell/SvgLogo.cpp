@@ -2,9 +2,20 @@
 
 #include <QPainter>
 
+// The logos live in this static library's resources, which must be registered by hand.
+static void registerShellResources() {
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(shell);
+        return true;
+    }();
+    (void)registered;
+}
+
 namespace tessary {
 
-SvgLogo::SvgLogo(const QString& resource, QSize size, QWidget* parent) : QWidget(parent), renderer_(resource) {
+SvgLogo::SvgLogo(const QString& resource, QSize size, QWidget* parent) : QWidget(parent) {
+    registerShellResources();
+    renderer_.load(resource);
     setFixedSize(size);
     renderer_.setAspectRatioMode(Qt::KeepAspectRatio);
 }
