@@ -2,6 +2,8 @@
 // instance and ends; otherwise one model, made before any window, the shell and
 // the first main window.
 #include "model/TessaryModel.hpp"
+#include "widgets/design/AppearanceService.hpp"
+#include "widgets/design/Palette.hpp"
 #include "widgets/shell/AppShell.hpp"
 #include "widgets/shell/SingleInstance.hpp"
 #include "widgets/shell/StandInPlatform.hpp"
@@ -48,6 +50,10 @@ int main(int argc, char** argv) {
     }
     tessary::SingleInstanceServer instance;
     instance.listen(socketName);
+
+    tessary::design::installDesign();
+    tessary::design::AppearanceService appearance;
+    appearance.start();
 
     tessary::TessaryModel model;
     tessary::StandInDialogs dialogs;

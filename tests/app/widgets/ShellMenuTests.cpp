@@ -93,7 +93,7 @@ TEST(ShellMenus, AboutLegalNoticesAndPrivacy) {
     ASSERT_NE(logo, nullptr);
     EXPECT_TRUE(logo->isValid());
     EXPECT_EQ(logo->size(), QSize(165, 12));
-    EXPECT_EQ(about->findChild<QLabel*>(QStringLiteral("aboutTMDBNotice"))->accessibleName(),
+    EXPECT_EQ(about->findChild<QWidget*>(QStringLiteral("aboutTMDBNotice"))->accessibleName(),
               QStringLiteral("This product uses the TMDB API but is not endorsed or certified by TMDB."));
 
     harness.shell->action(QStringLiteral("legalNoticesAction"))->trigger();
@@ -110,6 +110,9 @@ TEST(ShellMenus, AboutLegalNoticesAndPrivacy) {
     EXPECT_TRUE(text->isReadOnly());
     EXPECT_TRUE(text->toPlainText().startsWith(QStringLiteral("Tessary")));
     EXPECT_TRUE(text->toPlainText().contains(QStringLiteral("WHAT LEAVES THIS COMPUTER")));
+    // The icon set's licence travels with it.
+    EXPECT_TRUE(text->toPlainText().contains(QStringLiteral("\n\nSOFTWARE\n\nMaterial Symbols (the icons)\n")));
+    EXPECT_TRUE(text->toPlainText().contains(QStringLiteral("Apache License")));
     // Long lines wrap at the window's width.
     EXPECT_EQ(text->horizontalScrollBar()->maximum(), 0);
 

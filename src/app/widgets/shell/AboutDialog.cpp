@@ -2,35 +2,50 @@
 
 #include "Shell/AppNotices.hpp"
 #include "widgets/shell/ShellTexts.hpp"
+#include "widgets/design/Fonts.hpp"
+#include "widgets/design/Tokens.hpp"
 #include "widgets/shell/SvgLogo.hpp"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace tessary {
 namespace {
 
-// Secondary text until the design system's tokens are merged: the palette's
-// placeholder colour, read when the palette changes.
-QLabel* secondaryLabel(const QString& text, const QString& name, int lineSpacing, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setAlignment(Qt::AlignHCenter);
-    label->setWordWrap(true);
-    label->setTextFormat(Qt::RichText);
-    QString html = text.toHtmlEscaped();
-    html.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
-    label->setText(QStringLiteral("<div style=\"line-height:%1px\">%2</div>").arg(11 + lineSpacing + 3).arg(html));
-    label->setAccessibleName(text);
-    QFont font = label->font();
-    font.setPixelSize(11);
-    label->setFont(font);
-    label->setForegroundRole(QPalette::PlaceholderText);
-    return label;
-}
+// Centred secondary text in the design's colour, read when painted.
+class SecondaryText final : public QWidget {
+public:
+    SecondaryText(const QString& text, const QString& name, QWidget* parent) : QWidget(parent), text_(text) {
+        setObjectName(name);
+        setAccessibleName(text);
+        setFont(design::font(11));
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    [[nodiscard]] const QString& text() const { return text_; }
+    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+    [[nodiscard]] int heightForWidth(int width) const override {
+        return fontMetrics().boundingRect(QRect(0, 0, width, 10000), flags, text_).height();
+    }
+    [[nodiscard]] QSize sizeHint() const override { return {292, heightForWidth(292)}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(T::text2());
+        painter.setFont(font());
+        painter.drawText(rect(), flags, text_);
+    }
+
+private:
+    static constexpr int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+    QString text_;
+};
 
 } // namespace
 
@@ -45,10 +60,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     auto* name = new QLabel(QStringLiteral("Tessary"), this);
     name->setObjectName(QStringLiteral("aboutName"));
     name->setAlignment(Qt::AlignHCenter);
-    QFont nameFont = name->font();
-    nameFont.setPixelSize(20);
-    nameFont.setBold(true);
-    name->setFont(nameFont);
+    name->setFont(design::font(20, design::FontWeight::semibold));
     layout->addWidget(name);
 
     const QString version = QCoreApplication::applicationVersion();
@@ -64,10 +76,10 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     layout->addWidget(logo, 0, Qt::AlignHCenter);
     layout->addSpacing(6);
 
-    layout->addWidget(secondaryLabel(ShellTexts::tmdbNotice(), QStringLiteral("aboutTMDBNotice"), 0, this));
+    layout->addWidget(new SecondaryText(ShellTexts::tmdbNotice(), QStringLiteral("aboutTMDBNotice"), this));
     layout->addSpacing(4);
-    layout->addWidget(secondaryLabel(QString::fromStdString(AppNotices::aboutLines()), QStringLiteral("aboutLines"), 2,
-                                     this));
+    layout->addWidget(
+        new SecondaryText(QString::fromStdString(AppNotices::aboutLines()), QStringLiteral("aboutLines"), this));
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     buttons->setObjectName(QStringLiteral("aboutButtons"));

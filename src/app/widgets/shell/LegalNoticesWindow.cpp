@@ -21,6 +21,7 @@ LegalNoticesWindow::LegalNoticesWindow(QWidget* parent) : QWidget(parent, Qt::Wi
     text_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     text_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     text_->setFrameShape(QFrame::NoFrame);
+    // Monospaced at 11 px, the one face the design system does not provide.
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPixelSize(11);
     text_->setFont(font);

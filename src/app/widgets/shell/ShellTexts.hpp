@@ -7,6 +7,9 @@
 
 namespace tessary::ShellTexts {
 
+// Registers the shell's resources (logos, licences); safe to call again.
+void registerResources();
+
 // The logos as resources (SVG): TMDB's mark alone, and the mark with its bar.
 inline constexpr const char* tmdbShortLogo = ":/shell/tmdb-short.svg";
 inline constexpr const char* tmdbLongLogo = ":/shell/tmdb-long.svg";

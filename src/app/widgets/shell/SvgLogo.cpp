@@ -1,20 +1,13 @@
 #include "widgets/shell/SvgLogo.hpp"
 
-#include <QPainter>
+#include "widgets/shell/ShellTexts.hpp"
 
-// The logos live in this static library's resources, which must be registered by hand.
-static void registerShellResources() {
-    static const bool registered = [] {
-        Q_INIT_RESOURCE(shell);
-        return true;
-    }();
-    (void)registered;
-}
+#include <QPainter>
 
 namespace tessary {
 
 SvgLogo::SvgLogo(const QString& resource, QSize size, QWidget* parent) : QWidget(parent) {
-    registerShellResources();
+    ShellTexts::registerResources();
     renderer_.load(resource);
     setFixedSize(size);
     renderer_.setAspectRatioMode(Qt::KeepAspectRatio);
