@@ -38,31 +38,36 @@ void StandInDialogs::openPanel(QWidget* parent, const OpenPanelRequest& request,
     dialog->open();
 }
 
-void StandInDialogs::alert(QWidget* parent, const AlertRequest& request, AlertAnswer answer) {
+QWidget* makeAlertBox(QWidget* parent, const AlertRequest& request) {
     auto* box = new QMessageBox(parent);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(parent != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
+    box->setObjectName(QStringLiteral("alert"));
     box->setText(request.title);
     box->setInformativeText(request.message);
     box->setIcon(request.style == AlertRequest::Style::informational ? QMessageBox::Information
                                                                      : QMessageBox::Warning);
-    std::vector<QAbstractButton*> buttons;
-    for (const QString& title : request.buttons) {
-        QPushButton* button = box->addButton(title, QMessageBox::ActionRole);
-        button->setObjectName(QStringLiteral("alertButton%1").arg(buttons.size()));
-        buttons.push_back(button);
+    for (int i = 0; i < request.buttons.size(); ++i) {
+        QPushButton* button = box->addButton(request.buttons[i], QMessageBox::ActionRole);
+        button->setObjectName(QStringLiteral("alertButton%1").arg(i));
+        button->setAccessibleName(request.buttons[i]);
+        if (i == 0) {
+            box->setDefaultButton(button);
+        }
     }
-    if (!buttons.empty()) {
-        box->setDefaultButton(qobject_cast<QPushButton*>(buttons.front()));
-    }
-    // Escape answers as dismissed, which callers read as "Cancel".
+    return box;
+}
+
+void StandInDialogs::alert(QWidget* parent, const AlertRequest& request, AlertAnswer answer) {
+    auto* box = static_cast<QMessageBox*>(makeAlertBox(parent, request));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(parent != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
+    // Buttons are told apart by object, not by position; Escape answers as
+    // dismissed, which callers read as "Cancel".
     auto answered = std::make_shared<bool>(false);
-    QObject::connect(box, &QMessageBox::buttonClicked, box, [buttons, answer, answered](QAbstractButton* clicked) {
-        for (std::size_t i = 0; i < buttons.size(); ++i) {
-            if (buttons[i] == clicked && !*answered) {
-                *answered = true;
-                answer(static_cast<int>(i));
-            }
+    QObject::connect(box, &QMessageBox::buttonClicked, box, [answer, answered](QAbstractButton* clicked) {
+        const QString name = clicked->objectName();
+        if (!*answered && name.startsWith(QStringLiteral("alertButton"))) {
+            *answered = true;
+            answer(name.mid(11).toInt());
         }
     });
     QObject::connect(box, &QDialog::finished, box, [answer, answered](int) {

@@ -13,6 +13,9 @@ public:
     void alert(QWidget* parent, const AlertRequest& request, AlertAnswer answer) override;
 };
 
+// The message box an alert is shown in (its buttons named "alertButton<index>").
+[[nodiscard]] QWidget* makeAlertBox(QWidget* parent, const AlertRequest& request);
+
 class StandInDesktop final : public DesktopServices {
 public:
     void reveal(const std::filesystem::path& file) override;
