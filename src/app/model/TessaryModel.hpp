@@ -235,8 +235,10 @@ public:
     // --- Adding and reading files, lookups of queued files, hand-chosen matches, shared choices
     // Queues the MKV files among dropped or opened files and folders, reads them
     // one at a time and, when the preferences ask, looks them up; returns at once.
-    // A drop that adds nothing leaves its reason in dropNotice.
-    void addURLs(const std::vector<std::filesystem::path>& urls);
+    // A drop that adds nothing leaves its reason in dropNotice. appended (if
+    // any) runs on this thread once the files found are in the queue, or once
+    // it is known that none is added.
+    void addURLs(const std::vector<std::filesystem::path>& urls, std::function<void()> appended = {});
     // Queues the files not queued yet, each with a guess from its names, and
     // starts reading them; the number queued.
     std::size_t addDiscoveredMKVs(const std::vector<std::filesystem::path>& urls);
@@ -286,6 +288,8 @@ public:
     // named after; returns the other paths, in the order dropped.
     [[nodiscard]] std::vector<std::filesystem::path>
     importDroppedChapterFiles(const std::vector<std::filesystem::path>& dropped);
+    // Whether a dropped path is a chapter file (by its extension, in any case).
+    [[nodiscard]] static bool isDroppedChapterFile(const std::filesystem::path& path);
     void setChapterImportReplaces(bool replaces, const UUID& id);
     void clearChapterImport(const UUID& id);
     // index counts the chapters of the first edition after the import, from 0.

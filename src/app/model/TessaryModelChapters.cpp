@@ -216,6 +216,8 @@ std::optional<std::size_t> TessaryModel::videoIndex(const std::filesystem::path&
     return match;
 }
 
+bool TessaryModel::isDroppedChapterFile(const std::filesystem::path& path) { return isChapterFile(path); }
+
 std::vector<std::filesystem::path>
 TessaryModel::importDroppedChapterFiles(const std::vector<std::filesystem::path>& dropped) {
     std::vector<std::filesystem::path> chapterFiles;

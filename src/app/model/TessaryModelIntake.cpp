@@ -92,8 +92,9 @@ TessaryModel::ReadOutcome TessaryModel::readFile(const ReadRun& run, std::size_t
     return outcome;
 }
 
-void TessaryModel::addURLs(const std::vector<std::filesystem::path>& urls) {
+void TessaryModel::addURLs(const std::vector<std::filesystem::path>& urls, std::function<void()> appended) {
     if (urls.empty()) {
+        if (appended) appended();
         return;
     }
     work_->run(
@@ -104,11 +105,12 @@ void TessaryModel::addURLs(const std::vector<std::filesystem::path>& urls) {
             discovery.found = MKVFileDiscovery::discoverMKVFiles(urls);
             return discovery;
         },
-        [this, urls](const Discovery& discovery) {
+        [this, urls, appended = std::move(appended)](const Discovery& discovery) {
             const std::size_t added = addDiscoveredMKVs(discovery.found);
             setDropNotice(added < 1 ? std::optional(nothingAddedSentence(urls, discovery.found.size(),
                                                                          discovery.singleIsFolder))
                                     : std::nullopt);
+            if (appended) appended();
         });
 }
 

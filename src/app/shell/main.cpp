@@ -4,14 +4,14 @@
 #include "model/TessaryModel.hpp"
 #include "widgets/design/AppearanceService.hpp"
 #include "widgets/design/Palette.hpp"
+#include "widgets/platform/FreedesktopDesktop.hpp"
+#include "widgets/platform/QtDialogs.hpp"
 #include "widgets/shell/AppShell.hpp"
 #include "widgets/shell/SingleInstance.hpp"
-#include "widgets/shell/StandInPlatform.hpp"
 #include "widgets/shell/TerminationSignals.hpp"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
+#include <QIcon>
 #include <QSessionManager>
 
 #include <filesystem>
@@ -19,17 +19,16 @@
 
 namespace {
 
-// The files the program was given, made absolute against the launch's folder.
-std::vector<std::filesystem::path> givenPaths(int argc, char** argv) {
+// The files and folders named on the command line, made absolute against the
+// launch's folder (the running instance may be elsewhere), as the bytes given.
+std::vector<std::filesystem::path> pathsFrom(int argc, char** argv) {
     std::vector<std::filesystem::path> paths;
-    std::error_code error;
-    const std::filesystem::path here = std::filesystem::current_path(error);
     for (int i = 1; i < argc; ++i) {
-        std::filesystem::path path(argv[i]);
-        if (path.empty() || argv[i][0] == '-') {
-            continue; // Qt's own options are taken out by QApplication
+        std::error_code error;
+        std::filesystem::path path = std::filesystem::absolute(argv[i], error);
+        if (!error) {
+            paths.push_back(std::move(path));
         }
-        paths.push_back(path.is_absolute() ? path : here / path);
     }
     return paths;
 }
@@ -37,27 +36,28 @@ std::vector<std::filesystem::path> givenPaths(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
+    QApplication application(argc, argv); // takes Qt's own options out of argv
     QApplication::setApplicationName(QStringLiteral("Tessary"));
     QApplication::setApplicationVersion(QStringLiteral(TESSARY_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("tessary"));
 
     // A second launch brings the running instance forward with its files.
     const QString socketName = tessary::SingleInstance::defaultName();
-    const std::vector<std::filesystem::path> paths = givenPaths(argc, argv);
+    const std::vector<std::filesystem::path> paths = pathsFrom(argc, argv);
     if (tessary::SingleInstance::forward(socketName, paths)) {
         return 0;
     }
     tessary::SingleInstanceServer instance;
     instance.listen(socketName);
 
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/tessary/tessary.svg")));
     tessary::design::installDesign();
     tessary::design::AppearanceService appearance;
     appearance.start();
 
     tessary::TessaryModel model;
-    tessary::StandInDialogs dialogs;
-    tessary::StandInDesktop desktop;
+    tessary::QtDialogs dialogs;
+    tessary::FreedesktopDesktop desktop;
     tessary::AppShell shell(model, dialogs, desktop);
     QObject::connect(&instance, &tessary::SingleInstanceServer::launched, &shell,
                      [&shell](const std::vector<std::filesystem::path>& launched) { shell.openFiles(launched); });

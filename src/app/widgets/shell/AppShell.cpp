@@ -2,6 +2,7 @@
 
 #include "Shell/FeedbackDraft.hpp"
 #include "model/TessaryModel.hpp"
+#include "widgets/main/MainWindow.hpp"
 #include "widgets/platform/DesktopServices.hpp"
 #include "widgets/platform/Dialogs.hpp"
 #include "widgets/shell/AboutDialog.hpp"
@@ -20,14 +21,6 @@
 namespace tessary {
 namespace {
 
-QMainWindow* plainMainWindow() {
-    auto* window = new QMainWindow;
-    window->setWindowTitle(QStringLiteral("Tessary"));
-    window->resize(1320, 860);
-    window->setMinimumSize(1020, 640);
-    return window;
-}
-
 // Empty until the settings and Send-to-Plex windows are built.
 QWidget* emptyWindow(const QString& title) {
     auto* window = new QWidget(nullptr, Qt::Window);
@@ -42,7 +35,7 @@ bool isOnScreen(const QWidget* window) { return window != nullptr && window->isV
 AppShell::AppShell(TessaryModel& model, Dialogs& dialogs, DesktopServices& desktop, AppShellSetup setup)
     : model_(model), dialogs_(dialogs), desktop_(desktop), setup_(std::move(setup)) {
     if (!setup_.makeMainWindow) {
-        setup_.makeMainWindow = plainMainWindow;
+        setup_.makeMainWindow = [this] { return new MainWindow(model_, dialogs_, desktop_); };
     }
     if (!setup_.makeSettingsWindow) {
         setup_.makeSettingsWindow = [] { return emptyWindow(QStringLiteral("Settings")); };
@@ -134,6 +127,10 @@ QMainWindow* AppShell::openMainWindow() {
         window->setObjectName(QStringLiteral("mainWindow"));
     }
     addMenus(window);
+    if (auto* main = qobject_cast<MainWindow*>(window)) {
+        main->setSendToPlexAction([this] { showSendToPlex(); });
+        main->setOpenSettingsAction([this] { showSettings(); });
+    }
     const QuitFlow::WindowId id = nextWindowId_++;
     mainWindows_.push_back({window, id});
     track(window);

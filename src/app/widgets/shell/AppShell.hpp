@@ -27,8 +27,8 @@ class TessaryModel;
 // What the shell is built from. Every member has a working default; tests and
 // later windows replace them.
 struct AppShellSetup {
-    // A new main window (the main window's own class once it is merged; a plain
-    // window until then). The shell adds its menus and guards its close.
+    // A new main window (`MainWindow` by default). The shell adds its menus, wires
+    // its Settings and Send-to-Plex actions and guards its close.
     std::function<QMainWindow*()> makeMainWindow;
     // The contents of the settings and Send-to-Plex windows, made once each.
     std::function<QWidget*()> makeSettingsWindow;

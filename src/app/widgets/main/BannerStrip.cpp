@@ -1,0 +1,176 @@
+#include "widgets/main/BannerStrip.hpp"
+
+#include "widgets/main/StandInDesign.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tessary {
+namespace {
+
+const char* kindName(BannerState::Kind kind) {
+    switch (kind) {
+    case BannerState::Kind::lookupProblem:
+        return "lookupProblem";
+    case BannerState::Kind::recovery:
+        return "recovery";
+    case BannerState::Kind::dropNotice:
+        return "dropNotice";
+    }
+    return "banner";
+}
+
+void setTextColour(QWidget* widget, const ColourRef& ref) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, standin::colour(ref));
+    palette.setColor(QPalette::ButtonText, standin::colour(ref));
+    widget->setPalette(palette);
+}
+
+void setTextIfChanged(QLabel* label, const std::string& text) {
+    const QString value = QString::fromStdString(text);
+    if (label->text() != value) label->setText(value);
+}
+
+// A symbol until the symbol set is merged: a glyph of the same meaning.
+QString glyph(const std::string& symbol) {
+    if (symbol == "exclamationmark.triangle.fill") return QStringLiteral("\u26A0");
+    if (symbol == "checkmark.shield.fill") return QStringLiteral("\u2714");
+    if (symbol == "info.circle.fill") return QStringLiteral("\u2139");
+    return {};
+}
+
+} // namespace
+
+BannerView::BannerView(BannerState::Kind kind, QWidget* parent) : QWidget(parent) {
+    state_.kind = kind;
+    setObjectName(QStringLiteral("%1Banner").arg(QLatin1String(kindName(kind))));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(16, 9, 16, 9);
+    layout->setSpacing(10);
+    symbol_ = new QLabel(this);
+    symbol_->setFont(standin::font(13));
+    layout->addWidget(symbol_, 0, Qt::AlignTop);
+    auto* lines = new QWidget(this);
+    linesLayout_ = new QVBoxLayout(lines);
+    linesLayout_->setContentsMargins(0, 0, 0, 0);
+    linesLayout_->setSpacing(4);
+    layout->addWidget(lines, 1);
+    layout->addSpacing(8);
+    extra_ = new QPushButton(this);
+    extra_->setObjectName(kind == BannerState::Kind::lookupProblem
+                               ? QStringLiteral("openSourcesSettingsButton")
+                               : QStringLiteral("%1ExtraButton").arg(QLatin1String(kindName(kind))));
+    extra_->setFixedHeight(25);
+    extra_->hide();
+    connect(extra_, &QPushButton::clicked, this, [this] {
+        if (onExtra) onExtra();
+    });
+    layout->addWidget(extra_);
+    dismiss_ = new QToolButton(this);
+    dismiss_->setObjectName(QStringLiteral("%1DismissButton").arg(QLatin1String(kindName(kind))));
+    dismiss_->setText(QStringLiteral("\u2715"));
+    dismiss_->setFont(standin::font(10, QFont::DemiBold));
+    dismiss_->setFixedSize(20, 20);
+    dismiss_->setAutoRaise(true);
+    dismiss_->setToolTip(QStringLiteral("Dismiss"));
+    dismiss_->setFocusPolicy(Qt::StrongFocus);
+    connect(dismiss_, &QToolButton::clicked, this, [this] {
+        if (onDismiss) onDismiss();
+    });
+    layout->addWidget(dismiss_);
+    hide();
+}
+
+void BannerView::apply(const BannerState& state) {
+    const bool alignChanged = state.alignTop != state_.alignTop || lines_.empty();
+    state_ = state;
+    auto* layout = static_cast<QHBoxLayout*>(this->layout());
+    if (alignChanged) {
+        const Qt::Alignment align = state.alignTop ? Qt::AlignTop : Qt::AlignVCenter;
+        layout->setAlignment(symbol_, align);
+        layout->setAlignment(extra_, align);
+        layout->setAlignment(dismiss_, align);
+    }
+    symbol_->setVisible(!state.symbol.empty());
+    const QString glyphText = glyph(state.symbol);
+    if (symbol_->text() != glyphText) symbol_->setText(glyphText);
+    setTextColour(symbol_, state.symbolColour);
+
+    // Lines are reused in order; only their texts and colours change.
+    while (lines_.size() < state.lines.size()) {
+        auto* row = new QWidget(this);
+        auto* rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        rowLayout->setSpacing(8);
+        auto* lineSymbol = new QLabel(row);
+        lineSymbol->setFont(standin::font(12.5));
+        auto* text = new QLabel(row);
+        text->setWordWrap(true);
+        rowLayout->addWidget(lineSymbol, 0, Qt::AlignTop);
+        rowLayout->addWidget(text, 1);
+        linesLayout_->addWidget(row);
+        lines_.push_back({row, lineSymbol, text});
+    }
+    const bool single = state.kind != BannerState::Kind::recovery;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        Line& line = lines_[i];
+        line.row->setVisible(i < state.lines.size());
+        if (i >= state.lines.size()) continue;
+        const BannerLine& value = state.lines[i];
+        line.symbol->setVisible(!single);
+        line.symbol->setText(glyph(value.symbol));
+        setTextColour(line.symbol, value.symbolColour);
+        line.text->setFont(single ? standin::font(12.5, QFont::Medium) : standin::font(12));
+        setTextColour(line.text, {single ? "text" : "text2"});
+        setTextIfChanged(line.text, value.text);
+        line.text->setObjectName(single ? QStringLiteral("bannerMessage") : QStringLiteral("recoveryNoticeText"));
+    }
+    extra_->setVisible(state.extraButton.has_value());
+    if (state.extraButton) {
+        const QString title = QString::fromStdString(*state.extraButton);
+        if (extra_->text() != title) extra_->setText(title);
+        extra_->setAccessibleName(title);
+    }
+    const QString dismissName = QString::fromStdString(state.dismissAccessibleName);
+    if (dismiss_->accessibleName() != dismissName) dismiss_->setAccessibleName(dismissName);
+    update();
+}
+
+void BannerView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), standin::colour(state_.background));
+    painter.fillRect(QRect(0, height() - 1, width(), 1), standin::colour(state_.line));
+}
+
+BannerStrip::BannerStrip(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("banners"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (const auto kind :
+         {BannerState::Kind::lookupProblem, BannerState::Kind::recovery, BannerState::Kind::dropNotice}) {
+        auto* view = new BannerView(kind, this);
+        views_[static_cast<int>(kind)] = view;
+        layout->addWidget(view);
+    }
+}
+
+void BannerStrip::apply(const std::vector<BannerState>& banners) {
+    std::array<bool, 3> shown{};
+    for (const auto& banner : banners) {
+        BannerView* view = views_[static_cast<int>(banner.kind)];
+        view->apply(banner);
+        view->show();
+        shown[static_cast<int>(banner.kind)] = true;
+    }
+    for (std::size_t i = 0; i < views_.size(); ++i) {
+        if (!shown[i]) views_[i]->hide();
+    }
+}
+
+} // namespace tessary

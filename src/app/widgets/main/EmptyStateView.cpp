@@ -1,0 +1,251 @@
+#include "widgets/main/EmptyStateView.hpp"
+
+#include "widgets/main/StandInDesign.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tessary {
+namespace {
+
+void setTextColour(QWidget* widget, const ColourRef& ref) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, standin::colour(ref));
+    palette.setColor(QPalette::ButtonText, standin::colour(ref));
+    widget->setPalette(palette);
+}
+
+QLabel* label(const QString& text, const QFont& font, const ColourRef& colour, QWidget* parent) {
+    auto* value = new QLabel(text, parent);
+    value->setFont(font);
+    setTextColour(value, colour);
+    return value;
+}
+
+// A small text button without a frame ("Clear").
+QToolButton* linkButton(const QString& text, const QString& name, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setText(text);
+    button->setAutoRaise(true);
+    button->setFont(standin::font(11, QFont::Medium));
+    button->setFocusPolicy(Qt::StrongFocus);
+    setTextColour(button, {"accentText"});
+    return button;
+}
+
+} // namespace
+
+class EmptyStateView::DropZone final : public QWidget {
+public:
+    explicit DropZone(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("dropZone"));
+        setMaximumWidth(640);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(36, 44, 36, 44);
+        layout->setSpacing(10);
+        layout->setAlignment(Qt::AlignHCenter);
+        symbol_ = label(QStringLiteral("\U0001F3F7"), standin::font(34), {"text4"}, this);
+        symbol_->setAlignment(Qt::AlignCenter);
+        layout->addWidget(symbol_);
+        auto* title = label(QStringLiteral("Drop films, TV episodes or folders here"),
+                            standin::font(16, QFont::DemiBold), {"text"}, this);
+        title->setAlignment(Qt::AlignCenter);
+        layout->addWidget(title);
+        auto* body = label(
+            QStringLiteral("Add MKV files or whole folders to look up details and artwork on TMDB, write them safely "
+                           "inside each file, and save NFO and image sidecars for Plex, Jellyfin, Emby, Kodi, Infuse, "
+                           "VLC and the file manager. Video and audio stay completely untouched."),
+            standin::font(13), {"text3"}, this);
+        body->setAlignment(Qt::AlignCenter);
+        body->setWordWrap(true);
+        body->setMaximumWidth(540);
+        layout->addWidget(body, 0, Qt::AlignHCenter);
+        auto* buttons = new QHBoxLayout;
+        buttons->setSpacing(10);
+        buttons->setContentsMargins(0, 6, 0, 0);
+        add = new QPushButton(QStringLiteral("Add MKV Files…"), this);
+        add->setObjectName(QStringLiteral("emptyAddFilesButton"));
+        add->setFixedHeight(30);
+        add->setDefault(true);
+        settings = new QPushButton(QStringLiteral("Settings…"), this);
+        settings->setObjectName(QStringLiteral("emptySettingsButton"));
+        settings->setFixedHeight(30);
+        buttons->addStretch();
+        buttons->addWidget(add);
+        buttons->addWidget(settings);
+        buttons->addStretch();
+        layout->addLayout(buttons);
+    }
+
+    void setHighlighted(bool highlighted) {
+        look_ = dropZoneLook(highlighted);
+        setTextColour(symbol_, look_.symbolColour);
+        update();
+    }
+
+    QPushButton* add = nullptr;
+    QPushButton* settings = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const qreal inset = look_.strokeWidth / 2;
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 12, 12);
+        painter.fillPath(shape, standin::colour(look_.fill));
+        QPen pen(standin::colour(look_.stroke), look_.strokeWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+        pen.setMiterLimit(10);
+        if (look_.dashed) {
+            // 6 on, 4 off in points; Qt counts dashes in pen widths.
+            pen.setDashPattern({6 / look_.strokeWidth, 4 / look_.strokeWidth});
+        }
+        painter.setPen(pen);
+        painter.drawPath(shape);
+    }
+
+private:
+    QLabel* symbol_ = nullptr;
+    DropTargetLook look_ = dropZoneLook(false);
+};
+
+// The card of the six newest saved files; its rows are made once and reused.
+class EmptyStateView::SavedCard final : public QWidget {
+public:
+    explicit SavedCard(EmptyStateView* owner) : QWidget(owner), owner_(owner) {
+        setObjectName(QStringLiteral("recentlySavedCard"));
+        layout_ = new QVBoxLayout(this);
+        layout_->setContentsMargins(0, 0, 0, 0);
+        layout_->setSpacing(0);
+    }
+
+    void apply(const std::vector<FinishedRowState>& rows) {
+        rows_ = rows;
+        while (views_.size() < rows.size()) {
+            Row row;
+            row.widget = new QWidget(this);
+            auto* layout = new QHBoxLayout(row.widget);
+            layout->setContentsMargins(12, 8, 12, 8);
+            layout->setSpacing(10);
+            layout->addWidget(label(QStringLiteral("\u2714"), standin::font(14), {"ok"}, row.widget));
+            auto* texts = new QVBoxLayout;
+            texts->setSpacing(2);
+            row.name = label({}, standin::font(13, QFont::Medium), {"text"}, row.widget);
+            row.summary = label({}, standin::font(11), {"text3"}, row.widget);
+            texts->addWidget(row.name);
+            texts->addWidget(row.summary);
+            layout->addLayout(texts, 1);
+            layout->addSpacing(4);
+            row.reveal = new QToolButton(row.widget);
+            row.reveal->setObjectName(QStringLiteral("recentRevealButton%1").arg(views_.size()));
+            row.reveal->setText(QStringLiteral("\U0001F4C1"));
+            row.reveal->setAutoRaise(true);
+            row.reveal->setFixedSize(22, 22);
+            row.reveal->setToolTip(QStringLiteral("Show in file manager"));
+            row.reveal->setFocusPolicy(Qt::StrongFocus);
+            const std::size_t index = views_.size();
+            connect(row.reveal, &QToolButton::clicked, this, [this, index] {
+                if (index < rows_.size() && owner_->onReveal) owner_->onReveal(rows_[index].outputURL);
+            });
+            layout->addWidget(row.reveal);
+            layout_->addWidget(row.widget);
+            views_.push_back(row);
+        }
+        for (std::size_t i = 0; i < views_.size(); ++i) {
+            Row& row = views_[i];
+            row.widget->setVisible(i < rows.size());
+            if (i >= rows.size()) continue;
+            const QString name = QString::fromStdString(rows[i].fileName);
+            const QString summary = QString::fromStdString(rows[i].summary);
+            row.name->setText(row.name->fontMetrics().elidedText(name, Qt::ElideMiddle, 460));
+            row.summary->setText(row.summary->fontMetrics().elidedText(summary, Qt::ElideRight, 460));
+            row.reveal->setAccessibleName(QString::fromStdString(rows[i].revealAccessibleName));
+        }
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        painter.fillPath(shape, standin::colour("window"));
+        // A line under every row but the last one shown.
+        for (std::size_t i = 0; i + 1 < rows_.size() && i + 1 < views_.size(); ++i) {
+            const QRect row = views_[i].widget->geometry();
+            painter.fillRect(QRect(row.left(), row.bottom(), row.width(), 1), standin::colour("rowLine"));
+        }
+        painter.setPen(QPen(standin::colour("cardLine"), 1));
+        painter.drawPath(shape);
+    }
+
+private:
+    struct Row {
+        QWidget* widget = nullptr;
+        QLabel* name = nullptr;
+        QLabel* summary = nullptr;
+        QToolButton* reveal = nullptr;
+    };
+    EmptyStateView* owner_;
+    QVBoxLayout* layout_ = nullptr;
+    std::vector<Row> views_;
+    std::vector<FinishedRowState> rows_;
+};
+
+EmptyStateView::EmptyStateView(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("emptyState"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(16);
+    layout->addStretch();
+    dropZone_ = new DropZone(this);
+    layout->addWidget(dropZone_, 0, Qt::AlignHCenter);
+    connect(dropZone_->add, &QPushButton::clicked, this, [this] {
+        if (onAddFiles) onAddFiles();
+    });
+    connect(dropZone_->settings, &QPushButton::clicked, this, [this] {
+        if (onOpenSettings) onOpenSettings();
+    });
+
+    savedSection_ = new QWidget(this);
+    savedSection_->setObjectName(QStringLiteral("recentlySaved"));
+    savedSection_->setMaximumWidth(640);
+    savedSection_->setMinimumWidth(480);
+    auto* saved = new QVBoxLayout(savedSection_);
+    saved->setContentsMargins(0, 0, 0, 0);
+    saved->setSpacing(6);
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(4, 0, 4, 0);
+    header->addWidget(label(QStringLiteral("RECENTLY SAVED"), standin::font(11, QFont::DemiBold), {"text3"},
+                            savedSection_));
+    header->addStretch();
+    auto* clear = linkButton(QStringLiteral("Clear"), QStringLiteral("recentlySavedClearButton"), savedSection_);
+    clear->setAccessibleName(QStringLiteral("Clear recently saved"));
+    connect(clear, &QToolButton::clicked, this, [this] {
+        if (onClearFinished) onClearFinished();
+    });
+    header->addWidget(clear);
+    saved->addLayout(header);
+    savedCard_ = new SavedCard(this);
+    savedCard_->setParent(savedSection_);
+    saved->addWidget(savedCard_);
+    layout->addWidget(savedSection_, 0, Qt::AlignHCenter);
+    layout->addStretch();
+    savedSection_->hide();
+}
+
+void EmptyStateView::applyHighlight(bool highlighted) { dropZone_->setHighlighted(highlighted); }
+
+void EmptyStateView::applyFinished(const std::vector<FinishedRowState>& rows) {
+    savedSection_->setVisible(!rows.empty());
+    savedCard_->apply(rows);
+}
+
+} // namespace tessary

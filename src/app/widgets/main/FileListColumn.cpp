@@ -1,0 +1,240 @@
+#include "widgets/main/FileListColumn.hpp"
+
+#include "widgets/main/FileListView.hpp"
+#include "widgets/main/StandInDesign.hpp"
+
+#include "presenters/main/CountText.hpp"
+
+#include "model/TessaryModel.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tessary {
+namespace {
+
+void setTextColour(QWidget* widget, const ColourRef& ref) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, standin::colour(ref));
+    palette.setColor(QPalette::ButtonText, standin::colour(ref));
+    widget->setPalette(palette);
+}
+
+QLabel* label(const QString& text, const QFont& font, const ColourRef& colour, QWidget* parent) {
+    auto* value = new QLabel(text, parent);
+    value->setFont(font);
+    setTextColour(value, colour);
+    return value;
+}
+
+void setTextIfChanged(QLabel* label, const QString& text) {
+    if (label->text() != text) label->setText(text);
+}
+
+QToolButton* linkButton(const QString& text, const QString& name, const QString& accessible, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setText(text);
+    button->setAccessibleName(accessible);
+    button->setAutoRaise(true);
+    button->setFont(standin::font(11, QFont::Medium));
+    button->setFocusPolicy(Qt::StrongFocus);
+    setTextColour(button, {"accentText"});
+    return button;
+}
+
+void paintCard(QWidget* widget, qreal radius, const ColourRef& line, const ColourRef& fill) {
+    QPainter painter(widget);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(widget->rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    painter.fillPath(shape, standin::colour(fill));
+    painter.setPen(QPen(standin::colour(line), 1));
+    painter.drawPath(shape);
+}
+
+} // namespace
+
+// The batch's headline, its current step and its progress.
+class FileListColumn::BatchCard final : public QWidget {
+public:
+    explicit BatchCard(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("batchCard"));
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(8, 8, 8, 8);
+        layout->setSpacing(4);
+        headline_ = label({}, standin::font(11, QFont::DemiBold), {"text"}, this);
+        headline_->setObjectName(QStringLiteral("batchHeadline"));
+        detail_ = label({}, standin::font(10.5), {"text3"}, this);
+        detail_->setObjectName(QStringLiteral("batchDetail"));
+        detail_->setWordWrap(true);
+        layout->addWidget(headline_);
+        layout->addWidget(detail_);
+        layout->addSpacing(2 + 4);
+        hide();
+    }
+
+    void apply(const std::optional<BatchCardState>& state) {
+        setVisible(state.has_value());
+        if (!state) return;
+        state_ = *state;
+        headline_->setToolTip(QString::fromStdString(state->headline));
+        setTextIfChanged(headline_, headline_->fontMetrics().elidedText(QString::fromStdString(state->headline),
+                                                                        Qt::ElideMiddle, width() - 16));
+        detail_->setVisible(state->detail.has_value());
+        if (state->detail) setTextIfChanged(detail_, QString::fromStdString(*state->detail));
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        paintCard(this, 7, {"accentLine"}, {"accentBg"});
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF track(8, height() - 8 - 4, width() - 16, 4);
+        QPainterPath trackPath;
+        trackPath.addRoundedRect(track, 2, 2);
+        painter.fillPath(trackPath, standin::colour("track"));
+        const double value = state_.progress;
+        const double fraction = std::isnan(value) ? 1.0 : std::clamp(value, 0.0, 1.0);
+        if (fraction > 0) {
+            QPainterPath fill;
+            fill.addRoundedRect(QRectF(track.left(), track.top(), track.width() * fraction, track.height()), 2, 2);
+            painter.fillPath(fill, standin::colour("accent"));
+        }
+    }
+    void resizeEvent(QResizeEvent*) override {
+        headline_->setText(headline_->fontMetrics().elidedText(QString::fromStdString(state_.headline),
+                                                               Qt::ElideMiddle, width() - 16));
+    }
+
+private:
+    QLabel* headline_ = nullptr;
+    QLabel* detail_ = nullptr;
+    BatchCardState state_;
+};
+
+// "Your settings" with the writing, saving and sidecar choices.
+class FileListColumn::SettingsCard final : public QWidget {
+public:
+    explicit SettingsCard(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("settingsCard"));
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(12, 12, 12, 12);
+        layout->setSpacing(6);
+        auto* header = new QHBoxLayout;
+        header->addWidget(label(QStringLiteral("YOUR SETTINGS"), standin::font(11, QFont::DemiBold), {"text3"}, this));
+        header->addStretch();
+        edit = linkButton(QStringLiteral("Edit…"), QStringLiteral("editSettingsButton"), QStringLiteral("Edit…"), this);
+        header->addWidget(edit);
+        layout->addLayout(header);
+        for (int i = 0; i < 3; ++i) {
+            auto* row = new QHBoxLayout;
+            row->setSpacing(8);
+            auto* name = label({}, standin::font(11, QFont::DemiBold), {"text2"}, this);
+            name->setFixedWidth(54);
+            auto* value = label({}, standin::font(11), {"text3"}, this);
+            value->setWordWrap(true);
+            value->setObjectName(QStringLiteral("settingSummary%1").arg(i));
+            row->addWidget(name, 0, Qt::AlignTop);
+            row->addWidget(value, 1, Qt::AlignTop);
+            layout->addLayout(row);
+            rows_.push_back({name, value});
+        }
+    }
+
+    void apply(const std::vector<SettingSummaryRow>& rows) {
+        for (std::size_t i = 0; i < rows.size() && i < rows_.size(); ++i) {
+            setTextIfChanged(rows_[i].first, QString::fromStdString(rows[i].label));
+            setTextIfChanged(rows_[i].second, QString::fromStdString(rows[i].value));
+        }
+    }
+
+    QToolButton* edit = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent*) override { paintCard(this, 8, {"cardLine"}, {"window"}); }
+
+private:
+    std::vector<std::pair<QLabel*, QLabel*>> rows_;
+};
+
+FileListColumn::FileListColumn(TessaryModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+    setObjectName(QStringLiteral("fileListColumn"));
+    setFixedWidth(315);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 14, 12, 14);
+    layout->setSpacing(10);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(6, 2, 6, 0);
+    header->setSpacing(6);
+    header->addWidget(label(QStringLiteral("FILES TO SAVE"), standin::font(11, QFont::DemiBold), {"text3"}, this));
+    header->addStretch();
+    count_ = label({}, standin::font(11), {"text3"}, this);
+    count_->setObjectName(QStringLiteral("queueCount"));
+    header->addWidget(count_);
+    clear_ = linkButton(QStringLiteral("Clear"), QStringLiteral("clearQueueButton"),
+                        QStringLiteral("Clear files to save"), this);
+    clear_->setToolTip(QStringLiteral("Remove all files from the list"));
+    connect(clear_, &QToolButton::clicked, this, [this] { model_.clearQueue(); });
+    header->addWidget(clear_);
+    layout->addLayout(header);
+
+    batch_ = new BatchCard(this);
+    layout->addWidget(batch_);
+
+    list_ = new FileListView(this);
+    list_->onSelect = [this](const UUID& id) { model_.setSelectedID(id); };
+    list_->onRemove = [this](const UUID& id) { model_.removeItem(id); };
+    list_->onClearSaved = [this] { model_.clearFinished(); };
+    list_->onAddFiles = [this] {
+        if (onAddFiles) onAddFiles();
+    };
+    list_->onReveal = [this](const std::filesystem::path& path) {
+        if (onReveal) onReveal(path);
+    };
+    layout->addWidget(list_, 1);
+
+    settings_ = new SettingsCard(this);
+    connect(settings_->edit, &QToolButton::clicked, this, [this] {
+        if (onOpenSettings) onOpenSettings();
+    });
+    layout->addWidget(settings_);
+}
+
+void FileListColumn::applyItems(bool dropHighlighted) {
+    const QueueHeaderState header =
+        queueHeaderState(static_cast<std::int64_t>(model_.items().size()), model_.isWritingBatch());
+    setTextIfChanged(count_, QString::fromStdString(header.countText));
+    clear_->setVisible(header.clearShown);
+
+    const auto selected = model_.selectedItem();
+    const auto sections = fileSections(model_.groupedItems(), selected ? std::optional(selected->id) : std::nullopt,
+                                       model_.settings().writeOptions());
+    list_->listModel()->apply(sections, dropHighlighted, finishedRows(model_.finished(), std::nullopt),
+                              countText(static_cast<std::int64_t>(model_.finished().size())));
+    if (selected) {
+        const int row = list_->listModel()->rowOf(selected->id);
+        if (row >= 0 && list_->currentIndex().row() != row) list_->setCurrentIndex(list_->listModel()->index(row));
+    }
+}
+
+void FileListColumn::applyBatch() {
+    batch_->apply(batchCardState(model_.isWritingBatch(), model_.batchStatusText(), model_.batchDetailText(),
+                                 model_.batchProgress()));
+    clear_->setVisible(!model_.isWritingBatch());
+}
+
+void FileListColumn::applySettings() { settings_->apply(settingSummaryRows(model_.settings())); }
+
+void FileListColumn::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), standin::colour("subtle"));
+}
+
+} // namespace tessary

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "presenters/main/FileListState.hpp"
+
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QToolButton;
+
+namespace tessary {
+
+class FileListView;
+class TessaryModel;
+
+// The left column of the working layout: the queue header, the batch card,
+// the list of files by film and season with the drop row and the saved files,
+// and the summary of the writing settings.
+class FileListColumn final : public QWidget {
+    Q_OBJECT
+
+public:
+    FileListColumn(TessaryModel& model, QWidget* parent);
+
+    // Each re-reads the model and changes only what differs.
+    void applyItems(bool dropHighlighted);
+    void applyBatch();
+    void applySettings();
+
+    [[nodiscard]] FileListView* list() const noexcept { return list_; }
+
+    std::function<void()> onAddFiles;
+    std::function<void()> onOpenSettings;
+    std::function<void(const std::filesystem::path&)> onReveal;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    class BatchCard;
+    class SettingsCard;
+    TessaryModel& model_;
+    QLabel* count_ = nullptr;
+    QToolButton* clear_ = nullptr;
+    BatchCard* batch_ = nullptr;
+    FileListView* list_ = nullptr;
+    SettingsCard* settings_ = nullptr;
+};
+
+} // namespace tessary

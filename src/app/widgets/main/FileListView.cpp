@@ -1,0 +1,476 @@
+#include "widgets/main/FileListView.hpp"
+
+#include "widgets/main/StandInDesign.hpp"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+#include <QToolTip>
+
+namespace tessary {
+namespace {
+
+// Gaps between rows, in the list's own rhythm: 4 inside a section, 10 between blocks.
+constexpr int rowGap = 4;
+constexpr int blockGap = 10;
+constexpr int removeSize = 18;
+constexpr int revealSize = 22;
+
+QFont nameFont(bool selected) { return standin::font(12, selected ? QFont::DemiBold : QFont::Normal); }
+QFont summaryFont() { return standin::font(11); }
+QFont badgeFont() { return standin::font(9.5, QFont::DemiBold); }
+QFont titleFont() { return standin::font(10.5, QFont::DemiBold); }
+QFont capsFont() { return standin::font(11, QFont::DemiBold); }
+QFont linkFont() { return standin::font(11, QFont::Medium); }
+
+int lineHeight(const QFont& font) { return QFontMetrics(font).height(); }
+
+// Where the parts of one file row lie inside its item rectangle.
+struct FileRowGeometry {
+    QRect card;
+    QRect dot;
+    QRect remove;
+    QRect badge;
+    int textLeft = 0;
+    int nameWidth = 0;
+};
+
+FileRowGeometry fileRowGeometry(const FileRowState& row, const QRect& item) {
+    FileRowGeometry g;
+    g.card = item.adjusted(0, 0, 0, -rowGap);
+    const QRect inner = g.card.adjusted(9, 8, -9, -8);
+    g.dot = QRect(inner.left(), inner.top() + 5, 7, 7);
+    g.textLeft = g.dot.right() + 1 + 8;
+    int right = inner.right() + 1;
+    if (row.removable) {
+        g.remove = QRect(right - removeSize, inner.top(), removeSize, removeSize);
+        right = g.remove.left() - 8;
+    }
+    const QFontMetrics badge(badgeFont());
+    const int badgeWidth = badge.horizontalAdvance(QString::fromStdString(row.status.pillText)) + 10;
+    const int badgeHeight = badge.height() + 3;
+    g.badge = QRect(right - badgeWidth, inner.top() + 1, badgeWidth, badgeHeight);
+    g.nameWidth = std::max(20, g.badge.left() - 2 - 5 - g.textLeft);
+    return g;
+}
+
+QRect savedRevealRect(const QRect& item) {
+    const QRect inner = item.adjusted(8, 5, -8, -5);
+    return QRect(inner.right() + 1 - revealSize, inner.top(), revealSize, revealSize);
+}
+
+QRect clearRect(const QRect& item) {
+    const QFontMetrics metrics(linkFont());
+    const int width = metrics.horizontalAdvance(QStringLiteral("Clear")) + 8;
+    return QRect(item.right() - 6 - width + 1, item.top() + 6 + blockGap - rowGap, width, metrics.height() + 2);
+}
+
+void drawRoundedCard(QPainter* painter, const QRectF& rect, qreal radius, const QColor& fill, const QColor& line,
+                     qreal lineWidth = 1, const QList<qreal>& dashes = {}) {
+    QPainterPath shape;
+    const qreal inset = lineWidth / 2;
+    shape.addRoundedRect(rect.adjusted(inset, inset, -inset, -inset), radius, radius);
+    painter->fillPath(shape, fill);
+    if (line.alpha() == 0) return;
+    QPen pen(line, lineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    pen.setMiterLimit(10);
+    if (!dashes.isEmpty()) pen.setDashPattern(dashes);
+    painter->setPen(pen);
+    painter->drawPath(shape);
+}
+
+void drawCross(QPainter* painter, const QRectF& box, const QColor& colour) {
+    const QPointF c = box.center();
+    const qreal half = 3.5;
+    painter->setPen(QPen(colour, 1.6, Qt::SolidLine, Qt::RoundCap));
+    painter->drawLine(c + QPointF(-half, -half), c + QPointF(half, half));
+    painter->drawLine(c + QPointF(-half, half), c + QPointF(half, -half));
+}
+
+void drawFolder(QPainter* painter, const QRectF& box, const QColor& colour) {
+    const QRectF body(box.center().x() - 6, box.center().y() - 3.5, 12, 8.5);
+    QPainterPath path;
+    path.moveTo(body.left(), body.top() - 1.5);
+    path.lineTo(body.left() + 4.5, body.top() - 1.5);
+    path.lineTo(body.left() + 5.5, body.top());
+    path.lineTo(body.right(), body.top());
+    path.lineTo(body.right(), body.bottom());
+    path.lineTo(body.left(), body.bottom());
+    path.closeSubpath();
+    painter->setPen(QPen(colour, 1.2));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawPath(path);
+}
+
+void drawFocusRing(QPainter* painter, const QRectF& rect, qreal radius) {
+    QPainterPath shape;
+    shape.addRoundedRect(rect.adjusted(1, 1, -1, -1), radius, radius);
+    painter->setPen(QPen(standin::colour("accent"), 2));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawPath(shape);
+}
+
+} // namespace
+
+QStringList FileListDelegate::nameLines(const QString& name, const QFont& font, int width) const {
+    const QString key = name + QChar(0) + QString::number(width) + QChar(0) + QString::number(font.weight());
+    if (const auto found = nameLinesCache_.constFind(key); found != nameLinesCache_.cend()) return *found;
+    const QFontMetrics metrics(font);
+    const auto layOut = [&](const QString& text, QStringList* lines) {
+        QTextLayout layout(text, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        int count = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            if (lines) lines->push_back(text.mid(line.textStart(), line.textLength()).trimmed());
+            ++count;
+        }
+        layout.endLayout();
+        return count;
+    };
+    QStringList lines;
+    if (metrics.horizontalAdvance(name) <= width) {
+        lines = {name};
+    } else if (layOut(name, nullptr) <= 2) {
+        layOut(name, &lines);
+    } else {
+        // The most characters kept, half from each end, that still fit two lines.
+        qsizetype low = 0;
+        qsizetype high = name.size();
+        const auto cut = [&](qsizetype kept) {
+            return name.left(kept - kept / 2) + QStringLiteral("\u2026") + name.right(kept / 2);
+        };
+        while (low < high) {
+            const qsizetype mid = (low + high + 1) / 2;
+            if (layOut(cut(mid), nullptr) <= 2) {
+                low = mid;
+            } else {
+                high = mid - 1;
+            }
+        }
+        layOut(cut(low), &lines);
+    }
+    if (nameLinesCache_.size() > 20000) nameLinesCache_.clear();
+    nameLinesCache_.insert(key, lines);
+    return lines;
+}
+
+QSize FileListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const auto* model = static_cast<const FileListModel*>(index.model());
+    const FileListModel::Row& row = model->row(index.row());
+    const int width = option.rect.width() > 0 ? option.rect.width() : 291;
+    if (const auto* file = std::get_if<FileRowState>(&row)) {
+        const FileRowGeometry g = fileRowGeometry(*file, QRect(0, 0, width, 100));
+        const QFont font = nameFont(file->selected);
+        const int nameHeight =
+            static_cast<int>(nameLines(QString::fromStdString(file->name), font, g.nameWidth).size()) *
+            lineHeight(font);
+        int height = 8 + nameHeight + 3 + lineHeight(summaryFont()) + 8;
+        if (file->progress) height += 3 + 2 + 3;
+        return {width, height + rowGap};
+    }
+    if (std::holds_alternative<FileListModel::SectionTitle>(row)) {
+        const int gap = index.row() == 0 ? 0 : blockGap - rowGap;
+        return {width, gap + 2 + lineHeight(titleFont()) + rowGap};
+    }
+    if (std::holds_alternative<FileListModel::DropRow>(row)) {
+        return {width, blockGap - rowGap + 2 + 12 + lineHeight(standin::font(15)) + 4 + lineHeight(summaryFont()) + 12};
+    }
+    if (std::holds_alternative<FileListModel::SavedHeader>(row)) {
+        return {width, blockGap + 6 + lineHeight(capsFont()) + 2};
+    }
+    const auto& saved = std::get<FinishedRowState>(row);
+    const int nameWidth = width - 16 - 11 - 8 - 4 - revealSize;
+    const int nameHeight =
+        static_cast<int>(nameLines(QString::fromStdString(saved.fileName), standin::font(12), nameWidth).size()) *
+        lineHeight(standin::font(12));
+    return {width, blockGap + 5 + nameHeight + 2 + lineHeight(summaryFont()) + 5};
+}
+
+FileListDelegate::Part FileListDelegate::partAt(const FileListModel::Row& row, const QRect& rect, QPoint point) const {
+    if (const auto* file = std::get_if<FileRowState>(&row)) {
+        const FileRowGeometry g = fileRowGeometry(*file, rect);
+        if (file->removable && g.remove.contains(point)) return Part::remove;
+        return g.card.contains(point) ? Part::row : Part::none;
+    }
+    if (std::holds_alternative<FileListModel::DropRow>(row)) {
+        return rect.adjusted(0, blockGap - rowGap + 2, 0, 0).contains(point) ? Part::dropRow : Part::none;
+    }
+    if (std::holds_alternative<FileListModel::SavedHeader>(row)) {
+        return clearRect(rect).contains(point) ? Part::clearSaved : Part::none;
+    }
+    if (std::holds_alternative<FinishedRowState>(row)) {
+        return savedRevealRect(rect.adjusted(0, blockGap, 0, 0)).contains(point) ? Part::reveal : Part::none;
+    }
+    return Part::none;
+}
+
+void FileListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const auto* model = static_cast<const FileListModel*>(index.model());
+    const FileListModel::Row& row = model->row(index.row());
+    const bool focused = (option.state & QStyle::State_HasFocus) != 0;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    if (const auto* file = std::get_if<FileRowState>(&row)) {
+        const FileRowGeometry g = fileRowGeometry(*file, option.rect);
+        drawRoundedCard(painter, g.card, 8, standin::colour(file->colours.fill), standin::colour(file->colours.line));
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(standin::colour(file->status.dot));
+        painter->drawEllipse(g.dot);
+        // Name, one or two lines.
+        const QFont font = nameFont(file->selected);
+        painter->setFont(font);
+        painter->setPen(standin::colour(file->selected ? "text" : "navText"));
+        int y = g.card.top() + 8;
+        const int nameLineHeight = lineHeight(font);
+        for (const QString& line : nameLines(QString::fromStdString(file->name), font, g.nameWidth)) {
+            painter->drawText(QRect(g.textLeft, y, g.nameWidth, nameLineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                              line);
+            y += nameLineHeight;
+        }
+        // Badge.
+        QPainterPath badge;
+        badge.addRoundedRect(g.badge, 4, 4);
+        painter->fillPath(badge, standin::colour(file->status.pillBg));
+        painter->setFont(badgeFont());
+        painter->setPen(standin::colour(file->status.pillFg));
+        painter->drawText(g.badge, Qt::AlignCenter, QString::fromStdString(file->status.pillText));
+        // Summary, one line.
+        y += 3;
+        const QFont summary = summaryFont();
+        painter->setFont(summary);
+        painter->setPen(standin::colour(file->summaryColour));
+        const int summaryRight = g.remove.isNull() ? g.card.right() - 9 : g.remove.left() - 8;
+        const int summaryWidth = summaryRight - g.textLeft;
+        painter->drawText(QRect(g.textLeft, y, summaryWidth, lineHeight(summary)), Qt::AlignLeft | Qt::AlignVCenter,
+                          QFontMetrics(summary).elidedText(QString::fromStdString(file->summary), Qt::ElideRight,
+                                                           summaryWidth));
+        y += lineHeight(summary);
+        if (file->progress) {
+            const QRectF track(g.textLeft, y + 3 + 2, summaryWidth, 3);
+            QPainterPath trackPath;
+            trackPath.addRoundedRect(track, 1.5, 1.5);
+            painter->fillPath(trackPath, standin::colour("track"));
+            const double fraction = std::isnan(*file->progress) ? 1.0 : std::clamp(*file->progress, 0.0, 1.0);
+            if (fraction > 0) {
+                QPainterPath fill;
+                fill.addRoundedRect(QRectF(track.left(), track.top(), track.width() * fraction, 3), 1.5, 1.5);
+                painter->fillPath(fill, standin::colour("accent"));
+            }
+        }
+        if (file->removable) drawCross(painter, g.remove, standin::colour("text3"));
+        if (focused) drawFocusRing(painter, g.card, 8);
+    } else if (const auto* title = std::get_if<FileListModel::SectionTitle>(&row)) {
+        painter->setFont(titleFont());
+        painter->setPen(standin::colour("text3"));
+        const int gap = index.row() == 0 ? 0 : blockGap - rowGap;
+        painter->drawText(option.rect.adjusted(6, gap + 2, -6, -rowGap), Qt::AlignLeft | Qt::AlignVCenter,
+                          QFontMetrics(titleFont()).elidedText(QString::fromStdString(title->title), Qt::ElideRight,
+                                                               option.rect.width() - 12));
+    } else if (const auto* drop = std::get_if<FileListModel::DropRow>(&row)) {
+        const DropTargetLook look = dropRowLook(drop->highlighted);
+        const QRect box = option.rect.adjusted(0, blockGap - rowGap + 2, 0, 0);
+        drawRoundedCard(painter, box, 8, standin::colour(look.fill), standin::colour(look.stroke), look.strokeWidth,
+                        {4 / look.strokeWidth, 3 / look.strokeWidth});
+        const QFont symbolFont = standin::font(15);
+        const QRect symbolRect(box.left(), box.top() + 12, box.width(), lineHeight(symbolFont));
+        painter->setPen(QPen(standin::colour(look.symbolColour), 1.2, Qt::DashLine));
+        const QRectF square(symbolRect.center().x() - 6.5, symbolRect.center().y() - 6.5, 13, 13);
+        painter->drawRoundedRect(square, 2.5, 2.5);
+        painter->setPen(QPen(standin::colour(look.symbolColour), 1.4));
+        painter->drawLine(QPointF(square.center().x(), square.top() + 3.5), QPointF(square.center().x(), square.bottom() - 3.5));
+        painter->drawLine(QPointF(square.left() + 3.5, square.center().y()), QPointF(square.right() - 3.5, square.center().y()));
+        painter->setFont(summaryFont());
+        painter->setPen(standin::colour(look.textColour));
+        painter->drawText(QRect(box.left(), symbolRect.bottom() + 1 + 4, box.width(), lineHeight(summaryFont())),
+                          Qt::AlignCenter, QStringLiteral("Drop more MKV files or folders here"));
+        if (focused) drawFocusRing(painter, box, 8);
+    } else if (const auto* header = std::get_if<FileListModel::SavedHeader>(&row)) {
+        const QRect line = option.rect.adjusted(6, blockGap + 6, -6, -2);
+        painter->setFont(capsFont());
+        painter->setPen(standin::colour("text3"));
+        painter->drawText(line, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("SAVED"));
+        const QRect clear = clearRect(option.rect);
+        painter->setFont(linkFont());
+        painter->setPen(standin::colour("accentText"));
+        painter->drawText(clear, Qt::AlignCenter, QStringLiteral("Clear"));
+        painter->setFont(standin::font(11));
+        painter->setPen(standin::colour("text3"));
+        painter->drawText(QRect(line.left(), line.top(), clear.left() - 6 - line.left(), line.height()),
+                          Qt::AlignRight | Qt::AlignVCenter, QString::fromStdString(header->countText));
+    } else if (const auto* saved = std::get_if<FinishedRowState>(&row)) {
+        const QRect item = option.rect.adjusted(0, blockGap, 0, 0);
+        const QRect inner = item.adjusted(8, 5, -8, -5);
+        painter->setFont(standin::font(11));
+        painter->setPen(standin::colour("ok"));
+        painter->drawText(QRect(inner.left(), inner.top() + 2, 12, lineHeight(standin::font(11))), Qt::AlignCenter,
+                          QStringLiteral("\u2714"));
+        const int textLeft = inner.left() + 11 + 8;
+        const QRect reveal = savedRevealRect(item);
+        const int width = reveal.left() - 4 - textLeft;
+        const QFont font = standin::font(12);
+        painter->setFont(font);
+        painter->setPen(standin::colour("navText"));
+        int y = inner.top();
+        for (const QString& line : nameLines(QString::fromStdString(saved->fileName), font, width)) {
+            painter->drawText(QRect(textLeft, y, width, lineHeight(font)), Qt::AlignLeft | Qt::AlignVCenter, line);
+            y += lineHeight(font);
+        }
+        y += 2;
+        painter->setFont(summaryFont());
+        painter->setPen(standin::colour("text3"));
+        painter->drawText(QRect(textLeft, y, width, lineHeight(summaryFont())), Qt::AlignLeft | Qt::AlignVCenter,
+                          QFontMetrics(summaryFont()).elidedText(QString::fromStdString(saved->summary),
+                                                                 Qt::ElideRight, width));
+        drawFolder(painter, reveal, standin::colour("text2"));
+    }
+    painter->restore();
+}
+
+FileListView::FileListView(QWidget* parent)
+    : QListView(parent), model_(new FileListModel(this)), delegate_(new FileListDelegate(this)) {
+    setObjectName(QStringLiteral("fileList"));
+    setAccessibleName(QStringLiteral("Files to save"));
+    setModel(model_);
+    setItemDelegate(delegate_);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setResizeMode(QListView::Adjust);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    QPalette clear = palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    setPalette(clear);
+}
+
+FileListDelegate::Part FileListView::partAt(QPoint point, int* row) const {
+    const QModelIndex index = indexAt(point);
+    *row = index.isValid() ? index.row() : -1;
+    if (!index.isValid()) return FileListDelegate::Part::none;
+    return delegate_->partAt(model_->row(index.row()), visualRect(index), point);
+}
+
+void FileListView::activate(int row, FileListDelegate::Part part) {
+    if (row < 0 || row >= model_->rowCount()) return;
+    // A copy: the call may change the list, and with it this row.
+    const FileListModel::Row value = model_->row(row);
+    switch (part) {
+    case FileListDelegate::Part::row:
+        if (const auto* file = std::get_if<FileRowState>(&value); file && onSelect) onSelect(file->id);
+        break;
+    case FileListDelegate::Part::remove:
+        if (const auto* file = std::get_if<FileRowState>(&value); file && file->removable && onRemove) {
+            onRemove(file->id);
+        }
+        break;
+    case FileListDelegate::Part::reveal:
+        if (const auto* saved = std::get_if<FinishedRowState>(&value); saved && onReveal) onReveal(saved->outputURL);
+        break;
+    case FileListDelegate::Part::clearSaved:
+        if (onClearSaved) onClearSaved();
+        break;
+    case FileListDelegate::Part::dropRow:
+        if (onAddFiles) onAddFiles();
+        break;
+    case FileListDelegate::Part::none:
+        break;
+    }
+}
+
+void FileListView::mousePressEvent(QMouseEvent* event) {
+    setFocus(Qt::MouseFocusReason);
+    if (event->button() != Qt::LeftButton) return;
+    pressedPart_ = partAt(event->position().toPoint(), &pressedRow_);
+    if (pressedRow_ >= 0 && (pressedPart_ == FileListDelegate::Part::row ||
+                             pressedPart_ == FileListDelegate::Part::dropRow)) {
+        setCurrentIndex(model_->index(pressedRow_));
+    }
+}
+
+void FileListView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    int row = -1;
+    const auto part = partAt(event->position().toPoint(), &row);
+    // A click counts where it was pressed and released on the same part.
+    if (row == pressedRow_ && part == pressedPart_) activate(row, part);
+    pressedRow_ = -1;
+    pressedPart_ = FileListDelegate::Part::none;
+}
+
+void FileListView::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
+
+void FileListView::mouseMoveEvent(QMouseEvent* event) {
+    int row = -1;
+    const auto part = partAt(event->position().toPoint(), &row);
+    const bool pointing = part == FileListDelegate::Part::remove || part == FileListDelegate::Part::reveal ||
+                          part == FileListDelegate::Part::clearSaved || part == FileListDelegate::Part::dropRow;
+    viewport()->setCursor(pointing ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void FileListView::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if (key == Qt::Key_Up || key == Qt::Key_Down) {
+        // Arrows move the selection from file to file, over section titles.
+        const int step = key == Qt::Key_Up ? -1 : 1;
+        int row = currentIndex().isValid() ? currentIndex().row() : -1;
+        for (row += step; row >= 0 && row < model_->rowCount(); row += step) {
+            const auto& value = model_->row(row);
+            if (std::holds_alternative<FileRowState>(value) || std::holds_alternative<FileListModel::DropRow>(value)) {
+                setCurrentIndex(model_->index(row));
+                scrollTo(model_->index(row));
+                if (std::holds_alternative<FileRowState>(value)) activate(row, FileListDelegate::Part::row);
+                break;
+            }
+        }
+        return;
+    }
+    if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+        const QModelIndex current = currentIndex();
+        if (current.isValid()) {
+            const auto& value = model_->row(current.row());
+            activate(current.row(), std::holds_alternative<FileListModel::DropRow>(value)
+                                        ? FileListDelegate::Part::dropRow
+                                        : FileListDelegate::Part::row);
+        }
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+bool FileListView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        int row = -1;
+        QString tip;
+        switch (partAt(help->pos(), &row)) {
+        case FileListDelegate::Part::remove:
+            tip = QStringLiteral("Remove from list");
+            break;
+        case FileListDelegate::Part::reveal:
+            tip = QStringLiteral("Show in file manager");
+            break;
+        case FileListDelegate::Part::clearSaved:
+            tip = QStringLiteral("Clear the recently saved list");
+            break;
+        default:
+            break;
+        }
+        if (tip.isEmpty()) {
+            QToolTip::hideText();
+        } else {
+            QToolTip::showText(help->globalPos(), tip, viewport());
+        }
+        return true;
+    }
+    return QListView::viewportEvent(event);
+}
+
+} // namespace tessary

@@ -1,0 +1,352 @@
+#include "widgets/main/MainWindow.hpp"
+
+#include "widgets/main/BannerStrip.hpp"
+#include "widgets/main/EmptyStateView.hpp"
+#include "widgets/main/FileListColumn.hpp"
+#include "widgets/main/StandInDesign.hpp"
+#include "widgets/platform/DesktopServices.hpp"
+#include "widgets/platform/DialogsFilePicker.hpp"
+
+#include "presenters/main/DroppedPaths.hpp"
+#include "presenters/main/MainWindowState.hpp"
+
+#include "model/TessaryModel.hpp"
+
+#include <QAction>
+#include <QDragEnterEvent>
+#include <QHBoxLayout>
+#include <QMimeData>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tessary {
+namespace {
+
+// The window's content, on the window colour.
+class WindowBackground final : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), standin::colour("window"));
+    }
+};
+
+// The 1-point line between the file list and the inspector.
+class Divider final : public QWidget {
+public:
+    explicit Divider(QWidget* parent) : QWidget(parent) { setFixedWidth(1); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), standin::colour("rowLine"));
+    }
+};
+
+// The paths a drag carries, from the raw "text/uri-list" bytes (never the
+// decoded URLs, which lose names that are not UTF-8).
+std::vector<std::filesystem::path> droppedPaths(const QMimeData* data) {
+    if (data == nullptr || !data->hasFormat(QStringLiteral("text/uri-list"))) return {};
+    const QByteArray bytes = data->data(QStringLiteral("text/uri-list"));
+    return localPathsFromURIList(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+void applyButton(QAction* action, const ToolbarButtonState& state) {
+    const QString title = QString::fromStdString(state.title);
+    if (action->text() != title) action->setText(title);
+    const QString tooltip = QString::fromStdString(state.tooltip);
+    if (action->toolTip() != tooltip) action->setToolTip(tooltip);
+    action->setVisible(state.shown);
+    action->setEnabled(state.enabled);
+}
+
+} // namespace
+
+MainWindow::MainWindow(TessaryModel& model, Dialogs& dialogs, DesktopServices& desktop, QWidget* parent)
+    : QMainWindow(parent), model_(model), dialogs_(dialogs), desktop_(desktop) {
+    setObjectName(QStringLiteral("mainWindow"));
+    setWindowTitle(QStringLiteral("Tessary"));
+    resize(1320, 860);
+    setMinimumSize(1020, 640);
+    setAcceptDrops(true);
+
+    filePicker_ = std::make_shared<DialogsFilePicker>(dialogs_, this);
+    model_.setFilePicker(filePicker_);
+
+    auto* central = new WindowBackground(this);
+    central->setObjectName(QStringLiteral("mainContent"));
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    banners_ = new BannerStrip(central);
+    layout->addWidget(banners_);
+    content_ = new QStackedWidget(central);
+    layout->addWidget(content_, 1);
+
+    emptyState_ = new EmptyStateView(content_);
+    emptyState_->onAddFiles = [this] { chooseFilesToAdd(); };
+    emptyState_->onOpenSettings = [this] { openSettings(); };
+    emptyState_->onClearFinished = [this] { model_.clearFinished(); };
+    emptyState_->onReveal = [this](const std::filesystem::path& path) { desktop_.reveal(path); };
+    content_->addWidget(emptyState_);
+
+    working_ = new QWidget(content_);
+    working_->setObjectName(QStringLiteral("workingLayout"));
+    auto* working = new QHBoxLayout(working_);
+    working->setContentsMargins(0, 0, 0, 0);
+    working->setSpacing(0);
+    fileList_ = new FileListColumn(model_, working_);
+    fileList_->onAddFiles = [this] { chooseFilesToAdd(); };
+    fileList_->onOpenSettings = [this] { openSettings(); };
+    fileList_->onReveal = [this](const std::filesystem::path& path) { desktop_.reveal(path); };
+    working->addWidget(fileList_);
+    working->addWidget(new Divider(working_));
+    inspectorSlot_ = new QWidget(working_);
+    inspectorSlot_->setObjectName(QStringLiteral("inspectorSlot"));
+    auto* slotLayout = new QVBoxLayout(inspectorSlot_);
+    slotLayout->setContentsMargins(0, 0, 0, 0);
+    working->addWidget(inspectorSlot_, 1);
+    content_->addWidget(working_);
+    setCentralWidget(central);
+
+    buildToolbar();
+
+    connect(&model_, &TessaryModel::itemsChanged, this, [this] {
+        applyContent();
+        applyToolbar();
+    });
+    connect(&model_, &TessaryModel::selectionChanged, this, [this] {
+        fileList_->applyItems(dropHighlighted_);
+        applyInspector();
+    });
+    connect(&model_, &TessaryModel::finishedChanged, this, &MainWindow::applyContent);
+    connect(&model_, &TessaryModel::batchStateChanged, this, [this] {
+        fileList_->applyBatch();
+        applyToolbar();
+    });
+    connect(&model_, &TessaryModel::lookupStateChanged, this, [this] {
+        applyToolbar();
+        banners_->apply(bannerStates(model_.lookupProblem(), model_.recoveredNotices(), model_.dropNotice()));
+    });
+    connect(&model_, &TessaryModel::noticesChanged, this, [this] {
+        banners_->apply(bannerStates(model_.lookupProblem(), model_.recoveredNotices(), model_.dropNotice()));
+    });
+    connect(&model_, &TessaryModel::keyStateChanged, this, &MainWindow::applyToolbar);
+    connect(&model_, &TessaryModel::settingsChanged, this, [this] {
+        applyToolbar();
+        fileList_->applySettings();
+        fileList_->applyItems(dropHighlighted_);
+    });
+
+    banners_->banner(BannerState::Kind::lookupProblem)->onDismiss = [this] { model_.setLookupProblem(std::nullopt); };
+    banners_->banner(BannerState::Kind::lookupProblem)->onExtra = [this] { model_.openSourcesSettings(); };
+    banners_->banner(BannerState::Kind::recovery)->onDismiss = [this] { model_.setRecoveredNotices({}); };
+    banners_->banner(BannerState::Kind::dropNotice)->onDismiss = [this] { model_.setDropNotice(std::nullopt); };
+
+    banners_->apply(bannerStates(model_.lookupProblem(), model_.recoveredNotices(), model_.dropNotice()));
+    fileList_->applySettings();
+    fileList_->applyBatch();
+    applyContent();
+    applyToolbar();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildToolbar() {
+    toolbar_ = addToolBar(QStringLiteral("Toolbar"));
+    toolbar_->setObjectName(QStringLiteral("mainToolbar"));
+    toolbar_->setMovable(false);
+    toolbar_->setFloatable(false);
+    toolbar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    toolbar_->toggleViewAction()->setVisible(false);
+    auto* stretch = new QWidget(toolbar_);
+    stretch->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    toolbar_->addWidget(stretch);
+    const auto add = [this](const char* name, auto slot) {
+        QAction* action = toolbar_->addAction(QString());
+        action->setObjectName(QString::fromLatin1(name));
+        connect(action, &QAction::triggered, this, slot);
+        if (QWidget* button = toolbar_->widgetForAction(action)) {
+            button->setObjectName(QString::fromLatin1(name) + QStringLiteral("Button"));
+            button->setFocusPolicy(Qt::StrongFocus);
+        }
+        return action;
+    };
+    settingsAction_ = add("settings", [this] { openSettings(); });
+    addFilesAction_ = add("addFiles", [this] { chooseFilesToAdd(); });
+    sendToPlexToolbarAction_ = add("sendToPlex", [this] {
+        if (sendToPlexAction_) sendToPlexAction_();
+    });
+    lookUpAction_ = add("lookUp", [this] { model_.lookUpSelectedOrAll(); });
+    auto* spacer = new QWidget(toolbar_);
+    spacer->setFixedWidth(16);
+    spacerAction_ = toolbar_->addWidget(spacer);
+    saveAction_ = add("save", [this] { model_.tagAllReady(); });
+    stopAction_ = add("stop", [this] { model_.stopBatch(); });
+    // Qt's own button for the items a narrow window cannot show.
+    if (auto* more = toolbar_->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"))) {
+        more->setAccessibleName(QStringLiteral("More toolbar items"));
+    }
+}
+
+void MainWindow::applyToolbar() {
+    const ToolbarState state =
+        toolbarState({.hasItems = !model_.items().empty(),
+                      .readyCount = static_cast<std::int64_t>(model_.readyItems().size()),
+                      .canLookUp = model_.canLookUp(),
+                      .isLookingUp = model_.isLookingUp(),
+                      .isWritingBatch = model_.isWritingBatch(),
+                      .isStoppingBatch = model_.isStoppingBatch(),
+                      .hasPlexServers = !model_.settings().plexServers().empty()});
+    applyButton(settingsAction_, state.settings);
+    applyButton(addFilesAction_, state.addFiles);
+    applyButton(sendToPlexToolbarAction_, state.sendToPlex);
+    applyButton(lookUpAction_, state.lookUp);
+    spacerAction_->setVisible(state.spacerShown);
+    applyButton(saveAction_, state.save);
+    applyButton(stopAction_, state.stop);
+}
+
+void MainWindow::applyContent() {
+    const bool empty = model_.items().empty();
+    if (empty) {
+        emptyState_->applyHighlight(dropHighlighted_);
+        emptyState_->applyFinished(finishedRows(model_.finished(), 6));
+        content_->setCurrentWidget(emptyState_);
+    } else {
+        fileList_->applyItems(dropHighlighted_);
+        content_->setCurrentWidget(working_);
+    }
+    applyInspector();
+}
+
+void MainWindow::applyInspector() {
+    const auto shown = model_.items().empty() ? std::nullopt : model_.selectedItem();
+    const std::optional<UUID> file = shown ? std::optional(shown->id) : std::nullopt;
+    if (file == inspectorFile_ && (inspector_ || !inspectorFactory_ || !file)) return;
+    // Another file: a fresh inspector, with fresh state of its own.
+    inspectorFile_ = file;
+    if (inspector_) {
+        inspector_->hide();
+        inspector_->deleteLater();
+        inspector_ = nullptr;
+    }
+    if (file && inspectorFactory_) {
+        inspector_ = inspectorFactory_(*file, inspectorSlot_);
+        if (inspector_) inspectorSlot_->layout()->addWidget(inspector_);
+    }
+}
+
+void MainWindow::setInspectorFactory(InspectorFactory factory) {
+    inspectorFactory_ = std::move(factory);
+    inspectorFile_ = std::nullopt;
+    if (inspector_) {
+        inspector_->deleteLater();
+        inspector_ = nullptr;
+    }
+    applyInspector();
+}
+
+void MainWindow::setOpenSettingsAction(std::function<void()> action) {
+    openSettingsAction_ = std::move(action);
+    if (isVisible()) {
+        model_.setOpenSettingsAction([this] { openSettings(); });
+    }
+}
+
+void MainWindow::setSendToPlexAction(std::function<void()> action) { sendToPlexAction_ = std::move(action); }
+
+void MainWindow::openSettings() {
+    if (openSettingsAction_) openSettingsAction_();
+}
+
+void MainWindow::chooseFilesToAdd() {
+    const OpenPanelRequest request{.prompt = QStringLiteral("Add"),
+                                   .choose = OpenPanelRequest::Choose::filesAndFolders,
+                                   .multiple = true,
+                                   .extensions = {QStringLiteral("mkv")}};
+    QPointer<MainWindow> window(this);
+    dialogs_.openPanel(this, request, [window](std::vector<std::filesystem::path> paths) {
+        if (window && !paths.empty()) window->model_.addURLs(paths);
+    });
+}
+
+void MainWindow::addDroppedPaths(const std::vector<std::filesystem::path>& paths) {
+    std::vector<std::filesystem::path> chapterFiles;
+    std::vector<std::filesystem::path> others;
+    for (const auto& path : paths) {
+        (TessaryModel::isDroppedChapterFile(path) ? chapterFiles : others).push_back(path);
+    }
+    if (others.empty()) {
+        if (!chapterFiles.empty()) (void)model_.importDroppedChapterFiles(chapterFiles);
+        return;
+    }
+    if (chapterFiles.empty()) {
+        model_.addURLs(others);
+        return;
+    }
+    // A chapter file finds the video dropped with it only once that video is queued.
+    TessaryModel* model = &model_;
+    model_.addURLs(others, [model, chapterFiles] { (void)model->importDroppedChapterFiles(chapterFiles); });
+}
+
+void MainWindow::setDropHighlighted(bool highlighted) {
+    if (dropHighlighted_ == highlighted) return;
+    dropHighlighted_ = highlighted;
+    if (model_.items().empty()) {
+        emptyState_->applyHighlight(highlighted);
+    } else {
+        fileList_->applyItems(highlighted);
+    }
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // The window shown last is the one whose settings action the model uses.
+    model_.setOpenSettingsAction([this] { openSettings(); });
+    model_.setFilePicker(filePicker_);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (droppedPaths(event->mimeData()).empty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    setDropHighlighted(true);
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) { event->acceptProposedAction(); }
+
+void MainWindow::dragLeaveEvent(QDragLeaveEvent* event) {
+    QMainWindow::dragLeaveEvent(event);
+    setDropHighlighted(false);
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    setDropHighlighted(false);
+    const auto paths = droppedPaths(event->mimeData());
+    if (paths.empty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    addDroppedPaths(paths);
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) {
+        // Colours set on labels follow the appearance: apply everything again.
+        banners_->apply(bannerStates(model_.lookupProblem(), model_.recoveredNotices(), model_.dropNotice()));
+        update();
+    }
+}
+
+} // namespace tessary

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "model/QueuedFileItem.hpp"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QStackedWidget;
+class QToolBar;
+
+namespace tessary {
+
+class BannerStrip;
+class DesktopServices;
+class Dialogs;
+class EmptyStateView;
+class FileListColumn;
+class FilePicker;
+class TessaryModel;
+struct ToolbarState;
+
+// The main window: banners, the toolbar, the empty state or the file list
+// beside the inspector of the shown file, and the drop target for files and
+// folders. It keeps no data of its own but the drop highlight: it shows the
+// model's state, re-applied in place on each change, and every action is a
+// call on the model or on one of the window actions below.
+class MainWindow final : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // The right-hand side for one queued file, made afresh whenever another
+    // file is shown (the window owns and deletes it). Without a factory the
+    // side stays empty.
+    using InspectorFactory = std::function<QWidget*(const UUID& file, QWidget* parent)>;
+
+    // The model, dialogs and desktop outlive the window.
+    MainWindow(TessaryModel& model, Dialogs& dialogs, DesktopServices& desktop, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    void setInspectorFactory(InspectorFactory factory);
+    // "Settings", "Settings…" and "Edit…"; also what the model's open-settings
+    // action runs (set each time this window is shown).
+    void setOpenSettingsAction(std::function<void()> action);
+    // "Send to Plex…".
+    void setSendToPlexAction(std::function<void()> action);
+
+    // The open panel for files and folders; what is chosen joins the queue.
+    void chooseFilesToAdd();
+    // What a drop of these paths does: other files are added first, and chapter
+    // files are imported once those have joined the queue (alone, at once).
+    void addDroppedPaths(const std::vector<std::filesystem::path>& paths);
+
+    [[nodiscard]] bool isDropHighlighted() const noexcept { return dropHighlighted_; }
+    // The inspector side now shown, or null when none is.
+    [[nodiscard]] QWidget* inspector() const noexcept { return inspector_; }
+    [[nodiscard]] TessaryModel& model() const noexcept { return model_; }
+    [[nodiscard]] Dialogs& dialogs() const noexcept { return dialogs_; }
+    [[nodiscard]] DesktopServices& desktop() const noexcept { return desktop_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void buildToolbar();
+    void applyToolbar();
+    void applyContent();
+    void applyInspector();
+    void setDropHighlighted(bool highlighted);
+    void openSettings();
+
+    TessaryModel& model_;
+    Dialogs& dialogs_;
+    DesktopServices& desktop_;
+    std::shared_ptr<FilePicker> filePicker_;
+    InspectorFactory inspectorFactory_;
+    std::function<void()> openSettingsAction_;
+    std::function<void()> sendToPlexAction_;
+    bool dropHighlighted_ = false;
+
+    QToolBar* toolbar_ = nullptr;
+    QAction* settingsAction_ = nullptr;
+    QAction* addFilesAction_ = nullptr;
+    QAction* sendToPlexToolbarAction_ = nullptr;
+    QAction* lookUpAction_ = nullptr;
+    QAction* spacerAction_ = nullptr;
+    QAction* saveAction_ = nullptr;
+    QAction* stopAction_ = nullptr;
+    BannerStrip* banners_ = nullptr;
+    QStackedWidget* content_ = nullptr;
+    EmptyStateView* emptyState_ = nullptr;
+    QWidget* working_ = nullptr;
+    FileListColumn* fileList_ = nullptr;
+    QWidget* inspectorSlot_ = nullptr;
+    QPointer<QWidget> inspector_;
+    std::optional<UUID> inspectorFile_;
+};
+
+} // namespace tessary

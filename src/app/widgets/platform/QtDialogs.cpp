@@ -1,0 +1,150 @@
+#include "widgets/platform/QtDialogs.hpp"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <memory>
+
+namespace tessary {
+namespace {
+
+// A file dialog whose confirm button takes what is selected, files and folders
+// alike, instead of entering a selected folder.
+class MixedSelectionDialog final : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override {
+        const QStringList chosen = selectedFiles();
+        const bool allExist = !chosen.isEmpty() && std::ranges::all_of(chosen, [](const QString& path) {
+            return QFileInfo::exists(path);
+        });
+        if (allExist) {
+            QDialog::accept();
+        }
+    }
+};
+
+// A message box that Escape or closing dismisses without choosing any button,
+// even when it has a single one.
+class AlertBox final : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+    QAbstractButton* chosen = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape) {
+            done(QDialog::Rejected);
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+    void closeEvent(QCloseEvent* event) override {
+        event->accept();
+        done(QDialog::Rejected);
+    }
+};
+
+QMessageBox::Icon iconFor(AlertRequest::Style style) {
+    switch (style) {
+    case AlertRequest::Style::informational:
+        return QMessageBox::Information;
+    case AlertRequest::Style::warning:
+        return QMessageBox::Warning;
+    case AlertRequest::Style::critical:
+        return QMessageBox::Critical;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+QString anyCasePattern(const QString& extension) {
+    QString pattern = QStringLiteral("*.");
+    for (const QChar c : extension) {
+        if (c.isLetter()) {
+            pattern += QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']');
+        } else {
+            pattern += c;
+        }
+    }
+    return pattern;
+}
+
+void QtDialogs::openPanel(QWidget* parent, const OpenPanelRequest& request, PathsAnswer answer) {
+    QFileDialog* dialog = request.choose == OpenPanelRequest::Choose::filesAndFolders
+                              ? new MixedSelectionDialog(parent)
+                              : new QFileDialog(parent);
+    dialog->setObjectName(QStringLiteral("openPanel"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    if (!request.title.isEmpty()) dialog->setWindowTitle(request.title);
+    if (!request.prompt.isEmpty()) dialog->setLabelText(QFileDialog::Accept, request.prompt);
+    if (request.startFolder) dialog->setDirectory(QFile::decodeName(request.startFolder->c_str()));
+    switch (request.choose) {
+    case OpenPanelRequest::Choose::folders:
+        dialog->setFileMode(QFileDialog::Directory);
+        dialog->setOption(QFileDialog::ShowDirsOnly);
+        break;
+    case OpenPanelRequest::Choose::files:
+        dialog->setFileMode(request.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+        break;
+    case OpenPanelRequest::Choose::filesAndFolders:
+        dialog->setFileMode(QFileDialog::ExistingFiles);
+        break;
+    }
+    if (!request.extensions.isEmpty() && request.choose != OpenPanelRequest::Choose::folders) {
+        QStringList patterns;
+        for (const QString& extension : request.extensions) patterns << anyCasePattern(extension);
+        dialog->setNameFilter(patterns.join(QLatin1Char(' ')));
+    }
+    if (request.choose == OpenPanelRequest::Choose::filesAndFolders) {
+        // Folders and files side by side in one selection.
+        for (auto* view : dialog->findChildren<QAbstractItemView*>()) {
+            view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        }
+    }
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answer = std::move(answer)](int result) {
+        std::vector<std::filesystem::path> paths;
+        if (result == QDialog::Accepted) {
+            for (const QString& file : dialog->selectedFiles()) {
+                paths.emplace_back(QFile::encodeName(file).toStdString());
+            }
+        }
+        answer(std::move(paths));
+    });
+    dialog->open();
+}
+
+void QtDialogs::alert(QWidget* parent, const AlertRequest& request, AlertAnswer answer) {
+    auto* box = new AlertBox(parent);
+    box->setObjectName(QStringLiteral("alert"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    box->setIcon(iconFor(request.style));
+    box->setText(request.title);
+    box->setInformativeText(request.message);
+    std::vector<QAbstractButton*> buttons;
+    for (int i = 0; i < request.buttons.size(); ++i) {
+        QPushButton* button = box->addButton(request.buttons[i], QMessageBox::ActionRole);
+        button->setObjectName(QStringLiteral("alertButton%1").arg(i));
+        if (i == 0) box->setDefaultButton(button);
+        buttons.push_back(button);
+    }
+    QObject::connect(box, &QMessageBox::buttonClicked, box, [box](QAbstractButton* button) { box->chosen = button; });
+    QObject::connect(box, &QDialog::finished, box, [box, buttons, answer = std::move(answer)](int) {
+        std::optional<int> index;
+        for (std::size_t i = 0; i < buttons.size(); ++i) {
+            if (buttons[i] == box->chosen) index = static_cast<int>(i);
+        }
+        answer(index);
+    });
+    box->open();
+}
+
+} // namespace tessary

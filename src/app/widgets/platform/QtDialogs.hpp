@@ -1,0 +1,19 @@
+#pragma once
+
+#include "widgets/platform/Dialogs.hpp"
+
+namespace tessary {
+
+// The dialogs of the running program: Qt's own (not the desktop's) file dialog,
+// which alone lets one selection hold files and folders together, and message
+// boxes. Both are opened window-modal and answer when they close.
+class QtDialogs final : public Dialogs {
+public:
+    void openPanel(QWidget* parent, const OpenPanelRequest& request, PathsAnswer answer) override;
+    void alert(QWidget* parent, const AlertRequest& request, AlertAnswer answer) override;
+};
+
+// A name filter pattern that matches the extension in any case ("*.[mM][kK][vV]").
+[[nodiscard]] QString anyCasePattern(const QString& extension);
+
+} // namespace tessary

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Starts the program on a virtual X display with two MKV files and passes once
+# it maps a window named "Tessary". Its folders (preferences, journals, cache)
+# are in a temporary home, so the user's are never touched.
+set -euo pipefail
+program=$1
+data=$2
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/tessary-launch.XXXXXX")
+xvfb_pid=""
+app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+mkdir -p "$scratch/home" "$scratch/films"
+cp "$data/mkvmerge-full.mkv" "$scratch/films/First Film (2001).mkv"
+cp "$data/ffmpeg-cues.mkv" "$scratch/films/Second Film (2002).mkv"
+export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/config" XDG_CACHE_HOME="$scratch/home/cache"
+export XDG_DATA_HOME="$scratch/home/data"
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+
+# The server writes the display number it took once it is ready.
+Xvfb -displayfd 5 -screen 0 1600x1000x24 -nolisten tcp 5>"$scratch/display" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$scratch/display" ] && break
+  sleep 0.05
+done
+display=":$(head -n1 "$scratch/display")"
+export DISPLAY="$display"
+
+QT_QPA_PLATFORM=xcb "$program" "$scratch/films/First Film (2001).mkv" "$scratch/films/Second Film (2002).mkv" &
+app_pid=$!
+for _ in $(seq 300); do
+  if xwininfo -root -tree 2>/dev/null | grep -q '"Tessary"'; then
+    if xwininfo -name Tessary 2>/dev/null | grep -q 'Map State: IsViewable'; then
+      echo "Tessary mapped its window on $display"
+      exit 0
+    fi
+  fi
+  if ! kill -0 "$app_pid" 2>/dev/null; then
+    echo "the program ended before mapping its window" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+echo "no window named Tessary was mapped" >&2
+exit 1

@@ -1,0 +1,325 @@
+#include "support/MainWindowFixture.hpp"
+
+#include "app/model/SavingTestSupport.hpp"
+
+#include "widgets/main/FileListView.hpp"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QMimeData>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+namespace tessary {
+namespace {
+
+using ModelTestSupport::waitUntil;
+using testing::MainWindowFixture;
+
+// Delivers a drag over the window and, when accepted, its drop; whether the
+// drag was accepted.
+bool dropOn(MainWindow& window, const QByteArray& format, const QByteArray& bytes) {
+    QMimeData data;
+    data.setData(QString::fromLatin1(format), bytes);
+    const QPoint centre = window.rect().center();
+    QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &enter);
+    if (!enter.isAccepted()) return false;
+    EXPECT_TRUE(window.isDropHighlighted());
+    QDropEvent drop(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &drop);
+    EXPECT_FALSE(window.isDropHighlighted());
+    return drop.isAccepted();
+}
+
+// The percent-encoded "file://" URL of a path, byte for byte.
+QByteArray urlOf(const std::filesystem::path& path) {
+    return "file://" + QByteArray::fromStdString(path.string()).toPercentEncoding("/");
+}
+
+QAction* toolbarAction(MainWindow& window, const char* name) {
+    return window.findChild<QAction*>(QString::fromLatin1(name));
+}
+
+bool allRead(const TessaryModel& model, std::size_t count) {
+    return waitUntil([&] {
+        return model.items().size() == count && std::ranges::all_of(model.items(), [](const QueuedFileItem& item) {
+                   return item.status == QueuedFileStatus::ready;
+               });
+    });
+}
+
+const QueuedFileItem* itemNamed(const TessaryModel& model, const std::string& name) {
+    for (const auto& item : model.items()) {
+        if (item.url.filename() == name) return &item;
+    }
+    return nullptr;
+}
+
+TEST(MainWindowDrops, FileManagerURIListsQueueAndReadEveryFile) {
+    MainWindowFixture f;
+    MainWindow& window = f.open();
+    const auto film = f.copySample("Films/Alien (1979).mkv");
+    // Not UTF-8: the name must reach the queue with its own bytes.
+    const auto latin1 = f.copySample(std::filesystem::path("Films/Caf\xE9 (2001).mkv"), "ffmpeg-cues.mkv");
+    const auto folder = f.folder / "Show";
+    f.copySample("Show/Season 01/Show S01E01.mkv");
+    f.copySample("Show/Season 01/Show S01E02.mkv", "ffmpeg-cues.mkv");
+
+    const QByteArray list = "# dropped from a file manager\r\n" + urlOf(film) + "\r\n" + urlOf(latin1) + "\r\n" +
+                            "file://localhost" + QByteArray::fromStdString(folder.string()).toPercentEncoding("/") +
+                            "\r\n";
+    EXPECT_NE(list.indexOf("%E9"), -1);
+    EXPECT_NE(list.indexOf("%20"), -1);
+    ASSERT_TRUE(dropOn(window, "text/uri-list", list));
+    ASSERT_TRUE(allRead(*f.model, 4));
+    EXPECT_NE(itemNamed(*f.model, "Caf\xE9 (2001).mkv"), nullptr);
+    EXPECT_EQ(window.findChild<QStackedWidget*>()->currentWidget()->objectName(), "workingLayout");
+}
+
+TEST(MainWindowDrops, TextAndRemoteURLsAreRefused) {
+    MainWindowFixture f;
+    MainWindow& window = f.open();
+    EXPECT_FALSE(dropOn(window, "text/plain", "/tmp/some.mkv"));
+    EXPECT_FALSE(dropOn(window, "text/uri-list", "https://example.invalid/a.mkv\r\nfile://otherhost/a.mkv\r\n"));
+    EXPECT_FALSE(window.isDropHighlighted());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(f.model->items().empty());
+    EXPECT_EQ(f.model->dropNotice(), std::nullopt);
+}
+
+TEST(MainWindowDrops, ChapterFileReachesTheVideoDroppedWithIt) {
+    MainWindowFixture f;
+    MainWindow& window = f.open();
+    // An unrelated file is queued and selected before the drop.
+    const auto other = f.copySample("Other (1999).mkv");
+    f.model->addURLs({other});
+    ASSERT_TRUE(allRead(*f.model, 1));
+    const UUID otherID = f.model->items().front().id;
+    f.model->setSelectedID(otherID);
+
+    const auto video = f.copySample("Films/Heat (1995).mkv", "chapters-flat.mkv");
+    const auto chapters = f.folder / "Films/Heat (1995).chapters.txt";
+    std::filesystem::copy_file(TestData::path("chapters/four-utf8.txt"), chapters);
+    ASSERT_TRUE(dropOn(window, "text/uri-list", urlOf(chapters) + "\r\n" + urlOf(video) + "\r\n"));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto* heat = itemNamed(*f.model, "Heat (1995).mkv");
+        return heat != nullptr && heat->chapterImport.has_value();
+    }));
+    EXPECT_FALSE(itemNamed(*f.model, "Other (1999).mkv")->chapterImport.has_value());
+    EXPECT_EQ(f.model->selectedID(), itemNamed(*f.model, "Heat (1995).mkv")->id);
+    EXPECT_EQ(f.model->chapterImportProblem(), std::nullopt);
+}
+
+TEST(MainWindowDrops, ChapterFilesAloneImportAtOnceAndLeaveTheDropNotice) {
+    MainWindowFixture f;
+    MainWindow& window = f.open();
+    f.model->setDropNotice("No MKV files were found.");
+    const auto first = f.folder.write("notes.txt", "x");
+    const auto second = f.folder.write("more.txt", "y");
+    ASSERT_TRUE(dropOn(window, "text/uri-list", urlOf(first) + "\n" + urlOf(second) + "\n"));
+    // Nothing to wait for: the import is done before the drop returns.
+    EXPECT_EQ(f.model->chapterImportProblem(),
+              "Couldn't tell which video notes.txt, more.txt are for. Drop it on that video's Chapters card.");
+    EXPECT_EQ(f.model->dropNotice(), "No MKV files were found.");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(f.model->items().empty());
+}
+
+TEST(MainWindowBanners, RefusedKeyOffersSourcesSettingsAndDismissals) {
+    MainWindowFixture f;
+    MainWindow& window = f.open();
+    int settingsOpened = 0;
+    window.setOpenSettingsAction([&] { ++settingsOpened; });
+    f.model->setLookupProblem(
+        LookupBannerProblem{.message = "TMDB didn't accept the API key.", .showOpenSourcesButton = true});
+    f.model->setDropNotice("Nothing new was added.");
+
+    auto* button = window.findChild<QAbstractButton*>("openSourcesSettingsButton");
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_EQ(button->text(), "Open Sources Settings…");
+    button->click();
+    EXPECT_EQ(settingsOpened, 1);
+    EXPECT_EQ(f.model->settingsSelectedTab(), SettingsTab::sources);
+
+    auto* drop = window.findChild<QWidget*>("dropNoticeBanner");
+    ASSERT_TRUE(drop->isVisible());
+    window.findChild<QAbstractButton*>("dropNoticeDismissButton")->click();
+    EXPECT_EQ(f.model->dropNotice(), std::nullopt);
+    EXPECT_FALSE(drop->isVisible());
+    window.findChild<QAbstractButton*>("lookupProblemDismissButton")->click();
+    EXPECT_EQ(f.model->lookupProblem(), std::nullopt);
+    EXPECT_FALSE(window.findChild<QWidget*>("lookupProblemBanner")->isVisible());
+}
+
+// Clicks a point of the list's viewport, in the row of that file.
+void clickRow(FileListView* list, const UUID& id, bool onRemove) {
+    const int row = list->listModel()->rowOf(id);
+    ASSERT_GE(row, 0);
+    const QRect rect = list->visualRect(list->listModel()->index(row));
+    const QPoint point = onRemove ? QPoint(rect.right() - 9 - 9, rect.top() + 8 + 9) : rect.topLeft() + QPoint(40, 12);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+}
+
+TEST(MainWindowFileList, ClickSelectsAndRemoveDoesNotAndInspectorFollows) {
+    MainWindowFixture f;
+    MainWindow& window = f.open();
+    int inspectorsMade = 0;
+    window.setInspectorFactory([&](const UUID& file, QWidget* parent) {
+        ++inspectorsMade;
+        auto* inspector = new QWidget(parent);
+        inspector->setObjectName(QString::fromStdString(file.text()));
+        return inspector;
+    });
+    f.model->setItems({ModelTestSupport::queuedFile("/films/A (2001).mkv"),
+                       ModelTestSupport::queuedFile("/films/B (2002).mkv"),
+                       ModelTestSupport::queuedFile("/films/C (2003).mkv")});
+    const UUID a = f.model->items()[0].id;
+    const UUID b = f.model->items()[1].id;
+    const UUID c = f.model->items()[2].id;
+    auto* list = window.findChild<FileListView*>();
+    ASSERT_NE(list, nullptr);
+    QCoreApplication::processEvents();
+
+    clickRow(list, b, false);
+    EXPECT_EQ(f.model->selectedID(), b);
+    ASSERT_NE(window.inspector(), nullptr);
+    EXPECT_EQ(window.inspector()->objectName().toStdString(), b.text());
+    const int made = inspectorsMade;
+
+    clickRow(list, c, true);
+    EXPECT_EQ(f.model->items().size(), 2U);
+    EXPECT_EQ(f.model->selectedID(), b);
+    EXPECT_EQ(inspectorsMade, made); // the shown file did not change
+
+    // Removing the shown file shows the first queued one, in a fresh inspector.
+    clickRow(list, b, true);
+    EXPECT_EQ(window.inspector()->objectName().toStdString(), a.text());
+
+    // Arrows move the selection.
+    f.model->setItems({ModelTestSupport::queuedFile("/films/A (2001).mkv"),
+                       ModelTestSupport::queuedFile("/films/B (2002).mkv")});
+    list->setFocus();
+    f.model->setSelectedID(f.model->items()[0].id);
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(f.model->selectedID(), f.model->items()[1].id);
+}
+
+TEST(MainWindowToolbar, ClearHiddenDuringAGatedBatchAndStopTurnsToStopping) {
+    MainWindowFixture f;
+    auto services = std::make_shared<SavingTestSupport::ScriptedSavingServices>(f.folder / "journal");
+    f.setup.savingServices = services;
+    MainWindow& window = f.open();
+    f.model->settings().setLookUpSkipMarkers(false);
+    EXPECT_FALSE(toolbarAction(window, "save")->isVisible());
+    EXPECT_FALSE(toolbarAction(window, "lookUp")->isVisible());
+
+    f.model->addURLs({f.copySample("Film (2001).mkv")});
+    ASSERT_TRUE(allRead(*f.model, 1));
+    QAction* save = toolbarAction(window, "save");
+    EXPECT_TRUE(save->isVisible());
+    EXPECT_EQ(save->text(), "Save 1 File");
+    auto* clear = window.findChild<QAbstractButton*>("clearQueueButton");
+    EXPECT_TRUE(clear->isVisible());
+
+    services->castGate.close();
+    save->trigger();
+    ASSERT_TRUE(waitUntil([&] { return services->castGate.waiting() == 1; }));
+    QAction* stop = toolbarAction(window, "stop");
+    EXPECT_FALSE(save->isVisible());
+    EXPECT_TRUE(stop->isVisible());
+    EXPECT_EQ(stop->text(), "Stop");
+    EXPECT_FALSE(clear->isVisible());
+    EXPECT_TRUE(window.findChild<QWidget*>("batchCard")->isVisible());
+
+    stop->trigger();
+    EXPECT_EQ(stop->text(), "Stopping…");
+    EXPECT_FALSE(stop->isEnabled());
+    EXPECT_EQ(stop->toolTip(), "Finishing the current file safely before stopping");
+
+    services->castGate.open();
+    ASSERT_TRUE(waitUntil([&] { return !f.model->isWritingBatch() && f.model->runningWorkCount() == 0; }));
+    EXPECT_TRUE(save->isVisible());
+    EXPECT_FALSE(stop->isVisible());
+    EXPECT_TRUE(clear->isVisible());
+    EXPECT_FALSE(window.findChild<QWidget*>("batchCard")->isVisible());
+}
+
+TEST(MainWindowAccessibility, EveryInteractiveWidgetHasANameAndAnAccessibleName) {
+    MainWindowFixture f;
+    MainWindow& window = f.open();
+    // Every banner and both layouts at once.
+    f.model->setLookupProblem(LookupBannerProblem{.message = "Refused", .showOpenSourcesButton = true});
+    f.model->setRecoveredNotices({RecoveryNotice{.id = UUID::random(), .path = "/a", .text = "Restored a"}});
+    f.model->setDropNotice("Nothing added");
+    f.model->setFinished({FinishedTagRecord{.fileName = "Saved.mkv", .outputURL = "/films/Saved.mkv"}});
+    const auto sweep = [&] {
+        for (QWidget* widget : window.findChildren<QWidget*>()) {
+            const bool interactive = qobject_cast<QAbstractButton*>(widget) != nullptr ||
+                                     (widget->focusPolicy() & Qt::TabFocus) != 0;
+            if (!interactive || widget->window() != &window || !widget->isVisibleTo(&window)) continue;
+            EXPECT_FALSE(widget->objectName().isEmpty()) << widget->metaObject()->className();
+            QString name = widget->accessibleName();
+            if (auto* button = qobject_cast<QAbstractButton*>(widget); name.isEmpty() && button) name = button->text();
+            EXPECT_FALSE(name.isEmpty()) << widget->objectName().toStdString();
+        }
+    };
+    sweep();
+    f.model->setItems({ModelTestSupport::queuedFile("/films/A (2001).mkv")});
+    sweep();
+}
+
+TEST(MainWindowEmptyState, DropHighlightFollowsTheDragAndSavedFilesReveal) {
+    MainWindowFixture f;
+    MainWindow& window = f.open();
+    std::vector<FinishedTagRecord> finished;
+    for (int i = 0; i < 8; ++i) {
+        finished.push_back({.id = UUID::random(), .fileName = "F" + std::to_string(i) + ".mkv",
+                            .outputURL = "/films/F" + std::to_string(i) + ".mkv", .summary = "Done in 1.0 s"});
+    }
+    f.model->setFinished(finished);
+    EXPECT_TRUE(window.findChild<QWidget*>("recentlySaved")->isVisible());
+    EXPECT_FALSE(window.findChild<QWidget*>("recentRevealButton6") != nullptr &&
+                 window.findChild<QWidget*>("recentRevealButton6")->isVisible());
+    window.findChild<QAbstractButton*>("recentRevealButton0")->click();
+    ASSERT_EQ(f.desktop.revealed.size(), 1U);
+    EXPECT_EQ(f.desktop.revealed[0], "/films/F0.mkv");
+
+    QMimeData data;
+    data.setData("text/uri-list", "file:///films/x.mkv\r\n");
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &enter);
+    EXPECT_TRUE(window.isDropHighlighted());
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(&window, &leave);
+    EXPECT_FALSE(window.isDropHighlighted());
+
+    window.findChild<QAbstractButton*>("recentlySavedClearButton")->click();
+    EXPECT_TRUE(f.model->finished().empty());
+    EXPECT_FALSE(window.findChild<QWidget*>("recentlySaved")->isVisible());
+}
+
+TEST(MainWindowOpenPanel, AddFilesAsksForFilesAndFoldersAndAddsTheAnswer) {
+    MainWindowFixture f;
+    MainWindow& window = f.open();
+    const auto film = f.copySample("Film (2001).mkv");
+    f.dialogs.panelAnswers.push_back({film});
+    toolbarAction(window, "addFiles")->trigger();
+    ASSERT_EQ(f.dialogs.panels.size(), 1U);
+    EXPECT_EQ(f.dialogs.panels[0].prompt, "Add");
+    EXPECT_EQ(f.dialogs.panels[0].choose, OpenPanelRequest::Choose::filesAndFolders);
+    EXPECT_TRUE(f.dialogs.panels[0].multiple);
+    EXPECT_EQ(f.dialogs.panels[0].extensions, QStringList{"mkv"});
+    ASSERT_TRUE(allRead(*f.model, 1));
+    // Cancelled: nothing more.
+    toolbarAction(window, "addFiles")->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.model->items().size(), 1U);
+}
+
+} // namespace
+} // namespace tessary
