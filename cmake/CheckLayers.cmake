@@ -21,6 +21,7 @@ set(TESSARY_LAYERS
   Plex         # Plex servers
   Lookup       # match resolution and the lookup batch
   Tagging      # saving one file end to end, sidecar plans, the preview
+  Shell        # the application shell's texts and rules: quit guard, notices, feedback mail
 )
 
 if(NOT CORE_DIR)

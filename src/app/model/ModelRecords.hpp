@@ -2,6 +2,7 @@
 
 #include "Platform/UUID.hpp"
 #include "SafeWrite/RecoveredJournalSummary.hpp"
+#include "Shell/BusyWorkState.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -58,16 +59,6 @@ struct LookupBannerProblem {
     bool showOpenSourcesButton = false;
 
     bool operator==(const LookupBannerProblem&) const = default;
-};
-
-// What is running that must not be cut short, read by the close and quit guard.
-struct BusyWorkState {
-    bool isSaving = false;
-    std::optional<std::string> currentFileName = std::nullopt;
-    std::int64_t waitingFileCount = 0; // never negative
-    bool isSendingToPlex = false;
-
-    bool operator==(const BusyWorkState&) const = default;
 };
 
 } // namespace tessary

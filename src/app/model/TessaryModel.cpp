@@ -212,9 +212,14 @@ void TessaryModel::setBatchDetailText(std::string value) {
     }
 }
 void TessaryModel::setPlexSendCounts(std::size_t pending, std::int64_t inFlight, std::size_t windowSends) {
+    const bool changed = plexSendPendingCount_ != pending || plexSendInFlightCount_ != inFlight ||
+                         plexWindowSendCount_ != windowSends;
     plexSendPendingCount_ = pending;
     plexSendInFlightCount_ = inFlight;
     plexWindowSendCount_ = windowSends;
+    if (changed) {
+        emit plexSendCountsChanged();
+    }
 }
 void TessaryModel::setRecoveredNotices(std::vector<RecoveryNotice> notices) {
     if (assignChanged(recoveredNotices_, std::move(notices))) {

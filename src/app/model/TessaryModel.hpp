@@ -532,6 +532,8 @@ signals:
     void cacheSizeChanged();
     // Main window: the one queued file modifyItem changed, just before itemsChanged.
     void itemChanged(const tessary::UUID& id);
+    // Application shell: the Plex send counts read by busyWorkState() changed.
+    void plexSendCountsChanged();
 
 private:
     void buildServices(TessaryModelSetup& setup);

@@ -1,15 +1,20 @@
-// The program's entry: one model, made before any window, and the main window.
-#include "widgets/inspector/InspectorPane.hpp"
+// The program's entry: a launch while Tessary runs hands its files to the running
+// instance and ends; otherwise one model, made before any window, the shell and
+// the first main window.
+#include "model/TessaryModel.hpp"
 #include "widgets/design/AppearanceService.hpp"
 #include "widgets/design/Palette.hpp"
+#include "widgets/inspector/InspectorPane.hpp"
 #include "widgets/main/MainWindow.hpp"
 #include "widgets/platform/FreedesktopDesktop.hpp"
 #include "widgets/platform/QtDialogs.hpp"
-
-#include "model/TessaryModel.hpp"
+#include "widgets/shell/AppShell.hpp"
+#include "widgets/shell/SingleInstance.hpp"
+#include "widgets/shell/TerminationSignals.hpp"
 
 #include <QApplication>
 #include <QIcon>
+#include <QSessionManager>
 
 #include <filesystem>
 #include <memory>
@@ -17,13 +22,16 @@
 
 namespace {
 
-// The files and folders named on the command line, as the bytes given.
+// The files and folders named on the command line, made absolute against the
+// launch's folder (the running instance may be elsewhere), as the bytes given.
 std::vector<std::filesystem::path> pathsFrom(int argc, char** argv) {
     std::vector<std::filesystem::path> paths;
     for (int i = 1; i < argc; ++i) {
         std::error_code error;
         std::filesystem::path path = std::filesystem::absolute(argv[i], error);
-        paths.push_back(error ? std::filesystem::path(argv[i]) : path);
+        if (!error) {
+            paths.push_back(std::move(path));
+        }
     }
     return paths;
 }
@@ -33,29 +41,50 @@ std::vector<std::filesystem::path> pathsFrom(int argc, char** argv) {
 int main(int argc, char** argv) {
     QApplication application(argc, argv); // takes Qt's own options out of argv
     QApplication::setApplicationName(QStringLiteral("Tessary"));
+    QApplication::setApplicationVersion(QStringLiteral(TESSARY_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("tessary"));
+
+    // A second launch brings the running instance forward with its files.
+    const QString socketName = tessary::SingleInstance::defaultName();
+    const std::vector<std::filesystem::path> paths = pathsFrom(argc, argv);
+    if (tessary::SingleInstance::forward(socketName, paths)) {
+        return 0;
+    }
+    tessary::SingleInstanceServer instance;
+    instance.listen(socketName);
+
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/tessary/tessary.svg")));
-    // The program's look, following the desktop's light, dark or high-contrast choice.
     tessary::design::installDesign();
     tessary::design::AppearanceService appearance;
     appearance.start();
-    // Closing the last window quits only once the file being saved is written.
-    QApplication::setQuitOnLastWindowClosed(false);
 
     tessary::TessaryModel model;
     tessary::QtDialogs dialogs;
     tessary::FreedesktopDesktop desktop;
-    tessary::MainWindow window(model, dialogs, desktop);
-    // The inspector of the shown file; the desktop outlives every pane.
+    // Each main window shows the selected file in an inspector of its own; the
+    // dialogs and the desktop outlive every pane.
     const std::shared_ptr<tessary::DesktopServices> paneDesktop(&desktop, [](tessary::DesktopServices*) {});
-    window.setInspectorFactory([&model, paneDesktop](const tessary::UUID& file, QWidget* parent) {
-        return new tessary::InspectorPane(model, file, {.desktop = paneDesktop}, parent);
-    });
-    QObject::connect(&application, &QGuiApplication::lastWindowClosed, &model,
-                     [&model] { model.stopForQuit([] { QCoreApplication::quit(); }); });
-    window.show();
-    if (const auto paths = pathsFrom(argc, argv); !paths.empty()) {
-        model.addURLs(paths);
-    }
+    const std::shared_ptr<tessary::Dialogs> paneDialogs(&dialogs, [](tessary::Dialogs*) {});
+    tessary::AppShellSetup setup;
+    setup.makeMainWindow = [&model, &dialogs, &desktop, paneDesktop, paneDialogs] {
+        auto* window = new tessary::MainWindow(model, dialogs, desktop);
+        window->setInspectorFactory([&model, paneDesktop, paneDialogs](const tessary::UUID& file, QWidget* parent) {
+            return new tessary::InspectorPane(model, file, {.desktop = paneDesktop, .dialogs = paneDialogs}, parent);
+        });
+        return window;
+    };
+    tessary::AppShell shell(model, dialogs, desktop, std::move(setup));
+    QObject::connect(&instance, &tessary::SingleInstanceServer::launched, &shell,
+                     [&shell](const std::vector<std::filesystem::path>& launched) { shell.openFiles(launched); });
+
+    // A log-out or a termination signal quits as if confirmed: the file being
+    // saved still finishes first.
+    tessary::TerminationSignals termination;
+    QObject::connect(&termination, &tessary::TerminationSignals::terminationRequested, &shell,
+                     [&shell] { shell.requestQuit(true); });
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, &shell,
+                     [&shell](QSessionManager&) { shell.requestQuit(true); });
+
+    shell.openFiles(paths);
     return QApplication::exec();
 }

@@ -1,0 +1,156 @@
+// Launch to first window mapped, on a virtual X display: the program against a
+// bare Qt Widgets window. Each launch gets a fresh home, runtime and config folder
+// and no session bus, so nothing outside the benchmark is read or reached.
+#include <benchmark/benchmark.h>
+
+#include <xcb/xcb.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// One Xvfb for the whole benchmark program, and a connection watching the root
+// window for windows being mapped.
+struct VirtualDisplay {
+    pid_t server = -1;
+    std::string name;
+    xcb_connection_t* connection = nullptr;
+
+    VirtualDisplay() {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            return;
+        }
+        server = fork();
+        if (server == 0) {
+            dup2(fds[1], 3);
+            const int devnull = open("/dev/null", O_WRONLY);
+            dup2(devnull, 2);
+            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1600x1000x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char buffer[16] = {};
+        const ssize_t got = read(fds[0], buffer, sizeof buffer - 1);
+        close(fds[0]);
+        if (got <= 0) {
+            return;
+        }
+        name = ":" + std::to_string(std::atoi(buffer));
+        connection = xcb_connect(name.c_str(), nullptr);
+        if (xcb_connection_has_error(connection) != 0) {
+            xcb_disconnect(connection);
+            connection = nullptr;
+            return;
+        }
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection, screen->root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(connection);
+    }
+    ~VirtualDisplay() {
+        if (connection != nullptr) {
+            xcb_disconnect(connection);
+        }
+        if (server > 0) {
+            kill(server, SIGTERM);
+            waitpid(server, nullptr, 0);
+        }
+    }
+
+    // Blocks until a top-level window is mapped.
+    void waitForMap() const {
+        while (xcb_generic_event_t* event = xcb_wait_for_event(connection)) {
+            const bool mapped = (event->response_type & 0x7F) == XCB_MAP_NOTIFY;
+            std::free(event);
+            if (mapped) {
+                return;
+            }
+        }
+    }
+    void drain() const {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+            std::free(event);
+        }
+    }
+};
+
+VirtualDisplay& display() {
+    static VirtualDisplay instance;
+    return instance;
+}
+
+pid_t launch(const std::string& program, const std::filesystem::path& home) {
+    std::vector<std::string> variables{
+        "DISPLAY=" + display().name,
+        "QT_QPA_PLATFORM=xcb",
+        "HOME=" + home.string(),
+        "XDG_RUNTIME_DIR=" + (home / "runtime").string(),
+        "XDG_CONFIG_HOME=" + (home / "config").string(),
+        "XDG_CACHE_HOME=" + (home / "cache").string(),
+        "XDG_DATA_HOME=" + (home / "data").string(),
+        "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (home / "no-bus").string(),
+        "PATH=/usr/bin:/bin",
+    };
+    std::vector<char*> environment;
+    for (std::string& variable : variables) {
+        environment.push_back(variable.data());
+    }
+    environment.push_back(nullptr);
+    std::string path = program;
+    char* arguments[] = {path.data(), nullptr};
+    pid_t child = -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn(&child, program.c_str(), &actions, nullptr, arguments, environment.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return child;
+}
+
+void launchToFirstWindow(benchmark::State& state, const std::string& program) {
+    if (display().connection == nullptr) {
+        state.SkipWithError("no virtual display (Xvfb)");
+        return;
+    }
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / ("tessary-launch-bench-" + std::to_string(getpid()));
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::filesystem::path home = root / std::to_string(round++);
+        std::filesystem::create_directories(home / "runtime");
+        std::filesystem::permissions(home / "runtime", std::filesystem::perms::owner_all);
+        display().drain();
+        state.ResumeTiming();
+
+        const pid_t child = launch(program, home);
+        display().waitForMap();
+
+        state.PauseTiming();
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        state.ResumeTiming();
+    }
+    std::filesystem::remove_all(root);
+}
+
+void BM_LaunchToFirstWindow_Tessary(benchmark::State& state) { launchToFirstWindow(state, TESSARY_BENCH_PROGRAM); }
+void BM_LaunchToFirstWindow_BareQtWindow(benchmark::State& state) {
+    launchToFirstWindow(state, TESSARY_BENCH_BARE_WINDOW);
+}
+
+BENCHMARK(BM_LaunchToFirstWindow_BareQtWindow)->Unit(benchmark::kMillisecond)->Iterations(15)->UseRealTime();
+BENCHMARK(BM_LaunchToFirstWindow_Tessary)->Unit(benchmark::kMillisecond)->Iterations(15)->UseRealTime();
+
+} // namespace

@@ -1,0 +1,94 @@
+#include "widgets/shell/AboutDialog.hpp"
+
+#include "Shell/AppNotices.hpp"
+#include "widgets/shell/ShellTexts.hpp"
+#include "widgets/design/Fonts.hpp"
+#include "widgets/design/Tokens.hpp"
+#include "widgets/shell/SvgLogo.hpp"
+
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tessary {
+namespace {
+
+// Centred secondary text in the design's colour, read when painted.
+class SecondaryText final : public QWidget {
+public:
+    SecondaryText(const QString& text, const QString& name, QWidget* parent) : QWidget(parent), text_(text) {
+        setObjectName(name);
+        setAccessibleName(text);
+        setFont(design::font(11));
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    [[nodiscard]] const QString& text() const { return text_; }
+    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+    [[nodiscard]] int heightForWidth(int width) const override {
+        return fontMetrics().boundingRect(QRect(0, 0, width, 10000), flags, text_).height();
+    }
+    [[nodiscard]] QSize sizeHint() const override { return {292, heightForWidth(292)}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setPen(T::text2());
+        painter.setFont(font());
+        painter.drawText(rect(), flags, text_);
+    }
+
+private:
+    static constexpr int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+    QString text_;
+};
+
+} // namespace
+
+AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("aboutDialog"));
+    setWindowTitle(QStringLiteral("About Tessary"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 16);
+    layout->setSpacing(6);
+
+    auto* name = new QLabel(QStringLiteral("Tessary"), this);
+    name->setObjectName(QStringLiteral("aboutName"));
+    name->setAlignment(Qt::AlignHCenter);
+    name->setFont(design::font(20, design::FontWeight::semibold));
+    layout->addWidget(name);
+
+    const QString version = QCoreApplication::applicationVersion();
+    auto* versionLabel = new QLabel(version.isEmpty() ? QString() : QStringLiteral("Version %1").arg(version), this);
+    versionLabel->setObjectName(QStringLiteral("aboutVersion"));
+    versionLabel->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(versionLabel);
+    layout->addSpacing(8);
+
+    auto* logo = new SvgLogo(QString::fromLatin1(ShellTexts::tmdbLongLogo), QSize(165, 12), this);
+    logo->setObjectName(QStringLiteral("aboutTMDBLogo"));
+    logo->setAccessibleName(QStringLiteral("TMDB"));
+    layout->addWidget(logo, 0, Qt::AlignHCenter);
+    layout->addSpacing(6);
+
+    layout->addWidget(new SecondaryText(ShellTexts::tmdbNotice(), QStringLiteral("aboutTMDBNotice"), this));
+    layout->addSpacing(4);
+    layout->addWidget(
+        new SecondaryText(QString::fromStdString(AppNotices::aboutLines()), QStringLiteral("aboutLines"), this));
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    buttons->setObjectName(QStringLiteral("aboutButtons"));
+    buttons->button(QDialogButtonBox::Close)->setObjectName(QStringLiteral("aboutClose"));
+    buttons->button(QDialogButtonBox::Close)->setAccessibleName(QStringLiteral("Close"));
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
+    layout->addSpacing(8);
+    layout->addWidget(buttons);
+    setFixedWidth(340);
+}
+
+} // namespace tessary

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QSvgRenderer>
+#include <QWidget>
+
+namespace tessary {
+
+// A vector logo drawn at the widget's size.
+class SvgLogo final : public QWidget {
+    Q_OBJECT
+public:
+    SvgLogo(const QString& resource, QSize size, QWidget* parent = nullptr);
+    [[nodiscard]] bool isValid() const { return renderer_.isValid(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QSvgRenderer renderer_;
+};
+
+} // namespace tessary

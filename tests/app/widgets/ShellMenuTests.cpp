@@ -1,0 +1,140 @@
+#include "support/ShellTestSupport.hpp"
+
+#include "Shell/FeedbackDraft.hpp"
+#include "widgets/shell/AboutDialog.hpp"
+#include "widgets/shell/LegalNoticesWindow.hpp"
+#include "widgets/shell/SvgLogo.hpp"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace tessary {
+namespace {
+
+using ShellTestSupport::ShellHarness;
+
+QStringList menuTexts(QMainWindow* window, const char* menuName) {
+    QStringList texts;
+    for (QAction* action : window->menuBar()->findChild<QMenu*>(QString::fromLatin1(menuName))->actions()) {
+        texts << (action->isSeparator() ? QStringLiteral("---") : action->text());
+    }
+    return texts;
+}
+
+TEST(ShellMenus, FileAndHelpMenusWithTheirShortcuts) {
+    ShellHarness harness;
+    QMainWindow* window = harness.shell->openMainWindow();
+    EXPECT_EQ(menuTexts(window, "fileMenu"), (QStringList{"Add Files\u2026", "Send to Plex\u2026", "---",
+                                                          "Settings\u2026", "---", "Quit"}));
+    EXPECT_EQ(menuTexts(window, "helpMenu"),
+              (QStringList{"Send Feedback\u2026", "Privacy", "---", "Legal Notices", "About Tessary"}));
+    const std::vector<std::pair<const char*, QKeySequence>> shortcuts{
+        {"addFilesAction", QKeySequence(QStringLiteral("Ctrl+O"))},
+        {"sendToPlexAction", QKeySequence(QStringLiteral("Ctrl+Shift+P"))},
+        {"settingsAction", QKeySequence(QStringLiteral("Ctrl+,"))},
+        {"quitAction", QKeySequence(QStringLiteral("Ctrl+Q"))},
+    };
+    for (const auto& [name, keys] : shortcuts) {
+        EXPECT_EQ(harness.shell->action(QString::fromLatin1(name))->shortcut(), keys) << name;
+    }
+}
+
+TEST(ShellMenus, KeysOpenOneSendToPlexWindowAndAddChosenFiles) {
+    ShellHarness harness;
+    QMainWindow* window = harness.shell->openMainWindow();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+
+    QTest::keyClick(window, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    QWidget* plex = harness.shell->sendToPlexWindow();
+    ASSERT_NE(plex, nullptr);
+    EXPECT_EQ(plex->size(), QSize(1000, 680));
+    EXPECT_EQ(plex->minimumSize(), QSize(820, 480));
+    plex->close();
+    QApplication::setActiveWindow(window);
+    QTest::keyClick(window, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(harness.shell->sendToPlexWindow(), plex);
+    EXPECT_TRUE(plex->isVisible());
+    EXPECT_EQ(QApplication::topLevelWidgets().count(plex), 1);
+
+    // Ctrl+O: the panel offers MKV files and folders, and the choice joins the queue.
+    const auto chosen = harness.saving.folder / "Chosen (2020).mkv";
+    std::filesystem::copy_file(TestData::path("ffmpeg-cues.mkv"), chosen);
+    harness.dialogs.holdAnswers = false;
+    harness.dialogs.panelAnswers.push_back({chosen});
+    QApplication::setActiveWindow(window);
+    QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(harness.dialogs.panels.size(), 1U);
+    EXPECT_EQ(harness.dialogs.panels[0].prompt, QStringLiteral("Add"));
+    EXPECT_EQ(harness.dialogs.panels[0].choose, OpenPanelRequest::Choose::filesAndFolders);
+    EXPECT_TRUE(harness.dialogs.panels[0].multiple);
+    EXPECT_TRUE(ModelTestSupport::waitUntil([&] { return harness.saving.model->items().size() == 1; }));
+
+    // Settings: one window too.
+    QWidget* settings = harness.shell->showSettings();
+    EXPECT_EQ(harness.shell->showSettings(), settings);
+}
+
+TEST(ShellMenus, AboutLegalNoticesAndPrivacy) {
+    ShellHarness harness;
+    harness.shell->openMainWindow();
+
+    harness.shell->action(QStringLiteral("aboutAction"))->trigger();
+    AboutDialog* about = harness.shell->aboutDialog();
+    ASSERT_NE(about, nullptr);
+    const auto* logo = about->findChild<SvgLogo*>(QStringLiteral("aboutTMDBLogo"));
+    ASSERT_NE(logo, nullptr);
+    EXPECT_TRUE(logo->isValid());
+    EXPECT_EQ(logo->size(), QSize(165, 12));
+    EXPECT_EQ(about->findChild<QWidget*>(QStringLiteral("aboutTMDBNotice"))->accessibleName(),
+              QStringLiteral("This product uses the TMDB API but is not endorsed or certified by TMDB."));
+
+    harness.shell->action(QStringLiteral("legalNoticesAction"))->trigger();
+    LegalNoticesWindow* legal = harness.shell->legalNoticesWindow();
+    ASSERT_NE(legal, nullptr);
+    legal->close();
+    legal->showMinimized();
+    harness.shell->action(QStringLiteral("legalNoticesAction"))->trigger();
+    EXPECT_EQ(harness.shell->legalNoticesWindow(), legal);
+    EXPECT_TRUE(legal->isVisible());
+    EXPECT_FALSE(legal->isMinimized());
+    EXPECT_EQ(legal->windowTitle(), QStringLiteral("Tessary Legal Notices"));
+    QPlainTextEdit* text = legal->textView();
+    EXPECT_TRUE(text->isReadOnly());
+    EXPECT_TRUE(text->toPlainText().startsWith(QStringLiteral("Tessary")));
+    EXPECT_TRUE(text->toPlainText().contains(QStringLiteral("WHAT LEAVES THIS COMPUTER")));
+    // The icon set's licence travels with it.
+    EXPECT_TRUE(text->toPlainText().contains(QStringLiteral("\n\nSOFTWARE\n\nMaterial Symbols (the icons)\n")));
+    EXPECT_TRUE(text->toPlainText().contains(QStringLiteral("Apache License")));
+    // Long lines wrap at the window's width.
+    EXPECT_EQ(text->horizontalScrollBar()->maximum(), 0);
+
+    harness.shell->action(QStringLiteral("privacyAction"))->trigger();
+    EXPECT_EQ(harness.desktop.opened, (std::vector<QString>{QString::fromStdString(FeedbackDraft::privacyURL())}));
+}
+
+TEST(ShellMenus, FeedbackOpensTheMailAppOrSaysThereIsNone) {
+    ShellHarness harness;
+    harness.shell->openMainWindow();
+    harness.shell->action(QStringLiteral("sendFeedbackAction"))->trigger();
+    ASSERT_EQ(harness.mailtoAddresses.size(), 1U);
+    EXPECT_TRUE(harness.mailtoAddresses[0].starts_with("mailto:" + FeedbackDraft::recipient() +
+                                                       "?subject=Tessary%20feedback&body=%0A%0A--%0A"));
+    EXPECT_TRUE(harness.dialogs.alerts.empty());
+
+    harness.mailAppSetUp = false;
+    harness.shell->action(QStringLiteral("sendFeedbackAction"))->trigger();
+    ASSERT_EQ(harness.dialogs.alerts.size(), 1U);
+    EXPECT_EQ(harness.dialogs.alerts[0].title, QStringLiteral("No email app is set up"));
+    EXPECT_EQ(harness.dialogs.alerts[0].buttons, QStringList{QStringLiteral("OK")});
+}
+
+} // namespace
+} // namespace tessary
