@@ -506,6 +506,9 @@ public:
     // preview plans, else the preference.
     [[nodiscard]] bool filmSidecarsAreVideoNamed(const QueuedFileItem& file) const;
 
+    // The web clients' transport, for cast photos fetched by address (inspector editors).
+    [[nodiscard]] std::shared_ptr<HTTPTransport> httpTransport() const noexcept { return transport_; }
+
 signals:
     void settingsChanged();
     void itemsChanged();
