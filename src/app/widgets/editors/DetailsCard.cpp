@@ -1,0 +1,518 @@
+#include "widgets/editors/DetailsCard.hpp"
+
+#include "model/InspectorFieldEditing.hpp"
+#include "model/TessaryModel.hpp"
+#include "widgets/editors/EditorFieldRow.hpp"
+#include "widgets/editors/EditorLook.hpp"
+#include "widgets/editors/InspectorTextFields.hpp"
+#include "widgets/editors/ReleaseDatePopover.hpp"
+
+#include "Model/RawValue.hpp"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tessary {
+namespace {
+
+namespace Fields = InspectorFieldEditing;
+using Mapping = PlainTextField::Mapping;
+
+std::optional<std::string> shownText(const std::string& text) {
+    return text.empty() ? std::nullopt : std::optional(text);
+}
+
+QString systemLocaleTag() {
+    const QString tag = QLocale::system().bcp47Name();
+    return tag == "C" || tag.isEmpty() ? QStringLiteral("en") : tag;
+}
+
+template <class Widget>
+void setVisibleIfChanged(Widget* widget, bool visible) {
+    if (widget->isVisibleTo(widget->parentWidget()) != visible) {
+        widget->setVisible(visible);
+    }
+}
+
+void fillMenu(QComboBox* menu, const std::vector<RatingRows::MenuEntry>& entries) {
+    menu->clear();
+    for (const RatingRows::MenuEntry& entry : entries) {
+        if (entry.divider) {
+            menu->insertSeparator(menu->count());
+        } else {
+            menu->addItem(QString::fromStdString(entry.title), QString::fromStdString(entry.value));
+        }
+    }
+}
+
+void selectValue(QComboBox* menu, const std::string& value) {
+    const int index = menu->findData(QString::fromStdString(value));
+    if (menu->currentIndex() != index) {
+        menu->setCurrentIndex(index);
+    }
+}
+
+} // namespace
+
+DetailsCard::DetailsCard(TessaryModel& model, UUID fileID, QWidget* parent)
+    : QFrame(parent), model_(model), fileID_(fileID), localeTag_(systemLocaleTag().toStdString()) {
+    setObjectName("detailsCard");
+    build();
+    connect(&model_, &TessaryModel::itemsChanged, this, &DetailsCard::refresh);
+    connect(&model_, &TessaryModel::settingsChanged, this, &DetailsCard::refresh);
+    refresh();
+}
+
+DetailsCard::~DetailsCard() = default;
+
+void DetailsCard::setFile(UUID fileID) {
+    fileID_ = fileID;
+    refresh();
+}
+
+void DetailsCard::setRegionLocale(std::string localeTag) {
+    localeTag_ = std::move(localeTag);
+    fillMenu(country_, RatingRows::countryEntries(localeTag_));
+    ratingMenu_ = {};
+    refresh();
+}
+
+void DetailsCard::edit(const MetadataEdit& change) {
+    model_.updateMetadata(fileID_, change);
+}
+
+void DetailsCard::storePreferredCountry(const std::optional<std::string>& country) {
+    if (country) {
+        model_.settings().setRatingCountry(*country);
+    }
+}
+
+void DetailsCard::build() {
+    // STAND-IN for the inspector's card frame: header band and rounded outline.
+    setFrameShape(QFrame::NoFrame);
+    setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* header = new QWidget(this);
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(14, 9, 14, 9);
+    headerRow->setSpacing(6);
+    title_ = new QLabel(header);
+    title_->setObjectName("detailsCardTitle");
+    title_->setFont(EditorLook::font(*title_, 11, QFont::DemiBold));
+    headerRow->addWidget(title_);
+    headerRow->addStretch(1);
+    column->addWidget(header);
+
+    content_ = new QWidget(this);
+    auto* rows = new QVBoxLayout(content_);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    column->addWidget(content_);
+
+    buildKindRow(rows);
+    buildFilmRows(rows);
+    buildEpisodeRows(rows);
+    buildExtraRows(rows);
+    buildReleaseRows(rows);
+    buildIdentifierRows(rows);
+}
+
+void DetailsCard::buildKindRow(QVBoxLayout* column) {
+    auto* row = new EditorFieldRow("Kind", false, false, content_);
+    auto* picker = new QWidget(row);
+    picker->setMaximumWidth(420);
+    auto* buttons = new QHBoxLayout(picker);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(0);
+    kinds_ = new QButtonGroup(this);
+    kinds_->setExclusive(true);
+    for (const MediaKind::PickerKind kind : allCases<MediaKind::PickerKind>()) {
+        auto* button = new QPushButton(QString::fromUtf8(rawValue(kind).data(), static_cast<int>(rawValue(kind).size())), picker);
+        button->setObjectName(QStringLiteral("kind_%1").arg(static_cast<int>(kind)));
+        button->setAccessibleName(button->text());
+        button->setCheckable(true);
+        button->setFocusPolicy(Qt::StrongFocus);
+        kinds_->addButton(button, static_cast<int>(kind));
+        buttons->addWidget(button);
+    }
+    connect(kinds_, &QButtonGroup::idClicked, this, [this](int id) {
+        const auto kind = static_cast<MediaKind::PickerKind>(id);
+        if (shown_ && shown_->pickerKind != kind) {
+            model_.setKind(kind, fileID_);
+        }
+    });
+    row->content()->addWidget(picker);
+    row->content()->addStretch(1);
+    column->addWidget(row);
+}
+
+void DetailsCard::buildFilmRows(QVBoxLayout* column) {
+    filmRows_ = new QWidget(content_);
+    auto* rows = new QVBoxLayout(filmRows_);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+
+    auto* titles = new EditorFieldRow("Film title", false, false, filmRows_);
+    filmTitle_ = new PlainTextField("filmTitle", "Title", std::nullopt, titles);
+    filmTitle_->bind(Mapping::asTyped, [this](const std::string& t) { edit(MetadataEdits::title(t)); });
+    sortTitle_ = new PlainTextField("sortTitle", "Sort title (optional)", 170, titles);
+    sortTitle_->bind(Mapping::blankToAbsent, [this](const std::string& t) { edit(MetadataEdits::sortTitle(t)); });
+    titles->content()->addWidget(filmTitle_, 1);
+    titles->content()->addWidget(sortTitle_);
+    rows->addWidget(titles);
+
+    auto* versions = new EditorFieldRow("Edition & version", false, false, filmRows_);
+    edition_ = new PlainTextField("edition", "Edition (e.g. Director's Cut)", 200, versions);
+    edition_->bind(Mapping::blankToAbsent, [this](const std::string& t) { edit(MetadataEdits::edition(t)); });
+    filmVersion_ = new PlainTextField("filmVersion", "Version (e.g. 4K HDR, 1080p)", 205, versions);
+    filmVersion_->bind(Mapping::blankToAbsent, [this](const std::string& t) { edit(MetadataEdits::filmVersionLabel(t)); });
+    versions->content()->addWidget(edition_);
+    versions->content()->addWidget(filmVersion_);
+    versions->content()->addStretch(1);
+    rows->addWidget(versions);
+
+    auto* collection = new EditorFieldRow("Collection", false, false, filmRows_);
+    collection_ = new PlainTextField("collection", "Film collection or franchise (optional)", std::nullopt, collection);
+    collection_->bind(Mapping::blankToAbsent, [this](const std::string& t) { edit(filmCollectionNameWhileTyping(t)); });
+    // Left blank (Return or focus loss): the collection goes, as a blank name says.
+    connect(collection_, &QLineEdit::editingFinished, this, [this] {
+        if (shown_ && !shown_->collectionTitle.empty()) {
+            return;
+        }
+        const std::string typed = collection_->text().toStdString();
+        if (Fields::parseTrimmed(typed).empty() && shown_ && shown_->group == DetailsFieldGroup::film) {
+            const auto& items = model_.items();
+            const auto found = std::ranges::find(items, fileID_, &QueuedFileItem::id);
+            if (found != items.end() && found->metadata.collection) {
+                edit(MetadataEdits::filmCollectionName(typed));
+            }
+        }
+    });
+    originalTitle_ = new PlainTextField("originalTitle", "Original title", 170, collection);
+    originalTitle_->bind(Mapping::blankToAbsent, [this](const std::string& t) { edit(MetadataEdits::originalTitle(t)); });
+    collection->content()->addWidget(collection_, 1);
+    collection->content()->addWidget(originalTitle_);
+    rows->addWidget(collection);
+
+    auto* tagline = new EditorFieldRow("Tagline", false, false, filmRows_);
+    tagline_ = new PlainTextField("tagline", "Short tagline (optional)", std::nullopt, tagline);
+    tagline_->bind(Mapping::blankToAbsent, [this](const std::string& t) { edit(MetadataEdits::tagline(t)); });
+    tagline->content()->addWidget(tagline_, 1);
+    rows->addWidget(tagline);
+    column->addWidget(filmRows_);
+}
+
+void DetailsCard::buildEpisodeRows(QVBoxLayout* column) {
+    episodeRows_ = new QWidget(content_);
+    auto* rows = new QVBoxLayout(episodeRows_);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+
+    auto* titles = new EditorFieldRow("Episode title", false, false, episodeRows_);
+    episodeTitle_ = new PlainTextField("episodeTitle", "Episode title", std::nullopt, titles);
+    episodeTitle_->bind(Mapping::asTyped, [this](const std::string& t) { edit(MetadataEdits::title(t)); });
+    cutLabel_ = new PlainTextField("cutLabel", "Version label", 185, titles);
+    cutLabel_->bind(Mapping::asTyped, [this](const std::string& t) { edit(MetadataEdits::alternateCutVersionLabel(t)); });
+    titles->content()->addWidget(episodeTitle_, 1);
+    titles->content()->addWidget(cutLabel_);
+    rows->addWidget(titles);
+
+    auto* series = new EditorFieldRow("Series & season", false, false, episodeRows_);
+    seriesTitle_ = new PlainTextField("seriesTitle", "Series title", 190, series);
+    seriesTitle_->bind(Mapping::asTyped, [this](const std::string& t) { edit(MetadataEdits::seriesName(t)); });
+    seasonNumber_ = new DraftTextField("seasonNumber", "1", 52, series);
+    seasonNumber_->setAccessibleName("Season");
+    seasonNumber_->bind<std::int64_t>(
+        1, [](const std::int64_t& n) { return std::to_string(n); }, Fields::parseNonNegativeInt,
+        [this](const std::int64_t& n) { edit(MetadataEdits::seasonNumber(n)); });
+    seasonName_ = new PlainTextField("seasonName", "Season name", 118, series);
+    seasonName_->bind(Mapping::asTyped, [this](const std::string& t) { model_.setSharedSeasonTitle(t, fileID_); });
+    episodeNumber_ = new DraftTextField("episodeNumber", "1", 52, series);
+    episodeNumber_->setAccessibleName("Episode");
+    episodeNumber_->bind<std::optional<std::int64_t>>(
+        std::nullopt, Fields::formatOptionalInt, Fields::parseOptionalNonNegativeInt,
+        [this](const std::optional<std::int64_t>& n) { edit(MetadataEdits::episodeNumber(n)); });
+    series->content()->addWidget(seriesTitle_);
+    series->content()->addWidget(labelledField("Season", seasonNumber_, series));
+    series->content()->addWidget(seasonName_);
+    series->content()->addWidget(labelledField("Episode", episodeNumber_, series));
+    series->content()->addStretch(1);
+    rows->addWidget(series);
+    column->addWidget(episodeRows_);
+}
+
+void DetailsCard::buildExtraRows(QVBoxLayout* column) {
+    extraRows_ = new QWidget(content_);
+    auto* rows = new QVBoxLayout(extraRows_);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+
+    auto* titles = new EditorFieldRow("Extra title", false, false, extraRows_);
+    extraTitle_ = new PlainTextField("extraTitle", "Extra title", std::nullopt, titles);
+    extraTitle_->bind(Mapping::asTyped, [this](const std::string& t) { edit(MetadataEdits::title(t)); });
+    titles->content()->addWidget(extraTitle_, 1);
+    rows->addWidget(titles);
+
+    auto* category = new EditorFieldRow("Category", false, false, extraRows_);
+    category->content()->setSpacing(10);
+    category_ = new QComboBox(category);
+    category_->setObjectName("category");
+    category_->setAccessibleName("Category");
+    category_->setFixedWidth(170);
+    for (const ExtraCategory each : allCases<ExtraCategory>()) {
+        category_->addItem(QString::fromUtf8(rawValue(each).data(), static_cast<int>(rawValue(each).size())),
+                           static_cast<int>(each));
+    }
+    connect(category_, &QComboBox::activated, this, [this](int index) {
+        edit(MetadataEdits::extraCategory(static_cast<ExtraCategory>(category_->itemData(index).toInt())));
+    });
+    parentSummary_ = new QLabel(category);
+    parentSummary_->setObjectName("parentSummary");
+    parentSummary_->setFont(EditorLook::font(*parentSummary_, 12));
+    QPalette colours = parentSummary_->palette();
+    colours.setColor(QPalette::WindowText, EditorLook::colour(*parentSummary_, EditorLook::Colour::text3));
+    parentSummary_->setPalette(colours);
+    category->content()->addWidget(category_);
+    category->content()->addWidget(parentSummary_);
+    category->content()->addStretch(1);
+    rows->addWidget(category);
+    column->addWidget(extraRows_);
+}
+
+void DetailsCard::buildReleaseRows(QVBoxLayout* column) {
+    releaseRows_ = new QWidget(content_);
+    auto* rows = new QVBoxLayout(releaseRows_);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+
+    auto* release = new EditorFieldRow("Release & rating", false, false, releaseRows_);
+    auto* dateGroup = new QHBoxLayout;
+    dateGroup->setSpacing(2);
+    releaseDate_ = new DraftTextField("releaseDate", "Year or date", 112, release);
+    releaseDate_->setAccessibleName("Release date");
+    releaseDate_->bind<std::optional<PartialDate>>(
+        std::nullopt, Fields::formatDate, Fields::parseDate,
+        [this](const std::optional<PartialDate>& date) { edit(MetadataEdits::releaseDate(date)); });
+    calendarButton_ = new QToolButton(release);
+    calendarButton_->setObjectName("calendarButton");
+    calendarButton_->setAccessibleName("Choose the release date");
+    calendarButton_->setToolTip("Choose the date from a calendar");
+    calendarButton_->setText(QStringLiteral("\u25A6"));
+    calendarButton_->setAutoRaise(true);
+    calendarButton_->setFocusPolicy(Qt::StrongFocus);
+    calendar_ = new ReleaseDatePopover(this);
+    calendar_->onPick = [this](std::optional<PartialDate> date) {
+        edit(MetadataEdits::releaseDate(std::move(date)));
+        calendar_->hide();
+    };
+    connect(calendarButton_, &QToolButton::clicked, this, [this] {
+        if (shown_) {
+            calendar_->open(shown_->releaseDate, shown_->collectionReleaseDate, calendarButton_);
+        }
+    });
+    dateGroup->addWidget(releaseDate_);
+    dateGroup->addWidget(calendarButton_);
+    release->content()->addLayout(dateGroup);
+
+    country_ = new QComboBox(release);
+    country_->setObjectName("ratingCountry");
+    country_->setAccessibleName("Rating country");
+    country_->setToolTip("The country whose age rating this is");
+    country_->setFixedWidth(150);
+    fillMenu(country_, RatingRows::countryEntries(localeTag_));
+    connect(country_, &QComboBox::activated, this, [this](int index) {
+        const RatingRows::Choice choice = RatingRows::chooseCountry(country_->itemData(index).toString().toStdString());
+        storePreferredCountry(choice.preferredCountry);
+        edit(choice.edit);
+    });
+    ratingMenuBox_ = new QComboBox(release);
+    ratingMenuBox_->setObjectName("ageRating");
+    ratingMenuBox_->setAccessibleName("Age rating");
+    ratingMenuBox_->setFixedWidth(96);
+    const auto chooseCode = [this](const std::string& code) {
+        const RatingRows::Choice choice = RatingRows::chooseCode(code, rating_, ratingMenu_.countryInUse);
+        storePreferredCountry(choice.preferredCountry);
+        edit(choice.edit);
+    };
+    connect(ratingMenuBox_, &QComboBox::activated, this, [this, chooseCode](int index) {
+        chooseCode(ratingMenuBox_->itemData(index).toString().toStdString());
+    });
+    ratingText_ = new DraftTextField("ageRatingText", "Rating", 80, release);
+    ratingText_->setAccessibleName("Age rating");
+    ratingText_->bind<std::string>(
+        "", [](const std::string& code) { return code; },
+        [](std::string_view text) { return FieldEditOutcome<std::string>::replace(Fields::parseTrimmed(text)); },
+        chooseCode);
+    studio_ = new PlainTextField("studio", "Studio", std::nullopt, release);
+    studio_->bind(Mapping::blankToAbsent, [this](const std::string& t) { edit(MetadataEdits::studio(t)); });
+    release->content()->addWidget(country_);
+    release->content()->addWidget(ratingMenuBox_);
+    release->content()->addWidget(ratingText_);
+    release->content()->addWidget(studio_, 1);
+    rows->addWidget(release);
+
+    auto* genres = new EditorFieldRow("Genres", false, false, releaseRows_);
+    genres_ = new DraftTextField("genres", "Comma-separated (e.g. Science Fiction, Drama)", std::nullopt, genres);
+    genres_->setAccessibleName("Genres");
+    genres_->bind<std::vector<std::string>>(
+        {}, Fields::formatList, Fields::parseListOutcome,
+        [this](const std::vector<std::string>& list) { edit(MetadataEdits::genres(list)); });
+    genres->content()->addWidget(genres_, 1);
+    rows->addWidget(genres);
+    column->addWidget(releaseRows_);
+}
+
+void DetailsCard::buildIdentifierRows(QVBoxLayout* column) {
+    using Which = MetadataEdits::Identifier;
+    identifierRow_ = new EditorFieldRow("IDs (optional)", false, true, content_);
+    const auto own = [this](const QString& name, const QString& placeholder, int width, Which which, QWidget* parent) {
+        auto* field = new PlainTextField(name, placeholder, width, parent);
+        field->bind(Mapping::blankToAbsent, [this, which](const std::string& t) { edit(MetadataEdits::identifier(which, t)); });
+        return field;
+    };
+    filmIdentifiers_ = new QWidget(identifierRow_);
+    auto* film = new QHBoxLayout(filmIdentifiers_);
+    film->setContentsMargins(0, 0, 0, 0);
+    film->setSpacing(8);
+    tmdb_ = own("tmdb", "e.g. 105", 96, Which::tmdb, filmIdentifiers_);
+    imdb_ = own("imdb", "e.g. tt0088763", 122, Which::imdb, filmIdentifiers_);
+    tvdb_ = own("tvdb", "e.g. 76107", 96, Which::tvdb, filmIdentifiers_);
+    film->addWidget(labelledField("TMDB", tmdb_, filmIdentifiers_));
+    film->addWidget(labelledField("IMDb", imdb_, filmIdentifiers_));
+    film->addWidget(labelledField("TVDB", tvdb_, filmIdentifiers_));
+    film->addStretch(1);
+
+    seriesIdentifiers_ = new QWidget(identifierRow_);
+    auto* series = new QHBoxLayout(seriesIdentifiers_);
+    series->setContentsMargins(0, 0, 0, 0);
+    series->setSpacing(8);
+    const auto seriesField = [this](const QString& name, const QString& placeholder, int width, Which which) {
+        auto* field = new DraftTextField(name, placeholder, width, seriesIdentifiers_);
+        field->bind<std::optional<std::string>>(
+            std::nullopt, [](const std::optional<std::string>& v) { return v.value_or(""); },
+            [](std::string_view text) {
+                return FieldEditOutcome<std::optional<std::string>>::replace(Fields::parseTrimmedOptional(text));
+            },
+            [this, which](const std::optional<std::string>& v) { edit(MetadataEdits::collectionIdentifier(which, v)); });
+        return field;
+    };
+    seriesTmdb_ = seriesField("seriesTmdb", "e.g. 121", 88, Which::tmdb);
+    seriesTmdb_->setAccessibleName("Series TMDB");
+    seriesImdb_ = seriesField("seriesImdb", "e.g. tt0056751", 118, Which::imdb);
+    seriesImdb_->setAccessibleName("Series IMDb");
+    seriesTvdb_ = seriesField("seriesTvdb", "e.g. 76107", 86, Which::tvdb);
+    seriesTvdb_->setAccessibleName("Series TVDB");
+    episodeTmdb_ = own("episodeTmdb", "e.g. 164689", 90, Which::tmdb, seriesIdentifiers_);
+    series->addWidget(labelledField("Series TMDB", seriesTmdb_, seriesIdentifiers_));
+    series->addWidget(labelledField("IMDb", seriesImdb_, seriesIdentifiers_));
+    series->addWidget(labelledField("TVDB", seriesTvdb_, seriesIdentifiers_));
+    series->addWidget(labelledField("Episode", episodeTmdb_, seriesIdentifiers_));
+    series->addStretch(1);
+
+    identifierRow_->content()->addWidget(filmIdentifiers_, 1);
+    identifierRow_->content()->addWidget(seriesIdentifiers_, 1);
+    column->addWidget(identifierRow_);
+}
+
+void DetailsCard::refresh() {
+    const auto& items = model_.items();
+    const auto found = std::ranges::find(items, fileID_, &QueuedFileItem::id);
+    if (found == items.end()) {
+        content_->setEnabled(false);
+        return;
+    }
+    DetailsCardState state = detailsCardState(*found);
+    apply(state, *found);
+    shown_ = std::move(state);
+}
+
+void DetailsCard::apply(const DetailsCardState& state, const QueuedFileItem& item) {
+    const QString title = QString::fromStdString(state.cardTitle);
+    if (title_->text() != title) {
+        title_->setText(title);
+    }
+    if (content_->isEnabled() != state.enabled) {
+        content_->setEnabled(state.enabled);
+    }
+    if (QAbstractButton* kind = kinds_->button(static_cast<int>(state.pickerKind)); !kind->isChecked()) {
+        kind->setChecked(true);
+    }
+
+    const bool film = state.group == DetailsFieldGroup::film;
+    const bool episodic = state.group == DetailsFieldGroup::episode || state.group == DetailsFieldGroup::alternateCut;
+    const bool extra = state.group == DetailsFieldGroup::extra;
+    setVisibleIfChanged(filmRows_, film);
+    setVisibleIfChanged(episodeRows_, episodic);
+    setVisibleIfChanged(extraRows_, extra);
+    setVisibleIfChanged(releaseRows_, state.showsReleaseRows);
+    setVisibleIfChanged(cutLabel_, state.group == DetailsFieldGroup::alternateCut);
+    setVisibleIfChanged(filmIdentifiers_, !state.seriesIdentifiers);
+    setVisibleIfChanged(seriesIdentifiers_, state.seriesIdentifiers);
+    identifierRow_->setAlignTop(state.seriesIdentifiers);
+
+    filmTitle_->setStoredText(state.title);
+    episodeTitle_->setStoredText(state.title);
+    extraTitle_->setStoredText(state.title);
+    sortTitle_->setStoredText(shownText(state.sortTitle));
+    edition_->setStoredText(shownText(state.edition));
+    filmVersion_->setStoredText(shownText(state.versionLabel));
+    collection_->setStoredText(shownText(state.collectionTitle));
+    originalTitle_->setStoredText(shownText(state.originalTitle));
+    tagline_->setStoredText(shownText(state.tagline));
+
+    cutLabel_->setStoredText(state.versionLabel);
+    seriesTitle_->setStoredText(state.collectionTitle);
+    seasonNumber_->setStoredValue<std::int64_t>(state.seasonNumber);
+    seasonName_->setStoredText(state.seasonName);
+    episodeNumber_->setStoredValue(state.episodeNumber);
+
+    if (const int index = category_->findData(static_cast<int>(state.category)); category_->currentIndex() != index) {
+        category_->setCurrentIndex(index);
+    }
+    const QString parent = QString::fromStdString(state.parentSummary);
+    if (parentSummary_->text() != parent) {
+        parentSummary_->setText(parent);
+    }
+    setVisibleIfChanged(parentSummary_, !state.parentSummary.empty());
+
+    releaseDate_->setStoredValue(state.releaseDate);
+    studio_->setStoredText(shownText(state.studio));
+    genres_->setStoredValue(state.genres);
+    applyRating(item);
+
+    tmdb_->setStoredText(shownText(state.tmdb));
+    imdb_->setStoredText(shownText(state.imdb));
+    tvdb_->setStoredText(shownText(state.tvdb));
+    episodeTmdb_->setStoredText(shownText(state.tmdb));
+    seriesTmdb_->setStoredValue(state.seriesTmdb);
+    seriesImdb_->setStoredValue(state.seriesImdb);
+    seriesTvdb_->setStoredValue(state.seriesTvdb);
+}
+
+void DetailsCard::applyRating(const QueuedFileItem& item) {
+    rating_ = item.metadata.item.contentRating;
+    selectValue(country_, RatingRows::countryMenu(rating_, localeTag_).selected);
+    RatingRows::RatingMenu menu = RatingRows::ratingMenu(rating_, model_.settings().ratingCountry(), localeTag_);
+    if (menu.entries != ratingMenu_.entries) {
+        fillMenu(ratingMenuBox_, menu.entries);
+    }
+    const QString help = QString::fromStdString(menu.help);
+    if (ratingMenuBox_->toolTip() != help) {
+        ratingMenuBox_->setToolTip(help);
+    }
+    selectValue(ratingMenuBox_, menu.currentCode);
+    setVisibleIfChanged(ratingMenuBox_, menu.offersCodes);
+    setVisibleIfChanged(ratingText_, !menu.offersCodes);
+    ratingText_->setStoredValue(menu.currentCode);
+    ratingMenu_ = std::move(menu);
+}
+
+} // namespace tessary

@@ -1,0 +1,151 @@
+#include "widgets/editors/InspectorTextFields.hpp"
+
+#include "widgets/editors/EditorLook.hpp"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace tessary {
+
+InspectorLineEdit::InspectorLineEdit(const QString& objectName, const QString& placeholder,
+                                     std::optional<int> maximumWidth, QWidget* parent)
+    : QLineEdit(parent) {
+    setObjectName(objectName);
+    setAccessibleName(placeholder);
+    setPlaceholderText(placeholder);
+    setFrame(false);
+    setTextMargins(8, 0, 8, 0);
+    setFixedHeight(26);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_MacShowFocusRect, false);
+    if (maximumWidth) {
+        setMaximumWidth(*maximumWidth);
+    }
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFont(EditorLook::font(*this, 12.5));
+    changeEvent(nullptr);
+}
+
+void InspectorLineEdit::changeEvent(QEvent* event) {
+    if (event == nullptr || event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
+        // The fill is painted underneath; the line edit's own base stays clear.
+        QPalette colours = palette();
+        colours.setColor(QPalette::Base, Qt::transparent);
+        colours.setColor(QPalette::Text, EditorLook::colour(*this, EditorLook::Colour::text));
+        colours.setColor(QPalette::PlaceholderText, EditorLook::colour(*this, EditorLook::Colour::text4));
+        if (colours != palette()) {
+            setPalette(colours);
+        }
+    }
+    if (event != nullptr) {
+        QLineEdit::changeEvent(event);
+    }
+}
+
+void InspectorLineEdit::paintEvent(QPaintEvent* event) {
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QPainterPath shape;
+        shape.addRoundedRect(box, 5, 5);
+        painter.fillPath(shape, EditorLook::colour(*this, EditorLook::Colour::controlBg));
+        painter.setPen(QPen(EditorLook::colour(*this, hasFocus() ? EditorLook::Colour::accent : EditorLook::Colour::line),
+                            hasFocus() ? 2.0 : 1.0));
+        painter.drawPath(shape);
+        if (!isEnabled()) {
+            painter.setOpacity(0.5);
+        }
+    }
+    QLineEdit::paintEvent(event);
+}
+
+DraftTextField::DraftTextField(const QString& objectName, const QString& placeholder, std::optional<int> maximumWidth,
+                               QWidget* parent)
+    : InspectorLineEdit(objectName, placeholder, maximumWidth, parent) {
+    // textEdited, not textChanged: setText (a refresh) must not read as typing.
+    connect(this, &QLineEdit::textEdited, this, &DraftTextField::edited);
+}
+
+DraftTextField::~DraftTextField() = default;
+
+std::string DraftTextField::draft() const {
+    return binding_ ? binding_->draft() : std::string();
+}
+
+void DraftTextField::edited(const QString& text) {
+    if (!binding_) {
+        return;
+    }
+    binding_->edited(text.toStdString());
+    // A commit may have brought back a stored value that changed the draft.
+    showDraft();
+}
+
+void DraftTextField::tidy() {
+    if (binding_) {
+        binding_->tidy();
+        showDraft();
+    }
+}
+
+void DraftTextField::showDraft() {
+    if (!binding_) {
+        return;
+    }
+    const QString draftText = QString::fromStdString(binding_->draft());
+    if (text() != draftText) {
+        setText(draftText);
+    }
+}
+
+void DraftTextField::focusOutEvent(QFocusEvent* event) {
+    InspectorLineEdit::focusOutEvent(event);
+    tidy();
+}
+
+void DraftTextField::changeEvent(QEvent* event) {
+    InspectorLineEdit::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange && !isEnabled()) {
+        tidy();
+    }
+}
+
+void DraftTextField::keyPressEvent(QKeyEvent* event) {
+    InspectorLineEdit::keyPressEvent(event);
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        tidy();
+    }
+}
+
+std::optional<std::string> blankToAbsent(std::string_view text) {
+    return InspectorFieldEditing::parseTrimmed(text).empty() ? std::nullopt : std::optional(std::string(text));
+}
+
+void PlainTextField::bind(Mapping mapping, std::function<void(const std::string&)> edit) {
+    mapping_ = mapping;
+    edit_ = std::move(edit);
+    connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (edit_) {
+            edit_(text.toStdString());
+        }
+    });
+}
+
+void PlainTextField::setStoredText(const std::optional<std::string>& stored) {
+    const std::string typed = text().toStdString();
+    if (hasFocus()) {
+        const std::optional<std::string> reading =
+            mapping_ == Mapping::blankToAbsent ? blankToAbsent(typed) : std::optional(typed);
+        if (reading == stored || (mapping_ == Mapping::asTyped && !stored && typed.empty())) {
+            return;
+        }
+    }
+    const QString shown = QString::fromStdString(stored.value_or(""));
+    if (text() != shown) {
+        setText(shown);
+    }
+}
+
+} // namespace tessary
