@@ -1,0 +1,68 @@
+#pragma once
+
+#include "model/QueuedFileItem.hpp"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tessary {
+
+// Colours are named by their design-system token ("okBg", "text3", …).
+
+// The inspector's header: the file name, its badge and what was read from it.
+struct InspectorHeaderView {
+    std::string fileName;
+    std::optional<std::string> badgeText;
+    std::string_view badgeForeground; // token
+    std::string_view badgeBackground; // token
+    std::string subtitle;
+
+    bool operator==(const InspectorHeaderView&) const = default;
+};
+[[nodiscard]] InspectorHeaderView inspectorHeaderView(const QueuedFileItem& item);
+// Size, duration, tracks, chapters, current title, then "Video and audio stay untouched".
+[[nodiscard]] std::string headerSubtitle(const QueuedFileItem& item);
+
+inline constexpr std::string_view readingCardText = "Reading existing details and artwork from this file…";
+
+struct WritingCardView {
+    std::string stageText;
+    std::string percentText; // "0%" … "100%"
+    double progress = 0;
+    std::string notice;
+
+    bool operator==(const WritingCardView&) const = default;
+};
+[[nodiscard]] WritingCardView writingCardView(const QueuedFileItem& item, bool isStoppingBatch);
+// The write progress as a whole percentage, halves away from zero: 0.125 gives "13%".
+[[nodiscard]] std::string writePercentText(double progress);
+
+struct FinishedBannerView {
+    std::string title;
+    std::string detail;
+    std::filesystem::path revealPath; // the written file
+
+    bool operator==(const FinishedBannerView&) const = default;
+};
+[[nodiscard]] FinishedBannerView finishedBannerView(const QueuedFileItem& item);
+
+struct ErrorBannerView {
+    std::string title;
+    std::string message;
+    // What "Copy Details" puts on the clipboard; absent (no copy button) without details.
+    std::optional<std::string> copiedDetails;
+    std::filesystem::path revealPath; // the queued file itself
+    bool tryAgainEnabled = false;
+
+    bool operator==(const ErrorBannerView&) const = default;
+};
+[[nodiscard]] ErrorBannerView errorBannerView(const QueuedFileItem& item, bool isWritingBatch);
+
+// The extra-information banner's sentence; empty for films and episodes.
+[[nodiscard]] std::string extraBannerText(const MediaKind& kind);
+// "a trailer", "an interview", …
+[[nodiscard]] std::string_view extraCategoryPhrase(ExtraCategory category) noexcept;
+
+} // namespace tessary

@@ -1,0 +1,23 @@
+#include "widgets/inspector/InspectorCard.hpp"
+
+#include "widgets/inspector/InspectorCardFrame.hpp"
+
+#include <QVBoxLayout>
+
+namespace tessary {
+
+InspectorCard::InspectorCard(InspectorSession& session, QWidget* parent) : QWidget(parent), session_(session) {}
+
+InspectorSectionCard::InspectorSectionCard(InspectorSession& session, const QString& title, const QString& symbol,
+                                           std::optional<QString> trailingNote, QWidget* parent)
+    : InspectorCard(session, parent), frame_(new InspectorCardFrame(title, symbol, std::move(trailingNote), this)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(frame_);
+}
+
+QVBoxLayout* InspectorSectionCard::contentLayout() const {
+    return frame_->contentLayout();
+}
+
+} // namespace tessary

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "presenters/inspector/InspectorCardOrder.hpp"
+#include "widgets/inspector/InspectorSession.hpp"
+
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <optional>
+
+class QVBoxLayout;
+
+namespace tessary {
+
+class InspectorCardFrame;
+
+// One card of the inspector's stack. The pane makes each card once per shown
+// file, when the file first needs it, and calls apply after every change of the
+// shown file, of the model's flags and of the view state; a card sets only what
+// differs, so focus, typed text, scroll and popups survive. Cards read the file
+// handed to apply, act through session().model() with session().fileID(), and
+// share session().viewState().
+class InspectorCard : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit InspectorCard(InspectorSession& session, QWidget* parent = nullptr);
+
+    virtual void apply(const QueuedFileItem& item) = 0;
+
+protected:
+    [[nodiscard]] InspectorSession& session() const noexcept { return session_; }
+
+private:
+    InspectorSession& session_;
+};
+
+// An editing card in the shared card frame: a header band with a symbol, the
+// title and an optional note, then the card's own content (no inset: the card
+// pads its body, or builds it of InspectorFieldRow rows).
+class InspectorSectionCard : public InspectorCard {
+    Q_OBJECT
+
+public:
+    InspectorSectionCard(InspectorSession& session, const QString& title, const QString& symbol,
+                         std::optional<QString> trailingNote, QWidget* parent = nullptr);
+
+    [[nodiscard]] InspectorCardFrame& frame() const noexcept { return *frame_; }
+    [[nodiscard]] QVBoxLayout* contentLayout() const;
+
+private:
+    InspectorCardFrame* frame_;
+};
+
+// Makes one card for a session; the pane parents and places it.
+using InspectorCardFactory = std::function<InspectorCard*(InspectorSession& session, QWidget* parent)>;
+using InspectorCardFactories = std::map<InspectorCardID, InspectorCardFactory>;
+
+// The pane's cards: the header, banners and write summary built here, and one
+// line per editing card (InspectorCardFactories.cpp). A card without a factory
+// leaves its place in the stack empty.
+[[nodiscard]] InspectorCardFactories defaultInspectorCardFactories();
+
+} // namespace tessary

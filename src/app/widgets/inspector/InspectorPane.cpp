@@ -1,0 +1,189 @@
+#include "widgets/inspector/InspectorPane.hpp"
+
+#include "widgets/inspector/InspectorFooter.hpp"
+#include "widgets/inspector/InspectorLook.hpp"
+
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace tessary {
+
+InspectorPane::InspectorPane(TessaryModel& model, UUID fileID, InspectorPaneSetup setup, QWidget* parent)
+    : QWidget(parent), sheets_(std::move(setup.sheets)), previewDelay_(setup.previewDelay),
+      factories_(std::move(setup.cards)), session_(new InspectorSession(model, fileID, this)),
+      scroll_(new QScrollArea(this)), stack_(new QVBoxLayout), footer_(nullptr) {
+    setObjectName("inspectorPane");
+    session_->setDesktop(std::move(setup.desktop));
+    setAutoFillBackground(true);
+
+    auto* column = new QWidget;
+    column->setObjectName("inspectorCards");
+    column->setLayout(stack_);
+    stack_->setContentsMargins(24, 20, 24, 20);
+    stack_->setSpacing(16);
+    stack_->addStretch(1);
+    scroll_->setObjectName("inspectorScroll");
+    scroll_->setWidget(column);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->viewport()->setAutoFillBackground(false);
+    column->setAutoFillBackground(false);
+
+    footer_ = new InspectorFooter(*session_, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(scroll_, 1);
+    layout->addWidget(footer_);
+
+    const auto apply = [this] { applyState(); };
+    connect(&model, &TessaryModel::itemsChanged, this, apply);
+    connect(&model, &TessaryModel::settingsChanged, this, apply);
+    connect(&model, &TessaryModel::batchStateChanged, this, apply);
+    connect(&model, &TessaryModel::lookupStateChanged, this, apply);
+    connect(&model, &TessaryModel::keyStateChanged, this, apply);
+    connect(&model, &TessaryModel::plexStateChanged, this, apply);
+    connect(&model, &TessaryModel::previewsChanged, this, apply);
+    connect(&model, &TessaryModel::finishedChanged, this, apply);
+    connect(session_, &InspectorSession::viewStateChanged, this, [this] {
+        applyState();
+        presentSheets();
+    });
+    applyState();
+}
+
+InspectorPane::~InspectorPane() {
+    // A pause ends with the pane; a build already started still lands in the model.
+    previewRefresh_.cancel();
+}
+
+InspectorCard* InspectorPane::card(InspectorCardID id) const {
+    const auto found = cards_.find(id);
+    return found == cards_.end() ? nullptr : found->second;
+}
+
+void InspectorPane::applyState() {
+    const QueuedFileItem* item = session_->item();
+    if (item == nullptr) return; // the file has left the queue; the window replaces the pane
+
+    QPalette palette = this->palette();
+    if (palette.color(QPalette::Window) != InspectorLook::token("window")) {
+        palette.setColor(QPalette::Window, InspectorLook::token("window"));
+        setPalette(palette);
+    }
+
+    std::vector<InspectorCardID> order = inspectorCardOrder(*item, session_->model().settings().lookUpSkipMarkers());
+    // Cards are made when first needed and kept, in the one fixed order, for the
+    // rest of the pane's life; a card not shown now is hidden, not destroyed.
+    for (const InspectorCardID id : order) {
+        if (cards_.contains(id)) continue;
+        const auto factory = factories_.find(id);
+        if (factory == factories_.end() || !factory->second) {
+            cards_.emplace(id, nullptr);
+            continue;
+        }
+        InspectorCard* made = factory->second(*session_, stack_->parentWidget());
+        made->setObjectName(QString::fromUtf8(cardName(id).data(), static_cast<qsizetype>(cardName(id).size())) +
+                            "Card");
+        int position = 0;
+        for (const auto& [other, widget] : cards_) {
+            if (other < id && widget != nullptr) ++position;
+        }
+        stack_->insertWidget(position, made);
+        cards_.emplace(id, made);
+    }
+    shown_ = std::move(order);
+    for (const auto& [id, widget] : cards_) {
+        if (widget == nullptr) continue;
+        const bool visible = std::find(shown_.begin(), shown_.end(), id) != shown_.end();
+        if (visible) widget->apply(*item);
+        if (widget->isVisibleTo(stack_->parentWidget()) != visible) widget->setVisible(visible);
+    }
+    footer_->apply(*item);
+
+    refreshSkipTimings();
+    refreshPreview();
+}
+
+void InspectorPane::refreshSkipTimings() {
+    const QueuedFileItem* item = session_->item();
+    if (item == nullptr) return;
+    std::string key = session_->model().skipLookupKey(*item);
+    if (skipKey_ == key) return;
+    skipKey_ = std::move(key);
+    // Only the pane's wait is dropped; the lookup itself runs on and writes back.
+    delete skipWait_;
+    skipWait_ = new QObject(this);
+    session_->model().lookUpSkipMarkers(session_->fileID(), false, {}, skipWait_);
+}
+
+void InspectorPane::refreshPreview() {
+    TessaryModel& model = session_->model();
+    const QueuedFileItem* item = session_->item();
+    if (item == nullptr) return;
+    TessaryModel::PreviewKey key = model.previewKey(*item);
+    if (previewKey_ == key) return;
+    previewKey_ = std::move(key);
+    previewRefresh_.cancel();
+    // A file's first preview is built at once; later ones wait for the edits to settle.
+    const bool hasPreview = model.previews().contains(session_->fileID());
+    previewRefresh_ = model.refreshPreview(session_->fileID(), hasPreview ? std::optional(previewDelay_) : std::nullopt);
+}
+
+void InspectorPane::presentSheets() {
+    const InspectorViewState& state = session_->viewState();
+    TessaryModel& model = session_->model();
+    const UUID id = session_->fileID();
+
+    if (state.chooseMatchMode != openMatchSheet_) {
+        openMatchSheet_ = state.chooseMatchMode;
+        if (openMatchSheet_) {
+            const auto dismissed = [self = QPointer(this)] {
+                if (!self) return;
+                InspectorPane* const pane = self;
+                pane->openMatchSheet_.reset();
+                pane->session_->updateViewState([](InspectorViewState& s) { s.chooseMatchMode.reset(); });
+            };
+            if (sheets_) sheets_->openMatchSheet(this, model, id, *openMatchSheet_, dismissed);
+            else dismissed();
+        }
+    }
+    if (state.artworkPickerTabID != openPicker_) {
+        openPicker_ = state.artworkPickerTabID;
+        if (openPicker_) {
+            const auto dismissed = [self = QPointer(this)] {
+                if (!self) return;
+                InspectorPane* const pane = self;
+                pane->openPicker_.reset();
+                pane->session_->updateViewState([](InspectorViewState& s) { s.artworkPickerTabID.reset(); });
+            };
+            if (sheets_) sheets_->openArtworkPicker(this, model, id, *openPicker_, dismissed);
+            else dismissed();
+        }
+    }
+    const std::optional<UUID> cropID = state.pendingCrop ? std::optional(state.pendingCrop->id) : std::nullopt;
+    if (cropID != openCrop_) {
+        openCrop_ = cropID;
+        if (state.pendingCrop) {
+            const PendingCropArtwork pending = *state.pendingCrop;
+            const auto dismissed = [self = QPointer(this), cropID] {
+                if (!self) return;
+                InspectorPane* const pane = self;
+                if (pane->openCrop_ == cropID) pane->openCrop_.reset();
+                pane->session_->updateViewState([&](InspectorViewState& s) {
+                    if (s.pendingCrop && s.pendingCrop->id == *cropID) s.pendingCrop.reset();
+                });
+            };
+            const auto apply = [&model, id, scope = pending.scope](const ArtworkAsset& asset) {
+                model.applyArtworkAsset(asset, scope, id);
+            };
+            if (sheets_) sheets_->openCropSheet(this, pending, apply, dismissed);
+            else dismissed();
+        }
+    }
+}
+
+} // namespace tessary

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "widgets/inspector/InspectorCard.hpp"
+#include "widgets/inspector/InspectorSession.hpp"
+#include "widgets/inspector/InspectorSheets.hpp"
+
+#include <QWidget>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QScrollArea;
+class QVBoxLayout;
+
+namespace tessary {
+
+class DesktopServices;
+class InspectorFooter;
+
+// What an inspector pane is made with besides the model and the file.
+struct InspectorPaneSetup {
+    InspectorCardFactories cards = defaultInspectorCardFactories();
+    // Null: a sheet asked for is dropped at once (its view state cleared).
+    std::shared_ptr<InspectorSheets> sheets = nullptr;
+    // "Show in file manager"; null: nothing is revealed.
+    std::shared_ptr<DesktopServices> desktop = nullptr;
+    // How long a changed file waits before its write preview is rebuilt.
+    std::chrono::milliseconds previewDelay{250};
+};
+
+// The right-hand side of the main window for one queued file: its cards in
+// order in a scrolling column, the footer below. Made anew for each file shown
+// (fresh view state); every change of that file is applied to the same widgets.
+// While shown it keeps the file's skip timings and write preview up to date.
+class InspectorPane final : public QWidget {
+    Q_OBJECT
+
+public:
+    InspectorPane(TessaryModel& model, UUID fileID, InspectorPaneSetup setup = {}, QWidget* parent = nullptr);
+    ~InspectorPane() override;
+
+    [[nodiscard]] InspectorSession& session() const noexcept { return *session_; }
+    [[nodiscard]] const UUID& fileID() const noexcept { return session_->fileID(); }
+    // The card's widget, or null while it has not been needed (or has no factory).
+    [[nodiscard]] InspectorCard* card(InspectorCardID id) const;
+    // The cards shown now, top to bottom.
+    [[nodiscard]] const std::vector<InspectorCardID>& shownCards() const noexcept { return shown_; }
+    [[nodiscard]] InspectorFooter& footer() const noexcept { return *footer_; }
+    [[nodiscard]] QScrollArea& scrollArea() const noexcept { return *scroll_; }
+
+    // Applies the model's current state to every shown widget.
+    void applyState();
+
+private:
+    void refreshSkipTimings();
+    void refreshPreview();
+    void presentSheets();
+
+    std::shared_ptr<InspectorSheets> sheets_;
+    std::chrono::milliseconds previewDelay_;
+    InspectorCardFactories factories_;
+    InspectorSession* session_;
+    QScrollArea* scroll_;
+    QVBoxLayout* stack_;
+    InspectorFooter* footer_;
+    std::map<InspectorCardID, InspectorCard*> cards_;
+    std::vector<InspectorCardID> shown_;
+
+    std::optional<std::string> skipKey_;
+    // The running skip lookup's wait; replaced when the key changes, so the old wait is dropped.
+    QObject* skipWait_ = nullptr;
+    std::optional<TessaryModel::PreviewKey> previewKey_;
+    TessaryModel::PreviewRefresh previewRefresh_;
+    // What the open sheets were opened for.
+    std::optional<MatchSheetMode> openMatchSheet_;
+    std::optional<std::string> openPicker_;
+    std::optional<UUID> openCrop_;
+};
+
+} // namespace tessary

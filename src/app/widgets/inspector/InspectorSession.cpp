@@ -1,0 +1,36 @@
+#include "widgets/inspector/InspectorSession.hpp"
+
+#include <algorithm>
+
+namespace tessary {
+
+InspectorSession::InspectorSession(TessaryModel& model, UUID fileID, QObject* parent)
+    : QObject(parent), model_(model), fileID_(fileID) {}
+
+const QueuedFileItem* InspectorSession::item() const {
+    const auto& items = model_.items();
+    const auto found = std::find_if(items.begin(), items.end(), [&](const QueuedFileItem& i) { return i.id == fileID_; });
+    return found == items.end() ? nullptr : &*found;
+}
+
+void InspectorSession::updateViewState(const std::function<void(InspectorViewState&)>& change) {
+    InspectorViewState next = viewState_;
+    change(next);
+    if (next == viewState_) return;
+    viewState_ = std::move(next);
+    emit viewStateChanged();
+}
+
+void InspectorSession::openMatchSheet(MatchSheetMode mode) {
+    updateViewState([&](InspectorViewState& state) { state.chooseMatchMode = mode; });
+}
+
+void InspectorSession::openArtworkPicker(std::string tabID) {
+    updateViewState([&](InspectorViewState& state) { state.artworkPickerTabID = std::move(tabID); });
+}
+
+void InspectorSession::requestCrop(PendingCropArtwork pending) {
+    updateViewState([&](InspectorViewState& state) { state.pendingCrop = std::move(pending); });
+}
+
+} // namespace tessary

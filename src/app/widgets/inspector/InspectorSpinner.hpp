@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QWidget>
+
+class QTimer;
+
+namespace tessary {
+
+// A small indeterminate progress spinner, painted; it turns only while visible.
+// Stand-in until the design system's own spinner is merged.
+class InspectorSpinner final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit InspectorSpinner(int diameter = 16, QWidget* parent = nullptr);
+    [[nodiscard]] QSize sizeHint() const override { return {diameter_, diameter_}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    int diameter_;
+    int step_ = 0;
+    QTimer* timer_;
+};
+
+} // namespace tessary

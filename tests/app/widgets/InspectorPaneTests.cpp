@@ -1,0 +1,199 @@
+#include "app/model/SavingTestSupport.hpp"
+#include "support/ScriptedDialogs.hpp"
+
+#include "widgets/inspector/InspectorCardFrame.hpp"
+#include "widgets/inspector/InspectorLook.hpp"
+#include "widgets/inspector/InspectorPane.hpp"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace tessary {
+namespace {
+
+using namespace std::chrono_literals;
+using ModelTestSupport::waitUntil;
+using namespace SavingTestSupport;
+
+// A card that counts the files applied to it.
+class CountingCard final : public InspectorCard {
+public:
+    using InspectorCard::InspectorCard;
+    void apply(const QueuedFileItem& item) override {
+        ++applied;
+        lastTitle = item.metadata.item.title;
+    }
+    int applied = 0;
+    std::optional<std::string> lastTitle;
+};
+
+InspectorCardFactories countingCards() {
+    InspectorCardFactories cards;
+    for (auto id : {InspectorCardID::header, InspectorCardID::match, InspectorCardID::details,
+                    InspectorCardID::castAndCrew, InspectorCardID::whatWillBeWritten}) {
+        cards[id] = [](InspectorSession& session, QWidget* parent) { return new CountingCard(session, parent); };
+    }
+    return cards;
+}
+
+// Sheets that record what they were asked and keep the dismissals for the test.
+class RecordingSheets final : public InspectorSheets {
+public:
+    void openMatchSheet(QWidget*, TessaryModel&, const UUID& id, MatchSheetMode mode,
+                        std::function<void()> dismissed) override {
+        matchSheets.emplace_back(id, mode);
+        dismissMatch = std::move(dismissed);
+    }
+    void openArtworkPicker(QWidget*, TessaryModel&, const UUID&, const std::string& tabID,
+                           std::function<void()> dismissed) override {
+        pickerTabs.push_back(tabID);
+        dismissPicker = std::move(dismissed);
+    }
+    void openCropSheet(QWidget*, const PendingCropArtwork& pending, std::function<void(const ArtworkAsset&)> apply,
+                       std::function<void()> dismissed) override {
+        crops.push_back(pending.id);
+        applyCrop = std::move(apply);
+        dismissCrop = std::move(dismissed);
+    }
+    std::vector<std::pair<UUID, MatchSheetMode>> matchSheets;
+    std::vector<std::string> pickerTabs;
+    std::vector<UUID> crops;
+    std::function<void()> dismissMatch, dismissPicker, dismissCrop;
+    std::function<void(const ArtworkAsset&)> applyCrop;
+};
+
+struct InspectorPaneTest : ::testing::Test {
+    SavingHarness harness;
+    TessaryModel& model = *harness.model;
+
+    UUID add(const std::string& name) {
+        QueuedFileItem item = readyFile(harness.folder / name);
+        const UUID id = item.id;
+        model.modifyItems([&](std::vector<QueuedFileItem>& items) { items.push_back(std::move(item)); });
+        return id;
+    }
+    void retitle(const UUID& id, const std::string& title) {
+        model.updateMetadata(id, MetadataFieldKey::title, [&](MediaMetadata& m) { m.item.title = title; });
+    }
+};
+
+TEST(InspectorCardFrame, BandFollowsRoundedCornersAndRowsDrawTheirRules) {
+    InspectorCardFrame frame("Film Details", "tag", std::nullopt);
+    auto* body = new QLabel("Body");
+    body->setMinimumHeight(60);
+    frame.contentLayout()->addWidget(body);
+    frame.resize(300, 120);
+    frame.show();
+    EXPECT_EQ(frame.findChild<QLabel*>("cardTitle")->text(), "FILM DETAILS");
+    EXPECT_FALSE(frame.findChild<QLabel*>("cardNote")->isVisible()) << "absent note: nothing at the trailing edge";
+    frame.setTrailingNote(QString());
+    EXPECT_TRUE(frame.findChild<QLabel*>("cardNote")->isVisible()) << "an empty note is still laid out";
+
+    const QImage image = frame.grab().toImage();
+    const QColor header = InspectorLook::token("header");
+    EXPECT_EQ(image.pixelColor(40, 6), header) << "inside the band";
+    EXPECT_NE(image.pixelColor(0, 0), header) << "the rounded corner is not filled by the band";
+    EXPECT_EQ(image.pixelColor(40, frame.headerBand()->height() - 1), InspectorLook::token("rowLine"));
+    EXPECT_EQ(image.pixelColor(40, 100), InspectorLook::token("window"));
+
+    InspectorFieldRow top("Summary", true, false);
+    InspectorFieldRow last("Genres", false, true);
+    EXPECT_EQ(top.label()->contentsMargins().top(), 5);
+    EXPECT_EQ(last.label()->contentsMargins().top(), 0);
+    EXPECT_EQ(top.label()->width(), InspectorFieldRow::labelWidth);
+    top.resize(300, 40);
+    last.resize(300, 40);
+    EXPECT_EQ(top.grab().toImage().pixelColor(150, 39), InspectorLook::token("rowLine"));
+    EXPECT_NE(last.grab().toImage().pixelColor(150, 39), InspectorLook::token("rowLine"));
+}
+
+TEST_F(InspectorPaneTest, CardsAreMadeOnceInOrderAndChangesApplyToTheSameWidgets) {
+    const UUID id = add("Heat.mkv");
+    InspectorPane pane(model, id, {.cards = countingCards()});
+    EXPECT_EQ(pane.shownCards().front(), InspectorCardID::header);
+    auto* details = dynamic_cast<CountingCard*>(pane.card(InspectorCardID::details));
+    ASSERT_NE(details, nullptr);
+    EXPECT_EQ(pane.card(InspectorCardID::synopsis), nullptr) << "no factory: its place stays empty";
+    EXPECT_EQ(details->objectName(), "detailsCard");
+    auto* column = pane.scrollArea().widget()->layout();
+    EXPECT_LT(column->indexOf(pane.card(InspectorCardID::header)), column->indexOf(details));
+    EXPECT_LT(column->indexOf(details), column->indexOf(pane.card(InspectorCardID::castAndCrew)));
+
+    const int before = details->applied;
+    retitle(id, "Heat (Director's Cut)");
+    EXPECT_GT(details->applied, before);
+    EXPECT_EQ(details->lastTitle, "Heat (Director's Cut)");
+    EXPECT_EQ(pane.card(InspectorCardID::details), details) << "the same widget, not a rebuilt one";
+
+    // An extra has no Cast & Crew card: hidden, kept for when it is one again.
+    auto* cast = pane.card(InspectorCardID::castAndCrew);
+    model.modifyItem(id, [](QueuedFileItem& item) {
+        item.metadata.kind = MediaKind::extra(ExtraScope::film, ExtraCategory::trailer);
+    });
+    EXPECT_TRUE(cast->isHidden());
+    model.modifyItem(id, [](QueuedFileItem& item) { item.metadata.kind = MediaKind::film(); });
+    EXPECT_FALSE(cast->isHidden());
+    EXPECT_EQ(pane.card(InspectorCardID::castAndCrew), cast);
+}
+
+TEST_F(InspectorPaneTest, SheetsOpenFromTheViewStateAndDismissalClearsIt) {
+    const UUID id = add("Heat.mkv");
+    auto sheets = std::make_shared<RecordingSheets>();
+    InspectorPane pane(model, id, {.cards = {}, .sheets = sheets});
+
+    pane.session().openMatchSheet(MatchSheetMode::tv);
+    ASSERT_EQ(sheets->matchSheets.size(), 1U);
+    EXPECT_EQ(sheets->matchSheets[0], std::pair(id, MatchSheetMode::tv));
+    sheets->dismissMatch();
+    EXPECT_FALSE(pane.session().viewState().chooseMatchMode);
+
+    pane.session().openArtworkPicker("fanart");
+    EXPECT_EQ(sheets->pickerTabs, std::vector<std::string>{"fanart"});
+    sheets->dismissPicker();
+    EXPECT_FALSE(pane.session().viewState().artworkPickerTabID);
+
+    // The crop lands in the pending scope's slot of the shown file, and only there.
+    PendingCropArtwork pending{.slot = ArtworkSlotKind::fanart,
+                               .slotTitle = "Background",
+                               .shape = ArtworkShape::widescreen16x9,
+                               .scope = ArtworkPickerTargetScope::item(ArtworkSlotKind::fanart)};
+    pane.session().requestCrop(pending);
+    ASSERT_EQ(sheets->crops, std::vector<UUID>{pending.id});
+    const ArtworkAsset cropped{.data = {1, 2, 3}, .mimeType = "image/png", .width = 16, .height = 9};
+    sheets->applyCrop(cropped);
+    sheets->dismissCrop();
+    EXPECT_FALSE(pane.session().viewState().pendingCrop);
+    const QueuedFileItem& item = harness.item(id);
+    ASSERT_TRUE(item.metadata.artwork.fanart);
+    EXPECT_EQ(item.metadata.artwork.fanart->data, cropped.data);
+    EXPECT_FALSE(item.metadata.artwork.poster);
+
+    pane.session().requestCrop(pending);
+    EXPECT_EQ(sheets->crops.size(), 2U) << "asked again after it closed: a new sheet";
+
+}
+
+TEST_F(InspectorPaneTest, FirstPreviewAtOnceThenOneBuildAfterABurstOfEdits) {
+    const UUID id = add("Heat.mkv");
+    InspectorPane pane(model, id, {.cards = {}});
+    ASSERT_TRUE(waitUntil([&] { return model.previews().contains(id); }, 5s));
+    EXPECT_EQ(harness.services->previewCount(), 1U);
+
+    for (int edit = 1; edit <= 3; ++edit) {
+        retitle(id, "Heat " + std::to_string(edit));
+        waitUntil([] { return false; }, 100ms);
+    }
+    const auto lastEdit = std::chrono::steady_clock::now() - 100ms;
+    ASSERT_TRUE(waitUntil([&] { return harness.services->previewCount() == 2U; }, 5s));
+    EXPECT_GE(std::chrono::steady_clock::now() - lastEdit, 240ms);
+    waitUntil([] { return false; }, 400ms);
+    EXPECT_EQ(harness.services->previewCount(), 2U) << "one build for the three edits";
+    EXPECT_EQ(harness.services->previewInputs.back().metadata.item.title, "Heat 3");
+}
+
+} // namespace
+} // namespace tessary
