@@ -185,22 +185,26 @@ void CastChip::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void CastChip::dropEvent(QDropEvent* event) {
-    event->ignore();
-    if (busy_) return;
-    const QMimeData* dropped = event->mimeData();
+    if (handleDrop(*event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+bool CastChip::handleDrop(const QMimeData& dropped) {
+    if (busy_) return false;
     // A file first: only the first local file of the drop counts.
-    for (const QUrl& url : dropped->urls()) {
+    for (const QUrl& url : dropped.urls()) {
         if (!url.isLocalFile()) continue;
         const std::filesystem::path picture = url.toLocalFile().toStdString();
-        if (!isRegularFile(picture)) return;
-        event->acceptProposedAction();
+        if (!isRegularFile(picture)) return false;
         emit photoDropped(picture, member_.actor);
-        return;
+        return true;
     }
-    if (!dropped->hasText()) return;
-    event->acceptProposedAction();
-    if (const auto dragged = SharedTextCards::draggedCastID(dropped->text().toStdString()))
+    if (!dropped.hasText()) return false;
+    if (const auto dragged = SharedTextCards::draggedCastID(dropped.text().toStdString()))
         emit memberDropped(*dragged, member_.id());
+    return true;
 }
 
 CastGrid::CastGrid(CastPhotoFetcher& photos, QWidget* parent) : QWidget(parent), photos_(photos) {

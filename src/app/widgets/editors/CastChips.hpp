@@ -14,6 +14,7 @@
 #include <vector>
 
 class QLabel;
+class QMimeData;
 class QToolButton;
 
 namespace tessary {
@@ -49,6 +50,9 @@ public:
     [[nodiscard]] const CastMember& member() const noexcept { return member_; }
     [[nodiscard]] CastPhotoView& photo() const noexcept { return *photo_; }
     [[nodiscard]] QToolButton& removeButton() const noexcept { return *remove_; }
+    // A drop on this chip: false when refused. Takes the first local file, else the
+    // text; the model call is made at once with what the chip shows now.
+    bool handleDrop(const QMimeData& dropped);
 
 signals:
     void removeRequested(const std::string& memberID);
