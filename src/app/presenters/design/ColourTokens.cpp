@@ -1,0 +1,63 @@
+#include "presenters/design/ColourTokens.hpp"
+
+namespace tessary::design {
+
+namespace {
+
+constexpr std::array<TokenDefinition, tokenCount> definitions{{
+#define TESSARY_TOKEN_DEFINITION(name, light, dark, contrastLight, contrastDark, hasContrast)                 \
+    TokenDefinition{#name, light, dark,                                                                        \
+                    hasContrast ? std::optional<ContrastPair>(ContrastPair{contrastLight, contrastDark})        \
+                                : std::nullopt},
+    TESSARY_COLOUR_TOKENS(TESSARY_TOKEN_DEFINITION)
+#undef TESSARY_TOKEN_DEFINITION
+}};
+
+} // namespace
+
+std::string_view appearanceName(Appearance appearance) noexcept {
+    switch (appearance) {
+    case Appearance::light: return "light";
+    case Appearance::dark: return "dark";
+    case Appearance::highContrastLight: return "high-contrast-light";
+    case Appearance::highContrastDark: return "high-contrast-dark";
+    }
+    return "light";
+}
+
+const std::array<TokenDefinition, tokenCount>& tokenDefinitions() noexcept {
+    return definitions;
+}
+
+const TokenDefinition& definition(Token token) noexcept {
+    return definitions[static_cast<std::size_t>(token)];
+}
+
+std::uint32_t resolve(Token token, Appearance appearance) noexcept {
+    const auto& entry = definition(token);
+    const bool dark = isDark(appearance);
+    if (isHighContrast(appearance) && entry.contrast) {
+        return dark ? entry.contrast->dark : entry.contrast->light;
+    }
+    return dark ? entry.dark : entry.light;
+}
+
+std::uint32_t resolve(Token token, std::optional<Appearance> appearance) noexcept {
+    return appearance ? resolve(token, *appearance) : definition(token).light;
+}
+
+std::optional<Appearance> appearanceOf(const DesktopAppearance& desktop) noexcept {
+    bool dark = desktop.paletteIsDark;
+    switch (desktop.colorScheme.value_or(0)) {
+    case 0: break;
+    case 1: dark = true; break;
+    case 2: dark = false; break;
+    default: return std::nullopt;
+    }
+    if (desktop.contrast == 1U) {
+        return dark ? Appearance::highContrastDark : Appearance::highContrastLight;
+    }
+    return dark ? Appearance::dark : Appearance::light;
+}
+
+} // namespace tessary::design

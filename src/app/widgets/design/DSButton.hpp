@@ -1,0 +1,50 @@
+#pragma once
+
+#include "presenters/design/ControlRules.hpp"
+
+#include <QAbstractButton>
+
+namespace tessary::design {
+
+// The application's own button look: kind, height and width flag given at every use.
+// Takes Tab focus, clicks on Space and Return, paints a focus ring; the accessible name
+// follows the title unless one is set by hand. Dimmed to 0.45 when disabled, 0.8 while
+// held down.
+class DSButton : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    // `full`: as wide as the layout offers; otherwise the title's width plus 24.
+    DSButton(ButtonKind kind, double height, bool full, const QString& title = {}, QWidget* parent = nullptr);
+
+    [[nodiscard]] ButtonKind kind() const noexcept { return kind_; }
+    [[nodiscard]] double buttonHeight() const noexcept { return height_; }
+    [[nodiscard]] bool isFull() const noexcept { return full_; }
+
+    // Sets the title (and the accessible name that follows it) only when it differs.
+    void setTitle(const QString& title);
+    // A symbol before the title (a name of symbols/symbols.txt), tinted like the title.
+    void setSymbol(const QString& name);
+    // A fixed accessible name instead of the title.
+    void setFixedAccessibleName(const QString& name);
+
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void paintButton(QPainter& painter) const;
+    [[nodiscard]] QFont labelFont() const;
+    [[nodiscard]] double labelWidth() const;
+
+    ButtonKind kind_;
+    double height_;
+    bool full_;
+    QString symbol_;
+    bool fixedAccessibleName_ = false;
+};
+
+} // namespace tessary::design

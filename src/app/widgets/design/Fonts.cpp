@@ -1,0 +1,42 @@
+#include "widgets/design/Fonts.hpp"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace tessary::design {
+
+namespace {
+
+// Qt turns points into pixels at the logical resolution of the screen.
+double logicalDpi() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->logicalDotsPerInchY() : 96.0;
+}
+
+QFont::Weight qtWeight(FontWeight weight) {
+    switch (weight) {
+    case FontWeight::regular: return QFont::Normal;
+    case FontWeight::medium: return QFont::Medium;
+    case FontWeight::semibold: return QFont::DemiBold;
+    }
+    return QFont::Normal;
+}
+
+} // namespace
+
+QFont font(double pixelSize, FontWeight weight) {
+    QFont result(QStringLiteral("Inter"));
+    result.setStyleHint(QFont::SansSerif);
+    result.setPointSizeF(pixelSize * 72.0 / logicalDpi());
+    result.setWeight(qtWeight(weight));
+    return result;
+}
+
+double pixelSizeOf(const QFont& font) {
+    if (font.pixelSize() > 0) {
+        return font.pixelSize();
+    }
+    return font.pointSizeF() * logicalDpi() / 72.0;
+}
+
+} // namespace tessary::design

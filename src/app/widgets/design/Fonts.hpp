@@ -1,0 +1,16 @@
+#pragma once
+
+#include "presenters/design/ControlRules.hpp"
+
+#include <QFont>
+
+namespace tessary::design {
+
+// The application's typeface (Inter) at a size in logical pixels, fractions kept
+// (9.5 stays 9.5: QFont::setPixelSize would round it).
+[[nodiscard]] QFont font(double pixelSize, FontWeight weight = FontWeight::regular);
+
+// The size in logical pixels a font from font() was made with.
+[[nodiscard]] double pixelSizeOf(const QFont& font);
+
+} // namespace tessary::design

@@ -1,0 +1,53 @@
+#include "widgets/design/Painting.hpp"
+
+#include <QPainter>
+
+#include <algorithm>
+
+namespace tessary::design {
+
+QList<qreal> dashPattern(double drawn, double gap, double penWidth) {
+    const double width = penWidth > 0 ? penWidth : 1.0;
+    return {drawn / width, gap / width};
+}
+
+QPainterPath roundedShape(const QRectF& rect, double radius) {
+    QPainterPath path;
+    const double limited = std::min({radius, rect.width() / 2, rect.height() / 2});
+    path.addRoundedRect(rect, std::max(0.0, limited), std::max(0.0, limited));
+    return path;
+}
+
+void strokeInside(QPainter& painter, const QRectF& rect, double radius, const QColor& colour, double width,
+                  const QList<qreal>& dashes) {
+    QPen pen(colour, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    pen.setMiterLimit(10);
+    if (!dashes.isEmpty()) {
+        pen.setDashPattern(dashes);
+        pen.setDashOffset(0);
+    }
+    const double half = width / 2;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(roundedShape(rect.adjusted(half, half, -half, -half), std::max(0.0, radius - half)));
+    painter.restore();
+}
+
+void paintCard(QPainter& painter, const QRectF& rect, double radius, Ink line, Ink fill) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour(fill));
+    painter.drawPath(roundedShape(rect, radius));
+    painter.restore();
+    strokeInside(painter, rect, radius, colour(line));
+}
+
+void paintFocusRing(QPainter& painter, const QRectF& rect, double radius) {
+    strokeInside(painter, rect, radius, colour(Token::accent), 2.0);
+    strokeInside(painter, rect.adjusted(2, 2, -2, -2), std::max(0.0, radius - 2), colour(Token::window), 1.0);
+}
+
+} // namespace tessary::design

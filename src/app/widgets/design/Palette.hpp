@@ -1,0 +1,22 @@
+#pragma once
+
+#include "presenters/design/ColourTokens.hpp"
+
+#include <QPalette>
+
+#include <optional>
+
+namespace tessary::design {
+
+// The Fusion style's palette built from the tokens, so the stock widgets (text fields,
+// menus, scroll bars) match the custom-painted ones.
+[[nodiscard]] QPalette tokenPalette(std::optional<Appearance> appearance);
+
+// The style, typeface and palette of the whole application, under the desktop's
+// appearance as the service reports it. Call once, after the QApplication exists.
+void installDesign();
+
+// Whether the palette the platform gave (before installDesign replaced it) is dark.
+[[nodiscard]] bool platformPaletteIsDark();
+
+} // namespace tessary::design

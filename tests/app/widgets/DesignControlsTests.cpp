@@ -1,0 +1,291 @@
+#include "support/DesignTestSupport.hpp"
+
+#include "widgets/design/CardFrame.hpp"
+#include "widgets/design/DSButton.hpp"
+#include "widgets/design/Fonts.hpp"
+#include "widgets/design/SmallControls.hpp"
+#include "widgets/design/Symbols.hpp"
+
+#include <QHBoxLayout>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace tessary::design {
+namespace {
+
+using testing::ForcedAppearance;
+using testing::near;
+using testing::rendered;
+
+QColor withAlpha(QColor colour, double opacity) {
+    colour.setAlpha(static_cast<int>(std::lround(opacity * 255)));
+    return colour;
+}
+
+class DesignControls : public ::testing::Test {
+protected:
+    ForcedAppearance appearance{Appearance::light};
+};
+
+// Each kind's fill and outline, at the opacity of its state; disabled wins over pressed.
+TEST_F(DesignControls, ButtonKindsPaintTheirTokensAtTheirOpacity) {
+    struct Case {
+        ButtonKind kind;
+        bool enabled;
+        bool down;
+        Token fill;
+        std::optional<Token> edge; // the outline at the middle of the top edge, where solid
+        double opacity;
+    };
+    const Case cases[] = {
+        {ButtonKind::plain, true, false, Token::controlBg, Token::control, 1.0},
+        {ButtonKind::plain, true, true, Token::controlBg, Token::control, 0.8},
+        {ButtonKind::danger, true, false, Token::controlBg, Token::badLine, 1.0},
+        {ButtonKind::primary, true, false, Token::accent, std::nullopt, 1.0},
+        {ButtonKind::primary, false, false, Token::accent, std::nullopt, 0.45},
+        {ButtonKind::primary, false, true, Token::accent, std::nullopt, 0.45},
+        {ButtonKind::dashed, false, false, Token::subtle, std::nullopt, 0.45},
+    };
+    for (const auto& row : cases) {
+        DSButton button(row.kind, 26, false, QStringLiteral("Save"));
+        button.resize(button.sizeHint());
+        button.setEnabled(row.enabled);
+        button.setDown(row.down);
+        const QImage image = rendered(button);
+        const auto where = ::testing::Message() << "kind " << static_cast<int>(row.kind) << " enabled "
+                                                << row.enabled << " down " << row.down;
+        // Inside the padding, clear of label and outline.
+        EXPECT_TRUE(near(image.pixelColor(4, 13), withAlpha(colour(row.fill), row.opacity))) << where;
+        if (row.kind == ButtonKind::dashed) {
+            continue; // its edge is dashes and gaps: see the next test
+        }
+        const QColor edge = image.pixelColor(image.width() / 2 + 1, 0);
+        EXPECT_TRUE(near(edge, withAlpha(colour(row.edge.value_or(row.fill)), row.opacity), 6))
+            << where << " edge " << edge.name(QColor::HexArgb).toStdString();
+    }
+}
+
+TEST_F(DesignControls, DashedOutlineAlternatesFourOnThreeOff) {
+    DSButton button(ButtonKind::dashed, 26, false, QStringLiteral("Add Files…"));
+    button.resize(120, 26);
+    const QImage image = rendered(button);
+    QString row;
+    for (int x = 10; x < 38; ++x) {
+        const QColor pixel = image.pixelColor(x, 0);
+        row += near(pixel, colour(Token::dashed), 8) ? QLatin1Char('#')
+               : near(pixel, colour(Token::subtle), 8) ? QLatin1Char('.')
+                                                        : QLatin1Char('?');
+    }
+    // The pattern starts at the path's origin; along the straight top edge it repeats every 7 px.
+    EXPECT_TRUE(row.contains(QStringLiteral("####...####...####"))) << row.toStdString();
+}
+
+TEST_F(DesignControls, ButtonWidthAndFontFollowKindHeightAndFull) {
+    DSButton compact(ButtonKind::plain, 29.9, false, QStringLiteral("Save"));
+    DSButton tall(ButtonKind::plain, 30, false, QStringLiteral("Save"));
+    const double compactLabel = QFontMetricsF(font(12)).horizontalAdvance(QStringLiteral("Save"));
+    const double tallLabel = QFontMetricsF(font(13)).horizontalAdvance(QStringLiteral("Save"));
+    EXPECT_EQ(compact.sizeHint(), QSize(static_cast<int>(std::ceil(compactLabel + 24)), 30));
+    EXPECT_EQ(tall.sizeHint().width(), static_cast<int>(std::ceil(tallLabel + 24)));
+
+    QWidget row;
+    auto* layout = new QHBoxLayout(&row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* full = new DSButton(ButtonKind::primary, 26, true, QStringLiteral("OK"), &row);
+    layout->addWidget(full);
+    row.resize(400, 40);
+    row.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(full->width(), 400);
+    EXPECT_EQ(full->height(), 26);
+}
+
+// Tab reaches each button, Space and Return click it, the ring shows only with focus,
+// and the accessible name follows the title.
+TEST_F(DesignControls, ButtonsTakeTabFocusAndKeysAndShowAFocusRing) {
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* first = new DSButton(ButtonKind::plain, 26, false, QStringLiteral("Add Files…"), &window);
+    auto* second = new DSButton(ButtonKind::primary, 26, false, QStringLiteral("Save 1 File"), &window);
+    first->setObjectName(QStringLiteral("addFiles"));
+    second->setObjectName(QStringLiteral("save"));
+    layout->addWidget(first);
+    layout->addWidget(second);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    first->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(first, Qt::Key_Tab);
+    EXPECT_TRUE(second->hasFocus());
+
+    QSignalSpy clicks(second, &QAbstractButton::clicked);
+    QTest::keyClick(second, Qt::Key_Space);
+    QTest::keyClick(second, Qt::Key_Return);
+    QTest::keyClick(second, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(clicks.count(), 3);
+    second->setEnabled(false);
+    QTest::keyClick(second, Qt::Key_Return);
+    EXPECT_EQ(clicks.count(), 3);
+    second->setEnabled(true);
+    second->setFocus();
+
+    // The ring: accent at the edge of the focused button, none on the other one.
+    const QImage focused = rendered(*second);
+    EXPECT_TRUE(near(focused.pixelColor(focused.width() / 2, 0), colour(Token::accent), 30));
+    EXPECT_TRUE(near(focused.pixelColor(focused.width() / 2, 2), colour(Token::window), 60));
+    const QImage unfocused = rendered(*first);
+    EXPECT_TRUE(near(unfocused.pixelColor(unfocused.width() / 2 + 1, 0), colour(Token::control), 6));
+
+    EXPECT_EQ(second->accessibleName(), QStringLiteral("Save 1 File"));
+    second->setTitle(QStringLiteral("Save 2 Files"));
+    EXPECT_EQ(second->accessibleName(), QStringLiteral("Save 2 Files"));
+    second->setFixedAccessibleName(QStringLiteral("Save all ready files"));
+    second->setTitle(QStringLiteral("Save 3 Files"));
+    EXPECT_EQ(second->accessibleName(), QStringLiteral("Save all ready files"));
+}
+
+TEST_F(DesignControls, BarFillsItsLimitedFraction) {
+    struct Case {
+        double value;
+        bool quarterFilled;
+        bool threeQuartersFilled;
+    };
+    const Case cases[] = {{-0.2, false, false}, {0.5, true, false}, {1.7, true, true}, {std::nan(""), true, true}};
+    for (const auto& row : cases) {
+        Bar bar(row.value, Token::accent, 6, Token::track);
+        bar.resize(200, 6);
+        const QImage image = rendered(bar);
+        const auto expected = [](bool filled) { return colour(filled ? Token::accent : Token::track); };
+        EXPECT_TRUE(near(image.pixelColor(50, 3), expected(row.quarterFilled))) << row.value;
+        EXPECT_TRUE(near(image.pixelColor(150, 3), expected(row.threeQuartersFilled))) << row.value;
+    }
+}
+
+TEST_F(DesignControls, SmallLabelsKeepTheirTextAndIdealSize) {
+    Caps caps(QStringLiteral("Synopsis"));
+    EXPECT_EQ(caps.text(), QStringLiteral("SYNOPSIS"));
+    // Capitals without the user's locale: no dotted capital I under Turkish.
+    QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+    caps.setCaption(QStringLiteral("title"));
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(caps.text(), QStringLiteral("TITLE"));
+
+    QWidget row;
+    auto* layout = new QHBoxLayout(&row);
+    auto* chip = new Chip(QStringLiteral("Season 2"), Token::blueChipFg, Token::blueChipBg, &row);
+    auto* badge = new CompactBadge(QStringLiteral("NFO"), Token::tag, Token::tagBg, &row);
+    layout->addWidget(chip);
+    layout->addWidget(badge);
+    row.resize(20, 20);
+    row.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(chip->size(), chip->sizeHint());
+    EXPECT_EQ(badge->size(), badge->sizeHint());
+    const QFontMetricsF chipMetrics(font(11, FontWeight::medium));
+    EXPECT_EQ(chip->sizeHint().width(),
+              static_cast<int>(std::ceil(chipMetrics.horizontalAdvance(QStringLiteral("Season 2")) + 14)));
+    EXPECT_EQ(pixelSizeOf(badge->font()), 9.5);
+}
+
+// A child that covers the whole card is clipped to the rounded shape and lies under
+// the card's outline.
+TEST_F(DesignControls, CardFrameClipsItsContentAndOutlinesIt) {
+    QWidget window;
+    auto& card = *new CardFrame(10, Token::cardLine, Token::window, &window);
+    auto* band = new QWidget(&card);
+    band->setAutoFillBackground(true);
+    QPalette palette = band->palette();
+    palette.setColor(QPalette::Window, colour(Token::header));
+    band->setPalette(palette);
+    card.resize(200, 100);
+    band->setGeometry(card.rect());
+    window.resize(card.size());
+    window.show();
+    QCoreApplication::processEvents();
+    const QImage image = window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_FALSE(near(image.pixelColor(1, 1), colour(Token::header)));
+    EXPECT_TRUE(near(image.pixelColor(100, 0), colour(Token::cardLine), 3));
+    EXPECT_TRUE(near(image.pixelColor(100, 50), colour(Token::header)));
+}
+
+TEST_F(DesignControls, SymbolsAreTintedAndCached) {
+    EXPECT_TRUE(hasSymbol(QStringLiteral("sell-fill")));
+    EXPECT_FALSE(hasSymbol(QStringLiteral("no-such-symbol")));
+    EXPECT_TRUE(symbol(QStringLiteral("no-such-symbol"), colour(Token::accent), 16).isNull());
+
+    const QPixmap tinted = symbol(QStringLiteral("sell-fill"), colour(Token::ok), 16, 2.0);
+    EXPECT_EQ(tinted.size(), QSize(32, 32));
+    EXPECT_EQ(tinted.devicePixelRatio(), 2.0);
+    EXPECT_EQ(symbol(QStringLiteral("sell-fill"), colour(Token::ok), 16, 2.0).cacheKey(), tinted.cacheKey());
+    const QImage image = tinted.toImage().convertToFormat(QImage::Format_ARGB32);
+    int opaque = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() == 255) {
+                ++opaque;
+                ASSERT_EQ(pixel.rgb(), colour(Token::ok).rgb());
+            }
+        }
+    }
+    EXPECT_GT(opaque, 100);
+}
+
+TEST_F(DesignControls, FontsKeepFractionalPixelSizes) {
+    const QFont small = font(9.5, FontWeight::semibold);
+    EXPECT_DOUBLE_EQ(pixelSizeOf(small), 9.5);
+    EXPECT_EQ(small.weight(), QFont::DemiBold);
+    EXPECT_EQ(QFontInfo(small).family(), QStringLiteral("Inter"));
+}
+
+} // namespace
+} // namespace tessary::design
+
+namespace tessary::design {
+namespace {
+
+// Views read the tokens while painting: forcing another appearance repaints a shown
+// view in the new colours, and the stock widgets' palette follows.
+TEST(DesignAppearance, ForcedAppearanceRepaintsWithItsTokens) {
+    testing::ForcedAppearance light(Appearance::light);
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* card = new CardFrame(8, Token::cardLine, Token::window, &window);
+    card->setMinimumSize(80, 40);
+    layout->addWidget(card);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    int paints = 0;
+    struct PaintCounter : QObject {
+        int* count;
+        explicit PaintCounter(int* target) : count(target) {}
+        bool eventFilter(QObject*, QEvent* event) override {
+            *count += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+    } counter(&paints);
+    card->installEventFilter(&counter);
+
+    const auto centre = [&] {
+        return window.grab().toImage().pixelColor(card->geometry().center());
+    };
+    EXPECT_EQ(centre().rgb(), QColor(0xFFFFFF).rgb());
+    paints = 0;
+    {
+        testing::ForcedAppearance dark(Appearance::dark);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return paints > 0; }, 2000));
+        EXPECT_EQ(centre().rgb(), QColor(0x1E1E20).rgb());
+        EXPECT_EQ(QApplication::palette().color(QPalette::Window).rgb(), QColor(0x1E1E20).rgb());
+        EXPECT_EQ(T::rowLine().rgb(), QColor(0x303033).rgb());
+    }
+    testing::ForcedAppearance contrast(Appearance::highContrastLight);
+    EXPECT_EQ(T::rowLine().rgb(), QColor(0xA9A9B2).rgb());
+    testing::ForcedAppearance none(std::nullopt);
+    EXPECT_EQ(T::window().rgb(), QColor(0xFFFFFF).rgb());
+}
+
+} // namespace
+} // namespace tessary::design

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "widgets/design/Palette.hpp"
+#include "widgets/design/Tokens.hpp"
+
+#include <QImage>
+#include <QWidget>
+
+#include <cstdlib>
+#include <optional>
+
+// Helpers of the windows' tests for the look: an appearance forced for one test, and
+// widgets rendered to an image to read their pixels.
+namespace tessary::testing {
+
+// Forces an appearance for its lifetime (the palette rebuilt, views repainted), then
+// goes back to the one before.
+class ForcedAppearance {
+public:
+    explicit ForcedAppearance(std::optional<design::Appearance> appearance)
+        : previous_(design::currentAppearance()) {
+        design::applyAppearance(appearance);
+    }
+    ~ForcedAppearance() { design::applyAppearance(previous_); }
+    ForcedAppearance(const ForcedAppearance&) = delete;
+    ForcedAppearance& operator=(const ForcedAppearance&) = delete;
+
+private:
+    std::optional<design::Appearance> previous_;
+};
+
+// The widget as it paints itself, on a transparent image at ratio 1 (its size as laid out).
+inline QImage rendered(QWidget& widget) {
+    QImage image(widget.size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    widget.render(&image, {}, {}, QWidget::DrawChildren);
+    return image;
+}
+
+// Whether two colours differ by at most `tolerance` in each channel (antialiasing).
+inline bool near(QColor actual, QColor expected, int tolerance = 3) {
+    return std::abs(actual.red() - expected.red()) <= tolerance &&
+           std::abs(actual.green() - expected.green()) <= tolerance &&
+           std::abs(actual.blue() - expected.blue()) <= tolerance &&
+           std::abs(actual.alpha() - expected.alpha()) <= tolerance;
+}
+
+} // namespace tessary::testing
