@@ -7,6 +7,8 @@
 #include "widgets/editors/CastChips.hpp"
 #include "widgets/editors/CastPhotoFetcher.hpp"
 #include "widgets/editors/InspectorTextFields.hpp"
+#include "widgets/design/Symbols.hpp"
+#include "widgets/design/Tokens.hpp"
 #include "widgets/editors/SharedTextLook.hpp"
 
 #include <QHBoxLayout>
@@ -42,7 +44,7 @@ CastAddRow::CastAddRow(InspectorSession& session, const QString& objectNamePrefi
     actor_->setFixedWidth(160);
     character_->setFixedWidth(160);
     add_->setObjectName(objectNamePrefix + QStringLiteral("Add"));
-    add_->setText(QStringLiteral("+"));
+    add_->setIcon(QIcon(design::symbol(QStringLiteral("add"), design::Token::text2, 14, this)));
     add_->setToolTip(buttonLabel);
     add_->setAccessibleName(buttonLabel);
     add_->setFixedHeight(26);

@@ -2,6 +2,8 @@
 
 #include "presenters/editors/SharedTextCards.hpp"
 #include "widgets/editors/CastPhotoFetcher.hpp"
+#include "widgets/design/Symbols.hpp"
+#include "widgets/design/Tokens.hpp"
 #include "widgets/editors/SharedTextLook.hpp"
 #include "widgets/thumbnails/Thumbnails.hpp"
 
@@ -60,15 +62,8 @@ void CastPhotoView::paintEvent(QPaintEvent*) {
         painter.drawImage(target, *picture_);
         return;
     }
-    // The placeholder: a filled circle with a head and shoulders cut out of it.
-    const QColor tint = SharedTextLook::token("text4");
-    painter.fillPath(circle, tint);
-    const QColor cut = SharedTextLook::token("subtle");
-    painter.setBrush(cut);
-    painter.setPen(Qt::NoPen);
-    const double w = width();
-    painter.drawEllipse(QRectF(w * 0.34, w * 0.18, w * 0.32, w * 0.32));
-    painter.drawEllipse(QRectF(w * 0.18, w * 0.58, w * 0.64, w * 0.6));
+    painter.setClipping(false);
+    design::drawSymbol(painter, QRectF(rect()), QStringLiteral("account_circle-fill"), design::Token::text4, width());
 }
 
 CastChip::CastChip(CastPhotoFetcher& photos, QWidget* parent)
@@ -90,8 +85,8 @@ CastChip::CastChip(CastPhotoFetcher& photos, QWidget* parent)
     character_->setPalette(characterPalette);
     remove_->setObjectName(QStringLiteral("castChipRemove"));
     remove_->setAutoRaise(true);
-    remove_->setText(QStringLiteral("✕"));
-    remove_->setFont(SharedTextLook::font(8.5, QFont::DemiBold));
+    remove_->setIcon(QIcon(design::symbol(QStringLiteral("close"), design::Token::text4, 10, this)));
+    remove_->setIconSize(QSize(10, 10));
     remove_->setFocusPolicy(Qt::TabFocus);
     connect(remove_, &QToolButton::clicked, this, [this] { emit removeRequested(member_.id()); });
 

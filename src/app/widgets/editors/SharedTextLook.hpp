@@ -5,9 +5,9 @@
 
 #include <string_view>
 
-// STAND-IN for the design system in the synopsis, series and cast cards: colours
-// by token name and fonts at fractional logical pixel sizes, over the inspector's
-// own stand-in. Swap the bodies for the design system's tokens and font helper.
+// The design system's tokens and fonts as the synopsis, series and cast cards name
+// them: a token by its name ("cardLine"), read at paint time, and the system font
+// at a fractional logical pixel size.
 namespace tessary::SharedTextLook {
 
 [[nodiscard]] QColor token(std::string_view name);
