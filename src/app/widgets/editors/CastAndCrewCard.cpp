@@ -7,6 +7,7 @@
 #include "widgets/editors/CastChips.hpp"
 #include "widgets/editors/CastPhotoFetcher.hpp"
 #include "widgets/editors/InspectorTextFields.hpp"
+#include "widgets/design/DSButton.hpp"
 #include "widgets/design/Symbols.hpp"
 #include "widgets/design/Tokens.hpp"
 #include "widgets/editors/SharedTextLook.hpp"
@@ -40,22 +41,20 @@ CastAddRow::CastAddRow(InspectorSession& session, const QString& objectNamePrefi
       actor_(new PlainTextField(objectNamePrefix + QStringLiteral("ActorName"), QStringLiteral("Actor name"), 160, this)),
       character_(new PlainTextField(objectNamePrefix + QStringLiteral("CharacterName"),
                                     QStringLiteral("Character (optional)"), 160, this)),
-      add_(new QToolButton(this)) {
+      add_(new design::DSButton(design::ButtonKind::plain, 26, false, {}, this)) {
     actor_->setFixedWidth(160);
     character_->setFixedWidth(160);
     add_->setObjectName(objectNamePrefix + QStringLiteral("Add"));
-    add_->setIcon(QIcon(design::symbol(QStringLiteral("add"), design::Token::text2, 14, this)));
+    add_->setSymbol(QStringLiteral("add"));
     add_->setToolTip(buttonLabel);
-    add_->setAccessibleName(buttonLabel);
-    add_->setFixedHeight(26);
-    add_->setFocusPolicy(Qt::StrongFocus);
+    add_->setFixedAccessibleName(buttonLabel);
     actor_->bind(PlainTextField::Mapping::asTyped, [this](const std::string& text) {
         session_.updateViewState([&](InspectorViewState& state) { texts_.setActor(state, text); });
     });
     character_->bind(PlainTextField::Mapping::asTyped, [this](const std::string& text) {
         session_.updateViewState([&](InspectorViewState& state) { texts_.setCharacter(state, text); });
     });
-    connect(add_, &QToolButton::clicked, this, &CastAddRow::addMember);
+    connect(add_, &QAbstractButton::clicked, this, &CastAddRow::addMember);
     connect(actor_, &QLineEdit::returnPressed, this, &CastAddRow::addMember);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -65,6 +64,8 @@ CastAddRow::CastAddRow(InspectorSession& session, const QString& objectNamePrefi
     row->addWidget(add_);
     row->addStretch(1);
 }
+
+QAbstractButton& CastAddRow::addButton() const noexcept { return *add_; }
 
 void CastAddRow::apply(const InspectorViewState& state, QueuedFileStatus status) {
     const std::string actor = texts_.actor(state);

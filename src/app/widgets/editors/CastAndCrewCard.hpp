@@ -10,9 +10,13 @@
 #include <functional>
 #include <string>
 
-class QToolButton;
+class QAbstractButton;
 
 namespace tessary {
+
+namespace design {
+class DSButton;
+}
 
 class CastGrid;
 class DraftTextField;
@@ -36,7 +40,7 @@ public:
     void apply(const InspectorViewState& state, QueuedFileStatus status);
     [[nodiscard]] PlainTextField& actorField() const noexcept { return *actor_; }
     [[nodiscard]] PlainTextField& characterField() const noexcept { return *character_; }
-    [[nodiscard]] QToolButton& addButton() const noexcept { return *add_; }
+    [[nodiscard]] QAbstractButton& addButton() const noexcept;
 
 private:
     void addMember();
@@ -46,7 +50,7 @@ private:
     std::function<void(CastMember)> addMember_;
     PlainTextField* actor_;
     PlainTextField* character_;
-    QToolButton* add_;
+    design::DSButton* add_;
 };
 
 // The cast and crew card: directors, writers and producers as lists, and the

@@ -1,6 +1,7 @@
 #include "widgets/editors/SynopsisCard.hpp"
 
 #include "model/TessaryModel.hpp"
+#include "widgets/design/DSButton.hpp"
 #include "widgets/editors/SharedTextLook.hpp"
 #include "widgets/editors/SynopsisEditor.hpp"
 #include "widgets/inspector/InspectorCardFrame.hpp"
@@ -9,7 +10,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace tessary {
@@ -40,15 +40,13 @@ std::optional<QString> note(const std::optional<std::string>& text) {
 
 SynopsisCandidateBox::SynopsisCandidateBox(QWidget* parent)
     : QFrame(parent), name_(new QLabel(this)), badge_(badge(QStringLiteral("synopsisDetailBadge"), "tag", "tagBg", this)),
-      inUse_(badge(QStringLiteral("synopsisInUseBadge"), "ok", "okBg", this)), use_(new QPushButton(this)),
+      inUse_(badge(QStringLiteral("synopsisInUseBadge"), "ok", "okBg", this)),
+      use_(new design::DSButton(design::ButtonKind::plain, 22, false, QStringLiteral("Use This"), this)),
       text_(new QLabel(this)) {
     setObjectName(QStringLiteral("synopsisCandidate"));
     name_->setFont(SharedTextLook::font(11.5, QFont::DemiBold));
     inUse_->setText(QStringLiteral("In use"));
     use_->setObjectName(QStringLiteral("synopsisUseThis"));
-    use_->setText(QStringLiteral("Use This"));
-    use_->setFixedHeight(22);
-    use_->setFocusPolicy(Qt::StrongFocus);
     text_->setObjectName(QStringLiteral("synopsisCandidateText"));
     text_->setWordWrap(true);
     text_->setFont(SharedTextLook::font(11.5));
@@ -57,7 +55,7 @@ SynopsisCandidateBox::SynopsisCandidateBox(QWidget* parent)
     QPalette palette = text_->palette();
     palette.setColor(QPalette::WindowText, SharedTextLook::token("text2"));
     text_->setPalette(palette);
-    connect(use_, &QPushButton::clicked, this, [this] { emit useRequested(sourceID_); });
+    connect(use_, &QAbstractButton::clicked, this, [this] { emit useRequested(sourceID_); });
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(10, 10, 10, 10);
@@ -76,6 +74,8 @@ SynopsisCandidateBox::SynopsisCandidateBox(QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 }
 
+QAbstractButton& SynopsisCandidateBox::useButton() const noexcept { return *use_; }
+
 void SynopsisCandidateBox::apply(const SharedTextCards::CandidateBox& box) {
     sourceID_ = box.sourceID;
     setText(*name_, qt(box.sourceName));
@@ -84,7 +84,7 @@ void SynopsisCandidateBox::apply(const SharedTextCards::CandidateBox& box) {
     inUse_->setVisible(box.inUse);
     use_->setVisible(!box.inUse);
     use_->setEnabled(box.useEnabled);
-    use_->setAccessibleName(QStringLiteral("Use This: ") + qt(box.sourceName));
+    use_->setFixedAccessibleName(QStringLiteral("Use This: ") + qt(box.sourceName));
     setText(*text_, qt(box.text));
     if (inUseNow_ != box.inUse) {
         inUseNow_ = box.inUse;

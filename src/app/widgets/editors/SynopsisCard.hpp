@@ -7,14 +7,20 @@
 #include "presenters/editors/SharedTextCards.hpp"
 #endif
 
+#include <QFrame>
+
 #include <vector>
 
 class QHBoxLayout;
 class QLabel;
-class QPushButton;
+
+class QAbstractButton;
 
 namespace tessary {
 
+namespace design {
+class DSButton;
+}
 class SynopsisEditor;
 
 // One source's synopsis: its name, detail badge, "In use" or "Use This", and its text.
@@ -23,7 +29,7 @@ class SynopsisCandidateBox : public QFrame {
 public:
     explicit SynopsisCandidateBox(QWidget* parent = nullptr);
     void apply(const SharedTextCards::CandidateBox& box);
-    [[nodiscard]] QPushButton& useButton() const noexcept { return *use_; }
+    [[nodiscard]] QAbstractButton& useButton() const noexcept;
     [[nodiscard]] QLabel& inUseBadge() const noexcept { return *inUse_; }
     [[nodiscard]] const std::string& sourceID() const noexcept { return sourceID_; }
 
@@ -39,7 +45,7 @@ private:
     QLabel* name_;
     QLabel* badge_;
     QLabel* inUse_;
-    QPushButton* use_;
+    design::DSButton* use_;
     QLabel* text_;
 };
 

@@ -2,7 +2,6 @@
 
 #include "widgets/editors/SharedTextLook.hpp"
 
-#include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
@@ -57,11 +56,15 @@ void SynopsisEditor::setMinimumEditorHeight(int height) {
 }
 
 void SynopsisEditor::fitHeight() {
-    // The plain-text layout measures its document in lines, wrapped lines included.
-    const double lines = text_->document()->documentLayout()->documentSize().height();
-    const int content = static_cast<int>(std::ceil(lines * text_->fontMetrics().lineSpacing())) +
-                        2 * static_cast<int>(text_->document()->documentMargin()) + 2 * inset;
-    const int height = std::clamp(content, minimumHeight_, maximumHeight);
+    // Measured as the editor wraps it: the plain-text layout lays out lazily, so it
+    // cannot say how tall text it has not drawn yet would be.
+    const int margin = static_cast<int>(text_->document()->documentMargin());
+    const int wrapWidth = std::max(1, width() - 2 * inset - 2 * margin);
+    const int textHeight = text_->fontMetrics()
+                               .boundingRect(QRect(0, 0, wrapWidth, 1 << 20), Qt::TextWordWrap,
+                                             text_->toPlainText().isEmpty() ? QStringLiteral(" ") : text_->toPlainText())
+                               .height();
+    const int height = std::clamp(textHeight + 2 * margin + 2 * inset, minimumHeight_, maximumHeight);
     if (height != this->height() || minimumHeight() != height) setFixedHeight(height);
 }
 
