@@ -273,3 +273,27 @@ TEST(CurlTransport, OneInstanceServesManyThreads) {
 
 } // namespace
 } // namespace tessary
+
+namespace tessary {
+namespace {
+
+// A body limit ends a longer answer before more of it is held, compressed or not.
+TEST(CurlTransport, ABodyOverItsLimitIsAFailure) {
+    FakeServer server;
+    const std::string body(4096, 'x');
+    for (const bool gzip : {false, true}) {
+        for (const std::size_t limit : {body.size(), body.size() - 1}) {
+            server.script("/body", {.body = body, .gzip = gzip});
+            CurlTransport transport;
+            const HTTPRequest request{.url = server.url("/body"), .maxBodyBytes = limit};
+            if (limit >= body.size()) {
+                EXPECT_EQ(transport.send(request, {}).data.size(), body.size()) << gzip;
+            } else {
+                EXPECT_THROW((void)transport.send(request, {}), HTTPTransportError) << gzip;
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace tessary

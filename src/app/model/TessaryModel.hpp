@@ -517,6 +517,8 @@ public:
     template <class Work, class Apply> void runWindowWork(Work work, Apply apply) {
         work_->run(std::move(work), std::move(apply));
     }
+    // The web clients' transport, for cast photos fetched by address (inspector editors).
+    [[nodiscard]] std::shared_ptr<HTTPTransport> httpTransport() const noexcept { return transport_; }
 
 signals:
     void settingsChanged();

@@ -89,7 +89,8 @@ HTTPResponse CurlTransport::send(const HTTPRequest& request, std::stop_token sto
                                                      .headers = headers,
                                                      .idleTimeout = idle,
                                                      .totalTimeout = left,
-                                                     .body = request.body},
+                                                     .body = request.body,
+                                                     .maxBodyBytes = request.maxBodyBytes},
                                         stop);
         if (auto* failed = std::get_if<TransferFailure>(&outcome)) {
             throw HTTPTransportError(failed->code, std::move(failed->detail));

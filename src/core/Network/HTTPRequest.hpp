@@ -22,6 +22,9 @@ struct HTTPRequest {
     std::optional<std::chrono::milliseconds> timeout;
     // Sent as it stands with any method but GET and HEAD, which send none.
     Bytes body;
+    // The most body bytes taken; a longer answer ends as a transfer failure
+    // before more is held in memory. Absent: no limit.
+    std::optional<std::size_t> maxBodyBytes;
 
     bool operator==(const HTTPRequest&) const = default;
 

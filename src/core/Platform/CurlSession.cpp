@@ -61,6 +61,7 @@ struct Transfer {
     Bytes body;
     Clock::time_point lastActivity;
     std::exception_ptr callbackFailure;
+    std::optional<std::size_t> maxBodyBytes;
 };
 
 // One header line of an answer: a status line starts a new answer (after an
@@ -109,6 +110,9 @@ extern "C" std::size_t receiveBody(char* data, std::size_t size, std::size_t cou
     try {
         transfer.lastActivity = Clock::now();
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
+        // A short count ends the transfer: the answer is longer than the caller takes.
+        if (transfer.maxBodyBytes && length > *transfer.maxBodyBytes - std::min(transfer.body.size(), *transfer.maxBodyBytes))
+            return 0;
         transfer.body.insert(transfer.body.end(), bytes, bytes + length);
     } catch (...) {
         transfer.callbackFailure = std::current_exception();
@@ -220,6 +224,7 @@ std::variant<CurlReply, TransferFailure> CurlSession::perform(const CurlExchange
     auto handle = acquire();
     CURL* easy = handle->easy;
     Transfer transfer;
+    transfer.maxBodyBytes = exchange.maxBodyBytes;
     char errorText[CURL_ERROR_SIZE] = {};
 
     // Reset keeps the handle's connections and drops every option of the last exchange.

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <stop_token>
 #include <string>
@@ -49,6 +50,8 @@ struct CurlExchange {
     std::chrono::milliseconds totalTimeout{60'000};
     // Sent with any method but GET and HEAD; it must outlive the exchange.
     ByteView body;
+    // A longer answer body ends the exchange as a failure (other). Absent: no limit.
+    std::optional<std::size_t> maxBodyBytes;
 };
 
 // One HTTP answer, whatever its status.

@@ -1,4 +1,7 @@
+#include "widgets/editors/CastAndCrewCard.hpp"
 #include "widgets/editors/DetailsCard.hpp"
+#include "widgets/editors/SeriesSeasonCard.hpp"
+#include "widgets/editors/SynopsisCard.hpp"
 #include "widgets/inspector/InspectorBannerCards.hpp"
 #include "widgets/inspector/InspectorCard.hpp"
 #include "widgets/inspector/WriteSummaryCard.hpp"
@@ -20,6 +23,9 @@ template <class Card> InspectorCardFactory make() {
 InspectorCardFactories defaultInspectorCardFactories() {
     InspectorCardFactories cards;
     cards[InspectorCardID::details] = make<DetailsCard>();
+    cards[InspectorCardID::synopsis] = make<SynopsisCard>();
+    cards[InspectorCardID::seriesAndSeason] = make<SeriesSeasonCard>();
+    cards[InspectorCardID::castAndCrew] = make<CastAndCrewCard>();
     cards[InspectorCardID::artwork] = make<ArtworkCardWidget>();
     cards[InspectorCardID::chapters] = make<ChaptersCardWidget>();
     cards[InspectorCardID::skipMarkers] = make<SkipMarkersCardWidget>();

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <list>
+#include <memory>
+#include <optional>
+#include <thread>
+
+namespace tessary {
+
+class HTTPTransport;
+class TessaryModel;
+
+// Cast photos known only by their web address: each address is fetched once per
+// run, on a worker, through the model's web transport (http and https only, a
+// time limit and a body limit), decoded at 88 px and kept in memory by address.
+// A result arrives as fetched() on the main thread; a chip that has gone simply
+// no longer listens, and the picture stays here for the next one.
+class CastPhotoFetcher : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::size_t maximumBodyBytes = 5 * 1024 * 1024;
+    static constexpr std::chrono::milliseconds timeLimit{10'000};
+    static constexpr int photoPixels = 88;
+
+    // The fetcher that lives with this model (made on first use).
+    [[nodiscard]] static CastPhotoFetcher& of(TessaryModel& model);
+
+    CastPhotoFetcher(std::shared_ptr<HTTPTransport> transport, QObject* parent);
+    ~CastPhotoFetcher() override;
+
+    // The picture fetched for the address; absent while it loads, after a failure
+    // and for an address that may not be fetched.
+    [[nodiscard]] std::optional<QImage> image(const QString& address) const;
+    // Starts the fetch of an http or https address unless it was asked before.
+    void request(const QString& address);
+    [[nodiscard]] bool hasFailed(const QString& address) const { return failed_.contains(address); }
+
+signals:
+    void fetched(const QString& address);
+
+private:
+    void finish(const QString& address, std::optional<QImage> image);
+
+    std::shared_ptr<HTTPTransport> transport_;
+    QHash<QString, QImage> images_;
+    QSet<QString> asked_;
+    QSet<QString> failed_;
+    struct Worker {
+        std::shared_ptr<std::atomic<bool>> done = std::make_shared<std::atomic<bool>>(false);
+        std::jthread thread;
+    };
+    std::list<Worker> workers_; // stopped and joined when the fetcher goes
+};
+
+} // namespace tessary

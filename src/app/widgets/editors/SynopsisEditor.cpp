@@ -1,0 +1,96 @@
+#include "widgets/editors/SynopsisEditor.hpp"
+
+#include "widgets/editors/SharedTextLook.hpp"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tessary {
+
+SynopsisEditor::SynopsisEditor(const QString& objectName, const QString& accessibleName, Reading reading,
+                               QWidget* parent)
+    : QFrame(parent), reading_(std::move(reading)), text_(new QPlainTextEdit(this)) {
+    setObjectName(objectName + QStringLiteral("Box"));
+    text_->setObjectName(objectName);
+    text_->setAccessibleName(accessibleName);
+    text_->setFrameShape(QFrame::NoFrame);
+    text_->setTabChangesFocus(true);
+    text_->viewport()->setAutoFillBackground(false);
+    text_->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    text_->setFont(SharedTextLook::font(12.5));
+    QPalette palette = text_->palette();
+    palette.setColor(QPalette::Text, SharedTextLook::token("text"));
+    text_->setPalette(palette);
+    text_->installEventFilter(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(inset, inset, inset, inset);
+    layout->addWidget(text_);
+    setFocusProxy(text_);
+    connect(text_, &QPlainTextEdit::textChanged, this, [this] {
+        fitHeight();
+        if (!applying_) emit edited(text());
+    });
+    fitHeight();
+}
+
+std::string SynopsisEditor::text() const { return text_->toPlainText().toStdString(); }
+
+void SynopsisEditor::setStoredText(const std::optional<std::string>& stored) {
+    // The text shown already says the stored value (spaces typed into an empty
+    // synopsis read as none): leave it, with its cursor.
+    if (reading_(text()) == stored || text_->hasFocus()) return;
+    applying_ = true;
+    text_->setPlainText(QString::fromStdString(stored.value_or("")));
+    applying_ = false;
+}
+
+void SynopsisEditor::setMinimumEditorHeight(int height) {
+    if (height == minimumHeight_) return;
+    minimumHeight_ = height;
+    fitHeight();
+}
+
+void SynopsisEditor::fitHeight() {
+    // Measured as the editor wraps it: the plain-text layout lays out lazily, so it
+    // cannot say how tall text it has not drawn yet would be.
+    const int margin = static_cast<int>(text_->document()->documentMargin());
+    const int wrapWidth = std::max(1, width() - 2 * inset - 2 * margin);
+    const int textHeight = text_->fontMetrics()
+                               .boundingRect(QRect(0, 0, wrapWidth, 1 << 20), Qt::TextWordWrap,
+                                             text_->toPlainText().isEmpty() ? QStringLiteral(" ") : text_->toPlainText())
+                               .height();
+    const int height = std::clamp(textHeight + 2 * margin + 2 * inset, minimumHeight_, maximumHeight);
+    if (height != this->height() || minimumHeight() != height) setFixedHeight(height);
+}
+
+void SynopsisEditor::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    fitHeight();
+}
+
+bool SynopsisEditor::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == text_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut ||
+                             event->type() == QEvent::EnabledChange))
+        update();
+    return QFrame::eventFilter(watched, event);
+}
+
+void SynopsisEditor::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath shape;
+    shape.addRoundedRect(box, 6, 6);
+    painter.fillPath(shape, SharedTextLook::token("controlBg"));
+    const bool focused = text_->hasFocus();
+    painter.setPen(QPen(SharedTextLook::token(focused ? "accent" : "line"), focused ? 2 : 1));
+    painter.drawPath(shape);
+    if (!isEnabled()) painter.fillPath(shape, QColor(127, 127, 127, 30));
+}
+
+} // namespace tessary
