@@ -3,6 +3,7 @@
 #include "app/widgets/support/PickerTestWorld.hpp"
 
 #include "presenters/crop/ArtworkRouting.hpp"
+#include "widgets/crop/CropArea.hpp"
 #include "widgets/crop/CropSheetDialog.hpp"
 #include "widgets/picker/ArtworkPickerDialog.hpp"
 

@@ -3,12 +3,15 @@
 
 #include "app/model/ModelTestSupport.hpp"
 
+#include "widgets/crop/CropArea.hpp"
 #include "widgets/crop/CropSheetDialog.hpp"
 #include "widgets/design/DSButton.hpp"
 #include "widgets/picker/ArtworkPickerDialog.hpp"
 
 #include "Artwork/ArtworkProcessor.hpp"
 
+#include "support/ExternalTool.hpp"
+#include "support/TestData.hpp"
 #include "support/TestPictures.hpp"
 
 #include <QMimeData>
@@ -217,6 +220,34 @@ TEST_F(PickerApply, AFailedDownloadSaysSoAndKeepsThePickerOpen) {
               "Tessary couldn't download that image. Try another one or choose a local image.");
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(picker.controller().selectedCandidateID(), missing.id);
+}
+
+// A wide picture cropped for a film's poster, the film saved: the cover in the
+// file is the cut, 2:3, as an independent decoder reads it.
+TEST_F(PickerApply, ACroppedPosterIsWrittenIntoTheFilm) {
+    const auto video = world.folder.path() / "A Film (1987).mkv";
+    std::filesystem::copy_file(TestData::path("chapters-none.mkv"), video);
+    auto item = QueuedFileItem::added(video, testing::filmItem().metadata);
+    item.status = QueuedFileStatus::ready;
+    const auto id = world.queue(item);
+    auto& picker = show(id, "poster", {{"poster", served("/wide.jpg", ArtworkSlotKind::poster, 1920, 1080)}});
+    picker.controller().applySelectedCandidate();
+    ASSERT_TRUE(waitUntil([&] { return cropSheet() != nullptr; }));
+    auto& area = cropSheet()->area();
+    area.setCropRect({100, 90, 660, 990});
+    QTest::keyClick(cropSheet(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return closed(); }));
+
+    const auto saved = file(id);
+    (void)world.model->taggingService().execute(saved.metadata, saved.url, world.model->settings().writeOptions(),
+                                                std::nullopt, std::nullopt, WriteCheck::automatic);
+    const auto cover = world.folder.path() / "cover-out.jpg";
+    const auto extracted = ExternalTool::run("mkvextract", {video.string(), "attachments", "1:" + cover.string()});
+    ASSERT_EQ(extracted.exitStatus, 0) << extracted.output << extracted.errors;
+    const auto decoded = ExternalTool::run("djpeg", {"-pnm", cover.string()});
+    ASSERT_EQ(decoded.exitStatus, 0) << decoded.errors;
+    // The PNM header: "P6", then the width and the height.
+    EXPECT_TRUE(decoded.output.starts_with("P6\n660 990\n")) << decoded.output.substr(0, 20);
 }
 
 } // namespace
