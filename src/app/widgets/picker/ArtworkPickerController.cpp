@@ -4,10 +4,14 @@
 
 #include "model/TessaryModel.hpp"
 
+#include "Artwork/ArtworkProcessor.hpp"
+#include "Lookup/TMDBMatcher.hpp"
 #include "TMDB/TMDBClient.hpp"
 #include "TMDB/TMDBMetadataMapper.hpp"
 
 #include <QPointer>
+
+#include <algorithm>
 
 namespace tessary {
 
@@ -158,11 +162,99 @@ void ArtworkPickerController::loadThumbnail(const ArtworkCandidate& candidate) {
 }
 
 void ArtworkPickerController::applySelectedCandidate() {
-    // Filled in with the download, shape check and apply of the chosen picture.
+    if (!selected_ || applying_ || stop_.stop_requested()) {
+        return;
+    }
+    const auto& list = activeCandidates();
+    const auto found = std::ranges::find(list, *selected_, &ArtworkCandidate::id);
+    if (found == list.end()) {
+        return;
+    }
+    applying_ = true;
+    emit changed();
+    auto& matcher = model_.tmdbMatcher();
+    model_.runWindowWork(
+        [&matcher, candidate = *found, stop = stop_.get_token()](std::stop_token modelStop) {
+            std::stop_source both;
+            const std::stop_callback onPicker(stop, [&] { both.request_stop(); });
+            const std::stop_callback onModel(modelStop, [&] { both.request_stop(); });
+            return matcher.downloadArtworkAsset(candidate, both.get_token());
+        },
+        [picker = QPointer(this), target = ArtworkRouting::targetOf(activeTab())](std::optional<ArtworkAsset> asset) {
+            // A closed picker applies nothing that arrives later.
+            if (!picker || picker->stop_.stop_requested()) {
+                return;
+            }
+            picker->applying_ = false;
+            if (!asset) {
+                picker->errorMessage_ = ArtworkRouting::downloadFailedMessage;
+                emit picker->changed();
+                return;
+            }
+            picker->model_.refreshCacheSize();
+            emit picker->changed();
+            picker->route(std::move(*asset), target);
+        });
 }
 
-void ArtworkPickerController::useLocalImage(const std::filesystem::path&) {
-    // Filled in with the apply of a local picture.
+void ArtworkPickerController::useLocalImage(const std::filesystem::path& file, LocalSource source) {
+    if (stop_.stop_requested()) {
+        return;
+    }
+    if (!ArtworkRouting::hasImageExtension(file)) {
+        errorMessage_ = ArtworkRouting::unsupportedFileMessage(file);
+        emit changed();
+        return;
+    }
+    model_.runWindowWork(
+        [file](std::stop_token) -> std::optional<ArtworkAsset> {
+            auto asset = ArtworkAsset::loaded(file);
+            // Bytes that read but do not decode are no picture: embedding them
+            // would write a broken cover and sidecar.
+            if (!asset || !asset->width || !asset->height || !ArtworkProcessor::normalised(asset->data)) {
+                return std::nullopt;
+            }
+            return asset;
+        },
+        [picker = QPointer(this), file, source,
+         target = ArtworkRouting::targetOf(activeTab())](std::optional<ArtworkAsset> asset) {
+            if (!picker || picker->stop_.stop_requested()) {
+                return;
+            }
+            if (!asset) {
+                picker->errorMessage_ = ArtworkRouting::readFailedMessage(file);
+                emit picker->changed();
+                return;
+            }
+            if (source == LocalSource::dropped) {
+                picker->errorMessage_.reset();
+                emit picker->changed();
+            }
+            picker->route(std::move(*asset), target);
+        });
 }
+
+void ArtworkPickerController::route(ArtworkAsset asset, const ArtworkRouting::Target& target) {
+    auto routed = ArtworkRouting::route(std::move(asset), target);
+    if (auto* apply = std::get_if<ArtworkRouting::Apply>(&routed)) {
+        model_.applyArtworkAsset(apply->asset, apply->scope, item_.id);
+        emit applied();
+        return;
+    }
+    pendingCrop_ = std::get<PendingCropArtwork>(std::move(routed));
+    emit cropRequested();
+}
+
+void ArtworkPickerController::takeCrop(const ArtworkAsset& cropped) {
+    if (!pendingCrop_ || stop_.stop_requested()) {
+        return;
+    }
+    const auto scope = pendingCrop_->scope;
+    pendingCrop_.reset();
+    model_.applyArtworkAsset(cropped, scope, item_.id);
+    emit applied();
+}
+
+void ArtworkPickerController::clearPendingCrop() { pendingCrop_.reset(); }
 
 } // namespace tessary

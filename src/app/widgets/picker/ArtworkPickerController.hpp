@@ -1,5 +1,6 @@
 #pragma once
 
+#include "presenters/crop/ArtworkRouting.hpp"
 #include "presenters/picker/ArtworkPickerLoading.hpp"
 #include "presenters/picker/ArtworkPickerTabs.hpp"
 
@@ -77,11 +78,24 @@ public:
     void loadCandidates(const ArtworkPickerSheet::SlotTab& tab);
     // A card's picture at the small size, once per picker; silent on any failure.
     void loadThumbnail(const ArtworkCandidate& candidate);
-    // "Use Selected Image" and a double click. Applying a picture comes with the
-    // crop and apply work; until then this only keeps the picker's contract.
+    // "Use Selected Image" and a double click: downloads the selected candidate of
+    // the active tab and routes it to that tab, even when another tab is active by
+    // the time it arrives.
     void applySelectedCandidate();
-    // A local picture chosen or dropped; the same.
-    void useLocalImage(const std::filesystem::path& file);
+    // A local picture chosen in the open panel or dropped on the drop zone: read
+    // on a worker and routed to the tab active now. A file that is no readable
+    // picture applies nothing and says so.
+    enum class LocalSource { chosen, dropped };
+    void useLocalImage(const std::filesystem::path& file, LocalSource source = LocalSource::dropped);
+    // A picture for the target: applied (the picker then closes) or held for the crop sheet.
+    void route(ArtworkAsset asset, const ArtworkRouting::Target& target);
+
+    // The picture waiting in the crop sheet, if any.
+    [[nodiscard]] const std::optional<PendingCropArtwork>& pendingCrop() const noexcept { return pendingCrop_; }
+    // The crop sheet's result: applied with the scope the picture was routed with.
+    void takeCrop(const ArtworkAsset& cropped);
+    // The crop sheet closed: nothing more is applied from it.
+    void clearPendingCrop();
 
     // Stops every request of the picker (the dialog closes).
     void stop();
@@ -90,6 +104,10 @@ signals:
     // Anything the header, tab bar or middle region shows changed.
     void changed();
     void thumbnailLoaded(const QString& candidateID);
+    // A picture has been applied to the file: the picker closes.
+    void applied();
+    // A picture waits for the crop sheet (pendingCrop).
+    void cropRequested();
 
 private:
     void finishLoad(const std::string& tabID, std::uint64_t generation, ArtworkPickerSheet::LoadedCandidates loaded);
@@ -108,6 +126,7 @@ private:
     std::uint64_t nextGeneration_ = 1;
     bool applying_ = false;
     std::optional<std::string> errorMessage_;
+    std::optional<PendingCropArtwork> pendingCrop_;
     std::stop_source stop_;
 };
 

@@ -1,6 +1,8 @@
 #include "widgets/picker/ArtworkPickerDialog.hpp"
 
+#include "widgets/crop/CropSheetDialog.hpp"
 #include "widgets/picker/ArtworkCandidateGrid.hpp"
+#include "widgets/platform/Dialogs.hpp"
 #include "widgets/design/DSButton.hpp"
 #include "widgets/design/Fonts.hpp"
 #include "widgets/design/Painting.hpp"
@@ -324,7 +326,45 @@ ArtworkPickerDialog::ArtworkPickerDialog(QWidget* parent, TessaryModel& model, Q
             [this](const QString& id) { grid_->listModel().thumbnailArrived(id); });
     // The note's count follows the queue while the picker is open.
     connect(&model, &TessaryModel::itemsChanged, this, &ArtworkPickerDialog::apply);
+    // A picture applied closes the picker; one off its slot's shape goes to the crop sheet first.
+    connect(controller_, &ArtworkPickerController::applied, this, &QDialog::accept);
+    connect(controller_, &ArtworkPickerController::cropRequested, this, [this] {
+        if (const auto& pending = controller_->pendingCrop()) {
+            CropSheetDialog::open(
+                this, *pending, [picker = QPointer(controller_)](const ArtworkAsset& cropped) {
+                    if (picker) {
+                        picker->takeCrop(cropped);
+                    }
+                },
+                [picker = QPointer(controller_)] {
+                    if (picker) {
+                        picker->clearPendingCrop();
+                    }
+                });
+        }
+    });
+    connect(&dropZone_->chooseFileButton(), &QAbstractButton::clicked, this, &ArtworkPickerDialog::chooseLocalImage);
     apply();
+}
+
+void ArtworkPickerDialog::setDialogs(Dialogs* dialogs) { dialogs_ = dialogs; }
+
+void ArtworkPickerDialog::chooseLocalImage() {
+    if (dialogs_ == nullptr) {
+        return;
+    }
+    OpenPanelRequest request;
+    request.prompt = "Choose Image";
+    request.choose = OpenPanelRequest::Choose::files;
+    request.multiple = false;
+    for (const auto& extension : ArtworkAsset::imageFileExtensions()) {
+        request.extensions.append(QString::fromStdString(extension));
+    }
+    dialogs_->openPanel(this, request, [picker = QPointer(this)](std::vector<std::filesystem::path> paths) {
+        if (picker && !paths.empty()) {
+            picker->controller_->useLocalImage(paths.front(), ArtworkPickerController::LocalSource::chosen);
+        }
+    });
 }
 
 ArtworkPickerDialog::~ArtworkPickerDialog() { controller_->stop(); }

@@ -16,6 +16,7 @@ class QHBoxLayout;
 namespace tessary {
 
 class ArtworkCandidateGrid;
+class Dialogs;
 class PickerPanelRow;
 class PickerDropZone;
 class PickerTabButton;
@@ -49,6 +50,10 @@ public:
 
     [[nodiscard]] ArtworkPickerController& controller() noexcept { return *controller_; }
     [[nodiscard]] ArtworkCandidateGrid& grid() noexcept { return *grid_; }
+    // The open panel behind "Choose File…"; without one the button does nothing.
+    void setDialogs(Dialogs* dialogs);
+    // "Choose File…": one picture file, read and routed to the active tab.
+    void chooseLocalImage();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -77,6 +82,7 @@ private:
     InspectorSpinner* applyingSpinner_ = nullptr;
     std::string scrolledTabID_;
     bool started_ = false;
+    Dialogs* dialogs_ = nullptr;
 };
 
 } // namespace tessary

@@ -43,6 +43,14 @@ void PickerTestWorld::answer(const std::string& apiPath, std::string json, std::
     answers_["/3/" + apiPath] = ScriptedAnswer{.status = status, .body = std::move(json), .delay = delay};
 }
 
+void PickerTestWorld::picture(const std::string& filePath, const Bytes& bytes, std::chrono::milliseconds delay) {
+    const std::lock_guard lock(mutex_);
+    answers_["/t/p/original" + filePath] = ScriptedAnswer{.status = 200,
+                                                          .headers = {{"Content-Type", "image/jpeg"}},
+                                                          .body = std::string(bytes.begin(), bytes.end()),
+                                                          .delay = delay};
+}
+
 std::vector<std::string> PickerTestWorld::requestsTo(const std::string& prefix) const {
     std::vector<std::string> paths;
     for (const auto& request : server->requests()) {

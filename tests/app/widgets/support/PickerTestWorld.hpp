@@ -25,6 +25,8 @@ public:
 
     // The answer of "/3/<path>", to every request for it.
     void answer(const std::string& apiPath, std::string json, std::chrono::milliseconds delay = {}, int status = 200);
+    // The full-size picture at the TMDB file path ("/p.jpg"), as the image service serves it.
+    void picture(const std::string& filePath, const Bytes& bytes, std::chrono::milliseconds delay = {});
     // Every request path so far that begins with the prefix ("/3/", "/t/p/w342/").
     [[nodiscard]] std::vector<std::string> requestsTo(const std::string& prefix) const;
     // Queues the file and returns its id.
