@@ -8,6 +8,7 @@
 #include "widgets/main/MainWindow.hpp"
 #include "widgets/platform/FreedesktopDesktop.hpp"
 #include "widgets/platform/QtDialogs.hpp"
+#include "widgets/shell/AppInspectorSheets.hpp"
 #include "widgets/shell/AppShell.hpp"
 #include "widgets/shell/SingleInstance.hpp"
 #include "widgets/shell/TerminationSignals.hpp"
@@ -65,11 +66,14 @@ int main(int argc, char** argv) {
     // dialogs and the desktop outlive every pane.
     const std::shared_ptr<tessary::DesktopServices> paneDesktop(&desktop, [](tessary::DesktopServices*) {});
     const std::shared_ptr<tessary::Dialogs> paneDialogs(&dialogs, [](tessary::Dialogs*) {});
+    const auto sheets = std::make_shared<tessary::AppInspectorSheets>(dialogs);
     tessary::AppShellSetup setup;
-    setup.makeMainWindow = [&model, &dialogs, &desktop, paneDesktop, paneDialogs] {
+    setup.makeMainWindow = [&model, &dialogs, &desktop, paneDesktop, paneDialogs, sheets] {
         auto* window = new tessary::MainWindow(model, dialogs, desktop);
-        window->setInspectorFactory([&model, paneDesktop, paneDialogs](const tessary::UUID& file, QWidget* parent) {
-            return new tessary::InspectorPane(model, file, {.desktop = paneDesktop, .dialogs = paneDialogs}, parent);
+        window->setInspectorFactory([&model, paneDesktop, paneDialogs, sheets](const tessary::UUID& file,
+                                                                              QWidget* parent) {
+            return new tessary::InspectorPane(
+                model, file, {.sheets = sheets, .desktop = paneDesktop, .dialogs = paneDialogs}, parent);
         });
         return window;
     };

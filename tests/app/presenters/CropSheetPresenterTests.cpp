@@ -1,4 +1,4 @@
-#include "presenters/crop/ArtworkRouting.hpp"
+#include "presenters/crop/PickerRouting.hpp"
 #include "presenters/crop/CropSheetView.hpp"
 
 #include "Artwork/ArtworkProcessor.hpp"
@@ -101,7 +101,7 @@ ArtworkAsset picture(int width, int height, const std::string& suffix = ".jpg") 
 }
 
 TEST(ArtworkRouting, ShapeDecidesBetweenApplyTrimAndCrop) {
-    using R = ArtworkRouting::Target;
+    using R = PickerRouting::Target;
     const R poster{ArtworkSlotKind::poster, "Poster", ArtworkPickerTargetScope::item(ArtworkSlotKind::poster)};
     const R square{ArtworkSlotKind::square, "Square", ArtworkPickerTargetScope::item(ArtworkSlotKind::square)};
     const R logo{ArtworkSlotKind::clearlogo, "Logo", ArtworkPickerTargetScope::series(ArtworkSlotKind::clearlogo)};
@@ -123,8 +123,8 @@ TEST(ArtworkRouting, ShapeDecidesBetweenApplyTrimAndCrop) {
     };
     for (const auto& c : cases) {
         const auto asset = picture(c.width, c.height);
-        const auto route = ArtworkRouting::route(asset, c.target);
-        const auto* apply = std::get_if<ArtworkRouting::Apply>(&route);
+        const auto route = PickerRouting::route(asset, c.target);
+        const auto* apply = std::get_if<PickerRouting::Apply>(&route);
         ASSERT_EQ(apply != nullptr, c.applied.has_value()) << c.width << " x " << c.height;
         if (apply != nullptr) {
             EXPECT_EQ(apply->scope, c.target.scope);
@@ -144,31 +144,31 @@ TEST(ArtworkRouting, ShapeDecidesBetweenApplyTrimAndCrop) {
         }
     }
     // Two pictures routed to the crop sheet are two requests.
-    EXPECT_NE(std::get<PendingCropArtwork>(ArtworkRouting::route(picture(1920, 1080), poster)).id,
-              std::get<PendingCropArtwork>(ArtworkRouting::route(picture(1920, 1080), poster)).id);
+    EXPECT_NE(std::get<PendingCropArtwork>(PickerRouting::route(picture(1920, 1080), poster)).id,
+              std::get<PendingCropArtwork>(PickerRouting::route(picture(1920, 1080), poster)).id);
 }
 
 TEST(ArtworkRouting, TrimmedPNGStaysPNGAndAnUnsizedPictureAppliesAsItIs) {
-    const ArtworkRouting::Target poster{ArtworkSlotKind::poster, "Poster",
+    const PickerRouting::Target poster{ArtworkSlotKind::poster, "Poster",
                                         ArtworkPickerTargetScope::season(ArtworkSlotKind::poster)};
-    const auto png = std::get<ArtworkRouting::Apply>(ArtworkRouting::route(picture(1000, 1490, ".png"), poster));
+    const auto png = std::get<PickerRouting::Apply>(PickerRouting::route(picture(1000, 1490, ".png"), poster));
     EXPECT_EQ(png.asset.mimeType, "image/png");
     EXPECT_EQ(png.asset.width, 992);
     auto unsized = picture(1920, 1080);
     unsized.width.reset();
-    const auto applied = std::get<ArtworkRouting::Apply>(ArtworkRouting::route(unsized, poster));
+    const auto applied = std::get<PickerRouting::Apply>(PickerRouting::route(unsized, poster));
     EXPECT_EQ(applied.asset, unsized);
     EXPECT_EQ(applied.scope, ArtworkPickerTargetScope::season(ArtworkSlotKind::poster));
 }
 
 TEST(ArtworkRouting, FileNamesAndMessages) {
-    EXPECT_TRUE(ArtworkRouting::hasImageExtension("/x/Poster.JPG"));
-    EXPECT_TRUE(ArtworkRouting::hasImageExtension("/x/a.heic"));
-    EXPECT_FALSE(ArtworkRouting::hasImageExtension("/x/poster.pdf"));
-    EXPECT_FALSE(ArtworkRouting::hasImageExtension("/x/poster"));
-    EXPECT_EQ(ArtworkRouting::unsupportedFileMessage("/x/notes.txt"),
+    EXPECT_TRUE(PickerRouting::hasImageExtension("/x/Poster.JPG"));
+    EXPECT_TRUE(PickerRouting::hasImageExtension("/x/a.heic"));
+    EXPECT_FALSE(PickerRouting::hasImageExtension("/x/poster.pdf"));
+    EXPECT_FALSE(PickerRouting::hasImageExtension("/x/poster"));
+    EXPECT_EQ(PickerRouting::unsupportedFileMessage("/x/notes.txt"),
               "\u201cnotes.txt\u201d isn't a supported image file.");
-    EXPECT_EQ(ArtworkRouting::readFailedMessage("/x/cover.png"), "Tessary couldn't read \u201ccover.png\u201d.");
+    EXPECT_EQ(PickerRouting::readFailedMessage("/x/cover.png"), "Tessary couldn't read \u201ccover.png\u201d.");
 }
 
 } // namespace

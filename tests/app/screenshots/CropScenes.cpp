@@ -2,7 +2,7 @@
 
 #include "app/widgets/support/PickerTestWorld.hpp"
 
-#include "presenters/crop/ArtworkRouting.hpp"
+#include "presenters/crop/PickerRouting.hpp"
 #include "widgets/crop/CropArea.hpp"
 #include "widgets/crop/CropSheetDialog.hpp"
 #include "widgets/picker/ArtworkPickerDialog.hpp"

@@ -57,4 +57,18 @@ Route route(ArtworkAsset picture, ArtworkSlotKind slot, ArtworkPickerTargetScope
     return {Route::Apply{std::move(picture), false}};
 }
 
+bool hasImageExtension(const std::filesystem::path& file) {
+    std::string extension = file.extension().string();
+    if (extension.empty()) {
+        return false;
+    }
+    extension.erase(0, 1);
+    for (auto& c : extension) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return ArtworkAsset::imageFileExtensions().contains(extension);
+}
+
 } // namespace tessary::ArtworkRouting

@@ -6,6 +6,7 @@
 #include "Model/ArtworkAsset.hpp"
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <variant>
@@ -61,5 +62,8 @@ struct Route {
 // decodes and encodes the whole picture: call this on a worker thread.
 [[nodiscard]] Route route(ArtworkAsset picture, ArtworkSlotKind slot, ArtworkPickerTargetScope scope,
                           const std::string& slotTitle);
+
+// Whether a file's name has one of the picture extensions (any letter case).
+[[nodiscard]] bool hasImageExtension(const std::filesystem::path& file);
 
 } // namespace tessary::ArtworkRouting

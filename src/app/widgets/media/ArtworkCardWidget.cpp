@@ -56,17 +56,6 @@ std::optional<std::filesystem::path> firstLocalFile(const QMimeData* data) {
     return std::nullopt;
 }
 
-bool hasImageExtension(const std::filesystem::path& file) {
-    std::string extension = file.extension().string();
-    if (extension.empty()) {
-        return false;
-    }
-    extension.erase(0, 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
-    return ArtworkAsset::imageFileExtensions().contains(extension);
-}
-
 } // namespace
 
 // --- Thumbnail
@@ -271,7 +260,7 @@ void ArtworkSlotRow::dropEvent(QDropEvent* event) {
     }
     event->acceptProposedAction();
     // Taken at once; a file of another type is then ignored without a word.
-    if (hasImageExtension(*file)) {
+    if (ArtworkRouting::hasImageExtension(*file)) {
         card_.routeFile(*file, slot_);
     }
 }

@@ -180,14 +180,14 @@ void ArtworkPickerController::applySelectedCandidate() {
             const std::stop_callback onModel(modelStop, [&] { both.request_stop(); });
             return matcher.downloadArtworkAsset(candidate, both.get_token());
         },
-        [picker = QPointer(this), target = ArtworkRouting::targetOf(activeTab())](std::optional<ArtworkAsset> asset) {
+        [picker = QPointer(this), target = PickerRouting::targetOf(activeTab())](std::optional<ArtworkAsset> asset) {
             // A closed picker applies nothing that arrives later.
             if (!picker || picker->stop_.stop_requested()) {
                 return;
             }
             picker->applying_ = false;
             if (!asset) {
-                picker->errorMessage_ = ArtworkRouting::downloadFailedMessage;
+                picker->errorMessage_ = PickerRouting::downloadFailedMessage;
                 emit picker->changed();
                 return;
             }
@@ -201,8 +201,8 @@ void ArtworkPickerController::useLocalImage(const std::filesystem::path& file, L
     if (stop_.stop_requested()) {
         return;
     }
-    if (!ArtworkRouting::hasImageExtension(file)) {
-        errorMessage_ = ArtworkRouting::unsupportedFileMessage(file);
+    if (!PickerRouting::hasImageExtension(file)) {
+        errorMessage_ = PickerRouting::unsupportedFileMessage(file);
         emit changed();
         return;
     }
@@ -217,12 +217,12 @@ void ArtworkPickerController::useLocalImage(const std::filesystem::path& file, L
             return asset;
         },
         [picker = QPointer(this), file, source,
-         target = ArtworkRouting::targetOf(activeTab())](std::optional<ArtworkAsset> asset) {
+         target = PickerRouting::targetOf(activeTab())](std::optional<ArtworkAsset> asset) {
             if (!picker || picker->stop_.stop_requested()) {
                 return;
             }
             if (!asset) {
-                picker->errorMessage_ = ArtworkRouting::readFailedMessage(file);
+                picker->errorMessage_ = PickerRouting::readFailedMessage(file);
                 emit picker->changed();
                 return;
             }
@@ -234,9 +234,9 @@ void ArtworkPickerController::useLocalImage(const std::filesystem::path& file, L
         });
 }
 
-void ArtworkPickerController::route(ArtworkAsset asset, const ArtworkRouting::Target& target) {
-    auto routed = ArtworkRouting::route(std::move(asset), target);
-    if (auto* apply = std::get_if<ArtworkRouting::Apply>(&routed)) {
+void ArtworkPickerController::route(ArtworkAsset asset, const PickerRouting::Target& target) {
+    auto routed = PickerRouting::route(std::move(asset), target);
+    if (auto* apply = std::get_if<PickerRouting::Apply>(&routed)) {
         model_.applyArtworkAsset(apply->asset, apply->scope, item_.id);
         emit applied();
         return;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "presenters/crop/ArtworkRouting.hpp"
+#include "presenters/crop/PickerRouting.hpp"
 #include "presenters/picker/ArtworkPickerLoading.hpp"
 #include "presenters/picker/ArtworkPickerTabs.hpp"
 
@@ -88,7 +88,7 @@ public:
     enum class LocalSource { chosen, dropped };
     void useLocalImage(const std::filesystem::path& file, LocalSource source = LocalSource::dropped);
     // A picture for the target: applied (the picker then closes) or held for the crop sheet.
-    void route(ArtworkAsset asset, const ArtworkRouting::Target& target);
+    void route(ArtworkAsset asset, const PickerRouting::Target& target);
 
     // The picture waiting in the crop sheet, if any.
     [[nodiscard]] const std::optional<PendingCropArtwork>& pendingCrop() const noexcept { return pendingCrop_; }

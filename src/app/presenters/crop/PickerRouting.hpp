@@ -11,7 +11,7 @@
 
 // Where a picture chosen in the artwork picker goes: applied as it is, trimmed
 // to its slot's exact shape when it is within 1 % of it, or held for the crop sheet.
-namespace tessary::ArtworkRouting {
+namespace tessary::PickerRouting {
 
 // The tab a picture is meant for, taken when the action that fetches it starts,
 // so that a picture arriving after a tab switch still lands where it was asked for.
@@ -31,11 +31,9 @@ struct Apply {
 };
 using Route = std::variant<Apply, PendingCropArtwork>;
 
-inline constexpr double shapeTolerance = 0.01;
-
 // A slot without a shape, or a picture of unknown size, applies unchanged; more
 // than 1 % off the shape goes to the crop sheet; otherwise the picture is trimmed
-// when it is not exact (a failed trim applies it untrimmed).
+// when it is not exact (a failed trim applies it untrimmed), by the inspector's rule.
 [[nodiscard]] Route route(ArtworkAsset asset, const Target& target);
 
 // Whether a file's name has one of the picture extensions (any letter case).
@@ -47,4 +45,4 @@ inline constexpr double shapeTolerance = 0.01;
 inline constexpr const char* downloadFailedMessage =
     "Tessary couldn't download that image. Try another one or choose a local image.";
 
-} // namespace tessary::ArtworkRouting
+} // namespace tessary::PickerRouting
