@@ -1,4 +1,5 @@
 #include "widgets/editors/CastChips.hpp"
+#include "widgets/platform/DroppedFiles.hpp"
 
 #include "presenters/editors/SharedTextCards.hpp"
 #include "widgets/editors/CastPhotoFetcher.hpp"
@@ -189,11 +190,9 @@ void CastChip::dropEvent(QDropEvent* event) {
 bool CastChip::handleDrop(const QMimeData& dropped) {
     if (busy_) return false;
     // A file first: only the first local file of the drop counts.
-    for (const QUrl& url : dropped.urls()) {
-        if (!url.isLocalFile()) continue;
-        const std::filesystem::path picture = url.toLocalFile().toStdString();
-        if (!isRegularFile(picture)) return false;
-        emit photoDropped(picture, member_.actor);
+    if (const auto picture = firstDroppedLocalFile(&dropped)) {
+        if (!isRegularFile(*picture)) return false;
+        emit photoDropped(*picture, member_.actor);
         return true;
     }
     if (!dropped.hasText()) return false;

@@ -1,4 +1,5 @@
 #include "widgets/main/MainWindow.hpp"
+#include "widgets/platform/DroppedFiles.hpp"
 
 #include "widgets/main/BannerStrip.hpp"
 #include "widgets/main/EmptyStateView.hpp"
@@ -52,14 +53,6 @@ protected:
         painter.fillRect(rect(), look::colour(design::Token::rowLine));
     }
 };
-
-// The paths a drag carries, from the raw "text/uri-list" bytes (never the
-// decoded URLs, which lose names that are not UTF-8).
-std::vector<std::filesystem::path> droppedPaths(const QMimeData* data) {
-    if (data == nullptr || !data->hasFormat(QStringLiteral("text/uri-list"))) return {};
-    const QByteArray bytes = data->data(QStringLiteral("text/uri-list"));
-    return localPathsFromURIList(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-}
 
 void applyButton(QAction* action, const ToolbarButtonState& state, const QWidget* toolbar) {
     // Tinted for the appearance in force; the cache makes an unchanged one cheap.
@@ -323,7 +316,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-    if (droppedPaths(event->mimeData()).empty()) {
+    if (droppedLocalFiles(event->mimeData()).empty()) {
         event->ignore();
         return;
     }
@@ -340,7 +333,7 @@ void MainWindow::dragLeaveEvent(QDragLeaveEvent* event) {
 
 void MainWindow::dropEvent(QDropEvent* event) {
     setDropHighlighted(false);
-    const auto paths = droppedPaths(event->mimeData());
+    const auto paths = droppedLocalFiles(event->mimeData());
     if (paths.empty()) {
         event->ignore();
         return;

@@ -1,4 +1,5 @@
 #include "widgets/media/ArtworkCardWidget.hpp"
+#include "widgets/platform/DroppedFiles.hpp"
 
 #include "widgets/inspector/InspectorCardFrame.hpp"
 #include "widgets/media/ArtworkPictureLoads.hpp"
@@ -41,19 +42,6 @@ design::DSButton* iconButton(QWidget* parent, const char* name, const QString& s
     button->setToolTip(tooltip);
     button->setFixedAccessibleName(accessibleName);
     return button;
-}
-
-// The first dropped item that names a local file.
-std::optional<std::filesystem::path> firstLocalFile(const QMimeData* data) {
-    if (!data || !data->hasUrls()) {
-        return std::nullopt;
-    }
-    for (const QUrl& url : data->urls()) {
-        if (url.isLocalFile()) {
-            return std::filesystem::path(url.toLocalFile().toStdString());
-        }
-    }
-    return std::nullopt;
 }
 
 } // namespace
@@ -238,7 +226,7 @@ void ArtworkSlotRow::paintEvent(QPaintEvent*) {
 }
 
 void ArtworkSlotRow::dragEnterEvent(QDragEnterEvent* event) {
-    if (acceptsDrops_ && firstLocalFile(event->mimeData())) {
+    if (acceptsDrops_ && firstDroppedLocalFile(event->mimeData())) {
         event->acceptProposedAction();
         card_.setTargeted(slot_.pickerTabID);
     } else {
@@ -253,7 +241,7 @@ void ArtworkSlotRow::dragLeaveEvent(QDragLeaveEvent* event) {
 
 void ArtworkSlotRow::dropEvent(QDropEvent* event) {
     card_.setTargeted(std::nullopt);
-    const auto file = acceptsDrops_ ? firstLocalFile(event->mimeData()) : std::nullopt;
+    const auto file = acceptsDrops_ ? firstDroppedLocalFile(event->mimeData()) : std::nullopt;
     if (!file) {
         event->ignore();
         return;

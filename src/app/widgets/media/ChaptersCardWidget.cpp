@@ -1,4 +1,5 @@
 #include "widgets/media/ChaptersCardWidget.hpp"
+#include "widgets/platform/DroppedFiles.hpp"
 
 #include "widgets/inspector/InspectorCardFrame.hpp"
 #include "widgets/design/DSButton.hpp"
@@ -150,18 +151,6 @@ protected:
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 10, 10);
     }
 };
-
-std::optional<std::filesystem::path> firstLocalFile(const QMimeData* data) {
-    if (!data || !data->hasUrls()) {
-        return std::nullopt;
-    }
-    for (const QUrl& url : data->urls()) {
-        if (url.isLocalFile()) {
-            return std::filesystem::path(url.toLocalFile().toStdString());
-        }
-    }
-    return std::nullopt;
-}
 
 } // namespace
 
@@ -425,7 +414,7 @@ void ChaptersCardWidget::resizeEvent(QResizeEvent* event) {
 }
 
 void ChaptersCardWidget::dragEnterEvent(QDragEnterEvent* event) {
-    if (view_.readOnly || !firstLocalFile(event->mimeData())) {
+    if (view_.readOnly || !firstDroppedLocalFile(event->mimeData())) {
         event->ignore();
         return;
     }
@@ -441,7 +430,7 @@ void ChaptersCardWidget::dragLeaveEvent(QDragLeaveEvent* event) {
 
 void ChaptersCardWidget::dropEvent(QDropEvent* event) {
     setDropTargeted(false);
-    const auto file = firstLocalFile(event->mimeData());
+    const auto file = firstDroppedLocalFile(event->mimeData());
     if (view_.busy || view_.readOnly || !file) {
         event->ignore();
         return;

@@ -1,4 +1,5 @@
 #include "widgets/picker/ArtworkPickerDialog.hpp"
+#include "widgets/platform/DroppedFiles.hpp"
 
 #include "widgets/crop/CropSheetDialog.hpp"
 #include "widgets/picker/ArtworkCandidateGrid.hpp"
@@ -180,7 +181,7 @@ public:
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override {
-        if (firstLocalFile(event->mimeData())) {
+        if (firstDroppedLocalFile(event->mimeData())) {
             setTargeted(true);
             event->acceptProposedAction();
         } else {
@@ -190,7 +191,7 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent*) override { setTargeted(false); }
     void dropEvent(QDropEvent* event) override {
         setTargeted(false);
-        if (const auto file = firstLocalFile(event->mimeData())) {
+        if (const auto file = firstDroppedLocalFile(event->mimeData())) {
             event->acceptProposedAction();
             picker_.useLocalImage(*file);
         } else {
@@ -214,18 +215,6 @@ protected:
     }
 
 private:
-    // Only file addresses are taken; text and other items are refused.
-    static std::optional<std::filesystem::path> firstLocalFile(const QMimeData* data) {
-        if (data == nullptr || !data->hasUrls()) {
-            return std::nullopt;
-        }
-        for (const QUrl& url : data->urls()) {
-            if (url.isLocalFile()) {
-                return std::filesystem::path(url.toLocalFile().toStdString());
-            }
-        }
-        return std::nullopt;
-    }
     void setTargeted(bool targeted) {
         if (targeted_ != targeted) {
             targeted_ = targeted;
