@@ -216,7 +216,7 @@ TEST(ManualEpisodeMatch, PicturesOnlyWhenAsked) {
 // A batch of films, episodes, an episode found among the Specials and extras
 // over the live transport, every request answered by the server on 127.0.0.1;
 // then the Specials suggestion confirmed by hand.
-TEST(LookupEndToEnd, MixedBatchThenTheSpecialsSuggestionConfirmed) {
+TEST(LookupEndToEnd, MixedBatchThenTheSeasonZeroSuggestionConfirmed) {
     BatchHarness h;
     showWithSeasons(h);
     h.film({.id = 11, .title = "Heat", .date = "1995-12-15"});

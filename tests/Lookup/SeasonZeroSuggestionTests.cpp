@@ -20,8 +20,8 @@ LookupFileInput fileOfShow(BatchHarness& h, const std::string& folder, const std
     return queued(h.scratch.write(fmt::format("TV/Show {{tmdb-77}}/{}/{}", folder, name)));
 }
 
-// Season 1 without episode 1 and with 2 to 12; Specials 2, 5 and 8.
-void showWithSpecials(BatchHarness& h) {
+// Season 1 without episode 1 and with 2 to 12; season 0 with episodes 2, 5 and 8.
+void showWithSeasonZero(BatchHarness& h) {
     h.show(show);
     auto episodes = numbered(12);
     episodes.erase(episodes.begin());
@@ -29,9 +29,9 @@ void showWithSpecials(BatchHarness& h) {
     h.season(77, 0, {{2, "Christmas Special"}, {5, "Christmas special!"}, {8, "Finale (Part 2)"}});
 }
 
-TEST(SpecialsSuggestion, ReasonsAndSuggestions) {
+TEST(SeasonZeroSuggestion, ReasonsAndSuggestions) {
     BatchHarness h;
-    showWithSpecials(h);
+    showWithSeasonZero(h);
     const auto unnumberedVideo = h.scratch.write("TV/Show {tmdb-77}/Season 1/Show - S01E01 - Christmas Special.mkv");
     auto unnumberedMetadata = PlexNameParser::parse(unnumberedVideo);
     unnumberedMetadata.season.reset();
@@ -57,7 +57,7 @@ TEST(SpecialsSuggestion, ReasonsAndSuggestions) {
         {unnumbered, "TMDB doesn't have Season 1 episode 1 of Show." + specials + "S01E01.", 2},
         {fileOfShow(h, "Season 1", "Show - S01E14 - Nothing Like It.mkv"),
          "TMDB doesn't have Season 1 episode 14 of Show.", std::nullopt},
-        // A file of the Specials is not looked for among them again.
+        // A file of season 0 is not looked for in season 0 again.
         {fileOfShow(h, "Specials", "Show - S00E07 - Christmas Special.mkv"),
          "TMDB doesn't have Specials episode 7 of Show.", std::nullopt},
     };
@@ -83,28 +83,28 @@ TEST(SpecialsSuggestion, ReasonsAndSuggestions) {
         EXPECT_EQ(check->previewSeason->seasonNumber, 0);
         EXPECT_TRUE(check->candidates.empty());
     }
-    // One Specials request serves every suggestion and the Specials file itself.
+    // One season 0 request serves every suggestion and the season 0 file itself.
     EXPECT_EQ(h.count("tv/77/season/0"), 1U);
     EXPECT_EQ(h.count("tv/77/season/3"), 1U);
     EXPECT_TRUE(h.pictureRequests().empty());
 }
 
-TEST(SpecialsSuggestion, UntitledFileAsksNothingMore) {
+TEST(SeasonZeroSuggestion, UntitledFileAsksNothingMore) {
     BatchHarness h;
-    showWithSpecials(h);
+    showWithSeasonZero(h);
     const auto results = h.run({fileOfShow(h, "Season 1", "Show - S01E13.mkv")});
     EXPECT_EQ(results[0].status,
               MatchStatus::needsMatch({.reason = "TMDB doesn't have Season 1 episode 13 of Show.", .candidates = {}}));
     EXPECT_EQ(h.count("tv/77/season/0"), 0U);
 }
 
-// A Specials request that fails is not remembered; one that arrives without
+// A season 0 request that fails is not remembered; one that arrives without
 // episodes is, and suggests nothing.
-TEST(SpecialsSuggestion, FailedSpecialsAskedAgainEmptyOnesKept) {
+TEST(SeasonZeroSuggestion, FailedSeasonZeroAskedAgainEmptyOneKept) {
     for (const bool fails : {true, false}) {
         SCOPED_TRACE(fails);
         BatchHarness h;
-        showWithSpecials(h);
+        showWithSeasonZero(h);
         if (fails) {
             h.always("0", ScriptedAnswer{.status = 400});
         } else {
@@ -122,9 +122,9 @@ TEST(SpecialsSuggestion, FailedSpecialsAskedAgainEmptyOnesKept) {
     }
 }
 
-TEST(SpecialsSuggestion, SeasonRequestFailingOtherwiseEndsTheBatch) {
+TEST(SeasonZeroSuggestion, SeasonRequestFailingOtherwiseEndsTheBatch) {
     BatchHarness h;
-    showWithSpecials(h);
+    showWithSeasonZero(h);
     h.always("2", ScriptedAnswer{.closeWithoutReply = true});
     try {
         (void)h.run({fileOfShow(h, "Season 1", "Show - S01E02.mkv"), fileOfShow(h, "Season 2", "Show - S02E01.mkv")});
