@@ -1,3 +1,4 @@
+#include "BenchFiles.hpp"
 #include "ModelBench.hpp"
 #include "model/TessaryModel.hpp"
 #include "widgets/editors/DetailsCard.hpp"
@@ -51,9 +52,9 @@ void key(QWidget* target, Qt::Key code, const QString& text) {
 // counter tells how many widgets appeared after the card was first shown (none).
 void detailsKeystrokeOverLargeQueue(benchmark::State& state) {
     ModelBench::application();
-    const auto folder = std::filesystem::temp_directory_path() / ("tessary-bench-details-" + std::to_string(::getpid()));
+    const BenchFiles::TemporaryFolder folder;
     {
-        TessaryModel model(ModelBench::setupIn(folder));
+        TessaryModel model(ModelBench::setupIn(folder.path()));
         model.setItems(queueOf(2'000));
         const UUID id = model.items()[1'000].id;
         QWidget window;
@@ -83,7 +84,6 @@ void detailsKeystrokeOverLargeQueue(benchmark::State& state) {
         }
         state.counters["widgetsCreated"] = static_cast<double>(created);
     }
-    std::filesystem::remove_all(folder);
 }
 BENCHMARK(detailsKeystrokeOverLargeQueue)->Unit(benchmark::kMillisecond);
 

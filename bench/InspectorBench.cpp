@@ -1,3 +1,4 @@
+#include "BenchFiles.hpp"
 #include "ModelBench.hpp"
 
 #include "Matroska/MatroskaParser.hpp"
@@ -9,7 +10,6 @@
 
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -19,15 +19,13 @@ using namespace tessary;
 // inspector pane: every card's presenter, the footer, and the refresh keys.
 void BM_InspectorApplyAfterChange(benchmark::State& state) {
     ModelBench::application();
-    const auto folder =
-        std::filesystem::temp_directory_path() / ("tessary-inspector-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    const BenchFiles::TemporaryFolder folder;
     {
-        TessaryModel model(ModelBench::setupIn(folder));
+        TessaryModel model(ModelBench::setupIn(folder.path()));
         MediaMetadata metadata;
         metadata.kind = MediaKind::film();
         metadata.item.title = "Heat";
-        QueuedFileItem item = QueuedFileItem::added(folder / "Heat (1995).mkv", metadata);
+        QueuedFileItem item = QueuedFileItem::added(folder.path() / "Heat (1995).mkv", metadata);
         item.status = QueuedFileStatus::ready;
         item.parsedMKV = MatroskaParser::parse(TESSARY_BENCH_SAMPLE_MKV, ClusterScan::automatic);
         const UUID id = item.id;
@@ -49,7 +47,6 @@ void BM_InspectorApplyAfterChange(benchmark::State& state) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
     }
-    std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_InspectorApplyAfterChange)->Unit(benchmark::kMicrosecond);
 
@@ -57,15 +54,13 @@ BENCHMARK(BM_InspectorApplyAfterChange)->Unit(benchmark::kMicrosecond);
 // every report, then the layout that follows on the event loop.
 void BM_InspectorApplyWriteProgress(benchmark::State& state) {
     ModelBench::application();
-    const auto folder =
-        std::filesystem::temp_directory_path() / ("tessary-inspector-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    const BenchFiles::TemporaryFolder folder;
     {
-        TessaryModel model(ModelBench::setupIn(folder));
+        TessaryModel model(ModelBench::setupIn(folder.path()));
         MediaMetadata metadata;
         metadata.kind = MediaKind::film();
         metadata.item.title = "Heat";
-        QueuedFileItem item = QueuedFileItem::added(folder / "Heat (1995).mkv", metadata);
+        QueuedFileItem item = QueuedFileItem::added(folder.path() / "Heat (1995).mkv", metadata);
         item.status = QueuedFileStatus::writing;
         item.parsedMKV = MatroskaParser::parse(TESSARY_BENCH_SAMPLE_MKV, ClusterScan::automatic);
         const UUID id = item.id;
@@ -88,7 +83,6 @@ void BM_InspectorApplyWriteProgress(benchmark::State& state) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
     }
-    std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_InspectorApplyWriteProgress)->Unit(benchmark::kMicrosecond);
 

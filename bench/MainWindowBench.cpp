@@ -1,5 +1,6 @@
 // The main window over a queue of 5,000 files: its first showing, and the
 // re-apply after one file's change (its write progress, as a save reports it).
+#include "BenchFiles.hpp"
 #include "ModelBench.hpp"
 
 #include "widgets/design/Palette.hpp"
@@ -53,8 +54,9 @@ std::vector<QueuedFileItem> libraryQueue(std::size_t count) {
     return items;
 }
 
+// Members go in reverse order: the model before its folder.
 struct Scene {
-    std::filesystem::path folder;
+    BenchFiles::TemporaryFolder folder;
     std::unique_ptr<TessaryModel> model;
     NoDialogs dialogs;
     NoDesktop desktop;
@@ -62,14 +64,8 @@ struct Scene {
     Scene() {
         ModelBench::application();
         design::installDesign();
-        folder = std::filesystem::temp_directory_path() / ("tessary-main-window-bench-" + std::to_string(getpid()));
-        model = std::make_unique<TessaryModel>(ModelBench::setupIn(folder));
+        model = std::make_unique<TessaryModel>(ModelBench::setupIn(folder.path()));
         model->setItems(libraryQueue(5000));
-    }
-    ~Scene() {
-        model.reset();
-        std::error_code error;
-        std::filesystem::remove_all(folder, error);
     }
 };
 

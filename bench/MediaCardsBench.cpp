@@ -1,3 +1,4 @@
+#include "BenchFiles.hpp"
 #include "ModelBench.hpp"
 
 #include "widgets/inspector/InspectorSession.hpp"
@@ -34,13 +35,6 @@ double threadSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-struct BenchFolder {
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("tessary-bench-media-" + std::to_string(::getpid()));
-    BenchFolder() { std::filesystem::create_directories(path); }
-    ~BenchFolder() { std::filesystem::remove_all(path); }
-};
-
 QueuedFileItem filmWithChapters(std::size_t count) {
     MediaMetadata metadata;
     metadata.kind = MediaKind::film();
@@ -69,8 +63,8 @@ const QueuedFileItem& itemOf(const TessaryModel& model, const UUID& id) {
 
 void MediaCardsChapterKeystroke(benchmark::State& state) {
     ModelBench::application();
-    BenchFolder folder;
-    TessaryModel model(ModelBench::setupIn(folder.path));
+    const BenchFiles::TemporaryFolder folder;
+    TessaryModel model(ModelBench::setupIn(folder.path()));
     auto file = filmWithChapters(300);
     const UUID id = file.id;
     model.setItems({std::move(file)});
@@ -93,9 +87,9 @@ BENCHMARK(MediaCardsChapterKeystroke)->Unit(benchmark::kMillisecond);
 
 void MediaCardsPictureLoadMainThreadHold(benchmark::State& state) {
     auto& application = ModelBench::application();
-    BenchFolder folder;
+    const BenchFiles::TemporaryFolder folder;
     // 6528 × 3690: 24 megapixels, 0.5 % off 16:9, so the worker trims it.
-    const auto picture = folder.path / "big.jpg";
+    const auto picture = folder.path() / "big.jpg";
     {
         QImage image(6528, 3690, QImage::Format_RGB32);
         for (int y = 0; y < image.height(); ++y) {
@@ -104,7 +98,7 @@ void MediaCardsPictureLoadMainThreadHold(benchmark::State& state) {
         }
         image.save(QString::fromStdString(picture.string()), "JPEG", 90);
     }
-    TessaryModel model(ModelBench::setupIn(folder.path));
+    TessaryModel model(ModelBench::setupIn(folder.path()));
     auto file = filmWithChapters(1);
     const UUID id = file.id;
     model.setItems({std::move(file)});

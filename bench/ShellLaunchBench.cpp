@@ -1,6 +1,8 @@
 // Launch to first window mapped, on a virtual X display: the program against a
 // bare Qt Widgets window. Each launch gets a fresh home, runtime and config folder
 // and no session bus, so nothing outside the benchmark is read or reached.
+#include "BenchFiles.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <xcb/xcb.h>
@@ -124,7 +126,8 @@ void launchToFirstWindow(benchmark::State& state, const std::string& program) {
         state.SkipWithError("no virtual display (Xvfb)");
         return;
     }
-    const std::filesystem::path root = std::filesystem::temp_directory_path() / ("tessary-launch-bench-" + std::to_string(getpid()));
+    const tessary::BenchFiles::TemporaryFolder temporary;
+    const std::filesystem::path& root = temporary.path();
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -142,7 +145,6 @@ void launchToFirstWindow(benchmark::State& state, const std::string& program) {
         waitpid(child, nullptr, 0);
         state.ResumeTiming();
     }
-    std::filesystem::remove_all(root);
 }
 
 void BM_LaunchToFirstWindow_Tessary(benchmark::State& state) { launchToFirstWindow(state, TESSARY_BENCH_PROGRAM); }

@@ -38,8 +38,8 @@ BENCHMARK(BM_ThumbnailMiss240Of3840x2160JPEG)->Unit(benchmark::kMillisecond);
 // reference: one run over many copies, so that starting the program is shared out.
 void BM_VipsthumbnailOf3840x2160JPEG(benchmark::State& state) {
     constexpr int copies = 24;
-    const auto folder = std::filesystem::temp_directory_path() / "tessary-thumbnail-bench";
-    std::filesystem::create_directories(folder);
+    const BenchFiles::TemporaryFolder temporary;
+    const auto& folder = temporary.path();
     std::vector<std::string> arguments{"vipsthumbnail", "--size", std::to_string(slotPixels), "-o",
                                        (folder / "out-%s.jpg").string()};
     for (int i = 0; i < copies; ++i) {
@@ -49,7 +49,6 @@ void BM_VipsthumbnailOf3840x2160JPEG(benchmark::State& state) {
         arguments.push_back(path.string());
     }
     for (auto _ : state) state.SetIterationTime(BenchFiles::timed(arguments) / copies);
-    std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_VipsthumbnailOf3840x2160JPEG)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

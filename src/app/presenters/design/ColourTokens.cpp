@@ -60,4 +60,14 @@ std::optional<Appearance> appearanceOf(const DesktopAppearance& desktop) noexcep
     return dark ? Appearance::dark : Appearance::light;
 }
 
+std::optional<Token> tokenNamed(std::string_view name) noexcept {
+    const auto& definitions = tokenDefinitions();
+    for (std::size_t index = 0; index < definitions.size(); ++index) {
+        if (definitions[index].name == name) {
+            return static_cast<Token>(index);
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace tessary::design

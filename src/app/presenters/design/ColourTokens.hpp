@@ -103,6 +103,8 @@ inline constexpr std::size_t tokenCount = 0
 // Every definition, indexed by the token's value.
 [[nodiscard]] const std::array<TokenDefinition, tokenCount>& tokenDefinitions() noexcept;
 [[nodiscard]] const TokenDefinition& definition(Token token) noexcept;
+// The token a presenter names by text ("okBg"); nullopt for any other name.
+[[nodiscard]] std::optional<Token> tokenNamed(std::string_view name) noexcept;
 
 // The token's 0xRRGGBB value under the appearance. High contrast takes the token's
 // contrast pair where it has one, else its plain light or dark value.

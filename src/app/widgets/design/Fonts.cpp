@@ -39,4 +39,11 @@ double pixelSizeOf(const QFont& font) {
     return font.pointSizeF() * logicalDpi() / 72.0;
 }
 
+QFont font(double pixelSize, QFont::Weight weight) {
+    const FontWeight designWeight = weight >= QFont::DemiBold ? FontWeight::semibold
+                                    : weight >= QFont::Medium ? FontWeight::medium
+                                                              : FontWeight::regular;
+    return font(pixelSize, designWeight);
+}
+
 } // namespace tessary::design

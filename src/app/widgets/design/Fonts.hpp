@@ -10,6 +10,9 @@ namespace tessary::design {
 // (9.5 stays 9.5: QFont::setPixelSize would round it).
 [[nodiscard]] QFont font(double pixelSize, FontWeight weight = FontWeight::regular);
 
+// The same by Qt's weight: demibold and above are semibold, medium is medium.
+[[nodiscard]] QFont font(double pixelSize, QFont::Weight weight);
+
 // The size in logical pixels a font from font() was made with.
 [[nodiscard]] double pixelSizeOf(const QFont& font);
 

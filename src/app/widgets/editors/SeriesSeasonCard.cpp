@@ -1,4 +1,5 @@
 #include "widgets/editors/SeriesSeasonCard.hpp"
+#include "widgets/design/InPlace.hpp"
 
 #include "model/TessaryModel.hpp"
 #include "presenters/editors/SharedTextCards.hpp"
@@ -17,10 +18,6 @@ namespace tessary {
 namespace {
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
-
-void setText(QLabel& label, const std::string& text) {
-    if (label.text() != qt(text)) label.setText(qt(text));
-}
 
 QLabel* coloured(const QString& text, double size, QFont::Weight weight, const char* token, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -112,13 +109,13 @@ void SeriesSeasonCard::apply(const QueuedFileItem& item) {
     const auto state = SharedTextCards::seriesAndSeasonCard(item, viewState.showAllSeriesCast);
     const auto& series = item.metadata.collection;
     const auto& season = item.metadata.season;
-    setText(*seriesSubtitle_, state.seriesSubtitle);
+    design::setText(seriesSubtitle_, state.seriesSubtitle);
     seriesEditor_->setMinimumEditorHeight(state.seriesEditorMinimumHeight);
     seriesEditor_->setEnabled(state.editable);
     seriesEditor_->setStoredText(series ? series->summary : std::nullopt);
 
     castLabel_->setVisible(state.hasSeries);
-    setText(*castSubtitle_, state.castSubtitle);
+    design::setText(castSubtitle_, state.castSubtitle);
     std::vector<CastMember> shown;
     if (series)
         shown.assign(series->cast.begin(),
@@ -135,8 +132,8 @@ void SeriesSeasonCard::apply(const QueuedFileItem& item) {
 
     seasonLabel_->setVisible(state.hasSeason);
     seasonEditor_->setVisible(state.hasSeason);
-    setText(*seasonTitle_, state.seasonLabel);
-    setText(*seasonSubtitle_, state.seasonSubtitle);
+    design::setText(seasonTitle_, state.seasonLabel);
+    design::setText(seasonSubtitle_, state.seasonSubtitle);
     seasonEditor_->setMinimumEditorHeight(state.seasonEditorMinimumHeight);
     seasonEditor_->setEnabled(state.editable);
     seasonEditor_->setStoredText(season ? season->summary : std::nullopt);

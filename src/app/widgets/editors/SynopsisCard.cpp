@@ -1,4 +1,5 @@
 #include "widgets/editors/SynopsisCard.hpp"
+#include "widgets/design/InPlace.hpp"
 
 #include "model/TessaryModel.hpp"
 #include "widgets/design/DSButton.hpp"
@@ -16,10 +17,6 @@ namespace tessary {
 namespace {
 
 QString qt(const std::string& text) { return QString::fromStdString(text); }
-
-void setText(QLabel& label, const QString& text) {
-    if (label.text() != text) label.setText(text);
-}
 
 QLabel* badge(const QString& objectName, const char* textToken, const char* fillToken, QWidget* parent) {
     auto* label = new QLabel(parent);
@@ -78,14 +75,14 @@ QAbstractButton& SynopsisCandidateBox::useButton() const noexcept { return *use_
 
 void SynopsisCandidateBox::apply(const SharedTextCards::CandidateBox& box) {
     sourceID_ = box.sourceID;
-    setText(*name_, qt(box.sourceName));
+    design::setText(name_, qt(box.sourceName));
     badge_->setVisible(box.detailBadge.has_value());
-    if (box.detailBadge) setText(*badge_, qt(*box.detailBadge));
+    if (box.detailBadge) design::setText(badge_, qt(*box.detailBadge));
     inUse_->setVisible(box.inUse);
     use_->setVisible(!box.inUse);
     use_->setEnabled(box.useEnabled);
     use_->setFixedAccessibleName(QStringLiteral("Use This: ") + qt(box.sourceName));
-    setText(*text_, qt(box.text));
+    design::setText(text_, qt(box.text));
     if (inUseNow_ != box.inUse) {
         inUseNow_ = box.inUse;
         update();

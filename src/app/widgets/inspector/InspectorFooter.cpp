@@ -1,4 +1,5 @@
 #include "widgets/inspector/InspectorFooter.hpp"
+#include "widgets/design/InPlace.hpp"
 
 #include "widgets/inspector/InspectorLook.hpp"
 #include "widgets/inspector/InspectorSpinner.hpp"
@@ -19,10 +20,7 @@ QLabel* label(QWidget* parent, const char* name, double pixels, QFont::Weight we
     return InspectorKit::label(parent, name, pixels, weight, colour);
 }
 
-void setText(QLabel* label, const std::string& text) {
-    const QString next = QString::fromStdString(text);
-    if (label->text() != next) label->setText(next);
-}
+using design::setText;
 
 } // namespace
 

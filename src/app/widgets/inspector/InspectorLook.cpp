@@ -10,16 +10,6 @@
 namespace tessary::InspectorLook {
 namespace {
 
-const std::map<std::string, design::Token, std::less<>>& tokens() {
-    static const std::map<std::string, design::Token, std::less<>> table{
-#define TESSARY_INSPECTOR_TOKEN_NAME(name, light, dark, contrastLight, contrastDark, hasContrast) \
-    {#name, design::Token::name},
-        TESSARY_COLOUR_TOKENS(TESSARY_INSPECTOR_TOKEN_NAME)
-#undef TESSARY_INSPECTOR_TOKEN_NAME
-    };
-    return table;
-}
-
 // The symbols the inspector names, as the design system has them.
 const std::map<std::string, std::string, std::less<>>& symbolNames() {
     static const std::map<std::string, std::string, std::less<>> table{
@@ -46,8 +36,7 @@ const std::map<std::string, std::string, std::less<>>& symbolNames() {
 } // namespace
 
 design::Token tokenNamed(std::string_view name) noexcept {
-    const auto found = tokens().find(name);
-    return found == tokens().end() ? design::Token::text : found->second;
+    return design::tokenNamed(name).value_or(design::Token::text);
 }
 
 QColor token(std::string_view name) {
@@ -60,10 +49,7 @@ QFont font(double pixels, QFont::Weight weight) {
         bold.setWeight(weight);
         return bold;
     }
-    const design::FontWeight designWeight = weight >= QFont::DemiBold ? design::FontWeight::semibold
-                                            : weight >= QFont::Medium ? design::FontWeight::medium
-                                                                      : design::FontWeight::regular;
-    return design::font(pixels, designWeight);
+    return design::font(pixels, weight);
 }
 
 QPixmap symbol(std::string_view name, std::string_view tokenName, double size, const QWidget* widget) {

@@ -60,11 +60,6 @@ void setColour(QWidget* widget, std::string_view colourToken) {
     applyTint(widget);
 }
 
-void setText(QLabel* label, const std::string& text) {
-    const QString next = QString::fromStdString(text);
-    if (label->text() != next) label->setText(next);
-}
-
 design::DSButton* button(QWidget* parent, const char* objectName, const QString& title, int height, bool primary) {
     auto* made =
         new design::DSButton(primary ? design::ButtonKind::primary : design::ButtonKind::plain, height, false, title,

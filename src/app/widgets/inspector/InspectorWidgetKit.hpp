@@ -1,6 +1,7 @@
 #pragma once
 
 #include "widgets/design/DSButton.hpp"
+#include "widgets/design/InPlace.hpp"
 #include "widgets/design/SmallControls.hpp"
 
 #include <QAbstractButton>
@@ -22,7 +23,7 @@ namespace tessary::InspectorKit {
                             std::string_view colourToken, bool wraps = false);
 // The widget's text colour; kept across appearance changes.
 void setColour(QWidget* widget, std::string_view colourToken);
-void setText(QLabel* label, const std::string& text);
+using design::setText;
 [[nodiscard]] design::DSButton* button(QWidget* parent, const char* objectName, const QString& title, int height,
                                        bool primary = false);
 [[nodiscard]] inline QString qs(std::string_view text) {

@@ -1,4 +1,5 @@
 #include "widgets/main/BannerStrip.hpp"
+#include "widgets/design/InPlace.hpp"
 
 #include "widgets/main/MainLook.hpp"
 #include "widgets/design/DSButton.hpp"
@@ -23,11 +24,6 @@ const char* kindName(BannerState::Kind kind) {
         return "dropNotice";
     }
     return "banner";
-}
-
-void setTextIfChanged(QLabel* label, const std::string& text) {
-    const QString value = QString::fromStdString(text);
-    if (label->text() != value) label->setText(value);
 }
 
 void setSymbol(QLabel* label, const std::string& name, const ColourRef& ink, double size) {
@@ -114,7 +110,7 @@ void BannerView::apply(const BannerState& state) {
         if (!single) setSymbol(line.symbol, value.symbol, value.symbolColour, 12.5);
         line.text->setFont(single ? look::font(12.5, QFont::Medium) : look::font(12));
         look::setTextColour(line.text, {single ? design::Token::text : design::Token::text2});
-        setTextIfChanged(line.text, value.text);
+        design::setText(line.text, value.text);
         line.text->setObjectName(single ? QStringLiteral("bannerMessage") : QStringLiteral("recoveryNoticeText"));
     }
     extra_->setVisible(state.extraButton.has_value());

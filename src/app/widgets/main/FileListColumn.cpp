@@ -1,4 +1,5 @@
 #include "widgets/main/FileListColumn.hpp"
+#include "widgets/design/InPlace.hpp"
 
 #include "widgets/main/FileListView.hpp"
 #include "widgets/main/MainLook.hpp"
@@ -22,10 +23,6 @@ QLabel* label(const QString& text, const QFont& font, const ColourRef& colour, Q
     value->setFont(font);
     look::setTextColour(value, colour);
     return value;
-}
-
-void setTextIfChanged(QLabel* label, const QString& text) {
-    if (label->text() != text) label->setText(text);
 }
 
 QToolButton* linkButton(const QString& text, const QString& name, const QString& accessible, QWidget* parent) {
@@ -76,10 +73,10 @@ public:
         if (!state) return;
         state_ = *state;
         headline_->setToolTip(QString::fromStdString(state->headline));
-        setTextIfChanged(headline_, headline_->fontMetrics().elidedText(QString::fromStdString(state->headline),
+        design::setText(headline_, headline_->fontMetrics().elidedText(QString::fromStdString(state->headline),
                                                                         Qt::ElideMiddle, width() - 16));
         detail_->setVisible(state->detail.has_value());
-        if (state->detail) setTextIfChanged(detail_, QString::fromStdString(*state->detail));
+        if (state->detail) design::setText(detail_, QString::fromStdString(*state->detail));
         update();
     }
 
@@ -142,8 +139,8 @@ public:
 
     void apply(const std::vector<SettingSummaryRow>& rows) {
         for (std::size_t i = 0; i < rows.size() && i < rows_.size(); ++i) {
-            setTextIfChanged(rows_[i].first, QString::fromStdString(rows[i].label));
-            setTextIfChanged(rows_[i].second, QString::fromStdString(rows[i].value));
+            design::setText(rows_[i].first, QString::fromStdString(rows[i].label));
+            design::setText(rows_[i].second, QString::fromStdString(rows[i].value));
         }
     }
 
@@ -203,7 +200,7 @@ FileListColumn::FileListColumn(TessaryModel& model, QWidget* parent) : QWidget(p
 void FileListColumn::applyItems(bool dropHighlighted) {
     const QueueHeaderState header =
         queueHeaderState(static_cast<std::int64_t>(model_.items().size()), model_.isWritingBatch());
-    setTextIfChanged(count_, QString::fromStdString(header.countText));
+    design::setText(count_, QString::fromStdString(header.countText));
     clear_->setVisible(header.clearShown);
 
     const QueuedFileItem* selected = shownFile(model_.items(), model_.selectedID());

@@ -15,10 +15,7 @@ QColor colour(const ColourRef& ref) {
 QColor colour(design::Token token) { return design::colour(token); }
 
 QFont font(double pixels, QFont::Weight weight) {
-    const design::FontWeight designWeight = weight >= QFont::DemiBold ? design::FontWeight::semibold
-                                            : weight >= QFont::Medium ? design::FontWeight::medium
-                                                                      : design::FontWeight::regular;
-    return design::font(pixels, designWeight);
+    return design::font(pixels, weight);
 }
 
 namespace {

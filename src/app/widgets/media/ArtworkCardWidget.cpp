@@ -26,23 +26,14 @@ namespace tessary {
 
 namespace {
 
+using MediaLook::iconButton;
+using MediaLook::noteLabel;
+using MediaLook::qs;
 using MediaLook::setShown;
 using MediaLook::setText;
 using MediaLook::token;
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
-
 void setColour(QWidget* widget, const QColor& colour) { MediaLook::setTextColour(widget, colour); }
-
-design::DSButton* iconButton(QWidget* parent, const char* name, const QString& symbol, const QString& tooltip,
-                             const QString& accessibleName, double height = 24) {
-    auto* button = new design::DSButton(design::ButtonKind::plain, height, false, {}, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setSymbol(symbol);
-    button->setToolTip(tooltip);
-    button->setFixedAccessibleName(accessibleName);
-    return button;
-}
 
 } // namespace
 

@@ -25,34 +25,14 @@ namespace tessary {
 
 namespace {
 
+using MediaLook::iconButton;
+using MediaLook::noteLabel;
+using MediaLook::qs;
 using MediaLook::setShown;
 using MediaLook::setText;
 using MediaLook::token;
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
-
 void setColour(QWidget* widget, const QColor& colour) { MediaLook::setTextColour(widget, colour); }
-
-QLabel* note(QWidget* parent, const char* name = nullptr) {
-    auto* label = new QLabel(parent);
-    if (name) {
-        label->setObjectName(QString::fromLatin1(name));
-    }
-    label->setFont(MediaLook::fontOf(11.5));
-    label->setWordWrap(true);
-    setColour(label, token("text2"));
-    return label;
-}
-
-design::DSButton* iconButton(QWidget* parent, const char* name, const QString& symbol, const QString& tooltip,
-                             const QString& accessibleName, double height = 24) {
-    auto* button = new design::DSButton(design::ButtonKind::plain, height, false, {}, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setSymbol(symbol);
-    button->setToolTip(tooltip);
-    button->setFixedAccessibleName(accessibleName);
-    return button;
-}
 
 // The rounded box behind a name field: its fill and border tell a changed name.
 class FieldBox final : public QWidget {
@@ -271,7 +251,7 @@ ChaptersCardWidget::ChaptersCardWidget(InspectorSession& session, QWidget* paren
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(14, 8, 14, 8);
     headerRow->setSpacing(8);
-    status_ = note(header, "chapterStatus");
+    status_ = noteLabel(header, "chapterStatus");
     headerRow->addWidget(status_, 1);
     tidy_ = iconButton(header, "tidyButton", QStringLiteral("wand_stars"), {},
                        QString::fromLatin1(ChaptersCard::tidyAccessibleName));
@@ -285,7 +265,7 @@ ChaptersCardWidget::ChaptersCardWidget(InspectorSession& session, QWidget* paren
     headerRow->addWidget(import_);
     contentLayout()->addWidget(header);
 
-    problem_ = note(this, "chapterProblem");
+    problem_ = noteLabel(this, "chapterProblem");
     problem_->setContentsMargins(14, 8, 14, 8);
     setColour(problem_, token("warning"));
     contentLayout()->addWidget(problem_);
@@ -359,7 +339,7 @@ void ChaptersCardWidget::apply(const QueuedFileItem& item) {
         for (const auto& line : view.fit->notes) lines.emplace_back(line, false);
         for (const auto& line : view.fit->warnings) lines.emplace_back(line, true);
         while (fitLabels_.size() < lines.size()) {
-            fitLabels_.push_back(note(fit_));
+            fitLabels_.push_back(noteLabel(fit_));
             fitNotes_->addWidget(fitLabels_.back());
         }
         for (std::size_t index = 0; index < fitLabels_.size(); ++index) {

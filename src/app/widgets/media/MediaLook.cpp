@@ -1,5 +1,6 @@
 #include "widgets/media/MediaLook.hpp"
 
+#include "widgets/design/DSButton.hpp"
 #include "widgets/design/Fonts.hpp"
 #include "widgets/design/Tokens.hpp"
 
@@ -23,38 +24,11 @@ QColor token(const char* name) {
     if (std::strcmp(name, "warning") == 0) {
         return warning();
     }
-    for (std::size_t index = 0; index < design::tokenCount; ++index) {
-        if (design::tokenDefinitions()[index].name == name) {
-            return design::colour(static_cast<design::Token>(index));
-        }
-    }
-    return QColor(Qt::magenta);
+    const auto named = design::tokenNamed(name);
+    return named ? design::colour(*named) : QColor(Qt::magenta);
 }
 
-QFont fontOf(double pixelSize, QFont::Weight weight) {
-    const auto designWeight = weight >= QFont::DemiBold ? design::FontWeight::semibold
-                              : weight >= QFont::Medium ? design::FontWeight::medium
-                                                        : design::FontWeight::regular;
-    return design::font(pixelSize, designWeight);
-}
-
-void setText(QLabel* label, const QString& text) {
-    if (label->text() != text) {
-        label->setText(text);
-    }
-}
-
-void setText(QAbstractButton* button, const QString& text) {
-    if (button->text() != text) {
-        button->setText(text);
-    }
-}
-
-void setShown(QWidget* widget, bool shown) {
-    if (widget->isHidden() == shown) {
-        widget->setVisible(shown);
-    }
-}
+QFont fontOf(double pixelSize, QFont::Weight weight) { return design::font(pixelSize, weight); }
 
 void setTextColour(QWidget* widget, const QColor& colour) {
     QPalette palette = widget->palette();
@@ -75,6 +49,27 @@ void setAccessibleName(QWidget* widget, const QString& name) {
     if (widget->accessibleName() != name) {
         widget->setAccessibleName(name);
     }
+}
+
+QLabel* noteLabel(QWidget* parent, const char* name) {
+    auto* label = new QLabel(parent);
+    if (name) {
+        label->setObjectName(QString::fromLatin1(name));
+    }
+    label->setFont(fontOf(11.5));
+    label->setWordWrap(true);
+    setTextColour(label, token("text2"));
+    return label;
+}
+
+design::DSButton* iconButton(QWidget* parent, const char* name, const QString& symbol, const QString& tooltip,
+                             const QString& accessibleName, double height) {
+    auto* button = new design::DSButton(design::ButtonKind::plain, height, false, {}, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setSymbol(symbol);
+    button->setToolTip(tooltip);
+    button->setFixedAccessibleName(accessibleName);
+    return button;
 }
 
 } // namespace tessary::MediaLook

@@ -1,12 +1,19 @@
 #pragma once
 
 #include "presenters/design/ColourTokens.hpp"
+#include "widgets/design/InPlace.hpp"
 
 #include <QColor>
 #include <QFont>
 #include <QString>
 
+#include <string>
+
 class QAbstractButton;
+
+namespace tessary::design {
+class DSButton;
+}
 class QLabel;
 class QWidget;
 
@@ -23,9 +30,16 @@ namespace tessary::MediaLook {
 // The design system's font at a fractional size in logical pixels.
 [[nodiscard]] QFont fontOf(double pixelSize, QFont::Weight weight = QFont::Normal);
 
-void setText(QLabel* label, const QString& text);
-void setText(QAbstractButton* button, const QString& text);
-void setShown(QWidget* widget, bool shown);
+// A Qt string of our UTF-8 text.
+[[nodiscard]] inline QString qs(const std::string& text) { return QString::fromStdString(text); }
+// A wrapping secondary note (11.5 px, text2), named when `name` is given.
+[[nodiscard]] QLabel* noteLabel(QWidget* parent, const char* name = nullptr);
+// A plain button showing a symbol, with its tooltip and fixed accessible name.
+[[nodiscard]] design::DSButton* iconButton(QWidget* parent, const char* name, const QString& symbol,
+                                           const QString& tooltip, const QString& accessibleName, double height = 24);
+
+using design::setShown;
+using design::setText;
 void setTextColour(QWidget* widget, const QColor& colour);
 void setToolTip(QWidget* widget, const QString& tip);
 void setAccessibleName(QWidget* widget, const QString& name);

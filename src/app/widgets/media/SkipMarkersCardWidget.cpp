@@ -17,21 +17,13 @@ namespace tessary {
 
 namespace {
 
+using MediaLook::noteLabel;
+using MediaLook::qs;
 using MediaLook::setShown;
 using MediaLook::setText;
 using MediaLook::token;
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
-
 void setColour(QWidget* widget, const QColor& colour) { MediaLook::setTextColour(widget, colour); }
-
-QLabel* noteLabel(QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setFont(MediaLook::fontOf(11.5));
-    label->setWordWrap(true);
-    setColour(label, token("text2"));
-    return label;
-}
 
 // A row with a rule along its bottom edge.
 class RuledRow final : public QWidget {

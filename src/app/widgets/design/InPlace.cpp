@@ -1,0 +1,28 @@
+#include "widgets/design/InPlace.hpp"
+
+#include <QAbstractButton>
+#include <QLabel>
+
+namespace tessary::design {
+
+void setText(QLabel* label, const QString& text) {
+    if (label->text() != text) {
+        label->setText(text);
+    }
+}
+
+void setText(QLabel* label, const std::string& text) { setText(label, QString::fromStdString(text)); }
+
+void setText(QAbstractButton* button, const QString& text) {
+    if (button->text() != text) {
+        button->setText(text);
+    }
+}
+
+void setShown(QWidget* widget, bool shown) {
+    if (widget->isHidden() == shown) {
+        widget->setVisible(shown);
+    }
+}
+
+} // namespace tessary::design

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+#include <string>
+
+class QAbstractButton;
+class QLabel;
+class QWidget;
+
+// Setters for views applied in place: each leaves the widget alone when it already
+// shows the value, so a re-apply costs no layout, repaint or accessibility event.
+namespace tessary::design {
+
+void setText(QLabel* label, const QString& text);
+void setText(QLabel* label, const std::string& text);
+void setText(QAbstractButton* button, const QString& text);
+void setShown(QWidget* widget, bool shown);
+
+} // namespace tessary::design
