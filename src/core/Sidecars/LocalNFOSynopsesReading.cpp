@@ -42,39 +42,43 @@ LocalNFOSynopses::CastReading LocalNFOSynopses::readCast(const XMLDocument& docu
     if (!roots) return reading;
     const bool wantNames = parts != CastParts::arranged;
 
-    // The marker may follow the actors, so the comments are looked at first.
+    // One walk of the roots' children finds the marker and the actors; the marker
+    // may follow them, so the actors are only gathered until the walk ends.
+    std::vector<XMLDocument::Node> actors;
     bool marked = false;
-    if (parts != CastParts::names) {
-        for (const auto& root : *roots) {
-            for (auto child = root.firstChild(); child && !marked; child = child->nextSibling()) {
-                marked = child->isComment() &&
-                         child->stringValue().find(NFOWriter::castArrangedMarker) != std::string::npos;
+    for (const auto& root : *roots) {
+        for (auto child = root.firstChild(); child; child = child->nextSibling()) {
+            if (child->isElementNamed("actor")) {
+                actors.push_back(*child);
+            } else if (parts != CastParts::names && !marked && child->isComment()) {
+                marked = child->stringValue().find(NFOWriter::castArrangedMarker) != std::string::npos;
             }
         }
     }
-    if (marked) reading.arranged.emplace();
+    if (!marked && !wantNames) return reading;
+    if (marked) {
+        reading.arranged.emplace();
+        reading.arranged->reserve(actors.size());
+    }
+    if (wantNames) reading.names.reserve(actors.size());
 
-    // One walk gives both: every non-blank name of every actor for the order, and
-    // for the arranged cast each actor whose first name is not blank.
-    for (const auto& root : *roots) {
-        if (!root.isElement()) continue;
-        for (auto actor = root.firstChild(); actor; actor = actor->nextSibling()) {
-            if (!actor->isElementNamed("actor")) continue;
-            bool first = true;
-            for (auto child = actor->firstChild(); child; child = child->nextSibling()) {
-                if (!child->isElementNamed("name")) continue;
-                auto name = child->trimmedValue();
-                if (first && marked && name) {
-                    reading.arranged->push_back(CastMember{
-                        .actor = wantNames ? *name : std::move(*name),
-                        .character = childText(*actor, "role"),
-                        .thumbURL = childText(*actor, "thumb"),
-                    });
-                }
-                first = false;
-                if (!wantNames) break;
-                if (name) reading.names.push_back(std::move(*name));
+    // Every non-blank name of every actor counts for the order; for the arranged
+    // cast, each actor whose first name is not blank.
+    for (const auto& actor : actors) {
+        bool first = true;
+        for (auto child = actor.firstChild(); child; child = child->nextSibling()) {
+            if (!child->isElementNamed("name")) continue;
+            auto name = child->trimmedValue();
+            if (first && marked && name) {
+                reading.arranged->push_back(CastMember{
+                    .actor = wantNames ? *name : std::move(*name),
+                    .character = childText(actor, "role"),
+                    .thumbURL = childText(actor, "thumb"),
+                });
             }
+            first = false;
+            if (!wantNames) break;
+            if (name) reading.names.push_back(std::move(*name));
         }
     }
     return reading;
