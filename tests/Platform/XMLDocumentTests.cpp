@@ -93,6 +93,39 @@ TEST(XMLDocument, PlainChildPathsSelectWhatTheXPathEngineSelects) {
     EXPECT_EQ(values(*document, "//c"), (std::vector<std::string>{"4", "5", "6"}));
 }
 
+TEST(XMLDocument, TrimmedValuesAreTheTrimmedStringValuesAndChildrenWalkInDocumentOrder) {
+    // ASCII pieces are trimmed where they lie, anything else the long way: both as
+    // trimming the string value would, absent when it is blank.
+    const auto document = parse("<a>"
+                                "<t>\n  Plain name \t</t><t>\x0B\x0C</t><t/><t><![CDATA[  data ]]></t>"
+                                "<t> one <i>two</i> </t><t>\xC2\xA0" "Caf\x65\xCC\x81\xE2\x80\x83</t>"
+                                "<t a=\" \xC3\xA9 \"> x<!-- c -->y </t><!-- \xE2\x80\x83note\n -->tail</a>");
+    ASSERT_TRUE(document);
+    const auto a = document->select("/a")->front();
+    std::vector<std::optional<std::string>> walked;
+    std::vector<XMLDocument::Node::Kind> kinds;
+    for (auto child = a.firstChild(); child; child = child->nextSibling()) {
+        walked.push_back(child->trimmedValue());
+        kinds.push_back(child->kind());
+    }
+    using Kind = XMLDocument::Node::Kind;
+    EXPECT_EQ(kinds, (std::vector<Kind>{Kind::element, Kind::element, Kind::element, Kind::element, Kind::element,
+                                        Kind::element, Kind::element, Kind::comment, Kind::text}));
+    EXPECT_EQ(walked, (std::vector<std::optional<std::string>>{
+                          "Plain name", std::nullopt, std::nullopt, "data", "one two", "Caf\xC3\xA9", "xy",
+                          "note", "tail"}));
+    // Only elements of exactly the name; attributes trim too, and have no children.
+    const auto first = a.firstChild();
+    EXPECT_TRUE(first->isElementNamed("t"));
+    EXPECT_FALSE(first->isElementNamed("T"));
+    EXPECT_FALSE(first->isElementNamed("tt"));
+    EXPECT_FALSE(first->firstChild()->isElementNamed(""));
+    EXPECT_EQ(first->firstChild()->nextSibling(), std::nullopt);
+    const auto attribute = document->select("/a/t/@a")->front();
+    EXPECT_EQ(attribute.trimmedValue(), "\xC3\xA9");
+    EXPECT_EQ(attribute.firstChild(), std::nullopt);
+}
+
 TEST(XMLDocument, TextsComeOutInNFC) {
     // "é" as e and a combining acute, in a text and an attribute.
     const auto document = parse("<a><b n=\"e\xCC\x81\">Caf\x65\xCC\x81</b></a>");

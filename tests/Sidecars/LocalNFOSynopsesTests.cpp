@@ -107,6 +107,12 @@ TEST(LocalNFOSynopses, ArrangedActorsNeedANameAndTakeOnlyNonBlankRolesAndPicture
     EXPECT_EQ(LocalNFOSynopses::arrangedCast(*document, "/movie"),
               (std::vector<CastMember>{CastMember{.actor = "Anna", .thumbURL = "https://x/anna.jpg"},
                                        CastMember{.actor = "Bob", .character = "King"}}));
+    // Read in one walk, as a batch reads its files, every name of every actor
+    // counts for the order while the arranged cast keeps the same members.
+    const auto both = LocalNFOSynopses::readCast(*document, "/movie", LocalNFOSynopses::CastParts::both);
+    EXPECT_EQ(both.names, (std::vector<std::string>{"Anna", "Bob", "Second"}));
+    EXPECT_EQ(both.names, LocalNFOSynopses::actorNames(*document, "/movie"));
+    EXPECT_EQ(both.arranged, LocalNFOSynopses::arrangedCast(*document, "/movie"));
 
     // A blank role in the NFO leaves the member without a character even where
     // the current cast has one; the picture still comes over.

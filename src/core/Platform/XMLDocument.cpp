@@ -23,6 +23,21 @@ bool startsWith(ByteView bytes, std::initializer_list<std::uint8_t> prefix) {
     return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
 }
 
+// Whether every byte is ASCII, looked at eight at a time: such text is NFC as it stands.
+bool isASCII(std::string_view text) noexcept {
+    constexpr std::uint64_t highBits = 0x8080808080808080u;
+    std::size_t at = 0;
+    for (; at + sizeof(std::uint64_t) <= text.size(); at += sizeof(std::uint64_t)) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + at, sizeof word);
+        if ((word & highBits) != 0) return false;
+    }
+    for (; at < text.size(); ++at) {
+        if (static_cast<unsigned char>(text[at]) >= 0x80) return false;
+    }
+    return true;
+}
+
 bool isXMLSpace(std::uint8_t byte) { return byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n'; }
 
 std::string asciiLowercased(std::string_view text) {
@@ -350,6 +365,55 @@ std::string XMLDocument::Node::stringValue() const {
     std::string text;
     appendDescendantText(node, text);
     return Text::nfc(text);
+}
+
+std::optional<std::string> XMLDocument::Node::trimmedValue() const {
+    // Most values are one piece of ASCII text: it is trimmed where it lies, since
+    // ASCII is NFC as it stands.
+    const char* single = nullptr;
+    if (kind_ == Kind::attribute) {
+        single = pugi::xml_attribute(attribute_).value();
+    } else if (kind_ != Kind::element) {
+        single = pugi::xml_node(node_).value();
+    } else {
+        const pugi::xml_node first = pugi::xml_node(node_).first_child();
+        if (!first) {
+            single = "";
+        } else if (!first.next_sibling() && (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata)) {
+            single = first.value();
+        }
+    }
+    if (single != nullptr) {
+        std::string_view text(single);
+        if (isASCII(text)) {
+            const auto isSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+            while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+            while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+            if (text.empty()) return std::nullopt;
+            return std::string(text);
+        }
+    }
+    std::string trimmed = Text::trimmingWhitespaceAndNewlines(stringValue());
+    if (trimmed.empty()) return std::nullopt;
+    return trimmed;
+}
+
+std::optional<XMLDocument::Node> XMLDocument::Node::firstChild() const {
+    if (kind_ == Kind::attribute) return std::nullopt;
+    const pugi::xml_node child = pugi::xml_node(node_).first_child();
+    if (!child) return std::nullopt;
+    return Node(kindOf(child.type()), child.internal_object(), nullptr);
+}
+
+std::optional<XMLDocument::Node> XMLDocument::Node::nextSibling() const {
+    if (kind_ == Kind::attribute) return std::nullopt;
+    const pugi::xml_node sibling = pugi::xml_node(node_).next_sibling();
+    if (!sibling) return std::nullopt;
+    return Node(kindOf(sibling.type()), sibling.internal_object(), nullptr);
+}
+
+bool XMLDocument::Node::isElementNamed(std::string_view name) const noexcept {
+    return kind_ == Kind::element && isNamed(pugi::xml_node(node_), name);
 }
 
 std::optional<std::string> XMLDocument::Node::attribute(std::string_view name) const {

@@ -44,6 +44,17 @@ public:
         [[nodiscard]] std::optional<std::string> attribute(std::string_view name) const;
         // The element's first child element of that name.
         [[nodiscard]] std::optional<Node> firstChildElement(std::string_view name) const;
+        // The string value trimmed of white space and newlines; absent when
+        // nothing remains. The same as trimming stringValue(), made without
+        // copying the usual single piece of ASCII text more than once.
+        [[nodiscard]] std::optional<std::string> trimmedValue() const;
+        // Walking an element's children in document order: elements, texts,
+        // comments and the rest (as other). Absent past the last one, and for
+        // nodes that have none or are attributes.
+        [[nodiscard]] std::optional<Node> firstChild() const;
+        [[nodiscard]] std::optional<Node> nextSibling() const;
+        // Whether the node is an element of exactly that name.
+        [[nodiscard]] bool isElementNamed(std::string_view name) const noexcept;
 
     private:
         friend class XMLDocument;

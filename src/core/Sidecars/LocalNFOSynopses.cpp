@@ -42,8 +42,9 @@ Document firstDocument(const std::vector<fs::path>& candidates, LocalFolderCache
 // The cast of the film's or episode's own NFO.
 void readItemCast(const Document& document, std::string_view rootPath, LocalNFOSynopses& into) {
     if (!document) return;
-    into.itemCastOrder = LocalNFOSynopses::actorNames(*document, rootPath);
-    into.arrangedItemCast = LocalNFOSynopses::arrangedCast(*document, rootPath);
+    auto cast = LocalNFOSynopses::readCast(*document, rootPath, LocalNFOSynopses::CastParts::both);
+    into.itemCastOrder = std::move(cast.names);
+    into.arrangedItemCast = std::move(cast.arranged);
 }
 
 LocalNFOSynopses findForFilm(const fs::path& video, const MediaMetadata& metadata,
@@ -173,8 +174,9 @@ LocalNFOSynopses LocalNFOSynopses::seriesFolder(const fs::path& folder, LocalFol
     LocalNFOSynopses record;
     if (const auto show = document(folder / "tvshow.nfo", folders)) {
         record.series = text(*show, "/tvshow/plot");
-        record.seriesCastOrder = actorNames(*show, "/tvshow");
-        record.arrangedSeriesCast = arrangedCast(*show, "/tvshow");
+        auto cast = readCast(*show, "/tvshow", CastParts::both);
+        record.seriesCastOrder = std::move(cast.names);
+        record.arrangedSeriesCast = std::move(cast.arranged);
         record.seasonPlots = numberedTexts(*show, "/tvshow/seasonplot");
         // A default name is skipped as it is read, so it never hides an earlier real one.
         record.showSeasonNames =

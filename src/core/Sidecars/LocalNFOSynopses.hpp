@@ -75,6 +75,14 @@ struct LocalNFOSynopses {
     // a direct child of the root element; absent without it.
     [[nodiscard]] static std::optional<std::vector<CastMember>> arrangedCast(const XMLDocument& document,
                                                                              std::string_view rootPath);
+    // The actor names and the cast arranged by hand, read in one walk of the
+    // root's children; the parts not asked for are left empty.
+    enum class CastParts { names, arranged, both };
+    struct CastReading {
+        std::vector<std::string> names;
+        std::optional<std::vector<CastMember>> arranged = std::nullopt;
+    };
+    [[nodiscard]] static CastReading readCast(const XMLDocument& document, std::string_view rootPath, CastParts parts);
     // The trimmed non-blank texts of the elements the expression selects, by
     // their "number" attribute (see seasonNumber), each only when accepts (if
     // given) takes it; a later one replaces an earlier one of the same number.

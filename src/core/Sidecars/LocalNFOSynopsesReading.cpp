@@ -3,7 +3,6 @@
 #include "Sidecars/LocalNFOSynopses.hpp"
 
 #include "Platform/CheckedArithmetic.hpp"
-#include "Platform/Text.hpp"
 #include "Sidecars/NFOWriter.hpp"
 
 #include <algorithm>
@@ -12,21 +11,10 @@
 namespace tessary {
 namespace {
 
-std::optional<std::string> nonEmpty(std::string text) {
-    if (text.empty()) return std::nullopt;
-    return text;
-}
-
 std::optional<std::string> childText(const XMLDocument::Node& element, std::string_view name) {
     const auto child = element.firstChildElement(name);
     if (!child) return std::nullopt;
-    return nonEmpty(Text::trimmingWhitespaceAndNewlines(child->stringValue()));
-}
-
-std::string joined(std::string_view rootPath, std::string_view suffix) {
-    std::string path(rootPath);
-    path += suffix;
-    return path;
+    return child->trimmedValue();
 }
 
 } // namespace
@@ -35,44 +23,65 @@ std::optional<std::string> LocalNFOSynopses::text(const XMLDocument& document, s
     const auto nodes = document.select(xpath);
     if (!nodes || nodes->empty()) return std::nullopt;
     // Only the first node counts, even when it is blank and a later one is not.
-    return nonEmpty(Text::trimmingWhitespaceAndNewlines(nodes->front().stringValue()));
+    return nodes->front().trimmedValue();
 }
 
 std::vector<std::string> LocalNFOSynopses::actorNames(const XMLDocument& document, std::string_view rootPath) {
-    std::vector<std::string> names;
-    const auto nodes = document.select(joined(rootPath, "/actor/name"));
-    if (!nodes) return names;
-    for (const auto& node : *nodes) {
-        if (auto name = nonEmpty(Text::trimmingWhitespaceAndNewlines(node.stringValue()))) {
-            names.push_back(std::move(*name));
-        }
-    }
-    return names;
+    return readCast(document, rootPath, CastParts::names).names;
 }
 
 std::optional<std::vector<CastMember>> LocalNFOSynopses::arrangedCast(const XMLDocument& document,
                                                                       std::string_view rootPath) {
-    const auto comments = document.select(joined(rootPath, "/comment()"));
-    if (!comments) return std::nullopt;
-    const bool marked = std::any_of(comments->begin(), comments->end(), [](const XMLDocument::Node& comment) {
-        return comment.stringValue().find(NFOWriter::castArrangedMarker) != std::string::npos;
-    });
-    if (!marked) return std::nullopt;
+    return readCast(document, rootPath, CastParts::arranged).arranged;
+}
 
-    std::vector<CastMember> cast;
-    const auto actors = document.select(joined(rootPath, "/actor"));
-    if (!actors) return cast;
-    for (const auto& actor : *actors) {
-        if (!actor.isElement()) continue;
-        auto name = childText(actor, "name");
-        if (!name) continue;
-        cast.push_back(CastMember{
-            .actor = std::move(*name),
-            .character = childText(actor, "role"),
-            .thumbURL = childText(actor, "thumb"),
-        });
+LocalNFOSynopses::CastReading LocalNFOSynopses::readCast(const XMLDocument& document, std::string_view rootPath,
+                                                         CastParts parts) {
+    CastReading reading;
+    const auto roots = document.select(rootPath);
+    if (!roots) return reading;
+    const bool wantNames = parts != CastParts::arranged;
+
+    // One walk of the roots' children finds the marker and the actors; the marker
+    // may follow them, so the actors are only gathered until the walk ends.
+    std::vector<XMLDocument::Node> actors;
+    bool marked = false;
+    for (const auto& root : *roots) {
+        for (auto child = root.firstChild(); child; child = child->nextSibling()) {
+            if (child->isElementNamed("actor")) {
+                actors.push_back(*child);
+            } else if (parts != CastParts::names && !marked && child->isComment()) {
+                marked = child->stringValue().find(NFOWriter::castArrangedMarker) != std::string::npos;
+            }
+        }
     }
-    return cast;
+    if (!marked && !wantNames) return reading;
+    if (marked) {
+        reading.arranged.emplace();
+        reading.arranged->reserve(actors.size());
+    }
+    if (wantNames) reading.names.reserve(actors.size());
+
+    // Every non-blank name of every actor counts for the order; for the arranged
+    // cast, each actor whose first name is not blank.
+    for (const auto& actor : actors) {
+        bool first = true;
+        for (auto child = actor.firstChild(); child; child = child->nextSibling()) {
+            if (!child->isElementNamed("name")) continue;
+            auto name = child->trimmedValue();
+            if (first && marked && name) {
+                reading.arranged->push_back(CastMember{
+                    .actor = wantNames ? *name : std::move(*name),
+                    .character = childText(actor, "role"),
+                    .thumbURL = childText(actor, "thumb"),
+                });
+            }
+            first = false;
+            if (!wantNames) break;
+            if (name) reading.names.push_back(std::move(*name));
+        }
+    }
+    return reading;
 }
 
 std::map<std::int64_t, std::string> LocalNFOSynopses::numberedTexts(
@@ -86,7 +95,7 @@ std::map<std::int64_t, std::string> LocalNFOSynopses::numberedTexts(
         const auto attribute = node.attribute("number");
         const auto number = attribute ? seasonNumber(*attribute) : std::nullopt;
         if (!number) continue;
-        auto value = nonEmpty(Text::trimmingWhitespaceAndNewlines(node.stringValue()));
+        auto value = node.trimmedValue();
         if (!value || (accepts && !accepts(*number, *value))) continue;
         texts.insert_or_assign(*number, std::move(*value));
     }
