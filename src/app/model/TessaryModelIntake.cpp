@@ -58,7 +58,7 @@ struct TessaryModel::ReadOutcome {
 };
 
 // The files of one drop, read in order by one worker, with the drop's folder
-// cache. The worker reads only the ids, urls and first guesses, fixed before it
+// cache. The worker reads only the ids and urls and takes the first guesses, fixed before it
 // starts, and gone and pending under the lock; the rest belongs to the main thread.
 struct TessaryModel::ReadRun {
     std::vector<UUID> ids;
@@ -75,12 +75,13 @@ struct TessaryModel::ReadRun {
     std::map<UUID, PlexNameParser::SavedFileMetadata> saved;
 };
 
-TessaryModel::ReadOutcome TessaryModel::readFile(const ReadRun& run, std::size_t index) {
+TessaryModel::ReadOutcome TessaryModel::readFile(ReadRun& run, std::size_t index) {
     const std::filesystem::path& url = run.urls[index];
     ReadOutcome outcome;
     try {
         auto file = MatroskaParser::parse(url, ClusterScan::automatic);
-        auto [metadata, saved] = PlexNameParser::overlaySaved(run.firstGuesses[index], file);
+        // Each first guess is read by this worker only, once.
+        auto [metadata, saved] = PlexNameParser::overlaySaved(std::move(run.firstGuesses[index]), file);
         outcome.metadata = std::move(metadata);
         outcome.saved = std::move(saved);
         outcome.file = std::move(file);
@@ -209,7 +210,7 @@ void TessaryModel::applyReads(ReadRun& run) {
     }
 }
 
-void TessaryModel::applyRead(ReadRun& run, std::size_t index, ReadOutcome outcome) {
+void TessaryModel::applyRead(ReadRun& run, std::size_t index, ReadOutcome&& outcome) {
     const UUID& id = run.ids[index];
     // The file is found again by id; where it was queued is the first place to look.
     const std::size_t place = run.places[index];
