@@ -560,10 +560,10 @@ private:
     struct ReadRun;
     struct ReadOutcome;
     struct MatchRun;
-    [[nodiscard]] static ReadOutcome readFile(ReadRun& run, std::size_t index);
+    [[nodiscard]] static ReadOutcome readFile(const ReadRun& run, std::size_t index);
     void readFiles(const std::shared_ptr<ReadRun>& run);
     void applyReads(ReadRun& run);
-    void applyRead(ReadRun& run, std::size_t index, ReadOutcome&& outcome);
+    void applyRead(ReadRun& run, std::size_t index, ReadOutcome outcome);
     void finishReading(const std::shared_ptr<ReadRun>& run);
     [[nodiscard]] static LookupFileInput lookupInput(const QueuedFileItem& item, const PlexNameParser::SavedFileMetadata* saved);
     [[nodiscard]] std::vector<UUID> filmMatchTargetIDs(const UUID& id) const;

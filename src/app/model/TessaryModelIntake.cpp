@@ -58,13 +58,16 @@ struct TessaryModel::ReadOutcome {
 };
 
 // The files of one drop, read in order by one worker, with the drop's folder
-// cache. The worker reads only the ids and urls and takes the first guesses, fixed before it
-// starts, and gone and pending under the lock; the rest belongs to the main thread.
+// cache. The worker reads only the ids and urls and takes the first guesses,
+// fixed before it starts, and gone and pending under the lock; the rest belongs
+// to the main thread.
 struct TessaryModel::ReadRun {
     std::vector<UUID> ids;
     std::vector<std::filesystem::path> urls;
     std::vector<std::size_t> places; // where each file was queued
-    std::vector<MediaMetadata> firstGuesses; // read from the names on the main thread, not again
+    // Read from the names on the main thread, not again; the worker moves each
+    // out for its file's read, so a 5 KB record is not copied once more.
+    mutable std::vector<MediaMetadata> firstGuesses;
     std::shared_ptr<LocalFolderCache> folders;
     std::mutex mutex;
     std::set<UUID> gone; // files of the drop that left the queue before their turn
@@ -75,7 +78,7 @@ struct TessaryModel::ReadRun {
     std::map<UUID, PlexNameParser::SavedFileMetadata> saved;
 };
 
-TessaryModel::ReadOutcome TessaryModel::readFile(ReadRun& run, std::size_t index) {
+TessaryModel::ReadOutcome TessaryModel::readFile(const ReadRun& run, std::size_t index) {
     const std::filesystem::path& url = run.urls[index];
     ReadOutcome outcome;
     try {
@@ -210,7 +213,7 @@ void TessaryModel::applyReads(ReadRun& run) {
     }
 }
 
-void TessaryModel::applyRead(ReadRun& run, std::size_t index, ReadOutcome&& outcome) {
+void TessaryModel::applyRead(ReadRun& run, std::size_t index, ReadOutcome outcome) {
     const UUID& id = run.ids[index];
     // The file is found again by id; where it was queued is the first place to look.
     const std::size_t place = run.places[index];
