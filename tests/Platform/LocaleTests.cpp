@@ -3,6 +3,13 @@
 #include <gtest/gtest.h>
 #include <unicode/locid.h>
 
+#include <algorithm>
+#include <numeric>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace tessary {
 namespace {
 
@@ -58,6 +65,57 @@ TEST(Locale, StandardCollatorOrdersFileNamesAsAFileManagerDoes) {
     EXPECT_LT(root.compare("\u00e4", "z"), 0);
     EXPECT_GT(Locale::StandardCollator("sv-SE").compare("\u00e4", "z"), 0);
     EXPECT_LT(Locale::StandardCollator("not a tag!").compare("\u00e4", "z"), 0);
+}
+
+// Many names at once come out exactly as a stable sort by compare() puts them,
+// in locales whose rules a plain reading of ASCII gets wrong as well as right.
+TEST(Locale, StableOrderIsAStableSortByTheCollator) {
+    std::vector<std::string> names = {
+        "Show 10/Season 2/Episode 1.mkv", "Show 9/Season 10/a.mkv", "Show 9/Season 2/z.mkv",
+        "show 9/season 2/Z.mkv",          "Show 9/Season 02/z.mkv", "Show 9/Season 2/z.mkv",
+        "Episode 007.mkv",                "Episode 7.mkv",          "Episode 0.mkv",
+        "Episode 00.mkv",                 "Episode.mkv",            "Episode-1.mkv",
+        "Episode_1.mkv",                  "Episode 1 (1).mkv",      "episode 1.MKV",
+        "Aarhus.mkv",                     "Zebra.mkv",              "chata.mkv",
+        "hrad.mkv",                       "Caf\u00e9.mkv",          "Cafe\u0301.mkv",
+        "Cafe.mkv",                       "\u00c4pple.mkv",         "Tab\there.mkv",
+        "Tabhere.mkv",                    "",                       "~/x.mkv",
+        "12345678901234567890.mkv",       "9.mkv",                  "\xff\xfe broken.mkv",
+        "\u30a2\u30fc.mkv",               "\u30a2\u30a2.mkv",
+    };
+    // A long run of plain names as a drop of a library has them.
+    std::vector<std::string> library;
+    for (int show = 1; show <= 12; ++show) {
+        for (int episode = 1; episode <= 25; ++episode) {
+            library.push_back("/media/TV/Show " + std::to_string(show) + "/Season 01/Show " + std::to_string(show) +
+                              " - S01E" + std::to_string(100 + episode).substr(1) + ".mkv");
+        }
+    }
+    names.insert(names.end(), library.begin(), library.end());
+    std::mt19937 shuffle(7);
+    for (const char* tag : {"", "en", "da", "cs", "sv-SE", "fr-CA", "ja"}) {
+        const Locale::StandardCollator collator(tag);
+        for (int round = 0; round < 3; ++round) {
+            std::ranges::shuffle(names, shuffle);
+            const std::vector<std::string_view> texts(names.begin(), names.end());
+            std::vector<std::size_t> expected(texts.size());
+            std::iota(expected.begin(), expected.end(), std::size_t{0});
+            std::ranges::stable_sort(expected, [&](std::size_t a, std::size_t b) {
+                return collator.compare(texts[a], texts[b]) < 0;
+            });
+            EXPECT_EQ(collator.stableOrder(texts), expected) << "locale \"" << tag << "\"";
+        }
+        // The plain names alone, in order already and reversed.
+        std::vector<std::string_view> plain(library.begin(), library.end());
+        std::ranges::stable_sort(plain, [&](std::string_view a, std::string_view b) { return collator.compare(a, b) < 0; });
+        std::vector<std::size_t> identity(plain.size());
+        std::iota(identity.begin(), identity.end(), std::size_t{0});
+        EXPECT_EQ(collator.stableOrder(plain), identity) << "locale \"" << tag << "\"";
+        std::ranges::reverse(plain);
+        std::vector<std::size_t> reversed(identity.rbegin(), identity.rend());
+        EXPECT_EQ(collator.stableOrder(plain), reversed) << "locale \"" << tag << "\"";
+    }
+    EXPECT_TRUE(Locale::StandardCollator("").stableOrder({}).empty());
 }
 
 TEST(Locale, CapitalisesTheFirstLetterOfEachWord) {

@@ -58,13 +58,16 @@ struct TessaryModel::ReadOutcome {
 };
 
 // The files of one drop, read in order by one worker, with the drop's folder
-// cache. The worker reads only the ids, urls and first guesses, fixed before it
-// starts, and gone and pending under the lock; the rest belongs to the main thread.
+// cache. The worker reads only the ids and urls and takes the first guesses,
+// fixed before it starts, and gone and pending under the lock; the rest belongs
+// to the main thread.
 struct TessaryModel::ReadRun {
     std::vector<UUID> ids;
     std::vector<std::filesystem::path> urls;
     std::vector<std::size_t> places; // where each file was queued
-    std::vector<MediaMetadata> firstGuesses; // read from the names on the main thread, not again
+    // Read from the names on the main thread, not again; the worker moves each
+    // out for its file's read, so a 5 KB record is not copied once more.
+    mutable std::vector<MediaMetadata> firstGuesses;
     std::shared_ptr<LocalFolderCache> folders;
     std::mutex mutex;
     std::set<UUID> gone; // files of the drop that left the queue before their turn
@@ -80,7 +83,8 @@ TessaryModel::ReadOutcome TessaryModel::readFile(const ReadRun& run, std::size_t
     ReadOutcome outcome;
     try {
         auto file = MatroskaParser::parse(url, ClusterScan::automatic);
-        auto [metadata, saved] = PlexNameParser::overlaySaved(run.firstGuesses[index], file);
+        // Each first guess is read by this worker only, once.
+        auto [metadata, saved] = PlexNameParser::overlaySaved(std::move(run.firstGuesses[index]), file);
         outcome.metadata = std::move(metadata);
         outcome.saved = std::move(saved);
         outcome.file = std::move(file);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <string>
 #include <system_error>
+#include <unordered_set>
 #include <utility>
 
 namespace tessary::MKVFileDiscovery {
@@ -22,7 +23,13 @@ bool isHidden(const fs::path& path) {
 // Full Unicode lower case: the Kelvin sign lower-cases to "k".
 bool passesNameTest(const fs::path& path) {
     if (isHidden(path)) return false;
-    return Text::lowercased(path.extension().string()) == ".mkv";
+    const std::string extension = path.extension().string();
+    // ASCII lower-cases to the same letters either way, without the Unicode tables.
+    if (std::ranges::all_of(extension, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        return extension.size() == 4 && extension[0] == '.' && (extension[1] | 0x20) == 'm' &&
+               (extension[2] | 0x20) == 'k' && (extension[3] | 0x20) == 'v';
+    }
+    return Text::lowercased(extension) == ".mkv";
 }
 
 // Depth first, each folder's entries in listing order; hidden items are neither
@@ -63,17 +70,24 @@ std::vector<fs::path> discoverMKVFiles(const std::vector<fs::path>& urls, std::s
         }
     }
 
-    found = FileIdentity::deduplicatingByLexicalPath(std::move(found));
-    std::vector<std::pair<std::string, fs::path>> keyed;
-    keyed.reserve(found.size());
-    for (auto& url : found) keyed.emplace_back(FileIdentity::lexicalPath(url), std::move(url));
-    const Locale::StandardCollator collator(localeTag);
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [&](const auto& a, const auto& b) { return collator.compare(a.first, b.first) < 0; });
+    // Each file once, by its lexical path, in the collator's order of those paths.
+    std::unordered_set<std::string> seen;
+    std::vector<std::string_view> paths; // into seen, whose elements stay put
+    std::vector<std::size_t> kept;       // where each of them is in found
+    paths.reserve(found.size());
+    kept.reserve(found.size());
+    for (std::size_t index = 0; index < found.size(); ++index) {
+        const auto [path, inserted] = seen.insert(FileIdentity::lexicalPath(found[index]));
+        if (!inserted) continue;
+        paths.emplace_back(*path);
+        kept.push_back(index);
+    }
 
     std::vector<fs::path> sorted;
-    sorted.reserve(keyed.size());
-    for (auto& entry : keyed) sorted.push_back(std::move(entry.second));
+    sorted.reserve(kept.size());
+    for (const std::size_t position : Locale::StandardCollator(localeTag).stableOrder(paths)) {
+        sorted.push_back(std::move(found[kept[position]]));
+    }
     return sorted;
 }
 

@@ -11,6 +11,9 @@
 #include <unicode/ustring.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <numeric>
 
 namespace tessary::Locale {
 namespace {
@@ -137,6 +140,105 @@ int StandardCollator::compare(std::string_view a, std::string_view b) const {
         implementation_->collator->compareUTF8(ICUText::piece(a), ICUText::piece(b), status);
     if (U_FAILURE(status)) return a.compare(b) < 0 ? -1 : (a == b ? 0 : 1);
     return static_cast<int>(result);
+}
+
+namespace {
+
+// A guess at the collation of names in plain ASCII, cheap to make and compare:
+// every character by its own place in the collator's order (letter case set
+// aside), digit runs by numeric value, then letter case breaking ties. Locales
+// with their own rules for letter pairs, ignorable characters and other scripts
+// make it wrong; stableOrder checks every guess with the collator.
+class QuickNameKeys {
+public:
+    explicit QuickNameKeys(const StandardCollator& collator) {
+        std::string characters;
+        for (char c = ' '; c < 0x7F; ++c) {
+            if (c < 'A' || c > 'Z') characters.push_back(c);
+        }
+        std::ranges::stable_sort(characters, [&](char a, char b) {
+            return collator.compare(std::string_view(&a, 1), std::string_view(&b, 1)) < 0;
+        });
+        // Weight 0 ends the letters' part of a key; characters the collator
+        // ranks alike share a weight.
+        std::uint8_t weight = 1;
+        for (std::size_t index = 0; index < characters.size(); ++index) {
+            if (index > 0 && collator.compare(std::string_view(&characters[index - 1], 1),
+                                              std::string_view(&characters[index], 1)) != 0) {
+                ++weight;
+            }
+            weights_[static_cast<unsigned char>(characters[index])] = weight;
+        }
+        for (char c = 'A'; c <= 'Z'; ++c) {
+            weights_[static_cast<unsigned char>(c)] = weights_[static_cast<unsigned char>(c - 'A' + 'a')];
+        }
+        lowerFirst_ = collator.compare("a", "A") < 0;
+    }
+
+    [[nodiscard]] std::string key(std::string_view text) const {
+        // At most one byte per character and two more per digit run, a zero, then
+        // one byte per letter: written in place, then cut to length.
+        std::string key(text.size() * 4 + 1, '\0');
+        char* out = key.data();
+        std::size_t letters = 0;
+        for (std::size_t index = 0; index < text.size();) {
+            const auto c = static_cast<unsigned char>(text[index]);
+            if (c >= '0' && c <= '9') {
+                std::size_t end = index;
+                while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+                while (index + 1 < end && text[index] == '0') ++index; // leading zeros count for nothing
+                *out++ = static_cast<char>(weights_['0']);
+                *out++ = static_cast<char>(std::min<std::size_t>(end - index, 0xFF));
+                out = std::copy(text.begin() + static_cast<std::ptrdiff_t>(index),
+                                text.begin() + static_cast<std::ptrdiff_t>(end), out);
+                index = end;
+                continue;
+            }
+            *out++ = c >= 0x80 ? static_cast<char>(0xFF) : static_cast<char>(std::max<std::uint8_t>(weights_[c], 1));
+            letters += (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ? 1 : 0;
+            ++index;
+        }
+        *out++ = '\0';
+        if (letters > 0) {
+            for (const char c : text) {
+                if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+                    *out++ = (c >= 'a') == lowerFirst_ ? '\x01' : '\x02';
+                }
+            }
+        }
+        key.resize(static_cast<std::size_t>(out - key.data()));
+        return key;
+    }
+
+private:
+    std::array<std::uint8_t, 0x80> weights_{};
+    bool lowerFirst_ = true;
+};
+
+} // namespace
+
+std::vector<std::size_t> StandardCollator::stableOrder(const std::vector<std::string_view>& texts) const {
+    std::vector<std::size_t> order(texts.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    if (texts.size() < 2) return order;
+
+    // Sorted by the guess, the order is the collator's exactly when every
+    // neighbour follows its predecessor, equal texts in their given order: the
+    // check costs one collation per text, the sort about log2(n).
+    const QuickNameKeys quick(*this);
+    std::vector<std::string> keys;
+    keys.reserve(texts.size());
+    for (const std::string_view text : texts) keys.push_back(quick.key(text));
+    std::ranges::stable_sort(order, [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    const bool ordered = std::ranges::adjacent_find(order, [&](std::size_t a, std::size_t b) {
+                             const int result = compare(texts[a], texts[b]);
+                             return result > 0 || (result == 0 && a > b);
+                         }) == order.end();
+    if (ordered) return order;
+
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::ranges::stable_sort(order, [&](std::size_t a, std::size_t b) { return compare(texts[a], texts[b]) < 0; });
+    return order;
 }
 
 } // namespace tessary::Locale

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,6 +56,11 @@ public:
     // Negative, zero or positive as a sorts before, with or after b.
     [[nodiscard]] int compare(std::string_view a, std::string_view b) const;
     [[nodiscard]] bool operator()(std::string_view a, std::string_view b) const { return compare(a, b) < 0; }
+
+    // The positions of the texts in this order, texts that compare equal in the
+    // order given: exactly a stable sort by compare(), with far fewer collations
+    // for many names.
+    [[nodiscard]] std::vector<std::size_t> stableOrder(const std::vector<std::string_view>& texts) const;
 
 private:
     struct Implementation;
