@@ -28,6 +28,7 @@ using ModelTestSupport::settled;
 using ModelTestSupport::waitUntil;
 using testing::episodeItem;
 using testing::filmItem;
+using testing::LoggedRequest;
 
 std::string filmJSON(std::int64_t id, const std::string& title, const std::string& poster = "") {
     return fmt::format(R"({{"id":{},"title":"{}","release_date":"1999-03-30","poster_path":{}}})", id, title,
@@ -118,8 +119,6 @@ protected:
     int dismissals = 0;
 };
 
-using testing::LoggedRequest;
-
 TEST_F(MatchSheet, ABlankQuerySendsNothing) {
     auto film = filmItem();
     film.metadata.item.title = "  ";
@@ -136,8 +135,11 @@ TEST_F(MatchSheet, ABlankQuerySendsNothing) {
 
 // Identifiers typed in either mode look up the one title they name.
 TEST_F(MatchSheet, TypedIdentifiersLookUpWhatTheyName) {
+    // Each case asks for another title: the client's cache would answer a repeat.
     world.answer("tv/603", seriesJSON(603, "Six Oh Three"));
     world.answer("tv/603/season/2", seasonJSON(603, 2));
+    world.answer("movie/604", filmJSON(604, "Six Oh Four"));
+    world.answer("movie/605", filmJSON(605, "Six Oh Five"));
     struct Case {
         MatchMode mode;
         std::string text;
@@ -148,10 +150,10 @@ TEST_F(MatchSheet, TypedIdentifiersLookUpWhatTheyName) {
     const std::vector<Case> cases{
         {MatchMode::film, "603", "/3/movie/603", MatchMode::film, 603},
         {MatchMode::tv, "603", "/3/tv/603", MatchMode::tv, 603},
-        {MatchMode::film, "[tmdb 603]", "/3/movie/603", MatchMode::film, 603},
-        {MatchMode::film, "{tmdbid-603}", "/3/movie/603", MatchMode::film, 603},
-        {MatchMode::film, "tvdb-12345", "/3/find/12345", MatchMode::tv, 1399},
+        {MatchMode::film, "[tmdb 604]", "/3/movie/604", MatchMode::film, 604},
+        {MatchMode::film, "{tmdbid-605}", "/3/movie/605", MatchMode::film, 605},
         {MatchMode::film, "https://www.themoviedb.org/tv/1399-game-of-thrones", "/3/tv/1399", MatchMode::tv, 1399},
+        {MatchMode::film, "tvdb-12345", "/3/find/12345", MatchMode::tv, 1399},
     };
     world.answer("find/12345",
                  R"({"movie_results":[],"tv_results":[)" + seriesSearchItem(1399, "Game of Thrones") + "]}");
@@ -230,15 +232,16 @@ TEST_F(MatchSheet, IMDbIdentifiersPreferTheFilmAndNameWhatIsMissing) {
 TEST_F(MatchSheet, TheYearIsSentOnlyWhenItIsAWholeNumber) {
     world.answer("search/movie", results({filmJSON(603, "The Matrix")}));
     open(world.queue(filmItem()), MatchMode::film);
-    for (const auto& [typed, sent] : std::vector<std::pair<std::string, std::optional<std::string>>>{
-             {"19x9", std::nullopt}, {" 1999 ", "1999"}, {"-45", "-45"}, {"", std::nullopt}}) {
+    const std::vector<std::tuple<std::string, std::string, std::optional<std::string>>> cases{
+        {"19x9", "First", std::nullopt}, {" 1999 ", "Second", "1999"}, {"-45", "Third", "-45"}, {"", "Fourth", std::nullopt}};
+    for (const auto& [typed, title, sent] : cases) {
         SCOPED_TRACE(typed);
         typeYear(typed);
-        search("  Night Harbour ");
+        search("  " + title + " ");
         ASSERT_TRUE(idle());
         const auto requests = searchesTo("/3/search/movie");
         ASSERT_FALSE(requests.empty());
-        EXPECT_EQ(requests.back().queryValue("query"), "Night Harbour");
+        EXPECT_EQ(requests.back().queryValue("query"), title);
         EXPECT_EQ(requests.back().queryValue("year"), sent);
         EXPECT_EQ(errorLine(), std::nullopt);
     }
@@ -398,10 +401,19 @@ TEST_F(MatchSheetApply, UseThisMatchSetsTheFilmOfOneFile) {
 }
 
 TEST_F(MatchSheetApply, UseThisMatchReachesEveryEpisodeOfTheFolder) {
+    world.answer("search/tv", results({seriesSearchItem(1399, "Game of Thrones")}));
+    // A season that lists all five episodes, each with its stills.
+    std::string episodes;
+    for (int episode = 1; episode <= 5; ++episode) {
+        episodes += fmt::format(R"({}{{"id":{},"episode_number":{},"season_number":1,"name":"Episode {}"}})",
+                                episode == 1 ? "" : ",", episode, episode, episode);
+        world.answer(fmt::format("tv/1399/season/1/episode/{}/images", episode), R"({"stills":[]})");
+    }
+    world.answer("tv/1399/season/1", R"({"id":3624,"season_number":1,"name":"Season 1","episodes":[)" + episodes + "]}");
     auto& sheet = open(named("Game of Thrones - S01E02.mkv").id, MatchMode::tv);
     ASSERT_EQ(state().selectedSeriesID, 1399);
     EXPECT_EQ(state().selectedEpisodeNumber, 2);
-    ASSERT_EQ(sheet.episodeRows().size(), 2U);
+    ASSERT_EQ(sheet.episodeRows().size(), 5U);
     EXPECT_TRUE(sheet.episodeRows()[1]->isSelected());
     auto* everyFile = sheet.findChild<QCheckBox*>("applyToFolder");
     EXPECT_EQ(everyFile->text(), "Use for all 5 files in this folder");
@@ -412,7 +424,8 @@ TEST_F(MatchSheetApply, UseThisMatchReachesEveryEpisodeOfTheFolder) {
         SCOPED_TRACE(episode);
         const auto& file = named(fmt::format("Game of Thrones - S01E0{}.mkv", episode));
         ASSERT_TRUE(file.metadata.collection.has_value());
-        EXPECT_EQ(file.metadata.collection->externalIDs.tmdb, "tv/1399");
+        EXPECT_EQ(file.metadata.collection->externalIDs.tmdb, "1399");
+        EXPECT_EQ(file.metadata.item.episodeNumber, episode); // each keeps its own place
     }
 }
 
