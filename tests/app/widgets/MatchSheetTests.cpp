@@ -327,18 +327,19 @@ TEST_F(MatchSheet, TheNewestSearchAndTheNewestSeriesWin) {
     EXPECT_EQ(ids(state().filmResults), std::vector<std::int64_t>{2});
     EXPECT_FALSE(state().isSearching);
 
-    // Series A, then B while A still loads: B's seasons and episodes, and B applied.
-    world.answer("search/tv", results({seriesSearchItem(100, "Slow"), seriesSearchItem(200, "Fast")}));
-    world.answer("tv/100", seriesJSON(100, "Slow"));
+    // Series A, then B while A still loads: B, with its own seasons and episodes.
+    // The search loads Fast; Slow is asked for only by its tap, so no cache answers it.
+    world.answer("search/tv", results({seriesSearchItem(200, "Fast"), seriesSearchItem(100, "Slow")}));
     world.answer("tv/100/season/1", seasonJSON(100, 1));
     world.answer("tv/200", seriesJSON(200, "Fast"));
     world.answer("tv/200/season/1", seasonJSON(200, 1));
     sheet.findChild<QAbstractButton*>("modeTV")->click();
     search("Harbour");
     ASSERT_TRUE(idle());
+    ASSERT_EQ(state().selectedSeriesID, 200);
     world.answer("tv/100", seriesJSON(100, "Slow"), std::chrono::milliseconds(500));
-    sheet.seriesRows()[0]->click();
     sheet.seriesRows()[1]->click();
+    sheet.seriesRows()[0]->click();
     ASSERT_TRUE(idle());
     QTest::qWait(700);
     EXPECT_EQ(state().selectedSeriesID, 200);
