@@ -1,10 +1,12 @@
 #include "support/PickerTestWorld.hpp"
+#include "support/ScriptedDialogs.hpp"
 
 #include "app/model/ModelTestSupport.hpp"
 
 #include "widgets/design/DSButton.hpp"
 #include "widgets/match/MatchSheetDialog.hpp"
 #include "widgets/match/MatchSheetRows.hpp"
+#include "widgets/shell/AppInspectorSheets.hpp"
 
 #include "TMDB/TMDBError.hpp"
 #include "support/TestData.hpp"
@@ -131,6 +133,29 @@ TEST_F(MatchSheet, ABlankQuerySendsNothing) {
     EXPECT_EQ(sheet.findChild<QLabel*>("filmPlaceholder")->text(),
               "Search by film title, or paste a TMDB or IMDb ID or link.");
     EXPECT_FALSE(sheet.findChild<design::DSButton*>("useThisMatch")->isEnabled());
+}
+
+// The running program's inspector opens the sheet window-modal in the mode it chose.
+TEST_F(MatchSheet, TheInspectorOpensTheSheetInItsModeAndHearsItClose) {
+    world.answer("search/tv", results({}));
+    const auto id = world.queue(filmItem());
+    QWidget window;
+    window.show();
+    testing::ScriptedDialogs dialogs;
+    AppInspectorSheets sheets(dialogs);
+    int closed = 0;
+    sheets.openMatchSheet(&window, *world.model, id, MatchSheetMode::tv, [&] { ++closed; });
+    dialog = window.findChild<MatchSheetDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(state().mode, MatchMode::tv);
+    EXPECT_EQ(state().query, "Night Harbour"); // a film opened in TV mode still offers its title
+    ASSERT_TRUE(idle());
+    dialog->findChild<QAbstractButton*>("cancel")->click();
+    EXPECT_EQ(closed, 1);
+
+    sheets.openMatchSheet(&window, *world.model, UUID::random(), MatchSheetMode::film, [&] { ++closed; });
+    EXPECT_EQ(closed, 2); // no such file: dismissed at once
 }
 
 // Identifiers typed in either mode look up the one title they name.
