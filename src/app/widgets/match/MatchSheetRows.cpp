@@ -14,6 +14,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace tessary {
 
 using design::colour;
@@ -59,7 +61,9 @@ public:
     [[nodiscard]] const QString& fullText() const noexcept { return full_; }
     [[nodiscard]] QSize minimumSizeHint() const override { return {0, fontMetrics().height()}; }
     [[nodiscard]] QSize sizeHint() const override {
-        return {fontMetrics().horizontalAdvance(full_), fontMetrics().height()};
+        // Rounded up, so the whole text fits the width it asks for.
+        return {static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(full_))) + 1,
+                fontMetrics().height()};
     }
 
 protected:
@@ -80,7 +84,8 @@ OneLineLabel* oneLine(const QString& name, const QFont& font, QWidget* parent) {
     label->setObjectName(name);
     label->setFont(font);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    // Up to its text's width, and shrinking below it when the row is narrow.
+    label->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return label;
 }
 
@@ -124,9 +129,12 @@ MatchCandidateRow::MatchCandidateRow(QWidget* parent) : MatchPickRow(parent) {
     title_ = oneLine("candidateTitle", design::font(13, FontWeight::semibold), this);
     year_ = rowLabel("candidateYear", design::font(12), this);
     number_ = rowLabel("candidateNumber", design::font(10), this);
-    first->addWidget(title_, 1);
+    // The title takes its own width (cut when the row is too narrow), the year
+    // beside it, and the TMDB number at the far end.
+    first->addWidget(title_);
     first->addWidget(year_);
     first->addSpacing(4);
+    first->addStretch(1);
     first->addWidget(number_);
     column->addLayout(first);
     originalTitle_ = oneLine("candidateOriginalTitle", design::font(11), this);
@@ -224,8 +232,9 @@ MatchEpisodeRow::MatchEpisodeRow(QWidget* parent) : MatchPickRow(parent) {
     title_ = oneLine("episodeTitle", design::font(12.5), this);
     badge_ = new design::CompactBadge("Title match", Token::insFg, Token::insBg, this);
     badge_->setObjectName("titleMatch");
-    titleRow->addWidget(title_, 1);
+    titleRow->addWidget(title_);
     titleRow->addWidget(badge_);
+    titleRow->addStretch(1);
     column->addLayout(titleRow);
     overview_ = oneLine("episodeOverview", design::font(11), this);
     column->addWidget(overview_);
