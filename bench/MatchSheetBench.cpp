@@ -16,6 +16,7 @@
 
 #include <map>
 #include <memory>
+#include <stop_token>
 #include <string>
 
 // The goal of the match sheet's title search: a film search that lists 20 films, from
@@ -145,5 +146,33 @@ void BM_MatchSheetFilmSearchDirect(benchmark::State& state) {
     state.counters["posters"] = static_cast<double>(posters);
 }
 BENCHMARK(BM_MatchSheetFilmSearchDirect)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// The same direct requests, each under a stop token that can be requested, as the
+// sheet's are: what the client's stop handling itself costs.
+void BM_MatchSheetFilmSearchDirectStoppable(benchmark::State& state) {
+    ModelBench::application();
+    FakeServer server(serverOptions());
+    std::size_t posters = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto fresh = freshModel(server);
+        auto& client = fresh->model->tmdbClient();
+        std::stop_source stop;
+        state.ResumeTiming();
+
+        const auto answer = client.searchMovies("Film", std::nullopt, "en-GB", false, stop.get_token());
+        posters = 0;
+        for (std::size_t index = 0; index < 12; ++index) {
+            const auto bytes = client.fetchImage(*answer.results[index].posterPath, "w342", stop.get_token());
+            posters += Thumbnails::decode(bytes, 342).has_value() ? 1 : 0;
+        }
+
+        state.PauseTiming();
+        fresh.reset();
+        state.ResumeTiming();
+    }
+    state.counters["posters"] = static_cast<double>(posters);
+}
+BENCHMARK(BM_MatchSheetFilmSearchDirectStoppable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 } // namespace
