@@ -376,41 +376,53 @@ void MatchSheetController::handleDirectInput(const TMDBDirectInput& input, const
 }
 
 void MatchSheetController::loadThumbnails(const std::vector<TMDBSearchMatchChoice>& rows, std::function<void()> then) {
-    auto paths = std::make_shared<std::vector<std::string>>(
-        match::postersToLoad(rows, [this](const std::string& path) { return thumbnails_.contains(path); }));
-    loadNextThumbnail(std::move(paths), 0, std::move(then));
-}
-
-void MatchSheetController::loadNextThumbnail(std::shared_ptr<std::vector<std::string>> paths, std::size_t index,
-                                             std::function<void()> then) {
-    // One download after another; a path stored meanwhile (by another load) is skipped.
-    while (index < paths->size() && thumbnails_.contains((*paths)[index])) {
-        ++index;
-    }
-    if (index >= paths->size()) {
+    auto paths = match::postersToLoad(rows, [this](const std::string& path) { return thumbnails_.contains(path); });
+    if (paths.empty() || stop_.stop_requested()) {
         if (then) {
             then();
         }
         return;
     }
+    // One worker fetches the posters one after another and hands each over as
+    // it is decoded, so each shows at once; the model outlives the worker, so
+    // the hand-over goes through it and finds the sheet (or not) on arrival.
     auto& client = model_.tmdbClient();
-    request<QImage>(
-        [&client, path = (*paths)[index]](std::stop_token stop) -> QImage {
-            const auto bytes = client.fetchImage(path, "w342", stop);
-            auto image = Thumbnails::decode(bytes, thumbnailDecodeLimit);
-            if (!image) {
-                throw TMDBError::invalidResponse("poster does not decode");
+    TessaryModel* model = &model_;
+    model_.runWindowWork(
+        [&client, model, paths = std::move(paths), sheet = QPointer(this),
+         stop = stop_.get_token()](std::stop_token modelStop) {
+            std::stop_source both;
+            const std::stop_callback onSheet(stop, [&] { both.request_stop(); });
+            const std::stop_callback onModel(modelStop, [&] { both.request_stop(); });
+            for (const auto& path : paths) {
+                if (both.stop_requested()) {
+                    break;
+                }
+                std::optional<QImage> image;
+                try {
+                    image = Thumbnails::decode(client.fetchImage(path, "w342", both.get_token()), thumbnailDecodeLimit);
+                } catch (const std::exception&) {
+                    // A poster that fails leaves the row's symbol; nothing is reported.
+                }
+                if (!image) {
+                    continue;
+                }
+                QMetaObject::invokeMethod(
+                    model,
+                    [sheet, path, image = std::move(*image)]() mutable {
+                        if (sheet && !sheet->stop_.stop_requested()) {
+                            sheet->thumbnails_[path] = std::move(image);
+                            emit sheet->thumbnailLoaded(QString::fromStdString(path));
+                        }
+                    },
+                    Qt::QueuedConnection);
             }
-            return std::move(*image);
+            return true;
         },
-        [this, paths, index, then = std::move(then)](Answer<QImage> answer) mutable {
-            // A poster that fails leaves the row's symbol; nothing is reported.
-            if (answer.value) {
-                const auto& path = (*paths)[index];
-                thumbnails_[path] = std::move(*answer.value);
-                emit thumbnailLoaded(QString::fromStdString(path));
+        [sheet = QPointer(this), then = std::move(then)](bool) {
+            if (sheet && !sheet->stop_.stop_requested() && then) {
+                then();
             }
-            loadNextThumbnail(std::move(paths), index + 1, std::move(then));
         });
 }
 

@@ -116,10 +116,9 @@ private:
     void takeFilms(std::vector<TMDBSearchMatchChoice> rows, const Search& search);
     void takeSeries(std::vector<TMDBSearchMatchChoice> rows, const Search& search);
 
-    // The posters of the first rows, one download after another; then runs.
+    // The posters of the first rows, one download after another, each shown as it
+    // arrives; then runs.
     void loadThumbnails(const std::vector<TMDBSearchMatchChoice>& rows, std::function<void()> then);
-    void loadNextThumbnail(std::shared_ptr<std::vector<std::string>> paths, std::size_t index,
-                           std::function<void()> then);
     // The series' detail, its first season and the episode; then runs.
     void loadSeriesAndEpisodes(std::int64_t seriesID, std::function<void()> then);
     void loadSeason(std::int64_t seriesID, std::int64_t seasonNumber, std::function<void()> then);
