@@ -1,15 +1,15 @@
 #include "widgets/shell/AppInspectorSheets.hpp"
 
 #include "widgets/crop/CropSheetDialog.hpp"
+#include "widgets/match/MatchSheetDialog.hpp"
 #include "widgets/picker/ArtworkPickerDialog.hpp"
 
 namespace tessary {
 
-void AppInspectorSheets::openMatchSheet(QWidget*, TessaryModel&, const UUID&, MatchSheetMode,
-                                        std::function<void()> dismissed) {
-    if (dismissed) {
-        dismissed();
-    }
+void AppInspectorSheets::openMatchSheet(QWidget* parent, TessaryModel& model, const UUID& fileID,
+                                        MatchSheetMode mode, std::function<void()> dismissed) {
+    MatchSheetDialog::open(parent, model, fileID, mode == MatchSheetMode::tv ? match::MatchMode::tv : match::MatchMode::film,
+                           std::move(dismissed));
 }
 
 void AppInspectorSheets::openArtworkPicker(QWidget* parent, TessaryModel& model, const UUID& fileID,

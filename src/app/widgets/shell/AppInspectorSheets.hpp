@@ -6,9 +6,8 @@ namespace tessary {
 
 class Dialogs;
 
-// The sheets the running program's inspectors open: the artwork picker and the
-// crop sheet. The manual match sheet has no window yet: asking for it dismisses
-// at once, so the inspector's view state is cleared.
+// The sheets the running program's inspectors open: the manual match sheet,
+// the artwork picker and the crop sheet.
 class AppInspectorSheets final : public InspectorSheets {
 public:
     // dialogs serves the picker's "Choose File…"; it outlives every sheet.
