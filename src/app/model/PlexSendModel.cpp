@@ -322,20 +322,18 @@ void PlexSendModel::choose(const std::optional<std::string>& key, TessaryModel& 
     setItems({});
     setStatus(std::nullopt);
     setLocalFolder(std::nullopt);
+    // A choice that ends here leaves no look-up running, so nothing is being
+    // read any more (the one that was can no longer say so).
     if (!key) {
+        setReading(false);
         return;
     }
     const auto item = std::ranges::find(owners_, *key, &PlexItem::ratingKey);
-    if (item == owners_.end()) {
-        return;
-    }
     const auto current = server(model);
     const auto library = currentLibrary(libraries(current));
-    if (!library) {
-        return;
-    }
-    const auto base = PlexClient::baseURL(current->address);
-    if (!base) {
+    const auto base = current ? PlexClient::baseURL(current->address) : std::nullopt;
+    if (item == owners_.end() || !library || !base) {
+        setReading(false);
         return;
     }
     setOwnerTitle(item->title.value_or(""));

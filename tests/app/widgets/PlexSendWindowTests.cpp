@@ -73,7 +73,8 @@ protected:
     }
     void type(const QString& search) {
         auto* field = child<QLineEdit>("plexOwnerSearch");
-        field->clear();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
         QTest::keyClicks(field, search);
     }
     void clickSend() { QTest::mouseClick(child<design::DSButton>("plexSendButton"), Qt::LeftButton); }
