@@ -3,6 +3,7 @@
 
 #include "Credentials/InMemoryKeyStore.hpp"
 #include "model/PlexSendModel.hpp"
+#include "widgets/design/Palette.hpp"
 #include "support/FakePlexServer.hpp"
 #include "widgets/plexsend/SendToPlexWindow.hpp"
 
@@ -29,6 +30,7 @@ using namespace tessary;
 struct FilmLibrary {
     FilmLibrary() {
         (void)ModelBench::application();
+        design::installDesign();
         server.setIdentity("Bench", "bench-server");
         server.addSection({.key = "1", .title = "Films", .type = "movie", .locations = {"/data/films"}});
         const char* words[] = {"Night", "Am\u00e9lie", "River", "Storm", "Garden", "\u00c9t\u00e9", "Harbour"};
@@ -69,13 +71,10 @@ struct FilmLibrary {
     QListView* list = nullptr;
 };
 
-FilmLibrary& library() {
-    static FilmLibrary instance;
-    return instance;
-}
-
 void sendToPlexSearchKeystroke(benchmark::State& state) {
-    auto& films = library();
+    // Made here and gone before the program ends, as the other windows' scenes are;
+    // a fixed count runs the function once, so the library is loaded once.
+    FilmLibrary films;
     if (films.window->sendModel()->owners().size() != 20'000) {
         state.SkipWithError("the library did not load");
         return;
@@ -97,6 +96,6 @@ void sendToPlexSearchKeystroke(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(shown);
 }
-BENCHMARK(sendToPlexSearchKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(sendToPlexSearchKeystroke)->Unit(benchmark::kMillisecond)->Iterations(400);
 
 } // namespace
