@@ -520,6 +520,13 @@ public:
     // The web clients' transport, for cast photos fetched by address (inspector editors).
     [[nodiscard]] std::shared_ptr<HTTPTransport> httpTransport() const noexcept { return transport_; }
 
+    // Send-to-Plex window: the waits between look-ups of its sends, and "Open
+    // Plex Settings…" (the Plex tab chosen, then the settings window opened).
+    [[nodiscard]] const std::vector<std::chrono::milliseconds>& plexRetryDelays() const noexcept {
+        return plexRetryDelays_;
+    }
+    void openPlexSettings();
+
 signals:
     void settingsChanged();
     void itemsChanged();

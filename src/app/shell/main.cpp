@@ -7,6 +7,7 @@
 #include "widgets/inspector/InspectorPane.hpp"
 #include "widgets/main/MainWindow.hpp"
 #include "widgets/platform/FreedesktopDesktop.hpp"
+#include "widgets/plexsend/SendToPlexWindow.hpp"
 #include "widgets/platform/QtDialogs.hpp"
 #include "widgets/shell/AppInspectorSheets.hpp"
 #include "widgets/shell/AppShell.hpp"
@@ -77,6 +78,7 @@ int main(int argc, char** argv) {
         });
         return window;
     };
+    setup.makeSendToPlexWindow = [&model] { return new tessary::SendToPlexWindow(model); };
     tessary::AppShell shell(model, dialogs, desktop, std::move(setup));
     QObject::connect(&instance, &tessary::SingleInstanceServer::launched, &shell,
                      [&shell](const std::vector<std::filesystem::path>& launched) { shell.openFiles(launched); });

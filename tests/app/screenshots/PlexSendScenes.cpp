@@ -1,0 +1,63 @@
+// The Send-to-Plex window during a send and after it, over the fake Plex server
+// and a library of real files; tokens in memory.
+#include "Screenshots.hpp"
+
+#include "app/model/PlexSendTestWorld.hpp"
+
+#include "Credentials/InMemoryKeyStore.hpp"
+#include "model/PlexSendModel.hpp"
+#include "widgets/plexsend/SendToPlexWindow.hpp"
+
+namespace tessary {
+namespace {
+
+using PlexSendTestWorld::World;
+using testing::ScriptedAnswer;
+
+struct Scene {
+    World world;
+    std::unique_ptr<TessaryModel> model;
+};
+
+// The window with The Expanse chosen and its send started; the upload of the
+// second episode is held when `holdSecond`.
+std::unique_ptr<SendToPlexWindow> sending(screenshots::SceneContext& context, bool holdSecond) {
+    auto& scene = context.hold(std::make_shared<Scene>());
+    auto setup = scene.world.setup();
+    setup.plexTokenStore = [token = scene.world.server.token()](const std::string&) {
+        return std::make_unique<InMemoryKeyStore>(token);
+    };
+    scene.model = std::make_unique<TessaryModel>(std::move(setup));
+    auto den = scene.world.config();
+    den.id = "den";
+    den.name = "Den";
+    scene.model->settings().setPlexServers({scene.world.config(), den});
+    if (holdSecond) {
+        scene.world.server.script("/library/metadata/112/arts", ScriptedAnswer{.holdUntilReleased = true});
+    }
+    auto window = std::make_unique<SendToPlexWindow>(*scene.model);
+    window->resize(1000, 680);
+    window->show();
+    auto& send = *window->sendModel();
+    context.waitUntil([&] { return send.listing().isLoaded(); });
+    send.choose("100", *scene.model);
+    context.waitUntil([&] { return !send.isReading(); });
+    send.send(*scene.model);
+    if (holdSecond) {
+        context.waitUntil([&] { return send.finished() == 1; });
+    } else {
+        context.waitUntil([&] { return send.status() && !send.isSending(); });
+    }
+    return window;
+}
+
+TESSARY_SCREENSHOT_SCENE_WITH(plexSendDuring, "plexsend-during", (screenshots::SceneOptions{.size = {1000, 680}})) {
+    return sending(context, true);
+}
+
+TESSARY_SCREENSHOT_SCENE_WITH(plexSendAfter, "plexsend-after", (screenshots::SceneOptions{.size = {1000, 680}})) {
+    return sending(context, false);
+}
+
+} // namespace
+} // namespace tessary
