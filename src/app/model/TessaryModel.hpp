@@ -519,6 +519,8 @@ public:
     }
     // The web clients' transport, for cast photos fetched by address (inspector editors).
     [[nodiscard]] std::shared_ptr<HTTPTransport> httpTransport() const noexcept { return transport_; }
+    // Plex tab: the open panels in use, so that a window can supply its own for one choice and put them back.
+    [[nodiscard]] std::shared_ptr<FilePicker> filePicker() const noexcept { return filePicker_; }
 
 signals:
     void settingsChanged();

@@ -1,0 +1,216 @@
+#include "widgets/plextab/PlexServerCard.hpp"
+
+#include "model/TessaryModel.hpp"
+#include "widgets/design/InPlace.hpp"
+#include "widgets/design/Tokens.hpp"
+
+#include "Platform/Text.hpp"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace tessary::plextab {
+
+namespace {
+
+QString qs(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+constexpr int dividerGap = 9;
+
+} // namespace
+
+FolderRow::FolderRow(TessaryModel& model, std::string serverID, const FolderRowView& view, QWidget* parent)
+    : QWidget(parent), model_(model), serverID_(std::move(serverID)), view_(view),
+      librarySymbol_(new SymbolMark(view.librarySymbol, design::Token::text3, 11, this)),
+      libraryTitle_(tintedLabel(this, "plexLibraryTitle", 12.5, QFont::DemiBold, design::Token::text)),
+      serverPath_(new MiddleElidedLabel(this)), localPath_(new MiddleElidedLabel(this)),
+      choosePrompt_(tintedLabel(this, "plexChooseFolderPrompt", 11.5, QFont::Normal, design::Token::warnText)),
+      choose_(new ActionButton("plexChooseFolder", "folder", 25, qs(view.chooseHelp), "Choose folder", this)),
+      clear_(new ActionButton("plexClearFolder", "xmark", 25, "Don't send pictures for this folder", "Clear folder",
+                              this)) {
+    setObjectName("plexFolderRow");
+    serverPath_->setObjectName("plexServerPath");
+    serverPath_->setFont(monospaced(10.5));
+    setTint(serverPath_, design::Token::text3);
+    localPath_->setObjectName("plexLocalFolder");
+    localPath_->setFont(monospaced(11));
+    setTint(localPath_, design::Token::text2);
+
+    auto* first = new QHBoxLayout;
+    first->setSpacing(6);
+    first->addWidget(librarySymbol_);
+    first->addWidget(libraryTitle_);
+    first->addWidget(serverPath_, 1);
+    auto* second = new QHBoxLayout;
+    second->setSpacing(5);
+    second->addWidget(new SymbolMark("arrow.turn.down.right", design::Token::text4, 10, this));
+    second->addWidget(localPath_, 1);
+    second->addWidget(choosePrompt_, 1);
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(3);
+    lines->addLayout(first);
+    lines->addLayout(second);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 1 + dividerGap, 0, 0);
+    row->setSpacing(10);
+    row->addLayout(lines, 1);
+    row->addWidget(choose_);
+    row->addWidget(clear_);
+
+    connect(choose_, &QAbstractButton::clicked, this,
+            [this] { emit chooseRequested(serverID_, view_.id); });
+    connect(clear_, &QAbstractButton::clicked, this,
+            [this] { model_.setPlexLocalFolder(std::nullopt, serverID_, view_.id); });
+    view_ = {};
+    apply(view);
+}
+
+void FolderRow::apply(const FolderRowView& view) {
+    if (view == view_) {
+        return;
+    }
+    view_ = view;
+    librarySymbol_->setLook(view.librarySymbol, design::Token::text3);
+    design::setText(libraryTitle_, view.libraryTitle);
+    design::setText(serverPath_, view.serverPath);
+    serverPath_->setToolTip(qs(view.serverPath));
+    if (view.hasLocalFolder) {
+        design::setText(localPath_, view.localText);
+        localPath_->setToolTip(qs(view.localText));
+    } else {
+        design::setText(choosePrompt_, view.localText);
+    }
+    design::setShown(localPath_, view.hasLocalFolder);
+    design::setShown(choosePrompt_, !view.hasLocalFolder);
+    choose_->setHelp(qs(view.chooseHelp));
+    design::setShown(clear_, view.hasLocalFolder);
+}
+
+void FolderRow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(QRectF(0, 0, width(), 1), T::rowLine());
+}
+
+ServerCard::ServerCard(TessaryModel& model, const ServerCardView& view, QWidget* parent)
+    : Card(qs(view.title), parent), model_(model), id_(view.id),
+      address_(new Field("plexServerAddress", "Address", false, this)),
+      check_(new ActionButton("plexCheckServer", "checkmark.shield", 28,
+                              "Check the address and token, and read the libraries again", "Check server", this)),
+      remove_(new ActionButton("plexRemoveServer", "trash", 28, qs(view.removeHelp), "Remove server", this)),
+      token_(new Field("plexServerToken", "Plex token", true, this)), statusRow_(new QWidget(this)),
+      statusSymbol_(new SymbolMark("clock", design::Token::text3, 12, statusRow_)),
+      statusText_(tintedLabel(statusRow_, "plexServerStatusText", 11.5, QFont::Medium, design::Token::text3, true)),
+      noLibraries_(tintedLabel(this, "plexNoLibraries", 11.5, QFont::Normal, design::Token::text3, true)),
+      folderList_(new QVBoxLayout) {
+    setObjectName("plexServerCard");
+    setProperty("serverID", qs(view.id));
+    statusRow_->setObjectName("plexServerStatus");
+    design::setText(noLibraries_, std::string(noLibrariesText));
+
+    auto* addressRow = new QHBoxLayout;
+    addressRow->setSpacing(8);
+    addressRow->addWidget(address_, 1);
+    addressRow->addWidget(check_);
+    addressRow->addWidget(remove_);
+    auto* status = new QHBoxLayout(statusRow_);
+    status->setContentsMargins(0, 0, 0, 0);
+    status->setSpacing(6);
+    status->addWidget(statusSymbol_);
+    status->addWidget(statusText_, 1);
+    folderList_->setContentsMargins(0, 0, 0, 0);
+    folderList_->setSpacing(dividerGap);
+
+    rows()->addLayout(addressRow);
+    rows()->addWidget(token_);
+    rows()->addWidget(statusRow_);
+    rows()->addWidget(noLibraries_);
+    rows()->addLayout(folderList_);
+
+    // What the user types goes to the model at once; the model's answer comes back through apply.
+    connect(address_, &QLineEdit::textEdited, this,
+            [this](const QString& text) { model_.setPlexAddress(text.toStdString(), id_); });
+    connect(token_, &QLineEdit::textEdited, this,
+            [this](const QString& text) { model_.setPlexToken(text.toStdString(), id_); });
+    // Once left, the field shows what is stored.
+    token_->installEventFilter(this);
+    connect(check_, &QAbstractButton::clicked, this, [this] { model_.checkPlexServer(id_); });
+    connect(remove_, &QAbstractButton::clicked, this, [this] { model_.removePlexServer(id_); });
+    apply(view);
+}
+
+void ServerCard::apply(const ServerCardView& view) {
+    view_ = view;
+    setTitle(qs(view.title));
+    address_->showText(view.address);
+    // The stored token comes back from the keyring's worker after each edit: while
+    // the user types, only the trimmed form of what the field shows is taken, so
+    // an answer to an older keystroke never overwrites a newer one.
+    if (!token_->hasFocus() ||
+        view.token == Text::trimmingWhitespaceAndNewlines(token_->text().toStdString())) {
+        token_->showText(view.token);
+    }
+    check_->apply(view.check);
+    remove_->setHelp(qs(view.removeHelp));
+    if (view.status) {
+        statusSymbol_->setLook(view.status->symbol, view.status->colour);
+        design::setText(statusText_, view.status->text);
+        setTint(statusText_, view.status->colour);
+    }
+    design::setShown(statusRow_, view.status.has_value());
+    design::setShown(noLibraries_, view.showsNoLibraries);
+    applyFolders(view.folders);
+}
+
+void ServerCard::applyFolders(const std::vector<FolderRowView>& folders) {
+    std::map<std::string, FolderRow*> kept;
+    for (const auto& folder : folders) {
+        const auto found = folderRows_.find(folder.id);
+        if (found != folderRows_.end()) {
+            found->second->apply(folder);
+            kept.emplace(folder.id, found->second);
+            folderRows_.erase(found);
+        } else {
+            auto* row = new FolderRow(model_, id_, folder, this);
+            connect(row, &FolderRow::chooseRequested, this, &ServerCard::chooseFolderRequested);
+            kept.emplace(folder.id, row);
+        }
+    }
+    for (auto& [id, row] : folderRows_) {
+        folderList_->removeWidget(row);
+        row->hide();
+        row->deleteLater();
+    }
+    folderRows_ = std::move(kept);
+    // Stored order; rows already in place are not moved, so focus stays on them.
+    for (int index = 0; index < static_cast<int>(folders.size()); ++index) {
+        FolderRow* row = folderRows_.at(folders[static_cast<std::size_t>(index)].id);
+        if (folderList_->indexOf(row) != index) {
+            folderList_->removeWidget(row);
+            folderList_->insertWidget(index, row);
+        }
+    }
+}
+
+bool ServerCard::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == token_ && event->type() == QEvent::FocusOut) {
+        token_->showText(view_.token);
+    }
+    return Card::eventFilter(watched, event);
+}
+
+std::vector<FolderRow*> ServerCard::folderRows() const {
+    std::vector<FolderRow*> rows;
+    for (int index = 0; index < folderList_->count(); ++index) {
+        if (auto* row = qobject_cast<FolderRow*>(folderList_->itemAt(index)->widget())) {
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}
+
+} // namespace tessary::plextab
