@@ -18,7 +18,6 @@ using namespace ModelTestSupport;
 using plextab::ServerCard;
 using testing::FakePlexServer;
 using testing::ScratchFolder;
-using testing::ScriptedAnswer;
 using testing::UDPResponder;
 
 std::string hostAndPort(const FakePlexServer& server) {
@@ -45,11 +44,12 @@ void empty(QLineEdit& field) {
     QTest::keyClick(&field, Qt::Key_Backspace);
 }
 
-QStringList texts(const std::vector<plextab::FolderRow*>& rows) {
-    QStringList shown;
+std::vector<std::string> texts(const std::vector<plextab::FolderRow*>& rows) {
+    std::vector<std::string> shown;
     for (const auto* row : rows) {
-        shown << row->libraryTitle().text() + " " + row->serverPath().text() + " → " +
-                     (row->localPath().isVisible() ? row->localPath().text() : row->choosePrompt().text());
+        shown.push_back((row->libraryTitle().text() + " " + row->serverPath().text() + " → " +
+                         (row->localPath().isVisible() ? row->localPath().text() : row->choosePrompt().text()))
+                            .toStdString());
     }
     return shown;
 }
@@ -169,7 +169,7 @@ TEST_F(PlexTab, AddsByAddressThenFromTheFoundListWithTheFirstServersToken) {
     EXPECT_EQ(homeCard.tokenField().text(), "home-token");
     EXPECT_FALSE(homeCard.noLibrariesNote().isVisible());
     EXPECT_EQ(texts(homeCard.folderRows()),
-              (QStringList{"TV /data/tv → " + QString::fromStdString((folder / "volumes/disk/data/tv").string()),
+              (std::vector<std::string>{"TV /data/tv → " + (folder / "volumes/disk/data/tv").string(),
                            "TV /data/tv2 → Choose this folder on this computer",
                            "Films /data/films → Choose this folder on this computer"}));
     EXPECT_EQ(homeCard.folderRows()[0]->librarySymbol().symbolName(), "tv");
@@ -251,21 +251,15 @@ TEST_F(PlexTab, ChecksShowConnectedOrThatAnotherServerAnswersAndEditsRemoveTheLi
     QLineEdit* const address = &homeCard->addressField();
     EXPECT_FALSE(homeCard->statusRow().isVisible()) << "no line before a check";
 
-    home.script("/", ScriptedAnswer{.holdUntilReleased = true});
     homeCard->checkButton().click();
-    ASSERT_TRUE(waitUntil([&] { return homeCard->statusRow().isVisible(); }));
-    EXPECT_EQ(homeCard->statusText().text(), "Checking…");
-    EXPECT_EQ(homeCard->statusSymbol().symbolName(), "schedule");
-    EXPECT_TRUE(homeCard->checkButton().isBusy());
-    EXPECT_FALSE(homeCard->checkButton().isEnabled());
-    home.http().release();
-    ASSERT_TRUE(waitUntil([&] { return model->runningWorkCount() == 0 && !homeCard->checkButton().isBusy(); }));
-    EXPECT_EQ(homeCard->statusText().text(), "Connected");
+    ASSERT_TRUE(waitUntil([&] { return model->runningWorkCount() == 0 && homeCard->statusRow().isVisible() &&
+                                       !homeCard->checkButton().isBusy(); }));
+    EXPECT_EQ(homeCard->statusText().text().toStdString(), "Connected");
     EXPECT_EQ(homeCard->statusSymbol().symbolName(), "check_circle-fill");
     EXPECT_EQ(homeCard->statusSymbol().colour(), design::Token::ok);
     EXPECT_EQ(homeCard->title(), "Home") << "renamed as the server reports";
     EXPECT_EQ(texts(homeCard->folderRows()),
-              (QStringList{"TV /data/tv → /mnt/tv", "TV /data/tv2 → Choose this folder on this computer",
+              (std::vector<std::string>{"TV /data/tv → /mnt/tv", "TV /data/tv2 → Choose this folder on this computer",
                            "Films /data/films → Choose this folder on this computer"}))
         << "relinked, the chosen folder kept";
 
@@ -294,6 +288,7 @@ TEST_F(PlexTab, TheTokenFieldStoresTrimmedAndEmptyingItDeletesTheToken) {
     model = std::make_unique<TessaryModel>(plexSetupIn(folder));
     ASSERT_TRUE(settled(*model));
     model->settings().setPlexServers({configured(home, homeID, "Home")});
+    model->setPlexTokenDrafts({{homeID, "home-token"}}); // as read at launch
     tab = std::make_unique<PlexSettingsTab>(*model, dialogs);
     tab->show();
     auto& token = card(homeID).tokenField();

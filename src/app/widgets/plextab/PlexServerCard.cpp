@@ -193,6 +193,10 @@ void ServerCard::applyFolders(const std::vector<FolderRowView>& folders) {
             folderList_->removeWidget(row);
             folderList_->insertWidget(index, row);
         }
+        // A row added to a shown card shows at once, not on a later turn.
+        if (row->isHidden()) {
+            row->show();
+        }
     }
 }
 

@@ -35,6 +35,10 @@ void arrange(QVBoxLayout* layout, const std::vector<Widget*>& order, int first =
             layout->removeWidget(widget);
             layout->insertWidget(first + index, widget);
         }
+        // A widget added to a shown parent shows at once, not on a later turn.
+        if (widget->isHidden()) {
+            widget->show();
+        }
     }
 }
 

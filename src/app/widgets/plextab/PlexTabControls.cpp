@@ -48,7 +48,7 @@ QFont monospaced(double pixels) {
 
 Card::Card(const QString& title, QWidget* parent)
     : design::CardFrame(9, design::Token::cardLine, design::Token::window, parent),
-      caption_(new design::Caps(title, this)), rows_(new QVBoxLayout) {
+      title_(title), caption_(new design::Caps(title, this)), rows_(new QVBoxLayout) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(13, 13, 13, 13);
     column->setSpacing(9);
@@ -60,11 +60,8 @@ Card::Card(const QString& title, QWidget* parent)
 }
 
 void Card::setTitle(const QString& title) {
+    title_ = title;
     static_cast<design::Caps*>(caption_)->setCaption(title);
-}
-
-QString Card::title() const {
-    return caption_->text();
 }
 
 Field::Field(const char* objectName, const QString& placeholder, bool secure, QWidget* parent) : QLineEdit(parent) {

@@ -32,10 +32,12 @@ class Card : public design::CardFrame {
 public:
     explicit Card(const QString& title, QWidget* parent = nullptr);
     void setTitle(const QString& title);
-    [[nodiscard]] QString title() const;
+    // As given; the caption shows it in capitals.
+    [[nodiscard]] const QString& title() const noexcept { return title_; }
     [[nodiscard]] QVBoxLayout* rows() const noexcept { return rows_; }
 
 private:
+    QString title_;
     QLabel* caption_;
     QVBoxLayout* rows_;
 };
