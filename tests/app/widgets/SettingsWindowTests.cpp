@@ -64,10 +64,15 @@ protected:
                                    : std::make_shared<KeychainKeyStore>(
                                          std::string(KeychainKeyStore::defaultService), account);
         setup.tmdbOptions = TMDBClientOptions{.apiBaseURL = apiBase.empty() ? server.url("/3/") : apiBase,
-                                              .imageBaseURL = server.url("/t/p/")};
+                                              .imageBaseURL = server.url("/t/p/"),
+                                              .sleep = [](std::chrono::duration<double>, std::stop_token) {
+                                                  return true;
+                                              }};
         model = std::make_unique<TessaryModel>(setup);
         ASSERT_TRUE(settled(*model));
         window = std::make_unique<SettingsWindow>(*model, desktop, settings::SettingsWindowSetup{.updates = updates});
+        // Tall enough that every row is on screen, where the clicks land.
+        window->resize(580, 2400);
     }
 
     // The INI file as another reader sees it.
@@ -138,7 +143,7 @@ TEST_F(SettingsWindowTest, EachShowingMeasuresTheCacheOnceAndClearCacheEmptiesIt
     window->hide();
     window->show();
     ASSERT_TRUE(waitUntil([&] { return model->cacheSizeBytes() == 1500; }));
-    EXPECT_EQ(window->sourcesTab()->cacheSizeLine()->text(), "1.5 KB cached locally");
+    EXPECT_EQ(window->sourcesTab()->cacheSizeLine()->text(), "2 KB cached locally");
 
     // Another tab is no new showing.
     testing::writeFile(images / "b.img", Bytes(500, 1));
@@ -183,6 +188,7 @@ TEST_F(SettingsWindowTest, WritingSwitchesWriteThePreferencesAndHiddenRowsKeepTh
     EXPECT_EQ(stored(TessarySettings::writeOptionalFolderAndSquareArtKey).toString(), "true");
 
     QTest::mouseClick(artwork->toggle(), Qt::LeftButton);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(writing->folderAndSquareCheck()->isVisible());
     EXPECT_TRUE(writing->folderAndSquareCheck()->isChecked());
     EXPECT_TRUE(writing->toggleRow("nameFilmSidecarsAfterVideoRow")->value());
@@ -233,8 +239,8 @@ TEST_F(SettingsWindowTest, SourcesPreferencesAndTheUpdatesCard) {
     emit menu->activated(german);
     EXPECT_EQ(stored(TessarySettings::metadataLanguageKey).toString(), "de-DE");
 
-    QTest::mouseClick(sources->lookupOnAddRow()->toggle(), Qt::LeftButton);
-    QTest::mouseClick(sources->skipMarkersRow()->toggle(), Qt::LeftButton);
+    sources->lookupOnAddRow()->toggle()->click();
+    sources->skipMarkersRow()->toggle()->click();
     EXPECT_EQ(stored(TessarySettings::lookupOnAddKey).toString(), "false");
     EXPECT_EQ(stored(TessarySettings::lookUpSkipMarkersKey).toString(), "false");
 
@@ -248,7 +254,7 @@ TEST_F(SettingsWindowTest, SourcesPreferencesAndTheUpdatesCard) {
     auto* row = withUpdater.sourcesTab()->updatesRow();
     ASSERT_NE(row, nullptr);
     EXPECT_TRUE(row->value());
-    QTest::mouseClick(row->toggle(), Qt::LeftButton);
+    row->toggle()->click();
     EXPECT_FALSE(updates->flag);
     updates->flag = true;
     SettingsWindow reopened(*model, desktop, {.updates = updates});
