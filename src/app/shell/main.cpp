@@ -8,6 +8,7 @@
 #include "widgets/main/MainWindow.hpp"
 #include "widgets/platform/FreedesktopDesktop.hpp"
 #include "widgets/platform/QtDialogs.hpp"
+#include "widgets/settings/SettingsWindow.hpp"
 #include "widgets/shell/AppInspectorSheets.hpp"
 #include "widgets/shell/AppShell.hpp"
 #include "widgets/shell/SingleInstance.hpp"
@@ -77,6 +78,7 @@ int main(int argc, char** argv) {
         });
         return window;
     };
+    setup.makeSettingsWindow = [&model, &desktop] { return new tessary::settings::SettingsWindow(model, desktop); };
     tessary::AppShell shell(model, dialogs, desktop, std::move(setup));
     QObject::connect(&instance, &tessary::SingleInstanceServer::launched, &shell,
                      [&shell](const std::vector<std::filesystem::path>& launched) { shell.openFiles(launched); });
