@@ -8,6 +8,7 @@
 #include "widgets/main/MainWindow.hpp"
 #include "widgets/platform/FreedesktopDesktop.hpp"
 #include "widgets/platform/QtDialogs.hpp"
+#include "widgets/plextab/PlexSettingsTab.hpp"
 #include "widgets/settings/SettingsWindow.hpp"
 #include "widgets/shell/AppInspectorSheets.hpp"
 #include "widgets/shell/AppShell.hpp"
@@ -78,7 +79,11 @@ int main(int argc, char** argv) {
         });
         return window;
     };
-    setup.makeSettingsWindow = [&model, &desktop] { return new tessary::settings::SettingsWindow(model, desktop); };
+    setup.makeSettingsWindow = [&model, &dialogs, &desktop] {
+        auto* window = new tessary::settings::SettingsWindow(model, desktop);
+        window->setPlexTab(new tessary::PlexSettingsTab(model, dialogs));
+        return window;
+    };
     tessary::AppShell shell(model, dialogs, desktop, std::move(setup));
     QObject::connect(&instance, &tessary::SingleInstanceServer::launched, &shell,
                      [&shell](const std::vector<std::filesystem::path>& launched) { shell.openFiles(launched); });

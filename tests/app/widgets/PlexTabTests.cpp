@@ -132,7 +132,7 @@ TEST_F(PlexTab, AddsByAddressThenFromTheFoundListWithTheFirstServersToken) {
     setup.plexDiscoveryTimeout = std::chrono::milliseconds(300);
     open(setup);
     auto& add = tab->addCard();
-    EXPECT_EQ(tab->introCard().title(), "Plex");
+    EXPECT_EQ(tab->introCard().findChild<QLabel*>("plexIntro")->text().left(30), "Plex can't read two kinds of p");
     EXPECT_TRUE(tab->serverCards().empty());
     EXPECT_EQ(add.tokenField().placeholderText(), "Plex token");
     EXPECT_EQ(add.tokenField().echoMode(), QLineEdit::Password);
@@ -256,7 +256,7 @@ TEST_F(PlexTab, ChecksShowConnectedOrThatAnotherServerAnswersAndEditsRemoveTheLi
                                        !homeCard->checkButton().isBusy(); }));
     EXPECT_EQ(homeCard->statusText().text().toStdString(), "Connected");
     EXPECT_EQ(homeCard->statusSymbol().symbolName(), "check_circle-fill");
-    EXPECT_EQ(homeCard->statusSymbol().colour(), design::Token::ok);
+    EXPECT_EQ(homeCard->statusText().token(), design::Token::ok);
     EXPECT_EQ(homeCard->title(), "Home") << "renamed as the server reports";
     EXPECT_EQ(texts(homeCard->folderRows()),
               (std::vector<std::string>{"TV /data/tv → /mnt/tv", "TV /data/tv2 → Choose this folder on this computer",
@@ -274,7 +274,7 @@ TEST_F(PlexTab, ChecksShowConnectedOrThatAnotherServerAnswersAndEditsRemoveTheLi
     ASSERT_TRUE(waitUntil([&] { return homeCard->statusText().text().startsWith("Connected,"); }));
     EXPECT_EQ(homeCard->statusText().text(), "Connected, but this address is now a different Plex server.");
     EXPECT_EQ(homeCard->statusSymbol().symbolName(), "cancel-fill");
-    EXPECT_EQ(homeCard->statusSymbol().colour(), design::Token::bad);
+    EXPECT_EQ(homeCard->statusText().token(), design::Token::bad);
     ASSERT_TRUE(settled(*model));
     EXPECT_EQ(tab->serverCard(homeID), homeCard) << "the card keeps its identifier and is updated in place";
     EXPECT_EQ(&homeCard->addressField(), address);
@@ -301,7 +301,7 @@ TEST_F(PlexTab, TheTokenFieldStoresTrimmedAndEmptyingItDeletesTheToken) {
     card(homeID).checkButton().click();
     ASSERT_TRUE(settled(*model));
     EXPECT_EQ(card(homeID).statusText().text(), "Paste this server's Plex token.");
-    EXPECT_EQ(card(homeID).statusSymbol().colour(), design::Token::bad);
+    EXPECT_EQ(card(homeID).statusText().token(), design::Token::bad);
 
     type(token, " new-token ");
     ASSERT_TRUE(settled(*model));

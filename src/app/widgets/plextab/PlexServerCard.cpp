@@ -8,7 +8,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QPainter>
+#include "widgets/design/SmallControls.hpp"
 #include <QVBoxLayout>
 
 namespace tessary::plextab {
@@ -25,20 +25,22 @@ constexpr int dividerGap = 9;
 
 FolderRow::FolderRow(TessaryModel& model, std::string serverID, const FolderRowView& view, QWidget* parent)
     : QWidget(parent), model_(model), serverID_(std::move(serverID)), view_(view),
-      librarySymbol_(new SymbolMark(view.librarySymbol, design::Token::text3, 11, this)),
-      libraryTitle_(tintedLabel(this, "plexLibraryTitle", 12.5, QFont::DemiBold, design::Token::text)),
-      serverPath_(new MiddleElidedLabel(this)), localPath_(new MiddleElidedLabel(this)),
-      choosePrompt_(tintedLabel(this, "plexChooseFolderPrompt", 11.5, QFont::Normal, design::Token::warnText)),
+      librarySymbol_(new settings::SymbolMark(11, this)),
+      libraryTitle_(new settings::TokenLabel({}, design::Token::text, 12.5, design::FontWeight::semibold, false, this)),
+      serverPath_(new MiddleElidedLabel(design::Token::text3, 10.5, this)),
+      localPath_(new MiddleElidedLabel(design::Token::text2, 11, this)),
+      choosePrompt_(new settings::TokenLabel({}, design::Token::warnText, 11.5, design::FontWeight::regular, false,
+                                             this)),
       choose_(new ActionButton("plexChooseFolder", "folder", 25, qs(view.chooseHelp), "Choose folder", this)),
       clear_(new ActionButton("plexClearFolder", "xmark", 25, "Don't send pictures for this folder", "Clear folder",
                               this)) {
     setObjectName("plexFolderRow");
+    libraryTitle_->setObjectName("plexLibraryTitle");
     serverPath_->setObjectName("plexServerPath");
-    serverPath_->setFont(monospaced(10.5));
-    setTint(serverPath_, design::Token::text3);
     localPath_->setObjectName("plexLocalFolder");
-    localPath_->setFont(monospaced(11));
-    setTint(localPath_, design::Token::text2);
+    choosePrompt_->setObjectName("plexChooseFolderPrompt");
+    auto* arrow = new settings::SymbolMark(10, this);
+    arrow->setSymbol(designSymbol("arrow.turn.down.right"), design::Token::text4);
 
     auto* first = new QHBoxLayout;
     first->setSpacing(6);
@@ -47,23 +49,26 @@ FolderRow::FolderRow(TessaryModel& model, std::string serverID, const FolderRowV
     first->addWidget(serverPath_, 1);
     auto* second = new QHBoxLayout;
     second->setSpacing(5);
-    second->addWidget(new SymbolMark("arrow.turn.down.right", design::Token::text4, 10, this));
+    second->addWidget(arrow);
     second->addWidget(localPath_, 1);
     second->addWidget(choosePrompt_, 1);
     auto* lines = new QVBoxLayout;
     lines->setSpacing(3);
     lines->addLayout(first);
     lines->addLayout(second);
-
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 1 + dividerGap, 0, 0);
+    auto* row = new QHBoxLayout;
     row->setSpacing(10);
     row->addLayout(lines, 1);
     row->addWidget(choose_);
     row->addWidget(clear_);
 
-    connect(choose_, &QAbstractButton::clicked, this,
-            [this] { emit chooseRequested(serverID_, view_.id); });
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(dividerGap);
+    column->addWidget(new settings::SettingsDivider(this));
+    column->addLayout(row);
+
+    connect(choose_, &QAbstractButton::clicked, this, [this] { emit chooseRequested(serverID_, view_.id); });
     connect(clear_, &QAbstractButton::clicked, this,
             [this] { model_.setPlexLocalFolder(std::nullopt, serverID_, view_.id); });
     view_ = {};
@@ -75,15 +80,15 @@ void FolderRow::apply(const FolderRowView& view) {
         return;
     }
     view_ = view;
-    librarySymbol_->setLook(view.librarySymbol, design::Token::text3);
-    design::setText(libraryTitle_, view.libraryTitle);
-    design::setText(serverPath_, view.serverPath);
+    librarySymbol_->setSymbol(designSymbol(view.librarySymbol), design::Token::text3);
+    libraryTitle_->setLabel(qs(view.libraryTitle));
+    serverPath_->setLabel(qs(view.serverPath));
     serverPath_->setToolTip(qs(view.serverPath));
     if (view.hasLocalFolder) {
-        design::setText(localPath_, view.localText);
+        localPath_->setLabel(qs(view.localText));
         localPath_->setToolTip(qs(view.localText));
     } else {
-        design::setText(choosePrompt_, view.localText);
+        choosePrompt_->setLabel(qs(view.localText));
     }
     design::setShown(localPath_, view.hasLocalFolder);
     design::setShown(choosePrompt_, !view.hasLocalFolder);
@@ -91,32 +96,33 @@ void FolderRow::apply(const FolderRowView& view) {
     design::setShown(clear_, view.hasLocalFolder);
 }
 
-void FolderRow::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(QRectF(0, 0, width(), 1), T::rowLine());
-}
-
 ServerCard::ServerCard(TessaryModel& model, const ServerCardView& view, QWidget* parent)
-    : Card(qs(view.title), parent), model_(model), id_(view.id),
-      address_(new Field("plexServerAddress", "Address", false, this)),
+    : QWidget(parent), model_(model), id_(view.id), title_(qs(view.title)),
+      card_(new settings::SettingsCard(title_, this)),
+      address_(new Field("plexServerAddress", "Address", false)),
       check_(new ActionButton("plexCheckServer", "checkmark.shield", 28,
-                              "Check the address and token, and read the libraries again", "Check server", this)),
-      remove_(new ActionButton("plexRemoveServer", "trash", 28, qs(view.removeHelp), "Remove server", this)),
-      token_(new Field("plexServerToken", "Plex token", true, this)), statusRow_(new QWidget(this)),
-      statusSymbol_(new SymbolMark("clock", design::Token::text3, 12, statusRow_)),
-      statusText_(tintedLabel(statusRow_, "plexServerStatusText", 11.5, QFont::Medium, design::Token::text3, true)),
-      noLibraries_(tintedLabel(this, "plexNoLibraries", 11.5, QFont::Normal, design::Token::text3, true)),
-      folderList_(new QVBoxLayout) {
+                              "Check the address and token, and read the libraries again", "Check server")),
+      remove_(new ActionButton("plexRemoveServer", "trash", 28, qs(view.removeHelp), "Remove server")),
+      token_(new Field("plexServerToken", "Plex token", true)), statusRow_(new QWidget),
+      statusSymbol_(new settings::SymbolMark(12, statusRow_)),
+      statusText_(new settings::TokenLabel({}, design::Token::text3, 11.5, design::FontWeight::medium, true,
+                                           statusRow_)),
+      noLibraries_(new settings::TokenLabel(qs(std::string(noLibrariesText)), design::Token::text3, 11.5,
+                                            design::FontWeight::regular, true)),
+      folderArea_(new QWidget), folderList_(new QVBoxLayout(folderArea_)) {
     setObjectName("plexServerCard");
     setProperty("serverID", qs(view.id));
     statusRow_->setObjectName("plexServerStatus");
-    design::setText(noLibraries_, std::string(noLibrariesText));
+    statusText_->setObjectName("plexServerStatusText");
+    noLibraries_->setObjectName("plexNoLibraries");
 
-    auto* addressRow = new QHBoxLayout;
-    addressRow->setSpacing(8);
-    addressRow->addWidget(address_, 1);
-    addressRow->addWidget(check_);
-    addressRow->addWidget(remove_);
+    auto* addressRow = new QWidget;
+    auto* addressLayout = new QHBoxLayout(addressRow);
+    addressLayout->setContentsMargins(0, 0, 0, 0);
+    addressLayout->setSpacing(8);
+    addressLayout->addWidget(address_, 1);
+    addressLayout->addWidget(check_);
+    addressLayout->addWidget(remove_);
     auto* status = new QHBoxLayout(statusRow_);
     status->setContentsMargins(0, 0, 0, 0);
     status->setSpacing(6);
@@ -125,11 +131,14 @@ ServerCard::ServerCard(TessaryModel& model, const ServerCardView& view, QWidget*
     folderList_->setContentsMargins(0, 0, 0, 0);
     folderList_->setSpacing(dividerGap);
 
-    rows()->addLayout(addressRow);
-    rows()->addWidget(token_);
-    rows()->addWidget(statusRow_);
-    rows()->addWidget(noLibraries_);
-    rows()->addLayout(folderList_);
+    card_->addRow(addressRow);
+    card_->addRow(token_);
+    card_->addRow(statusRow_);
+    card_->addRow(noLibraries_);
+    card_->addRow(folderArea_);
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->addWidget(card_);
 
     // What the user types goes to the model at once; the model's answer comes back through apply.
     connect(address_, &QLineEdit::textEdited, this,
@@ -145,7 +154,10 @@ ServerCard::ServerCard(TessaryModel& model, const ServerCardView& view, QWidget*
 
 void ServerCard::apply(const ServerCardView& view) {
     view_ = view;
-    setTitle(qs(view.title));
+    if (title_ != qs(view.title)) {
+        title_ = qs(view.title);
+        card_->caption()->setCaption(title_);
+    }
     address_->showText(view.address);
     // The stored token comes back from the keyring's worker after each edit: while
     // the user types, only the trimmed form of what the field shows is taken, so
@@ -157,9 +169,9 @@ void ServerCard::apply(const ServerCardView& view) {
     check_->apply(view.check);
     remove_->setHelp(qs(view.removeHelp));
     if (view.status) {
-        statusSymbol_->setLook(view.status->symbol, view.status->colour);
-        design::setText(statusText_, view.status->text);
-        setTint(statusText_, view.status->colour);
+        statusSymbol_->setSymbol(designSymbol(view.status->symbol), view.status->colour);
+        statusText_->setLabel(qs(view.status->text));
+        statusText_->setToken(view.status->colour);
     }
     design::setShown(statusRow_, view.status.has_value());
     design::setShown(noLibraries_, view.showsNoLibraries);
@@ -204,7 +216,7 @@ bool ServerCard::eventFilter(QObject* watched, QEvent* event) {
     if (watched == token_ && event->type() == QEvent::FocusOut) {
         token_->showText(view_.token);
     }
-    return Card::eventFilter(watched, event);
+    return QWidget::eventFilter(watched, event);
 }
 
 std::vector<FolderRow*> ServerCard::folderRows() const {

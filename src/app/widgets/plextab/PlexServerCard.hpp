@@ -2,6 +2,7 @@
 
 #include "presenters/plextab/PlexTabView.hpp"
 #include "widgets/plextab/PlexTabControls.hpp"
+#include "widgets/settings/SettingsMarks.hpp"
 
 #include <map>
 #include <string>
@@ -16,8 +17,7 @@ class TessaryModel;
 namespace tessary::plextab {
 
 // One library folder of a server: the library and its folder as the server
-// names it, the folder on this computer, and Choose and Clear. A divider in
-// the row-line colour runs along its top.
+// names it, the folder on this computer, and Choose and Clear, under a divider.
 class FolderRow final : public QWidget {
     Q_OBJECT
 
@@ -26,11 +26,11 @@ public:
     void apply(const FolderRowView& view);
 
     [[nodiscard]] const FolderRowView& view() const noexcept { return view_; }
-    [[nodiscard]] SymbolMark& librarySymbol() const noexcept { return *librarySymbol_; }
-    [[nodiscard]] QLabel& libraryTitle() const noexcept { return *libraryTitle_; }
+    [[nodiscard]] settings::SymbolMark& librarySymbol() const noexcept { return *librarySymbol_; }
+    [[nodiscard]] settings::TokenLabel& libraryTitle() const noexcept { return *libraryTitle_; }
     [[nodiscard]] MiddleElidedLabel& serverPath() const noexcept { return *serverPath_; }
     [[nodiscard]] MiddleElidedLabel& localPath() const noexcept { return *localPath_; }
-    [[nodiscard]] QLabel& choosePrompt() const noexcept { return *choosePrompt_; }
+    [[nodiscard]] settings::TokenLabel& choosePrompt() const noexcept { return *choosePrompt_; }
     [[nodiscard]] ActionButton& chooseButton() const noexcept { return *choose_; }
     [[nodiscard]] ActionButton& clearButton() const noexcept { return *clear_; }
 
@@ -38,18 +38,15 @@ signals:
     // Choose: the tab opens the folder panel over its window.
     void chooseRequested(const std::string& serverID, const std::string& linkID);
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
 private:
     TessaryModel& model_;
     std::string serverID_;
     FolderRowView view_;
-    SymbolMark* librarySymbol_;
-    QLabel* libraryTitle_;
+    settings::SymbolMark* librarySymbol_;
+    settings::TokenLabel* libraryTitle_;
     MiddleElidedLabel* serverPath_;
     MiddleElidedLabel* localPath_;
-    QLabel* choosePrompt_;
+    settings::TokenLabel* choosePrompt_;
     ActionButton* choose_;
     ActionButton* clear_;
 };
@@ -57,7 +54,7 @@ private:
 // The card of one configured server: its address, token, Check and Remove,
 // the last check's line, and its library folders. Made once per server and
 // updated in place; the fields are rewritten only when their text differs.
-class ServerCard final : public Card {
+class ServerCard final : public QWidget {
     Q_OBJECT
 
 public:
@@ -65,14 +62,15 @@ public:
     void apply(const ServerCardView& view);
 
     [[nodiscard]] const std::string& serverID() const noexcept { return id_; }
+    [[nodiscard]] const QString& title() const noexcept { return title_; }
     [[nodiscard]] Field& addressField() const noexcept { return *address_; }
     [[nodiscard]] Field& tokenField() const noexcept { return *token_; }
     [[nodiscard]] ActionButton& checkButton() const noexcept { return *check_; }
     [[nodiscard]] ActionButton& removeButton() const noexcept { return *remove_; }
     [[nodiscard]] QWidget& statusRow() const noexcept { return *statusRow_; }
-    [[nodiscard]] SymbolMark& statusSymbol() const noexcept { return *statusSymbol_; }
-    [[nodiscard]] QLabel& statusText() const noexcept { return *statusText_; }
-    [[nodiscard]] QLabel& noLibrariesNote() const noexcept { return *noLibraries_; }
+    [[nodiscard]] settings::SymbolMark& statusSymbol() const noexcept { return *statusSymbol_; }
+    [[nodiscard]] settings::TokenLabel& statusText() const noexcept { return *statusText_; }
+    [[nodiscard]] settings::TokenLabel& noLibrariesNote() const noexcept { return *noLibraries_; }
     // The folder rows in shown order.
     [[nodiscard]] std::vector<FolderRow*> folderRows() const;
 
@@ -88,14 +86,17 @@ private:
     TessaryModel& model_;
     std::string id_;
     ServerCardView view_;
+    QString title_;
+    settings::SettingsCard* card_;
     Field* address_;
     ActionButton* check_;
     ActionButton* remove_;
     Field* token_;
     QWidget* statusRow_;
-    SymbolMark* statusSymbol_;
-    QLabel* statusText_;
-    QLabel* noLibraries_;
+    settings::SymbolMark* statusSymbol_;
+    settings::TokenLabel* statusText_;
+    settings::TokenLabel* noLibraries_;
+    QWidget* folderArea_;
     QVBoxLayout* folderList_;
     std::map<std::string, FolderRow*> folderRows_;
 };

@@ -46,15 +46,19 @@ void arrange(QVBoxLayout* layout, const std::vector<Widget*>& order, int first =
 
 FoundServerRow::FoundServerRow(TessaryModel& model, const FoundServerRowView& view, QWidget* parent)
     : QWidget(parent), model_(model), view_(view),
-      name_(tintedLabel(this, "plexFoundName", 12.5, QFont::DemiBold, design::Token::text)),
-      address_(tintedLabel(this, "plexFoundAddress", 11, QFont::Normal, design::Token::text3)),
+      name_(new settings::TokenLabel({}, design::Token::text, 12.5, design::FontWeight::semibold, false, this)),
+      address_(new settings::TokenLabel({}, design::Token::text3, 11, design::FontWeight::regular, false, this)),
       add_(new ActionButton("plexAddFound", "plus", 25, qs(view.addLabel), qs(view.addLabel), this)) {
     setObjectName("plexFoundServer");
+    name_->setObjectName("plexFoundName");
+    address_->setObjectName("plexFoundAddress");
     address_->setFont(monospaced(11));
+    auto* symbol = new settings::SymbolMark(12, this);
+    symbol->setSymbol(designSymbol("play.tv"), design::Token::text3);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    row->addWidget(new SymbolMark("play.tv", design::Token::text3, 12, this));
+    row->addWidget(symbol);
     row->addWidget(name_);
     row->addWidget(address_);
     row->addStretch(1);
@@ -69,38 +73,45 @@ void FoundServerRow::apply(const FoundServerRowView& view) {
         return;
     }
     view_ = view;
-    design::setText(name_, view.name);
-    design::setText(address_, view.address);
+    name_->setLabel(qs(view.name));
+    address_->setLabel(qs(view.address));
     add_->setHelp(qs(view.addLabel));
     add_->setFixedAccessibleName(qs(view.addLabel));
     add_->apply({.enabled = view.addEnabled});
 }
 
 AddServerCard::AddServerCard(TessaryModel& model, QWidget* parent)
-    : Card(qs(addCardTitle), parent), model_(model),
-      address_(new Field("plexAddressDraft", qs(addressPlaceholder), false, this)),
-      add_(new ActionButton("plexAddServer", "plus", 28, "Add this server", "Add server", this)),
+    : QWidget(parent), model_(model), card_(new settings::SettingsCard(qs(addCardTitle), this)),
+      address_(new Field("plexAddressDraft", qs(addressPlaceholder), false)),
+      add_(new ActionButton("plexAddServer", "plus", 28, "Add this server", "Add server")),
       find_(new ActionButton("plexFindServers", "dot.radiowaves.left.and.right", 28,
-                             "Find Plex servers on this network", "Find servers", this)),
-      token_(new Field("plexTokenDraft", qs(tokenPlaceholder(0)), true, this)), foundList_(new QVBoxLayout),
-      problem_(tintedLabel(this, "plexProblem", 11.5, QFont::Medium, design::Token::bad, true)) {
+                             "Find Plex servers on this network", "Find servers")),
+      token_(new Field("plexTokenDraft", qs(tokenPlaceholder(0)), true)), foundArea_(new QWidget),
+      foundList_(new QVBoxLayout(foundArea_)),
+      problem_(new settings::TokenLabel({}, design::Token::bad, 11.5, design::FontWeight::medium, true)) {
     setObjectName("plexAddServerCard");
-    auto* addressRow = new QHBoxLayout;
-    addressRow->setSpacing(8);
-    addressRow->addWidget(address_, 1);
-    addressRow->addWidget(add_);
-    addressRow->addWidget(find_);
+    problem_->setObjectName("plexProblem");
+    auto* addressRow = new QWidget;
+    auto* addressLayout = new QHBoxLayout(addressRow);
+    addressLayout->setContentsMargins(0, 0, 0, 0);
+    addressLayout->setSpacing(8);
+    addressLayout->addWidget(address_, 1);
+    addressLayout->addWidget(add_);
+    addressLayout->addWidget(find_);
     foundList_->setContentsMargins(0, 0, 0, 0);
     foundList_->setSpacing(9);
-    auto* help = tintedLabel(this, "plexTokenHelp", 11, QFont::Normal, design::Token::text3, true);
-    help->setText(qs(tokenHelp));
+    auto* help = new settings::TokenLabel(qs(tokenHelp), design::Token::text3, 11, design::FontWeight::regular, true);
+    help->setObjectName("plexTokenHelp");
 
-    rows()->addLayout(addressRow);
-    rows()->addWidget(token_);
-    rows()->addLayout(foundList_);
-    rows()->addWidget(problem_);
-    rows()->addWidget(help);
+    card_->addRow(addressRow);
+    card_->addRow(token_);
+    card_->addRow(foundArea_);
+    card_->addRow(problem_);
+    card_->addRow(help);
     problem_->hide();
+    auto* frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->addWidget(card_);
 
     connect(address_, &QLineEdit::textEdited, this,
             [this](const QString& text) { model_.setPlexAddressDraft(text.toStdString()); });
@@ -130,7 +141,7 @@ void AddServerCard::apply(const AddServerCardView& view) {
             row->apply(found);
             foundRows_.erase(existing);
         } else {
-            row = new FoundServerRow(model_, found, this);
+            row = new FoundServerRow(model_, found, foundArea_);
         }
         kept.emplace(found.id, row);
         order.push_back(row);
@@ -142,9 +153,11 @@ void AddServerCard::apply(const AddServerCardView& view) {
     arrange(foundList_, order);
 
     if (view.problem) {
-        design::setText(problem_, *view.problem);
+        problem_->setLabel(qs(*view.problem));
     }
     design::setShown(problem_, view.problem.has_value());
+    // The found list takes no room while empty.
+    design::setShown(foundArea_, !foundRows_.empty());
 }
 
 std::vector<FoundServerRow*> AddServerCard::foundRows() const {
@@ -163,11 +176,11 @@ using namespace plextab;
 
 PlexSettingsTab::PlexSettingsTab(TessaryModel& model, Dialogs& dialogs, QWidget* parent)
     : QWidget(parent), model_(model), filePicker_(std::make_shared<DialogsFilePicker>(dialogs, this)),
-      intro_(new Card(qs(introTitle), this)), serverList_(new QVBoxLayout), add_(new AddServerCard(model, this)) {
+      intro_(new settings::SettingsCard(qs(introTitle), this)), serverList_(new QVBoxLayout),
+      add_(new AddServerCard(model, this)) {
     setObjectName("plexSettingsTab");
-    auto* intro = tintedLabel(intro_, "plexIntro", 12, QFont::Normal, design::Token::text2, true);
-    intro->setText(qs(introText));
-    intro_->rows()->addWidget(intro);
+    intro_->addRow(new settings::TokenLabel(qs(introText), design::Token::text2, 12, design::FontWeight::regular, true))
+        ->setObjectName("plexIntro");
 
     // The settings column puts 14 px between its items.
     auto* column = new QVBoxLayout(this);

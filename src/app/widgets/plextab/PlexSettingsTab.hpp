@@ -32,13 +32,13 @@ public:
 private:
     TessaryModel& model_;
     FoundServerRowView view_;
-    QLabel* name_;
-    QLabel* address_;
+    settings::TokenLabel* name_;
+    settings::TokenLabel* address_;
     ActionButton* add_;
 };
 
 // Adding a server by address and token, or from the servers found on the network.
-class AddServerCard final : public Card {
+class AddServerCard final : public QWidget {
     Q_OBJECT
 
 public:
@@ -49,18 +49,20 @@ public:
     [[nodiscard]] Field& tokenField() const noexcept { return *token_; }
     [[nodiscard]] ActionButton& addButton() const noexcept { return *add_; }
     [[nodiscard]] ActionButton& findButton() const noexcept { return *find_; }
-    [[nodiscard]] QLabel& problemLine() const noexcept { return *problem_; }
+    [[nodiscard]] settings::TokenLabel& problemLine() const noexcept { return *problem_; }
     [[nodiscard]] std::vector<FoundServerRow*> foundRows() const;
 
 private:
     TessaryModel& model_;
+    settings::SettingsCard* card_;
     Field* address_;
     ActionButton* add_;
     ActionButton* find_;
     Field* token_;
+    QWidget* foundArea_;
     QVBoxLayout* foundList_;
     std::map<std::string, FoundServerRow*> foundRows_;
-    QLabel* problem_;
+    settings::TokenLabel* problem_;
 };
 
 } // namespace plextab
@@ -79,7 +81,7 @@ public:
 
     void apply();
 
-    [[nodiscard]] plextab::Card& introCard() const noexcept { return *intro_; }
+    [[nodiscard]] settings::SettingsCard& introCard() const noexcept { return *intro_; }
     [[nodiscard]] plextab::AddServerCard& addCard() const noexcept { return *add_; }
     // The server cards in shown order.
     [[nodiscard]] std::vector<plextab::ServerCard*> serverCards() const;
@@ -90,7 +92,7 @@ private:
 
     TessaryModel& model_;
     std::shared_ptr<DialogsFilePicker> filePicker_;
-    plextab::Card* intro_;
+    settings::SettingsCard* intro_;
     QVBoxLayout* serverList_;
     std::map<std::string, plextab::ServerCard*> serverCards_;
     plextab::AddServerCard* add_;

@@ -2,15 +2,12 @@
 
 #include "widgets/design/Fonts.hpp"
 #include "widgets/design/Painting.hpp"
-#include "widgets/design/SmallControls.hpp"
 #include "widgets/design/Symbols.hpp"
 #include "widgets/design/Tokens.hpp"
 #include "widgets/inspector/InspectorSpinner.hpp"
-#include "widgets/inspector/InspectorWidgetKit.hpp"
 
 #include <QFontDatabase>
 #include <QPainter>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -44,24 +41,6 @@ QFont monospaced(double pixels) {
     font.setFamily(QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
     font.setStyleHint(QFont::Monospace);
     return font;
-}
-
-Card::Card(const QString& title, QWidget* parent)
-    : design::CardFrame(9, design::Token::cardLine, design::Token::window, parent),
-      title_(title), caption_(new design::Caps(title, this)), rows_(new QVBoxLayout) {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(13, 13, 13, 13);
-    column->setSpacing(9);
-    column->addWidget(caption_);
-    rows_->setContentsMargins(0, 0, 0, 0);
-    rows_->setSpacing(9);
-    column->addLayout(rows_);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
-}
-
-void Card::setTitle(const QString& title) {
-    title_ = title;
-    static_cast<design::Caps*>(caption_)->setCaption(title);
 }
 
 Field::Field(const char* objectName, const QString& placeholder, bool secure, QWidget* parent) : QLineEdit(parent) {
@@ -162,38 +141,14 @@ void ActionButton::resizeEvent(QResizeEvent* event) {
     spinner_->move((width() - spinner_->width()) / 2, (height() - spinner_->height()) / 2);
 }
 
-SymbolMark::SymbolMark(std::string_view name, design::Token colour, double size, QWidget* parent)
-    : QWidget(parent), name_(designSymbol(name)), colour_(colour), size_(size) {
-    setFixedSize(sizeHint());
-}
-
-void SymbolMark::setLook(std::string_view name, design::Token colour) {
-    const QString designName = designSymbol(name);
-    if (designName == name_ && colour == colour_) {
-        return;
-    }
-    name_ = designName;
-    colour_ = colour;
-    update();
-}
-
-QSize SymbolMark::sizeHint() const {
-    const int side = static_cast<int>(std::ceil(size_ + 2));
-    return {side, side};
-}
-
-void SymbolMark::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    design::drawSymbol(painter, QRectF(rect()), name_, colour_, size_);
-}
-
-MiddleElidedLabel::MiddleElidedLabel(QWidget* parent) : QLabel(parent) {
-    setTextFormat(Qt::PlainText);
+MiddleElidedLabel::MiddleElidedLabel(design::Token token, double pixelSize, QWidget* parent)
+    : settings::TokenLabel({}, token, pixelSize, design::FontWeight::regular, false, parent) {
+    setFont(monospaced(pixelSize));
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 
 QSize MiddleElidedLabel::minimumSizeHint() const {
-    return {0, QLabel::minimumSizeHint().height()};
+    return {0, settings::TokenLabel::minimumSizeHint().height()};
 }
 
 QString MiddleElidedLabel::shownText() const {
@@ -205,21 +160,6 @@ void MiddleElidedLabel::paintEvent(QPaintEvent*) {
     painter.setFont(font());
     painter.setPen(palette().color(QPalette::WindowText));
     painter.drawText(contentsRect(), static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter), shownText());
-}
-
-QLabel* tintedLabel(QWidget* parent, const char* objectName, double pixels, QFont::Weight weight,
-                    design::Token colour, bool wraps) {
-    auto* made = new QLabel(parent);
-    made->setObjectName(objectName);
-    made->setFont(design::font(pixels, weight));
-    made->setTextFormat(Qt::PlainText);
-    made->setWordWrap(wraps);
-    setTint(made, colour);
-    return made;
-}
-
-void setTint(QWidget* widget, design::Token colour) {
-    InspectorKit::setColour(widget, design::definition(colour).name);
 }
 
 } // namespace tessary::plextab

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "presenters/plextab/PlexTabView.hpp"
-#include "widgets/design/CardFrame.hpp"
 #include "widgets/design/DSButton.hpp"
+#include "widgets/settings/SettingsControls.hpp"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -15,32 +15,14 @@ namespace tessary {
 class InspectorSpinner;
 }
 
-// The pieces the Plex tab's cards are made of. The card stands in for the
-// settings window's shared card until the tab moves onto it.
+// The pieces the Plex tab's cards are made of, beside the settings window's
+// shared card and labels.
 namespace tessary::plextab {
 
 // The symbol the design system draws for a symbol name the presenters use.
 [[nodiscard]] QString designSymbol(std::string_view name);
 // The monospaced face at a fractional pixel size.
 [[nodiscard]] QFont monospaced(double pixels);
-
-// A titled card: the caption, then rows 9 px apart, 13 px inside a rounded
-// window-coloured frame.
-class Card : public design::CardFrame {
-    Q_OBJECT
-
-public:
-    explicit Card(const QString& title, QWidget* parent = nullptr);
-    void setTitle(const QString& title);
-    // As given; the caption shows it in capitals.
-    [[nodiscard]] const QString& title() const noexcept { return title_; }
-    [[nodiscard]] QVBoxLayout* rows() const noexcept { return rows_; }
-
-private:
-    QString title_;
-    QLabel* caption_;
-    QVBoxLayout* rows_;
-};
 
 // The tab's one-line field: monospaced 11.5 px, 28 px high, a rounded field
 // fill and outline, a focus ring. Secure fields mask what is typed.
@@ -83,43 +65,18 @@ private:
     InspectorSpinner* spinner_;
 };
 
-// A symbol in a token's colour, read when painted.
-class SymbolMark final : public QWidget {
-    Q_OBJECT
-
-public:
-    SymbolMark(std::string_view name, design::Token colour, double size, QWidget* parent = nullptr);
-    void setLook(std::string_view name, design::Token colour);
-    [[nodiscard]] const QString& symbolName() const noexcept { return name_; }
-    [[nodiscard]] design::Token colour() const noexcept { return colour_; }
-    [[nodiscard]] QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString name_;
-    design::Token colour_;
-    double size_;
-};
-
 // One line of text shortened in the middle when it does not fit; text() keeps
 // the whole of it.
-class MiddleElidedLabel final : public QLabel {
+class MiddleElidedLabel final : public settings::TokenLabel {
     Q_OBJECT
 
 public:
-    explicit MiddleElidedLabel(QWidget* parent = nullptr);
+    MiddleElidedLabel(design::Token token, double pixelSize, QWidget* parent = nullptr);
     [[nodiscard]] QSize minimumSizeHint() const override;
     [[nodiscard]] QString shownText() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
-
-// A label in a token's colour that follows appearance changes.
-[[nodiscard]] QLabel* tintedLabel(QWidget* parent, const char* objectName, double pixels, QFont::Weight weight,
-                                  design::Token colour, bool wraps = false);
-void setTint(QWidget* widget, design::Token colour);
 
 } // namespace tessary::plextab
