@@ -89,6 +89,13 @@ void TessaryModel::readStoredPersonalKey() {
         hasStoredPersonalKey_ = !storedPersonalKey_->empty();
         personalKeyDraft_ = *storedPersonalKey_;
     }
+    // Known from the start, so that no view reads the keyring to tell it.
+    try {
+        (void)TMDBKey::parse(storedPersonalKey_.value_or(std::string()));
+        ownKeyValidity_ = true;
+    } catch (const std::exception&) {
+        ownKeyValidity_ = false;
+    }
 }
 
 // The personal key when the preference asks for it and it parses, else the

@@ -519,6 +519,27 @@ public:
     }
     // The web clients' transport, for cast photos fetched by address (inspector editors).
     [[nodiscard]] std::shared_ptr<HTTPTransport> httpTransport() const noexcept { return transport_; }
+    // Plex tab: the open panels in use, so that a window can supply its own for one choice and put them back.
+    [[nodiscard]] std::shared_ptr<FilePicker> filePicker() const noexcept { return filePicker_; }
+
+    // Settings window: the personal key stored, removed and chosen off the main
+    // thread. Requests reach the keyring one at a time, in the order made, so the
+    // last one decides what is stored. A store takes a well-formed key (trimmed);
+    // a blank text removes the stored key; any other text answers at once with
+    // "That doesn't look like a TMDB key.". On the answer the model changes as
+    // savePersonalKey or clearPersonalKey do, except that the draft becomes the
+    // trimmed key (or empty) only while it still reads as it did when the request
+    // was made, so what was typed since stays in the field. done (if any) runs on
+    // this thread with the user sentence of a failure, or nothing on success.
+    void storePersonalKeyInBackground(const std::string& text,
+                                      std::function<void(std::optional<std::string>)> done = {});
+    // Stores the preference, then reads the stored key on a worker and hands
+    // the key it chooses to the client, after the requests made before it.
+    void setUseOwnTMDBKeyInBackground(bool value);
+    // Whether a keyring request of the above is waiting or under way.
+    [[nodiscard]] bool isStoringPersonalKey() const noexcept { return !keyringRequests_.empty(); }
+    // The key test result a view reports (a refused store, a failed save).
+    void showKeyTestResult(KeyTestResult result) { setKeyTestResult(std::move(result)); }
 
     // Send-to-Plex window: the waits between look-ups of its sends, and "Open
     // Plex Settings…" (the Plex tab chosen, then the settings window opened).
@@ -757,6 +778,12 @@ private:
     std::unique_ptr<SkipMarkerLookup> skipMarkerLookup_;
     std::unique_ptr<TaggingService> taggingService_;
     std::unique_ptr<MountWatcher> mountWatcher_;
+    // Settings window: the keyring requests of the personal key, oldest first.
+    struct KeyringRequest;
+    std::deque<std::shared_ptr<KeyringRequest>> keyringRequests_;
+    void queueKeyringRequest(std::shared_ptr<KeyringRequest> request);
+    void runKeyringRequest();
+    void chooseClientKey(const std::optional<TMDBKey>& personal);
     // Last: its destructor stops and joins the workers before the services go.
     std::unique_ptr<BackgroundWork> work_;
 };

@@ -59,7 +59,8 @@ void TessaryModel::syncActiveTMDBKey() {
 }
 
 void TessaryModel::markPersonalKeySaved(const std::string& trimmed) {
-    ownKeyValidity_.reset();
+    // The key just written parsed, so the keyring need not be read again to tell.
+    ownKeyValidity_ = true;
     setPersonalKeyDraft(trimmed);
     setHasStoredPersonalKey(true);
     settings_->setUseOwnTMDBKey(true);
@@ -91,7 +92,11 @@ void TessaryModel::clearPersonalKey() {
     } catch (const std::exception&) {
         removed = false;
     }
-    ownKeyValidity_.reset();
+    if (removed) {
+        ownKeyValidity_ = false;
+    } else {
+        ownKeyValidity_.reset();
+    }
     setPersonalKeyDraft({});
     // A key the keyring kept is still stored, and comes back at the next launch.
     setHasStoredPersonalKey(!removed);

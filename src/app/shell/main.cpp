@@ -7,8 +7,10 @@
 #include "widgets/inspector/InspectorPane.hpp"
 #include "widgets/main/MainWindow.hpp"
 #include "widgets/platform/FreedesktopDesktop.hpp"
-#include "widgets/plexsend/SendToPlexWindow.hpp"
 #include "widgets/platform/QtDialogs.hpp"
+#include "widgets/plexsend/SendToPlexWindow.hpp"
+#include "widgets/plextab/PlexSettingsTab.hpp"
+#include "widgets/settings/SettingsWindow.hpp"
 #include "widgets/shell/AppInspectorSheets.hpp"
 #include "widgets/shell/AppShell.hpp"
 #include "widgets/shell/SingleInstance.hpp"
@@ -79,6 +81,11 @@ int main(int argc, char** argv) {
         return window;
     };
     setup.makeSendToPlexWindow = [&model] { return new tessary::SendToPlexWindow(model); };
+    setup.makeSettingsWindow = [&model, &dialogs, &desktop] {
+        auto* window = new tessary::settings::SettingsWindow(model, desktop);
+        window->setPlexTab(new tessary::PlexSettingsTab(model, dialogs));
+        return window;
+    };
     tessary::AppShell shell(model, dialogs, desktop, std::move(setup));
     QObject::connect(&instance, &tessary::SingleInstanceServer::launched, &shell,
                      [&shell](const std::vector<std::filesystem::path>& launched) { shell.openFiles(launched); });
