@@ -1,16 +1,20 @@
 // Launch to first window mapped, on a virtual X display: the program against a
 // bare Qt Widgets window. Each launch gets a fresh home, runtime and config folder
-// and no session bus, so nothing outside the benchmark is read or reached.
+// and no session bus, so nothing outside the benchmark is read or reached. Beside
+// the wall clock, the child's CPU time and page faults up to the map are counted.
 #include "BenchFiles.hpp"
 
 #include <benchmark/benchmark.h>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -121,6 +125,35 @@ pid_t launch(const std::string& program, const std::filesystem::path& home) {
     return child;
 }
 
+// The child's CPU time (user and system, milliseconds) and minor page faults so
+// far, from /proc: measures that a loaded machine does not stretch as it does the wall clock.
+struct ChildCost {
+    double cpuMilliseconds = 0;
+    double minorFaults = 0;
+};
+
+ChildCost costOf(pid_t child) {
+    std::ifstream file("/proc/" + std::to_string(child) + "/stat");
+    std::string line;
+    std::getline(file, line);
+    const std::size_t end = line.rfind(')');
+    if (end == std::string::npos) {
+        return {};
+    }
+    // Fields after the command name, from the state (field 3): minflt is 10, utime 14, stime 15.
+    std::istringstream fields(line.substr(end + 2));
+    std::vector<std::string> values;
+    for (std::string value; fields >> value;) {
+        values.push_back(value);
+    }
+    if (values.size() < 13) {
+        return {};
+    }
+    const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+    return {.cpuMilliseconds = (std::stod(values[11]) + std::stod(values[12])) * 1000.0 / tick,
+            .minorFaults = std::stod(values[7])};
+}
+
 void launchToFirstWindow(benchmark::State& state, const std::string& program) {
     if (display().connection == nullptr) {
         state.SkipWithError("no virtual display (Xvfb)");
@@ -129,6 +162,7 @@ void launchToFirstWindow(benchmark::State& state, const std::string& program) {
     const tessary::BenchFiles::TemporaryFolder temporary;
     const std::filesystem::path& root = temporary.path();
     int round = 0;
+    ChildCost total;
     for (auto _ : state) {
         state.PauseTiming();
         const std::filesystem::path home = root / std::to_string(round++);
@@ -141,10 +175,16 @@ void launchToFirstWindow(benchmark::State& state, const std::string& program) {
         display().waitForMap();
 
         state.PauseTiming();
+        const ChildCost cost = costOf(child);
+        total.cpuMilliseconds += cost.cpuMilliseconds;
+        total.minorFaults += cost.minorFaults;
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
         state.ResumeTiming();
     }
+    const double rounds = std::max(1, round);
+    state.counters["cpu_ms"] = total.cpuMilliseconds / rounds;
+    state.counters["minor_faults"] = total.minorFaults / rounds;
 }
 
 void BM_LaunchToFirstWindow_Tessary(benchmark::State& state) { launchToFirstWindow(state, TESSARY_BENCH_PROGRAM); }
