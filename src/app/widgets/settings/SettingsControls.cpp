@@ -78,9 +78,6 @@ TokenLabel::TokenLabel(const QString& text, design::Token token, double pixelSiz
     setFont(design::font(pixelSize, weight));
     setWordWrap(wraps);
     setTextFormat(Qt::PlainText);
-    if (wraps) {
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-    }
     applyColour();
 }
 

@@ -51,7 +51,7 @@ protected:
 // The scrolling column draws nothing of its own, so the window's subtle shows.
 class Column final : public QWidget {
 public:
-    explicit Column(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_NoSystemBackground); }
+    explicit Column(QWidget* parent) : QWidget(parent) {}
 };
 
 } // namespace
