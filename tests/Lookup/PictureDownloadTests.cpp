@@ -50,7 +50,9 @@ TEST(DownloadFirstAvailable, TestsEachCandidateForItsSlot) {
         const auto asset = firstAvailable(harness, {candidate(row.slot, row.name, row.width, row.height)}, row.slot);
         EXPECT_EQ(harness.pictureRequests().size(), row.requested ? 1U : 0U);
         EXPECT_EQ(asset.has_value(), row.kept);
-        if (asset) EXPECT_EQ(asset->sourceLabel, "TMDB");
+        if (asset) {
+            EXPECT_EQ(asset->sourceLabel, "TMDB");
+        }
     }
 }
 

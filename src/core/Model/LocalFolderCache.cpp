@@ -37,19 +37,6 @@ bool sameName(const std::string& listed, const std::string& asked) {
     return Text::isValidUTF8(listed) && Text::isValidUTF8(asked) && Text::canonicallyEqual(listed, asked);
 }
 
-// An absolute path without an empty, "." or ".." piece, which names its folder and item as it stands.
-bool isPlainAbsolute(std::string_view text) {
-    if (text.size() < 2 || text.front() != '/') return false;
-    for (std::size_t start = 1;;) {
-        std::size_t end = text.find('/', start);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view piece = text.substr(start, end - start);
-        if (piece.empty() || piece == "." || piece == "..") return false;
-        if (end == text.size()) return true;
-        start = end + 1;
-    }
-}
-
 // ASCII is NFC as it stands, so a plain absolute ASCII folder is its own key.
 bool isASCII(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -69,7 +56,7 @@ std::optional<LocalFolderCache::Place> LocalFolderCache::place(const fs::path& p
     }
     // Taken apart as text: every file of a batch passes through here.
     const std::string& text = absolute ? absolute->native() : path.native();
-    if (isPlainAbsolute(text)) {
+    if (FileIdentity::isPlainAbsolute(text)) {
         // Nothing to resolve: the folder and the name are either side of the last separator.
         const std::size_t slash = text.rfind('/');
         Place result;

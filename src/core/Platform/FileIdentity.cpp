@@ -9,16 +9,8 @@
 
 namespace tessary::FileIdentity {
 
-namespace {
-
-// Whether the text is its own key: absolute, all ASCII (so in NFC) and without an
-// empty, "." or ".." piece. Most paths a batch asks about are, so their keys are
-// copied rather than taken apart and put together again.
-bool isOwnKey(std::string_view text) {
+bool isPlainAbsolute(std::string_view text) {
     if (text.size() < 2 || text.front() != '/') return false;
-    if (!std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-        return false;
-    }
     for (std::size_t start = 1;;) {
         std::size_t end = text.find('/', start);
         if (end == std::string_view::npos) end = text.size();
@@ -27,6 +19,16 @@ bool isOwnKey(std::string_view text) {
         if (end == text.size()) return true;
         start = end + 1;
     }
+}
+
+namespace {
+
+// Whether the text is its own key: plain, absolute and all ASCII (so in NFC). Most
+// paths a batch asks about are, so their keys are copied rather than taken apart
+// and put together again.
+bool isOwnKey(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }) &&
+           isPlainAbsolute(text);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // How the whole system decides that two files are the same file.
@@ -16,6 +17,10 @@ namespace tessary::FileIdentity {
 // key is only for comparing and keying, never for opening a file. A piece that is
 // not valid UTF-8 is kept byte for byte, so distinct such names stay distinct.
 [[nodiscard]] std::string lexicalPath(const std::filesystem::path& path);
+
+// Whether the text is an absolute path without an empty, "." or ".." piece: it
+// names its folder and item as it stands.
+[[nodiscard]] bool isPlainAbsolute(std::string_view text);
 
 // The first location of each distinct lexical path, in the given order.
 [[nodiscard]] std::vector<std::filesystem::path> deduplicatingByLexicalPath(std::vector<std::filesystem::path> urls);

@@ -19,6 +19,7 @@
 
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -97,22 +98,30 @@ TEST(ShellUnderX11, HideWindowWithoutATrayHostMinimisesTheWindowAndTheSaveGoesOn
     std::filesystem::copy_file(TestData::path("ffmpeg-cues.mkv"), copy);
     const UUID file = saving.add(SavingTestSupport::readyFile(copy));
     saving.services->writeGate.close();
+    // A failed check must not leave the save held, or the harness would wait for it for ever.
+    struct GateOpener {
+        SavingTestSupport::Gate& gate;
+        ~GateOpener() { gate.open(); }
+    } opener{saving.services->writeGate};
     saving.model->tagItem(file);
     ASSERT_TRUE(waitUntil([&] { return saving.services->writeGate.waiting() == 1; }));
 
     sendDeleteWindow(id);
+    // X and the window manager may be slow to pass the request on when the machine is busy.
     QMessageBox* sheet = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        sheet = window->findChild<QMessageBox*>(QStringLiteral("alert"));
-        return sheet != nullptr && sheet->isVisible();
-    }));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            sheet = window->findChild<QMessageBox*>(QStringLiteral("alert"));
+            return sheet != nullptr && sheet->isVisible();
+        },
+        std::chrono::seconds(60)));
     EXPECT_EQ(sheet->text(), QStringLiteral("Carry on saving with the window closed?"));
     auto* hide = sheet->findChild<QPushButton*>(QStringLiteral("alertButton0"));
     ASSERT_NE(hide, nullptr);
     EXPECT_EQ(hide->text(), QStringLiteral("Hide Window"));
     QTest::mouseClick(hide, Qt::LeftButton);
 
-    ASSERT_TRUE(waitUntil([&] { return managedState(id) == QStringLiteral("Iconic"); }))
+    ASSERT_TRUE(waitUntil([&] { return managedState(id) == QStringLiteral("Iconic"); }, std::chrono::seconds(60)))
         << "window state: " << managedState(id).toStdString();
     EXPECT_EQ(mapState(id), QStringLiteral("IsUnMapped"));
     EXPECT_TRUE(window->isMinimized());

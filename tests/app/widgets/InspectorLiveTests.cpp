@@ -101,7 +101,9 @@ TEST_F(InspectorLive, HeaderAgreesWithMkvmerge) {
     } else {
         EXPECT_FALSE(subtitle.contains("chapter"));
     }
-    if (!title.isEmpty()) EXPECT_TRUE(subtitle.contains(QStringLiteral("Current title: \u201C%1\u201D").arg(title)));
+    if (!title.isEmpty()) {
+        EXPECT_TRUE(subtitle.contains(QStringLiteral("Current title: \u201C%1\u201D").arg(title)));
+    }
     EXPECT_TRUE(subtitle.endsWith("Video and audio stay untouched"));
     EXPECT_EQ(card<InspectorHeaderCard>(*pane, InspectorCardID::header).fileName().text(), "Heat (1995).mkv");
 }

@@ -24,51 +24,35 @@ template <class Item> std::vector<TMDBSearchMatchChoice> all(const std::vector<I
     return rows;
 }
 
+// A search item and a detail name a film's (or a series') fields alike.
+template <class Film> TMDBSearchMatchChoice filmChoice(const Film& film) {
+    return {.tmdbID = film.id,
+            .isFilm = true,
+            .title = film.title,
+            .originalTitle = film.originalTitle,
+            .year = yearOf(film.releaseDate),
+            .overview = film.overview,
+            .posterPath = film.posterPath,
+            .popularity = film.popularity.value_or(0)};
+}
+
+template <class Series> TMDBSearchMatchChoice seriesChoice(const Series& series) {
+    return {.tmdbID = series.id,
+            .isFilm = false,
+            .title = series.name,
+            .originalTitle = series.originalName,
+            .year = yearOf(series.firstAirDate),
+            .overview = series.overview,
+            .posterPath = series.posterPath,
+            .popularity = series.popularity.value_or(0)};
+}
+
 } // namespace
 
-TMDBSearchMatchChoice choice(const TMDBMovieSearchItem& film) {
-    return {.tmdbID = film.id,
-            .isFilm = true,
-            .title = film.title,
-            .originalTitle = film.originalTitle,
-            .year = yearOf(film.releaseDate),
-            .overview = film.overview,
-            .posterPath = film.posterPath,
-            .popularity = film.popularity.value_or(0)};
-}
-
-TMDBSearchMatchChoice choice(const TMDBTVSearchItem& series) {
-    return {.tmdbID = series.id,
-            .isFilm = false,
-            .title = series.name,
-            .originalTitle = series.originalName,
-            .year = yearOf(series.firstAirDate),
-            .overview = series.overview,
-            .posterPath = series.posterPath,
-            .popularity = series.popularity.value_or(0)};
-}
-
-TMDBSearchMatchChoice choice(const TMDBMovieDetail& film) {
-    return {.tmdbID = film.id,
-            .isFilm = true,
-            .title = film.title,
-            .originalTitle = film.originalTitle,
-            .year = yearOf(film.releaseDate),
-            .overview = film.overview,
-            .posterPath = film.posterPath,
-            .popularity = film.popularity.value_or(0)};
-}
-
-TMDBSearchMatchChoice choice(const TMDBSeriesDetail& series) {
-    return {.tmdbID = series.id,
-            .isFilm = false,
-            .title = series.name,
-            .originalTitle = series.originalName,
-            .year = yearOf(series.firstAirDate),
-            .overview = series.overview,
-            .posterPath = series.posterPath,
-            .popularity = series.popularity.value_or(0)};
-}
+TMDBSearchMatchChoice choice(const TMDBMovieSearchItem& film) { return filmChoice(film); }
+TMDBSearchMatchChoice choice(const TMDBTVSearchItem& series) { return seriesChoice(series); }
+TMDBSearchMatchChoice choice(const TMDBMovieDetail& film) { return filmChoice(film); }
+TMDBSearchMatchChoice choice(const TMDBSeriesDetail& series) { return seriesChoice(series); }
 
 std::vector<TMDBSearchMatchChoice> choices(const std::vector<TMDBMovieSearchItem>& films) { return all(films); }
 std::vector<TMDBSearchMatchChoice> choices(const std::vector<TMDBTVSearchItem>& series) { return all(series); }

@@ -136,8 +136,13 @@ void DSButton::paintButton(QPainter& painter) const {
                      shown);
 }
 
+bool isActivationKey(const QKeyEvent* event) {
+    return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+           (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
 void DSButton::keyPressEvent(QKeyEvent* event) {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    if (isActivationKey(event)) {
         if (isEnabled()) {
             click();
         }

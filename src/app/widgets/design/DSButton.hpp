@@ -4,6 +4,8 @@
 
 #include <QAbstractButton>
 
+class QKeyEvent;
+
 namespace tessary::design {
 
 // The application's own button look: kind, height and width flag given at every use.
@@ -46,5 +48,9 @@ private:
     QString symbol_;
     bool fixedAccessibleName_ = false;
 };
+
+// Return or Enter with no modifier but the keypad's: what activates a focused
+// button besides Space.
+[[nodiscard]] bool isActivationKey(const QKeyEvent* event);
 
 } // namespace tessary::design

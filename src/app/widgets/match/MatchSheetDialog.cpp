@@ -9,6 +9,7 @@
 #include "widgets/design/Tokens.hpp"
 #include "widgets/inspector/InspectorSpinner.hpp"
 #include "widgets/match/MatchSheetRows.hpp"
+#include "widgets/platform/SheetOpening.hpp"
 #include "widgets/shell/SvgLogo.hpp"
 
 #include "presenters/match/MatchSheetSearch.hpp"
@@ -99,14 +100,6 @@ private:
     Token ink_;
     double size_;
 };
-
-QLabel* textLabel(const QString& name, const QString& text, const QFont& font, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setFont(font);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 // Labels read their colour token at paint time, so they follow the appearance.
 class TintedLabel final : public QLabel {
@@ -280,21 +273,9 @@ private:
 
 MatchSheetDialog* MatchSheetDialog::open(QWidget* parent, TessaryModel& model, const UUID& fileID,
                                          std::optional<MatchMode> mode, std::function<void()> dismissed) {
-    const auto& items = model.items();
-    const auto found = std::ranges::find(items, fileID, &QueuedFileItem::id);
-    if (found == items.end()) {
-        if (dismissed) {
-            dismissed();
-        }
-        return nullptr;
-    }
-    auto* dialog = new MatchSheetDialog(parent, model, *found, mode);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    if (dismissed) {
-        connect(dialog, &QDialog::finished, dialog, [dismissed = std::move(dismissed)] { dismissed(); });
-    }
-    dialog->QDialog::open();
-    return dialog;
+    return openSheetForFile<MatchSheetDialog>(model, fileID, std::move(dismissed), [&](const QueuedFileItem& item) {
+        return new MatchSheetDialog(parent, model, item, mode);
+    });
 }
 
 MatchSheetDialog::MatchSheetDialog(QWidget* parent, TessaryModel& model, QueuedFileItem item,

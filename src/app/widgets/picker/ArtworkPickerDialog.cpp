@@ -4,6 +4,7 @@
 #include "widgets/crop/CropSheetDialog.hpp"
 #include "widgets/picker/ArtworkCandidateGrid.hpp"
 #include "widgets/platform/Dialogs.hpp"
+#include "widgets/platform/SheetOpening.hpp"
 #include "widgets/design/DSButton.hpp"
 #include "widgets/design/Fonts.hpp"
 #include "widgets/design/Painting.hpp"
@@ -260,21 +261,9 @@ void setTextIfChanged(QLabel* target, const QString& text) {
 
 ArtworkPickerDialog* ArtworkPickerDialog::open(QWidget* parent, TessaryModel& model, const UUID& fileID,
                                                const std::string& tabID, std::function<void()> dismissed) {
-    const auto& items = model.items();
-    const auto found = std::ranges::find(items, fileID, &QueuedFileItem::id);
-    if (found == items.end()) {
-        if (dismissed) {
-            dismissed();
-        }
-        return nullptr;
-    }
-    auto* dialog = new ArtworkPickerDialog(parent, model, *found, tabID);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    if (dismissed) {
-        connect(dialog, &QDialog::finished, dialog, [dismissed = std::move(dismissed)] { dismissed(); });
-    }
-    dialog->QDialog::open();
-    return dialog;
+    return openSheetForFile<ArtworkPickerDialog>(model, fileID, std::move(dismissed), [&](const QueuedFileItem& item) {
+        return new ArtworkPickerDialog(parent, model, item, tabID);
+    });
 }
 
 ArtworkPickerDialog::ArtworkPickerDialog(QWidget* parent, TessaryModel& model, QueuedFileItem item,

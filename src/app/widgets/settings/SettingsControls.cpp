@@ -1,5 +1,6 @@
 #include "widgets/settings/SettingsControls.hpp"
 
+#include "widgets/design/DSButton.hpp"
 #include "widgets/design/Fonts.hpp"
 #include "widgets/design/Painting.hpp"
 #include "widgets/design/Symbols.hpp"
@@ -61,11 +62,6 @@ QAccessibleInterface* switchAccessibleFactory(const QString& className, QObject*
         return new SwitchAccessible(static_cast<SettingsSwitch*>(object));
     }
     return nullptr;
-}
-
-bool isActivationKey(const QKeyEvent* event) {
-    return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-           (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
 } // namespace
@@ -195,7 +191,7 @@ void SettingsSwitch::paintEvent(QPaintEvent*) {
 }
 
 void SettingsSwitch::keyPressEvent(QKeyEvent* event) {
-    if (isActivationKey(event)) {
+    if (design::isActivationKey(event)) {
         if (isEnabled()) {
             click();
         }
@@ -274,7 +270,7 @@ void ChoiceRow::paintEvent(QPaintEvent*) {
 }
 
 void ChoiceRow::keyPressEvent(QKeyEvent* event) {
-    if (isActivationKey(event)) {
+    if (design::isActivationKey(event)) {
         click();
         event->accept();
         return;

@@ -1,6 +1,7 @@
 #include "widgets/settings/SettingsWindow.hpp"
 
 #include "presenters/settings/SettingsFrame.hpp"
+#include "widgets/design/DSButton.hpp"
 #include "widgets/design/Fonts.hpp"
 #include "widgets/design/InPlace.hpp"
 #include "widgets/design/Painting.hpp"
@@ -109,8 +110,7 @@ void SettingsTabButton::paintEvent(QPaintEvent*) {
 }
 
 void SettingsTabButton::keyPressEvent(QKeyEvent* event) {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    if (design::isActivationKey(event)) {
         click();
         event->accept();
         return;

@@ -72,8 +72,7 @@ void LinkButton::paintEvent(QPaintEvent*) {
 }
 
 void LinkButton::keyPressEvent(QKeyEvent* event) {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    if (design::isActivationKey(event)) {
         click();
         event->accept();
         return;
