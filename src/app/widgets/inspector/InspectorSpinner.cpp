@@ -2,10 +2,20 @@
 
 #include "widgets/inspector/InspectorLook.hpp"
 
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QTimer>
 
 namespace tessary {
+
+InspectorSpinner* InspectorSpinner::centredIn(QWidget* button, int diameter) {
+    auto* spinner = new InspectorSpinner(diameter, button);
+    spinner->hide();
+    auto* centred = new QHBoxLayout(button);
+    centred->setContentsMargins(0, 0, 0, 0);
+    centred->addWidget(spinner, 0, Qt::AlignCenter);
+    return spinner;
+}
 
 InspectorSpinner::InspectorSpinner(int diameter, QWidget* parent)
     : QWidget(parent), diameter_(diameter), timer_(new QTimer(this)) {

@@ -12,6 +12,10 @@ class InspectorSpinner final : public QWidget {
     Q_OBJECT
 
 public:
+    // A hidden spinner laid out in the middle of a button, shown in place of its
+    // title while the button's work runs.
+    static InspectorSpinner* centredIn(QWidget* button, int diameter);
+
     explicit InspectorSpinner(int diameter = 16, QWidget* parent = nullptr);
     [[nodiscard]] QSize sizeHint() const override { return {diameter_, diameter_}; }
 

@@ -521,11 +521,7 @@ QWidget* MatchSheetDialog::buildFooter() {
     useMatch_ = new design::DSButton(design::ButtonKind::primary, 29, false, "Use This Match", footer);
     useMatch_->setObjectName("useThisMatch");
     useMatch_->setMinimumWidth(useMatch_->sizeHint().width());
-    applyingSpinner_ = new InspectorSpinner(14, useMatch_);
-    applyingSpinner_->hide();
-    auto* centred = new QHBoxLayout(useMatch_);
-    centred->setContentsMargins(0, 0, 0, 0);
-    centred->addWidget(applyingSpinner_, 0, Qt::AlignCenter);
+    applyingSpinner_ = InspectorSpinner::centredIn(useMatch_, 14);
     connect(useMatch_, &QAbstractButton::clicked, this, [this] { controller_->applySelection(); });
     row->addWidget(useMatch_);
     return footer;

@@ -452,11 +452,7 @@ QWidget* ArtworkPickerDialog::buildFooter() {
     useSelected_ = new design::DSButton(design::ButtonKind::primary, 29, false, "Use Selected Image", footer);
     useSelected_->setObjectName("useSelectedImage");
     useSelected_->setMinimumWidth(useSelected_->sizeHint().width());
-    applyingSpinner_ = new InspectorSpinner(14, useSelected_);
-    applyingSpinner_->hide();
-    auto* centred = new QHBoxLayout(useSelected_);
-    centred->setContentsMargins(0, 0, 0, 0);
-    centred->addWidget(applyingSpinner_, 0, Qt::AlignCenter);
+    applyingSpinner_ = InspectorSpinner::centredIn(useSelected_, 14);
     connect(useSelected_, &QAbstractButton::clicked, this, [this] { controller_->applySelectedCandidate(); });
     row->addWidget(useSelected_);
     return footer;
