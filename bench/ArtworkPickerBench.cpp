@@ -69,8 +69,6 @@ FakeServerOptions serverOptions() {
     }};
 }
 
-constexpr const char* benchKey = "0123456789abcdef0123456789abcdef";
-
 QueuedFileItem episode() {
     QueuedFileItem item = QueuedFileItem::added("/library/Show/Season 01/Show - S01E05.mkv", MediaMetadata{});
     item.metadata.kind = MediaKind::episode();
@@ -81,24 +79,6 @@ QueuedFileItem episode() {
     return item;
 }
 
-// A model over an empty cache whose client talks to the server, its start-up work done.
-struct FreshModel {
-    BenchFiles::TemporaryFolder folder;
-    std::unique_ptr<TessaryModel> model;
-};
-
-std::unique_ptr<FreshModel> freshModel(const FakeServer& server) {
-    auto fresh = std::make_unique<FreshModel>();
-    auto setup = ModelBench::setupIn(fresh->folder.path());
-    setup.builtInKey = TMDBKey::parse(benchKey);
-    setup.tmdbOptions = TMDBClientOptions{.apiBaseURL = server.url("/3/"), .imageBaseURL = server.url("/t/p/")};
-    fresh->model = std::make_unique<TessaryModel>(setup);
-    while (fresh->model->runningWorkCount() > 0) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return fresh;
-}
-
 void BM_PickerSeasonBackdropTab(benchmark::State& state) {
     ModelBench::application();
     FakeServer server(serverOptions());
@@ -106,7 +86,7 @@ void BM_PickerSeasonBackdropTab(benchmark::State& state) {
     std::size_t listed = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto fresh = freshModel(server);
+        auto fresh = ModelBench::modelOverFakeTMDB(server);
         auto picker =
             std::make_unique<ArtworkPickerController>(*fresh->model, episode(), "season-fanart", std::nullopt);
         state.ResumeTiming();
@@ -133,7 +113,7 @@ void BM_PickerSeasonBackdropDirect(benchmark::State& state) {
     std::size_t listed = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto fresh = freshModel(server);
+        auto fresh = ModelBench::modelOverFakeTMDB(server);
         auto& client = fresh->model->tmdbClient();
         state.ResumeTiming();
 

@@ -69,30 +69,11 @@ FakeServerOptions serverOptions() {
     }};
 }
 
-constexpr const char* benchKey = "0123456789abcdef0123456789abcdef";
-
 QueuedFileItem film() {
     QueuedFileItem item = QueuedFileItem::added("/library/Film (1999)/Film (1999).mkv", MediaMetadata{});
     item.metadata.kind = MediaKind::film();
     item.metadata.item.title = "Film";
     return item;
-}
-
-struct FreshModel {
-    BenchFiles::TemporaryFolder folder;
-    std::unique_ptr<TessaryModel> model;
-};
-
-std::unique_ptr<FreshModel> freshModel(const FakeServer& server) {
-    auto fresh = std::make_unique<FreshModel>();
-    auto setup = ModelBench::setupIn(fresh->folder.path());
-    setup.builtInKey = TMDBKey::parse(benchKey);
-    setup.tmdbOptions = TMDBClientOptions{.apiBaseURL = server.url("/3/"), .imageBaseURL = server.url("/t/p/")};
-    fresh->model = std::make_unique<TessaryModel>(setup);
-    while (fresh->model->runningWorkCount() > 0) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return fresh;
 }
 
 void BM_MatchSheetFilmSearchPosters(benchmark::State& state) {
@@ -101,7 +82,7 @@ void BM_MatchSheetFilmSearchPosters(benchmark::State& state) {
     std::size_t posters = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto fresh = freshModel(server);
+        auto fresh = ModelBench::modelOverFakeTMDB(server);
         auto sheet = std::make_unique<MatchSheetController>(*fresh->model, film(), match::MatchMode::film, std::nullopt);
         sheet->setQuery("Film");
         state.ResumeTiming();
@@ -128,7 +109,7 @@ void BM_MatchSheetFilmSearchDirect(benchmark::State& state) {
     std::size_t posters = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto fresh = freshModel(server);
+        auto fresh = ModelBench::modelOverFakeTMDB(server);
         auto& client = fresh->model->tmdbClient();
         state.ResumeTiming();
 
@@ -155,7 +136,7 @@ void BM_MatchSheetFilmSearchDirectStoppable(benchmark::State& state) {
     std::size_t posters = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto fresh = freshModel(server);
+        auto fresh = ModelBench::modelOverFakeTMDB(server);
         auto& client = fresh->model->tmdbClient();
         std::stop_source stop;
         state.ResumeTiming();

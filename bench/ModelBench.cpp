@@ -1,6 +1,7 @@
 #include "ModelBench.hpp"
 
 #include "Credentials/InMemoryKeyStore.hpp"
+#include "support/FakeServer.hpp"
 
 #include <QApplication>
 
@@ -14,6 +15,18 @@ QCoreApplication& application() {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QApplication instance(argc, argv);
     return instance;
+}
+
+std::unique_ptr<ModelOverFakeTMDB> modelOverFakeTMDB(const testing::FakeServer& server) {
+    auto fresh = std::make_unique<ModelOverFakeTMDB>();
+    auto setup = setupIn(fresh->folder.path());
+    setup.builtInKey = TMDBKey::parse("0123456789abcdef0123456789abcdef");
+    setup.tmdbOptions = TMDBClientOptions{.apiBaseURL = server.url("/3/"), .imageBaseURL = server.url("/t/p/")};
+    fresh->model = std::make_unique<TessaryModel>(setup);
+    while (fresh->model->runningWorkCount() > 0) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return fresh;
 }
 
 TessaryModelSetup setupIn(const std::filesystem::path& folder) {
