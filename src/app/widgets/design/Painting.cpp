@@ -50,4 +50,11 @@ void paintFocusRing(QPainter& painter, const QRectF& rect, double radius) {
     strokeInside(painter, rect.adjusted(2, 2, -2, -2), std::max(0.0, radius - 2), colour(Token::window), 1.0);
 }
 
+void paintFieldFrame(QPainter& painter, const QRectF& rect, double radius, bool focused) {
+    paintCard(painter, rect, radius, Token::line, Token::controlBg);
+    if (focused) {
+        paintFocusRing(painter, rect, radius);
+    }
+}
+
 } // namespace tessary::design

@@ -29,4 +29,8 @@ void paintCard(QPainter& painter, const QRectF& rect, double radius, Ink line, I
 // shows on any fill.
 void paintFocusRing(QPainter& painter, const QRectF& rect, double radius);
 
+// A text field's frame: the control fill, the line inside its edge and, while it
+// has focus, the focus ring.
+void paintFieldFrame(QPainter& painter, const QRectF& rect, double radius, bool focused);
+
 } // namespace tessary::design

@@ -48,12 +48,7 @@ void InspectorLineEdit::changeEvent(QEvent* event) {
 void InspectorLineEdit::paintEvent(QPaintEvent* event) {
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(design::roundedShape(QRectF(rect()), 5), T::controlBg());
-        design::strokeInside(painter, QRectF(rect()), 5, T::line());
-        if (hasFocus()) {
-            design::paintFocusRing(painter, QRectF(rect()), 5);
-        }
+        design::paintFieldFrame(painter, QRectF(rect()), 5, hasFocus());
     }
     QLineEdit::paintEvent(event);
 }

@@ -95,12 +95,7 @@ void Field::changeEvent(QEvent* event) {
 void Field::paintEvent(QPaintEvent* event) {
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(design::roundedShape(QRectF(rect()), 6), T::controlBg());
-        design::strokeInside(painter, QRectF(rect()), 6, T::line());
-        if (hasFocus()) {
-            design::paintFocusRing(painter, QRectF(rect()), 6);
-        }
+        design::paintFieldFrame(painter, QRectF(rect()), 6, hasFocus());
     }
     QLineEdit::paintEvent(event);
 }
