@@ -50,25 +50,38 @@ struct Key {
     }
 };
 
-// A hash of the text with ASCII capitals lowered, eight bytes at a time; absent
-// for text that is not ASCII unless any bytes are allowed.
-std::optional<std::uint64_t> asciiHash(std::string_view text, bool anyBytes = false) {
-    constexpr std::uint64_t ones = 0x0101010101010101u;
-    constexpr std::uint64_t highBits = 0x8080808080808080u;
+constexpr std::uint64_t ones = 0x0101010101010101u;
+constexpr std::uint64_t highBits = 0x8080808080808080u;
+
+// Eight ASCII bytes with each capital from 'A' to 'Z' given 0x20.
+std::uint64_t lowered(std::uint64_t word) {
+    const std::uint64_t aboveA = word + ones * (0x80 - 'A');
+    const std::uint64_t aboveZ = word + ones * (0x80 - 'Z' - 1);
+    return word | (((aboveA & ~aboveZ) & highBits) >> 2);
+}
+
+// A hash of the text taken eight bytes at a time, ASCII capitals lowered when
+// asked; `bytes` gathers every byte's bits, so that the caller can tell whether
+// all were ASCII (the lowering is only right for those).
+std::uint64_t wordHash(std::string_view text, bool lowering, std::uint64_t& bytes) {
     std::uint64_t hash = text.size() * 0x9E3779B97F4A7C15u;
-    for (std::size_t at = 0; at < text.size(); at += sizeof(std::uint64_t)) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, text.data() + at, std::min(sizeof word, text.size() - at));
-        if ((word & highBits) != 0) {
-            if (!anyBytes) return std::nullopt;
-        } else {
-            // Each byte from 'A' to 'Z' gains 0x20; the rest are left alone.
-            const std::uint64_t aboveA = word + ones * (0x80 - 'A');
-            const std::uint64_t aboveZ = word + ones * (0x80 - 'Z' - 1);
-            word |= ((aboveA & ~aboveZ) & highBits) >> 2;
-        }
-        hash = (hash ^ word) * 0xFF51AFD7ED558CCDu;
+    const auto mix = [&](std::uint64_t word) {
+        bytes |= word;
+        hash = (hash ^ (lowering ? lowered(word) : word)) * 0xFF51AFD7ED558CCDu;
         hash ^= hash >> 29;
+    };
+    std::size_t at = 0;
+    for (; at + sizeof(std::uint64_t) <= text.size(); at += sizeof(std::uint64_t)) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + at, sizeof word);
+        mix(word);
+    }
+    if (at < text.size()) {
+        std::uint64_t word = 0;
+        for (std::size_t i = 0; at + i < text.size(); ++i) {
+            word |= std::uint64_t{static_cast<unsigned char>(text[at + i])} << (8 * i);
+        }
+        mix(word);
     }
     return hash;
 }
@@ -86,14 +99,16 @@ public:
         while (!trimmed.empty() && isSpace(trimmed.front())) trimmed.remove_prefix(1);
         while (!trimmed.empty() && isSpace(trimmed.back())) trimmed.remove_suffix(1);
         key.text = trimmed;
-        std::optional<std::uint64_t> hash = asciiHash(trimmed);
-        if (!hash) {
-            // Not ASCII: trimmed and lowered in full, from the untrimmed name.
+        std::uint64_t bytes = 0;
+        key.hash = wordHash(trimmed, true, bytes);
+        if ((bytes & highBits) != 0) {
+            // Not ASCII: trimmed and lowered in full, from the untrimmed name. The
+            // key has no ASCII capitals left, so its hash needs no lowering and
+            // equals that of an equal ASCII key.
             made_.push_back(std::make_unique<std::string>(nameKey(name)));
             key.text = *made_.back();
-            hash = asciiHash(key.text, true);
+            key.hash = wordHash(key.text, false, bytes);
         }
-        key.hash = *hash;
         keys_.push_back(key);
         return key;
     }

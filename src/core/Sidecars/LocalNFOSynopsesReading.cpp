@@ -62,16 +62,18 @@ LocalNFOSynopses::CastReading LocalNFOSynopses::readCast(const XMLDocument& docu
         std::optional<XMLDocument::Node> role;
         std::optional<XMLDocument::Node> thumb;
         for (auto child = actor.firstChild(); child; child = child->nextSibling()) {
-            if (!child->isElement()) continue;
-            if (child->isElementNamed("name")) {
+            // Each child's name is looked up once and compared here.
+            const std::string_view element = child->elementName();
+            if (element.empty()) continue;
+            if (element == "name") {
                 if (!first && !wantNames) continue;
                 auto name = child->trimmedValue();
                 if (first && marked && name) firstName = wantNames ? *name : std::move(*name);
                 first = false;
                 if (wantNames && name) reading.names.push_back(std::move(*name));
-            } else if (marked && !role && child->isElementNamed("role")) {
+            } else if (marked && !role && element == "role") {
                 role = child;
-            } else if (marked && !thumb && child->isElementNamed("thumb")) {
+            } else if (marked && !thumb && element == "thumb") {
                 thumb = child;
             }
         }
