@@ -88,6 +88,12 @@ TEST(NameTokens, ReadSeasonFolderNumbers) {
         {" specials ", 0},     {"\tSeason\u00A07", 7},  {"Season 12345", nullopt},
         {"Season 1 (2019)", nullopt}, {"Season", nullopt}, {"S01", nullopt},   {"Special", nullopt},
         {"Staffel 1", nullopt}, {"Season 1.txt", nullopt}, {"Season \u0663", nullopt},
+        // Where a plain ASCII reading must agree with the pattern: other separators,
+        // line ends, digits counted, letters that fold to the words.
+        {"seaSON\t\t0042", 42},  {"Season\v5", 5},       {"Season\n1", 1},      {"Season 1\n", 1},
+        {"Season 1\r\n", 1},   {"Season 1\n\n", nullopt}, {"Season1234", 1234},  {"Seasons 1", nullopt},
+        {"Series", nullopt},    {"Season -1", nullopt},  {"Season 1a", nullopt}, {"Saison 1", nullopt},
+        {"\u017Feason 2", 2},   {"Season 1\u00A0", 1},  {"Specials 1", nullopt}, {"S\u00E9ries 1", nullopt},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(parseSeasonFolderNumber(c.name), c.expected) << c.name;

@@ -147,5 +147,39 @@ TEST(CastOrder, LongCastsMatchNamesAsShortOnesDo) {
     }
 }
 
+TEST(CastOrder, MembersMatchExactlyWhenTheirNameKeysAreEqual) {
+    // Names are matched without always making their keys: the match must still be
+    // key equality, for ASCII and other names alike, across the letters' edges.
+    struct Case {
+        const char* current;
+        const char* arranged;
+        bool same;
+    };
+    const Case cases[] = {
+        {"Bob", "BOB", true},
+        {" bob\t", "Bob", true},
+        {"Maximilian Schell", "MAXIMILIAN SCHELL", true},
+        {"Maximilian Schell", "Maximilian Schelm", false},
+        {"Z", "z", true},
+        {"@", "`", false},
+        {"[", "{", false},
+        {"\u212Aate", "kate", true},          // the Kelvin sign lowers to k
+        {"\u00A0Bob ", "bob", true},          // a no-break space is trimmed
+        {"\u00C9mile Zola", "\u00E9MILE ZOLA", true},
+        {"Emile", "\u00C9mile", false},
+        {"", " ", true},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(CastOrder::nameKey(c.current) == CastOrder::nameKey(c.arranged), c.same) << c.current;
+        for (const bool reversed : {false, true}) {
+            const char* own = reversed ? c.arranged : c.current;
+            const char* asked = reversed ? c.current : c.arranged;
+            const auto kept = CastOrder::keeping({CastMember{.actor = asked}},
+                                                 {CastMember{.actor = "Other"}, CastMember{.actor = own, .photo = photo(7)}});
+            EXPECT_EQ(kept.front().photo.has_value(), c.same) << own << " / " << asked;
+        }
+    }
+}
+
 } // namespace
 } // namespace tessary

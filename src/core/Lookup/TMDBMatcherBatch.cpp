@@ -71,11 +71,11 @@ std::vector<LookupFileResult> TMDBMatcherBatch::mergeAll(const std::vector<Looku
 }
 
 void TMDBMatcherBatch::mergeLocal(const LookupFileInput& input, MediaMetadata& metadata, LocalArtworkFinder& finder) {
-    const auto nfo = LocalNFOSynopses::find(input.url, metadata, std::make_shared<LocalFileAccessGateway>(),
-                                            &finder.folders());
+    auto nfo = LocalNFOSynopses::find(input.url, metadata, std::make_shared<LocalFileAccessGateway>(),
+                                      &finder.folders());
     std::optional<std::string> seasonName;
     if (input.existingMKV) seasonName = PlexNameParser::seasonTitle(*input.existingMKV);
-    nfo.apply(metadata, input.editedFields, seasonName);
+    std::move(nfo).apply(metadata, input.editedFields, seasonName);
     const auto pictures = finder.find(input.url, metadata);
     pictures.apply(metadata, input.editedArtworkSlots);
 }

@@ -26,8 +26,20 @@ std::optional<Bytes> FileAccessGateway::readDataLimited(const std::filesystem::p
 }
 
 std::string FileAccessGateway::foldedName(std::string_view name) {
-    if (Text::isValidUTF8(name)) return Text::lowercased(Text::nfc(name));
+    // Every name of every folder a batch lists passes through here, and most are
+    // ASCII, which is NFC as it stands: those are lowered in one pass.
     std::string folded(name);
+    bool ascii = true;
+    for (char& c : folded) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    if (ascii) return folded;
+    if (Text::isValidUTF8(name)) return Text::lowercased(Text::nfc(name));
+    folded.assign(name);
     for (char& c : folded) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }

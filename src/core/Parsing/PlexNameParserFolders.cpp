@@ -6,6 +6,8 @@
 #include "Platform/Regex.hpp"
 #include "Platform/Text.hpp"
 
+#include <algorithm>
+
 namespace tessary::PlexNameParser {
 
 using namespace detail;
@@ -15,7 +17,51 @@ const std::set<std::string>& tvLibraryFolderNames() {
     return names;
 }
 
+namespace {
+
+// The plain ASCII names a library mostly holds, read without the pattern: a
+// folder's number is asked for every folder of a batch. Absent means no season
+// folder; nothing means the pattern has to decide (other separators, line ends,
+// too many digits).
+std::optional<std::optional<std::int64_t>> plainSeasonFolderNumber(std::string_view name) {
+    if (!std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        return std::nullopt;
+    }
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!name.empty() && isBlank(name.front())) name.remove_prefix(1);
+    while (!name.empty() && isBlank(name.back())) name.remove_suffix(1);
+    const auto startsWithWord = [&](std::string_view word) {
+        if (name.size() < word.size()) return false;
+        for (std::size_t i = 0; i < word.size(); ++i) {
+            char c = name[i];
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            if (c != word[i]) return false;
+        }
+        return true;
+    };
+    if (name.size() == 8 && startsWithWord("specials")) return std::optional<std::int64_t>(0);
+    std::string_view rest;
+    if (startsWithWord("season")) {
+        rest = name.substr(6);
+    } else if (startsWithWord("series")) {
+        rest = name.substr(6);
+    } else {
+        return std::optional<std::int64_t>();
+    }
+    while (!rest.empty() && isBlank(rest.front())) rest.remove_prefix(1);
+    if (rest.empty() || rest.size() > 4) return std::nullopt;
+    std::int64_t number = 0;
+    for (const char c : rest) {
+        if (c < '0' || c > '9') return std::nullopt;
+        number = number * 10 + (c - '0');
+    }
+    return std::optional<std::int64_t>(number);
+}
+
+} // namespace
+
 std::optional<std::int64_t> parseSeasonFolderNumber(std::string_view name) {
+    if (auto plain = plainSeasonFolderNumber(name)) return *plain;
     static const Regex seasonPattern("^(?:season|series)\\s*(\\d{1,4})$", Regex::Options{.caseInsensitive = true});
     const std::string trimmed = Text::trimmingWhitespace(name);
     if (Text::lowercased(trimmed) == "specials") return 0;

@@ -416,6 +416,11 @@ bool XMLDocument::Node::isElementNamed(std::string_view name) const noexcept {
     return kind_ == Kind::element && isNamed(pugi::xml_node(node_), name);
 }
 
+std::string_view XMLDocument::Node::elementName() const noexcept {
+    if (kind_ != Kind::element) return {};
+    return pugi::xml_node(node_).name();
+}
+
 std::optional<std::string> XMLDocument::Node::attribute(std::string_view name) const {
     if (kind_ != Kind::element) return std::nullopt;
     for (pugi::xml_attribute each = pugi::xml_node(node_).first_attribute(); each; each = each.next_attribute()) {

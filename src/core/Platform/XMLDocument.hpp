@@ -55,6 +55,8 @@ public:
         [[nodiscard]] std::optional<Node> nextSibling() const;
         // Whether the node is an element of exactly that name.
         [[nodiscard]] bool isElementNamed(std::string_view name) const noexcept;
+        // The element's name; empty for other nodes. Valid while its document lives.
+        [[nodiscard]] std::string_view elementName() const noexcept;
 
     private:
         friend class XMLDocument;

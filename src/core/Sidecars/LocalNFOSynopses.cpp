@@ -122,10 +122,11 @@ LocalNFOSynopses findForEpisode(const fs::path& video, const MediaMetadata& meta
 // Applies the cast read from an NFO to one cast: a hand-arranged one replaces it
 // (pictures carried over by name) and marks it arranged; otherwise the NFO's
 // actor order reorders it.
-void applyCast(const std::optional<std::vector<CastMember>>& arranged, const std::vector<std::string>& order,
+// The arranged cast is taken by value: an expiring reading hands it over.
+void applyCast(std::optional<std::vector<CastMember>> arranged, const std::vector<std::string>& order,
                std::vector<CastMember>& cast, std::optional<bool>& castArranged) {
     if (arranged) {
-        cast = CastOrder::keeping(*arranged, std::move(cast));
+        cast = CastOrder::keeping(std::move(*arranged), std::move(cast));
         castArranged = true;
     } else if (!order.empty()) {
         cast = CastOrder::resequence(std::move(cast), order);
@@ -208,42 +209,64 @@ LocalNFOSynopses LocalNFOSynopses::find(const fs::path& video, const MediaMetada
     return {};
 }
 
-void LocalNFOSynopses::apply(MediaMetadata& to, const std::set<MetadataFieldKey>& editedFields,
-                             const std::optional<std::string>& fileSeasonName) const {
+namespace {
+
+// Applies a reading, with its arranged casts handed over apart so that an
+// expiring reading need not copy them.
+void applyReading(const LocalNFOSynopses& read, MediaMetadata& to, const std::set<MetadataFieldKey>& editedFields,
+                  const std::optional<std::string>& fileSeasonName,
+                  std::optional<std::vector<CastMember>> arrangedItem,
+                  std::optional<std::vector<CastMember>> arrangedSeries) {
     const auto edited = [&](MetadataFieldKey key) { return editedFields.contains(key); };
 
     if (to.collection) {
-        if (series && !edited(MetadataFieldKey::seriesSummary)) to.collection->summary = series;
-        for (const auto& [number, plot] : seasonPlots) to.collection->seasonSummaries.insert_or_assign(number, plot);
+        if (read.series && !edited(MetadataFieldKey::seriesSummary)) to.collection->summary = read.series;
+        for (const auto& [number, plot] : read.seasonPlots) to.collection->seasonSummaries.insert_or_assign(number, plot);
         // A season folder's name wins over the series file's.
-        for (const auto& [number, name] : showSeasonNames) to.collection->namedSeasons.insert_or_assign(number, name);
-        for (const auto& [number, name] : folderSeasonNames) to.collection->namedSeasons.insert_or_assign(number, name);
+        for (const auto& [number, name] : read.showSeasonNames) to.collection->namedSeasons.insert_or_assign(number, name);
+        for (const auto& [number, name] : read.folderSeasonNames) to.collection->namedSeasons.insert_or_assign(number, name);
     }
 
     if (to.season && !edited(MetadataFieldKey::seasonSummary)) {
-        if (season) {
-            to.season->summary = season;
-        } else if (auto plot = entry(seasonPlots, to.season->number)) {
+        if (read.season) {
+            to.season->summary = read.season;
+        } else if (auto plot = entry(read.seasonPlots, to.season->number)) {
             to.season->summary = std::move(plot);
         }
     }
 
-    if (!edited(MetadataFieldKey::cast)) applyCast(arrangedItemCast, itemCastOrder, to.item.cast, to.item.castArranged);
+    if (!edited(MetadataFieldKey::cast)) {
+        applyCast(std::move(arrangedItem), read.itemCastOrder, to.item.cast, to.item.castArranged);
+    }
     if (to.collection && !edited(MetadataFieldKey::seriesCast)) {
-        applyCast(arrangedSeriesCast, seriesCastOrder, to.collection->cast, to.collection->castArranged);
+        applyCast(std::move(arrangedSeries), read.seriesCastOrder, to.collection->cast, to.collection->castArranged);
     }
 
     if (to.season && !edited(MetadataFieldKey::seasonTitle)) {
         const std::int64_t number = to.season->number;
         std::optional<std::string> fileName = fileSeasonName;
         if (fileName && PlexNameParser::isDefaultSeasonName(*fileName, number)) fileName.reset();
-        std::optional<std::string> name = entry(folderSeasonNames, number);
+        std::optional<std::string> name = entry(read.folderSeasonNames, number);
         if (!name) name = std::move(fileName);
-        if (!name) name = entry(showSeasonNames, number);
+        if (!name) name = entry(read.showSeasonNames, number);
         if (!name) return;
         to.season->title = *name;
         if (to.collection) to.collection->namedSeasons.insert_or_assign(number, *name);
     }
+}
+
+} // namespace
+
+void LocalNFOSynopses::apply(MediaMetadata& to, const std::set<MetadataFieldKey>& editedFields,
+                             const std::optional<std::string>& fileSeasonName) const& {
+    applyReading(*this, to, editedFields, fileSeasonName, arrangedItemCast, arrangedSeriesCast);
+}
+
+void LocalNFOSynopses::apply(MediaMetadata& to, const std::set<MetadataFieldKey>& editedFields,
+                             const std::optional<std::string>& fileSeasonName) && {
+    auto arrangedItem = std::move(arrangedItemCast);
+    auto arrangedSeries = std::move(arrangedSeriesCast);
+    applyReading(*this, to, editedFields, fileSeasonName, std::move(arrangedItem), std::move(arrangedSeries));
 }
 
 } // namespace tessary

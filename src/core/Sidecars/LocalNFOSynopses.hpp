@@ -52,7 +52,10 @@ struct LocalNFOSynopses {
     // series and season synopses, the two casts and the season title.
     // fileSeasonName is the season title the file's own tags carry.
     void apply(MediaMetadata& to, const std::set<MetadataFieldKey>& editedFields,
-               const std::optional<std::string>& fileSeasonName) const;
+               const std::optional<std::string>& fileSeasonName) const&;
+    // The same, moving the casts read rather than copying them.
+    void apply(MediaMetadata& to, const std::set<MetadataFieldKey>& editedFields,
+               const std::optional<std::string>& fileSeasonName) &&;
 
     // The parsed document of an NFO file. The file is read once per cache: its
     // bytes are memoised under "nfo:" and its lexical path, absence included, and

@@ -9,15 +9,6 @@
 #include <limits>
 
 namespace tessary {
-namespace {
-
-std::optional<std::string> childText(const XMLDocument::Node& element, std::string_view name) {
-    const auto child = element.firstChildElement(name);
-    if (!child) return std::nullopt;
-    return child->trimmedValue();
-}
-
-} // namespace
 
 std::optional<std::string> LocalNFOSynopses::text(const XMLDocument& document, std::string_view xpath) {
     const auto nodes = document.select(xpath);
@@ -63,22 +54,35 @@ LocalNFOSynopses::CastReading LocalNFOSynopses::readCast(const XMLDocument& docu
     if (wantNames) reading.names.reserve(actors.size());
 
     // Every non-blank name of every actor counts for the order; for the arranged
-    // cast, each actor whose first name is not blank.
+    // cast, each actor whose first name is not blank, with its first role and
+    // thumb, all found in one walk of the actor's children.
     for (const auto& actor : actors) {
         bool first = true;
+        std::optional<std::string> firstName;
+        std::optional<XMLDocument::Node> role;
+        std::optional<XMLDocument::Node> thumb;
         for (auto child = actor.firstChild(); child; child = child->nextSibling()) {
-            if (!child->isElementNamed("name")) continue;
-            auto name = child->trimmedValue();
-            if (first && marked && name) {
-                reading.arranged->push_back(CastMember{
-                    .actor = wantNames ? *name : std::move(*name),
-                    .character = childText(actor, "role"),
-                    .thumbURL = childText(actor, "thumb"),
-                });
+            // Each child's name is looked up once and compared here.
+            const std::string_view element = child->elementName();
+            if (element.empty()) continue;
+            if (element == "name") {
+                if (!first && !wantNames) continue;
+                auto name = child->trimmedValue();
+                if (first && marked && name) firstName = wantNames ? *name : std::move(*name);
+                first = false;
+                if (wantNames && name) reading.names.push_back(std::move(*name));
+            } else if (marked && !role && element == "role") {
+                role = child;
+            } else if (marked && !thumb && element == "thumb") {
+                thumb = child;
             }
-            first = false;
-            if (!wantNames) break;
-            if (name) reading.names.push_back(std::move(*name));
+        }
+        if (firstName) {
+            reading.arranged->push_back(CastMember{
+                .actor = std::move(*firstName),
+                .character = role ? role->trimmedValue() : std::nullopt,
+                .thumbURL = thumb ? thumb->trimmedValue() : std::nullopt,
+            });
         }
     }
     return reading;
