@@ -222,9 +222,6 @@ std::vector<std::size_t> StandardCollator::stableOrder(const std::vector<std::st
     std::iota(order.begin(), order.end(), std::size_t{0});
     if (texts.size() < 2) return order;
 
-    // Sorted by the guess, the order is the collator's exactly when every
-    // neighbour follows its predecessor, equal texts in their given order: the
-    // check costs one collation per text, the sort about log2(n).
     // Paths found in one dropped folder share that folder: keys are made of what
     // follows the last "/" all the texts share, which weighs alike in every key
     // and splits no digit run.
@@ -236,6 +233,9 @@ std::vector<std::size_t> StandardCollator::stableOrder(const std::vector<std::st
     const std::size_t slash = texts.front().substr(0, shared).rfind('/');
     const std::size_t skipped = slash == std::string_view::npos ? 0 : slash + 1;
 
+    // Sorted by the guess, the order is the collator's exactly when every
+    // neighbour follows its predecessor, equal texts in their given order: the
+    // check costs one collation per text, the sort about log2(n).
     const QuickNameKeys quick(*this);
     std::vector<std::string> keys;
     keys.reserve(texts.size());
