@@ -9,7 +9,10 @@
 #include "Parsing/PlexNameParser.hpp"
 #include "Platform/FileIdentity.hpp"
 
+#include <QTimer>
+
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 #include <set>
 #include <system_error>
@@ -71,7 +74,9 @@ struct TessaryModel::ReadRun {
     std::shared_ptr<LocalFolderCache> folders;
     std::mutex mutex;
     std::set<UUID> gone; // files of the drop that left the queue before their turn
-    std::vector<std::pair<std::size_t, ReadOutcome>> pending; // read, not yet applied
+    // Read, not yet applied; each outcome stays where the worker made it.
+    std::vector<std::pair<std::size_t, std::unique_ptr<ReadOutcome>>> pending;
+    QTimer* applyTimer = nullptr; // main thread only
     std::size_t queueSize = 0;
     QMetaObject::Connection watch;
     // What each file's own tags supplied, handed to the automatic lookup.
@@ -80,20 +85,21 @@ struct TessaryModel::ReadRun {
 
 TessaryModel::ReadOutcome TessaryModel::readFile(const ReadRun& run, std::size_t index) {
     const std::filesystem::path& url = run.urls[index];
-    ReadOutcome outcome;
+    ReadOutcome failed;
     try {
         auto file = MatroskaParser::parse(url, ClusterScan::automatic);
         // Each first guess is read by this worker only, once.
-        auto [metadata, saved] = PlexNameParser::overlaySaved(std::move(run.firstGuesses[index]), file);
-        outcome.metadata = std::move(metadata);
-        outcome.saved = std::move(saved);
-        outcome.file = std::move(file);
+        auto overlaid = PlexNameParser::overlaySaved(std::move(run.firstGuesses[index]), file);
+        return ReadOutcome{.file = std::move(file),
+                           .metadata = std::move(overlaid.first),
+                           .saved = std::move(overlaid.second),
+                           .failureDetails = {}};
     } catch (const MatroskaError& error) {
-        outcome.failureDetails = error.technicalDetails();
+        failed.failureDetails = error.technicalDetails();
     } catch (const std::exception& error) {
-        outcome.failureDetails = describe(error).sentence;
+        failed.failureDetails = describe(error).sentence;
     }
-    return outcome;
+    return failed;
 }
 
 void TessaryModel::addURLs(const std::vector<std::filesystem::path>& urls, std::function<void()> appended) {
@@ -155,8 +161,9 @@ std::size_t TessaryModel::addDiscoveredMKVs(const std::vector<std::filesystem::p
 }
 
 // Strictly one file at a time, on one worker for the whole drop: a thread per
-// file costs more than reading a small file. Each result goes to the main
-// thread as soon as it is read, while the next file is being read.
+// file costs more than reading a small file. The main thread takes the results
+// read meanwhile on a beat of its own, while the next files are being read: a
+// wake-up per result would cost more than reading a small file too.
 void TessaryModel::readFiles(const std::shared_ptr<ReadRun>& run) {
     run->queueSize = items_.size();
     // A file removed before its turn is not read; only a removal shrinks the queue.
@@ -171,6 +178,11 @@ void TessaryModel::readFiles(const std::shared_ptr<ReadRun>& run) {
         }
         run->queueSize = items_.size();
     });
+    // A frame's time: results still show as they come, to the eye.
+    constexpr std::chrono::milliseconds resultBeat{16};
+    run->applyTimer = new QTimer(this);
+    connect(run->applyTimer, &QTimer::timeout, this, [this, run] { applyReads(*run); });
+    run->applyTimer->start(resultBeat);
     work_->run(
         [this, run](std::stop_token stop) {
             for (std::size_t index = 0; index < run->ids.size() && !stop.stop_requested(); ++index) {
@@ -179,23 +191,17 @@ void TessaryModel::readFiles(const std::shared_ptr<ReadRun>& run) {
                     const std::lock_guard lock(run->mutex);
                     if (run->gone.contains(id)) continue;
                 }
-                auto outcome = readFile(*run, index);
-                // One wake-up of the main thread takes every result read meanwhile.
-                bool first = false;
-                {
-                    const std::lock_guard lock(run->mutex);
-                    first = run->pending.empty();
-                    run->pending.emplace_back(index, std::move(outcome));
-                }
-                if (first) {
-                    // Dropped by Qt when the model is gone; the model joins this worker first anyway.
-                    QMetaObject::invokeMethod(this, [this, run] { applyReads(*run); }, Qt::QueuedConnection);
-                }
+                // Made in place on the heap, so that handing it over moves nothing.
+                std::unique_ptr<ReadOutcome> outcome(new ReadOutcome(readFile(*run, index)));
+                const std::lock_guard lock(run->mutex);
+                run->pending.emplace_back(index, std::move(outcome));
             }
             return true;
         },
-        // Posted after the last result's wake-up, so it runs after it.
+        // Runs on the main thread once the last file is read: whatever the beat has not taken yet.
         [this, run](bool) {
+            delete run->applyTimer;
+            run->applyTimer = nullptr;
             applyReads(*run);
             disconnect(run->watch);
             finishReading(run);
@@ -203,13 +209,13 @@ void TessaryModel::readFiles(const std::shared_ptr<ReadRun>& run) {
 }
 
 void TessaryModel::applyReads(ReadRun& run) {
-    std::vector<std::pair<std::size_t, ReadOutcome>> results;
+    std::vector<std::pair<std::size_t, std::unique_ptr<ReadOutcome>>> results;
     {
         const std::lock_guard lock(run.mutex);
         results.swap(run.pending);
     }
     for (auto& [index, outcome] : results) {
-        applyRead(run, index, std::move(outcome));
+        applyRead(run, index, std::move(*outcome));
     }
 }
 

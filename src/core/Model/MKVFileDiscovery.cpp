@@ -4,7 +4,12 @@
 #include "Platform/Locale.hpp"
 #include "Platform/Text.hpp"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <unordered_set>
@@ -15,15 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool isHidden(const fs::path& path) {
-    const std::string name = path.filename().string();
-    return !name.empty() && name.front() == '.';
-}
-
 // Full Unicode lower case: the Kelvin sign lower-cases to "k".
-bool passesNameTest(const fs::path& path) {
-    if (isHidden(path)) return false;
-    const std::string extension = path.extension().string();
+bool isMKVExtension(std::string_view extension) {
     // ASCII lower-cases to the same letters either way, without the Unicode tables.
     if (std::ranges::all_of(extension, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
         return extension.size() == 4 && extension[0] == '.' && (extension[1] | 0x20) == 'm' &&
@@ -32,56 +30,100 @@ bool passesNameTest(const fs::path& path) {
     return Text::lowercased(extension) == ".mkv";
 }
 
+// A name listed in a folder, already known not to be hidden: its extension runs
+// from its last dot, as a path's would.
+bool listedNamePasses(std::string_view name) {
+    const std::size_t dot = name.rfind('.');
+    return dot != std::string_view::npos && isMKVExtension(name.substr(dot));
+}
+
+// A dropped or chosen location, which may be any path.
+bool passesNameTest(const fs::path& path) {
+    const std::string name = path.filename().string();
+    if (!name.empty() && name.front() == '.') return false;
+    return isMKVExtension(path.extension().string());
+}
+
+bool isFolder(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool isLink(const std::string& path) {
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
 // Depth first, each folder's entries in listing order; hidden items are neither
 // listed nor entered, symbolic links to folders are not followed, and a folder
-// that cannot be read is passed over.
-void walk(const fs::path& folder, std::vector<fs::path>& found) {
-    std::error_code error;
-    fs::directory_iterator entries(folder, fs::directory_options::skip_permission_denied, error);
-    if (error) return;
-    for (const fs::directory_iterator end; entries != end; entries.increment(error)) {
-        if (error) return;
-        const fs::directory_entry& entry = *entries;
-        if (isHidden(entry.path())) continue;
-        std::error_code typeError;
-        const bool isFolder = entry.is_directory(typeError) && !entry.is_symlink(typeError);
-        if (isFolder) {
-            walk(entry.path(), found);
-            continue;
+// that cannot be read is passed over (what it listed before failing is kept).
+// Listed straight from the directory stream: most entries say their type, so a
+// file costs no further look, and a path is made only for a file that is kept.
+void walk(const std::string& folder, std::vector<std::string>& found) {
+    const std::unique_ptr<DIR, int (*)(DIR*)> directory(::opendir(folder.c_str()), ::closedir);
+    if (!directory) return;
+    std::string prefix = folder;
+    if (!prefix.ends_with('/')) prefix += '/';
+    for (;;) {
+        const dirent* entry = ::readdir(directory.get());
+        if (entry == nullptr) return; // the end, or a failure to read on
+        const std::string_view name(entry->d_name);
+        // Also passes over "." and "..".
+        if (name.empty() || name.front() == '.') continue;
+        std::string path = prefix;
+        path += name;
+        switch (entry->d_type) {
+        case DT_DIR: walk(path, found); continue;
+        case DT_LNK:
+            // A folder reached through a link is neither entered nor listed as a file.
+            if (isFolder(path)) continue;
+            break;
+        case DT_UNKNOWN:
+            if (isFolder(path)) {
+                if (!isLink(path)) walk(path, found);
+                continue;
+            }
+            break;
+        default: break;
         }
-        // A folder reached through a link is not listed as a file either.
-        if (entry.is_directory(typeError)) continue;
-        if (passesNameTest(entry.path())) found.push_back(entry.path());
+        if (listedNamePasses(name)) found.push_back(std::move(path));
     }
 }
 
 } // namespace
 
 std::vector<fs::path> discoverMKVFiles(const std::vector<fs::path>& urls, std::string_view localeTag) {
-    std::vector<fs::path> found;
+    std::vector<std::string> listed;
     for (const fs::path& url : FileIdentity::deduplicatingByLexicalPath(urls)) {
         std::error_code error;
         const fs::file_status status = fs::status(url, error);
         if (error || !fs::exists(status)) continue;
         if (fs::is_directory(status)) {
-            walk(url, found);
+            walk(url.native(), listed);
         } else if (passesNameTest(url)) {
-            found.push_back(url);
+            listed.push_back(url.native());
         }
     }
+    std::vector<fs::path> found(std::make_move_iterator(listed.begin()), std::make_move_iterator(listed.end()));
 
     // Each file once, by its lexical path, in the collator's order of those paths.
-    std::unordered_set<std::string> seen;
-    std::vector<std::string_view> paths; // into seen, whose elements stay put
-    std::vector<std::size_t> kept;       // where each of them is in found
-    paths.reserve(found.size());
+    std::vector<std::string> keys;
+    std::vector<std::size_t> kept; // where each key's file is in found
+    keys.reserve(found.size());
     kept.reserve(found.size());
-    for (std::size_t index = 0; index < found.size(); ++index) {
-        const auto [path, inserted] = seen.insert(FileIdentity::lexicalPath(found[index]));
-        if (!inserted) continue;
-        paths.emplace_back(*path);
-        kept.push_back(index);
+    {
+        // Views into keys, reserved in full above, so its strings never move.
+        std::unordered_set<std::string_view> seen;
+        seen.reserve(found.size());
+        for (std::size_t index = 0; index < found.size(); ++index) {
+            std::string key = FileIdentity::lexicalPath(found[index]);
+            if (seen.contains(key)) continue;
+            keys.push_back(std::move(key));
+            seen.insert(keys.back());
+            kept.push_back(index);
+        }
     }
+    std::vector<std::string_view> paths(keys.begin(), keys.end());
 
     std::vector<fs::path> sorted;
     sorted.reserve(kept.size());

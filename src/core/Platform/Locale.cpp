@@ -222,13 +222,24 @@ std::vector<std::size_t> StandardCollator::stableOrder(const std::vector<std::st
     std::iota(order.begin(), order.end(), std::size_t{0});
     if (texts.size() < 2) return order;
 
+    // Paths found in one dropped folder share that folder: keys are made of what
+    // follows the last "/" all the texts share, which weighs alike in every key
+    // and splits no digit run.
+    std::size_t shared = texts.front().size();
+    for (const std::string_view text : texts) {
+        const auto mismatch = std::ranges::mismatch(texts.front().substr(0, shared), text);
+        shared = static_cast<std::size_t>(mismatch.in1 - texts.front().begin());
+    }
+    const std::size_t slash = texts.front().substr(0, shared).rfind('/');
+    const std::size_t skipped = slash == std::string_view::npos ? 0 : slash + 1;
+
     // Sorted by the guess, the order is the collator's exactly when every
     // neighbour follows its predecessor, equal texts in their given order: the
     // check costs one collation per text, the sort about log2(n).
     const QuickNameKeys quick(*this);
     std::vector<std::string> keys;
     keys.reserve(texts.size());
-    for (const std::string_view text : texts) keys.push_back(quick.key(text));
+    for (const std::string_view text : texts) keys.push_back(quick.key(text.substr(skipped)));
     std::ranges::stable_sort(order, [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
     const bool ordered = std::ranges::adjacent_find(order, [&](std::size_t a, std::size_t b) {
                              const int result = compare(texts[a], texts[b]);
