@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -62,8 +63,10 @@ public:
         ++reads;
         return got;
     }
-    std::uint64_t bytesRead = 0;
-    std::uint64_t reads = 0;
+    // Counted atomically, so the parse reads through it as it reads a plain handle.
+    [[nodiscard]] bool readsConcurrently() const noexcept override { return true; }
+    std::atomic<std::uint64_t> bytesRead = 0;
+    std::atomic<std::uint64_t> reads = 0;
 };
 
 double timedParse(const fs::path& path, bool cold) {
@@ -171,9 +174,9 @@ void largeFilesAgainstTheTools(benchmark::State& state) {
                 CountingHandle handle(ours);
                 const MatroskaFile parsed = MatroskaParser::parse(handle, ours, ClusterScan::automatic);
                 benchmark::DoNotOptimize(parsed.clusterRanges.data());
-                bytesReadShare = static_cast<double>(handle.bytesRead) / static_cast<double>(fs::file_size(ours));
-                state.counters["parse_20k_MB_read"] = static_cast<double>(handle.bytesRead) / 1e6;
-                state.counters["parse_20k_reads"] = static_cast<double>(handle.reads);
+                bytesReadShare = static_cast<double>(handle.bytesRead.load()) / static_cast<double>(fs::file_size(ours));
+                state.counters["parse_20k_MB_read"] = static_cast<double>(handle.bytesRead.load()) / 1e6;
+                state.counters["parse_20k_reads"] = static_cast<double>(handle.reads.load());
             }
             fs::remove(ours);
             fs::remove(theirs);

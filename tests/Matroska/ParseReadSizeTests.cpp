@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
+#include <thread>
 
 namespace tessary {
 namespace {
@@ -206,6 +209,108 @@ TEST(MatroskaParser, WalkAfterAnEarlierOneReadsOnlyWhatChanged) {
     CountingHandle distrusted(path);
     EXPECT_TRUE(walk(other, {}, distrusted));
     EXPECT_TRUE(distrusted.touched({clusterAt(1).offset, clusterAt(1).dataOffset}));
+}
+
+// A handle that lets the walk read on several threads, and counts the reads made
+// off the thread that walks.
+class ConcurrentHandle final : public FileHandle {
+public:
+    explicit ConcurrentHandle(const std::filesystem::path& path)
+        : FileHandle(FileHandle::openForReading(path)), walker_(std::this_thread::get_id()) {}
+    std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
+        if (std::this_thread::get_id() != walker_) ++readsElsewhere;
+        return FileHandle::readAt(offset, into);
+    }
+    [[nodiscard]] bool readsConcurrently() const noexcept override { return true; }
+    std::atomic<int> readsElsewhere = 0;
+
+private:
+    std::thread::id walker_;
+};
+
+// What a walk found, or the error it ended with.
+std::string walked(const std::function<MatroskaFile()>& parse) {
+    try {
+        const MatroskaFile file = parse();
+        std::string found;
+        for (const EBMLElementHeader& element : file.level1Elements) {
+            found += std::to_string(element.id) + "@" + std::to_string(element.offset) + "-" +
+                     std::to_string(element.endOffset) + " ";
+        }
+        found += "| clusters " + std::to_string(file.clusterRanges.size()) + " voids " +
+                 std::to_string(file.voidElements.size()) + " attachments " + std::to_string(file.attachments.size()) +
+                 " end " + std::to_string(file.segment.endOffset);
+        return found;
+    } catch (const MatroskaError& error) {
+        return "error: " + std::string(error.what());
+    }
+}
+
+// The cued Cluster headers read on other threads give the walk exactly what
+// reading each in turn gives, whether the Cues and the headers agree or not.
+TEST(MatroskaParser, CuedHeadersReadOnThreadsGiveWhatAWalkInTurnGives) {
+    ScratchFolder folder;
+    constexpr int clusters = 600;
+    const auto path = folder / "many.mkv";
+    const W::Layout first = W::layout(manyClusters(clusters, 20'000, std::vector<std::uint64_t>(clusters, 0)));
+    const std::uint64_t dataStart = first.at("seekHead").offset;
+    std::vector<std::uint64_t> cued;
+    for (int i = 0; i < clusters; ++i) cued.push_back(first.at("cluster" + std::to_string(i)).offset - dataStart);
+    const auto cluster = [&](int i) { return first.at("cluster" + std::to_string(i)); };
+
+    const auto patched = [&](const std::vector<std::uint64_t>& positions,
+                             const std::function<void(std::fstream&)>& damage = {}) {
+        W::writeFile(path, manyClusters(clusters, 20'000, positions));
+        if (damage) {
+            std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+            damage(file);
+        }
+    };
+    const auto overwrite = [](std::uint64_t at, std::vector<char> bytes) {
+        return [at, bytes](std::fstream& file) {
+            file.seekp(static_cast<std::streamoff>(at));
+            file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        };
+    };
+    std::vector<std::uint64_t> offByOne = cued;
+    for (std::size_t i = 0; i < offByOne.size(); i += 3) offByOne[i] += 1;
+    std::vector<std::uint64_t> beyond = cued;
+    beyond.push_back(first.size);
+    beyond.push_back(first.size - 1);
+    beyond.push_back(cued[10]);
+
+    const std::vector<std::pair<const char*, std::function<void()>>> rows{
+        {"every Cluster cued", [&] { patched(cued); }},
+        {"a third of the cues one byte into their Cluster", [&] { patched(offByOne); }},
+        {"cues past the end and twice", [&] { patched(beyond); }},
+        // The size of Cluster 300 grows by one: the walk leaves the cued positions there.
+        {"a Cluster longer than its header said",
+         [&] {
+             patched(cued, [&](std::fstream& file) {
+                 const auto last = static_cast<std::streamoff>(cluster(300).dataOffset - 1);
+                 file.seekg(last);
+                 const char byte = static_cast<char>(file.get() + 1);
+                 file.seekp(last);
+                 file.put(byte);
+             });
+         }},
+        {"a Cluster whose identifier reads as none", [&] { patched(cued, overwrite(cluster(400).offset, {0, 0, 0, 0})); }},
+        {"a file cut among the Clusters", [&] {
+             patched(cued);
+             std::filesystem::resize_file(path, cluster(500).offset + 6);
+         }},
+    };
+    for (const auto& [name, make] : rows) {
+        make();
+        ConcurrentHandle concurrent(path);
+        const std::string together =
+            walked([&] { return MatroskaParser::parse(concurrent, path, ClusterScan::everyCluster); });
+        CountingHandle inTurn(path);
+        const std::string alone = walked([&] { return MatroskaParser::parse(inTurn, path, ClusterScan::everyCluster); });
+        EXPECT_EQ(together, alone) << name;
+        EXPECT_EQ(walked([&] { return MatroskaParser::parse(path, ClusterScan::everyCluster); }), alone) << name;
+        if (std::string(name) == "every Cluster cued") EXPECT_GT(concurrent.readsElsewhere.load(), 0);
+    }
 }
 
 } // namespace

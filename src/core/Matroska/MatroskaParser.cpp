@@ -4,6 +4,7 @@
 #include "EBML/EBMLCodec.hpp"
 #include "EBML/MatroskaError.hpp"
 #include "EBML/MatroskaID.hpp"
+#include "Matroska/ClusterHeaderReads.hpp"
 #include "Matroska/MatroskaChapterCodec.hpp"
 #include "Matroska/ParseReader.hpp"
 #include "Platform/CheckedArithmetic.hpp"
@@ -40,6 +41,13 @@ constexpr std::uint64_t maxMetadataChildren = 1ULL << 20;
 constexpr std::uint64_t maxLevel1Elements = 1ULL << 22;
 // An identifier of up to 4 bytes and a size of up to 8.
 constexpr std::uint64_t maxHeaderLength = 12;
+
+// Reading the cued Cluster headers on threads of their own pays only for a long
+// walk; the headers held for the walk are bounded, since the Cues of a crafted
+// file may list millions of positions (a real file of several hours lists some
+// hundred thousand at most).
+constexpr std::size_t minimumCuedHeaderReads = 64;
+constexpr std::size_t maximumCuedHeaderReads = std::size_t{1} << 20;
 
 constexpr auto checkedAdd = CheckedArithmetic::add<std::uint64_t>;
 
@@ -163,23 +171,7 @@ std::optional<EBMLElementHeader> readElementHeader(ParseReader& reader, std::uin
     if (position >= limit || limit - position < 2) return std::nullopt;
     const Bytes bytes =
         reader.readHeader(position, static_cast<std::int64_t>(std::min(maxHeaderLength, limit - position)));
-    const auto id = EBMLCodec::readElementID(bytes, 0);
-    if (!id) return std::nullopt;
-    const auto size = EBMLCodec::readDataSize(bytes, static_cast<std::size_t>(id->length));
-    if (!size) return std::nullopt;
-    EBMLElementHeader header{
-        .id = id->id,
-        .offset = position,
-        .idLength = id->length,
-        .sizeLength = size->length,
-        .dataSize = size->size,
-    };
-    header.endOffset = limit;
-    if (size->size) {
-        const auto end = checkedAdd(header.dataOffset(), *size->size);
-        if (end && *end < limit) header.endOffset = *end;
-    }
-    return header;
+    return decodeElementHeader(bytes, position, limit);
 }
 
 EBMLHeaderInfo parseEBMLHeader(const EBMLElementHeader& header, ByteView payload, ChildBudget& budget) {
@@ -683,9 +675,12 @@ MatroskaFile parse(FileHandle& handle, const std::filesystem::path& path, Cluste
     // The read-ahead of the Cluster headers goes on while the walk reads, ahead
     // of it, until its hints are given or the walk ends.
     std::optional<ReadAhead::InBackground> readAhead;
+    std::optional<ClusterHeaderReads> cuedHeaders;
     position = state.dataStart;
     while (position < state.segmentEnd && state.segmentEnd - position >= 2) {
-        auto element = readElementHeader(reader, position, state.segmentEnd);
+        std::optional<EBMLElementHeader> element;
+        if (cuedHeaders) element = cuedHeaders->take(position, state.segmentEnd);
+        if (!element) element = readElementHeader(reader, position, state.segmentEnd);
         if (!element) break;
 
         if (segmentSizeUnknown && (element->id == MatroskaID::ebml || element->id == MatroskaID::segment)) {
@@ -716,7 +711,11 @@ MatroskaFile parse(FileHandle& handle, const std::filesystem::path& path, Cluste
         if (element->id == MatroskaID::cluster && scan == ClusterScan::everyCluster && file.clusterRanges.empty() &&
             earlier == nullptr) {
             if (auto headers = cuedClusterHeaders(state, position); !headers.empty()) {
-                readAhead.emplace(handle, std::move(headers), maxHeaderLength);
+                readAhead.emplace(handle, headers, maxHeaderLength);
+                if (headers.size() >= minimumCuedHeaderReads && handle.readsConcurrently()) {
+                    if (headers.size() > maximumCuedHeaderReads) headers.resize(maximumCuedHeaderReads);
+                    cuedHeaders.emplace(handle, std::move(headers), state.segmentEnd, maxHeaderLength);
+                }
             }
         }
         if (element->id == MatroskaID::cluster && scan == ClusterScan::fromCues && file.clusterRanges.empty()) {

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <limits>
+#include <typeinfo>
 #include <utility>
 
 namespace tessary {
@@ -81,6 +82,8 @@ FileHandle FileHandle::duplicate() const {
     if (copy < 0) throw FileError::fromErrno("open", path_, errno);
     return {copy, path_};
 }
+
+bool FileHandle::readsConcurrently() const noexcept { return typeid(*this) == typeid(FileHandle); }
 
 std::size_t FileHandle::readAt(std::uint64_t offset, std::span<std::uint8_t> into) {
     if (into.empty()) return 0;

@@ -61,6 +61,10 @@ public:
     // Reads up to into.size() bytes at the offset and returns how many came; 0
     // only at the end of the file. Fewer may come before the end, so callers loop.
     virtual std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> into);
+    // Whether readAt may run on several threads at once. Positioned reads on the
+    // descriptor may; a subclass (which may keep state across its reads) says so
+    // only by overriding this.
+    [[nodiscard]] virtual bool readsConcurrently() const noexcept;
     // read(2) from the descriptor's position: up to into.size() bytes, 0 at the end.
     [[nodiscard]] std::size_t readOn(std::span<std::uint8_t> into);
     // After the file system accepted O_DIRECT at open but refuses the reads:
