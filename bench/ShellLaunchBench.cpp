@@ -1,7 +1,7 @@
 // Launch to first window mapped, on a virtual X display: the program against a
-// bare Qt Widgets window. Each launch gets a fresh home, runtime and config folder
-// and no session bus, so nothing outside the benchmark is read or reached. Beside
-// the wall clock, the child's CPU time and page faults up to the map are counted.
+// bare Qt Widgets window, in pairs. Each launch gets a fresh home, runtime and config
+// folder and no session bus, so nothing outside the benchmark is read or reached.
+// Beside the wall clock, the child's CPU time and page faults up to the map are counted.
 #include "BenchFiles.hpp"
 
 #include <benchmark/benchmark.h>
@@ -9,6 +9,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -154,45 +155,79 @@ ChildCost costOf(pid_t child) {
             .minorFaults = std::stod(values[7])};
 }
 
-void launchToFirstWindow(benchmark::State& state, const std::string& program) {
+// One launch to its first window mapped: the wall clock from the spawn, and the
+// child's own cost up to then.
+struct Launch {
+    double milliseconds = 0;
+    ChildCost cost;
+};
+
+Launch launchOnce(const std::string& program, const std::filesystem::path& home) {
+    std::filesystem::create_directories(home / "runtime");
+    std::filesystem::permissions(home / "runtime", std::filesystem::perms::owner_all);
+    display().drain();
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = launch(program, home);
+    display().waitForMap();
+    const auto end = std::chrono::steady_clock::now();
+    Launch result{.milliseconds = std::chrono::duration<double, std::milli>(end - start).count(),
+                  .cost = costOf(child)};
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    return result;
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) {
+        return 0;
+    }
+    std::ranges::sort(values);
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// The program and the bare window launched in turns (which goes first alternates),
+// so that a machine busy for a while slows both alike; the figures are medians.
+// The iteration time is the program's launch.
+void BM_LaunchToFirstWindow_PairedWithBareWindow(benchmark::State& state) {
     if (display().connection == nullptr) {
         state.SkipWithError("no virtual display (Xvfb)");
         return;
     }
     const tessary::BenchFiles::TemporaryFolder temporary;
-    const std::filesystem::path& root = temporary.path();
     int round = 0;
-    ChildCost total;
+    std::vector<double> ours, bare, ratios, oursCPU, bareCPU, oursFaults, bareFaults;
     for (auto _ : state) {
-        state.PauseTiming();
-        const std::filesystem::path home = root / std::to_string(round++);
-        std::filesystem::create_directories(home / "runtime");
-        std::filesystem::permissions(home / "runtime", std::filesystem::perms::owner_all);
-        display().drain();
-        state.ResumeTiming();
-
-        const pid_t child = launch(program, home);
-        display().waitForMap();
-
-        state.PauseTiming();
-        const ChildCost cost = costOf(child);
-        total.cpuMilliseconds += cost.cpuMilliseconds;
-        total.minorFaults += cost.minorFaults;
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
-        state.ResumeTiming();
+        const std::filesystem::path home = temporary.path() / std::to_string(round);
+        const bool oursFirst = round % 2 == 0;
+        ++round;
+        Launch program;
+        Launch baseline;
+        if (oursFirst) {
+            program = launchOnce(TESSARY_BENCH_PROGRAM, home / "program");
+            baseline = launchOnce(TESSARY_BENCH_BARE_WINDOW, home / "bare");
+        } else {
+            baseline = launchOnce(TESSARY_BENCH_BARE_WINDOW, home / "bare");
+            program = launchOnce(TESSARY_BENCH_PROGRAM, home / "program");
+        }
+        state.SetIterationTime(program.milliseconds / 1000.0);
+        ours.push_back(program.milliseconds);
+        bare.push_back(baseline.milliseconds);
+        ratios.push_back(program.milliseconds / baseline.milliseconds);
+        oursCPU.push_back(program.cost.cpuMilliseconds);
+        bareCPU.push_back(baseline.cost.cpuMilliseconds);
+        oursFaults.push_back(program.cost.minorFaults);
+        bareFaults.push_back(baseline.cost.minorFaults);
     }
-    const double rounds = std::max(1, round);
-    state.counters["cpu_ms"] = total.cpuMilliseconds / rounds;
-    state.counters["minor_faults"] = total.minorFaults / rounds;
+    state.counters["ours_ms"] = median(ours);
+    state.counters["bare_ms"] = median(bare);
+    state.counters["ratio"] = median(ratios);
+    state.counters["ours_cpu_ms"] = median(oursCPU);
+    state.counters["bare_cpu_ms"] = median(bareCPU);
+    state.counters["ours_faults"] = median(oursFaults);
+    state.counters["bare_faults"] = median(bareFaults);
 }
 
-void BM_LaunchToFirstWindow_Tessary(benchmark::State& state) { launchToFirstWindow(state, TESSARY_BENCH_PROGRAM); }
-void BM_LaunchToFirstWindow_BareQtWindow(benchmark::State& state) {
-    launchToFirstWindow(state, TESSARY_BENCH_BARE_WINDOW);
-}
-
-BENCHMARK(BM_LaunchToFirstWindow_BareQtWindow)->Unit(benchmark::kMillisecond)->Iterations(15)->UseRealTime();
-BENCHMARK(BM_LaunchToFirstWindow_Tessary)->Unit(benchmark::kMillisecond)->Iterations(15)->UseRealTime();
+BENCHMARK(BM_LaunchToFirstWindow_PairedWithBareWindow)->Unit(benchmark::kMillisecond)->Iterations(21)->UseManualTime();
 
 } // namespace

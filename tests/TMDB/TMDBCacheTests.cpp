@@ -98,6 +98,25 @@ TEST(TMDBCache, EntriesAreLaidOutAsDocumented) {
     EXPECT_EQ(fromRaw<Namespace>("tmdb"), std::nullopt);
 }
 
+// A start-up that must not wait for the disk leaves the folders to a worker:
+// nothing is made until then, a write still finds its folder, and the later
+// preparation adds what is missing.
+TEST(TMDBCache, FoldersLeftForLaterAreMadeByTheFirstWriteOrThePreparation) {
+    ScratchFolder scratch;
+    const fs::path root = scratch / "cache";
+    TMDBCache cache{root, 100, TMDBCache::FolderPreparation::later};
+    EXPECT_FALSE(fs::exists(root));
+    EXPECT_EQ(cache.readResponse("/3/movie/603", Namespace::tmdb, T), std::nullopt);
+    EXPECT_EQ(cache.totalSizeBytes(), 0U);
+    EXPECT_FALSE(fs::exists(root));
+
+    cache.writeResponse(bytesOf("{}"), "/3/movie/603", 60, Namespace::tmdb, T);
+    EXPECT_EQ(namesIn(root), (std::set<std::string>{"CACHEDIR.TAG", "TMDB"}));
+    cache.prepareFolders();
+    EXPECT_EQ(namesIn(root), (std::set<std::string>{"CACHEDIR.TAG", "Images", "SkipDB", "TMDB"}));
+    EXPECT_EQ(cache.readResponse("/3/movie/603", Namespace::tmdb, T), bytesOf("{}"));
+}
+
 TEST(TMDBCache, AnEntryIsFreshUntilItsLifetimeHasPassed) {
     const struct {
         const char* name;

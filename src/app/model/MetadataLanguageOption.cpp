@@ -26,9 +26,12 @@ const std::vector<MetadataLanguageOption>& unsortedOthers() {
     return entries;
 }
 
-// The first of pinned, then others, that satisfies the test.
+// The first of pinned, then others, that satisfies the test. The entries that
+// share a language (Chinese, Portuguese) keep their English order in every
+// locale's sort, so the unsorted list gives the same answer without building a
+// collator, which the start-up would otherwise wait for.
 template <class Test> const MetadataLanguageOption* firstEntry(Test test) {
-    for (const auto* list : {&MetadataLanguageOption::pinned(), &MetadataLanguageOption::others()}) {
+    for (const auto* list : {&MetadataLanguageOption::pinned(), &unsortedOthers()}) {
         if (const auto found = std::ranges::find_if(*list, test); found != list->end()) {
             return &*found;
         }

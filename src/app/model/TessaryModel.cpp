@@ -60,8 +60,10 @@ void TessaryModel::buildServices(TessaryModelSetup& setup) {
     taggingService_ =
         std::make_unique<TaggingService>(journalDirectory_, std::make_shared<const LocalFileAccessGateway>());
     transport_ = setup.transport ? setup.transport : std::make_shared<CurlTransport>();
+    // Its folders are made by the start-up work on a worker: making them syncs the
+    // disk, which the first window must not wait for.
     cache_ = std::make_unique<TMDBCache>(setup.cacheDirectory.value_or(TMDBCache::defaultBaseDirectory()),
-                                         TMDBCache::defaultMaxImageBytes);
+                                         TMDBCache::defaultMaxImageBytes, TMDBCache::FolderPreparation::later);
     readStoredPersonalKey();
     const auto [key, isBuiltIn] = startupKey();
     rateLimiter_ = std::make_unique<TMDBRateLimiter>(4, 20, 1.0);
@@ -130,7 +132,15 @@ void TessaryModel::readPlexTokens(const TessaryModelSetup& setup) {
 void TessaryModel::startStartupWork() {
     recoverPendingJournals();
     connect(mountWatcher_.get(), &MountWatcher::mounted, this, [this](const QString&) { recoverPendingJournals(); });
-    refreshCacheSize();
+    // The cache's folders are made here, off the first window's path, then measured.
+    TMDBCache* cache = cache_.get();
+    TMDBClient* client = tmdbClient_.get();
+    work_->run(
+        [cache, client](std::stop_token) {
+            cache->prepareFolders();
+            return client->cacheSizeBytes();
+        },
+        [this](std::uint64_t size) { setCacheSizeBytes(size); });
 }
 
 BusyWorkState TessaryModel::busyWorkState() const {

@@ -1,6 +1,6 @@
 #include "Platform/CurlSession.hpp"
 
-#include <curl/curl.h>
+#include "Platform/CurlLibrary.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,14 +11,16 @@
 
 namespace tessary {
 
+using namespace CurlLibrary;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// libcurl's global state is set up once per process, before the first handle,
-// from whichever thread comes first.
+// libcurl is loaded and its global state set up once per process, before the
+// first handle, from whichever thread comes first.
 CURLcode globalInitialisation() {
-    static const CURLcode result = curl_global_init(CURL_GLOBAL_DEFAULT);
+    static const CURLcode result = CurlLibrary::load() ? curl_global_init(CURL_GLOBAL_DEFAULT) : CURLE_FAILED_INIT;
     return result;
 }
 
@@ -148,7 +150,8 @@ void CurlSession::HandleDeleter::operator()(Handle* handle) const noexcept {
     delete handle;
 }
 
-CurlSession::CurlSession() { (void)globalInitialisation(); }
+// The library is loaded with the first exchange, not here: a session is made at start-up.
+CurlSession::CurlSession() = default;
 
 CurlSession::~CurlSession() = default;
 
@@ -183,7 +186,8 @@ void CurlSession::release(HandlePointer handle) {
 std::variant<CurlReply, TransferFailure> CurlSession::perform(const CurlExchange& exchange, std::stop_token stop) {
     if (const CURLcode init = globalInitialisation(); init != CURLE_OK) {
         return failure(TransferFailureCode::other,
-                       "libcurl could not be initialised: " + std::string(curl_easy_strerror(init)));
+                       CurlLibrary::load() ? "libcurl could not be initialised: " + std::string(curl_easy_strerror(init))
+                                           : std::string("libcurl could not be loaded."));
     }
     if (stop.stop_requested()) return failure(TransferFailureCode::cancelled, "Stopped before sending.");
 

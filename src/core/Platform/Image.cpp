@@ -2,6 +2,8 @@
 
 #include <vips/vips.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -14,6 +16,42 @@ namespace tessary {
 namespace {
 
 void discardMessage(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
+
+// The picture library and the hundred libraries of its codecs are loaded when the
+// first picture needs them, not with the program: mapping them costs the program's
+// start more than everything else it loads. Each function used here is looked up
+// once, under the same name, so the code below reads as ordinary calls.
+#define TESSARY_VIPS_FUNCTIONS(X)                                                                               \
+    X(vips_version) X(vips_init) X(vips_error_clear) X(vips_cache_set_max) X(vips_operation_block_set)         \
+    X(vips_autorot) X(vips_black) X(vips_cast_uchar) X(vips_colourspace) X(vips_copy) X(vips_extract_area)     \
+    X(vips_extract_band) X(vips_flatten) X(vips_foreign_find_load_buffer) X(vips_gifload_buffer)               \
+    X(vips_gravity) X(vips_heifload_buffer) X(vips_icc_transform) X(vips_image_get_bands)                      \
+    X(vips_image_get_blob) X(vips_image_get_format) X(vips_image_get_height) X(vips_image_get_int)             \
+    X(vips_image_get_interpretation) X(vips_image_get_typeof) X(vips_image_get_width)                          \
+    X(vips_image_guess_interpretation) X(vips_image_hasalpha) X(vips_image_new_from_memory_copy)               \
+    X(vips_image_remove) X(vips_image_set_blob_copy) X(vips_image_write_to_memory) X(vips_jpegload_buffer)     \
+    X(vips_jpegsave_buffer) X(vips_magickload_buffer) X(vips_min) X(vips_pngload_buffer) X(vips_pngsave_buffer) \
+    X(vips_premultiply) X(vips_resize) X(vips_round) X(vips_thumbnail_buffer) X(vips_tiffload_buffer)         \
+    X(vips_unpremultiply) X(vips_webpload_buffer)
+
+// Set once, under the start's once-flag, before any picture exists; read-only after.
+#define TESSARY_VIPS_POINTER(name) decltype(&::name) name = nullptr;
+TESSARY_VIPS_FUNCTIONS(TESSARY_VIPS_POINTER)
+#undef TESSARY_VIPS_POINTER
+
+// Loads the library and finds every function; false when any is missing. The
+// library stays loaded for the rest of the process.
+bool loadLibrary() {
+    void* library = dlopen(TESSARY_VIPS_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return false;
+    bool complete = true;
+#define TESSARY_VIPS_FIND(name)                                                                                 \
+    name = reinterpret_cast<decltype(name)>(dlsym(library, #name));                                            \
+    complete = complete && name != nullptr;
+    TESSARY_VIPS_FUNCTIONS(TESSARY_VIPS_FIND)
+#undef TESSARY_VIPS_FIND
+    return complete;
+}
 
 // The loader classes we accept. Everything else the library could load (SVG,
 // PDF, the catch-all ImageMagick formats, ...) stays blocked. ImageMagick is
@@ -30,7 +68,10 @@ bool startLibrary() {
     static std::once_flag once;
     static bool started = false;
     std::call_once(once, [] {
-        if (VIPS_INIT("tessary") != 0) {
+        if (!loadLibrary()) return;
+        // The check VIPS_INIT makes: a library of another ABI than the headers' is not used.
+        if (vips_version(3) - vips_version(5) != VIPS_LIBRARY_CURRENT - VIPS_LIBRARY_AGE) return;
+        if (vips_init("tessary") != 0) {
             vips_error_clear();
             return;
         }

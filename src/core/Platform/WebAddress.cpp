@@ -1,14 +1,15 @@
 #include "Platform/WebAddress.hpp"
 
+#include "Platform/CurlLibrary.hpp"
 #include "Platform/Text.hpp"
-
-#include <curl/curl.h>
 
 #include <memory>
 #include <new>
 #include <utility>
 
 namespace tessary::WebAddress {
+
+using namespace CurlLibrary;
 
 namespace {
 
@@ -23,6 +24,8 @@ using URLHandle = std::unique_ptr<CURLU, URLHandleDeleter>;
 
 // The address parsed by libcurl, or null when it is no address.
 URLHandle parsed(std::string_view address) {
+    // Without the library nothing reads as an address.
+    if (!CurlLibrary::load()) return nullptr;
     URLHandle handle(curl_url());
     if (!handle) throw std::bad_alloc();
 

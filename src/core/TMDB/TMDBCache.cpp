@@ -150,12 +150,17 @@ const fs::path& TMDBCache::defaultBaseDirectory() {
     return directory;
 }
 
-TMDBCache::TMDBCache(fs::path baseDirectory, std::uint64_t maxImageBytes)
+TMDBCache::TMDBCache(fs::path baseDirectory, std::uint64_t maxImageBytes, FolderPreparation preparation)
     : baseDirectory_(std::move(baseDirectory)),
       responsesDirectory_(baseDirectory_ / rawValue(CacheNamespace::tmdb)),
       skipDBDirectory_(baseDirectory_ / rawValue(CacheNamespace::skipDB)),
       imagesDirectory_(baseDirectory_ / "Images"),
       maxImageBytes_(maxImageBytes) {
+    if (preparation == FolderPreparation::now) prepareFolders();
+}
+
+void TMDBCache::prepareFolders() {
+    const std::lock_guard lock(mutex_);
     prepareDirectory(baseDirectory_);
     prepareDirectory(responsesDirectory_);
     prepareDirectory(skipDBDirectory_);

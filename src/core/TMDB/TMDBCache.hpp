@@ -54,9 +54,16 @@ public:
     // "Tessary". Worked out once, on first use.
     [[nodiscard]] static const std::filesystem::path& defaultBaseDirectory();
 
-    // Prepares the root (with its CACHEDIR.TAG) and the three folders; never fails.
+    // When the root and its folders are made: at once, or by a later call of
+    // prepareFolders (a start-up that must not wait for the disk does it on a
+    // worker). Every write prepares its own folder either way.
+    enum class FolderPreparation { now, later };
+
+    // Prepares the root (with its CACHEDIR.TAG) and the three folders, unless
+    // asked to leave that for later; never fails.
     explicit TMDBCache(std::filesystem::path baseDirectory = defaultBaseDirectory(),
-                       std::uint64_t maxImageBytes = defaultMaxImageBytes);
+                       std::uint64_t maxImageBytes = defaultMaxImageBytes,
+                       FolderPreparation preparation = FolderPreparation::now);
     TMDBCache(const TMDBCache&) = delete;
     TMDBCache& operator=(const TMDBCache&) = delete;
 
@@ -80,6 +87,9 @@ public:
     [[nodiscard]] std::optional<Bytes> readImage(std::string_view key, std::chrono::system_clock::time_point now);
     // Stores the picture, used at now, then holds the folder to the budget.
     void writeImage(ByteView bytes, std::string_view key, std::chrono::system_clock::time_point now);
+
+    // Makes the root (with its CACHEDIR.TAG) and the three folders where missing.
+    void prepareFolders();
 
     // The bytes of the visible files directly in the three folders.
     [[nodiscard]] std::uint64_t totalSizeBytes();
