@@ -1,5 +1,6 @@
 #include "Model/ExternalIDs.hpp"
 
+#include "Platform/ASCIIText.hpp"
 #include "Platform/Text.hpp"
 
 #include <array>
@@ -16,20 +17,6 @@ bool blank(const std::optional<std::string>& text) noexcept {
     return !text || text->empty();
 }
 
-// The prefixes are ASCII and only ASCII letters lower-case into them, so an
-// ASCII case-insensitive comparison finds exactly the texts whose lower-cased
-// form starts with the prefix, and the prefix's length is also its length in
-// the stored text.
-bool startsWithIgnoringASCIICase(std::string_view text, std::string_view prefix) noexcept {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i]) return false;
-    }
-    return true;
-}
-
 } // namespace
 
 bool ExternalIDs::isEmpty() const noexcept {
@@ -39,8 +26,11 @@ bool ExternalIDs::isEmpty() const noexcept {
 std::optional<std::string> ExternalIDs::tmdbNumericID() const {
     if (blank(tmdb)) return std::nullopt;
     constexpr std::array<std::string_view, 3> prefixes{"movie/", "tv/", "collection/"};
+    // The prefixes are ASCII and only ASCII letters lower-case into them, so an
+    // ASCII comparison ignoring case finds exactly the texts whose lower-cased
+    // form starts with one, and the prefix's length is its length in the text.
     for (auto prefix : prefixes) {
-        if (startsWithIgnoringASCIICase(*tmdb, prefix)) return tmdb->substr(prefix.size());
+        if (ASCIIText::startsWithIgnoringCase(*tmdb, prefix)) return tmdb->substr(prefix.size());
     }
     return tmdb;
 }

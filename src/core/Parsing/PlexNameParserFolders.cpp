@@ -2,6 +2,7 @@
 
 #include "Model/LocalFileAccessGateway.hpp"
 #include "Model/LocalFolderCache.hpp"
+#include "Platform/ASCIIText.hpp"
 #include "Platform/FileIdentity.hpp"
 #include "Platform/Regex.hpp"
 #include "Platform/Text.hpp"
@@ -30,15 +31,7 @@ std::optional<std::optional<std::int64_t>> plainSeasonFolderNumber(std::string_v
     const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
     while (!name.empty() && isBlank(name.front())) name.remove_prefix(1);
     while (!name.empty() && isBlank(name.back())) name.remove_suffix(1);
-    const auto startsWithWord = [&](std::string_view word) {
-        if (name.size() < word.size()) return false;
-        for (std::size_t i = 0; i < word.size(); ++i) {
-            char c = name[i];
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-            if (c != word[i]) return false;
-        }
-        return true;
-    };
+    const auto startsWithWord = [&](std::string_view word) { return ASCIIText::startsWithIgnoringCase(name, word); };
     if (name.size() == 8 && startsWithWord("specials")) return std::optional<std::int64_t>(0);
     std::string_view rest;
     if (startsWithWord("season")) {

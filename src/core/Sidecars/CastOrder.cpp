@@ -1,5 +1,6 @@
 #include "Sidecars/CastOrder.hpp"
 
+#include "Platform/ASCIIText.hpp"
 #include "Platform/Text.hpp"
 
 #include <algorithm>
@@ -30,8 +31,6 @@ std::string nameKey(std::string_view actor) {
 
 namespace {
 
-char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // A name's key without making it where it can be avoided: an ASCII name is its
 // trimmed text compared regardless of ASCII case, which is what its key holds;
 // any other name carries its key made in full. The hash is of the key's bytes,
@@ -44,7 +43,7 @@ struct Key {
         if (hash != other.hash || text.size() != other.text.size()) return false;
         // A made key holds no ASCII capital, so lowering both sides compares keys.
         for (std::size_t i = 0; i < text.size(); ++i) {
-            if (asciiLower(text[i]) != asciiLower(other.text[i])) return false;
+            if (ASCIIText::lowered(text[i]) != ASCIIText::lowered(other.text[i])) return false;
         }
         return true;
     }
