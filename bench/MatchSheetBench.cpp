@@ -103,48 +103,26 @@ void BM_MatchSheetFilmSearchPosters(benchmark::State& state) {
 }
 BENCHMARK(BM_MatchSheetFilmSearchPosters)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
+// The same requests through the client directly; with the argument 1 each runs
+// under a stop token that can be requested, as the sheet's do: what the client's
+// stop handling itself costs.
 void BM_MatchSheetFilmSearchDirect(benchmark::State& state) {
     ModelBench::application();
     FakeServer server(serverOptions());
-    std::size_t posters = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto fresh = ModelBench::modelOverFakeTMDB(server);
-        auto& client = fresh->model->tmdbClient();
-        state.ResumeTiming();
-
-        const auto answer = client.searchMovies("Film", std::nullopt, "en-GB", false, {});
-        posters = 0;
-        for (std::size_t index = 0; index < 12; ++index) {
-            const auto bytes = client.fetchImage(*answer.results[index].posterPath, "w342", {});
-            posters += Thumbnails::decode(bytes, 342).has_value() ? 1 : 0;
-        }
-
-        state.PauseTiming();
-        fresh.reset();
-        state.ResumeTiming();
-    }
-    state.counters["posters"] = static_cast<double>(posters);
-}
-BENCHMARK(BM_MatchSheetFilmSearchDirect)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-
-// The same direct requests, each under a stop token that can be requested, as the
-// sheet's are: what the client's stop handling itself costs.
-void BM_MatchSheetFilmSearchDirectStoppable(benchmark::State& state) {
-    ModelBench::application();
-    FakeServer server(serverOptions());
+    const bool stoppable = state.range(0) != 0;
     std::size_t posters = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto fresh = ModelBench::modelOverFakeTMDB(server);
         auto& client = fresh->model->tmdbClient();
         std::stop_source stop;
+        const std::stop_token token = stoppable ? stop.get_token() : std::stop_token();
         state.ResumeTiming();
 
-        const auto answer = client.searchMovies("Film", std::nullopt, "en-GB", false, stop.get_token());
+        const auto answer = client.searchMovies("Film", std::nullopt, "en-GB", false, token);
         posters = 0;
         for (std::size_t index = 0; index < 12; ++index) {
-            const auto bytes = client.fetchImage(*answer.results[index].posterPath, "w342", stop.get_token());
+            const auto bytes = client.fetchImage(*answer.results[index].posterPath, "w342", token);
             posters += Thumbnails::decode(bytes, 342).has_value() ? 1 : 0;
         }
 
@@ -154,6 +132,6 @@ void BM_MatchSheetFilmSearchDirectStoppable(benchmark::State& state) {
     }
     state.counters["posters"] = static_cast<double>(posters);
 }
-BENCHMARK(BM_MatchSheetFilmSearchDirectStoppable)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_MatchSheetFilmSearchDirect)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 } // namespace

@@ -14,7 +14,6 @@
 
 #include <chrono>
 #include <memory>
-#include <sstream>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -256,14 +255,7 @@ TEST_F(PlexFolderSenderTest, NoReportedTextHoldsTheToken) {
 
 // The JPEG's size from the header of djpeg's PPM output.
 std::pair<int, int> decodedSize(const Bytes& jpeg, const ScratchFolder& scratch) {
-    const auto file = scratch.write("upload.jpg", jpeg);
-    const auto decoded = ExternalTool::run("djpeg", {"-pnm", file.string()});
-    EXPECT_EQ(decoded.exitStatus, 0) << decoded.errors;
-    std::istringstream header(decoded.output);
-    std::string magic;
-    int width = 0, height = 0;
-    header >> magic >> width >> height;
-    return {width, height};
+    return ExternalTool::jpegSize(scratch.write("upload.jpg", jpeg));
 }
 
 TEST_F(PlexFolderSenderTest, AShowFolderReachesTheServerOverLibcurlAsJPEGsThatFit) {

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <tuple>
@@ -94,6 +95,17 @@ Result run(const std::string& program, const std::vector<std::string>& arguments
     }
     result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
+}
+
+std::pair<int, int> jpegSize(const std::filesystem::path& file) {
+    const Result decoded = run("djpeg", {"-pnm", file.string()});
+    if (decoded.exitStatus != 0) return {-1, -1};
+    // The PNM header: a magic word, then the width and the height.
+    std::istringstream header(decoded.output);
+    std::string magic;
+    int width = -1, height = -1;
+    header >> magic >> width >> height;
+    return {width, height};
 }
 
 } // namespace tessary::ExternalTool

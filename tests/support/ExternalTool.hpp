@@ -1,6 +1,8 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Runs independent command-line programs over files the tests write, so that a
@@ -17,5 +19,8 @@ struct Result {
 // std::runtime_error naming the program when it cannot be started, so that a
 // missing tool fails the test instead of passing it by default.
 [[nodiscard]] Result run(const std::string& program, const std::vector<std::string>& arguments);
+
+// The width and height of a JPEG file as djpeg decodes it; {-1, -1} when djpeg refuses it.
+[[nodiscard]] std::pair<int, int> jpegSize(const std::filesystem::path& file);
 
 } // namespace tessary::ExternalTool

@@ -17,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 
 // The Send-to-Plex window of the running shell, offscreen, over a real model,
 // the fake Plex server on 127.0.0.1, the test keyring and real MKV files.
@@ -78,6 +77,15 @@ protected:
         QTest::keyClicks(field, search);
     }
     void clickSend() { QTest::mouseClick(child<design::DSButton>("plexSendButton"), Qt::LeftButton); }
+    // The window open on the show, its send under way with the first upload held by the server.
+    void startHeldSend() {
+        world.configure(*model);
+        open();
+        clickOwner("The Expanse 2015");
+        world.server.script("/library/metadata/111/arts", ScriptedAnswer{.holdUntilReleased = true});
+        clickSend();
+        ASSERT_TRUE(waitUntil([&] { return world.server.requestCount("/library/metadata/111/arts") == 1; }));
+    }
 
     World world;
     std::unique_ptr<TessaryModel> model;
@@ -131,14 +139,7 @@ TEST_F(PlexSendWindow, OneServerListsItsShowsSearchesAndSwitchesToTheFilmLibrary
 
 // The JPEG's width and height as djpeg reads them.
 std::pair<int, int> decodedSize(const std::string& jpeg, const testing::ScratchFolder& scratch) {
-    const auto file = scratch.write("upload.jpg", jpeg);
-    const auto decoded = ExternalTool::run("djpeg", {"-pnm", file.string()});
-    EXPECT_EQ(decoded.exitStatus, 0) << decoded.errors;
-    std::istringstream header(decoded.output);
-    std::string magic;
-    int width = 0, height = 0;
-    header >> magic >> width >> height;
-    return {width, height};
+    return ExternalTool::jpegSize(scratch.write("upload.jpg", jpeg));
 }
 
 TEST_F(PlexSendWindow, ChoosingAShowListsItsFilesAndSendingShowsProgressThenOutcomes) {
@@ -176,12 +177,7 @@ TEST_F(PlexSendWindow, ChoosingAShowListsItsFilesAndSendingShowsProgressThenOutc
 }
 
 TEST_F(PlexSendWindow, StopEndsTheSendAndSaysSo) {
-    world.configure(*model);
-    open();
-    clickOwner("The Expanse 2015");
-    world.server.script("/library/metadata/111/arts", ScriptedAnswer{.holdUntilReleased = true});
-    clickSend();
-    ASSERT_TRUE(waitUntil([&] { return world.server.requestCount("/library/metadata/111/arts") == 1; }));
+    ASSERT_NO_FATAL_FAILURE(startHeldSend());
     QTest::mouseClick(child<design::DSButton>("plexStopButton"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !send().isSending(); }));
     EXPECT_TRUE(text("plexSendStatus").startsWith("Stopped \u00b7 ")) << text("plexSendStatus").toStdString();
@@ -189,12 +185,7 @@ TEST_F(PlexSendWindow, StopEndsTheSendAndSaysSo) {
 }
 
 TEST_F(PlexSendWindow, ClosingTheWindowMidSendKeepsTheApplicationBusyUntilTheSendEnds) {
-    world.configure(*model);
-    open();
-    clickOwner("The Expanse 2015");
-    world.server.script("/library/metadata/111/arts", ScriptedAnswer{.holdUntilReleased = true});
-    clickSend();
-    ASSERT_TRUE(waitUntil([&] { return world.server.requestCount("/library/metadata/111/arts") == 1; }));
+    ASSERT_NO_FATAL_FAILURE(startHeldSend());
     const std::weak_ptr<PlexSendModel> running = window->sendModel();
 
     ASSERT_TRUE(window->close());
@@ -211,12 +202,7 @@ TEST_F(PlexSendWindow, ClosingTheWindowMidSendKeepsTheApplicationBusyUntilTheSen
 }
 
 TEST_F(PlexSendWindow, AServerAddedInTheSettingsReloadsAndTheStoppedSendWritesNothing) {
-    world.configure(*model);
-    open();
-    clickOwner("The Expanse 2015");
-    world.server.script("/library/metadata/111/arts", ScriptedAnswer{.holdUntilReleased = true});
-    clickSend();
-    ASSERT_TRUE(waitUntil([&] { return world.server.requestCount("/library/metadata/111/arts") == 1; }));
+    ASSERT_NO_FATAL_FAILURE(startHeldSend());
 
     auto other = world.config();
     other.id = freshServerID();

@@ -6,8 +6,17 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QStyleFactory>
+#include <QWidget>
 
 namespace tessary::design {
+
+void applyPaintedFieldColours(QWidget& field) {
+    QPalette colours = field.palette();
+    colours.setColor(QPalette::Base, Qt::transparent);
+    colours.setColor(QPalette::Text, T::text());
+    colours.setColor(QPalette::PlaceholderText, T::text4());
+    if (colours != field.palette()) field.setPalette(colours);
+}
 
 QPalette tokenPalette(std::optional<Appearance> appearance) {
     const auto c = [&](Token token) { return colour(token, appearance); };

@@ -2,6 +2,7 @@
 
 #include "widgets/design/Fonts.hpp"
 #include "widgets/design/Painting.hpp"
+#include "widgets/design/Palette.hpp"
 #include "widgets/design/Tokens.hpp"
 
 #include <QKeyEvent>
@@ -31,14 +32,7 @@ InspectorLineEdit::InspectorLineEdit(const QString& objectName, const QString& p
 
 void InspectorLineEdit::changeEvent(QEvent* event) {
     if (event == nullptr || event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
-        // The fill is painted underneath; the line edit's own base stays clear.
-        QPalette colours = palette();
-        colours.setColor(QPalette::Base, Qt::transparent);
-        colours.setColor(QPalette::Text, T::text());
-        colours.setColor(QPalette::PlaceholderText, T::text4());
-        if (colours != palette()) {
-            setPalette(colours);
-        }
+        design::applyPaintedFieldColours(*this);
     }
     if (event != nullptr) {
         QLineEdit::changeEvent(event);

@@ -2,6 +2,7 @@
 
 #include "widgets/design/Fonts.hpp"
 #include "widgets/design/Painting.hpp"
+#include "widgets/design/Palette.hpp"
 #include "widgets/design/Symbols.hpp"
 #include "widgets/design/Tokens.hpp"
 #include "widgets/inspector/InspectorSpinner.hpp"
@@ -75,14 +76,7 @@ void Field::setPlaceholder(const QString& placeholder) {
 }
 
 void Field::applyColours() {
-    // The fill is painted underneath; the line edit's own base stays clear.
-    QPalette colours = palette();
-    colours.setColor(QPalette::Base, Qt::transparent);
-    colours.setColor(QPalette::Text, T::text());
-    colours.setColor(QPalette::PlaceholderText, T::text4());
-    if (colours != palette()) {
-        setPalette(colours);
-    }
+    design::applyPaintedFieldColours(*this);
 }
 
 void Field::changeEvent(QEvent* event) {

@@ -142,11 +142,7 @@ inline void leave(QWidget* target) {
 
 // The pixel size of a JPEG file as djpeg decodes it ("1000x1500").
 inline std::string djpegSize(const fs::path& file) {
-    const auto result = ExternalTool::run("djpeg", {"-pnm", file.string()});
-    std::istringstream header(result.output);
-    std::string magic;
-    int width = 0, height = 0;
-    header >> magic >> width >> height;
+    const auto [width, height] = ExternalTool::jpegSize(file);
     return std::to_string(width) + "x" + std::to_string(height);
 }
 
