@@ -18,6 +18,8 @@
 #include "widgets/shell/SingleInstance.hpp"
 #include "widgets/shell/TerminationSignals.hpp"
 
+#include <fontconfig/fontconfig.h>
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QIcon>
@@ -54,6 +56,10 @@ int main(int argc, char** argv) {
     auto tmdbKeyStore = std::make_shared<tessary::PrefetchedKeyStore>(std::make_shared<tessary::KeychainKeyStore>(
         std::string(tessary::KeychainKeyStore::defaultService), std::string(tessary::KeychainKeyStore::defaultAccount)));
 
+    // fontconfig reads its configuration (dozens of files) on a thread while Qt
+    // starts; the font database then only has to list the fonts.
+    std::jthread fontConfiguration([] { FcInit(); });
+
     QApplication application(argc, argv); // takes Qt's own options out of argv
     QApplication::setApplicationName(QStringLiteral("Tessary"));
     QApplication::setApplicationVersion(QStringLiteral(TESSARY_VERSION));
@@ -67,10 +73,13 @@ int main(int argc, char** argv) {
         // read only its own model would have used.
         std::_Exit(0);
     }
-    // The font database (fontconfig's configuration and the list of every
-    // installed font) fills on a thread while the model and the first window are
-    // made: Qt's font database may be used from any thread.
-    std::jthread fontDatabase([] { (void)QFontDatabase::families(); });
+    // The font database (the list of every installed font) fills on a thread
+    // while the model and the first window are made, once fontconfig is ready:
+    // Qt's font database may be used from any thread.
+    std::jthread fontDatabase([&fontConfiguration] {
+        fontConfiguration.join();
+        (void)QFontDatabase::families();
+    });
 
     tessary::SingleInstanceServer instance;
     instance.listen(socketName);
