@@ -25,6 +25,14 @@
     name = found ? reinterpret_cast<decltype(name)>(::tessary::LazyLibrary::find(library, #name)) : nullptr;  \
     found = found && name != nullptr;
 
+// Defines `bool load() noexcept`: the list's functions found once per process,
+// from any thread; false when the library or any of them is missing.
+#define TESSARY_LAZY_LOAD_FUNCTION(FUNCTIONS, sharedName)                                                       \
+    bool load() noexcept {                                                                                    \
+        static const bool complete = TESSARY_LAZY_FIND_ALL(FUNCTIONS, sharedName);                            \
+        return complete;                                                                                      \
+    }
+
 namespace tessary::LazyLibrary {
 
 // The library under its shared name, loaded for the rest of the process; null

@@ -20,9 +20,10 @@ namespace {
 // Set once, by the first digest, before any is made; read-only after.
 TESSARY_CRYPTO_FUNCTIONS(TESSARY_LAZY_POINTER)
 
+TESSARY_LAZY_LOAD_FUNCTION(TESSARY_CRYPTO_FUNCTIONS, TESSARY_CRYPTO_LIBRARY)
+
 void requireLibrary() {
-    static const bool loaded = TESSARY_LAZY_FIND_ALL(TESSARY_CRYPTO_FUNCTIONS, TESSARY_CRYPTO_LIBRARY);
-    if (!loaded) throw std::runtime_error("libcrypto could not be loaded.");
+    if (!load()) throw std::runtime_error("libcrypto could not be loaded.");
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 
 #include <libsecret/secret.h>
 
-#include <mutex>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -22,11 +21,10 @@ namespace {
 // Set once, by the first keyring call; read-only after.
 TESSARY_SECRET_FUNCTIONS(TESSARY_LAZY_POINTER)
 
+TESSARY_LAZY_LOAD_FUNCTION(TESSARY_SECRET_FUNCTIONS, TESSARY_SECRET_LIBRARY)
+
 void requireLibrary() {
-    static std::once_flag once;
-    static bool loaded = false;
-    std::call_once(once, [] { loaded = TESSARY_LAZY_FIND_ALL(TESSARY_SECRET_FUNCTIONS, TESSARY_SECRET_LIBRARY); });
-    if (!loaded) throw SecretServiceError(0, "libsecret could not be loaded");
+    if (!load()) throw SecretServiceError(0, "libsecret could not be loaded");
 }
 
 const SecretSchema* schema() {
