@@ -91,12 +91,15 @@ void TessaryModel::readStoredPersonalKey() {
         hasStoredPersonalKey_ = !storedPersonalKey_->empty();
         personalKeyDraft_ = *storedPersonalKey_;
     }
-    // Known from the start, so that no view reads the keyring to tell it.
-    try {
-        (void)TMDBKey::parse(storedPersonalKey_.value_or(std::string()));
-        ownKeyValidity_ = true;
-    } catch (const std::exception&) {
-        ownKeyValidity_ = false;
+    // Known from the start, so that no view reads the keyring to tell it. No key
+    // at all is the usual case: told without the parse's exception.
+    ownKeyValidity_ = false;
+    if (hasStoredPersonalKey_) {
+        try {
+            (void)TMDBKey::parse(*storedPersonalKey_);
+            ownKeyValidity_ = true;
+        } catch (const std::exception&) {
+        }
     }
 }
 

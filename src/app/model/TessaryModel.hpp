@@ -668,7 +668,10 @@ private:
     std::shared_ptr<PlexKeyringTurns> plexKeyringTurns_;
     PlexDiscovery::SearchOptions plexDiscoveryOptions_;
     std::chrono::duration<double> plexDiscoveryTimeout_{2.0};
-    std::vector<std::filesystem::path> plexVolumesRoots_;
+    // The folders drives are mounted in, found with the first library listing
+    // (it asks the user database), not while the first window waits.
+    std::optional<std::vector<std::filesystem::path>> plexVolumesRoots_;
+    const std::vector<std::filesystem::path>& plexVolumesRoots();
     std::vector<std::chrono::milliseconds> plexRetryDelays_;
     std::string plexAddressDraft_;
     std::string plexTokenDraft_;

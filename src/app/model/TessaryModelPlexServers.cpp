@@ -113,8 +113,15 @@ void TessaryModel::buildPlexServices(TessaryModelSetup& setup) {
     plexKeyringTurns_ = std::make_shared<PlexKeyringTurns>();
     plexDiscoveryOptions_ = setup.plexDiscovery;
     plexDiscoveryTimeout_ = setup.plexDiscoveryTimeout;
-    plexVolumesRoots_ = setup.plexVolumesRoots.value_or(VolumeRoot::mountFolders());
+    plexVolumesRoots_ = setup.plexVolumesRoots;
     plexRetryDelays_ = setup.plexRetryDelays;
+}
+
+const std::vector<std::filesystem::path>& TessaryModel::plexVolumesRoots() {
+    if (!plexVolumesRoots_) {
+        plexVolumesRoots_ = VolumeRoot::mountFolders();
+    }
+    return *plexVolumesRoots_;
 }
 
 std::optional<std::string> TessaryModel::plexToken(const std::string& serverID) const {
@@ -224,7 +231,7 @@ void TessaryModel::storeAddedPlexServer(const std::string& address, const std::s
     };
     // The folder guesses, then the token's store, in this order.
     work_->run(
-        [libraries = answer.libraries, oldLinks, roots = plexVolumesRoots_, stores = plexTokenStore_, turns, ticket,
+        [libraries = answer.libraries, oldLinks, roots = plexVolumesRoots(), stores = plexTokenStore_, turns, ticket,
          serverID, token](std::stop_token stop) {
             Stored stored;
             (void)linkPlexFolders(libraries, oldLinks, [&](const std::string& serverPath) {
@@ -307,7 +314,7 @@ void TessaryModel::applyPlexCheck(const std::string& serverID, const PlexServerA
     changePlexServer(serverID, [&](PlexServerConfig& each) { each.name = answer.info.name; });
     const auto snapshot = findPlexServer(serverID)->folders;
     work_->run(
-        [libraries = answer.libraries, snapshot, roots = plexVolumesRoots_](std::stop_token) {
+        [libraries = answer.libraries, snapshot, roots = plexVolumesRoots()](std::stop_token) {
             PlexFolderGuesses guesses;
             (void)linkPlexFolders(libraries, snapshot, [&](const std::string& serverPath) {
                 return guesses[serverPath] = guessPlexFolder(serverPath, roots);

@@ -43,8 +43,12 @@ std::vector<FileGroup> TessaryModel::groupedItems() const {
         entry->second.members.push_back(index);
     }
     // A file manager's order of names in the user's locale (of the first call):
-    // numbers by value, letter case only breaking ties.
-    static const Locale::StandardCollator collator(SystemLocale::current().collationTag);
+    // numbers by value, letter case only breaking ties. Made when two names are
+    // first compared: an empty or one-file queue (the first window) needs none.
+    const auto collator = []() -> const Locale::StandardCollator& {
+        static const Locale::StandardCollator value(SystemLocale::current().collationTag);
+        return value;
+    };
     std::vector<int> ranks(items_.size());
     std::vector<std::string> names(items_.size());
     for (std::size_t index = 0; index < items_.size(); ++index) {
@@ -58,7 +62,7 @@ std::vector<FileGroup> TessaryModel::groupedItems() const {
             if (ranks[a] != ranks[b]) {
                 return ranks[a] < ranks[b];
             }
-            return collator.compare(names[a], names[b]) < 0;
+            return collator().compare(names[a], names[b]) < 0;
         });
         FileGroup sorted{.id = key, .title = std::move(group.title), .items = {}};
         sorted.items.reserve(group.members.size());

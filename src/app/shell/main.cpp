@@ -1,6 +1,8 @@
 // The program's entry: a launch while Tessary runs hands its files to the running
 // instance and ends; otherwise one model, made before any window, the shell and
 // the first main window.
+#include "Credentials/KeychainKeyStore.hpp"
+#include "Credentials/PrefetchedKeyStore.hpp"
 #include "model/TessaryModel.hpp"
 #include "widgets/design/AppearanceService.hpp"
 #include "widgets/design/Palette.hpp"
@@ -16,12 +18,18 @@
 #include "widgets/shell/SingleInstance.hpp"
 #include "widgets/shell/TerminationSignals.hpp"
 
+#include <fontconfig/fontconfig.h>
+
 #include <QApplication>
+#include <QFontDatabase>
 #include <QIcon>
 #include <QSessionManager>
+#include <QTimer>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -43,6 +51,15 @@ std::vector<std::filesystem::path> pathsFrom(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The keyring answers over the session bus: the model's first read of the
+    // personal TMDB key runs while the window system is set up.
+    auto tmdbKeyStore = std::make_shared<tessary::PrefetchedKeyStore>(std::make_shared<tessary::KeychainKeyStore>(
+        std::string(tessary::KeychainKeyStore::defaultService), std::string(tessary::KeychainKeyStore::defaultAccount)));
+
+    // fontconfig reads its configuration (dozens of files) on a thread while Qt
+    // starts; the font database then only has to list the fonts.
+    std::jthread fontConfiguration([] { FcInit(); });
+
     QApplication application(argc, argv); // takes Qt's own options out of argv
     QApplication::setApplicationName(QStringLiteral("Tessary"));
     QApplication::setApplicationVersion(QStringLiteral(TESSARY_VERSION));
@@ -52,17 +69,26 @@ int main(int argc, char** argv) {
     const QString socketName = tessary::SingleInstance::defaultName();
     const std::vector<std::filesystem::path> paths = pathsFrom(argc, argv);
     if (tessary::SingleInstance::forward(socketName, paths)) {
-        return 0;
+        // Handed over: this launch ends at once, without waiting for the keyring
+        // read only its own model would have used.
+        std::_Exit(0);
     }
+    // The font database (the list of every installed font) fills on a thread
+    // while the model and the first window are made, once fontconfig is ready:
+    // Qt's font database may be used from any thread.
+    std::jthread fontDatabase([&fontConfiguration] {
+        fontConfiguration.join();
+        (void)QFontDatabase::families();
+    });
+
     tessary::SingleInstanceServer instance;
     instance.listen(socketName);
 
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/tessary/tessary.svg")));
     tessary::design::installDesign();
     tessary::design::AppearanceService appearance;
     appearance.start();
 
-    tessary::TessaryModel model;
+    tessary::TessaryModel model({.tmdbKeyStore = std::move(tmdbKeyStore)});
     tessary::QtDialogs dialogs;
     tessary::FreedesktopDesktop desktop;
     // Each main window shows the selected file in an inspector of its own; the
@@ -99,5 +125,8 @@ int main(int argc, char** argv) {
                      [&shell](QSessionManager&) { shell.requestQuit(true); });
 
     shell.openFiles(paths);
+    // The icon is drawn from its SVG at every size the window system keeps: done
+    // once the first window is up, it does not hold that window back.
+    QTimer::singleShot(0, [] { QApplication::setWindowIcon(QIcon(QStringLiteral(":/tessary/tessary.svg"))); });
     return QApplication::exec();
 }

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "Platform/LazyLibrary.hpp"
+
 #include <curl/curl.h>
 
 // libcurl and the libraries it brings (TLS, Kerberos, LDAP, SSH and more) are
-// loaded when the first address is parsed or the first request made, not with the
-// program: mapping them is a large part of the program's start. Each function is
-// found once under its own name; a file that says `using namespace CurlLibrary;`
-// inside namespace tessary calls these instead of the library's declarations.
+// loaded when the first address is parsed or the first request made
+// (Platform/LazyLibrary). A file that says `using namespace CurlLibrary;` inside
+// namespace tessary calls these instead of the library's declarations.
 namespace tessary::CurlLibrary {
 
 #define TESSARY_CURL_FUNCTIONS(X)                                                                                \
@@ -16,9 +17,7 @@ namespace tessary::CurlLibrary {
     X(curl_multi_info_read) X(curl_multi_strerror) X(curl_slist_append) X(curl_slist_free_all) X(curl_url)       \
     X(curl_url_cleanup) X(curl_url_set) X(curl_url_get) X(curl_free)
 
-#define TESSARY_CURL_POINTER(name) extern decltype(&::name) name;
-TESSARY_CURL_FUNCTIONS(TESSARY_CURL_POINTER)
-#undef TESSARY_CURL_POINTER
+TESSARY_CURL_FUNCTIONS(TESSARY_LAZY_EXTERN)
 
 // Loads the library and finds every function above, once per process and from
 // any thread; false when the library or any of them is missing. Nothing above may

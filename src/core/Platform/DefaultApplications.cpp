@@ -1,11 +1,14 @@
 #include "Platform/DefaultApplications.hpp"
 
-#include <gio/gio.h>
+#include "Platform/GioLibrary.hpp"
 
 #include <memory>
 #include <string>
 
 namespace tessary::DefaultApplications {
+
+using namespace GioLibrary;
+
 namespace {
 
 struct ObjectUnref {
@@ -14,6 +17,7 @@ struct ObjectUnref {
 using AppInfoPtr = std::unique_ptr<GAppInfo, ObjectUnref>;
 
 AppInfoPtr handlerFor(std::string_view scheme) {
+    if (!GioLibrary::load()) return nullptr;
     const std::string name(scheme);
     return AppInfoPtr(g_app_info_get_default_for_uri_scheme(name.c_str()));
 }

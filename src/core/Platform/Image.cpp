@@ -1,8 +1,8 @@
 #include "Platform/Image.hpp"
 
-#include <vips/vips.h>
+#include "Platform/LazyLibrary.hpp"
 
-#include <dlfcn.h>
+#include <vips/vips.h>
 
 #include <algorithm>
 #include <array>
@@ -18,9 +18,7 @@ namespace {
 void discardMessage(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
 
 // The picture library and the hundred libraries of its codecs are loaded when the
-// first picture needs them, not with the program: mapping them costs the program's
-// start more than everything else it loads. Each function used here is looked up
-// once, under the same name, so the code below reads as ordinary calls.
+// first picture needs them (Platform/LazyLibrary).
 #define TESSARY_VIPS_FUNCTIONS(X)                                                                               \
     X(vips_version) X(vips_init) X(vips_error_clear) X(vips_cache_set_max) X(vips_operation_block_set)         \
     X(vips_autorot) X(vips_black) X(vips_cast_uchar) X(vips_colourspace) X(vips_copy) X(vips_extract_area)     \
@@ -32,26 +30,10 @@ void discardMessage(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
     X(vips_image_remove) X(vips_image_set_blob_copy) X(vips_image_write_to_memory) X(vips_jpegload_buffer)     \
     X(vips_jpegsave_buffer) X(vips_magickload_buffer) X(vips_min) X(vips_pngload_buffer) X(vips_pngsave_buffer) \
     X(vips_premultiply) X(vips_resize) X(vips_round) X(vips_thumbnail_buffer) X(vips_tiffload_buffer)         \
-    X(vips_unpremultiply) X(vips_webpload_buffer)
+    X(vips_unpremultiply) X(vips_webpload_buffer) X(g_object_ref) X(g_object_unref)
 
 // Set once, under the start's once-flag, before any picture exists; read-only after.
-#define TESSARY_VIPS_POINTER(name) decltype(&::name) name = nullptr;
-TESSARY_VIPS_FUNCTIONS(TESSARY_VIPS_POINTER)
-#undef TESSARY_VIPS_POINTER
-
-// Loads the library and finds every function; false when any is missing. The
-// library stays loaded for the rest of the process.
-bool loadLibrary() {
-    void* library = dlopen(TESSARY_VIPS_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) return false;
-    bool complete = true;
-#define TESSARY_VIPS_FIND(name)                                                                                 \
-    name = reinterpret_cast<decltype(name)>(dlsym(library, #name));                                            \
-    complete = complete && name != nullptr;
-    TESSARY_VIPS_FUNCTIONS(TESSARY_VIPS_FIND)
-#undef TESSARY_VIPS_FIND
-    return complete;
-}
+TESSARY_VIPS_FUNCTIONS(TESSARY_LAZY_POINTER)
 
 // The loader classes we accept. Everything else the library could load (SVG,
 // PDF, the catch-all ImageMagick formats, ...) stays blocked. ImageMagick is
@@ -68,7 +50,7 @@ bool startLibrary() {
     static std::once_flag once;
     static bool started = false;
     std::call_once(once, [] {
-        if (!loadLibrary()) return;
+        if (!TESSARY_LAZY_FIND_ALL(TESSARY_VIPS_FUNCTIONS, TESSARY_VIPS_LIBRARY)) return;
         // The check VIPS_INIT makes: a library of another ABI than the headers' is not used.
         if (vips_version(3) - vips_version(5) != VIPS_LIBRARY_CURRENT - VIPS_LIBRARY_AGE) return;
         if (vips_init("tessary") != 0) {

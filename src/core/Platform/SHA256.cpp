@@ -1,16 +1,37 @@
 #include "Platform/SHA256.hpp"
 
+#include "Platform/LazyLibrary.hpp"
+
 #include <openssl/evp.h>
 
 #include <algorithm>
 #include <new>
+#include <stdexcept>
 #include <utility>
 
 namespace tessary::SHA256 {
+namespace {
+
+// OpenSSL's libcrypto is loaded with the first digest (Platform/LazyLibrary).
+#define TESSARY_CRYPTO_FUNCTIONS(X)                                                                             \
+    X(EVP_Digest) X(EVP_sha256) X(EVP_MD_CTX_new) X(EVP_MD_CTX_free) X(EVP_DigestInit_ex) X(EVP_DigestUpdate)   \
+    X(EVP_DigestFinal_ex)
+
+// Set once, by the first digest, before any is made; read-only after.
+TESSARY_CRYPTO_FUNCTIONS(TESSARY_LAZY_POINTER)
+
+TESSARY_LAZY_LOAD_FUNCTION(TESSARY_CRYPTO_FUNCTIONS, TESSARY_CRYPTO_LIBRARY)
+
+void requireLibrary() {
+    if (!load()) throw std::runtime_error("libcrypto could not be loaded.");
+}
+
+} // namespace
 
 // OpenSSL fails these calls only when it cannot allocate.
 
 Digest digest(ByteView bytes) {
+    requireLibrary();
     Digest out{};
     unsigned int length = 0;
     if (EVP_Digest(bytes.data(), bytes.size(), out.data(), &length, EVP_sha256(), nullptr) != 1 || length != out.size())
@@ -29,7 +50,7 @@ std::string hex(const Digest& digest) {
     return out;
 }
 
-Hasher::Hasher() : context_(EVP_MD_CTX_new()) {
+Hasher::Hasher() : context_((requireLibrary(), EVP_MD_CTX_new())) {
     if (context_ == nullptr) throw std::bad_alloc();
     if (EVP_DigestInit_ex(context_, EVP_sha256(), nullptr) != 1) {
         EVP_MD_CTX_free(context_);
@@ -37,7 +58,10 @@ Hasher::Hasher() : context_(EVP_MD_CTX_new()) {
     }
 }
 
-Hasher::~Hasher() { EVP_MD_CTX_free(context_); }
+Hasher::~Hasher() {
+    // A moved-from hasher holds nothing, and may exist before the library was loaded.
+    if (context_ != nullptr) EVP_MD_CTX_free(context_);
+}
 
 Hasher::Hasher(Hasher&& other) noexcept : context_(std::exchange(other.context_, nullptr)) {}
 

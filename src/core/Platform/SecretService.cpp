@@ -1,5 +1,6 @@
 #include "Platform/SecretService.hpp"
 
+#include "Platform/LazyLibrary.hpp"
 #include "Platform/Text.hpp"
 
 #include <libsecret/secret.h>
@@ -11,6 +12,20 @@
 namespace tessary::SecretService {
 
 namespace {
+
+// libsecret is loaded with the first keyring call (Platform/LazyLibrary).
+#define TESSARY_SECRET_FUNCTIONS(X)                                                                              \
+    X(secret_password_lookup_binary_sync) X(secret_password_store_binary_sync) X(secret_password_clear_sync)     \
+    X(secret_value_new) X(secret_value_unref) X(secret_value_get)
+
+// Set once, by the first keyring call; read-only after.
+TESSARY_SECRET_FUNCTIONS(TESSARY_LAZY_POINTER)
+
+TESSARY_LAZY_LOAD_FUNCTION(TESSARY_SECRET_FUNCTIONS, TESSARY_SECRET_LIBRARY)
+
+void requireLibrary() {
+    if (!load()) throw SecretServiceError(0, "libsecret could not be loaded");
+}
 
 const SecretSchema* schema() {
     // The name is stored with every item; lookups match it, so items of other
@@ -48,6 +63,7 @@ void checkAttribute(const std::string& text, const char* name) {
 void check(const ItemAddress& address) {
     checkAttribute(address.service, "service");
     checkAttribute(address.account, "account");
+    requireLibrary();
 }
 
 [[noreturn]] void fail(GErrorPtr error) {

@@ -1,14 +1,15 @@
 #include "Platform/Trash.hpp"
 
 #include "Platform/FileError.hpp"
-
-#include <gio/gio.h>
+#include "Platform/GioLibrary.hpp"
 
 #include <cerrno>
 #include <memory>
 #include <string>
 
 namespace tessary::Trash {
+
+using namespace GioLibrary;
 
 namespace {
 
@@ -43,6 +44,10 @@ int errnoFor(const GError& error) {
 } // namespace
 
 void moveToTrash(const std::filesystem::path& item) {
+    if (!GioLibrary::load()) {
+        throw FileError("move to the Trash", item, std::make_error_code(std::errc::not_supported),
+                        "GIO could not be loaded.");
+    }
     GObjectPtr<GFile> file(g_file_new_for_path(item.c_str()));
     GError* raw = nullptr;
     if (g_file_trash(file.get(), nullptr, &raw)) return;
@@ -53,6 +58,7 @@ void moveToTrash(const std::filesystem::path& item) {
 }
 
 bool canTrash(const std::filesystem::path& item) noexcept {
+    if (!GioLibrary::load()) return false;
     GObjectPtr<GFile> file(g_file_new_for_path(item.c_str()));
     GError* raw = nullptr;
     GObjectPtr<GFileInfo> info(g_file_query_info(file.get(), G_FILE_ATTRIBUTE_ACCESS_CAN_TRASH,

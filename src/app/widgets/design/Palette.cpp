@@ -1,14 +1,53 @@
 #include "widgets/design/Palette.hpp"
 
 #include "widgets/design/Fonts.hpp"
+#include "widgets/design/Symbols.hpp"
 #include "widgets/design/Tokens.hpp"
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QIconEngine>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QStyleFactory>
 #include <QWidget>
 
 namespace tessary::design {
+namespace {
+
+// A symbol as an icon, tinted when painted, so that it follows the appearance.
+class SymbolIconEngine final : public QIconEngine {
+public:
+    explicit SymbolIconEngine(QString name) : name_(std::move(name)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
+        const Ink ink = mode == QIcon::Disabled ? Ink(Token::text4) : Ink(Token::text);
+        drawSymbol(*painter, QRectF(rect), name_, ink, std::min(rect.width(), rect.height()));
+    }
+    [[nodiscard]] QIconEngine* clone() const override { return new SymbolIconEngine(name_); }
+
+private:
+    QString name_;
+};
+
+// Fusion, with the tool bar's overflow button drawn from our symbols: the style's
+// own is a PNG whose reading loads every image format plugin (and a JPEG
+// library with them) into every launch.
+class DesignStyle final : public QProxyStyle {
+public:
+    DesignStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    [[nodiscard]] QIcon standardIcon(StandardPixmap which, const QStyleOption* option,
+                                     const QWidget* widget) const override {
+        switch (which) {
+        case SP_ToolBarHorizontalExtensionButton: return QIcon(new SymbolIconEngine(QStringLiteral("chevron_right")));
+        case SP_ToolBarVerticalExtensionButton: return QIcon(new SymbolIconEngine(QStringLiteral("keyboard_arrow_down")));
+        default: return QProxyStyle::standardIcon(which, option, widget);
+        }
+    }
+};
+
+} // namespace
 
 void applyPaintedFieldColours(QWidget& field) {
     QPalette colours = field.palette();
@@ -72,7 +111,7 @@ void installDesign() {
     if (!platformDark) {
         platformDark = isDark(QGuiApplication::palette());
     }
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(new DesignStyle);
     QApplication::setFont(font(13));
     applyAppearance(currentAppearance());
 }

@@ -4,6 +4,7 @@
 #include "widgets/design/DSButton.hpp"
 #include "widgets/design/Symbols.hpp"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -21,6 +22,39 @@ QLabel* label(const QString& text, const QFont& font, const ColourRef& colour, Q
     look::setTextColour(value, colour);
     return value;
 }
+
+// Wrapped text of one fixed width, measured once. A wrapping QLabel tells layouts
+// that its height depends on its width, and they ask again and again as the
+// window is built and shown, each time laying the whole text out anew.
+class FixedWidthText final : public QLabel {
+public:
+    FixedWidthText(const QString& text, const QFont& font, int width, QWidget* parent) : QLabel(text, parent) {
+        setWordWrap(true);
+        setFixedWidth(width);
+        setFont(font);
+        measure();
+    }
+
+    [[nodiscard]] bool hasHeightForWidth() const override { return false; }
+    [[nodiscard]] QSize sizeHint() const override { return {minimumWidth(), minimumHeight()}; }
+    [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void changeEvent(QEvent* event) override {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::FontChange && measured_) {
+            measure();
+        }
+    }
+
+private:
+    void measure() {
+        setFixedHeight(QLabel::heightForWidth(minimumWidth()));
+        measured_ = true;
+    }
+
+    bool measured_ = false;
+};
 
 // A small text button without a frame ("Clear").
 QToolButton* linkButton(const QString& text, const QString& name, QWidget* parent) {
@@ -53,15 +87,13 @@ public:
                             look::font(16, QFont::DemiBold), {design::Token::text}, this);
         title->setAlignment(Qt::AlignCenter);
         layout->addWidget(title);
-        auto* body = label(
+        auto* body = new FixedWidthText(
             QStringLiteral("Add MKV files or whole folders to look up details and artwork on TMDB, write them safely "
                            "inside each file, and save NFO and image sidecars for Plex, Jellyfin, Emby, Kodi, Infuse, "
                            "VLC and the file manager. Video and audio stay completely untouched."),
-            look::font(13), {design::Token::text3}, this);
+            look::font(13), 540, this);
+        look::setTextColour(body, {design::Token::text3});
         body->setAlignment(Qt::AlignCenter);
-        body->setWordWrap(true);
-        body->setFixedWidth(540);
-        body->setMinimumHeight(body->heightForWidth(540));
         layout->addWidget(body, 0, Qt::AlignHCenter);
         auto* buttons = new QHBoxLayout;
         buttons->setSpacing(10);

@@ -111,7 +111,9 @@ MainWindow::MainWindow(TessaryModel& model, Dialogs& dialogs, DesktopServices& d
     auto* slotLayout = new QVBoxLayout(inspectorSlot_);
     slotLayout->setContentsMargins(0, 0, 0, 0);
     working->addWidget(inspectorSlot_, 1);
-    content_->addWidget(working_);
+    // It joins the stack with the first file: until then no layout measures the
+    // texts of a page the empty window never shows.
+    working_->hide();
     setCentralWidget(central);
 
     buildToolbar();
@@ -223,6 +225,9 @@ void MainWindow::applyContent() {
         content_->setCurrentWidget(emptyState_);
     } else {
         fileList_->applyItems(dropHighlighted_);
+        if (content_->indexOf(working_) < 0) {
+            content_->addWidget(working_);
+        }
         content_->setCurrentWidget(working_);
     }
     applyInspector();

@@ -3,13 +3,14 @@
 #include <QObject>
 #include <QString>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 namespace tessary {
 
@@ -36,7 +37,9 @@ inline constexpr std::size_t maxMessageBytes = 4 * 1024 * 1024;
 
 } // namespace SingleInstance
 
-// The running instance's side: listens and reports each launch's paths.
+// The running instance's side: listens and reports each launch's paths. Plain
+// local sockets under Qt's socket notifiers: a network library would cost every
+// launch more than this whole exchange.
 class SingleInstanceServer final : public QObject {
     Q_OBJECT
 public:
@@ -52,10 +55,19 @@ signals:
     void launched(const std::vector<std::filesystem::path>& paths);
 
 private:
-    void accept();
-    void read(QLocalSocket* socket);
+    struct Client;
 
-    QLocalServer* server_;
+    void accept();
+    void read(Client* client);
+    void drop(Client* client);
+
+    int socket_ = -1;
+    std::string path_;
+    // The socket file made at the name, told apart from one made there later.
+    std::uint64_t device_ = 0;
+    std::uint64_t inode_ = 0;
+    QSocketNotifier* notifier_ = nullptr;
+    std::vector<std::unique_ptr<Client>> clients_;
 };
 
 } // namespace tessary
