@@ -110,4 +110,35 @@ void readingFilesInALoop(benchmark::State& state) {
 }
 BENCHMARK(readingFilesInALoop)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The work a drop cannot leave out, without the model or Qt: discovery in the
+// collator's order, every file's first guess from the names before any read,
+// then each file read and its tags laid over its first guess, kept as the queue
+// keeps them. The floor under the first benchmark, beside the loop above.
+void requiredWorkInALoop(benchmark::State& state) {
+    const Library& files = library();
+    for (auto _ : state) {
+        const auto found = MKVFileDiscovery::discoverMKVFiles({files.root()});
+        LocalFolderCache folders(std::make_shared<LocalFileAccessGateway>());
+        std::vector<MediaMetadata> firstGuesses;
+        firstGuesses.reserve(found.size());
+        for (const auto& url : found) {
+            firstGuesses.push_back(PlexNameParser::parse(url, &folders));
+        }
+        std::vector<std::pair<MatroskaFile, MediaMetadata>> kept;
+        kept.reserve(found.size());
+        for (std::size_t index = 0; index < found.size(); ++index) {
+            auto parsed = MatroskaParser::parse(found[index], ClusterScan::automatic);
+            auto merged = PlexNameParser::overlaySaved(std::move(firstGuesses[index]), parsed);
+            kept.emplace_back(std::move(parsed), std::move(merged.first));
+        }
+        benchmark::DoNotOptimize(kept);
+        // The queue outlives the drop: its teardown is not part of adding.
+        state.PauseTiming();
+        kept.clear();
+        state.ResumeTiming();
+    }
+    state.counters["files"] = static_cast<double>(showCount * episodesPerShow);
+}
+BENCHMARK(requiredWorkInALoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace

@@ -1,4 +1,5 @@
 #include "Model/MKVFileDiscovery.hpp"
+#include "Platform/FileIdentity.hpp"
 #include "support/ScratchFolder.hpp"
 
 #include <gtest/gtest.h>
@@ -69,6 +70,22 @@ TEST_F(MKVFileDiscoveryTest, DropsDuplicatesButNotOtherLetterCase) {
     // Paths that differ in letter case are different files; letter case only
     // breaks the tie in the order, lower case first. The first location of a path is kept.
     EXPECT_EQ(found, (std::vector<fs::path>{other, film}));
+}
+
+TEST_F(MKVFileDiscoveryTest, HandsOutEachFileWithItsLexicalPath) {
+    file("Films/Film.mkv");
+    file("Films/Extras/Trailer.mkv");
+    const fs::path dotted = root / "Films" / "." / "Film.mkv";
+    const std::vector<fs::path> dropped{dotted, root / "Films", root / "Films" / "Extras" / ".." / "Film.mkv"};
+    const auto found = MKVFileDiscovery::discoverMKVFilesWithLexicalPaths(dropped);
+    std::vector<fs::path> urls;
+    for (const auto& each : found) {
+        urls.push_back(each.url);
+        EXPECT_EQ(each.lexicalPath, FileIdentity::lexicalPath(each.url)) << each.url;
+    }
+    // The same files in the same order as without, each under the location it was first found at.
+    EXPECT_EQ(urls, discoverMKVFiles(dropped));
+    EXPECT_EQ(relative(urls), (std::vector<std::string>{"Films/Extras/Trailer.mkv", "Films/./Film.mkv"}));
 }
 
 TEST_F(MKVFileDiscoveryTest, IgnoresWhatItCannotUse) {

@@ -17,6 +17,7 @@
 #include "Credentials/KeyStore.hpp"
 #include "Lookup/TMDBMatcher.hpp"
 #include "Matroska/TagReading.hpp"
+#include "Model/MKVFileDiscovery.hpp"
 #include "Model/TagWriteProgress.hpp"
 #include "Network/HTTPTransport.hpp"
 #include "Platform/VolumeRoot.hpp"
@@ -241,7 +242,7 @@ public:
     void addURLs(const std::vector<std::filesystem::path>& urls, std::function<void()> appended = {});
     // Queues the files not queued yet, each with a guess from its names, and
     // starts reading them; the number queued.
-    std::size_t addDiscoveredMKVs(const std::vector<std::filesystem::path>& urls);
+    std::size_t addDiscoveredMKVs(std::vector<std::filesystem::path> urls);
     // Looks the ready, finished and failed files among ids up in one batch on a
     // worker; stop ends it without a banner. done runs on this thread once the
     // run has ended, whatever its outcome.
@@ -587,11 +588,12 @@ private:
 
     struct ReadRun;
     struct ReadOutcome;
+    std::size_t queueFoundMKVs(std::vector<MKVFileDiscovery::FoundMKVFile> found);
     struct MatchRun;
-    [[nodiscard]] static ReadOutcome readFile(const ReadRun& run, std::size_t index);
+    [[nodiscard]] static ReadOutcome readFile(const std::filesystem::path& url);
     void readFiles(const std::shared_ptr<ReadRun>& run);
     void applyReads(ReadRun& run);
-    void applyRead(ReadRun& run, std::size_t index, ReadOutcome outcome);
+    void applyRead(ReadRun& run, std::size_t index, ReadOutcome& outcome);
     void finishReading(const std::shared_ptr<ReadRun>& run);
     [[nodiscard]] static LookupFileInput lookupInput(const QueuedFileItem& item, const PlexNameParser::SavedFileMetadata* saved);
     [[nodiscard]] std::vector<UUID> filmMatchTargetIDs(const UUID& id) const;

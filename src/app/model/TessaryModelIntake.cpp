@@ -16,6 +16,7 @@
 #include <mutex>
 #include <set>
 #include <system_error>
+#include <type_traits>
 #include <unordered_set>
 
 namespace tessary {
@@ -23,9 +24,16 @@ namespace tessary {
 namespace {
 
 struct Discovery {
-    std::vector<std::filesystem::path> found;
+    std::vector<MKVFileDiscovery::FoundMKVFile> found;
     bool singleIsFolder = false;
 };
+
+// Makes a value where it is to be kept (by emplace), with nothing moved.
+template <class Make> struct MadeInPlace {
+    Make make;
+    operator std::invoke_result_t<Make&>() { return make(); } // NOLINT(google-explicit-constructor)
+};
+template <class Make> MadeInPlace(Make) -> MadeInPlace<Make>;
 
 std::string lastComponent(const std::filesystem::path& url) {
     return std::filesystem::path(FileIdentity::lexicalPath(url)).filename().string();
@@ -55,23 +63,17 @@ std::string nothingAddedSentence(const std::vector<std::filesystem::path>& dropp
 // One file's read, made on a worker.
 struct TessaryModel::ReadOutcome {
     std::optional<MatroskaFile> file;
-    MediaMetadata metadata;
-    PlexNameParser::SavedFileMetadata saved;
     std::string failureDetails; // when file is absent
 };
 
-// The files of one drop, read in order by one worker, with the drop's folder
-// cache. The worker reads only the ids and urls and takes the first guesses,
-// fixed before it starts, and gone and pending under the lock; the rest belongs
-// to the main thread.
+// The files of one drop, read in order by one worker. The worker reads only the
+// ids and urls, fixed before it starts, and gone and pending under the lock; the
+// rest belongs to the main thread. The first guesses stay in the queue only: the
+// file's tags are laid over its guess there, when its read is applied.
 struct TessaryModel::ReadRun {
     std::vector<UUID> ids;
     std::vector<std::filesystem::path> urls;
     std::vector<std::size_t> places; // where each file was queued
-    // Read from the names on the main thread, not again; the worker moves each
-    // out for its file's read, so a 5 KB record is not copied once more.
-    mutable std::vector<MediaMetadata> firstGuesses;
-    std::shared_ptr<LocalFolderCache> folders;
     std::mutex mutex;
     std::set<UUID> gone; // files of the drop that left the queue before their turn
     // Read, not yet applied; each outcome stays where the worker made it.
@@ -83,23 +85,16 @@ struct TessaryModel::ReadRun {
     std::map<UUID, PlexNameParser::SavedFileMetadata> saved;
 };
 
-TessaryModel::ReadOutcome TessaryModel::readFile(const ReadRun& run, std::size_t index) {
-    const std::filesystem::path& url = run.urls[index];
-    ReadOutcome failed;
+TessaryModel::ReadOutcome TessaryModel::readFile(const std::filesystem::path& url) {
+    ReadOutcome outcome;
     try {
-        auto file = MatroskaParser::parse(url, ClusterScan::automatic);
-        // Each first guess is read by this worker only, once.
-        auto overlaid = PlexNameParser::overlaySaved(std::move(run.firstGuesses[index]), file);
-        return ReadOutcome{.file = std::move(file),
-                           .metadata = std::move(overlaid.first),
-                           .saved = std::move(overlaid.second),
-                           .failureDetails = {}};
+        outcome.file.emplace(MadeInPlace{[&] { return MatroskaParser::parse(url, ClusterScan::automatic); }});
     } catch (const MatroskaError& error) {
-        failed.failureDetails = error.technicalDetails();
+        outcome.failureDetails = error.technicalDetails();
     } catch (const std::exception& error) {
-        failed.failureDetails = describe(error).sentence;
+        outcome.failureDetails = describe(error).sentence;
     }
-    return failed;
+    return outcome;
 }
 
 void TessaryModel::addURLs(const std::vector<std::filesystem::path>& urls, std::function<void()> appended) {
@@ -112,40 +107,57 @@ void TessaryModel::addURLs(const std::vector<std::filesystem::path>& urls, std::
             Discovery discovery;
             std::error_code error;
             discovery.singleIsFolder = urls.size() == 1 && std::filesystem::is_directory(urls.front(), error);
-            discovery.found = MKVFileDiscovery::discoverMKVFiles(urls);
+            discovery.found = MKVFileDiscovery::discoverMKVFilesWithLexicalPaths(urls);
             return discovery;
         },
-        [this, urls, appended = std::move(appended)](const Discovery& discovery) {
-            const std::size_t added = addDiscoveredMKVs(discovery.found);
-            setDropNotice(added < 1 ? std::optional(nothingAddedSentence(urls, discovery.found.size(),
-                                                                         discovery.singleIsFolder))
+        [this, urls, appended = std::move(appended)](Discovery discovery) {
+            const std::size_t found = discovery.found.size();
+            const std::size_t added = queueFoundMKVs(std::move(discovery.found));
+            setDropNotice(added < 1 ? std::optional(nothingAddedSentence(urls, found, discovery.singleIsFolder))
                                     : std::nullopt);
             if (appended) appended();
         });
 }
 
-std::size_t TessaryModel::addDiscoveredMKVs(const std::vector<std::filesystem::path>& urls) {
-    if (urls.empty()) {
+std::size_t TessaryModel::addDiscoveredMKVs(std::vector<std::filesystem::path> urls) {
+    std::vector<MKVFileDiscovery::FoundMKVFile> found;
+    found.reserve(urls.size());
+    for (auto& url : urls) {
+        std::string lexicalPath = FileIdentity::lexicalPath(url);
+        found.push_back({.url = std::move(url), .lexicalPath = std::move(lexicalPath)});
+    }
+    return queueFoundMKVs(std::move(found));
+}
+
+std::size_t TessaryModel::queueFoundMKVs(std::vector<MKVFileDiscovery::FoundMKVFile> found) {
+    if (found.empty()) {
         return 0;
     }
-    std::unordered_set<std::string> queued;
+    // Views into queuedPaths and found, which stay as they are until the files are queued.
+    std::vector<std::string> queuedPaths;
+    queuedPaths.reserve(items_.size());
+    std::unordered_set<std::string_view> queued;
+    queued.reserve(items_.size() + found.size());
     for (const auto& item : items_) {
-        queued.insert(FileIdentity::lexicalPath(item.url));
+        queued.insert(queuedPaths.emplace_back(FileIdentity::lexicalPath(item.url)));
     }
     auto run = std::make_shared<ReadRun>();
-    run->folders = std::make_shared<LocalFolderCache>(std::make_shared<LocalFileAccessGateway>());
-    items_.reserve(items_.size() + urls.size());
-    run->firstGuesses.reserve(urls.size());
-    for (const auto& url : urls) {
-        if (!queued.insert(FileIdentity::lexicalPath(url)).second) {
+    // Each folder's names are read once for the whole drop.
+    LocalFolderCache folders(std::make_shared<LocalFileAccessGateway>());
+    items_.reserve(items_.size() + found.size());
+    run->ids.reserve(found.size());
+    run->urls.reserve(found.size());
+    run->places.reserve(found.size());
+    for (auto& file : found) {
+        if (!queued.insert(file.lexicalPath).second) {
             continue;
         }
-        MediaMetadata firstGuess = PlexNameParser::parse(url, run->folders.get());
-        run->firstGuesses.push_back(firstGuess);
+        const std::filesystem::path& url = file.url;
         run->places.push_back(items_.size());
-        const QueuedFileItem& item = items_.emplace_back(QueuedFileItem::added(url, std::move(firstGuess)));
+        const QueuedFileItem& item = items_.emplace_back(MadeInPlace{
+            [&] { return QueuedFileItem::added(url, PlexNameParser::parse(url, &folders)); }});
         run->ids.push_back(item.id);
-        run->urls.push_back(url);
+        run->urls.push_back(std::move(file.url));
     }
     // The whole drop appears at once: one change, not one per file.
     if (!run->ids.empty()) {
@@ -192,7 +204,7 @@ void TessaryModel::readFiles(const std::shared_ptr<ReadRun>& run) {
                     if (run->gone.contains(id)) continue;
                 }
                 // Made in place on the heap, so that handing it over moves nothing.
-                std::unique_ptr<ReadOutcome> outcome(new ReadOutcome(readFile(*run, index)));
+                std::unique_ptr<ReadOutcome> outcome(new ReadOutcome(readFile(run->urls[index])));
                 const std::lock_guard lock(run->mutex);
                 run->pending.emplace_back(index, std::move(outcome));
             }
@@ -215,31 +227,40 @@ void TessaryModel::applyReads(ReadRun& run) {
         results.swap(run.pending);
     }
     for (auto& [index, outcome] : results) {
-        applyRead(run, index, std::move(*outcome));
+        applyRead(run, index, *outcome);
     }
 }
 
-void TessaryModel::applyRead(ReadRun& run, std::size_t index, ReadOutcome outcome) {
+void TessaryModel::applyRead(ReadRun& run, std::size_t index, ReadOutcome& outcome) {
     const UUID& id = run.ids[index];
     // The file is found again by id; where it was queued is the first place to look.
     const std::size_t place = run.places[index];
     const bool inPlace = place < items_.size() && items_[place].id == id;
+    const auto fail = [&](QueuedFileItem& item, std::string details) {
+        item.status = QueuedFileStatus::failed;
+        item.errorTitle = "Couldn't read this file";
+        item.errorMessage = "Tessary could not read this MKV file. Your file has not been changed.";
+        item.errorTechnicalDetails = std::move(details);
+        item.fileWasRestored = false;
+    };
     const auto apply = [&](QueuedFileItem& item) {
         if (!outcome.file) {
-            item.status = QueuedFileStatus::failed;
-            item.errorTitle = "Couldn't read this file";
-            item.errorMessage = "Tessary could not read this MKV file. Your file has not been changed.";
-            item.errorTechnicalDetails = outcome.failureDetails;
-            item.fileWasRestored = false;
+            fail(item, std::move(outcome.failureDetails));
             return;
         }
-        item.parsedMKV = std::move(outcome.file);
-        item.metadata = outcome.metadata;
-        item.originalMetadata = std::move(outcome.metadata);
-        item.status = QueuedFileStatus::ready;
-        if (!outcome.saved.isEmpty()) {
-            run.saved[id] = outcome.saved;
+        // The tags go over the guess from the names, which only this read replaces.
+        try {
+            auto saved = PlexNameParser::overlaySavedInPlace(item.originalMetadata, *outcome.file);
+            item.parsedMKV = std::move(outcome.file);
+            item.metadata = item.originalMetadata;
+            if (!saved.isEmpty()) {
+                run.saved[id] = std::move(saved);
+            }
+        } catch (const std::exception& error) {
+            fail(item, describe(error).sentence);
+            return;
         }
+        item.status = QueuedFileStatus::ready;
         if (const auto* extra = item.metadata.kind.asExtra()) {
             item.matchStatus = MatchStatus::extra(ExtraMatchInfo{
                 .parentTitle = extra->parentRef ? std::optional(extra->parentRef->title) : std::nullopt,

@@ -92,7 +92,8 @@ void walk(const std::string& folder, std::vector<std::string>& found) {
 
 } // namespace
 
-std::vector<fs::path> discoverMKVFiles(const std::vector<fs::path>& urls, std::string_view localeTag) {
+std::vector<FoundMKVFile> discoverMKVFilesWithLexicalPaths(const std::vector<fs::path>& urls,
+                                                           std::string_view localeTag) {
     std::vector<std::string> listed;
     for (const fs::path& url : FileIdentity::deduplicatingByLexicalPath(urls)) {
         std::error_code error;
@@ -104,33 +105,40 @@ std::vector<fs::path> discoverMKVFiles(const std::vector<fs::path>& urls, std::s
             listed.push_back(url.native());
         }
     }
-    std::vector<fs::path> found(std::make_move_iterator(listed.begin()), std::make_move_iterator(listed.end()));
 
     // Each file once, by its lexical path, in the collator's order of those paths.
-    std::vector<std::string> keys;
-    std::vector<std::size_t> kept; // where each key's file is in found
-    keys.reserve(found.size());
-    kept.reserve(found.size());
+    std::vector<FoundMKVFile> kept;
+    kept.reserve(listed.size());
     {
-        // Views into keys, reserved in full above, so its strings never move.
         std::unordered_set<std::string_view> seen;
-        seen.reserve(found.size());
-        for (std::size_t index = 0; index < found.size(); ++index) {
-            std::string key = FileIdentity::lexicalPath(found[index]);
-            if (seen.contains(key)) continue;
-            keys.push_back(std::move(key));
-            seen.insert(keys.back());
-            kept.push_back(index);
+        seen.reserve(listed.size());
+        for (std::string& path : listed) {
+            FoundMKVFile file{.url = fs::path(std::move(path)), .lexicalPath = {}};
+            file.lexicalPath = FileIdentity::lexicalPath(file.url);
+            if (seen.contains(file.lexicalPath)) continue;
+            kept.push_back(std::move(file));
+            // A view into kept, reserved in full, so that its strings stay where they are.
+            seen.insert(kept.back().lexicalPath);
         }
     }
-    std::vector<std::string_view> paths(keys.begin(), keys.end());
+    std::vector<std::string_view> paths;
+    paths.reserve(kept.size());
+    for (const FoundMKVFile& file : kept) paths.emplace_back(file.lexicalPath);
 
-    std::vector<fs::path> sorted;
+    std::vector<FoundMKVFile> sorted;
     sorted.reserve(kept.size());
     for (const std::size_t position : Locale::StandardCollator(localeTag).stableOrder(paths)) {
-        sorted.push_back(std::move(found[kept[position]]));
+        sorted.push_back(std::move(kept[position]));
     }
     return sorted;
+}
+
+std::vector<fs::path> discoverMKVFiles(const std::vector<fs::path>& urls, std::string_view localeTag) {
+    std::vector<FoundMKVFile> found = discoverMKVFilesWithLexicalPaths(urls, localeTag);
+    std::vector<fs::path> paths;
+    paths.reserve(found.size());
+    for (FoundMKVFile& file : found) paths.push_back(std::move(file.url));
+    return paths;
 }
 
 } // namespace tessary::MKVFileDiscovery

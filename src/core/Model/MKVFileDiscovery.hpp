@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -15,5 +16,15 @@ namespace tessary::MKVFileDiscovery {
 // directory listings; never fails: what cannot be used is left out.
 [[nodiscard]] std::vector<std::filesystem::path> discoverMKVFiles(const std::vector<std::filesystem::path>& urls,
                                                                   std::string_view localeTag = {});
+
+// A file found, with its lexical path (FileIdentity::lexicalPath), which finding it worked out.
+struct FoundMKVFile {
+    std::filesystem::path url;
+    std::string lexicalPath;
+};
+
+// discoverMKVFiles, each file with its lexical path, for a caller that compares them.
+[[nodiscard]] std::vector<FoundMKVFile> discoverMKVFilesWithLexicalPaths(
+    const std::vector<std::filesystem::path>& urls, std::string_view localeTag = {});
 
 } // namespace tessary::MKVFileDiscovery

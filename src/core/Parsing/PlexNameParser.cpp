@@ -142,6 +142,12 @@ std::pair<MediaMetadata, SavedFileMetadata> parseWithSaved(
 
 std::pair<MediaMetadata, SavedFileMetadata> overlaySaved(
     MediaMetadata metadata, const std::function<SavedFileMetadata(MediaMetadata&)>& merging) {
+    SavedFileMetadata saved = overlaySavedInPlace(metadata, merging);
+    return {std::move(metadata), std::move(saved)};
+}
+
+SavedFileMetadata overlaySavedInPlace(MediaMetadata& metadata,
+                                      const std::function<SavedFileMetadata(MediaMetadata&)>& merging) {
     // Every kind outside the film family belongs to a season.
     std::optional<SeasonMetadata> nameSeason;
     if (!metadata.isFilmFamily()) nameSeason = metadata.season;
@@ -155,7 +161,7 @@ std::pair<MediaMetadata, SavedFileMetadata> overlaySaved(
             saved.fields.erase(key);
         }
     }
-    return {std::move(metadata), std::move(saved)};
+    return saved;
 }
 
 std::optional<EpisodePlace> episodePlace(const fs::path& of) {

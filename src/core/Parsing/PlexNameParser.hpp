@@ -99,6 +99,15 @@ struct TrailingExtraSuffix {
                         [&merging](MediaMetadata& metadata) { return mergeExisting(merging, metadata); });
 }
 
+// overlaySaved on metadata where it is, for a caller that keeps it there.
+[[nodiscard]] SavedFileMetadata overlaySavedInPlace(MediaMetadata& fromNames,
+                                                    const std::function<SavedFileMetadata(MediaMetadata&)>& merging);
+
+[[nodiscard]] inline SavedFileMetadata overlaySavedInPlace(MediaMetadata& fromNames, const MatroskaFile& merging) {
+    return overlaySavedInPlace(fromNames,
+                               [&merging](MediaMetadata& metadata) { return mergeExisting(merging, metadata); });
+}
+
 [[nodiscard]] inline MediaMetadata parse(const std::filesystem::path& path, const MatroskaFile& merging,
                                          LocalFolderCache* folders = nullptr) {
     return parseWithSaved(path, merging, folders).first;
