@@ -32,8 +32,10 @@ void discardMessage(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
     X(vips_premultiply) X(vips_resize) X(vips_round) X(vips_thumbnail_buffer) X(vips_tiffload_buffer)         \
     X(vips_unpremultiply) X(vips_webpload_buffer) X(g_object_ref) X(g_object_unref)
 
-// Set once, under the start's once-flag, before any picture exists; read-only after.
+// Set once, by the first start, before any picture exists; read-only after.
 TESSARY_VIPS_FUNCTIONS(TESSARY_LAZY_POINTER)
+
+TESSARY_LAZY_LOAD_FUNCTION(TESSARY_VIPS_FUNCTIONS, TESSARY_VIPS_LIBRARY)
 
 // The loader classes we accept. Everything else the library could load (SVG,
 // PDF, the catch-all ImageMagick formats, ...) stays blocked. ImageMagick is
@@ -50,7 +52,7 @@ bool startLibrary() {
     static std::once_flag once;
     static bool started = false;
     std::call_once(once, [] {
-        if (!TESSARY_LAZY_FIND_ALL(TESSARY_VIPS_FUNCTIONS, TESSARY_VIPS_LIBRARY)) return;
+        if (!load()) return;
         // The check VIPS_INIT makes: a library of another ABI than the headers' is not used.
         if (vips_version(3) - vips_version(5) != VIPS_LIBRARY_CURRENT - VIPS_LIBRARY_AGE) return;
         if (vips_init("tessary") != 0) {

@@ -13,7 +13,7 @@
 
 // Finds every function of the list in the library opened under the shared name
 // and sets its pointer; true when the library and all its functions were found.
-// For use once per process, under a once-flag: the pointers are read-only after.
+// Run once per process, by the load function below: the pointers are read-only after.
 #define TESSARY_LAZY_FIND_ALL(FUNCTIONS, sharedName)                                                            \
     [] {                                                                                                      \
         void* library = ::tessary::LazyLibrary::open(sharedName);                                             \

@@ -166,20 +166,21 @@ bool forward(const QString& name, const std::vector<std::filesystem::path>& path
 
 } // namespace SingleInstance
 
-// One launch being read: what it sent so far, and the time it has left.
-struct SingleInstanceServer::Client {
+// One launch being read: what it sent so far, and the time it has left. The
+// server owns it as a child, which goes once it is dropped.
+struct SingleInstanceServer::Client final : QObject {
     Descriptor fd;
     QSocketNotifier notifier;
     QTimer timeout;
     QByteArray message;
 
-    explicit Client(int descriptor) : fd(descriptor), notifier(descriptor, QSocketNotifier::Read) {}
+    Client(int descriptor, QObject* server)
+        : QObject(server), fd(descriptor), notifier(descriptor, QSocketNotifier::Read) {}
 };
 
 SingleInstanceServer::SingleInstanceServer(QObject* parent) : QObject(parent) {}
 
 SingleInstanceServer::~SingleInstanceServer() {
-    clients_.clear();
     delete notifier_;
     if (socket_ < 0) {
         return;
@@ -245,13 +246,11 @@ void SingleInstanceServer::accept() {
             }
             return; // none left (or none to take now): the notifier calls again
         }
-        auto client = std::make_unique<Client>(descriptor);
-        Client* raw = client.get();
-        connect(&raw->notifier, &QSocketNotifier::activated, this, [this, raw] { read(raw); });
-        raw->timeout.setSingleShot(true);
-        connect(&raw->timeout, &QTimer::timeout, this, [this, raw] { drop(raw); });
-        raw->timeout.start(readTimeoutMs);
-        clients_.push_back(std::move(client));
+        auto* client = new Client(descriptor, this);
+        connect(&client->notifier, &QSocketNotifier::activated, this, [this, client] { read(client); });
+        client->timeout.setSingleShot(true);
+        connect(&client->timeout, &QTimer::timeout, this, [this, client] { drop(client); });
+        client->timeout.start(readTimeoutMs);
     }
 }
 
@@ -285,15 +284,9 @@ void SingleInstanceServer::read(Client* client) {
 
 void SingleInstanceServer::drop(Client* client) {
     // Called from the client's own notifier or timer: it is deleted once control is back in the loop.
-    const auto found = std::ranges::find_if(clients_, [client](const auto& held) { return held.get() == client; });
-    if (found == clients_.end()) {
-        return;
-    }
     client->notifier.setEnabled(false);
     client->timeout.stop();
-    std::unique_ptr<Client> owned = std::move(*found);
-    clients_.erase(found);
-    QTimer::singleShot(0, this, [gone = std::shared_ptr<Client>(std::move(owned))] {});
+    client->deleteLater();
 }
 
 } // namespace tessary

@@ -67,7 +67,6 @@ private:
     std::uint64_t device_ = 0;
     std::uint64_t inode_ = 0;
     QSocketNotifier* notifier_ = nullptr;
-    std::vector<std::unique_ptr<Client>> clients_;
 };
 
 } // namespace tessary
