@@ -9,6 +9,7 @@
 
 #include <QStandardPaths>
 #include <QString>
+#include <QTimer>
 
 namespace tessary {
 
@@ -43,7 +44,13 @@ TessaryModel::TessaryModel(TessaryModelSetup setup, QObject* parent) : QObject(p
     readPlexTokens(setup);
     mountWatcher_ = std::make_unique<MountWatcher>(nullptr, setup.mountTable);
     work_ = std::make_unique<BackgroundWork>(*this);
-    startStartupWork();
+    // With the preference on, the first window asks at once whether the own key
+    // is usable: its read starts now, beside the window's making.
+    if (settings_->useOwnTMDBKey()) {
+        beginStoredKeyRead();
+    }
+    // The rest waits for the event loop, which runs once the first window is shown.
+    QTimer::singleShot(0, this, &TessaryModel::startStartupWork);
 }
 
 TessaryModel::~TessaryModel() {
@@ -64,8 +71,8 @@ void TessaryModel::buildServices(TessaryModelSetup& setup) {
     // disk, which the first window must not wait for.
     cache_ = std::make_unique<TMDBCache>(setup.cacheDirectory.value_or(TMDBCache::defaultBaseDirectory()),
                                          TMDBCache::defaultMaxImageBytes, TMDBCache::FolderPreparation::later);
-    readStoredPersonalKey();
-    const auto [key, isBuiltIn] = startupKey();
+    // The stored key comes later (beginStoredKeyRead): until then, the built-in key.
+    const auto [key, isBuiltIn] = startupKey(std::nullopt);
     rateLimiter_ = std::make_unique<TMDBRateLimiter>(4, 20, 1.0);
     tmdbClient_ = std::make_unique<TMDBClient>(*transport_, *cache_, *rateLimiter_, key, isBuiltIn, true, 1.0,
                                                setup.tmdbOptions);
@@ -85,41 +92,23 @@ void TessaryModel::buildServices(TessaryModelSetup& setup) {
                           : std::make_shared<LiveSavingServices>(*taggingService_, *tmdbMatcher_);
 }
 
-void TessaryModel::readStoredPersonalKey() {
-    storedPersonalKey_ = keyStore_->readKey();
-    if (storedPersonalKey_) {
-        hasStoredPersonalKey_ = !storedPersonalKey_->empty();
-        personalKeyDraft_ = *storedPersonalKey_;
-    }
-    // Known from the start, so that no view reads the keyring to tell it. No key
-    // at all is the usual case: told without the parse's exception.
-    ownKeyValidity_ = false;
-    if (hasStoredPersonalKey_) {
-        try {
-            (void)TMDBKey::parse(*storedPersonalKey_);
-            ownKeyValidity_ = true;
-        } catch (const std::exception&) {
-        }
-    }
-}
-
 // The personal key when the preference asks for it and it parses, else the
 // built-in key, else a stored key that parses.
-std::pair<std::optional<TMDBKey>, bool> TessaryModel::startupKey() const {
-    std::optional<TMDBKey> stored;
-    if (storedPersonalKey_) {
+std::pair<std::optional<TMDBKey>, bool> TessaryModel::startupKey(const std::optional<std::string>& stored) const {
+    std::optional<TMDBKey> parsed;
+    if (stored) {
         try {
-            stored = TMDBKey::parse(*storedPersonalKey_);
+            parsed = TMDBKey::parse(*stored);
         } catch (const std::exception&) {
         }
     }
-    if (stored && settings_->useOwnTMDBKey()) {
-        return {stored, false};
+    if (parsed && settings_->useOwnTMDBKey()) {
+        return {parsed, false};
     }
     if (builtInKey_) {
         return {builtInKey_, true};
     }
-    return {stored, false};
+    return {parsed, false};
 }
 
 void TessaryModel::readPlexTokens(const TessaryModelSetup& setup) {
@@ -133,6 +122,8 @@ void TessaryModel::readPlexTokens(const TessaryModelSetup& setup) {
 }
 
 void TessaryModel::startStartupWork() {
+    startupWorkPending_ = false;
+    beginStoredKeyRead();
     recoverPendingJournals();
     connect(mountWatcher_.get(), &MountWatcher::mounted, this, [this](const QString&) { recoverPendingJournals(); });
     // The cache's folders are made here, off the first window's path, then measured.
@@ -271,6 +262,8 @@ void TessaryModel::setPreviews(std::map<UUID, TagWritePreview> previews) {
     }
 }
 void TessaryModel::setKeyStore(std::shared_ptr<KeyStore> store) {
+    // The old store's answer first, so that it never lands after the change.
+    settleStoredKey();
     keyStore_ = std::move(store);
     emit keyStateChanged();
 }
@@ -285,6 +278,8 @@ void TessaryModel::setHasStoredPersonalKey(bool value) {
     }
 }
 void TessaryModel::setPersonalKeyDraft(std::string draft) {
+    // The stored key, when it comes, must not replace what was typed.
+    settleStoredKey();
     if (assignChanged(personalKeyDraft_, std::move(draft))) {
         emit keyStateChanged();
     }

@@ -42,6 +42,7 @@
 #include <expected>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -173,8 +174,9 @@ public:
     void setKeyStore(std::shared_ptr<KeyStore> store);
     [[nodiscard]] const std::optional<TMDBKey>& builtInKey() const noexcept { return builtInKey_; }
     void setBuiltInKey(std::optional<TMDBKey> key);
-    [[nodiscard]] bool hasStoredPersonalKey() const noexcept { return hasStoredPersonalKey_; }
-    [[nodiscard]] const std::string& personalKeyDraft() const noexcept { return personalKeyDraft_; }
+    // Both wait for the keyring's answer when it has not come yet.
+    [[nodiscard]] bool hasStoredPersonalKey();
+    [[nodiscard]] const std::string& personalKeyDraft();
     void setPersonalKeyDraft(std::string draft);
     [[nodiscard]] const KeyTestResult& keyTestResult() const noexcept { return keyTestResult_; }
     [[nodiscard]] std::uint64_t cacheSizeBytes() const noexcept { return cacheSizeBytes_; }
@@ -186,8 +188,11 @@ public:
     [[nodiscard]] TaggingService& taggingService() const noexcept { return *taggingService_; }
     [[nodiscard]] const std::filesystem::path& journalDirectory() const noexcept { return journalDirectory_; }
     [[nodiscard]] MountWatcher& mountWatcher() const noexcept { return *mountWatcher_; }
-    // Jobs on worker threads whose results have not come back yet.
-    [[nodiscard]] std::size_t runningWorkCount() const noexcept { return work_->runningCount(); }
+    // Jobs on worker threads whose results have not come back yet, counting the
+    // start-up work while it waits for the event loop.
+    [[nodiscard]] std::size_t runningWorkCount() const noexcept {
+        return work_->runningCount() + (startupWorkPending_ ? 1 : 0);
+    }
 
     // What must not be cut short, for the close and quit guard.
     [[nodiscard]] BusyWorkState busyWorkState() const;
@@ -568,8 +573,12 @@ signals:
 
 private:
     void buildServices(TessaryModelSetup& setup);
-    void readStoredPersonalKey();
-    [[nodiscard]] std::pair<std::optional<TMDBKey>, bool> startupKey() const;
+    // The stored personal key is read on a worker, once the first window is up
+    // unless that window asks for it; whoever needs it sooner waits for that read.
+    void beginStoredKeyRead();
+    void settleStoredKey();
+    void takeStoredKey(const std::optional<std::string>& stored);
+    [[nodiscard]] std::pair<std::optional<TMDBKey>, bool> startupKey(const std::optional<std::string>& stored) const;
     void readPlexTokens(const TessaryModelSetup& setup);
     void startStartupWork();
     void mergeRecovered(const std::vector<RecoveredJournalSummary>& summaries);
@@ -771,7 +780,11 @@ private:
     std::uint64_t cacheSizeBytes_ = 0;
     std::map<std::string, ArtworkAsset> chosenActorPhotos_;
     std::optional<bool> ownKeyValidity_;
-    std::optional<std::string> storedPersonalKey_;
+    // The start-up read of the stored key, once begun, and whether its answer
+    // (or a later write) has been taken.
+    std::shared_future<std::optional<std::string>> storedKeyRead_;
+    bool storedKeyKnown_ = false;
+    bool startupWorkPending_ = true;
 
     std::filesystem::path journalDirectory_;
     std::shared_ptr<const VolumeRoot> volumes_;

@@ -37,6 +37,7 @@ std::optional<TMDBKey> parsedOrNothing(const std::optional<std::string>& text) {
 
 void TessaryModel::storePersonalKeyInBackground(const std::string& text,
                                                 std::function<void(std::optional<std::string>)> done) {
+    settleStoredKey();
     auto request = std::make_shared<KeyringRequest>();
     request->trimmed = Text::trimmingWhitespaceAndNewlines(text);
     request->draftAtRequest = personalKeyDraft_;
@@ -55,6 +56,7 @@ void TessaryModel::storePersonalKeyInBackground(const std::string& text,
 }
 
 void TessaryModel::setUseOwnTMDBKeyInBackground(bool value) {
+    settleStoredKey();
     settings_->setUseOwnTMDBKey(value);
     emit keyStateChanged();
     auto request = std::make_shared<KeyringRequest>();
@@ -63,6 +65,7 @@ void TessaryModel::setUseOwnTMDBKeyInBackground(bool value) {
 }
 
 void TessaryModel::queueKeyringRequest(std::shared_ptr<KeyringRequest> request) {
+    settleStoredKey();
     keyringRequests_.push_back(std::move(request));
     if (keyringRequests_.size() == 1) {
         runKeyringRequest();

@@ -19,7 +19,59 @@ bool parses(const std::string& text) {
 
 } // namespace
 
+void TessaryModel::beginStoredKeyRead() {
+    if (storedKeyKnown_ || storedKeyRead_.valid()) {
+        return;
+    }
+    auto answer = std::make_shared<std::promise<std::optional<std::string>>>();
+    storedKeyRead_ = answer->get_future().share();
+    std::shared_ptr<KeyStore> store = keyStore_;
+    work_->run(
+        [store, answer](std::stop_token) {
+            auto stored = store->readKey();
+            answer->set_value(stored);
+            return stored;
+        },
+        [this](const std::optional<std::string>& stored) {
+            // Taken already when someone needed the key sooner, or a write came first.
+            if (!storedKeyKnown_) {
+                takeStoredKey(stored);
+                emit keyStateChanged();
+            }
+        });
+}
+
+// Waits for the start-up read, or reads now when it has not begun.
+void TessaryModel::settleStoredKey() {
+    if (!storedKeyKnown_) {
+        takeStoredKey(storedKeyRead_.valid() ? storedKeyRead_.get() : keyStore_->readKey());
+    }
+}
+
+void TessaryModel::takeStoredKey(const std::optional<std::string>& stored) {
+    storedKeyKnown_ = true;
+    hasStoredPersonalKey_ = stored && !stored->empty();
+    if (stored) {
+        personalKeyDraft_ = *stored;
+    }
+    // Known from here on, so that no view reads the keyring to tell it.
+    ownKeyValidity_ = hasStoredPersonalKey_ && parses(*stored);
+    const auto [key, isBuiltIn] = startupKey(stored);
+    tmdbClient_->setKey(key, isBuiltIn);
+}
+
+bool TessaryModel::hasStoredPersonalKey() {
+    settleStoredKey();
+    return hasStoredPersonalKey_;
+}
+
+const std::string& TessaryModel::personalKeyDraft() {
+    settleStoredKey();
+    return personalKeyDraft_;
+}
+
 bool TessaryModel::ownKeyIsValid() {
+    settleStoredKey();
     if (!ownKeyValidity_) {
         ownKeyValidity_ = parses(keyStore_->readKey().value_or(std::string()));
     }
@@ -47,6 +99,7 @@ void TessaryModel::openSourcesSettings() {
 
 // No fall-back here: with the preference on, only the personal key counts.
 void TessaryModel::syncActiveTMDBKey() {
+    settleStoredKey();
     if (settings_->useOwnTMDBKey()) {
         std::optional<TMDBKey> key;
         if (const auto stored = keyStore_->readKey(); stored && parses(*stored)) {
@@ -67,6 +120,7 @@ void TessaryModel::markPersonalKeySaved(const std::string& trimmed) {
 }
 
 std::expected<TMDBKey, std::string> TessaryModel::savePersonalKey(const std::string& text) {
+    settleStoredKey();
     const std::string trimmed = Text::trimmingWhitespaceAndNewlines(text);
     std::optional<TMDBKey> key;
     try {
@@ -86,6 +140,7 @@ std::expected<TMDBKey, std::string> TessaryModel::savePersonalKey(const std::str
 }
 
 void TessaryModel::clearPersonalKey() {
+    settleStoredKey();
     bool removed = true;
     try {
         keyStore_->deleteKey();
@@ -105,6 +160,7 @@ void TessaryModel::clearPersonalKey() {
 }
 
 void TessaryModel::testPersonalKey(const std::string& text, bool saving) {
+    settleStoredKey();
     const std::string trimmed = Text::trimmingWhitespaceAndNewlines(text);
     std::optional<TMDBKey> key;
     try {

@@ -1,8 +1,6 @@
 // The program's entry: a launch while Tessary runs hands its files to the running
 // instance and ends; otherwise one model, made before any window, the shell and
 // the first main window.
-#include "Credentials/KeychainKeyStore.hpp"
-#include "Credentials/PrefetchedKeyStore.hpp"
 #include "model/TessaryModel.hpp"
 #include "widgets/design/AppearanceService.hpp"
 #include "widgets/design/Palette.hpp"
@@ -21,7 +19,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <QApplication>
-#include <QFontDatabase>
+#include <QDBusConnection>
 #include <QIcon>
 #include <QSessionManager>
 #include <QTimer>
@@ -51,13 +49,8 @@ std::vector<std::filesystem::path> pathsFrom(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // The keyring answers over the session bus: the model's first read of the
-    // personal TMDB key runs while the window system is set up.
-    auto tmdbKeyStore = std::make_shared<tessary::PrefetchedKeyStore>(std::make_shared<tessary::KeychainKeyStore>(
-        std::string(tessary::KeychainKeyStore::defaultService), std::string(tessary::KeychainKeyStore::defaultAccount)));
-
     // fontconfig reads its configuration (dozens of files) on a thread while Qt
-    // starts; the font database then only has to list the fonts.
+    // starts, long done when the first window measures its first text.
     std::jthread fontConfiguration([] { FcInit(); });
 
     QApplication application(argc, argv); // takes Qt's own options out of argv
@@ -69,26 +62,21 @@ int main(int argc, char** argv) {
     const QString socketName = tessary::SingleInstance::defaultName();
     const std::vector<std::filesystem::path> paths = pathsFrom(argc, argv);
     if (tessary::SingleInstance::forward(socketName, paths)) {
-        // Handed over: this launch ends at once, without waiting for the keyring
-        // read only its own model would have used.
+        // Handed over: this launch ends at once, without waiting for fontconfig.
         std::_Exit(0);
     }
-    // The font database (the list of every installed font) fills on a thread
-    // while the model and the first window are made, once fontconfig is ready:
-    // Qt's font database may be used from any thread.
-    std::jthread fontDatabase([&fontConfiguration] {
-        fontConfiguration.join();
-        (void)QFontDatabase::families();
-    });
+    // The session bus is connected on a thread while the model is made: the
+    // appearance service and the accessibility bridge (started by the window's
+    // first text) would each wait for it otherwise.
+    std::jthread sessionBus([] { (void)QDBusConnection::sessionBus(); });
 
     tessary::SingleInstanceServer instance;
     instance.listen(socketName);
 
     tessary::design::installDesign();
     tessary::design::AppearanceService appearance;
-    appearance.start();
 
-    tessary::TessaryModel model({.tmdbKeyStore = std::move(tmdbKeyStore)});
+    tessary::TessaryModel model;
     tessary::QtDialogs dialogs;
     tessary::FreedesktopDesktop desktop;
     // Each main window shows the selected file in an inspector of its own; the
@@ -124,6 +112,10 @@ int main(int argc, char** argv) {
     QObject::connect(&application, &QGuiApplication::commitDataRequest, &shell,
                      [&shell](QSessionManager&) { shell.requestQuit(true); });
 
+    // The palette before the first widget; the model and the shell make none.
+    appearance.start();
+    // Were fontconfig still reading, Qt's font database would read it all again.
+    fontConfiguration.join();
     shell.openFiles(paths);
     // The icon is drawn from its SVG at every size the window system keeps: done
     // once the first window is up, it does not hold that window back.

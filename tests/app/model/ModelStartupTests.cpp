@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <future>
+#include <mutex>
+#include <thread>
 
 // The model's start-up against a real keyring: which key the TMDB client gets,
 // the Plex tokens, and which changes tell observers.
@@ -70,10 +75,10 @@ TEST_F(ModelStartup, ChoosesTheClientsKey) {
             store.writeKey(*row.stored);
         }
         TessaryModel model(keyringSetup(row.builtIn, row.useOwnKey));
+        ASSERT_TRUE(settled(model));
         EXPECT_EQ(model.tmdbClient().activeKey(), std::pair(row.expected, row.expectedBuiltIn)) << row.why;
         EXPECT_EQ(model.hasStoredPersonalKey(), row.stored.has_value()) << row.why;
         EXPECT_EQ(model.personalKeyDraft(), row.stored.value_or("")) << row.why;
-        EXPECT_TRUE(settled(model));
     }
 }
 
@@ -92,6 +97,101 @@ TEST_F(ModelStartup, ReadsEachPlexServersTokenFromTheKeyring) {
     TessaryModel model(keyringSetup(std::nullopt, false, servers));
     EXPECT_EQ(model.plexTokenDrafts(), (std::map<std::string, std::string>{{"A1", "token-a"}, {"B2", ""}}));
     EXPECT_EQ(model.settings().plexServers(), servers);
+}
+
+// A store that counts its reads and answers each only once let go, as a keyring
+// slow to answer does.
+class SlowKeyStore final : public KeyStore {
+public:
+    explicit SlowKeyStore(std::optional<std::string> key) : key_(std::move(key)) {}
+    [[nodiscard]] std::optional<std::string> readKey() const override {
+        ++reads;
+        gate_.wait();
+        const std::lock_guard lock(mutex_);
+        return key_;
+    }
+    void writeKey(const std::string& key) override {
+        const std::lock_guard lock(mutex_);
+        key_ = key;
+    }
+    void deleteKey() override {
+        const std::lock_guard lock(mutex_);
+        key_.reset();
+    }
+    void letGo() { open_.set_value(); }
+
+    mutable std::atomic<int> reads = 0;
+
+private:
+    std::promise<void> open_;
+    std::shared_future<void> gate_ = open_.get_future().share();
+    mutable std::mutex mutex_;
+    std::optional<std::string> key_;
+};
+
+// The stored key's read waits for the event loop, which runs once the first
+// window is shown, unless the own key is on; whoever needs the key sooner waits
+// for that read, and no answer ever undoes a write made after it was asked for.
+class ModelStoredKey : public ::testing::Test {
+protected:
+    TessaryModelSetup setupWith(std::shared_ptr<KeyStore> store, bool useOwnKey) {
+        TessaryModelSetup setup = setupIn(folder);
+        setup.tmdbKeyStore = std::move(store);
+        QSettings settingsStore(QString::fromStdString((folder / "config" / "Tessary.conf").string()),
+                                QSettings::IniFormat);
+        TessarySettings(settingsStore).setUseOwnTMDBKey(useOwnKey);
+        return setup;
+    }
+
+    ScratchFolder folder;
+};
+
+TEST_F(ModelStoredKey, IsReadOnTheEventLoopsFirstTurnAndTold) {
+    auto store = std::make_shared<SlowKeyStore>(validKey);
+    store->letGo();
+    TessaryModel model(setupWith(store, false));
+    QSignalSpy keys(&model, &TessaryModel::keyStateChanged);
+    EXPECT_EQ(store->reads, 0);
+    EXPECT_EQ(model.tmdbClient().activeKey(), std::pair(std::optional<TMDBKey>{}, false));
+
+    ASSERT_TRUE(settled(model));
+    EXPECT_EQ(store->reads, 1);
+    EXPECT_EQ(keys.count(), 1);
+    // Nothing built in: the stored key, though the own key is off.
+    EXPECT_EQ(model.tmdbClient().activeKey(), std::pair(std::optional(key(validKey)), false));
+    EXPECT_TRUE(model.hasStoredPersonalKey());
+    EXPECT_EQ(model.personalKeyDraft(), validKey);
+    EXPECT_EQ(store->reads, 1);
+}
+
+TEST_F(ModelStoredKey, WithTheOwnKeyOnTheFirstQuestionWaitsForTheReadBegunAtOnce) {
+    auto store = std::make_shared<SlowKeyStore>(validKey);
+    TessaryModel model(setupWith(store, true));
+    ASSERT_TRUE(waitUntil([&] { return store->reads == 1; }));
+    std::jthread later([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        store->letGo();
+    });
+    EXPECT_TRUE(model.canLookUp());
+    EXPECT_EQ(model.tmdbClient().activeKey(), std::pair(std::optional(key(validKey)), false));
+    ASSERT_TRUE(settled(model));
+    EXPECT_EQ(store->reads, 1);
+}
+
+TEST_F(ModelStoredKey, AnAnswerComingAfterAWriteNeverUndoesIt) {
+    auto store = std::make_shared<SlowKeyStore>(validKey);
+    TessaryModel model(setupWith(store, false));
+    // The first turn asks the store, which holds its answer back.
+    ASSERT_TRUE(waitUntil([&] { return store->reads == 1; }));
+    std::jthread later([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        store->letGo();
+    });
+    ASSERT_TRUE(model.savePersonalKey(otherValidKey).has_value());
+    ASSERT_TRUE(settled(model));
+    EXPECT_EQ(model.personalKeyDraft(), otherValidKey);
+    EXPECT_EQ(model.tmdbClient().activeKey(), std::pair(std::optional(key(otherValidKey)), false));
+    EXPECT_EQ(store->readKey(), otherValidKey);
 }
 
 TEST(ModelState, SignalsOnlyRealChangesExceptTheQueue) {
