@@ -119,6 +119,13 @@ public:
         key_.reset();
     }
     void letGo() { open_.set_value(); }
+    // Lets go from a thread of its own a moment later, while the caller waits.
+    [[nodiscard]] std::jthread letGoSoon() {
+        return std::jthread([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            letGo();
+        });
+    }
 
     mutable std::atomic<int> reads = 0;
 
@@ -168,10 +175,7 @@ TEST_F(ModelStoredKey, WithTheOwnKeyOnTheFirstQuestionWaitsForTheReadBegunAtOnce
     auto store = std::make_shared<SlowKeyStore>(validKey);
     TessaryModel model(setupWith(store, true));
     ASSERT_TRUE(waitUntil([&] { return store->reads == 1; }));
-    std::jthread later([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        store->letGo();
-    });
+    const std::jthread later = store->letGoSoon();
     EXPECT_TRUE(model.canLookUp());
     EXPECT_EQ(model.tmdbClient().activeKey(), std::pair(std::optional(key(validKey)), false));
     ASSERT_TRUE(settled(model));
@@ -183,10 +187,7 @@ TEST_F(ModelStoredKey, AnAnswerComingAfterAWriteNeverUndoesIt) {
     TessaryModel model(setupWith(store, false));
     // The first turn asks the store, which holds its answer back.
     ASSERT_TRUE(waitUntil([&] { return store->reads == 1; }));
-    std::jthread later([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        store->letGo();
-    });
+    const std::jthread later = store->letGoSoon();
     ASSERT_TRUE(model.savePersonalKey(otherValidKey).has_value());
     ASSERT_TRUE(settled(model));
     EXPECT_EQ(model.personalKeyDraft(), otherValidKey);
