@@ -94,21 +94,14 @@ void TessaryModel::buildServices(TessaryModelSetup& setup) {
 
 // The personal key when the preference asks for it and it parses, else the
 // built-in key, else a stored key that parses.
-std::pair<std::optional<TMDBKey>, bool> TessaryModel::startupKey(const std::optional<std::string>& stored) const {
-    std::optional<TMDBKey> parsed;
-    if (stored) {
-        try {
-            parsed = TMDBKey::parse(*stored);
-        } catch (const std::exception&) {
-        }
-    }
-    if (parsed && settings_->useOwnTMDBKey()) {
-        return {parsed, false};
+std::pair<std::optional<TMDBKey>, bool> TessaryModel::startupKey(const std::optional<TMDBKey>& stored) const {
+    if (stored && settings_->useOwnTMDBKey()) {
+        return {stored, false};
     }
     if (builtInKey_) {
         return {builtInKey_, true};
     }
-    return {parsed, false};
+    return {stored, false};
 }
 
 void TessaryModel::readPlexTokens(const TessaryModelSetup& setup) {

@@ -578,7 +578,9 @@ private:
     void beginStoredKeyRead();
     void settleStoredKey();
     void takeStoredKey(const std::optional<std::string>& stored);
-    [[nodiscard]] std::pair<std::optional<TMDBKey>, bool> startupKey(const std::optional<std::string>& stored) const;
+    // The text as a key, or nothing when absent or not a key.
+    [[nodiscard]] static std::optional<TMDBKey> parsedKey(const std::optional<std::string>& text);
+    [[nodiscard]] std::pair<std::optional<TMDBKey>, bool> startupKey(const std::optional<TMDBKey>& stored) const;
     void readPlexTokens(const TessaryModelSetup& setup);
     void startStartupWork();
     void mergeRecovered(const std::vector<RecoveredJournalSummary>& summaries);

@@ -22,17 +22,6 @@ struct KeyringAnswer {
     std::optional<std::string> stored;
 };
 
-std::optional<TMDBKey> parsedOrNothing(const std::optional<std::string>& text) {
-    if (!text) {
-        return std::nullopt;
-    }
-    try {
-        return TMDBKey::parse(*text);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
 } // namespace
 
 void TessaryModel::storePersonalKeyInBackground(const std::string& text,
@@ -44,7 +33,7 @@ void TessaryModel::storePersonalKeyInBackground(const std::string& text,
     request->done = std::move(done);
     if (request->trimmed.empty()) {
         request->kind = KeyringRequest::Kind::clear;
-    } else if (parsedOrNothing(request->trimmed)) {
+    } else if (parsedKey(request->trimmed)) {
         request->kind = KeyringRequest::Kind::store;
     } else {
         if (request->done) {
@@ -65,7 +54,6 @@ void TessaryModel::setUseOwnTMDBKeyInBackground(bool value) {
 }
 
 void TessaryModel::queueKeyringRequest(std::shared_ptr<KeyringRequest> request) {
-    settleStoredKey();
     keyringRequests_.push_back(std::move(request));
     if (keyringRequests_.size() == 1) {
         runKeyringRequest();
@@ -102,7 +90,7 @@ void TessaryModel::runKeyringRequest() {
                     }
                     setHasStoredPersonalKey(true);
                     settings_->setUseOwnTMDBKey(true);
-                    chooseClientKey(parsedOrNothing(request->trimmed));
+                    chooseClientKey(parsedKey(request->trimmed));
                 }
                 break;
             case KeyringRequest::Kind::clear:
@@ -118,7 +106,7 @@ void TessaryModel::runKeyringRequest() {
                 }
                 break;
             case KeyringRequest::Kind::sync: {
-                const auto personal = parsedOrNothing(answer.stored);
+                const auto personal = parsedKey(answer.stored);
                 ownKeyValidity_ = personal.has_value();
                 chooseClientKey(personal);
                 break;

@@ -6,18 +6,16 @@
 
 namespace tessary {
 
-namespace {
-
-bool parses(const std::string& text) {
+std::optional<TMDBKey> TessaryModel::parsedKey(const std::optional<std::string>& text) {
+    if (!text) {
+        return std::nullopt;
+    }
     try {
-        (void)TMDBKey::parse(text);
-        return true;
+        return TMDBKey::parse(*text);
     } catch (const std::exception&) {
-        return false;
+        return std::nullopt;
     }
 }
-
-} // namespace
 
 void TessaryModel::beginStoredKeyRead() {
     if (storedKeyKnown_ || storedKeyRead_.valid()) {
@@ -55,8 +53,9 @@ void TessaryModel::takeStoredKey(const std::optional<std::string>& stored) {
         personalKeyDraft_ = *stored;
     }
     // Known from here on, so that no view reads the keyring to tell it.
-    ownKeyValidity_ = hasStoredPersonalKey_ && parses(*stored);
-    const auto [key, isBuiltIn] = startupKey(stored);
+    const std::optional<TMDBKey> parsed = parsedKey(stored);
+    ownKeyValidity_ = parsed.has_value();
+    const auto [key, isBuiltIn] = startupKey(parsed);
     tmdbClient_->setKey(key, isBuiltIn);
 }
 
@@ -73,7 +72,7 @@ const std::string& TessaryModel::personalKeyDraft() {
 bool TessaryModel::ownKeyIsValid() {
     settleStoredKey();
     if (!ownKeyValidity_) {
-        ownKeyValidity_ = parses(keyStore_->readKey().value_or(std::string()));
+        ownKeyValidity_ = parsedKey(keyStore_->readKey()).has_value();
     }
     return *ownKeyValidity_;
 }
@@ -101,11 +100,7 @@ void TessaryModel::openSourcesSettings() {
 void TessaryModel::syncActiveTMDBKey() {
     settleStoredKey();
     if (settings_->useOwnTMDBKey()) {
-        std::optional<TMDBKey> key;
-        if (const auto stored = keyStore_->readKey(); stored && parses(*stored)) {
-            key = TMDBKey::parse(*stored);
-        }
-        tmdbClient_->setKey(key, false);
+        tmdbClient_->setKey(parsedKey(keyStore_->readKey()), false);
         return;
     }
     tmdbClient_->setKey(builtInKey_, builtInKey_.has_value());
