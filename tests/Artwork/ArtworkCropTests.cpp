@@ -1,4 +1,5 @@
 #include "Artwork/ArtworkCrop.hpp"
+#include "ArtworkTestSupport.hpp"
 #include "support/Printers.hpp"
 
 #include <gtest/gtest.h>
@@ -9,9 +10,9 @@ namespace tessary {
 namespace {
 
 using namespace ArtworkCropMath;
-constexpr auto wide = ArtworkShape::widescreen16x9;
-constexpr auto poster = ArtworkShape::poster2x3;
-constexpr auto square = ArtworkShape::square1x1;
+using testing::poster;
+using testing::square;
+using testing::wide;
 
 TEST(ArtworkShape, SlotTable) {
     using Size = std::pair<std::int64_t, std::int64_t>;

@@ -1,4 +1,5 @@
 #include "Artwork/ArtworkProcessor.hpp"
+#include "ArtworkTestSupport.hpp"
 #include "EBML/MatroskaError.hpp"
 #include "Sidecars/SidecarMark.hpp"
 #include "support/Printers.hpp"
@@ -18,8 +19,9 @@ namespace {
 using namespace ArtworkProcessor;
 using TestPictures::make;
 
-constexpr auto wide = ArtworkShape::widescreen16x9;
-constexpr auto poster = ArtworkShape::poster2x3;
+using testing::poster;
+using testing::wide;
+
 const auto jpeg90 = OutputFormat::jpeg(0.9);
 
 ImageDimensions measured(const Bytes& data) { return inspect(data).value_or(ImageDimensions{0, 0, "unreadable"}); }

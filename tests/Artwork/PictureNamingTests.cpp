@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 using PictureNaming::Level;
 using Slot = ArtworkSlotKind;
 
-MediaMetadata episode(std::optional<std::int64_t> season, std::string series = "Show Name") {
+MediaMetadata episodeInSeason(std::optional<std::int64_t> season, std::string series = "Show Name") {
     MediaMetadata metadata{.kind = MediaKind::episode(),
                            .collection = CollectionMetadata{.isFilmCollection = false, .title = std::move(series)},
                            .item = ItemMetadata{.title = "Pilot"}};
@@ -116,7 +116,7 @@ TEST(PictureNaming, FilmWriteNamesFollowTheNamingSchemeAndTheOption) {
 
 TEST(PictureNaming, EpisodeInASeasonFolderReadsAndWritesEveryLevel) {
     const fs::path video = "/tv/Show Name/Season 1/Show S01E02.mkv";
-    EXPECT_EQ(describe(PictureNaming::episodeReadSlots(video, episode(1))),
+    EXPECT_EQ(describe(PictureNaming::episodeReadSlots(video, episodeInSeason(1))),
               (std::vector<std::string>{
                   "landscape: /tv/Show Name/Season 1/Show S01E02-thumb /tv/Show Name/Season 1/Show S01E02",
                   "episodeBackdrop: /tv/Show Name/Season 1/Show S01E02-fanart",
@@ -133,7 +133,8 @@ TEST(PictureNaming, EpisodeInASeasonFolderReadsAndWritesEveryLevel) {
                   "season banner: /tv/Show Name/season01-banner",
                   "season landscape: /tv/Show Name/season01-landscape",
               }));
-    EXPECT_EQ(describe(PictureNaming::episodeWrittenPictures("/tv/Show Name/Specials/Show S00E01.mkv", episode(0))),
+    EXPECT_EQ(describe(PictureNaming::episodeWrittenPictures("/tv/Show Name/Specials/Show S00E01.mkv",
+                                                             episodeInSeason(0))),
               (std::vector<std::string>{
                   "/tv/Show Name/Specials/Show S00E01.jpg <- landscape",
                   "/tv/Show Name/Specials/Show S00E01-thumb.jpg <- landscape",
@@ -151,34 +152,34 @@ TEST(PictureNaming, EpisodeInASeasonFolderReadsAndWritesEveryLevel) {
                   "/tv/Show Name/landscape.jpg <- landscape",
                   "/tv/Show Name/square.jpg <- square fanart",
               }));
-    const auto written = PictureNaming::episodeWrittenPictures(video, episode(1));
+    const auto written = PictureNaming::episodeWrittenPictures(video, episodeInSeason(1));
     EXPECT_EQ(written[3].level, Level::season);
     EXPECT_EQ(written.back().level, Level::series);
 }
 
 TEST(PictureNaming, EpisodeInItsSeriesFolderOrWithoutOneOrWithoutSeason) {
     // Directly in the series folder: the season poster only as the prefixed name.
-    const auto direct = describe(PictureNaming::episodeReadSlots("/tv/Show Name/Show S02E01.mkv", episode(2)));
+    const auto direct = describe(PictureNaming::episodeReadSlots("/tv/Show Name/Show S02E01.mkv", episodeInSeason(2)));
     EXPECT_EQ(direct[8], "season poster: /tv/Show Name/season02-poster");
     const auto directWritten =
-        describe(PictureNaming::episodeWrittenPictures("/tv/Show Name/Show S02E01.mkv", episode(2)));
+        describe(PictureNaming::episodeWrittenPictures("/tv/Show Name/Show S02E01.mkv", episodeInSeason(2)));
     EXPECT_EQ(directWritten[3], "/tv/Show Name/season02-poster.jpg <- poster");
     EXPECT_EQ(directWritten[4], "/tv/Show Name/season02-fanart.jpg <- fanart");
 
     // No series folder: the still and the backdrop only.
     const fs::path lost = "/downloads/Show S01E02.mkv";
-    EXPECT_EQ(PictureNaming::episodeReadSlots(lost, episode(1)).size(), 2u);
-    EXPECT_EQ(describe(PictureNaming::episodeWrittenPictures(lost, episode(1))),
+    EXPECT_EQ(PictureNaming::episodeReadSlots(lost, episodeInSeason(1)).size(), 2u);
+    EXPECT_EQ(describe(PictureNaming::episodeWrittenPictures(lost, episodeInSeason(1))),
               (std::vector<std::string>{"/downloads/Show S01E02.jpg <- landscape",
                                         "/downloads/Show S01E02-thumb.jpg <- landscape",
                                         "/downloads/Show S01E02-fanart.jpg <- episodeBackdrop"}));
 
     // No season metadata: series pictures but no season ones.
     const fs::path video = "/tv/Show Name/Season 1/Show S01E02.mkv";
-    for (const auto& slot : PictureNaming::episodeReadSlots(video, episode(std::nullopt))) {
+    for (const auto& slot : PictureNaming::episodeReadSlots(video, episodeInSeason(std::nullopt))) {
         EXPECT_NE(slot.level, Level::season);
     }
-    for (const auto& picture : PictureNaming::episodeWrittenPictures(video, episode(std::nullopt))) {
+    for (const auto& picture : PictureNaming::episodeWrittenPictures(video, episodeInSeason(std::nullopt))) {
         EXPECT_NE(picture.level, Level::season) << picture.url;
     }
 }
@@ -218,18 +219,18 @@ TEST(ActorPhotos, CastFoldersByKind) {
     EXPECT_EQ(ActorPhotos::readFolders("/m/Heat/Heat.mkv", film), (std::vector<fs::path>{"/m/Heat/.actors"}));
 
     const fs::path inSeason = "/tv/Show Name/Season 1/Show S01E02.mkv";
-    EXPECT_EQ(ActorPhotos::writeFolder(inSeason, episode(1)), fs::path("/tv/Show Name/.actors"));
-    EXPECT_EQ(ActorPhotos::readFolders(inSeason, episode(1)),
+    EXPECT_EQ(ActorPhotos::writeFolder(inSeason, episodeInSeason(1)), fs::path("/tv/Show Name/.actors"));
+    EXPECT_EQ(ActorPhotos::readFolders(inSeason, episodeInSeason(1)),
               (std::vector<fs::path>{"/tv/Show Name/.actors", "/tv/Show Name/Season 1/.actors"}));
-    EXPECT_EQ(ActorPhotos::readFolders("/tv/Show Name/Show S01E02.mkv", episode(1)),
+    EXPECT_EQ(ActorPhotos::readFolders("/tv/Show Name/Show S01E02.mkv", episodeInSeason(1)),
               (std::vector<fs::path>{"/tv/Show Name/.actors"}));
-    EXPECT_EQ(ActorPhotos::writeFolder("/downloads/Show S01E02.mkv", episode(1)), std::nullopt);
-    EXPECT_TRUE(ActorPhotos::readFolders("/downloads/Show S01E02.mkv", episode(1)).empty());
+    EXPECT_EQ(ActorPhotos::writeFolder("/downloads/Show S01E02.mkv", episodeInSeason(1)), std::nullopt);
+    EXPECT_TRUE(ActorPhotos::readFolders("/downloads/Show S01E02.mkv", episodeInSeason(1)).empty());
 
     MediaMetadata extra{.kind = MediaKind::extra(ExtraScope::film, ExtraCategory::trailer),
                         .item = ItemMetadata{.title = "Trailer"}};
     EXPECT_EQ(ActorPhotos::writeFolder("/m/Heat/Trailers/Trailer.mkv", extra), std::nullopt);
-    MediaMetadata cut = episode(1);
+    MediaMetadata cut = episodeInSeason(1);
     cut.kind = MediaKind::tvAlternateCut("Extended");
     EXPECT_TRUE(ActorPhotos::readFolders(inSeason, cut).empty());
 }

@@ -1,6 +1,7 @@
 #include "Chapters/ChapterFileError.hpp"
 #include "Chapters/ChapterFileParser.hpp"
 #include "Platform/FileError.hpp"
+#include "support/Nanoseconds.hpp"
 #include "support/Printers.hpp"
 #include "support/ScratchFolder.hpp"
 #include "support/TestData.hpp"
@@ -16,7 +17,7 @@ namespace tessary {
 namespace {
 
 using Chapters = std::vector<ImportedChapter>;
-constexpr std::uint64_t s = 1'000'000'000;
+using testing::s;
 
 std::filesystem::path fixture(std::string_view name) { return TestData::path("chapters/" + std::string(name)); }
 

@@ -2,6 +2,7 @@
 #include "EBML/EBMLCodec.hpp"
 #include "EBML/MatroskaID.hpp"
 #include "Matroska/MatroskaChapterCodec.hpp"
+#include "support/Nanoseconds.hpp"
 #include "support/Printers.hpp"
 
 #include <gtest/gtest.h>
@@ -12,8 +13,8 @@ namespace tessary {
 namespace {
 
 using Fit = ChapterImportReport::Fit;
-constexpr std::uint64_t s = 1'000'000'000;
-constexpr std::uint64_t ms = 1'000'000;
+using testing::ms;
+using testing::s;
 
 // A chapter as read from a file (it has a payload).
 ChapterAtom fileChapter(std::uint64_t startNs, std::optional<std::string> name = std::nullopt) {

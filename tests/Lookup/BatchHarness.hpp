@@ -47,6 +47,9 @@ struct Episode {
     return series * 10'000 + season * 100 + episode;
 }
 
+// The series the episode batches look up: tv/77, named "Show".
+inline const Show show{.id = 77, .name = "Show"};
+
 // Episodes 1 to count, named "Episode <n>".
 [[nodiscard]] inline std::vector<Episode> numbered(std::int64_t count) {
     std::vector<Episode> episodes;

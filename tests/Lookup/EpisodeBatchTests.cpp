@@ -17,8 +17,6 @@ namespace {
 
 using namespace tessary::testing;
 
-const Show show{.id = 77, .name = "Show"};
-
 // An episode file of the show, under its folder, in the season folder its code names.
 std::filesystem::path episodeFile(BatchHarness& h, const std::string& name, const std::string& root = "TV") {
     const auto code = name.find("S00") != std::string::npos ? std::string("Specials") : std::string("Season 1");

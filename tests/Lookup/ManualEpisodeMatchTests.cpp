@@ -17,8 +17,6 @@ namespace {
 
 using namespace tessary::testing;
 
-const Show show{.id = 77, .name = "Show"};
-
 void showWithSeasons(BatchHarness& h) {
     h.show(show);
     h.season(77, 1, numbered(10));

@@ -14,8 +14,6 @@ namespace {
 
 using namespace tessary::testing;
 
-const Show show{.id = 77, .name = "Show"};
-
 LookupFileInput fileOfShow(BatchHarness& h, const std::string& folder, const std::string& name) {
     return queued(h.scratch.write(fmt::format("TV/Show {{tmdb-77}}/{}/{}", folder, name)));
 }

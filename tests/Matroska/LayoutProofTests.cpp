@@ -20,8 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace WriteDriverSupport;
 
-const char* const realFiles[] = {"ffmpeg-cues.mkv", "ffmpeg-stream.mkv", "ffmpeg-chapters.mkv",
-                                 "ffmpeg.webm",     "mkvmerge-full.mkv", "mkvmerge-nocues.mkv"};
+using TestData::realFiles;
 
 std::vector<std::uint64_t> endsOf(const MatroskaFile& file) {
     std::vector<std::uint64_t> ends;

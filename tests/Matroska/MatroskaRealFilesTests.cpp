@@ -20,8 +20,7 @@ namespace {
 using Json = nlohmann::json;
 using TrackKind = MatroskaTrackSummary::TrackKind;
 
-const char* const realFiles[] = {"ffmpeg-cues.mkv", "ffmpeg-stream.mkv", "ffmpeg-chapters.mkv",
-                                 "ffmpeg.webm",     "mkvmerge-full.mkv", "mkvmerge-nocues.mkv"};
+using TestData::realFiles;
 
 // What an independent reader makes of the file.
 Json identify(const std::filesystem::path& path) {

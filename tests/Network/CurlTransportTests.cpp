@@ -1,6 +1,8 @@
 #include "Network/CurlTransport.hpp"
 #include "Network/HTTPTransportError.hpp"
+#include "support/ByteText.hpp"
 #include "support/FakeServer.hpp"
+#include "support/HTTPTestSupport.hpp"
 #include "support/Printers.hpp"
 
 #include <gtest/gtest.h>
@@ -19,11 +21,8 @@ using namespace std::chrono_literals;
 using testing::FakeServer;
 using testing::ScriptedAnswer;
 
-std::string textOf(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
-HTTPRequest get(std::string url, HeaderFields headers = {}) {
-    return HTTPRequest{.method = "GET", .url = std::move(url), .headers = std::move(headers), .timeout = std::nullopt};
-}
+using testing::get;
+using testing::textOf;
 
 // The code of the transport error the request ends with; fails the test when
 // the request is answered instead.

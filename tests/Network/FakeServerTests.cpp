@@ -1,6 +1,8 @@
 #include "Network/CurlTransport.hpp"
 #include "TMDB/FixtureTransport.hpp"
+#include "support/ByteText.hpp"
 #include "support/FakeServer.hpp"
+#include "support/HTTPTestSupport.hpp"
 #include "support/ScratchFolder.hpp"
 
 #include <gtest/gtest.h>
@@ -18,11 +20,8 @@ using testing::FakeServerOptions;
 using testing::ScratchFolder;
 using testing::ScriptedAnswer;
 
-std::string textOf(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
-HTTPRequest get(std::string url, HeaderFields headers = {}) {
-    return HTTPRequest{.method = "GET", .url = std::move(url), .headers = std::move(headers), .timeout = std::nullopt};
-}
+using testing::get;
+using testing::textOf;
 
 TEST(FakeServer, ServesFixturesPicturesAndTheKeyCheck) {
     ScratchFolder folder;

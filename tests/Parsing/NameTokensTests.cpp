@@ -1,4 +1,5 @@
 #include "Parsing/PlexNameParser.hpp"
+#include "ParsingTestSupport.hpp"
 #include "support/Printers.hpp"
 
 #include <gtest/gtest.h>
@@ -9,10 +10,7 @@ namespace {
 using namespace PlexNameParser;
 using std::nullopt;
 
-ExternalIDs ids(std::optional<std::string> tmdb, std::optional<std::string> imdb = nullopt,
-                std::optional<std::string> tvdb = nullopt) {
-    return ExternalIDs{.tmdb = std::move(tmdb), .imdb = std::move(imdb), .tvdb = std::move(tvdb), .other = {}};
-}
+using testing::ids;
 
 TEST(NameTokens, ReadIdentifiersYearsEditionsAndVersionLabels) {
     struct Case {

@@ -1,6 +1,7 @@
 #include "Model/LocalFileAccessGateway.hpp"
 #include "Model/LocalFolderCache.hpp"
 #include "Parsing/PlexNameParser.hpp"
+#include "ParsingTestSupport.hpp"
 #include "support/CountingFileGateway.hpp"
 #include "support/Printers.hpp"
 #include "support/ScratchFolder.hpp"
@@ -18,10 +19,7 @@ using testing::ScratchFolder;
 
 using Seasons = std::map<std::int64_t, std::string>;
 
-ExternalIDs ids(std::optional<std::string> tmdb, std::optional<std::string> imdb = nullopt,
-                std::optional<std::string> tvdb = nullopt) {
-    return ExternalIDs{.tmdb = std::move(tmdb), .imdb = std::move(imdb), .tvdb = std::move(tvdb), .other = {}};
-}
+using testing::ids;
 
 ItemMetadata item(std::string title, std::optional<std::int64_t> episode = nullopt,
                   std::optional<std::int64_t> year = nullopt, std::optional<std::string> versionNote = nullopt) {

@@ -1,4 +1,5 @@
 #include "Platform/XMLDocument.hpp"
+#include "support/ByteText.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@
 namespace tessary {
 namespace {
 
-Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
+using testing::bytesOf;
 
 std::optional<XMLDocument> parse(std::string_view text) { return XMLDocument::parse(bytesOf(text)); }
 

@@ -1,5 +1,6 @@
 #include "Plex/PlexAnswers.hpp"
 #include "Plex/PlexError.hpp"
+#include "support/ByteText.hpp"
 #include "support/Printers.hpp"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@
 namespace tessary {
 namespace {
 
-Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
+using testing::bytesOf;
 
 // The items of a listing whose one item has the given members besides its key.
 std::vector<PlexItem> itemsWith(const std::string& members, const std::string& key = R"("ratingKey":"7")") {
@@ -20,7 +21,7 @@ std::vector<PlexItem> itemsWith(const std::string& members, const std::string& k
                                       (members.empty() ? "" : "," + members) + "}]}}"));
 }
 
-PlexError::Kind failureOf(const std::function<void()>& decode) {
+PlexError::Kind failureKindOf(const std::function<void()>& decode) {
     try {
         decode();
     } catch (const PlexError& error) {
@@ -58,8 +59,8 @@ TEST(PlexAnswers, StrictKeysFailTheAnswerAndTolerantKeysAreLeftEmpty) {
     // The rating key as a number, as text, missing.
     EXPECT_EQ(itemsWith("", R"("ratingKey":4711)")[0].ratingKey, "4711");
     EXPECT_EQ(itemsWith("", R"("ratingKey":"4711")")[0].ratingKey, "4711");
-    EXPECT_EQ(failureOf([] { (void)itemsWith(R"("title":"x")", R"("key":"/x")"); }), PlexError::Kind::unreadableAnswer);
-    EXPECT_EQ(failureOf([] { (void)itemsWith("", R"("ratingKey":true)"); }), PlexError::Kind::unreadableAnswer);
+    EXPECT_EQ(failureKindOf([] { (void)itemsWith(R"("title":"x")", R"("key":"/x")"); }), PlexError::Kind::unreadableAnswer);
+    EXPECT_EQ(failureKindOf([] { (void)itemsWith("", R"("ratingKey":true)"); }), PlexError::Kind::unreadableAnswer);
 
     const std::string strict[] = {
         R"("index":"3")",
@@ -73,7 +74,7 @@ TEST(PlexAnswers, StrictKeysFailTheAnswerAndTolerantKeysAreLeftEmpty) {
         R"("Media":[{"Part":{}}])",
     };
     for (const auto& members : strict) {
-        EXPECT_EQ(failureOf([&] { (void)itemsWith(members); }), PlexError::Kind::unreadableAnswer) << members;
+        EXPECT_EQ(failureKindOf([&] { (void)itemsWith(members); }), PlexError::Kind::unreadableAnswer) << members;
     }
 
     const auto tolerated = itemsWith(
@@ -90,7 +91,7 @@ TEST(PlexAnswers, ListingsAndTheirEnvelopes) {
     EXPECT_EQ(two, (std::vector<PlexItem>{{.ratingKey = "2"}, {.ratingKey = "1"}}));
     for (const std::string body : {"", "{}", "[]", "not json", R"({"MediaContainer":null})", R"({"MediaContainer":[]})",
                                    R"({"MediaContainer":{"Metadata":{}}})"}) {
-        EXPECT_EQ(failureOf([&] { (void)PlexAnswers::items(bytesOf(body)); }), PlexError::Kind::unreadableAnswer)
+        EXPECT_EQ(failureKindOf([&] { (void)PlexAnswers::items(bytesOf(body)); }), PlexError::Kind::unreadableAnswer)
             << body;
     }
 }
@@ -103,7 +104,7 @@ TEST(PlexAnswers, ServerInfoLibrariesAndMatchCandidates) {
               (PlexServerInfo{.name = "", .machineIdentifier = "m1", .version = "1.4"}));
     for (const std::string root : {R"({"friendlyName":"Den"})", R"({"machineIdentifier":""})",
                                    R"({"machineIdentifier":7})"}) {
-        EXPECT_EQ(failureOf([&] {
+        EXPECT_EQ(failureKindOf([&] {
                       (void)PlexAnswers::serverInfo(bytesOf(R"({"MediaContainer":)" + root + "}"), "h");
                   }),
                   PlexError::Kind::unreadableAnswer)
@@ -120,14 +121,14 @@ TEST(PlexAnswers, ServerInfoLibrariesAndMatchCandidates) {
                                                     .agent = "tv.plex.agents.movie"},
                                                    {.key = "2", .title = "", .type = ""}}));
     EXPECT_TRUE(PlexAnswers::libraries(bytesOf(R"({"MediaContainer":{}})")).empty());
-    EXPECT_EQ(failureOf([] { (void)PlexAnswers::libraries(bytesOf(R"({"MediaContainer":{"Directory":[{"title":"x"}]}})")); }),
+    EXPECT_EQ(failureKindOf([] { (void)PlexAnswers::libraries(bytesOf(R"({"MediaContainer":{"Directory":[{"title":"x"}]}})")); }),
               PlexError::Kind::unreadableAnswer);
 
     EXPECT_EQ(PlexAnswers::matchCandidates(bytesOf(
                   R"({"MediaContainer":{"SearchResult":[{"guid":"g1","name":"Alien","year":1979},{"guid":"g2","name":null}]}})")),
               (std::vector<PlexMatchCandidate>{{.guid = "g1", .name = "Alien", .year = 1979}, {.guid = "g2"}}));
     for (const std::string entry : {R"({"name":"x"})", R"({"guid":"g","year":"1979"})", R"({"guid":"g","name":1})"}) {
-        EXPECT_EQ(failureOf([&] {
+        EXPECT_EQ(failureKindOf([&] {
                       (void)PlexAnswers::matchCandidates(
                           bytesOf(R"({"MediaContainer":{"SearchResult":[)" + entry + "]}}"));
                   }),

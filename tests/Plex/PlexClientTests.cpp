@@ -1,6 +1,7 @@
 #include "Network/CurlTransport.hpp"
 #include "Plex/PlexClient.hpp"
 #include "Plex/PlexError.hpp"
+#include "support/ByteText.hpp"
 #include "support/FakePlexServer.hpp"
 #include "support/FakeServer.hpp"
 #include "support/Printers.hpp"
@@ -28,7 +29,7 @@ using testing::ScriptedAnswer;
 
 constexpr std::string_view base = "http://10.0.0.5:32400";
 
-std::string textOf(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+using testing::textOf;
 
 // The error a call ends with; fails the test when it ends normally.
 std::optional<PlexError> failureOf(const std::function<void()>& call) {

@@ -1,10 +1,10 @@
 #include "Model/LocalFileAccessGateway.hpp"
 #include "Network/CurlTransport.hpp"
-#include "Network/HTTPTransportError.hpp"
 #include "Plex/PlexFolderSender.hpp"
 #include "Plex/PlexSendList.hpp"
 #include "support/ExternalTool.hpp"
 #include "support/FakePlexServer.hpp"
+#include "support/HTTPTestSupport.hpp"
 #include "support/Printers.hpp"
 #include "support/ScratchFolder.hpp"
 #include "support/TestData.hpp"
@@ -26,18 +26,12 @@ using testing::FakePlexServer;
 using testing::LoggedRequest;
 using testing::ScratchFolder;
 using testing::ScriptedAnswer;
+using testing::UnreachableTransport;
 using Kind = PlexSendItem::Kind;
 using Outcome = PlexSendItem::Outcome;
 
-const std::string show = "/data/tv/Show";
+const std::string showFolder = "/data/tv/Show";
 const std::string notFound = "Plex hasn't found it yet; send again in a minute";
-
-class UnreachableTransport final : public HTTPTransport {
-public:
-    [[nodiscard]] HTTPResponse send(const HTTPRequest&, std::stop_token) override {
-        throw HTTPTransportError(HTTPTransportErrorCode::cannotConnectToHost, "refused");
-    }
-};
 
 class PlexFolderSenderTest : public ::testing::Test {
 protected:
@@ -45,7 +39,7 @@ protected:
 
     static void addShow(FakePlexServer& to, std::optional<std::string> agent = std::nullopt) {
         to.addSection({.key = "2", .title = "TV", .type = "show", .agent = std::move(agent), .locations = {"/data/tv"}});
-        to.addItem({.ratingKey = "100", .type = "show", .title = "Show", .locations = {show}, .section = "2"});
+        to.addItem({.ratingKey = "100", .type = "show", .title = "Show", .locations = {showFolder}, .section = "2"});
         to.addItem({.ratingKey = "101", .type = "season", .index = 1, .parent = "100"});
     }
     static void addEpisode(FakePlexServer& to, int number, bool afterScan = false) {
@@ -53,7 +47,7 @@ protected:
                     .files = {episodePath(number)}, .parent = "101", .appearsAfterScan = afterScan});
     }
     static std::string episodePath(int number) {
-        return show + "/Season 1/Show - S01E0" + std::to_string(number) + ".mkv";
+        return showFolder + "/Season 1/Show - S01E0" + std::to_string(number) + ".mkv";
     }
 
     [[nodiscard]] PlexFolderLink link() const {
@@ -65,7 +59,7 @@ protected:
         return row(Kind::episode, episodePath(number), 1, number, true, picture);
     }
     [[nodiscard]] PlexSendItem extraRow(const std::string& name, bool picture = true) const {
-        return row(Kind::extra, show + "/Featurettes/" + name + ".mkv", std::nullopt, std::nullopt, false, picture);
+        return row(Kind::extra, showFolder + "/Featurettes/" + name + ".mkv", std::nullopt, std::nullopt, false, picture);
     }
     [[nodiscard]] PlexSendItem row(Kind kind, const std::string& serverPath, std::optional<std::int64_t> season,
                                    std::optional<std::int64_t> episode, bool inSeasonFolder, bool picture) const {
@@ -93,7 +87,7 @@ protected:
                                    const std::function<void(const std::string&)>& onReport = {},
                                    std::stop_token stop = {}) {
         return with.send(
-            std::move(items), PlexItem{.ratingKey = "100", .title = "Show", .locations = {show}}, show,
+            std::move(items), PlexItem{.ratingKey = "100", .title = "Show", .locations = {showFolder}}, showFolder,
             [&](const std::string& text, const std::vector<PlexSendItem>& asTheyStand) {
                 reports.push_back(text);
                 reportedItems.push_back(asTheyStand);
@@ -126,9 +120,9 @@ TEST_F(PlexFolderSenderTest, AFullSendReportsEachStepInOrder) {
     addEpisode(server, 1);
     addEpisode(server, 2);
     addEpisode(server, 3, true);
-    server.addItem({.ratingKey = "300", .type = "clip", .files = {show + "/Featurettes/Clip.mkv"}, .extraOf = "100",
+    server.addItem({.ratingKey = "300", .type = "clip", .files = {showFolder + "/Featurettes/Clip.mkv"}, .extraOf = "100",
                     .appearsAfterScan = true, .appearsOnlyAfterRefresh = true});
-    server.addItem({.ratingKey = "301", .type = "clip", .files = {show + "/Featurettes/Clip 2.mkv"}, .extraOf = "100",
+    server.addItem({.ratingKey = "301", .type = "clip", .files = {showFolder + "/Featurettes/Clip 2.mkv"}, .extraOf = "100",
                     .appearsAfterScan = true, .appearsOnlyAfterRefresh = true});
     const std::vector<PlexSendItem> items{episodeRow(1), episodeRow(2), episodeRow(3), episodeRow(4, false),
                                           extraRow("Clip"), extraRow("Clip 2")};
@@ -268,7 +262,7 @@ TEST_F(PlexFolderSenderTest, AShowFolderReachesTheServerOverLibcurlAsJPEGsThatFi
     local.write("tv/Show/Featurettes/Clip.jpg", TestPictures::make(800, 1200, ".jpg"));
     addEpisode(server, 1);
     addEpisode(server, 2, true);
-    server.addItem({.ratingKey = "300", .type = "clip", .files = {show + "/Featurettes/Clip.mkv"}, .extraOf = "100"});
+    server.addItem({.ratingKey = "300", .type = "clip", .files = {showFolder + "/Featurettes/Clip.mkv"}, .extraOf = "100"});
 
     const auto items = PlexSendList::items(local / "tv/Show", link(), std::nullopt, LocalFileAccessGateway{});
     ASSERT_EQ(items.size(), 3U);

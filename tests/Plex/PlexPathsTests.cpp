@@ -17,7 +17,7 @@ namespace {
 using std::filesystem::path;
 using testing::ScratchFolder;
 
-PlexFolderLink tvLink(std::optional<std::string> localPath = "/Volumes/Media/TV/") {
+PlexFolderLink tvLinkAt(std::optional<std::string> localPath = "/Volumes/Media/TV/") {
     return PlexFolderLink{.libraryKey = "2",
                           .libraryTitle = "TV Shows",
                           .libraryType = "show",
@@ -41,7 +41,7 @@ TEST(PlexPaths, CleanComposesAndDropsTrailingSlashesOnly) {
 }
 
 TEST(PlexPaths, LocalFilesMapToTheServerOnlyFromInsideTheLinkedFolder) {
-    const auto link = tvLink();
+    const auto link = tvLinkAt();
     EXPECT_EQ(PlexPaths::serverPath(path("/Volumes/Media/TV/Show/S01E01.mkv"), link), "/data/tv/Show/S01E01.mkv");
     // Lexical first: "." and ".." in the local path, a decomposed accent.
     EXPECT_EQ(PlexPaths::serverPath(path("/Volumes/Media/TV/Show/./x/../Ame\u0301lie.mkv"), link),
@@ -50,7 +50,7 @@ TEST(PlexPaths, LocalFilesMapToTheServerOnlyFromInsideTheLinkedFolder) {
     EXPECT_EQ(PlexPaths::serverPath(path("/Volumes/Media/TV"), link), std::nullopt);
     EXPECT_EQ(PlexPaths::serverPath(path("/volumes/media/tv/Show/e.mkv"), link), std::nullopt);
     for (const auto& local : {std::optional<std::string>(), std::optional<std::string>("")}) {
-        EXPECT_EQ(PlexPaths::serverPath(path("/Volumes/Media/TV/Show/e.mkv"), tvLink(local)), std::nullopt);
+        EXPECT_EQ(PlexPaths::serverPath(path("/Volumes/Media/TV/Show/e.mkv"), tvLinkAt(local)), std::nullopt);
     }
 }
 
@@ -60,26 +60,26 @@ TEST(PlexPaths, AServerTakesTheFirstLinkThatHoldsTheFile) {
                          .libraryType = "movie",
                          .serverPath = "/data/films",
                          .localPath = "/Volumes/Media"};
-    const PlexServerConfig server{.id = "m", .name = "Den", .address = "10.0.0.5", .folders = {tvLink(), films}};
+    const PlexServerConfig server{.id = "m", .name = "Den", .address = "10.0.0.5", .folders = {tvLinkAt(), films}};
     EXPECT_EQ(PlexPaths::serverPath(path("/Volumes/Media/TV/Show/e.mkv"), server),
-              (PlexPaths::ServerLocation{.link = tvLink(), .path = "/data/tv/Show/e.mkv"}));
+              (PlexPaths::ServerLocation{.link = tvLinkAt(), .path = "/data/tv/Show/e.mkv"}));
     EXPECT_EQ(PlexPaths::serverPath(path("/Volumes/Media/Alien/Alien.mkv"), server),
               (PlexPaths::ServerLocation{.link = films, .path = "/data/films/Alien/Alien.mkv"}));
     EXPECT_EQ(PlexPaths::serverPath(path("/elsewhere/e.mkv"), server), std::nullopt);
 }
 
 TEST(PlexPaths, ServerPathsMapBackFromInsideTheServerFolder) {
-    const auto link = tvLink();
+    const auto link = tvLinkAt();
     EXPECT_EQ(PlexPaths::localPath("/data/tv/Show", link), "/Volumes/Media/TV/Show");
     EXPECT_EQ(PlexPaths::localPath("/data/tv/Show/./../x/", link), "/Volumes/Media/TV/Show/./../x");
     EXPECT_EQ(PlexPaths::localPath("/data/tv", link), std::nullopt);
     EXPECT_EQ(PlexPaths::localPath("/data/tvx/Show", link), std::nullopt);
-    EXPECT_EQ(PlexPaths::localPath("/data/tv/Show", tvLink(std::nullopt)), std::nullopt);
-    EXPECT_EQ(PlexPaths::localPath("/data/tv/Show", tvLink("")), std::nullopt);
+    EXPECT_EQ(PlexPaths::localPath("/data/tv/Show", tvLinkAt(std::nullopt)), std::nullopt);
+    EXPECT_EQ(PlexPaths::localPath("/data/tv/Show", tvLinkAt("")), std::nullopt);
 }
 
 TEST(PlexPaths, OwnerFolderIsTheFolderDirectlyInsideTheLibrary) {
-    const auto link = tvLink(std::nullopt);
+    const auto link = tvLinkAt(std::nullopt);
     EXPECT_EQ(PlexPaths::ownerFolder("/data/tv/Show/Season 1/e.mkv", link), "/data/tv/Show");
     EXPECT_EQ(PlexPaths::ownerFolder("/data/tv//Show//e.mkv", link), "/data/tv/Show");
     EXPECT_EQ(PlexPaths::ownerFolder("/data/tv/e.mkv", link), std::nullopt);
@@ -145,13 +145,13 @@ TEST(PlexPaths, GuessReturnsAServerFolderThatIsHereWithoutLookingAtVolumes) {
 
 TEST(PlexServerConfig, TheStoredListRoundTripsAndLeavesAbsentFoldersOut) {
     const std::vector<PlexServerConfig> servers{
-        {.id = "abc", .name = "Den", .address = "10.0.0.5", .folders = {tvLink(), tvLink(std::nullopt)}},
+        {.id = "abc", .name = "Den", .address = "10.0.0.5", .folders = {tvLinkAt(), tvLinkAt(std::nullopt)}},
         {.id = "def", .name = "Attic", .address = "https://attic:443", .folders = {}},
     };
     const std::string text = PlexServerConfig::encodeList(servers);
     EXPECT_EQ(PlexServerConfig::decodeList(text), servers);
     EXPECT_EQ(text.find("\"localPath\""), text.rfind("\"localPath\"")) << text;
-    EXPECT_EQ(tvLink().id(), "2|/data/tv/");
+    EXPECT_EQ(tvLinkAt().id(), "2|/data/tv/");
 }
 
 TEST(PlexServerConfig, DecodingFailsAsAWholeOnAnyMalformedRequiredKey) {

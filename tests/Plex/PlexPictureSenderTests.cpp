@@ -1,10 +1,10 @@
 #include "Artwork/ArtworkProcessor.hpp"
 #include "Network/CurlTransport.hpp"
-#include "Network/HTTPTransportError.hpp"
 #include "Platform/Text.hpp"
 #include "Plex/PlexError.hpp"
 #include "Plex/PlexPictureSender.hpp"
 #include "support/FakePlexServer.hpp"
+#include "support/HTTPTestSupport.hpp"
 #include "support/Printers.hpp"
 #include "support/ScratchFolder.hpp"
 #include "support/TestPictures.hpp"
@@ -26,19 +26,13 @@ using testing::FakePlexServer;
 using testing::LoggedRequest;
 using testing::ScratchFolder;
 using testing::ScriptedAnswer;
+using testing::UnreachableTransport;
 
-const std::string show = "/data/tv/Severance";
+const std::string severanceFolder = "/data/tv/Severance";
 const std::string film = "/data/films/The Matrix (1999)";
 const Bytes jpegBytes{0xFF, 0xD8, 0xFF, 0xD9};
 
 // A transport that never gets an answer.
-class UnreachableTransport final : public HTTPTransport {
-public:
-    [[nodiscard]] HTTPResponse send(const HTTPRequest&, std::stop_token) override {
-        throw HTTPTransportError(HTTPTransportErrorCode::cannotConnectToHost, "refused");
-    }
-};
-
 MediaMetadata episodeMetadata() {
     MediaMetadata metadata;
     metadata.kind = MediaKind::episode();
@@ -77,7 +71,7 @@ protected:
         server.addSection({.key = "2", .title = "TV", .type = "show", .locations = {"/data/tv"}});
         server.addSection({.key = "1", .title = "Films", .type = "movie", .agent = "tv.plex.agents.movie",
                            .locations = {"/data/films"}});
-        server.addItem({.ratingKey = "100", .type = "show", .title = "Severance", .locations = {show}, .section = "2"});
+        server.addItem({.ratingKey = "100", .type = "show", .title = "Severance", .locations = {severanceFolder}, .section = "2"});
         server.addItem({.ratingKey = "101", .type = "season", .title = "Season 1", .index = 1, .parent = "100"});
     }
 
@@ -178,10 +172,10 @@ TEST_F(PlexPictureSenderTest, EpisodeBackgroundWaitsForOneScanAndThreeLookups) {
     const auto scan = server.requests();
     const auto scanRequest = std::find_if(scan.begin(), scan.end(),
                                           [](const LoggedRequest& r) { return r.path == "/library/sections/2/refresh"; });
-    EXPECT_EQ(scanRequest->queryValue("path"), show + "/Season 1");
+    EXPECT_EQ(scanRequest->queryValue("path"), severanceFolder + "/Season 1");
 
     server.addItem({.ratingKey = "112", .type = "episode", .index = 2,
-                    .files = {show + "/Season 1/Severance - S01E02.mkv"}, .parent = "101", .appearsAfterScan = true});
+                    .files = {severanceFolder + "/Season 1/Severance - S01E02.mkv"}, .parent = "101", .appearsAfterScan = true});
     EXPECT_EQ(only(sender().send(jpegBytes, tvFile("Season 1/Severance - S01E02.mkv"), episodeMetadata())),
               PlexSendOutcome::sent("Home"));
     const auto upload = server.requests().back();
@@ -191,7 +185,7 @@ TEST_F(PlexPictureSenderTest, EpisodeBackgroundWaitsForOneScanAndThreeLookups) {
 
 TEST_F(PlexPictureSenderTest, ExtraPosterAsksForItsOwnerThenRefreshesItOrGivesNFOAdvice) {
     const auto clip = tvFile("Featurettes/Clip.mkv");
-    const std::string clipOnServer = show + "/Featurettes/Clip.mkv";
+    const std::string clipOnServer = severanceFolder + "/Featurettes/Clip.mkv";
 
     // No owner at all: the owner's folder is scanned and looked up after every delay.
     MediaMetadata unknownShow = extraMetadata();
@@ -213,7 +207,7 @@ TEST_F(PlexPictureSenderTest, ExtraPosterAsksForItsOwnerThenRefreshesItOrGivesNF
 TEST_F(PlexPictureSenderTest, AnAgentNamingNFOInCapitalsGetsAdviceInsteadOfARefresh) {
     FakePlexServer nfoServer;
     nfoServer.addSection({.key = "2", .title = "TV", .type = "show", .agent = "tv.plex.agents.NFO", .locations = {"/data/tv"}});
-    nfoServer.addItem({.ratingKey = "100", .type = "show", .title = "Severance", .locations = {show}, .section = "2"});
+    nfoServer.addItem({.ratingKey = "100", .type = "show", .title = "Severance", .locations = {severanceFolder}, .section = "2"});
     auto nfoSender = sender({{.id = "m1", .name = "Home", .address = nfoServer.baseURL(), .folders = {tvLink()}}});
     nfoSender.token = [&](std::string_view) { return std::optional(nfoServer.token()); };
     EXPECT_EQ(only(nfoSender.send(jpegBytes, tvFile("Featurettes/Clip.mkv"), extraMetadata())),

@@ -22,7 +22,7 @@ using testing::ScriptedAnswer;
 using Level = PlexExtraOwner::Level;
 
 const std::string root = "/srv/tv";
-const std::string show = root + "/Severance";
+const std::string showLocation = root + "/Severance";
 
 class PlexRefreshCheckTest : public ::testing::Test {
 protected:
@@ -38,7 +38,7 @@ protected:
             std::filesystem::path nfo = "Severance/" + relative;
             local.write(nfo.replace_extension(".nfo"), "<episodedetails/>");
         }
-        return PlexItem{.ratingKey = key, .title = std::move(title), .index = 1, .files = {show + "/" + relative}};
+        return PlexItem{.ratingKey = key, .title = std::move(title), .index = 1, .files = {showLocation + "/" + relative}};
     }
 
     void addEpisodeToServer(const PlexItem& item, const std::string& season) {
@@ -51,7 +51,7 @@ protected:
         return PlexRefreshCheck::whatToTagFirst(owner, link, client, LocalFileAccessGateway{});
     }
 
-    PlexItem showItem{.ratingKey = "100", .title = "Severance", .locations = {show}};
+    PlexItem showItem{.ratingKey = "100", .title = "Severance", .locations = {showLocation}};
     ScratchFolder local;
     PlexFolderLink link;
     FakePlexServer server;
@@ -112,7 +112,7 @@ TEST_F(PlexRefreshCheckTest, EpisodeAdviceNamesTheEpisodeBeforeTheShow) {
 }
 
 TEST_F(PlexRefreshCheckTest, SeasonAndShowCountTheirEpisodesAndNameTheMissingTVShowNFO) {
-    server.addItem({.ratingKey = "100", .type = "show", .title = "Severance", .locations = {show}, .section = "2"});
+    server.addItem({.ratingKey = "100", .type = "show", .title = "Severance", .locations = {showLocation}, .section = "2"});
     server.addItem({.ratingKey = "101", .type = "season", .title = "Season 1", .index = 1, .parent = "100"});
     server.addItem({.ratingKey = "102", .type = "season", .index = 2, .parent = "100"});
     addEpisodeToServer(episode("111", "Season 1/Severance - S01E01.mkv", true), "101");
@@ -134,7 +134,7 @@ TEST_F(PlexRefreshCheckTest, SeasonAndShowCountTheirEpisodesAndNameTheMissingTVS
     // Only the show's first Location is where Plex reads it.
     local.write("Other/tvshow.nfo", "<tvshow/>");
     PlexItem twoLocations = showItem;
-    twoLocations.locations = {show, root + "/Other"};
+    twoLocations.locations = {showLocation, root + "/Other"};
     EXPECT_EQ(check({.level = Level::season, .item = {.ratingKey = "101", .title = "Season 1"}, .show = twoLocations}),
               "save the rest of Season 1 first: 1 episode has no NFO and there's no tvshow.nfo");
 
@@ -146,7 +146,7 @@ TEST_F(PlexRefreshCheckTest, SeasonAndShowCountTheirEpisodesAndNameTheMissingTVS
 }
 
 TEST_F(PlexRefreshCheckTest, ShowWithoutSeasonsNeedsOnlyItsTVShowNFOAndFailuresPassUnchanged) {
-    server.addItem({.ratingKey = "100", .type = "show", .title = "Severance", .locations = {show}, .section = "2"});
+    server.addItem({.ratingKey = "100", .type = "show", .title = "Severance", .locations = {showLocation}, .section = "2"});
     const PlexExtraOwner wholeShow{.level = Level::show, .item = showItem, .show = showItem};
     EXPECT_EQ(check(wholeShow), "save Severance first: there's no tvshow.nfo");
     local.write("Severance/tvshow.nfo", "<tvshow/>");

@@ -17,7 +17,9 @@ namespace tessary {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace JournalTestSupport;
+using JournalTestSupport::readFile;
+using JournalTestSupport::readText;
+using JournalTestSupport::writeFile;
 using testing::ScratchFolder;
 
 // What reading gave: the record with every stored original byte read back into
@@ -60,11 +62,15 @@ bool storesSome(const fs::path& path) {
                        [](const JournalByteRange& range) { return range.storedOriginal.has_value(); });
 }
 
-std::string replacedAll(std::string text, std::string_view from, std::string_view to, std::size_t after = 0) {
-    for (std::size_t at = text.find(from, after); at != std::string::npos; at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
+// Built in one pass: replacing in place moves the rest of a long text at every match.
+std::string replacedAll(const std::string& text, std::string_view from, std::string_view to, std::size_t after = 0) {
+    std::string replaced = text.substr(0, after);
+    std::size_t done = after;
+    for (std::size_t at = text.find(from, after); at != std::string::npos; at = text.find(from, done)) {
+        replaced.append(text, done, at - done).append(to);
+        done = at + from.size();
     }
-    return text;
+    return replaced.append(text, done);
 }
 
 // A file of 1,300,000 patterned bytes and the journal of a write that turns
@@ -75,7 +81,7 @@ protected:
     void SetUp() override {
         writeFile(target, original);
         const std::vector<BytePatch> patches{
-            {.offset = 10, .data = patterned(40, 2)},
+            {.offset = 10, .data = JournalTestSupport::patterned(40, 2)},
             {.offset = 100, .data = {0xEC, 0x01}, .fills = {{.at = 2, .length = 1'249'898}}},
             {.offset = 1'300'000, .data = {1, 2, 3}, .fills = {{.at = 3, .length = 200'000, .copiedFrom = 500}}},
         };
@@ -94,7 +100,7 @@ protected:
 
     ScratchFolder folder;
     fs::path target = folder / "film.mkv";
-    Bytes original = patterned(1'300'000, 1);
+    Bytes original = JournalTestSupport::patterned(1'300'000, 1);
     RollbackJournal journal{folder / "Journal"};
     fs::path journalURL;
     std::string text;

@@ -14,7 +14,10 @@ namespace tessary {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace JournalTestSupport;
+using JournalTestSupport::namesIn;
+using JournalTestSupport::readFile;
+using JournalTestSupport::readText;
+using JournalTestSupport::writeFile;
 using testing::ScratchFolder;
 using Outcome = RecoveredJournalSummary::Outcome;
 
@@ -50,9 +53,9 @@ protected:
     ScratchFolder folder;
     fs::path target = folder / "film.mkv";
     fs::path journalFolder = folder / "Journal";
-    Bytes original = patterned(4096, 1);
-    std::vector<BytePatch> patches{{.offset = 100, .data = patterned(200, 2)},
-                                   {.offset = 3000, .data = patterned(96, 3)}};
+    Bytes original = JournalTestSupport::patterned(4096, 1);
+    std::vector<BytePatch> patches{{.offset = 100, .data = JournalTestSupport::patterned(200, 2)},
+                                   {.offset = 3000, .data = JournalTestSupport::patterned(96, 3)}};
     RollbackJournal journal{journalFolder};
     fs::path journalURL;
     std::string intact;

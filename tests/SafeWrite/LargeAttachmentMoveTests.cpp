@@ -94,8 +94,12 @@ using JournalTestSupport::namesIn;
 using testing::ScratchFolder;
 using Outcome = RecoveredJournalSummary::Outcome;
 
-constexpr std::uint64_t attachmentLength = 200'000'000;
-constexpr std::size_t memoryBound = 64'000'000;
+// The attachment is twice the bound, so a save that held it (or its Base64 in
+// the journal) in memory would break the bound; the writer's own buffers stay
+// near 12 MB whatever the attachment's size. Larger sizes prove nothing more and
+// cost minutes under the sanitizers.
+constexpr std::uint64_t attachmentLength = 40'000'000;
+constexpr std::size_t memoryBound = 20'000'000;
 
 // The highest heap growth while the body runs.
 std::size_t peakGrowthOf(const std::function<void()>& body) {
@@ -157,7 +161,7 @@ protected:
     // stands before the Clusters; the metadata document added to it no longer
     // fits its place, so every save moves it to the end and leaves a Void.
     static void SetUpTestSuite() {
-        source = new ScratchFolder;
+        source = new ScratchFolder(ScratchFolder::Backing::memory);
         const auto foreign = W::master(ID::attachedFile, {W::stringElement(ID::fileName, "extra.bin"),
                                                           W::stringElement(ID::fileMediaType, "application/octet-stream"),
                                                           W::master(ID::fileData, {W::hole(attachmentLength)}).labelled("data"),
@@ -203,14 +207,14 @@ protected:
     static inline fs::path original;
     static inline ByteRange dataRange;
 
-    ScratchFolder folder;
+    ScratchFolder folder{ScratchFolder::Backing::memory};
     fs::path journalFolder = folder / "Journal";
     MatroskaWriter writer{RollbackJournal(journalFolder), std::make_shared<LocalFileAccessGateway>()};
 };
 
 // The journal, read as recovery reads it, holds the attachment's original
 // bytes once; the moved attachment arrives whole; the heap never grows by
-// more than the bound, though the attachment is several times larger.
+// more than the bound, though the attachment is twice as large.
 TEST_F(LargeAttachmentMove, MovesTheAttachmentInBoundedMemoryThroughAJournalHoldingItOnce) {
     const fs::path path = freshCopy();
     std::uintmax_t journalSize = 0;
@@ -297,7 +301,9 @@ TEST_F(LargeAttachmentMove, RecoversACrashedMoveInBoundedMemory) {
 TEST(ManyAttachmentsMove, MovesThemInBoundedMemory) {
     constexpr int count = 40;
     constexpr std::uint64_t each = 2'500'000;
-    ScratchFolder folder;
+    // Well under the fonts' 100 MB together, as before.
+    constexpr std::size_t manyBound = 64'000'000;
+    ScratchFolder folder(ScratchFolder::Backing::memory);
     std::vector<W::Node> files;
     for (int i = 0; i < count; ++i) {
         files.push_back(W::master(ID::attachedFile, {W::stringElement(ID::fileName, "font" + std::to_string(i) + ".ttf"),
@@ -332,7 +338,7 @@ TEST(ManyAttachmentsMove, MovesThemInBoundedMemory) {
         result = writer.write(filmWithoutPictures(), path, options, std::nullopt, WriteCheck::writtenParts,
                               ClusterScan::automatic, std::nullopt);
     });
-    EXPECT_LT(growth, memoryBound);
+    EXPECT_LT(growth, manyBound);
     ASSERT_TRUE(result && result->parsedAfterWrite);
     FileHandle file = FileHandle::openForReading(path);
     Bytes bytes(each);

@@ -15,8 +15,7 @@ namespace ID = MatroskaID;
 using namespace InPlaceWriteSupport;
 using Json = nlohmann::json;
 
-const char* const realFiles[] = {"ffmpeg-cues.mkv", "ffmpeg-stream.mkv", "ffmpeg-chapters.mkv",
-                                 "ffmpeg.webm",     "mkvmerge-full.mkv", "mkvmerge-nocues.mkv"};
+using TestData::realFiles;
 
 ChapterAtom newChapter(std::uint64_t uid, std::uint64_t startNs, std::string name) {
     return {.uid = uid, .startNs = startNs, .endNs = startNs + 500'000'000, .name = std::move(name)};

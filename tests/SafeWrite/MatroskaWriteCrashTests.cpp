@@ -108,7 +108,8 @@ protected:
         return count;
     }
 
-    ScratchFolder folder;
+    // Every crash point writes, syncs and restores the file again.
+    ScratchFolder folder{ScratchFolder::Backing::memory};
     fs::path journalFolder = folder / "Journal";
 };
 

@@ -28,8 +28,7 @@ using Json = nlohmann::json;
 using Kind = MatroskaError::Kind;
 using Outcome = RecoveredJournalSummary::Outcome;
 
-const char* const realFiles[] = {"ffmpeg-cues.mkv", "ffmpeg-stream.mkv", "ffmpeg-chapters.mkv",
-                                 "ffmpeg.webm",     "mkvmerge-full.mkv", "mkvmerge-nocues.mkv"};
+using TestData::realFiles;
 
 // Every SimpleTag of mkvextract's tags document, as "NAME=value".
 std::vector<std::string> extractedTags(const fs::path& mkv, const fs::path& folder) {

@@ -18,7 +18,11 @@
 namespace tessary {
 namespace {
 
-using namespace JournalTestSupport;
+using JournalTestSupport::TestVolumes;
+using JournalTestSupport::namesIn;
+using JournalTestSupport::readFile;
+using JournalTestSupport::readText;
+using JournalTestSupport::writeFile;
 using testing::ScratchFolder;
 using Kind = MatroskaError::Kind;
 
@@ -39,13 +43,14 @@ protected:
     ScratchFolder folder;
     std::filesystem::path target = folder / "film.mkv";
     std::filesystem::path journalFolder = folder / "data" / "Tessary" / "Journal";
-    Bytes original = patterned(1000, 1);
+    Bytes original = JournalTestSupport::patterned(1000, 1);
     TestVolumes volumes;
     RollbackJournal journal{journalFolder, volumes};
 };
 
 TEST_F(RollbackJournalFiles, RecordsWhatEachPatchOverwritesAndLeaves) {
-    const Bytes a = patterned(100, 2), b = patterned(100, 3), c = patterned(50, 4), d = patterned(30, 5);
+    const Bytes a = JournalTestSupport::patterned(100, 2), b = JournalTestSupport::patterned(100, 3),
+                c = JournalTestSupport::patterned(50, 4), d = JournalTestSupport::patterned(30, 5);
     const auto created = create({{.offset = 900, .data = a},     // ends exactly at the old end
                                  {.offset = 950, .data = b},     // reaches beyond it; overlaps the first
                                  {.offset = 1200, .data = c},    // wholly beyond it
@@ -91,7 +96,8 @@ TEST_F(RollbackJournalFiles, RecordsWhatEachPatchOverwritesAndLeaves) {
 }
 
 TEST_F(RollbackJournalFiles, KeepsTheTailThatAShorterFileLoses) {
-    const auto created = create({{.offset = 100, .data = patterned(20, 2)}}, 700, {{0, 50}, {600, 1000}});
+    const auto created =
+        create({{.offset = 100, .data = JournalTestSupport::patterned(20, 2)}}, 700, {{0, 50}, {600, 1000}});
     const JournalRecord& record = created.record;
     ASSERT_TRUE(record.truncatedTail.has_value());
     EXPECT_EQ(record.truncatedTail->offset, 700u);

@@ -15,7 +15,10 @@
 namespace tessary {
 namespace {
 
-using namespace JournalTestSupport;
+using JournalTestSupport::TestVolumes;
+using JournalTestSupport::namesIn;
+using JournalTestSupport::readFile;
+using JournalTestSupport::writeFile;
 using testing::ScratchFolder;
 using Outcome = RecoveredJournalSummary::Outcome;
 
@@ -76,7 +79,7 @@ protected:
     ScratchFolder folder;
     std::filesystem::path target = folder / "film.mkv";
     std::filesystem::path journalFolder = folder / "Journal";
-    Bytes original = patterned(10'000, 1);
+    Bytes original = JournalTestSupport::patterned(10'000, 1);
     TestVolumes volumes;
     RollbackJournal journal{journalFolder, volumes};
 };
@@ -91,9 +94,9 @@ TEST_F(Recovery, FindsNothingInAnEmptyOrMissingFolder) {
 
 TEST_F(Recovery, UndoesEveryStateOfAnUnfinishedWrite) {
     // Two patches inside the file, one growing it.
-    const std::vector<BytePatch> patches{{.offset = 100, .data = patterned(300, 2)},
-                                         {.offset = 5000, .data = patterned(100, 3)},
-                                         {.offset = 9900, .data = patterned(400, 4)}};
+    const std::vector<BytePatch> patches{{.offset = 100, .data = JournalTestSupport::patterned(300, 2)},
+                                         {.offset = 5000, .data = JournalTestSupport::patterned(100, 3)},
+                                         {.offset = 9900, .data = JournalTestSupport::patterned(400, 4)}};
     const struct {
         const char* name;
         std::function<void()> state;
@@ -122,7 +125,7 @@ TEST_F(Recovery, UndoesEveryStateOfAnUnfinishedWrite) {
 
 TEST_F(Recovery, BringsBackTheTailOfAShortenedFile) {
     // The write ends the file at 7000: nothing but the journal holds 7000..<10000.
-    const std::vector<BytePatch> patches{{.offset = 6000, .data = patterned(1000, 2)}};
+    const std::vector<BytePatch> patches{{.offset = 6000, .data = JournalTestSupport::patterned(1000, 2)}};
     const auto created = journalled(patches, 7000);
     apply(patches, 7000);
     ASSERT_EQ(readFile(target).size(), 7000u);
@@ -144,8 +147,8 @@ TEST_F(Recovery, BringsBackTheTailOfAShortenedFile) {
 }
 
 TEST_F(Recovery, LeavesAFileAloneThatWasChangedSince) {
-    const std::vector<BytePatch> patches{{.offset = 100, .data = patterned(300, 2)},
-                                         {.offset = 9900, .data = patterned(400, 4)}};
+    const std::vector<BytePatch> patches{{.offset = 100, .data = JournalTestSupport::patterned(300, 2)},
+                                         {.offset = 9900, .data = JournalTestSupport::patterned(400, 4)}};
     const struct {
         const char* name;
         std::function<void()> change;
@@ -176,7 +179,7 @@ TEST_F(Recovery, LeavesAFileAloneThatWasChangedSince) {
          Outcome::differentFile},
         {"a planned append that is not what the write appends",
          [&] {
-             apply({patches[0], {.offset = 9900, .data = patterned(400, 9)}});
+             apply({patches[0], {.offset = 9900, .data = JournalTestSupport::patterned(400, 9)}});
          },
          Outcome::savedAgainSince},
     };
@@ -200,7 +203,7 @@ TEST_F(Recovery, ComparesOnlyWhatAShorterFileStillHolds) {
                          .originalFileSize = 10'000,
                          .ranges = {{.offset = 9000,
                                      .originalBytes = slice(original, 9000, 10'000),
-                                     .plannedBytes = patterned(1000, 5)}},
+                                     .plannedBytes = JournalTestSupport::patterned(1000, 5)}},
                          .plannedAppends = std::vector<JournalPlannedBytes>{},
                          .plannedFinalFileSize = 9500};
     writeFile(target, slice(original, 0, 9500));
@@ -222,7 +225,7 @@ TEST_F(Recovery, ComparesOnlyWhatAShorterFileStillHolds) {
     record.plannedFinalFileSize.reset();
     record.plannedAppends.reset();
     record.ranges[0] = {.offset = 10, .originalBytes = slice(original, 10, 20)};
-    writeFile(target, patterned(9000, 8));
+    writeFile(target, JournalTestSupport::patterned(9000, 8));
     place(record);
     EXPECT_EQ(only(), expected(Outcome::restored));
     const Bytes now = readFile(target);
@@ -295,7 +298,8 @@ TEST_F(Recovery, ReportsJournalsItCannotReadAndSkipsWritesInProgress) {
 }
 
 TEST_F(Recovery, RollbackReadsTheRestoredBytesBackFromTheDisk) {
-    const std::vector<BytePatch> patches{{.offset = 4096, .data = patterned(100, 2)}, {.offset = 8000, .data = {5}}};
+    const std::vector<BytePatch> patches{{.offset = 4096, .data = JournalTestSupport::patterned(100, 2)},
+                                         {.offset = 8000, .data = {5}}};
     const auto created = journalled(patches, 10'000);
     apply(patches);
 

@@ -1,5 +1,6 @@
 #include "SafeWrite/CopyProgressWatcher.hpp"
 #include "SafeWrite/WriteProgressEmitter.hpp"
+#include "support/Nanoseconds.hpp"
 #include "support/ReaderTestSupport.hpp"
 #include "support/ScratchFolder.hpp"
 
@@ -24,7 +25,7 @@ using Key = WriteProgressEmitter::StageKey;
 using Range = WriteProgressEmitter::Range;
 using namespace std::chrono_literals;
 
-constexpr std::uint64_t ms = 1'000'000;
+using testing::ms;
 
 // Collects reports; safe to call from the watcher's thread.
 class Recorder {

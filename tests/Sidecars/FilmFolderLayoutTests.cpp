@@ -1,5 +1,6 @@
 #include "Model/LocalFileAccessGateway.hpp"
 #include "Sidecars/FilmFolderLayout.hpp"
+#include "support/BareMetadata.hpp"
 #include "support/Printers.hpp"
 #include "support/ScratchFolder.hpp"
 
@@ -9,11 +10,8 @@ namespace tessary {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::film;
 using testing::ScratchFolder;
-
-MediaMetadata film(std::string title, std::optional<std::string> edition = std::nullopt) {
-    return MediaMetadata{.kind = MediaKind::film(std::move(edition)), .item = ItemMetadata{.title = std::move(title)}};
-}
 
 struct Folder {
     ScratchFolder scratch;

@@ -4,6 +4,7 @@
 #include "Sidecars/LocalNFOSynopses.hpp"
 #include "Sidecars/NFOWriter.hpp"
 #include "Sidecars/SidecarMark.hpp"
+#include "support/BareMetadata.hpp"
 #include "support/CountingFileGateway.hpp"
 #include "support/Printers.hpp"
 #include "support/ScratchFolder.hpp"
@@ -18,6 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::CountingFileGateway;
+using testing::film;
 using testing::ScratchFolder;
 
 const std::string marker = "<!-- " + std::string(NFOWriter::castArrangedMarker) + " -->";
@@ -45,10 +47,6 @@ std::string castNFO(std::string_view root, std::initializer_list<std::string_vie
     if (arranged) xml += marker;
     for (const auto actor : actors) xml += actorXML(actor);
     return xml + "</" + std::string(root) + ">\n";
-}
-
-MediaMetadata film(std::string title) {
-    return MediaMetadata{.kind = MediaKind::film(), .item = ItemMetadata{.title = std::move(title)}};
 }
 
 MediaMetadata episode(std::string show = "Show", std::int64_t season = 1) {

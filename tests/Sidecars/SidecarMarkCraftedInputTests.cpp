@@ -1,5 +1,6 @@
 #include "EBML/CRC32.hpp"
 #include "Sidecars/SidecarMark.hpp"
+#include "support/ByteText.hpp"
 #include "support/TestPictures.hpp"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@ namespace {
 
 using namespace SidecarMark;
 
-Bytes bytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
+using testing::bytesOf;
 
 void append(Bytes& out, ByteView more) { out.insert(out.end(), more.begin(), more.end()); }
 
@@ -22,7 +23,7 @@ TEST(SidecarMarkCraftedInput, StripsHundredsOfThousandsOfMarksInOnePass) {
     // A valid 8 MiB JPEG: 310,000 comment segments, each the mark's prefix and no digits.
     const Bytes picture = TestPictures::make(64, 48, ".jpg");
     Bytes segment{0xFF, 0xFE, 0x00, 25};
-    append(segment, bytes("Tessary sidecar sha256="));
+    append(segment, bytesOf("Tessary sidecar sha256="));
     Bytes jpeg(picture.begin(), picture.begin() + 2);
     for (int i = 0; i < 310'000; ++i) append(jpeg, segment);
     append(jpeg, ByteView(picture).subspan(2));
@@ -33,7 +34,7 @@ TEST(SidecarMarkCraftedInput, StripsHundredsOfThousandsOfMarksInOnePass) {
 
     // A PNG with 100,000 mark chunks after its IHDR.
     const Bytes png = TestPictures::make(64, 48, ".png");
-    const Bytes typeAndData = bytes(std::string_view("tEXtTessary\0sidecar sha256=", 27));
+    const Bytes typeAndData = bytesOf(std::string_view("tEXtTessary\0sidecar sha256=", 27));
     const std::uint32_t crc = CRC32::checksum(typeAndData);
     Bytes chunk{0, 0, 0, 23};
     append(chunk, typeAndData);
@@ -51,8 +52,8 @@ TEST(SidecarMarkCraftedInput, StripsHundredsOfThousandsOfMarksInOnePass) {
         nfo += "<!-- Tessary sidecar sha256= -->\n<a/>";
         text += "<a/>";
     }
-    EXPECT_EQ(removingMark(bytes(nfo)), bytes(text));
-    EXPECT_EQ(markNFO(bytes(nfo)), markNFO(bytes(text)));
+    EXPECT_EQ(removingMark(bytesOf(nfo)), bytesOf(text));
+    EXPECT_EQ(markNFO(bytesOf(nfo)), markNFO(bytesOf(text)));
 }
 
 // Marking is idempotent and the mark it adds is the one that is found, whatever
@@ -68,15 +69,15 @@ TEST(SidecarMarkCraftedInput, MarksDocumentsHoldingTheMarksOwnPrefix) {
     };
     for (const auto& document : documents) {
         SCOPED_TRACE(document);
-        const Bytes marked = markNFO(bytes(document));
+        const Bytes marked = markNFO(bytesOf(document));
         EXPECT_EQ(ownershipOfNFO(marked), SidecarOwnership::ours);
         EXPECT_EQ(markNFO(marked), marked);
-        EXPECT_EQ(removingMark(marked), bytes(document));
+        EXPECT_EQ(removingMark(marked), bytesOf(document));
     }
 
     // A prefix that forms only once the mark inside it is cut out is a mark as well.
     const std::string joined = "<!-- Tess" + prefix + "1 -->ary sidecar sha256=2 -->\nrest";
-    EXPECT_EQ(removingMark(bytes(joined)), bytes("rest"));
+    EXPECT_EQ(removingMark(bytesOf(joined)), bytesOf("rest"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "EBML/CRC32.hpp"
 #include "Platform/SHA256.hpp"
 #include "Sidecars/SidecarMark.hpp"
+#include "support/ByteText.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,8 @@ namespace {
 
 using SidecarMark::ownership;
 
-Bytes bytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
-std::string text(const Bytes& data) { return std::string(data.begin(), data.end()); }
+using testing::bytesOf;
+using testing::textOf;
 
 std::string hex(ByteView data) {
     std::string out;
@@ -27,7 +28,7 @@ std::string hex(ByteView data) {
 }
 
 std::string nfoLine(std::string_view document) {
-    return "<!-- Tessary sidecar sha256=" + hex(bytes(document)) + " -->\n";
+    return "<!-- Tessary sidecar sha256=" + hex(bytesOf(document)) + " -->\n";
 }
 
 void appendUInt32(Bytes& out, std::uint32_t v) {
@@ -37,7 +38,7 @@ void appendUInt32(Bytes& out, std::uint32_t v) {
 Bytes pngChunk(std::string_view type, const Bytes& data) {
     Bytes out;
     appendUInt32(out, static_cast<std::uint32_t>(data.size()));
-    Bytes typeAndData = bytes(type);
+    Bytes typeAndData = bytesOf(type);
     typeAndData.insert(typeAndData.end(), data.begin(), data.end());
     out.insert(out.end(), typeAndData.begin(), typeAndData.end());
     appendUInt32(out, CRC32::checksum(typeAndData));
@@ -96,11 +97,11 @@ TEST(SidecarMark, PutsTheNFOLineAfterTheDeclarationOrByteOrderMark) {
     };
     for (const auto& row : rows) {
         const std::string document = row.head + row.tail;
-        const Bytes marked = SidecarMark::markNFO(bytes(document));
-        EXPECT_EQ(text(marked), row.head + nfoLine(document) + row.tail) << document;
+        const Bytes marked = SidecarMark::markNFO(bytesOf(document));
+        EXPECT_EQ(textOf(marked), row.head + nfoLine(document) + row.tail) << document;
         EXPECT_EQ(SidecarMark::ownershipOfNFO(marked), SidecarOwnership::ours) << document;
         EXPECT_EQ(SidecarMark::markNFO(marked), marked) << document;
-        EXPECT_EQ(SidecarMark::removingMark(marked), bytes(document)) << document;
+        EXPECT_EQ(SidecarMark::removingMark(marked), bytesOf(document)) << document;
     }
 }
 
@@ -108,7 +109,7 @@ TEST(SidecarMark, JudgesNFOOwnership) {
     const std::string document = "<?xml version=\"1.0\"?>\n<movie><title>A</title></movie>\n";
     const std::string line = nfoLine(document);
     const std::string marked = "<?xml version=\"1.0\"?>\n" + line + "<movie><title>A</title></movie>\n";
-    ASSERT_EQ(text(SidecarMark::markNFO(bytes(document))), marked);
+    ASSERT_EQ(textOf(SidecarMark::markNFO(bytesOf(document))), marked);
 
     std::string upper = marked;
     std::transform(upper.begin() + 50, upper.begin() + 50 + 64, upper.begin() + 50,
@@ -135,18 +136,18 @@ TEST(SidecarMark, JudgesNFOOwnership) {
         {"<!-- Tessary sidecar sha256=" + std::string(64, 'a'), SidecarOwnership::editedElsewhere},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(SidecarMark::ownershipOfNFO(bytes(row.document)), row.expected) << row.document;
-        EXPECT_EQ(ownership(bytes(row.document), SidecarKind::nfo), row.expected) << row.document;
+        EXPECT_EQ(SidecarMark::ownershipOfNFO(bytesOf(row.document)), row.expected) << row.document;
+        EXPECT_EQ(ownership(bytesOf(row.document), SidecarKind::nfo), row.expected) << row.document;
     }
 
     // Stripping takes the mark up to "-->" even without the space, and every copy of it.
-    EXPECT_EQ(SidecarMark::removingMark(bytes(noSpace)), bytes(document));
-    const Bytes remarked = SidecarMark::markNFO(bytes(twice));
-    EXPECT_EQ(text(remarked), marked);
+    EXPECT_EQ(SidecarMark::removingMark(bytesOf(noSpace)), bytesOf(document));
+    const Bytes remarked = SidecarMark::markNFO(bytesOf(twice));
+    EXPECT_EQ(textOf(remarked), marked);
     EXPECT_EQ(SidecarMark::ownershipOfNFO(remarked), SidecarOwnership::ours);
 
     // A prefix with no "-->" after it cannot be stripped.
-    const Bytes unclosed = bytes(document + "<!-- Tessary sidecar sha256=" + std::string(64, 'a') + "\n");
+    const Bytes unclosed = bytesOf(document + "<!-- Tessary sidecar sha256=" + std::string(64, 'a') + "\n");
     EXPECT_EQ(SidecarMark::removingMark(unclosed), unclosed);
     EXPECT_EQ(SidecarMark::ownershipOfNFO(unclosed), SidecarOwnership::editedElsewhere);
 }
@@ -158,7 +159,7 @@ TEST(SidecarMark, WritesTheJPEGCommentSegmentRightAfterStartOfImage) {
     EXPECT_EQ(marked.size(), 93u);
     const Bytes expectedHead{0xFF, 0xD8, 0xFF, 0xFE, 0x00, 89};
     EXPECT_TRUE(std::equal(expectedHead.begin(), expectedHead.end(), marked.begin()));
-    EXPECT_EQ(text(Bytes(marked.begin() + 6, marked.end())), "Tessary sidecar sha256=" + hex(bare));
+    EXPECT_EQ(textOf(Bytes(marked.begin() + 6, marked.end())), "Tessary sidecar sha256=" + hex(bare));
     EXPECT_EQ(SidecarMark::ownershipOfJPEG(marked), SidecarOwnership::ours);
 
     const Bytes jpeg = smallJPEG();
@@ -223,7 +224,7 @@ TEST(SidecarMark, WritesThePNGTextChunkRightAfterIHDR) {
     const Bytes marked = SidecarMark::markPNG(png);
     ASSERT_EQ(marked.size(), png.size() + 99);
     EXPECT_TRUE(std::equal(png.begin(), png.begin() + 33, marked.begin()));
-    Bytes data = bytes(std::string_view("Tessary\0sidecar sha256=", 23));
+    Bytes data = bytesOf(std::string_view("Tessary\0sidecar sha256=", 23));
     const std::string digest = hex(png);
     data.insert(data.end(), digest.begin(), digest.end());
     const Bytes chunk = pngChunk("tEXt", data);
@@ -265,7 +266,7 @@ TEST(SidecarMark, WritesThePNGTextChunkRightAfterIHDR) {
 }
 
 TEST(SidecarMark, OtherFormatsAreUnmarkedPicturesButFollowTheNFORules) {
-    const Bytes gif = bytes("GIF89a" + nfoLine("GIF89a;") + ";");
+    const Bytes gif = bytesOf("GIF89a" + nfoLine("GIF89a;") + ";");
     EXPECT_EQ(ownership(gif, SidecarKind::artwork), SidecarOwnership::unmarked);
     EXPECT_EQ(ownership(gif, SidecarKind::nfo), SidecarOwnership::ours);
     EXPECT_EQ(SidecarMark::markImage(gif), gif);
@@ -276,7 +277,7 @@ TEST(SidecarMark, OtherFormatsAreUnmarkedPicturesButFollowTheNFORules) {
 
     // A JPEG is stripped by the JPEG rules only: NFO mark text inside it stays.
     const std::string nfoText = "<!-- Tessary sidecar sha256=" + std::string(64, 'a') + " -->\n";
-    const Bytes jpeg = inserting(smallJPEG(), 16, bytes(nfoText));
+    const Bytes jpeg = inserting(smallJPEG(), 16, bytesOf(nfoText));
     EXPECT_EQ(SidecarMark::removingMark(SidecarMark::markJPEG(jpeg)), jpeg);
     EXPECT_EQ(occurrences(SidecarMark::removingMark(jpeg), "Tessary"), 1u);
 }

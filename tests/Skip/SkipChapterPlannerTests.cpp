@@ -2,6 +2,8 @@
 #include "EBML/MatroskaID.hpp"
 #include "Matroska/MatroskaChapterCodec.hpp"
 #include "Skip/SkipChapterPlanner.hpp"
+#include "SkipTestSupport.hpp"
+#include "support/Nanoseconds.hpp"
 #include "support/Printers.hpp"
 
 #include <gtest/gtest.h>
@@ -12,14 +14,10 @@
 namespace tessary {
 namespace {
 
-constexpr std::uint64_t s = 1'000'000'000;
-constexpr std::uint64_t ms = 1'000'000;
+using testing::ms;
+using testing::s;
+using testing::segment;
 using Plan = SkipChapterPlan;
-
-SkipSegment segment(SkipKind kind, std::int64_t startMs, std::int64_t endMs, bool include = true) {
-    return {.kind = kind, .startMs = startMs, .endMs = endMs, .match = "agnostic", .confidence = 1,
-            .source = "SkipDB", .include = include};
-}
 
 // Chapters as a file holds them: written with the codec and read back, so they carry payloads.
 std::vector<ChapterEdition> readBack(const std::vector<ChapterEdition>& editions) {
@@ -304,8 +302,9 @@ TEST(SkipChapterPlanner, LeavesFilesAloneWhenItCannotOrNeedNotPlan) {
     const auto intro = segment(SkipKind::intro, 60'000, 150'000);
     const auto two = file({chapter(0)});
     const std::vector<ChapterEdition> editions{two[0], two[0]};
-    EXPECT_EQ(SkipChapterPlanner::plan(editions, {segment(SkipKind::intro, 60'000, 150'000, false)}, 2700 * s),
-              Plan::unchanged());
+    auto leftOut = intro;
+    leftOut.include = false;
+    EXPECT_EQ(SkipChapterPlanner::plan(editions, {leftOut}, 2700 * s), Plan::unchanged());
     EXPECT_EQ(SkipChapterPlanner::plan(editions, {intro}, 2700 * s),
               Plan::unsupported(
                   "This file has more than one set of chapters (editions), so Tessary leaves its chapters alone."));

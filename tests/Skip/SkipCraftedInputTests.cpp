@@ -1,19 +1,17 @@
 #include "Skip/SkipChapterPlanner.hpp"
 #include "Skip/SkipFitCheck.hpp"
+#include "SkipTestSupport.hpp"
+#include "support/Nanoseconds.hpp"
 
 #include <gtest/gtest.h>
 
 namespace tessary {
 namespace {
 
-constexpr std::uint64_t s = 1'000'000'000;
-constexpr std::uint64_t us = 1'000;
+using testing::s;
+using testing::segment;
+using testing::us;
 constexpr std::size_t count = 160'000;
-
-SkipSegment intro(std::int64_t startMs, std::int64_t endMs) {
-    return {.kind = SkipKind::intro, .startMs = startMs, .endMs = endMs, .match = "agnostic", .confidence = 1,
-            .source = "SkipDB", .include = true};
-}
 
 // 160,000 chapters named "Intro", one every half millisecond: the planner takes
 // the one at the segment's start and removes the rest as leftovers of earlier
@@ -24,7 +22,8 @@ TEST(SkipCraftedInput, PlansOverAHundredThousandNamedChapters) {
     for (std::size_t i = 0; i < count; ++i) {
         editions[0].atoms.push_back(ChapterAtom{.uid = i + 1, .startNs = i * 500 * us, .name = "Intro"});
     }
-    const SkipChapterPlan plan = SkipChapterPlanner::plan(editions, {intro(10'000, 100'000)}, 3600 * s);
+    const SkipChapterPlan plan =
+        SkipChapterPlanner::plan(editions, {segment(SkipKind::intro, 10'000, 100'000)}, 3600 * s);
 
     const auto* planned = std::get_if<SkipChapterPlan::Planned>(&plan.value);
     ASSERT_NE(planned, nullptr);
@@ -51,15 +50,15 @@ TEST(SkipCraftedInput, ChecksTheFitOverAHundredThousandNamedChapters) {
         starts.push_back(80 * s + i * 500 * us);
         names.emplace_back("Opening Credits");
     }
-    const auto verdicts =
-        SkipFitCheck::evaluate({intro(200'000, 290'000)}, 3600 * s, starts, {290 * s}, names);
+    const auto intro = segment(SkipKind::intro, 200'000, 290'000);
+    const auto verdicts = SkipFitCheck::evaluate({intro}, 3600 * s, starts, {290 * s}, names);
     ASSERT_EQ(verdicts.size(), 1u);
     EXPECT_TRUE(verdicts[0].fits);
 
     // A chapter of another name ends the last of them long before the segment.
     starts.push_back(170 * s);
     names.emplace_back("Scene");
-    EXPECT_FALSE(SkipFitCheck::evaluate({intro(200'000, 290'000)}, 3600 * s, starts, {290 * s}, names)[0].fits);
+    EXPECT_FALSE(SkipFitCheck::evaluate({intro}, 3600 * s, starts, {290 * s}, names)[0].fits);
 }
 
 } // namespace

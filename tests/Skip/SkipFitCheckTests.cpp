@@ -1,6 +1,8 @@
 #include "Skip/SkipFitCheck.hpp"
 #include "Skip/SkipFitWording.hpp"
 #include "Skip/SkipNamedChapter.hpp"
+#include "SkipTestSupport.hpp"
+#include "support/Nanoseconds.hpp"
 #include "support/Printers.hpp"
 
 #include <gtest/gtest.h>
@@ -10,14 +12,10 @@
 namespace tessary {
 namespace {
 
-constexpr std::uint64_t s = 1'000'000'000;
-constexpr std::uint64_t ms = 1'000'000;
+using testing::ms;
+using testing::s;
+using testing::segment;
 using Names = std::vector<std::optional<std::string>>;
-
-SkipSegment segment(SkipKind kind, std::int64_t startMs, std::int64_t endMs, double confidence = 1) {
-    return {.kind = kind, .startMs = startMs, .endMs = endMs, .match = "agnostic", .confidence = confidence,
-            .source = "SkipDB", .include = true};
-}
 
 std::string sentence(SkipFitReason reason, SkipKind kind) { return SkipFitWording::reason(reason, kind); }
 
@@ -131,7 +129,8 @@ TEST(SkipFitCheck, LetsANamedChapterStandForAnIntroOrCreditsStart) {
 TEST(SkipFitCheck, WritesVerdictsIntoSegments) {
     auto fitting = segment(SkipKind::intro, 0, 60'000);
     fitting.include = false; // an earlier leave-out choice is not kept
-    auto unsure = segment(SkipKind::recap, 60'000, 90'000, 0.4);
+    auto unsure = segment(SkipKind::recap, 60'000, 90'000);
+    unsure.confidence = 0.4;
     auto wrong = segment(SkipKind::credits, 1'000'000, 1'060'000);
     const auto applied =
         SkipFitCheck::apply({fitting, unsure, wrong}, 2000 * s, {0, 60 * s, 90 * s}, {1'060 * s}, {});

@@ -1,4 +1,6 @@
 #include "TMDB/FixtureTransport.hpp"
+#include "support/ByteText.hpp"
+#include "support/HTTPTestSupport.hpp"
 #include "support/Printers.hpp"
 #include "support/ScratchFolder.hpp"
 
@@ -18,11 +20,8 @@ const std::string api = "https://api.themoviedb.org";
 const std::string images = "https://image.tmdb.org/t/p";
 const std::map<std::string, std::string> json{{"Content-Type", "application/json"}};
 
-std::string textOf(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
-HTTPRequest get(std::string url, HeaderFields headers = {}) {
-    return HTTPRequest{.method = "GET", .url = std::move(url), .headers = std::move(headers), .timeout = std::nullopt};
-}
+using testing::get;
+using testing::textOf;
 
 TEST(FixtureTransport, FileNamesFollowThePathAndForSearchesTheSlugAndYear) {
     const struct {

@@ -1,6 +1,7 @@
 #include "Platform/FileSystemCalls.hpp"
 #include "Platform/SHA256.hpp"
 #include "TMDB/TMDBCache.hpp"
+#include "support/ByteText.hpp"
 #include "support/Printers.hpp"
 #include "support/ScratchFolder.hpp"
 
@@ -34,7 +35,7 @@ std::chrono::system_clock::time_point at(double secondsAfterT) {
     return T + std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::duration<double>(secondsAfterT));
 }
 
-Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
+using testing::bytesOf;
 
 // The file name stem of a key, worked out here from the layout: SHA-256 of the
 // key's UTF-8, lower-case hexadecimal.

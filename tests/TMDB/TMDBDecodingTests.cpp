@@ -4,6 +4,7 @@
 #include "TMDB/TMDBFilmRecords.hpp"
 #include "TMDB/TMDBSeriesRecords.hpp"
 #include "TMDB/TMDBSharedRecords.hpp"
+#include "support/ByteText.hpp"
 #include "support/Printers.hpp"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@
 namespace tessary {
 namespace {
 
-Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
+using testing::bytesOf;
 
 using Check = std::function<void(std::string_view body)>;
 

@@ -164,15 +164,6 @@ void applyEpisode(const EpisodeAnswer& a, MediaMetadata& metadata, const std::se
     M::applyEpisode(a.series, a.season, a.episode, "gb", metadata, edited, fileNameSeriesTitle, fileNameEpisodeTitle);
 }
 
-template <typename F>
-std::function<Json(const MediaMetadata&)> reading(F field) {
-    return [field](const MediaMetadata& metadata) { return KeyedCoding::encode(field(metadata)); };
-}
-
-Json castJSON(const std::vector<CastMember>& cast, std::optional<bool> arranged) {
-    return Json{{"cast", KeyedCoding::encode(cast)}, {"castArranged", KeyedCoding::encode(arranged)}};
-}
-
 TEST(TMDBEpisodeWrite, EachFieldIsFilledKeptOrClearedByTheEditedSetAndTheMatchChanges) {
     using Row = TMDBWriteTable::Row<EpisodeAnswer>;
     const auto series = [](auto member) {

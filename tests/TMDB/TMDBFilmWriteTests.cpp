@@ -126,15 +126,6 @@ CastMember keanu() {
     };
 }
 
-Json castJSON(const std::vector<CastMember>& cast, std::optional<bool> arranged) {
-    return Json{{"cast", KeyedCoding::encode(cast)}, {"castArranged", KeyedCoding::encode(arranged)}};
-}
-
-template <typename F>
-std::function<Json(const MediaMetadata&)> reading(F field) {
-    return [field](const MediaMetadata& metadata) { return KeyedCoding::encode(field(metadata)); };
-}
-
 TEST(TMDBFilmWrite, EachFieldIsFilledKeptOrClearedByTheEditedSetAndTheMatchChange) {
     using Row = TMDBWriteTable::Row<TMDBMovieDetail>;
     const auto item = [](auto member) {

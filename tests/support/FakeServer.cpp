@@ -2,6 +2,7 @@
 
 #include "Network/HTTPRequest.hpp"
 #include "TMDB/FixtureTransport.hpp"
+#include "support/ByteText.hpp"
 
 #include <httplib.h>
 #include <zlib.h>
@@ -27,8 +28,6 @@
 namespace tessary::testing {
 
 namespace {
-
-std::string textOf(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 std::optional<std::string> readText(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -1,5 +1,9 @@
 #include "support/ScratchFolder.hpp"
 
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -10,8 +14,24 @@
 
 namespace tessary::testing {
 
-ScratchFolder::ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tessary-test-XXXXXX").string();
+namespace {
+
+// /dev/shm when it is a writable memory-backed folder, else the temporary folder.
+std::filesystem::path parentFor(ScratchFolder::Backing backing) {
+    if (backing == ScratchFolder::Backing::memory) {
+        const char* const shared = "/dev/shm";
+        struct statfs volume {};
+        if (::statfs(shared, &volume) == 0 && volume.f_type == TMPFS_MAGIC && ::access(shared, W_OK | X_OK) == 0) {
+            return shared;
+        }
+    }
+    return std::filesystem::temp_directory_path();
+}
+
+} // namespace
+
+ScratchFolder::ScratchFolder(Backing backing) {
+    std::string pattern = (parentFor(backing) / "tessary-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::system_error(errno, std::generic_category(), "mkdtemp");
     path_ = pattern;
 }

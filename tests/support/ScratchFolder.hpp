@@ -12,7 +12,12 @@ namespace tessary::testing {
 // tests.
 class ScratchFolder {
 public:
-    ScratchFolder();
+    // Where the folder lives. Tests that write large files ask for memory: on a
+    // memory-backed file system (/dev/shm) their writes and syncs cost no disk
+    // time; where there is none, the temporary folder serves.
+    enum class Backing { temporaryFolder, memory };
+
+    explicit ScratchFolder(Backing backing = Backing::temporaryFolder);
     ~ScratchFolder();
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;

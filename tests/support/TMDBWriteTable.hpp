@@ -67,6 +67,17 @@ struct Row {
     Outcome missingOnChange;   // without the value on a change that reaches the level
 };
 
+// A row's read: the field the accessor picks from the metadata, encoded.
+template <typename F>
+[[nodiscard]] std::function<Json(const MediaMetadata&)> reading(F field) {
+    return [field](const MediaMetadata& metadata) { return KeyedCoding::encode(field(metadata)); };
+}
+
+// The cast with its arranged flag, the pair the cast rows read together.
+[[nodiscard]] inline Json castJSON(const std::vector<CastMember>& cast, std::optional<bool> arranged) {
+    return Json{{"cast", KeyedCoding::encode(cast)}, {"castArranged", KeyedCoding::encode(arranged)}};
+}
+
 template <typename Answer>
 struct Write {
     Answer answer;

@@ -19,4 +19,8 @@ inline std::vector<std::uint8_t> read(std::string_view name) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The samples other muxers wrote, for the tests that go over every real file.
+inline constexpr const char* realFiles[] = {"ffmpeg-cues.mkv", "ffmpeg-stream.mkv", "ffmpeg-chapters.mkv",
+                                            "ffmpeg.webm",     "mkvmerge-full.mkv", "mkvmerge-nocues.mkv"};
+
 } // namespace tessary::TestData

@@ -35,7 +35,7 @@ template <class Make> struct MadeInPlace {
 };
 template <class Make> MadeInPlace(Make) -> MadeInPlace<Make>;
 
-std::string lastComponent(const std::filesystem::path& url) {
+std::string lexicalLastName(const std::filesystem::path& url) {
     return std::filesystem::path(FileIdentity::lexicalPath(url)).filename().string();
 }
 
@@ -46,7 +46,7 @@ std::string nothingAddedSentence(const std::vector<std::filesystem::path>& dropp
         if (dropped.size() != 1) {
             return "Nothing was added: Tessary works with MKV files, and there were none in what you dropped.";
         }
-        const std::string name = lastComponent(dropped.front());
+        const std::string name = lexicalLastName(dropped.front());
         if (singleIsFolder) {
             return "There are no MKV files in \u201C" + name + "\u201D.";
         }

@@ -11,7 +11,7 @@ namespace tessary {
 namespace {
 
 // The last component of a path as handed in, a trailing "/" ignored ("/media/Show/" is "Show").
-std::string lastComponent(const std::filesystem::path& path) {
+std::string handedInName(const std::filesystem::path& path) {
     std::string text = path.string();
     while (text.size() > 1 && text.back() == '/') {
         text.pop_back();
@@ -26,7 +26,7 @@ std::string TessaryModel::nothingAddedNotice(const std::vector<std::filesystem::
                                              std::int64_t foundMKVs, bool singleIsFolder) {
     if (foundMKVs < 1) {
         if (dropped.size() == 1) {
-            const std::string name = lastComponent(dropped.front());
+            const std::string name = handedInName(dropped.front());
             if (singleIsFolder) {
                 return "There are no MKV files in \u201C" + name + "\u201D.";
             }

@@ -16,7 +16,7 @@ namespace {
 
 using TMDBMetadataMapper::englishSynopsisLanguage;
 
-bool blank(const std::optional<std::string>& text) {
+bool blankAfterTrimming(const std::optional<std::string>& text) {
     return !text || Text::trimmingWhitespaceAndNewlines(*text).empty();
 }
 
@@ -61,12 +61,12 @@ void TMDBMatcher::fillEnglishFilmSynopses(MediaMetadata& into, const FieldSet& e
     const auto wanted = TMDBMetadataMapper::synopsesWantingEnglish(into, editedFields, language);
     if (wanted.isEmpty()) return;
     TMDBEnglishSynopses english;
-    if (wanted.contains(SynopsisLevels::item) && blank(movie.overview)) {
+    if (wanted.contains(SynopsisLevels::item) && blankAfterTrimming(movie.overview)) {
         english.item = englishText(fmt::format("movie#{}", movie.id), memo.texts, [&] {
             return client_.fetchMovie(movie.id, englishSynopsisLanguage, bypassCache, stop).overview;
         });
     }
-    const bool collectionHasText = collection && !blank(collection->overview);
+    const bool collectionHasText = collection && !blankAfterTrimming(collection->overview);
     if (wanted.contains(SynopsisLevels::collection) && movie.belongsToCollection && !collectionHasText) {
         const auto id = movie.belongsToCollection->id;
         english.collection = englishText(fmt::format("collection#{}", id), memo.texts, [&] {
@@ -85,7 +85,7 @@ void TMDBMatcher::fillEnglishEpisodeSynopses(MediaMetadata& into, const FieldSet
     const auto wanted = TMDBMetadataMapper::synopsesWantingEnglish(into, editedFields, language);
     if (wanted.isEmpty()) return;
     TMDBEnglishSynopses english;
-    if (wanted.contains(SynopsisLevels::item) && blank(episode.overview)) {
+    if (wanted.contains(SynopsisLevels::item) && blankAfterTrimming(episode.overview)) {
         // The episode is found by its TMDB id: its number may differ in English.
         const auto& englishSeasonDetail = englishSeason(series, season.seasonNumber, bypassCache, memo, stop);
         if (englishSeasonDetail && englishSeasonDetail->episodes) {
@@ -101,12 +101,12 @@ void TMDBMatcher::fillEnglishEpisodeSynopses(MediaMetadata& into, const FieldSet
         const auto number = into.season->number;
         const TMDBSeasonDetail* holder = season.seasonNumber == number ? &season : nullptr;
         if (!holder && placeSeason && placeSeason->seasonNumber == number) holder = &*placeSeason;
-        if (holder && blank(holder->overview)) {
+        if (holder && blankAfterTrimming(holder->overview)) {
             const auto& englishSeasonDetail = englishSeason(series, number, bypassCache, memo, stop);
             if (englishSeasonDetail) english.season = englishSeasonDetail->overview;
         }
     }
-    if (wanted.contains(SynopsisLevels::collection) && blank(series.overview)) {
+    if (wanted.contains(SynopsisLevels::collection) && blankAfterTrimming(series.overview)) {
         english.collection = englishText(fmt::format("series#{}", series.id), memo.texts, [&] {
             return client_.fetchSeries(series.id, englishSynopsisLanguage, bypassCache, stop).overview;
         });

@@ -73,7 +73,7 @@ std::optional<CheckMatchSuggestion> titleDisagreement(const std::optional<std::s
     return episodeSuggestion(std::move(reason), series, season, chosen ? *chosen : numbered, placeSeason);
 }
 
-MatchStatus needsMatch(std::string reason) {
+MatchStatus episodeNeedsMatch(std::string reason) {
     return MatchStatus::needsMatch(NeedsMatchInfo{.reason = std::move(reason), .candidates = {}});
 }
 
@@ -217,7 +217,7 @@ void TMDBMatcherBatch::missingEpisode(const LookupFileInput& input, const TMDBSe
     const auto* specials = fileTitle ? specialsOf(series) : nullptr;
     const auto* hit = specials ? episodeTitled(*specials, *fileTitle) : nullptr;
     if (!hit) {
-        record(input, needsMatch(std::move(reason)), input.metadata);
+        record(input, episodeNeedsMatch(std::move(reason)), input.metadata);
         return;
     }
     auto message = fmt::format("{} Its Specials have {} as episode {}; matching it keeps this file at S{:02}E{:02}.",

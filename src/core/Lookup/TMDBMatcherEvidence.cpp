@@ -44,7 +44,7 @@ std::optional<std::string>* identifierField(ExternalIDs& ids, const std::string&
     return nullptr;
 }
 
-bool blank(const std::optional<std::string>& text) noexcept { return !text || text->empty(); }
+bool absentOrEmpty(const std::optional<std::string>& text) noexcept { return !text || text->empty(); }
 
 // The prefixes are ASCII, so comparing ASCII letters without case finds exactly
 // the values whose lower-cased form begins with one, and its length in bytes is
@@ -167,9 +167,9 @@ TMDBMatcher::OrderedIDs TMDBMatcher::extractOrderedIDs(const LookupFileInput& in
     const auto& metadata = input.metadata;
     const bool seriesIDs = !filmFamily && metadata.collection && !metadata.collection->externalIDs.isEmpty();
     const ExternalIDs& saved = seriesIDs ? metadata.collection->externalIDs : metadata.externalIDs;
-    if (blank(ids.name.tmdb)) ids.tag.tmdb = saved.tmdb;
-    if (blank(ids.name.imdb)) ids.tag.imdb = saved.imdb;
-    if (blank(ids.name.tvdb)) ids.tag.tvdb = saved.tvdb;
+    if (absentOrEmpty(ids.name.tmdb)) ids.tag.tmdb = saved.tmdb;
+    if (absentOrEmpty(ids.name.imdb)) ids.tag.imdb = saved.imdb;
+    if (absentOrEmpty(ids.name.tvdb)) ids.tag.tvdb = saved.tvdb;
     return ids;
 }
 
@@ -255,7 +255,7 @@ bool TMDBMatcher::savedTagNamesAnotherMatch(const ExternalIDs& saved, std::int64
                                             const std::set<MetadataFieldKey>& editedFields) {
     const std::string matchedIMDbLowered = matchedIMDb ? Text::lowercased(*matchedIMDb) : std::string();
     bool differs = false;
-    if (!blank(saved.tmdb)) {
+    if (!absentOrEmpty(saved.tmdb)) {
         differs = *saved.tmdb != std::to_string(matchedTMDB);
     } else if (saved.imdb && !matchedIMDbLowered.empty()) {
         differs = *saved.imdb != matchedIMDbLowered;

@@ -37,7 +37,7 @@ namespace {
 
 using FilmGroupOutcome = TMDBMatcher::FilmGroupOutcome;
 
-FilmGroupOutcome needsMatch(std::string reason, std::vector<TMDBSearchMatchChoice> candidates = {}) {
+FilmGroupOutcome filmNeedsMatch(std::string reason, std::vector<TMDBSearchMatchChoice> candidates = {}) {
     return {NeedsMatchInfo{.reason = std::move(reason), .candidates = std::move(candidates)}};
 }
 
@@ -102,7 +102,7 @@ TMDBMatcher::FilmGroupOutcome TMDBMatcher::resolveFilmGroup(const LookupFileInpu
     // The current metadata, the user's edits included.
     const ItemMetadata& item = input.metadata.item;
     const std::string title = Text::trimmingWhitespaceAndNewlines(item.title);
-    if (title.empty()) return needsMatch("No title found in the file name.");
+    if (title.empty()) return filmNeedsMatch("No title found in the file name.");
     const auto year = item.releaseDate ? std::optional(item.releaseDate->year) : std::nullopt;
     return filmBySearch(title, year, language, bypassCache, stop);
 }
@@ -114,7 +114,7 @@ TMDBMatcher::FilmGroupOutcome TMDBMatcher::filmByID(std::int64_t id, MatchMethod
         movie = client_.fetchMovie(id, language, bypassCache, stop);
     } catch (const TMDBError& error) {
         if (!isNotFound(error)) throw;
-        return needsMatch("TMDB has no film with ID " + std::to_string(id));
+        return filmNeedsMatch("TMDB has no film with ID " + std::to_string(id));
     }
     std::optional<TMDBCollectionDetail> collection;
     if (movie->belongsToCollection) {
@@ -133,7 +133,7 @@ TMDBMatcher::FilmGroupOutcome TMDBMatcher::findFilm(const std::string& externalI
                                                     bool bypassCache, std::stop_token stop) {
     const auto found = TMDBMatcherDetail::findIfKnown(client_, externalID, source, language, bypassCache, stop);
     // Series among the results are never taken for a film.
-    if (!found || !found->movieResults || found->movieResults->empty()) return needsMatch("TMDB has no film with " + label);
+    if (!found || !found->movieResults || found->movieResults->empty()) return filmNeedsMatch("TMDB has no film with " + label);
     return filmByID(found->movieResults->front().id, MatchMethod::throughFind, language, bypassCache, stop);
 }
 
@@ -146,7 +146,7 @@ TMDBMatcher::FilmGroupOutcome TMDBMatcher::filmBySearch(const std::string& title
         return buildFilmCheckMatch(std::move(pool), std::move(reason), language, bypassCache, stop);
     };
     if (exact.empty()) {
-        return needsMatch("No film matching " + quoted(title) + " was found on TMDB.", choices(response.results));
+        return filmNeedsMatch("No film matching " + quoted(title) + " was found on TMDB.", choices(response.results));
     }
     if (!year) {
         if (exact.size() == 1) {

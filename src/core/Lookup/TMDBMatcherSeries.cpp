@@ -17,7 +17,7 @@ namespace {
 
 using TVSeriesOutcome = TMDBMatcherInternal::TVSeriesOutcome;
 
-TVSeriesOutcome needsMatch(std::string reason, std::vector<TMDBSearchMatchChoice> candidates = {}) {
+TVSeriesOutcome seriesNeedsMatch(std::string reason, std::vector<TMDBSearchMatchChoice> candidates = {}) {
     return {NeedsMatchInfo{.reason = std::move(reason), .candidates = std::move(candidates)}};
 }
 
@@ -73,7 +73,7 @@ TMDBMatcher::TVSeriesOutcome TMDBMatcher::resolveTVSeriesGroup(const LookupFileI
     }
     const auto& collection = input.metadata.collection;
     const std::string title = collection ? Text::trimmingWhitespaceAndNewlines(collection->title) : std::string();
-    if (title.empty()) return needsMatch("No show title found in the file name.");
+    if (title.empty()) return seriesNeedsMatch("No show title found in the file name.");
     const auto year =
         collection->releaseDate ? std::optional(collection->releaseDate->year) : std::optional<std::int64_t>();
     return seriesBySearch(title, year, language, bypassCache, stop);
@@ -86,7 +86,7 @@ TMDBMatcher::TVSeriesOutcome TMDBMatcher::seriesByID(std::int64_t id, MatchMetho
                                          .method = method}};
     } catch (const TMDBError& error) {
         if (!isNotFound(error)) throw;
-        return needsMatch("TMDB has no TV show with ID " + std::to_string(id));
+        return seriesNeedsMatch("TMDB has no TV show with ID " + std::to_string(id));
     }
 }
 
@@ -95,7 +95,7 @@ TMDBMatcher::TVSeriesOutcome TMDBMatcher::findSeries(const std::string& external
                                                      bool bypassCache, std::stop_token stop) {
     const auto found = TMDBMatcherDetail::findIfKnown(client_, externalID, source, language, bypassCache, stop);
     // Films among the results are never taken for a series.
-    if (!found || !found->tvResults || found->tvResults->empty()) return needsMatch("TMDB has no TV show with " + label);
+    if (!found || !found->tvResults || found->tvResults->empty()) return seriesNeedsMatch("TMDB has no TV show with " + label);
     return seriesByID(found->tvResults->front().id, MatchMethod::throughFind, language, bypassCache, stop);
 }
 
@@ -105,7 +105,7 @@ TMDBMatcher::TVSeriesOutcome TMDBMatcher::seriesBySearch(const std::string& titl
     const auto response = client_.searchTV(title, year, language, bypassCache, stop);
     const auto exact = exactMatches(response.results, title);
     if (exact.empty()) {
-        return needsMatch("No TV show matching " + quoted(title) + " was found on TMDB.", choices(response.results));
+        return seriesNeedsMatch("No TV show matching " + quoted(title) + " was found on TMDB.", choices(response.results));
     }
     if (!year) {
         std::string reason =

@@ -6,15 +6,13 @@
 
 namespace tessary::TMDBMetadataMapper {
 
+using detail::dateOf;
+using detail::fillList;
+using detail::fillOptional;
 using detail::writable;
 using Key = MetadataFieldKey;
 
 namespace {
-
-std::optional<PartialDate> dateOf(const std::optional<std::string>& text) {
-    if (!text) return std::nullopt;
-    return PartialDate::fromISOString(*text);
-}
 
 // The number of films of the collection, when its detail lists them.
 std::optional<std::int64_t> partsCount(const std::optional<TMDBCollectionDetail>& detail) {
@@ -27,16 +25,6 @@ std::vector<std::string> names(const auto& entries) {
     if (!entries) return out;
     for (const auto& entry : *entries) out.push_back(entry.name);
     return detail::cleanedNames(out);
-}
-
-// A list field: a non-empty TMDB list replaces it, an empty one clears it only on a match change.
-void fillList(std::vector<std::string>& field, std::vector<std::string> value, bool matchChange) {
-    if (!value.empty() || matchChange) field = std::move(value);
-}
-
-template <typename T>
-void fillOptional(std::optional<T>& field, std::optional<T> value, bool matchChange) {
-    if (value || matchChange) field = std::move(value);
 }
 
 void writeIdentifiers(const TMDBMovieDetail& movie, MediaMetadata& into, bool matchChange) {

@@ -2,6 +2,7 @@
 
 // Pieces shared by the mapper's source files; not for use elsewhere.
 
+#include "Model/PartialDate.hpp"
 #include "TMDB/TMDBMetadataMapper.hpp"
 
 #include <cstdint>
@@ -20,6 +21,25 @@ inline constexpr std::string_view tmdbSourceName = "TMDB";
 // Whether the key is free to write: not in the edited set.
 [[nodiscard]] inline bool writable(const EditedFields& editedFields, MetadataFieldKey key) {
     return !editedFields.contains(key);
+}
+
+// The date of a TMDB date text; absent when there is none or it does not read.
+[[nodiscard]] inline std::optional<PartialDate> dateOf(const std::optional<std::string>& text) {
+    if (!text) return std::nullopt;
+    return PartialDate::fromISOString(*text);
+}
+
+// A field TMDB may leave out: a value replaces it, an absent one clears it only when asked to
+// (on a match change).
+template <typename T>
+void fillOptional(std::optional<T>& field, std::optional<T> value, bool clear) {
+    if (value || clear) field = std::move(value);
+}
+
+// A list field: a non-empty TMDB list replaces it, an empty one clears it only when asked to.
+template <typename T>
+void fillList(std::vector<T>& field, std::vector<T> value, bool clear) {
+    if (!value.empty() || clear) field = std::move(value);
 }
 
 // The address of a cast picture at the cast size; absent for a blank path.

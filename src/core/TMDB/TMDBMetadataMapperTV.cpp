@@ -11,6 +11,9 @@
 
 namespace tessary::TMDBMetadataMapper {
 
+using detail::dateOf;
+using detail::fillList;
+using detail::fillOptional;
 using detail::writable;
 using Key = MetadataFieldKey;
 
@@ -19,21 +22,6 @@ namespace {
 constexpr std::size_t rolesPerMember = 3;
 constexpr std::int64_t regularThreshold = 3;
 constexpr std::string_view bbcStudio = "BBC";
-
-std::optional<PartialDate> dateOf(const std::optional<std::string>& text) {
-    if (!text) return std::nullopt;
-    return PartialDate::fromISOString(*text);
-}
-
-template <typename T>
-void fillOptional(std::optional<T>& field, std::optional<T> value, bool clear) {
-    if (value || clear) field = std::move(value);
-}
-
-template <typename T>
-void fillList(std::vector<T>& field, std::vector<T> value, bool clear) {
-    if (!value.empty() || clear) field = std::move(value);
-}
 
 std::vector<std::string> genreNames(const std::optional<std::vector<TMDBGenre>>& genres) {
     std::vector<std::string> names;

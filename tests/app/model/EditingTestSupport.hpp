@@ -2,6 +2,7 @@
 
 #include "ModelTestSupport.hpp"
 
+#include "support/BareMetadata.hpp"
 #include "support/Printers.hpp"
 
 #include <QSignalSpy>
@@ -33,12 +34,7 @@ inline MediaMetadata episode(std::optional<CollectionMetadata> collection, std::
     return metadata;
 }
 
-inline MediaMetadata film(std::string title) {
-    MediaMetadata metadata;
-    metadata.kind = MediaKind::film();
-    metadata.item.title = std::move(title);
-    return metadata;
-}
+using testing::film;
 
 inline QueuedFileItem queued(const std::string& name, MediaMetadata metadata,
                              QueuedFileStatus status = QueuedFileStatus::ready) {

@@ -3,6 +3,7 @@
 #include "Matroska/MatroskaParser.hpp"
 #include "Model/ByteCountText.hpp"
 #include "Tagging/SidecarWriteReport.hpp"
+#include "support/BareMetadata.hpp"
 #include "support/TestData.hpp"
 
 #include <gtest/gtest.h>
@@ -12,17 +13,11 @@ namespace tessary {
 namespace {
 
 using namespace ModelTestSupport;
+using testing::film;
 using testing::ScratchFolder;
 
-MediaMetadata film(std::string title, std::optional<std::string> edition = std::nullopt) {
-    MediaMetadata metadata;
-    metadata.kind = MediaKind::film(std::move(edition));
-    metadata.item.title = std::move(title);
-    return metadata;
-}
-
-MediaMetadata episode(std::string series, std::optional<std::int64_t> season, std::optional<std::int64_t> number,
-                      std::optional<std::int64_t> year = std::nullopt) {
+MediaMetadata episodeOf(std::string series, std::optional<std::int64_t> season, std::optional<std::int64_t> number,
+                        std::optional<std::int64_t> year = std::nullopt) {
     MediaMetadata metadata;
     metadata.kind = MediaKind::episode();
     metadata.collection = CollectionMetadata{.isFilmCollection = false, .title = std::move(series)};
@@ -59,7 +54,7 @@ TagWriteOptions options(bool embedded, bool nfo, bool art) {
 }
 
 TEST(QueuedFileTexts, BadgesKeysAndTitlesFollowTheKind) {
-    MediaMetadata alternate = episode("Show", 1, 1);
+    MediaMetadata alternate = episodeOf("Show", 1, 1);
     alternate.kind = MediaKind::tvAlternateCut("Extended");
     struct Row {
         MediaMetadata metadata;
@@ -69,11 +64,11 @@ TEST(QueuedFileTexts, BadgesKeysAndTitlesFollowTheKind) {
         {film("Zorro"), "Film", "FILM|Zorro", "Film · Zorro"},
         {film("Zorro", "Director's Cut"), "Director's Cut", "FILM|Zorro", "Film · Zorro"},
         {film(""), "Film", "FILM|file.mkv", "Film · file.mkv"},
-        {episode("Show", 3, 12, 2019), "S03E12", "TV|Show (2019)|003|Season 3", "Show (2019) · Season 3"},
-        {episode("Show", 1, std::nullopt), "Episode", "TV|Show|001|Season 1", "Show · Season 1"},
-        {episode("", 0, 1, 2019), "S00E01", "TV|TV Show (2019)|000|Specials", "TV Show (2019) · Specials"},
-        {episode("Show", std::nullopt, 2), "Episode", "TV|Show|001|Season 1", "Show · Season 1"},
-        {episode("Show", 12, 1), "S12E01", "TV|Show|012|Season 12", "Show · Season 12"},
+        {episodeOf("Show", 3, 12, 2019), "S03E12", "TV|Show (2019)|003|Season 3", "Show (2019) · Season 3"},
+        {episodeOf("Show", 1, std::nullopt), "Episode", "TV|Show|001|Season 1", "Show · Season 1"},
+        {episodeOf("", 0, 1, 2019), "S00E01", "TV|TV Show (2019)|000|Specials", "TV Show (2019) · Specials"},
+        {episodeOf("Show", std::nullopt, 2), "Episode", "TV|Show|001|Season 1", "Show · Season 1"},
+        {episodeOf("Show", 12, 1), "S12E01", "TV|Show|012|Season 12", "Show · Season 12"},
         {alternate, "Alternative version", "TV|Show|001|Season 1", "Show · Season 1"},
         {extra(ExtraScope::film, ExtraCategory::trailer, "Zorro"), "Trailer", "FILM|Zorro", "Film · Zorro"},
         {extra(ExtraScope::film, ExtraCategory::other, ""), "Extra", "FILM|Films", "Film · Films"},
@@ -205,10 +200,10 @@ protected:
 };
 
 TEST_F(QueueViews, GroupsSortByKeyAndFilesByKindThenName) {
-    queue({item("Episode 10.mkv", episode("Show", 1, 10)), item("alpha.mkv", film("alpha")),
+    queue({item("Episode 10.mkv", episodeOf("Show", 1, 10)), item("alpha.mkv", film("alpha")),
            item("Zorro trailer.mkv", extra(ExtraScope::film, ExtraCategory::trailer, "Zorro")),
-           item("Zorro.mkv", film("Zorro")), item("Episode 2.mkv", episode("Show", 1, 2)),
-           item("Special.mkv", episode("Show", 0, 1)), item("zorro-dc.mkv", film("Zorro", "DC"))});
+           item("Zorro.mkv", film("Zorro")), item("Episode 2.mkv", episodeOf("Show", 1, 2)),
+           item("Special.mkv", episodeOf("Show", 0, 1)), item("zorro-dc.mkv", film("Zorro", "DC"))});
     const auto groups = model.groupedItems();
     std::vector<std::string> keys;
     for (const auto& group : groups) {

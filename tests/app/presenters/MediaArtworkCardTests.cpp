@@ -42,17 +42,17 @@ QueuedFileItem matched(QueuedFileItem item) {
 
 using Row = std::tuple<std::string, std::string, std::string, K, S, ThumbAspect>;
 
-std::vector<Row> rows(const std::vector<Slot>& slots) {
+std::vector<Row> rows(const std::vector<Slot>& cardSlots) {
     std::vector<Row> out;
-    for (const auto& slot : slots) {
+    for (const auto& slot : cardSlots) {
         EXPECT_EQ(slot.slot, slot.scope.slot) << slot.pickerTabID;
         out.emplace_back(slot.pickerTabID, slot.title, slot.subtitle, slot.slot, slot.scope, slot.aspect);
     }
     return out;
 }
 
-const Slot& slotNamed(const std::vector<Slot>& slots, const std::string& tab) {
-    for (const auto& slot : slots) {
+const Slot& slotNamed(const std::vector<Slot>& cardSlots, const std::string& tab) {
+    for (const auto& slot : cardSlots) {
         if (slot.pickerTabID == tab) {
             return slot;
         }
@@ -125,25 +125,25 @@ TEST(MediaArtworkCard, EpisodeSlotsTakeFolderPicturesBeforeTheirOwnAndFallBackIn
     item.metadata.artwork.fanart = picture("own-fanart.jpg");
     item.metadata.artwork.landscape = picture("still.jpg");
     {
-        const auto slots = ArtworkCard::slotsFor(item, false, false);
-        EXPECT_EQ(slotNamed(slots, "series-poster").asset, &*item.metadata.artwork.poster);
-        EXPECT_EQ(slotNamed(slots, "season-poster").asset, &*item.metadata.artwork.poster);
-        const auto& seasonFanart = slotNamed(slots, "season-fanart");
+        const auto cardSlots = ArtworkCard::slotsFor(item, false, false);
+        EXPECT_EQ(slotNamed(cardSlots, "series-poster").asset, &*item.metadata.artwork.poster);
+        EXPECT_EQ(slotNamed(cardSlots, "season-poster").asset, &*item.metadata.artwork.poster);
+        const auto& seasonFanart = slotNamed(cardSlots, "season-fanart");
         EXPECT_EQ(seasonFanart.asset, nullptr);
         EXPECT_EQ(seasonFanart.fallback, &*item.metadata.artwork.fanart);
         EXPECT_EQ(seasonFanart.fallbackNote, "Series backdrop until you choose one");
-        const auto& backdrop = slotNamed(slots, "episode-backdrop");
+        const auto& backdrop = slotNamed(cardSlots, "episode-backdrop");
         EXPECT_EQ(backdrop.asset, nullptr);
         EXPECT_EQ(backdrop.fallback, &*item.metadata.artwork.landscape);
-        EXPECT_EQ(slotNamed(slots, "series-square").fallback, &*item.metadata.artwork.fanart);
+        EXPECT_EQ(slotNamed(cardSlots, "series-square").fallback, &*item.metadata.artwork.fanart);
     }
     item.metadata.artwork.seriesArt = FolderArtworkBundle{.poster = picture("series-poster.jpg"),
                                                           .fanart = picture("series-fanart.jpg")};
-    const auto slots = ArtworkCard::slotsFor(item, false, false);
-    EXPECT_EQ(slotNamed(slots, "series-poster").asset, &*item.metadata.artwork.seriesArt->poster);
-    EXPECT_EQ(slotNamed(slots, "season-poster").asset, &*item.metadata.artwork.poster);
-    EXPECT_EQ(slotNamed(slots, "season-fanart").fallback, &*item.metadata.artwork.seriesArt->fanart);
-    EXPECT_EQ(slotNamed(slots, "series-square").fallback, &*item.metadata.artwork.seriesArt->fanart);
+    const auto cardSlots = ArtworkCard::slotsFor(item, false, false);
+    EXPECT_EQ(slotNamed(cardSlots, "series-poster").asset, &*item.metadata.artwork.seriesArt->poster);
+    EXPECT_EQ(slotNamed(cardSlots, "season-poster").asset, &*item.metadata.artwork.poster);
+    EXPECT_EQ(slotNamed(cardSlots, "season-fanart").fallback, &*item.metadata.artwork.seriesArt->fanart);
+    EXPECT_EQ(slotNamed(cardSlots, "series-square").fallback, &*item.metadata.artwork.seriesArt->fanart);
 }
 
 TEST(MediaArtworkCard, FilmSquareFallsBackToTheBackdropOnlyWithTheOptionalPictures) {

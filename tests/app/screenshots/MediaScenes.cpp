@@ -19,7 +19,7 @@ namespace {
 using screenshots::SceneContext;
 using screenshots::SceneOptions;
 
-const SceneOptions lightAndDark{.appearances = {design::Appearance::light, design::Appearance::dark}, .size = {680, 0}};
+const SceneOptions mediaCardScene{.appearances = {design::Appearance::light, design::Appearance::dark}, .size = {680, 0}};
 
 // A picture of the given size in a colour, as JPEG bytes.
 ArtworkAsset picture(int width, int height, QColor colour, const char* label) {
@@ -69,7 +69,7 @@ std::unique_ptr<QWidget> cardFor(SceneContext& context, QueuedFileItem item,
     return card;
 }
 
-QueuedFileItem film() {
+QueuedFileItem filmFile() {
     MediaMetadata metadata;
     metadata.kind = MediaKind::film();
     metadata.item.title = "Heat";
@@ -78,7 +78,7 @@ QueuedFileItem film() {
     return item;
 }
 
-QueuedFileItem episode() {
+QueuedFileItem episodeFile() {
     MediaMetadata metadata;
     metadata.kind = MediaKind::episode();
     metadata.collection = CollectionMetadata{.isFilmCollection = false, .title = "Harbour Lights"};
@@ -88,8 +88,8 @@ QueuedFileItem episode() {
     return item;
 }
 
-TESSARY_SCREENSHOT_SCENE_WITH(mediaArtworkFilm, "media-artwork-film", lightAndDark) {
-    auto item = film();
+TESSARY_SCREENSHOT_SCENE_WITH(mediaArtworkFilm, "media-artwork-film", mediaCardScene) {
+    auto item = filmFile();
     item.matchStatus = MatchStatus::matched(MatchInfo{.method = MatchMethod::byID, .isFilm = true, .tmdbID = 949, .title = "Heat"});
     item.metadata.artwork.poster = picture(1000, 1500, QColor(0x8a, 0x3b, 0x2f), "poster.jpg");
     item.metadata.artwork.fanart = picture(3840, 2160, QColor(0x2f, 0x5d, 0x8a), "fanart.jpg");
@@ -99,36 +99,36 @@ TESSARY_SCREENSHOT_SCENE_WITH(mediaArtworkFilm, "media-artwork-film", lightAndDa
     });
 }
 
-TESSARY_SCREENSHOT_SCENE_WITH(mediaArtworkEpisode, "media-artwork-episode", lightAndDark) {
-    auto item = episode();
+TESSARY_SCREENSHOT_SCENE_WITH(mediaArtworkEpisode, "media-artwork-episode", mediaCardScene) {
+    auto item = episodeFile();
     item.metadata.artwork.landscape = picture(1920, 1080, QColor(0x3f, 0x7a, 0x4a), "still.jpg");
     item.metadata.artwork.seriesArt = FolderArtworkBundle{.fanart = picture(1920, 1080, QColor(0x4a, 0x3f, 0x7a), "fanart.jpg")};
     return cardFor<ArtworkCardWidget>(context, std::move(item));
 }
 
-TESSARY_SCREENSHOT_SCENE_WITH(mediaArtworkExtra, "media-artwork-extra", lightAndDark) {
-    auto item = film();
+TESSARY_SCREENSHOT_SCENE_WITH(mediaArtworkExtra, "media-artwork-extra", mediaCardScene) {
+    auto item = filmFile();
     item.metadata.kind = MediaKind::extra(ExtraScope::film, ExtraCategory::featurette);
     return cardFor<ArtworkCardWidget>(context, std::move(item));
 }
 
 QueuedFileItem withChapters(std::vector<std::string> names, bool nested = false) {
-    auto item = film();
+    auto item = filmFile();
     item.parsedMKV = parsedWithChapters(std::move(names), nested);
     return item;
 }
 
 const std::vector<std::string> sixChapters{"Chapter 01", "The Bank", "00:20:00.000", "Airport", "Night Drive", "Finale"};
 
-TESSARY_SCREENSHOT_SCENE_WITH(mediaChaptersNone, "media-chapters-none", lightAndDark) {
+TESSARY_SCREENSHOT_SCENE_WITH(mediaChaptersNone, "media-chapters-none", mediaCardScene) {
     return cardFor<ChaptersCardWidget>(context, withChapters({}));
 }
 
-TESSARY_SCREENSHOT_SCENE_WITH(mediaChaptersList, "media-chapters-list", lightAndDark) {
+TESSARY_SCREENSHOT_SCENE_WITH(mediaChaptersList, "media-chapters-list", mediaCardScene) {
     return cardFor<ChaptersCardWidget>(context, withChapters(sixChapters));
 }
 
-TESSARY_SCREENSHOT_SCENE_WITH(mediaChaptersEdited, "media-chapters-edited", lightAndDark) {
+TESSARY_SCREENSHOT_SCENE_WITH(mediaChaptersEdited, "media-chapters-edited", mediaCardScene) {
     auto item = withChapters(sixChapters);
     item.chapterNameEdits = {{1, "The Bank Job"}, {4, "Night Drive "}};
     return cardFor<ChaptersCardWidget>(context, std::move(item));
@@ -140,20 +140,20 @@ ChapterImport importOf(std::vector<std::pair<std::uint64_t, std::string>> chapte
     return import;
 }
 
-TESSARY_SCREENSHOT_SCENE_WITH(mediaChaptersFitMatches, "media-chapters-fit-matches", lightAndDark) {
+TESSARY_SCREENSHOT_SCENE_WITH(mediaChaptersFitMatches, "media-chapters-fit-matches", mediaCardScene) {
     auto item = withChapters(sixChapters);
     item.chapterImport = importOf({{1'234'000'000ULL, "Opening"}, {600'000'000'000ULL, "The Bank"},
                                    {1'200'000'000'000ULL, "Downtown"}, {1'800'000'000'000ULL, "Airport"}});
     return cardFor<ChaptersCardWidget>(context, std::move(item));
 }
 
-TESSARY_SCREENSHOT_SCENE_WITH(mediaChaptersFitUnmatched, "media-chapters-fit-unmatched", lightAndDark) {
+TESSARY_SCREENSHOT_SCENE_WITH(mediaChaptersFitUnmatched, "media-chapters-fit-unmatched", mediaCardScene) {
     auto item = withChapters(sixChapters);
     item.chapterImport = importOf({{0, "Opening"}, {300'000'000'000ULL, "Lobby"}, {900'000'000'000ULL, "Vault"}});
     return cardFor<ChaptersCardWidget>(context, std::move(item));
 }
 
-TESSARY_SCREENSHOT_SCENE_WITH(mediaChaptersNested, "media-chapters-nested", lightAndDark) {
+TESSARY_SCREENSHOT_SCENE_WITH(mediaChaptersNested, "media-chapters-nested", mediaCardScene) {
     return cardFor<ChaptersCardWidget>(context, withChapters({"Opening", "Main", "Credits"}, true));
 }
 
@@ -164,24 +164,24 @@ QueuedFileItem skipState(SkipLookupState state, std::optional<std::vector<SkipSe
     return item;
 }
 
-TESSARY_SCREENSHOT_SCENE_WITH(mediaSkipLooking, "media-skip-looking", lightAndDark) {
+TESSARY_SCREENSHOT_SCENE_WITH(mediaSkipLooking, "media-skip-looking", mediaCardScene) {
     return cardFor<SkipMarkersCardWidget>(context, skipState(SkipLookupState::looking()));
 }
 
-TESSARY_SCREENSHOT_SCENE_WITH(mediaSkipUnavailable, "media-skip-unavailable", lightAndDark) {
+TESSARY_SCREENSHOT_SCENE_WITH(mediaSkipUnavailable, "media-skip-unavailable", mediaCardScene) {
     return cardFor<SkipMarkersCardWidget>(
         context, skipState(SkipLookupState::unavailable("SkipDB needs the film's IMDb ID to look up its timings.")));
 }
 
-TESSARY_SCREENSHOT_SCENE_WITH(mediaSkipFailed, "media-skip-failed", lightAndDark) {
+TESSARY_SCREENSHOT_SCENE_WITH(mediaSkipFailed, "media-skip-failed", mediaCardScene) {
     return cardFor<SkipMarkersCardWidget>(context, skipState(SkipLookupState::failed("SkipDB is busy; try again in a minute.")));
 }
 
-TESSARY_SCREENSHOT_SCENE_WITH(mediaSkipNone, "media-skip-none", lightAndDark) {
+TESSARY_SCREENSHOT_SCENE_WITH(mediaSkipNone, "media-skip-none", mediaCardScene) {
     return cardFor<SkipMarkersCardWidget>(context, skipState(SkipLookupState::done(), std::vector<SkipSegment>{}));
 }
 
-TESSARY_SCREENSHOT_SCENE_WITH(mediaSkipRows, "media-skip-rows", lightAndDark) {
+TESSARY_SCREENSHOT_SCENE_WITH(mediaSkipRows, "media-skip-rows", mediaCardScene) {
     std::vector<SkipSegment> segments{
         {.kind = SkipKind::intro, .startMs = 83'000, .endMs = 155'000, .match = "exact", .confidence = 0.875,
          .source = "SkipDB", .include = true},

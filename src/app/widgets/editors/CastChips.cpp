@@ -3,6 +3,7 @@
 
 #include "presenters/editors/SharedTextCards.hpp"
 #include "widgets/editors/CastPhotoFetcher.hpp"
+#include "widgets/design/QtText.hpp"
 #include "widgets/design/Symbols.hpp"
 #include "widgets/design/Tokens.hpp"
 #include "widgets/editors/SharedTextLook.hpp"
@@ -26,7 +27,7 @@ namespace {
 
 constexpr int photoSide = 22;
 
-QString qt(const std::string& text) { return QString::fromStdString(text); }
+using design::qs;
 
 // A dropped path is read only when it is a regular file: a FIFO or a device
 // named like a picture would block the worker that reads it.
@@ -110,15 +111,15 @@ void CastChip::apply(const CastMember& member, bool busy) {
     member_ = member;
     busy_ = busy;
     if (memberChanged) {
-        const QString actor = qt(member.actor);
+        const QString actor = qs(member.actor);
         if (actor_->text() != actor) actor_->setText(actor);
         const auto line = SharedTextCards::characterLine(member);
         character_->setVisible(line.has_value());
-        if (line && character_->text() != qt(*line)) character_->setText(qt(*line));
-        const QString help = qt(SharedTextCards::castPhotoHelp(member));
+        if (line && character_->text() != qs(*line)) character_->setText(qs(*line));
+        const QString help = qs(SharedTextCards::castPhotoHelp(member));
         if (toolTip() != help) setToolTip(help);
         setAccessibleName(actor);
-        const QString remove = qt(SharedTextCards::removeCastLabel(member));
+        const QString remove = qs(SharedTextCards::removeCastLabel(member));
         remove_->setToolTip(remove);
         remove_->setAccessibleName(remove);
         showPhoto();
@@ -135,7 +136,7 @@ void CastChip::showPhoto() {
         }
     }
     if (const auto address = SharedTextCards::fetchablePhotoAddress(member_)) {
-        address_ = qt(*address);
+        address_ = qs(*address);
         photos_.request(*address_);
         photo_->setPicture(photos_.image(*address_));
         return;
@@ -166,7 +167,7 @@ void CastChip::mouseMoveEvent(QMouseEvent* event) {
     pressedAt_.reset();
     auto* drag = new QDrag(this);
     auto* payload = new QMimeData;
-    payload->setText(qt(SharedTextCards::castDragPayload(member_)));
+    payload->setText(qs(SharedTextCards::castDragPayload(member_)));
     drag->setMimeData(payload);
     drag->setPixmap(grab());
     drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);

@@ -3,6 +3,7 @@
 
 #include "model/TessaryModel.hpp"
 #include "presenters/editors/SharedTextCards.hpp"
+#include "widgets/design/QtText.hpp"
 #include "widgets/editors/CastAndCrewCard.hpp"
 #include "widgets/editors/CastChips.hpp"
 #include "widgets/editors/CastPhotoFetcher.hpp"
@@ -17,7 +18,7 @@
 namespace tessary {
 namespace {
 
-QString qt(const std::string& text) { return QString::fromStdString(text); }
+using design::qs;
 
 QLabel* coloured(const QString& text, double size, QFont::Weight weight, const char* token, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -123,9 +124,9 @@ void SeriesSeasonCard::apply(const QueuedFileItem& item) {
     grid_->setVisible(!shown.empty());
     grid_->setMembers(shown, !state.editable);
     toggle_->setVisible(state.toggleText.has_value());
-    if (state.toggleText && toggle_->text() != qt(*state.toggleText)) {
-        toggle_->setText(qt(*state.toggleText));
-        toggle_->setAccessibleName(qt(*state.toggleText));
+    if (state.toggleText && toggle_->text() != qs(*state.toggleText)) {
+        toggle_->setText(qs(*state.toggleText));
+        toggle_->setAccessibleName(qs(*state.toggleText));
     }
     addRow_->setVisible(state.hasSeries);
     addRow_->apply(viewState, item.status);

@@ -3,6 +3,7 @@
 
 #include "model/TessaryModel.hpp"
 #include "widgets/design/DSButton.hpp"
+#include "widgets/design/QtText.hpp"
 #include "widgets/editors/SharedTextLook.hpp"
 #include "widgets/editors/SynopsisEditor.hpp"
 #include "widgets/inspector/InspectorCardFrame.hpp"
@@ -16,7 +17,7 @@
 namespace tessary {
 namespace {
 
-QString qt(const std::string& text) { return QString::fromStdString(text); }
+using design::qs;
 
 QLabel* badge(const QString& objectName, const char* textToken, const char* fillToken, QWidget* parent) {
     auto* label = new QLabel(parent);
@@ -30,7 +31,7 @@ QLabel* badge(const QString& objectName, const char* textToken, const char* fill
 
 std::optional<QString> note(const std::optional<std::string>& text) {
     if (!text) return std::nullopt;
-    return qt(*text);
+    return qs(*text);
 }
 
 } // namespace
@@ -75,14 +76,14 @@ QAbstractButton& SynopsisCandidateBox::useButton() const noexcept { return *use_
 
 void SynopsisCandidateBox::apply(const SharedTextCards::CandidateBox& box) {
     sourceID_ = box.sourceID;
-    design::setText(name_, qt(box.sourceName));
+    design::setText(name_, qs(box.sourceName));
     badge_->setVisible(box.detailBadge.has_value());
-    if (box.detailBadge) design::setText(badge_, qt(*box.detailBadge));
+    if (box.detailBadge) design::setText(badge_, qs(*box.detailBadge));
     inUse_->setVisible(box.inUse);
     use_->setVisible(!box.inUse);
     use_->setEnabled(box.useEnabled);
-    use_->setFixedAccessibleName(QStringLiteral("Use This: ") + qt(box.sourceName));
-    design::setText(text_, qt(box.text));
+    use_->setFixedAccessibleName(QStringLiteral("Use This: ") + qs(box.sourceName));
+    design::setText(text_, qs(box.text));
     if (inUseNow_ != box.inUse) {
         inUseNow_ = box.inUse;
         update();

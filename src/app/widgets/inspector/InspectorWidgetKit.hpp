@@ -2,6 +2,7 @@
 
 #include "widgets/design/DSButton.hpp"
 #include "widgets/design/InPlace.hpp"
+#include "widgets/design/QtText.hpp"
 #include "widgets/design/SmallControls.hpp"
 
 #include <QAbstractButton>
@@ -26,9 +27,7 @@ void setColour(QWidget* widget, std::string_view colourToken);
 using design::setText;
 [[nodiscard]] design::DSButton* button(QWidget* parent, const char* objectName, const QString& title, int height,
                                        bool primary = false);
-[[nodiscard]] inline QString qs(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+using design::qs;
 
 // A capsule with a text in tokens' colours ("Matched", the summary).
 class Chip final : public design::Chip {

@@ -16,12 +16,7 @@
 namespace tessary {
 namespace {
 
-QLabel* label(const QString& text, const QFont& font, const ColourRef& colour, QWidget* parent) {
-    auto* value = new QLabel(text, parent);
-    value->setFont(font);
-    look::setTextColour(value, colour);
-    return value;
-}
+using look::label;
 
 // Wrapped text of one fixed width, measured once. A wrapping QLabel tells layouts
 // that its height depends on its width, and they ask again and again as the

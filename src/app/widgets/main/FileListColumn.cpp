@@ -18,12 +18,7 @@
 namespace tessary {
 namespace {
 
-QLabel* label(const QString& text, const QFont& font, const ColourRef& colour, QWidget* parent) {
-    auto* value = new QLabel(text, parent);
-    value->setFont(font);
-    look::setTextColour(value, colour);
-    return value;
-}
+using look::label;
 
 QToolButton* linkButton(const QString& text, const QString& name, const QString& accessible, QWidget* parent) {
     auto* button = new QToolButton(parent);

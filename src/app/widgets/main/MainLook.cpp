@@ -3,6 +3,7 @@
 #include "widgets/design/Fonts.hpp"
 #include "widgets/design/Tokens.hpp"
 
+#include <QLabel>
 #include <QWidget>
 
 namespace tessary::look {
@@ -44,6 +45,13 @@ void refreshTextColours(QWidget* root) {
         paintText(widget, colour(ColourRef{static_cast<design::Token>(token.toInt()),
                                            widget->property(opacityProperty).toDouble()}));
     }
+}
+
+QLabel* label(const QString& text, const QFont& font, const ColourRef& colour, QWidget* parent) {
+    auto* value = new QLabel(text, parent);
+    value->setFont(font);
+    setTextColour(value, colour);
+    return value;
 }
 
 } // namespace tessary::look

@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QFont>
 
+class QLabel;
 class QWidget;
 
 namespace tessary::look {
@@ -23,5 +24,8 @@ namespace tessary::look {
 // again for the appearance in force (after a palette change).
 void setTextColour(QWidget* widget, const ColourRef& ref);
 void refreshTextColours(QWidget* root);
+
+// A label with the text in the font, its colour kept by setTextColour.
+[[nodiscard]] QLabel* label(const QString& text, const QFont& font, const ColourRef& colour, QWidget* parent);
 
 } // namespace tessary::look

@@ -4,6 +4,7 @@
 #include "widgets/design/Fonts.hpp"
 #include "widgets/design/InPlace.hpp"
 #include "widgets/design/Painting.hpp"
+#include "widgets/design/QtText.hpp"
 #include "widgets/design/SmallControls.hpp"
 #include "widgets/design/Symbols.hpp"
 #include "widgets/design/Tokens.hpp"
@@ -43,7 +44,7 @@ using match::MatchMode;
 
 namespace {
 
-QString qt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+using design::qs;
 
 // A band across the sheet: a fill and a one-pixel rule along one edge.
 class MatchBand final : public QWidget {
@@ -202,7 +203,7 @@ public:
         row->setContentsMargins(2, 2, 2, 2);
         row->setSpacing(2);
         for (const auto mode : CaseList<MatchMode>::cases) {
-            auto* segment = new Segment(qt(match::rawValue(mode)), this);
+            auto* segment = new Segment(qs(match::rawValue(mode)), this);
             segment->setObjectName(mode == MatchMode::film ? "modeFilm" : "modeTV");
             connect(segment, &QAbstractButton::clicked, this, [this, mode] {
                 if (onChoose) onChoose(mode);
@@ -568,14 +569,14 @@ void MatchSheetDialog::apply() {
                     state.filmResults.empty() ? std::string() : match::filmCountText(state.filmResults.size()));
     design::setShown(filmCount_, !state.filmResults.empty());
     applyRows(filmRows_, filmColumn_, state.filmResults, state.selectedFilmID, true);
-    design::setText(filmPlaceholder_, qt(match::emptyResultsText(MatchMode::film, state.isSearching)));
+    design::setText(filmPlaceholder_, qs(match::emptyResultsText(MatchMode::film, state.isSearching)));
     showPage(filmBody_, state.filmResults.empty() ? filmPlaceholder_ : filmBody_->widget(0));
 
     // Series results and the episodes of the chosen season.
     design::setText(seriesCount_, state.tvResults.empty() ? QString() : QString::number(state.tvResults.size()));
     design::setShown(seriesCount_, !state.tvResults.empty());
     applyRows(seriesRows_, seriesColumn_, state.tvResults, state.selectedSeriesID, false);
-    design::setText(seriesPlaceholder_, qt(match::emptyResultsText(MatchMode::tv, state.isSearching)));
+    design::setText(seriesPlaceholder_, qs(match::emptyResultsText(MatchMode::tv, state.isSearching)));
     showPage(seriesBody_, state.tvResults.empty() ? seriesPlaceholder_ : seriesBody_->widget(0));
     applySeasonPicker();
     applyEpisodes();
@@ -679,7 +680,7 @@ void MatchSheetDialog::applyEpisodes() {
         }
         design::setShown(episodeRows_[index], index < episodes.size());
     }
-    design::setText(episodesPlaceholder_, qt(match::emptyEpisodesText(state.selectedSeriesID.has_value())));
+    design::setText(episodesPlaceholder_, qs(match::emptyEpisodesText(state.selectedSeriesID.has_value())));
     QWidget* page = state.isLoadingEpisodes ? episodesBody_->widget(0)
                     : episodes.empty()      ? static_cast<QWidget*>(episodesPlaceholder_)
                                             : episodesBody_->widget(1);

@@ -3,6 +3,7 @@
 #include "widgets/design/Fonts.hpp"
 #include "widgets/design/InPlace.hpp"
 #include "widgets/design/Painting.hpp"
+#include "widgets/design/QtText.hpp"
 #include "widgets/design/SmallControls.hpp"
 #include "widgets/design/Symbols.hpp"
 #include "widgets/design/Tokens.hpp"
@@ -44,7 +45,7 @@ void tint(QLabel* label, Token token) {
     }
 }
 
-QString qt(const std::string& text) { return QString::fromStdString(text); }
+using design::qs;
 
 // One line of text, cut at the end when it does not fit (labels never cut by themselves).
 class OneLineLabel final : public QLabel {
@@ -154,7 +155,7 @@ void MatchCandidateRow::present(const TMDBSearchMatchChoice& choice, bool select
     tmdbID_ = choice.tmdbID;
     isFilm_ = choice.isFilm;
     posterPath_ = choice.posterPath.value_or("");
-    const QString title = qt(choice.title);
+    const QString title = qs(choice.title);
     setLine(title_, title);
     setAccessibleName(title);
     design::setText(year_, choice.year ? QString::number(*choice.year) : QString());
@@ -162,10 +163,10 @@ void MatchCandidateRow::present(const TMDBSearchMatchChoice& choice, bool select
     design::setText(number_, "TMDB " + QString::number(choice.tmdbID));
     const bool showsOriginal =
         choice.originalTitle && !choice.originalTitle->empty() && *choice.originalTitle != choice.title;
-    setLine(originalTitle_, showsOriginal ? qt(*choice.originalTitle) : QString());
+    setLine(originalTitle_, showsOriginal ? qs(*choice.originalTitle) : QString());
     design::setShown(originalTitle_, showsOriginal);
     const bool showsOverview = choice.overview && !choice.overview->empty();
-    design::setText(overview_, showsOverview ? qt(*choice.overview) : QString());
+    design::setText(overview_, showsOverview ? qs(*choice.overview) : QString());
     design::setShown(overview_, showsOverview);
     setSelected(selected);
     setPoster(poster);
@@ -247,13 +248,13 @@ MatchEpisodeRow::MatchEpisodeRow(QWidget* parent) : MatchPickRow(parent) {
 void MatchEpisodeRow::present(const match::EpisodeRowView& view, std::int64_t episodeNumber, bool selected) {
     episodeNumber_ = episodeNumber;
     design::setText(code_, view.placeCode);
-    const QString title = qt(view.title);
+    const QString title = qs(view.title);
     setLine(title_, title);
-    setAccessibleName(qt(view.placeCode) + " " + title);
+    setAccessibleName(qs(view.placeCode) + " " + title);
     design::setShown(badge_, view.titleMatch);
-    setLine(overview_, view.overview ? qt(*view.overview) : QString());
+    setLine(overview_, view.overview ? qs(*view.overview) : QString());
     design::setShown(overview_, view.overview.has_value());
-    design::setText(airDate_, view.airDate ? qt(*view.airDate) : QString());
+    design::setText(airDate_, view.airDate ? qs(*view.airDate) : QString());
     design::setShown(airDate_, view.airDate.has_value());
     if (selected != isSelected()) {
         title_->setFont(design::font(12.5, selected ? FontWeight::semibold : FontWeight::regular));

@@ -31,9 +31,8 @@ using MediaLook::noteLabel;
 using MediaLook::qs;
 using MediaLook::setShown;
 using MediaLook::setText;
+using MediaLook::setTextColour;
 using MediaLook::token;
-
-void setColour(QWidget* widget, const QColor& colour) { MediaLook::setTextColour(widget, colour); }
 
 } // namespace
 
@@ -170,15 +169,15 @@ void ArtworkSlotRow::apply(const ArtworkCard::Slot& slot, const ArtworkCard::Slo
     acceptsDrops_ = view.acceptsDrops;
     thumbnail_->apply(slot.aspect, slot.asset ? slot.asset : slot.fallback, slot.asset != nullptr);
     setText(title_, qs(view.title));
-    setColour(title_, token("text"));
+    setTextColour(title_, token("text"));
     setShown(badge_, view.setBadge);
-    setColour(badge_, token("insFg"));
+    setTextColour(badge_, token("insFg"));
     setText(secondLine_, qs(view.secondLine));
     const bool empty = view.secondLineRole == ArtworkCard::SlotView::LineRole::empty;
     secondLine_->setWordWrap(empty);
-    setColour(secondLine_, token(empty ? "text3" : "text2"));
+    setTextColour(secondLine_, token(empty ? "text3" : "text2"));
     setText(subtitle_, qs(view.subtitle));
-    setColour(subtitle_, token("text3"));
+    setTextColour(subtitle_, token("text3"));
 
     setShown(tmdb_, view.tmdbShown);
     tmdb_->setEnabled(view.tmdbEnabled);

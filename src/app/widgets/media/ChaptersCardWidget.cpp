@@ -30,12 +30,11 @@ using MediaLook::noteLabel;
 using MediaLook::qs;
 using MediaLook::setShown;
 using MediaLook::setText;
+using MediaLook::setTextColour;
 using MediaLook::token;
 
-void setColour(QWidget* widget, const QColor& colour) { MediaLook::setTextColour(widget, colour); }
-
 // The rounded box behind a name field: its fill and border tell a changed name.
-class FieldBox final : public QWidget {
+class ChapterFieldBox final : public QWidget {
 public:
     using QWidget::QWidget;
     void setState(bool edited, bool accent) {
@@ -143,15 +142,15 @@ ChapterRowWidget::ChapterRowWidget(TessaryModel& model, QWidget* parent) : QWidg
     clock_ = new QLabel(this);
     clock_->setFont(MediaLook::fontOf(11.5));
     clock_->setFixedWidth(58);
-    setColour(clock_, token("text3"));
+    setTextColour(clock_, token("text3"));
     row->addWidget(clock_);
 
     name_ = new QLabel(this);
     name_->setFont(MediaLook::fontOf(12));
-    setColour(name_, token("text2"));
+    setTextColour(name_, token("text2"));
     row->addWidget(name_, 1);
 
-    fieldBox_ = new FieldBox(this);
+    fieldBox_ = new ChapterFieldBox(this);
     fieldBox_->setFixedHeight(24);
     auto* boxLayout = new QHBoxLayout(fieldBox_);
     boxLayout->setContentsMargins(8, 0, 8, 0);
@@ -177,7 +176,7 @@ ChapterRowWidget::ChapterRowWidget(TessaryModel& model, QWidget* parent) : QWidg
     skip_->setFont(MediaLook::fontOf(9));
     skip_->setToolTip(QString::fromLatin1(ChaptersCard::skipBadgeTooltip));
     skip_->setAccessibleName(QString::fromLatin1(ChaptersCard::skipBadgeAccessibleName));
-    setColour(skip_, token("text3"));
+    setTextColour(skip_, token("text3"));
     row->addWidget(skip_);
 
     revertSlot_ = new QWidget(this);
@@ -217,7 +216,7 @@ void ChapterRowWidget::apply(const ChaptersCard::RowView& row, const UUID& fileI
             field_->setPlaceholderText(qs(row.placeholder));
         }
         field_->setEnabled(!busy);
-        static_cast<FieldBox*>(fieldBox_)->setState(row.handEdited, row.accentBorder);
+        static_cast<ChapterFieldBox*>(fieldBox_)->setState(row.handEdited, row.accentBorder);
     }
     const bool withMarks = !readOnly && anyEdited;
     setShown(mark_, withMarks);
@@ -267,7 +266,7 @@ ChaptersCardWidget::ChaptersCardWidget(InspectorSession& session, QWidget* paren
 
     problem_ = noteLabel(this, "chapterProblem");
     problem_->setContentsMargins(14, 8, 14, 8);
-    setColour(problem_, token("warning"));
+    setTextColour(problem_, token("warning"));
     contentLayout()->addWidget(problem_);
 
     fit_ = new RuledSection(this);
@@ -348,7 +347,7 @@ void ChaptersCardWidget::apply(const QueuedFileItem& item) {
             if (used) {
                 const auto& [text, warning] = lines[index];
                 setText(fitLabels_[index], warning ? QStringLiteral("\u26A0 ") + qs(text) : qs(text));
-                setColour(fitLabels_[index], token(warning ? "warning" : "text2"));
+                setTextColour(fitLabels_[index], token(warning ? "warning" : "text2"));
             }
         }
         setShown(replace_, view.fit->replaceShown);

@@ -2,6 +2,7 @@
 
 #include "presenters/design/ColourTokens.hpp"
 #include "widgets/design/InPlace.hpp"
+#include "widgets/design/QtText.hpp"
 
 #include <QColor>
 #include <QFont>
@@ -30,8 +31,7 @@ namespace tessary::MediaLook {
 // The design system's font at a fractional size in logical pixels.
 [[nodiscard]] QFont fontOf(double pixelSize, QFont::Weight weight = QFont::Normal);
 
-// A Qt string of our UTF-8 text.
-[[nodiscard]] inline QString qs(const std::string& text) { return QString::fromStdString(text); }
+using design::qs;
 // A wrapping secondary note (11.5 px, text2), named when `name` is given.
 [[nodiscard]] QLabel* noteLabel(QWidget* parent, const char* name = nullptr);
 // A plain button showing a symbol, with its tooltip and fixed accessible name.

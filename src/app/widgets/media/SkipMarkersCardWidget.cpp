@@ -21,9 +21,8 @@ using MediaLook::noteLabel;
 using MediaLook::qs;
 using MediaLook::setShown;
 using MediaLook::setText;
+using MediaLook::setTextColour;
 using MediaLook::token;
-
-void setColour(QWidget* widget, const QColor& colour) { MediaLook::setTextColour(widget, colour); }
 
 // A row with a rule along its bottom edge.
 class RuledRow final : public QWidget {
@@ -85,15 +84,15 @@ void SkipSegmentRowWidget::apply(const SkipMarkersCard::SegmentRow& row, const U
     }
     check_->setEnabled(row.checkEnabled);
     setText(kindName_, qs(row.kindName));
-    setColour(kindName_, token(row.leftOut ? "text2" : "text"));
+    setTextColour(kindName_, token(row.leftOut ? "text2" : "text"));
     setText(times_, qs(row.times));
-    setColour(times_, token(row.leftOut ? "text3" : "text2"));
+    setTextColour(times_, token(row.leftOut ? "text3" : "text2"));
     setText(right_, qs(row.rightText));
-    setColour(right_, token(row.rightWarns ? "warning" : "text3"));
+    setTextColour(right_, token(row.rightWarns ? "warning" : "text3"));
     setShown(sentence_, row.fitSentence.has_value());
     if (row.fitSentence) {
         setText(sentence_, qs(*row.fitSentence));
-        setColour(sentence_, token("text2"));
+        setTextColour(sentence_, token("text2"));
     }
 }
 
@@ -198,7 +197,7 @@ void SkipMarkersCardWidget::apply(const QueuedFileItem& item) {
         const auto& line = view_.notes[index];
         setText(label, qs(line.text));
         label->setFont(line.heading ? MediaLook::fontOf(10, QFont::DemiBold) : MediaLook::fontOf(11.5));
-        setColour(label, token(line.heading ? "text3" : "text2"));
+        setTextColour(label, token(line.heading ? "text3" : "text2"));
         label->setContentsMargins(0, line.spacedAbove ? 4 : 0, 0, 0);
     }
 }

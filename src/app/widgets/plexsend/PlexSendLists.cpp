@@ -3,6 +3,7 @@
 #include "model/PlexSendModel.hpp"
 #include "widgets/design/Fonts.hpp"
 #include "widgets/design/Painting.hpp"
+#include "widgets/design/QtText.hpp"
 #include "widgets/design/Symbols.hpp"
 #include "widgets/design/Tokens.hpp"
 
@@ -14,7 +15,7 @@ namespace tessary {
 
 namespace {
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
+using design::qs;
 
 // Item rows: padding, symbol slot and gaps, in logical pixels.
 constexpr double itemPadX = 20;

@@ -7,6 +7,7 @@
 #include "widgets/design/Fonts.hpp"
 #include "widgets/design/InPlace.hpp"
 #include "widgets/design/Painting.hpp"
+#include "widgets/design/QtText.hpp"
 #include "widgets/design/SmallControls.hpp"
 #include "widgets/design/Symbols.hpp"
 #include "widgets/design/Tokens.hpp"
@@ -32,7 +33,7 @@ namespace {
 namespace View = SendToPlexView;
 using InspectorKit::label;
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
+using design::qs;
 
 // A plain area filled with a token, read at paint time.
 class Fill final : public QWidget {

@@ -2,6 +2,7 @@
 
 #include "model/TessaryModel.hpp"
 #include "widgets/design/InPlace.hpp"
+#include "widgets/design/QtText.hpp"
 #include "widgets/design/Tokens.hpp"
 
 #include "Platform/Text.hpp"
@@ -15,9 +16,7 @@ namespace tessary::plextab {
 
 namespace {
 
-QString qs(const std::string& text) {
-    return QString::fromStdString(text);
-}
+using design::qs;
 
 constexpr int dividerGap = 9;
 

@@ -2,6 +2,7 @@
 
 #include "model/TessaryModel.hpp"
 #include "widgets/design/InPlace.hpp"
+#include "widgets/design/QtText.hpp"
 #include "widgets/platform/DialogsFilePicker.hpp"
 
 #include <QHBoxLayout>
@@ -13,9 +14,7 @@ namespace plextab {
 
 namespace {
 
-QString qs(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+using design::qs;
 
 // Keeps the layout's widgets in the given order from `first` on, moving only
 // those out of place (a widget that stays keeps its focus and cursor).

@@ -5,6 +5,7 @@
 #include "widgets/design/DSButton.hpp"
 #include "widgets/design/Fonts.hpp"
 #include "widgets/design/InPlace.hpp"
+#include "widgets/design/QtText.hpp"
 #include "widgets/inspector/InspectorSpinner.hpp"
 #include "widgets/platform/DesktopServices.hpp"
 #include "widgets/settings/SettingsControls.hpp"
@@ -27,7 +28,7 @@ namespace tessary::settings {
 
 namespace {
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
+using design::qs;
 
 // A band filled with a token and a rowLine along one edge.
 class Band final : public QWidget {

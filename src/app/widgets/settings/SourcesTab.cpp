@@ -5,6 +5,7 @@
 #include "widgets/design/Fonts.hpp"
 #include "widgets/design/InPlace.hpp"
 #include "widgets/design/Painting.hpp"
+#include "widgets/design/QtText.hpp"
 #include "widgets/design/SmallControls.hpp"
 #include "widgets/design/Symbols.hpp"
 #include "widgets/inspector/InspectorSpinner.hpp"
@@ -30,7 +31,7 @@ namespace tessary::settings {
 
 namespace {
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
+using design::qs;
 
 QHBoxLayout* bareRow(QWidget* holder, int spacing) {
     auto* row = new QHBoxLayout(holder);
