@@ -19,8 +19,8 @@ using namespace ArtworkProcessor;
 using ColourProfiles::RGB;
 using TestPictures::RGB8;
 
-constexpr int width = 256;
-constexpr int height = 192;
+constexpr int sourceWidth = 256;
+constexpr int sourceHeight = 192;
 // sRGB colours well inside every gamut here: a warm orange, sky blue, leaf green and near white.
 constexpr std::array<RGB8, 4> colours{{{200, 100, 50}, {70, 130, 200}, {60, 160, 80}, {235, 235, 235}}};
 
@@ -37,11 +37,13 @@ Source source(std::string name, const Bytes& profile, const std::string& suffix,
     for (std::size_t i = 0; i < 4; ++i) values[i] = ColourProfiles::fromSRGB(profile, colours[i]);
     options.iccProfile = profile;
     options.quarters = values;
-    Source made{.name = std::move(name), .data = TestPictures::make(width, height, suffix, options), .seen = {}};
+    Source made{.name = std::move(name),
+                .data = TestPictures::make(sourceWidth, sourceHeight, suffix, options),
+                .seen = {}};
     const double scale = options.sixteenBit ? 257.0 : 1.0;
     for (std::size_t i = 0; i < 4; ++i) {
-        const auto stored = TestPictures::pixel(made.data, i % 2 == 0 ? width / 4 : width * 3 / 4,
-                                                i < 2 ? height / 4 : height * 3 / 4);
+        const auto stored = TestPictures::pixel(made.data, i % 2 == 0 ? sourceWidth / 4 : sourceWidth * 3 / 4,
+                                                i < 2 ? sourceHeight / 4 : sourceHeight * 3 / 4);
         if (stored.size() < 3) throw std::runtime_error("unreadable sample " + made.name);
         made.seen[i] = ColourProfiles::toSRGB(profile, {stored[0] / scale, stored[1] / scale, stored[2] / scale});
     }
@@ -78,8 +80,9 @@ TEST(ArtworkColour, ReencodedPicturesShowWhatTheirProfileShowed) {
     for (const auto& from : sources) {
         expectSameColours(from, "render scaled", render(from.data, 128, 128, OutputFormat::jpeg(0.9), {}, false));
         expectSameColours(from, "render as PNG", render(from.data, 1000, 1000, OutputFormat::png(), {}, false));
-        expectSameColours(from, "crop", crop(from.data, {width / 4, height / 4, width / 2, height / 2},
-                                             OutputFormat::jpeg(0.92)));
+        expectSameColours(from, "crop",
+                          crop(from.data, {sourceWidth / 4, sourceHeight / 4, sourceWidth / 2, sourceHeight / 2},
+                               OutputFormat::jpeg(0.92)));
         expectSameColours(from, "thumbnail", renderThumbnail(from.data, 120, 0.86));
     }
     // Loading converts what is not JPEG or PNG, and a JPEG that must be turned.
@@ -98,7 +101,7 @@ TEST(ArtworkColour, DeepPicturesKeepTheirTransparencyThroughConversion) {
     const std::pair<std::string, Output> outputs[] = {
         {"render as PNG", render(from.data, 1000, 1000, png, {}, false)},
         {"render scaled", render(from.data, 128, 128, png, {}, false)},
-        {"crop", crop(from.data, {width / 4, height / 4, width / 2, height / 2}, png)},
+        {"crop", crop(from.data, {sourceWidth / 4, sourceHeight / 4, sourceWidth / 2, sourceHeight / 2}, png)},
     };
     for (const auto& [operation, out] : outputs) {
         expectSameColours(from, operation, out);

@@ -66,7 +66,7 @@ ArtworkAsset asset(std::string label) {
 TEST(LocalArtworkFinder, FilmAloneTakesFolderPicturesOfTheRightShapeWhateverTheirCase) {
     Tree tree;
     const fs::path video = tree.file("Heat (1995)/Heat (1995).mkv");
-    const Bytes poster = tree.picture("Heat (1995)/Poster.JPG", 20, 30);
+    const Bytes posterBytes = tree.picture("Heat (1995)/Poster.JPG", 20, 30);
     tree.picture("Heat (1995)/Heat (1995)-fanart.jpg", 192, 110); // 1.8 % off 16:9
     tree.picture("Heat (1995)/FANART.png", 192, 109);              // 0.92 % off
     tree.file("Heat (1995)/landscape.jpg", "not a picture");
@@ -80,7 +80,7 @@ TEST(LocalArtworkFinder, FilmAloneTakesFolderPicturesOfTheRightShapeWhateverThei
     ASSERT_EQ(found.item.size(), 6u);
     EXPECT_TRUE(found.series.empty());
     EXPECT_TRUE(found.season.empty());
-    EXPECT_EQ(found.item.at(Slot::poster), (ArtworkAsset{.data = poster, .mimeType = "image/jpeg", .width = 20,
+    EXPECT_EQ(found.item.at(Slot::poster), (ArtworkAsset{.data = posterBytes, .mimeType = "image/jpeg", .width = 20,
                                                          .height = 30, .sourceLabel = "In folder (poster.jpg)"}));
     EXPECT_EQ(found.item.at(Slot::fanart).sourceLabel, "In folder (fanart.png)");
     EXPECT_EQ(found.item.at(Slot::fanart).mimeType, "image/png");

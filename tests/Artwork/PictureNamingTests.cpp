@@ -53,9 +53,9 @@ TEST(PictureNaming, SeasonPrefixesAndSeasonFolderPosters) {
     const std::vector<std::tuple<std::int64_t, std::string, std::string>> cases{
         {0, "season-specials", "Season00"}, {1, "season01", "Season01"},
         {12, "season12", "Season12"},       {123, "season123", "Season123"}};
-    for (const auto& [number, prefix, poster] : cases) {
+    for (const auto& [number, prefix, posterName] : cases) {
         EXPECT_EQ(PictureNaming::seasonPrefix(number), prefix);
-        EXPECT_EQ(PictureNaming::seasonFolderPosterName(number), poster);
+        EXPECT_EQ(PictureNaming::seasonFolderPosterName(number), posterName);
     }
     EXPECT_EQ(PictureNaming::stem("/m/Show S01E02.mkv"), "Show S01E02");
     EXPECT_EQ(PictureNaming::stem("/m/Heat.1995.1080p.mkv"), "Heat.1995.1080p");

@@ -10,7 +10,7 @@ namespace {
 using namespace tessary::testing;
 using Memo = TMDBMatcherInternal::EnglishSynopsisMemo;
 
-const TMDBSeriesDetail series{.id = 1, .name = "Show", .status = "Returning Series"};
+const TMDBSeriesDetail seriesDetail{.id = 1, .name = "Show", .status = "Returning Series"};
 
 TMDBEpisodeDetail episodeDetail(std::int64_t id, std::int64_t number, std::int64_t season = 1) {
     return TMDBEpisodeDetail{.id = id, .name = "Episode", .episodeNumber = number, .seasonNumber = season};
@@ -38,8 +38,8 @@ void fillEpisode(PictureHarness& harness, MediaMetadata& into, const TMDBEpisode
                  std::string_view language = "de-DE", std::set<MetadataFieldKey> edited = {},
                  TMDBSeasonDetail season = TMDBSeasonDetail{.seasonNumber = 1},
                  std::optional<TMDBSeasonDetail> placeSeason = std::nullopt, std::stop_token stop = {}) {
-    Matcher::fillEnglishEpisodeSynopses(harness.matcher, into, edited, series, season, episode, placeSeason, language,
-                                        false, memo, std::move(stop));
+    Matcher::fillEnglishEpisodeSynopses(harness.matcher, into, edited, seriesDetail, season, episode, placeSeason,
+                                        language, false, memo, std::move(stop));
 }
 
 TEST(EnglishEpisodeSynopses, OnlyForLanguagesThatAreNotEnglish) {

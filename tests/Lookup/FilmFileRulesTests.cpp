@@ -18,8 +18,8 @@ namespace {
 using namespace tessary::testing;
 using Batch = TMDBMatcherBatch;
 
-const Film heat{.id = 11, .title = "Heat", .date = "1995-12-15", .collection = std::nullopt,
-                .originalTitle = std::nullopt, .imdb = "tt0113277"};
+const Film heatFilm{.id = 11, .title = "Heat", .date = "1995-12-15", .collection = std::nullopt,
+                    .originalTitle = std::nullopt, .imdb = "tt0113277"};
 
 // A queued film whose saved tags filled its title and poster, the poster from TMDB.
 LookupFileInput savedFilm(const std::filesystem::path& video, std::shared_ptr<const MatroskaFile> file,
@@ -38,7 +38,7 @@ LookupFileInput savedFilm(const std::filesystem::path& video, std::shared_ptr<co
 // listed.
 TEST(LookupBatchSavedTags, AnotherMatchUnprotectsAndClears) {
     BatchHarness h;
-    h.film(heat);
+    h.film(heatFilm);
     struct Row {
         std::string name;
         std::vector<SimpleValue> tags;
@@ -136,7 +136,7 @@ TEST(ExtraParentFilm, Table) {
 
 TEST(LookupBatchExtras, UnfoundParentEchoesItsReference) {
     BatchHarness h;
-    h.film(heat);
+    h.film(heatFilm);
     h.film({.id = 20, .title = "Ronin", .date = "1998-09-25"});
     const auto video = h.scratch.write("X/Trailer-trailer.mkv");
     auto metadata = PlexNameParser::parse(video);
@@ -182,7 +182,7 @@ TEST(ManualFilmMatch, UnknownFilmThrowsNotFoundAndAsksNothingElse) {
 // Only hand edits are protected; one finder lists a folder once for all its files.
 TEST(ManualFilmMatch, SavedValuesReplacedHandEditsKeptFinderShared) {
     BatchHarness h;
-    h.film(heat);
+    h.film(heatFilm);
     auto saved = savedFilm(h.scratch.write("N/One.mkv"), mkv({tag(50, {{"TMDB", "12"}})}));
     auto editedMetadata = PlexNameParser::parse(h.scratch.write("N/Two.mkv"));
     editedMetadata.item.title = "Mine";

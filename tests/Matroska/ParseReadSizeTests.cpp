@@ -309,7 +309,9 @@ TEST(MatroskaParser, CuedHeadersReadOnThreadsGiveWhatAWalkInTurnGives) {
         const std::string alone = walked([&] { return MatroskaParser::parse(inTurn, path, ClusterScan::everyCluster); });
         EXPECT_EQ(together, alone) << name;
         EXPECT_EQ(walked([&] { return MatroskaParser::parse(path, ClusterScan::everyCluster); }), alone) << name;
-        if (std::string(name) == "every Cluster cued") EXPECT_GT(concurrent.readsElsewhere.load(), 0);
+        if (std::string(name) == "every Cluster cued") {
+            EXPECT_GT(concurrent.readsElsewhere.load(), 0);
+        }
     }
 }
 

@@ -9,7 +9,7 @@ namespace {
 using namespace PlexNameParser;
 
 // What an episode name reads as: the show, the place, the kind and the item title.
-struct Row {
+struct EpisodeNameRow {
     std::string path;
     std::string show;
     std::int64_t season;
@@ -22,7 +22,7 @@ struct Row {
 // markers after the first code; the run belongs to the code, and the title is
 // what follows it. Names with one episode read as they always have.
 TEST(MultiEpisodeNames, TakeTheRunOfMarkersAsPartOfTheEpisodeCode) {
-    const std::vector<Row> rows{
+    const std::vector<EpisodeNameRow> rows{
         {"/TV/Lost/Lost - S01E01E02.mkv", "Lost", 1, 1, "Episode 1"},
         {"/TV/Lost/Lost - S01E01-E02 - Pilot.mkv", "Lost", 1, 1, "Pilot"},
         {"/TV/Lost/Lost - S01E01E02E03 - Pilot.mkv", "Lost", 1, 1, "Pilot"},

@@ -29,7 +29,7 @@ using testing::ScriptedAnswer;
 using testing::UnreachableTransport;
 
 const std::string severanceFolder = "/data/tv/Severance";
-const std::string film = "/data/films/The Matrix (1999)";
+const std::string filmFolder = "/data/films/The Matrix (1999)";
 const Bytes jpegBytes{0xFF, 0xD8, 0xFF, 0xD9};
 
 // A transport that never gets an answer.
@@ -107,7 +107,7 @@ protected:
     void addFilm(std::vector<std::string> externalIDs, std::optional<std::string> summary = std::nullopt,
                  std::vector<std::string> locked = {}) {
         server.addItem({.ratingKey = "200", .type = "movie", .title = "The Matrix",
-                        .files = {film + "/The Matrix (1999).mkv"}, .section = "1", .guid = "plex://movie/old",
+                        .files = {filmFolder + "/The Matrix (1999).mkv"}, .section = "1", .guid = "plex://movie/old",
                         .summary = std::move(summary), .externalIDs = std::move(externalIDs),
                         .lockedFields = std::move(locked)});
     }
@@ -248,8 +248,9 @@ TEST_F(PlexPictureSenderTest, FilmIsRematchedOnlyWhenItsIdentifierCallsForIt) {
         FakePlexServer fresh;
         fresh.addSection({.key = "1", .title = "Films", .type = "movie", .agent = "tv.plex.agents.movie",
                           .locations = {"/data/films"}});
-        fresh.addItem({.ratingKey = "200", .type = "movie", .title = "The Matrix", .files = {film + "/The Matrix (1999).mkv"},
-                       .section = "1", .guid = "plex://movie/old", .externalIDs = c.listed});
+        fresh.addItem({.ratingKey = "200", .type = "movie", .title = "The Matrix",
+                       .files = {filmFolder + "/The Matrix (1999).mkv"}, .section = "1", .guid = "plex://movie/old",
+                       .externalIDs = c.listed});
         if (c.matches) fresh.script("/library/metadata/200/matches", ScriptedAnswer{.body = *c.matches});
         auto filmSender = sender({{.id = "m1", .name = "Home", .address = fresh.baseURL(), .folders = {filmLink()}}});
         filmSender.token = [&](std::string_view) { return std::optional(fresh.token()); };

@@ -27,6 +27,7 @@ using testing::ScratchFolder;
 using Json = nlohmann::json;
 using Kind = MatroskaError::Kind;
 using Outcome = RecoveredJournalSummary::Outcome;
+using Stage = TagWriteProgress::Stage;
 
 using TestData::realFiles;
 
@@ -593,7 +594,6 @@ TEST_F(WriteDriver, ReportsProgressAndReusesAStructureOnlyWhileItIsCurrent) {
     const auto entered = [](const std::vector<TagWriteProgress>& reports, const TagWriteProgress::Stage& stage) {
         return std::any_of(reports.begin(), reports.end(), [&](const TagWriteProgress& r) { return r.stage() == stage; });
     };
-    using Stage = TagWriteProgress::Stage;
 
     const auto reused = run(SaveMode::inPlace, MatroskaParser::parse(path, ClusterScan::everyCluster));
     EXPECT_FALSE(entered(reused, Stage::readingStructure()));

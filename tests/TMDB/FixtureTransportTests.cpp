@@ -17,7 +17,7 @@ namespace {
 using testing::ScratchFolder;
 
 const std::string api = "https://api.themoviedb.org";
-const std::string images = "https://image.tmdb.org/t/p";
+const std::string imagesURL = "https://image.tmdb.org/t/p";
 const std::map<std::string, std::string> json{{"Content-Type", "application/json"}};
 
 using testing::get;
@@ -94,11 +94,11 @@ TEST(FixtureTransport, AnswersFromRecordedFilesAndNeverFails) {
         std::int64_t status;
         std::optional<std::string> type;
     } pictures[] = {
-        {images + "/w500/Poster.PNG", 200, "image/png"},
-        {images + "/original/still.webp", 200, "image/jpeg"},
+        {imagesURL + "/w500/Poster.PNG", 200, "image/png"},
+        {imagesURL + "/original/still.webp", 200, "image/jpeg"},
         // The picture host is recognised whatever its letter case.
         {"https://IMAGE.tmdb.org/t/p/w185/photo.jpg", 200, "image/jpeg"},
-        {images + "/w500/missing.jpg", 404, std::nullopt},
+        {imagesURL + "/w500/missing.jpg", 404, std::nullopt},
     };
     for (const auto& p : pictures) {
         const auto response = transport.send(get(p.url), {});
@@ -135,7 +135,7 @@ TEST(FixtureTransport, RecordsRequestsWithoutCredentials) {
     // The answer is chosen from the address as received, key and all.
     EXPECT_EQ(transport.send(get(api + "/3/movie/603?api_key=0123&language=de"), {}).statusCode, 200);
     (void)transport.send(get(api + "/3/movie/603", {{"authorization", "Bearer eyJ.secret.token"}}), {});
-    (void)transport.send(get(images + "/w500/a.jpg"), {});
+    (void)transport.send(get(imagesURL + "/w500/a.jpg"), {});
     (void)transport.send(get(api + "/3/movie/603?API_KEY=0123"), {});
     (void)transport.send(get("https://other.example/3/movie/1"), {});
 
@@ -170,7 +170,7 @@ TEST(FixtureTransport, NamesThatWouldLeaveTheFolderAreNotFound) {
     }
     for (const auto* path : {"/w500/..%2F..%2Fsecret.jpg", "/w500/sub%2F..%2F..%2F..%2Fsecret.jpg", "/w500/..",
                              "/w500/%2E%2E", "/w500/.", "/w500/"}) {
-        const auto response = transport.send(get(images + path), {});
+        const auto response = transport.send(get(imagesURL + path), {});
         EXPECT_EQ(response.statusCode, 404) << path;
         EXPECT_TRUE(response.data.empty()) << path;
     }

@@ -12,11 +12,11 @@ namespace {
 using testing::ScratchFolder;
 
 constexpr std::string_view hexKey = "0123456789abcdefABCDEF0123456789";
-constexpr std::string_view token = "eyJhbGciOiJIUzI1NiJ9.eyJhdWQiOiJ4In0.c2ln";
+constexpr std::string_view tokenKey = "eyJhbGciOiJIUzI1NiJ9.eyJhdWQiOiJ4In0.c2ln";
 
 TEST(TMDBBuiltInKey, ARoundTripThroughAResourcesFolder) {
     const ScratchFolder scratch;
-    for (const std::string& text : {std::string(hexKey), " " + std::string(token) + "\r\n"}) {
+    for (const std::string& text : {std::string(hexKey), " " + std::string(tokenKey) + "\r\n"}) {
         const auto masked = TMDBBuiltInKey::encode(text);
         ASSERT_EQ(masked.size(), text.size());
         EXPECT_NE(std::string(masked.begin(), masked.end()), text);

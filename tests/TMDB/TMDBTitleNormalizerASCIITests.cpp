@@ -13,7 +13,7 @@ namespace {
 TEST(TMDBTitleNormalizerASCII, SameFormAsTheGeneralRules) {
     std::string every;
     for (int c = 1; c < 0x80; ++c) every += static_cast<char>(c);
-    for (const std::string title :
+    for (const std::string& title :
          {std::string("The Lord of the Rings: The Two Towers"), std::string("Don't Look Up"),
           std::string("Shadows&Fog"), std::string("&"), std::string("  R.I.P.D.  2 "), std::string("\r\nA\tB\r\n"),
           std::string("''"), std::string("X-Men '97 & Co."), std::string(""), every}) {

@@ -120,11 +120,6 @@ private:
     std::vector<Worker> workers_;
 };
 
-struct Picture {
-    std::string bytes;
-    std::string contentType;
-};
-
 } // namespace
 
 std::optional<std::string> LoggedRequest::header(std::string_view name) const {
@@ -142,6 +137,11 @@ std::optional<std::string> LoggedRequest::queryValue(std::string_view name) cons
 }
 
 struct FakeServer::State {
+    struct Picture {
+        std::string bytes;
+        std::string contentType;
+    };
+
     FakeServerOptions options;
     httplib::Server server;
     std::thread listener;
@@ -378,7 +378,8 @@ void FakeServer::script(std::string path, ScriptedAnswer answer) {
 
 void FakeServer::addPicture(std::string fileName, Bytes bytes, std::string contentType) {
     const std::lock_guard lock(state_->mutex);
-    state_->pictures[std::move(fileName)] = Picture{.bytes = textOf(bytes), .contentType = std::move(contentType)};
+    state_->pictures[std::move(fileName)] =
+        State::Picture{.bytes = textOf(bytes), .contentType = std::move(contentType)};
 }
 
 void FakeServer::setSkipSegments(std::string imdbID, std::string body) {

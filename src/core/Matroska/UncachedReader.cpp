@@ -25,10 +25,6 @@ std::uint64_t directAlignment() { return std::max<std::uint64_t>(FileSystemCalls
 
 constexpr std::size_t bounceCapacity = 1 << 20;
 
-struct FreeDeleter {
-    void operator()(std::uint8_t* bytes) const noexcept { std::free(bytes); }
-};
-
 } // namespace
 
 class UncachedReader::DirectHandle final : public FileHandle {
@@ -71,6 +67,10 @@ public:
     }
 
 private:
+    struct FreeDeleter {
+        void operator()(std::uint8_t* bytes) const noexcept { std::free(bytes); }
+    };
+
     bool direct_;
     std::unique_ptr<std::uint8_t, FreeDeleter> bounce_;
 };

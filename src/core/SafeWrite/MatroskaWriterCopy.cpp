@@ -86,9 +86,9 @@ void MatroskaWriter::makeCopy(const fs::path& path, const fs::path& destination,
 
 void MatroskaWriter::refuseCopyOnto(const fs::path& path, const fs::path& destination) {
     if (!destination.has_filename()) throw FileError::fromErrno("copy", destination, EISDIR);
-    const auto lookUp = [](const fs::path& path) -> std::optional<FileStatus> {
+    const auto lookUp = [](const fs::path& file) -> std::optional<FileStatus> {
         try {
-            return FileSystemCalls::status(path);
+            return FileSystemCalls::status(file);
         } catch (const FileError&) {
             return std::nullopt;
         }

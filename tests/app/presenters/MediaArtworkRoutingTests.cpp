@@ -17,7 +17,7 @@ ArtworkAsset loadedPicture(int width, int height, const std::string& suffix = ".
             .height = height, .sourceLabel = "picked" + suffix};
 }
 
-struct Case {
+struct RoutingCase {
     K slot;
     int width;
     int height;
@@ -27,27 +27,27 @@ struct Case {
 };
 
 TEST(MediaArtworkRouting, AppliesTrimsOrHandsToCroppingByTheSlotsShape) {
-    const std::vector<Case> cases{
-        {K::poster, 1000, 1500, Case::unchanged, 1000, 1500},
-        {K::poster, 1000, 1505, Case::trimmed, 1000, 1500},
-        {K::poster, 1000, 1000, Case::crop},
-        {K::fanart, 1920, 1090, Case::trimmed, 1920, 1080},
-        {K::episodeBackdrop, 1920, 1100, Case::crop},
-        {K::square, 1000, 1010, Case::trimmed, 1000, 1000},
-        {K::square, 1000, 1011, Case::crop},
-        {K::clearlogo, 800, 310, Case::unchanged, 800, 310},
+    const std::vector<RoutingCase> cases{
+        {K::poster, 1000, 1500, RoutingCase::unchanged, 1000, 1500},
+        {K::poster, 1000, 1505, RoutingCase::trimmed, 1000, 1500},
+        {K::poster, 1000, 1000, RoutingCase::crop},
+        {K::fanart, 1920, 1090, RoutingCase::trimmed, 1920, 1080},
+        {K::episodeBackdrop, 1920, 1100, RoutingCase::crop},
+        {K::square, 1000, 1010, RoutingCase::trimmed, 1000, 1000},
+        {K::square, 1000, 1011, RoutingCase::crop},
+        {K::clearlogo, 800, 310, RoutingCase::unchanged, 800, 310},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(rawValue(c.slot)) + " " + std::to_string(c.width) + "x" + std::to_string(c.height));
         const auto picture = loadedPicture(c.width, c.height);
         const auto route = ArtworkRouting::route(picture, c.slot, S::season(c.slot), "Title");
         switch (c.expected) {
-        case Case::unchanged:
+        case RoutingCase::unchanged:
             ASSERT_NE(route.asApply(), nullptr);
             EXPECT_FALSE(route.asApply()->trimmed);
             EXPECT_EQ(route.asApply()->asset, picture);
             break;
-        case Case::trimmed: {
+        case RoutingCase::trimmed: {
             ASSERT_NE(route.asApply(), nullptr);
             const auto& applied = route.asApply()->asset;
             EXPECT_TRUE(route.asApply()->trimmed);
@@ -60,7 +60,7 @@ TEST(MediaArtworkRouting, AppliesTrimsOrHandsToCroppingByTheSlotsShape) {
             EXPECT_EQ(measured->height, c.appliedHeight);
             break;
         }
-        case Case::crop: {
+        case RoutingCase::crop: {
             ASSERT_NE(route.asCrop(), nullptr);
             const auto& request = route.asCrop()->request;
             EXPECT_EQ(request.shape, *ArtworkShape::forSlot(c.slot));

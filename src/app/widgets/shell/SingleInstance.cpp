@@ -35,6 +35,11 @@ std::optional<sockaddr_un> addressOf(const std::string& path) {
     return address;
 }
 
+} // namespace
+
+namespace SingleInstance {
+
+// Not file-local: SingleInstanceServer::Client, declared in the header, holds one.
 class Descriptor {
 public:
     explicit Descriptor(int fd) : fd_(fd) {}
@@ -51,6 +56,12 @@ public:
 private:
     int fd_;
 };
+
+} // namespace SingleInstance
+
+namespace {
+
+using SingleInstance::Descriptor;
 
 // Waits until the descriptor is ready for the events or the deadline passes.
 bool waitFor(int fd, short events, std::chrono::steady_clock::time_point deadline) {
