@@ -1,12 +1,16 @@
 #include "Network/HTTPTransportError.hpp"
 #include "TMDBClientHarness.hpp"
+#include "support/ByteText.hpp"
 #include "support/Printers.hpp"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <future>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -304,26 +308,131 @@ TEST(TMDBClientPipeline, TransportFailuresAreMappedWithoutShowingTheKey) {
     }
 }
 
-TEST(TMDBClientPipeline, AStoppedCallerWaitsForTheSharedRequestWhichFillsTheCache) {
+// The two kinds of shared request: an API call and a picture, each with the
+// answer its path gives and what a caller makes of it.
+struct SharedCallKind {
+    const char* name;
+    std::string path;
+    std::string body;
+    std::string expected;
+    std::function<std::string(TMDBClient&, std::stop_token)> call;
+};
+
+std::vector<SharedCallKind> sharedCallKinds() {
+    return {
+        {.name = "an API call",
+         .path = std::string(searchPath),
+         .body = R"({"page": 3, "results": []})",
+         .expected = "page 3",
+         .call = [](TMDBClient& client,
+                    std::stop_token stop) { return "page " + std::to_string(search(client, false, stop).page.value_or(-1)); }},
+        {.name = "a picture",
+         .path = "/t/p/w185/held.jpg",
+         .body = "jpeg bytes",
+         .expected = "jpeg bytes",
+         .call = [](TMDBClient& client, std::stop_token stop) {
+             return testing::textOf(client.fetchImage("/held.jpg", "w185", stop));
+         }},
+    };
+}
+
+// The call on a thread of its own: its answer, or nothing when it ended with a stop.
+std::future<std::optional<std::string>> sharedCall(const SharedCallKind& kind, TMDBClient& client,
+                                                   std::stop_token stop) {
+    return testing::onThread([&kind, &client, stop]() -> std::optional<std::string> {
+        try {
+            return kind.call(client, stop);
+        } catch (const std::exception& error) {
+            if (!TMDBClient::isCancellation(error)) throw;
+            return std::nullopt;
+        }
+    });
+}
+
+TEST(TMDBClientPipeline, AStoppedCallerLeavesAtOnceWhileTheOtherStillGetsTheSharedAnswer) {
+    for (const auto& kind : sharedCallKinds()) {
+        for (const std::size_t stoppedCaller : {0U, 1U}) {
+            SCOPED_TRACE(std::string(kind.name) + (stoppedCaller == 0 ? ", the starter stops" : ", the joiner stops"));
+            ClientHarness harness;
+            TMDBClient& client = *harness.client;
+            harness.server.script(kind.path, ScriptedAnswer{.body = kind.body, .holdUntilReleased = true});
+            std::array<std::stop_source, 2> stops;
+            std::array<std::future<std::optional<std::string>>, 2> callers;
+            callers[0] = sharedCall(kind, client, stops[0].get_token());
+            ASSERT_TRUE(harness.server.waitForRequests(1));
+            callers[1] = sharedCall(kind, client, stops[1].get_token());
+            testing::letThreadsArrive();
+
+            stops[stoppedCaller].request_stop();
+            auto& stopped = callers[stoppedCaller];
+            auto& waiting = callers[1 - stoppedCaller];
+            // The server holds its answer for as long as the test lets it.
+            EXPECT_EQ(stopped.wait_for(5s), std::future_status::ready);
+            EXPECT_EQ(waiting.wait_for(0s), std::future_status::timeout);
+            harness.server.release();
+            EXPECT_EQ(stopped.get(), std::nullopt);
+            EXPECT_EQ(waiting.get(), kind.expected);
+            EXPECT_EQ(harness.sent(), 1U);
+
+            // The answer filled the cache; the stopped caller's next call sends nothing.
+            EXPECT_EQ(kind.call(client, {}), kind.expected);
+            EXPECT_THROW((void)kind.call(client, stops[stoppedCaller].get_token()), Cancelled);
+            EXPECT_EQ(harness.sent(), 1U);
+        }
+    }
+}
+
+TEST(TMDBClientPipeline, ARequestWhoseOnlyCallerStoppedIsStoppedAndTheNextCallSendsAfresh) {
+    for (const auto& kind : sharedCallKinds()) {
+        SCOPED_TRACE(kind.name);
+        ClientHarness harness;
+        TMDBClient& client = *harness.client;
+        // Far longer than the test: only the client hanging up ends this one.
+        harness.server.script(kind.path, ScriptedAnswer{.body = kind.body, .delay = 10min});
+        harness.server.script(kind.path, ScriptedAnswer{.body = kind.body});
+        std::stop_source stop;
+        auto stopped = sharedCall(kind, client, stop.get_token());
+        ASSERT_TRUE(harness.server.waitForRequests(1));
+        stop.request_stop();
+        ASSERT_EQ(stopped.wait_for(5s), std::future_status::ready);
+        EXPECT_EQ(stopped.get(), std::nullopt);
+
+        // The request itself ended: its connection closed, and no retry followed.
+        EXPECT_TRUE(harness.server.waitForHangUps(1));
+        EXPECT_EQ(harness.sent(), 1U);
+        EXPECT_EQ(harness.sleeper.pauses(), std::vector<double>{});
+        // Nothing joins the stopped request.
+        EXPECT_EQ(kind.call(client, {}), kind.expected);
+        EXPECT_EQ(harness.sent(), 2U);
+    }
+}
+
+TEST(TMDBClientPipeline, AStoppedKeyTestLeavesAtOnceEvenWhileQueuedForAPermit) {
     ClientHarness harness;
     TMDBClient& client = *harness.client;
-    harness.server.script(std::string(searchPath),
-                          ScriptedAnswer{.body = R"({"page": 3, "results": []})", .holdUntilReleased = true});
+    // Every permit of the limiter is held by a picture the server holds.
+    std::vector<std::future<Bytes>> pictures;
+    for (const std::string name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"}) {
+        harness.server.script("/t/p/w185/" + name, ScriptedAnswer{.body = "jpeg", .holdUntilReleased = true});
+        pictures.push_back(testing::onThread([&client, name] { return client.fetchImage(name, "w185", {}); }));
+    }
+    ASSERT_TRUE(harness.server.waitForRequests(4));
     std::stop_source stop;
-    auto stopped = testing::onThread([&] { return search(client, false, stop.get_token()); });
-    ASSERT_TRUE(harness.server.waitForRequests(1));
-    stop.request_stop();
+    auto keyTest = testing::onThread([&] {
+        try {
+            client.testKey(testing::apiKey(), false, stop.get_token());
+        } catch (const std::exception& error) {
+            return TMDBClient::isCancellation(error);
+        }
+        return false;
+    });
     testing::letThreadsArrive();
-    EXPECT_EQ(stopped.wait_for(0s), std::future_status::timeout);
+    EXPECT_EQ(harness.limiter.waitingCount(), 1U);
+    stop.request_stop();
+    EXPECT_EQ(keyTest.wait_for(5s), std::future_status::ready);
     harness.server.release();
-    EXPECT_EQ(stopped.get().page, 3);
-
-    // Its next call notices the stop before sending anything.
-    EXPECT_THROW((void)client.searchTV("Anything", std::nullopt, "en-GB", false, stop.get_token()), Cancelled);
-    EXPECT_EQ(harness.sent(), 1U);
-    // Everyone else has the answer from the cache.
-    EXPECT_EQ(search(client).page, 3);
-    EXPECT_EQ(harness.sent(), 1U);
+    EXPECT_TRUE(keyTest.get());
+    for (auto& picture : pictures) EXPECT_EQ(testing::textOf(picture.get()), "jpeg");
 }
 
 TEST(TMDBClientPipeline, AClientDestroyedWhileRequestsRunEndsThemAndItsCallers) {

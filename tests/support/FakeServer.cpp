@@ -60,9 +60,8 @@ int portOf(const sockaddr_storage& address) {
 }
 
 // The server library gives a handler no socket, so the connection of a request
-// is found among the process's descriptors by its two ports and shut down:
-// the client sees it close without a byte.
-void closeConnection(const httplib::Request& request) {
+// is found among the process's descriptors by its two ports; -1 when it is gone.
+int connectionOf(const httplib::Request& request) {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
         int fd = -1;
@@ -77,11 +76,23 @@ void closeConnection(const httplib::Request& request) {
         socklen_t peerLength = sizeof peer;
         if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLength) != 0) continue;
         if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) != 0) continue;
-        if (portOf(local) == request.local_port && portOf(peer) == request.remote_port) {
-            shutdown(fd, SHUT_RDWR);
-            return;
-        }
+        if (portOf(local) == request.local_port && portOf(peer) == request.remote_port) return fd;
     }
+    return -1;
+}
+
+// Shut down: the client sees it close without a byte.
+void closeConnection(const httplib::Request& request) {
+    if (const int fd = connectionOf(request); fd >= 0) shutdown(fd, SHUT_RDWR);
+}
+
+// Whether the client closed its end while waiting for the answer: a client
+// waiting sends nothing, so a read that finds the end of the stream means it left.
+bool clientHungUp(const httplib::Request& request) {
+    const int fd = connectionOf(request);
+    if (fd < 0) return false;
+    char byte = 0;
+    return recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
 }
 
 // One thread per connection, so that any number of answers can be held at once.
@@ -157,6 +168,7 @@ struct FakeServer::State {
     std::vector<LoggedRequest> log;
     std::size_t open = 0;
     std::size_t peak = 0;
+    std::size_t hangUps = 0;
 
     void handle(const httplib::Request& request, httplib::Response& response);
     // arrivedAt: the count of releases when the request came; a later release lets it go.
@@ -166,6 +178,11 @@ struct FakeServer::State {
     // Waits until the predicate holds or the server stops; false when it stops.
     template <typename Predicate>
     bool waitUnlessStopping(std::unique_lock<std::mutex>& lock, std::chrono::milliseconds limit, Predicate done);
+    // waitUnlessStopping for a held or delayed answer, which also ends (false,
+    // counted among the hang-ups) when the client closes the connection.
+    template <typename Predicate>
+    bool holdAnswer(std::unique_lock<std::mutex>& lock, const httplib::Request& request,
+                    std::chrono::milliseconds limit, Predicate done);
 };
 
 template <typename Predicate>
@@ -173,6 +190,25 @@ bool FakeServer::State::waitUnlessStopping(std::unique_lock<std::mutex>& lock, s
                                           Predicate done) {
     changed.wait_for(lock, limit, [&] { return stopping || done(); });
     return !stopping;
+}
+
+template <typename Predicate>
+bool FakeServer::State::holdAnswer(std::unique_lock<std::mutex>& lock, const httplib::Request& request,
+                                   std::chrono::milliseconds limit, Predicate done) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        const auto look = std::min(deadline, std::chrono::steady_clock::now() + std::chrono::milliseconds(50));
+        if (changed.wait_until(lock, look, [&] { return stopping || done(); })) return !stopping;
+        if (std::chrono::steady_clock::now() >= deadline) return true;
+        lock.unlock();
+        const bool gone = clientHungUp(request);
+        lock.lock();
+        if (gone) {
+            ++hangUps;
+            changed.notify_all();
+            return false;
+        }
+    }
 }
 
 void FakeServer::State::handle(const httplib::Request& request, httplib::Response& response) {
@@ -224,10 +260,10 @@ void FakeServer::State::play(ScriptedAnswer answer, std::uint64_t arrivedAt, con
     {
         std::unique_lock lock(mutex);
         if (answer.holdUntilReleased &&
-            !waitUnlessStopping(lock, std::chrono::hours(1), [&] { return releases != arrivedAt; })) {
+            !holdAnswer(lock, request, std::chrono::hours(1), [&] { return releases != arrivedAt; })) {
             return;
         }
-        if (answer.delay.count() > 0 && !waitUnlessStopping(lock, answer.delay, [] { return false; })) return;
+        if (answer.delay.count() > 0 && !holdAnswer(lock, request, answer.delay, [] { return false; })) return;
     }
     if (answer.closeWithoutReply) {
         closeConnection(request);
@@ -408,6 +444,11 @@ std::size_t FakeServer::openRequests() const {
 std::size_t FakeServer::peakOpenRequests() const {
     const std::lock_guard lock(state_->mutex);
     return state_->peak;
+}
+
+bool FakeServer::waitForHangUps(std::size_t count, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(state_->mutex);
+    return state_->changed.wait_for(lock, timeout, [&] { return state_->hangUps >= count; });
 }
 
 bool FakeServer::waitForRequests(std::size_t count, std::chrono::milliseconds timeout) const {

@@ -24,7 +24,8 @@ struct ScriptedAnswer {
     // "Content-Type" among them sets the body's type (else "application/json").
     HeaderFields headers;
     std::string body;
-    // Nothing is sent for this long (after any hold).
+    // Nothing is sent for this long (after any hold). A held or delayed answer
+    // ends unsent when the client closes the connection first.
     std::chrono::milliseconds delay{0};
     // Nothing is sent until release() is called after the request arrived.
     bool holdUntilReleased = false;
@@ -112,6 +113,11 @@ public:
     // Waits until this many requests have arrived; false when the time ran out.
     [[nodiscard]] bool waitForRequests(std::size_t count,
                                        std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
+    // Waits until the clients of this many held or delayed answers have closed
+    // their connection before the answer (such an answer is not sent); false when
+    // the time ran out.
+    [[nodiscard]] bool waitForHangUps(std::size_t count,
+                                      std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
 
 private:
     struct State;

@@ -65,6 +65,14 @@ bool isOffline(HTTPTransportErrorCode code) noexcept {
     return false;
 }
 
+// Takes the key out of the table when it still names that request: a request
+// stopped and forgotten may end after a fresh one took its key.
+template <typename Table, typename Request>
+void forgetTMDBRequest(Table* table, const std::string& key, const Request& request) {
+    if (table == nullptr) return;
+    if (const auto found = table->find(key); found != table->end() && found->second == request) table->erase(found);
+}
+
 // A 200 answer of the API is a JSON object or array.
 bool isJSONDocument(ByteView body) {
     return JSON::isObjectOrArray(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
@@ -91,7 +99,9 @@ TMDBClient::~TMDBClient() {
         const std::lock_guard lock(mutex_);
         workers.swap(workers_);
     }
-    // Outside the lock: each thread takes it once more as it ends.
+    // Outside the lock: the stops run the transport's callbacks, and each thread
+    // takes the lock once more as it ends.
+    for (auto& worker : workers) worker.request->stop.request_stop();
     for (auto& worker : workers) worker.thread.join();
     // Callers waiting on those requests have their outcome now; the object stays
     // whole until the last of them has left.
@@ -186,12 +196,19 @@ void TMDBClient::rememberNotFound(std::string key) {
     sessionNotFoundKeys_.insert(std::move(key));
 }
 
-TMDBClient::Joined TMDBClient::joinOrStart(InFlight& table, const std::string& key,
+TMDBClient::Joined TMDBClient::joinOrStart(InFlight* table, const std::string& key,
                                            std::function<Bytes(std::stop_token)> work) {
     const std::lock_guard lock(mutex_);
-    if (const auto running = table.find(key); running != table.end()) return {running->second, false};
-    // The destructor may already have collected the threads to wait for.
+    // The destructor may already have collected the threads to stop and wait for.
     if (stopSource_.stop_requested()) throw TMDBError::cancelled();
+    if (table != nullptr) {
+        // A request whose last waiter left is no longer in the table, so one
+        // found here is still going.
+        if (const auto running = table->find(key); running != table->end()) {
+            ++running->second->waiters;
+            return {running->second, false};
+        }
+    }
 
     // Threads that have ended are joined here, so they do not pile up.
     std::erase_if(workers_, [](Worker& worker) {
@@ -199,37 +216,60 @@ TMDBClient::Joined TMDBClient::joinOrStart(InFlight& table, const std::string& k
         worker.thread.join();
         return true;
     });
-    std::promise<Bytes> promise;
-    std::shared_future<Bytes> outcome = promise.get_future().share();
-    const auto entry = table.emplace(key, outcome).first;
-    Worker& worker = workers_.emplace_back();
+    auto request = std::make_shared<Request>();
+    request->waiters = 1;
+    if (table != nullptr) table->emplace(key, request);
+    Worker& worker = workers_.emplace_back(Worker{.thread = {}, .request = request});
     try {
-        worker.thread = std::thread([this, &table, key, &worker, work = std::move(work),
-                                     promise = std::move(promise), stop = stopSource_.get_token()]() mutable {
+        worker.thread = std::thread([this, table, key, &worker, request, work = std::move(work)] {
             std::exception_ptr failure;
             Bytes bytes;
             try {
-                bytes = work(stop);
+                bytes = work(request->stop.get_token());
             } catch (...) {
                 failure = std::current_exception();
             }
-            {
-                const std::lock_guard ending(mutex_);
-                table.erase(key);
-                worker.finished = true;
-            }
-            if (failure) {
-                promise.set_exception(failure);
-            } else {
-                promise.set_value(std::move(bytes));
-            }
+            const std::lock_guard ending(mutex_);
+            forgetTMDBRequest(table, key, request);
+            request->bytes = std::move(bytes);
+            request->failure = failure;
+            request->ended = true;
+            worker.finished = true;
+            request->endedSignal.notify_all();
         });
     } catch (...) {
-        table.erase(entry);
+        forgetTMDBRequest(table, key, request);
         workers_.pop_back();
         throw;
     }
-    return {std::move(outcome), true};
+    return {std::move(request), true};
+}
+
+Bytes TMDBClient::awaitOutcome(InFlight* table, const std::string& key, const std::shared_ptr<Request>& request,
+                               const std::stop_token& stop) {
+    bool stopped = false;
+    bool abandoned = false;
+    {
+        std::unique_lock lock(mutex_);
+        request->endedSignal.wait(lock, stop, [&] { return request->ended; });
+        --request->waiters;
+        // A stopped caller gets no outcome, even one that came at the same moment.
+        stopped = stop.stop_requested();
+        if (stopped) {
+            // Out of the table under the lock, so that no later call joins a
+            // request about to be stopped.
+            abandoned = request->waiters == 0 && !request->ended;
+            if (abandoned) forgetTMDBRequest(table, key, request);
+        }
+    }
+    if (stopped) {
+        // Outside the lock: the stop runs the transport's callbacks.
+        if (abandoned) request->stop.request_stop();
+        throw Cancelled();
+    }
+    // Ended: the outcome is written and no longer changes.
+    if (request->failure) std::rethrow_exception(request->failure);
+    return request->bytes;
 }
 
 bool TMDBClient::pause(double seconds, std::stop_token stop) const {
@@ -359,24 +399,28 @@ Bytes TMDBClient::fetchJSON(const APIPath& path, const QueryItems& queryItems, s
                              std::chrono::system_clock::now());
         return response.data;
     };
-    return joinOrStart(inFlightAPI_, cacheKey, std::move(work)).outcome.get();
+    const Joined joined = joinOrStart(&inFlightAPI_, cacheKey, std::move(work));
+    return awaitOutcome(&inFlightAPI_, cacheKey, joined.request, stop);
 }
 
 void TMDBClient::testKey(const TMDBKey& key, bool isBuiltIn, std::stop_token stop) {
     const CallScope call = enter(stop);
-    // The test runs on the caller's thread: the caller's stop and the client's
-    // own both end it.
-    std::stop_source either;
-    const std::stop_callback byCaller(stop, [&] { either.request_stop(); });
-    const std::stop_callback byClient(stopSource_.get_token(), [&] { either.request_stop(); });
     const APIPath path = apiPath({"authentication"});
     HTTPRequest request{.method = "GET",
                         .url = buildAPIURL(path, {}),
                         .headers = {{"Accept", "application/json"}},
                         .timeout = requestTimeout};
     key.apply(request.url, request.headers);
-    const HTTPResponse response = executeWithRetries(request, key.value(), either.get_token());
-    if (response.statusCode != 200) throw mapStatusError(response.statusCode, path.text, isBuiltIn);
+    // On a thread of the client's own like every request: a limiter permit,
+    // once queued for, is waited for whatever the stop, and the caller must not be.
+    auto work = [this, request = std::move(request), keyText = key.value(), path,
+                 isBuiltIn](std::stop_token ownStop) -> Bytes {
+        const HTTPResponse response = executeWithRetries(request, keyText, ownStop);
+        if (response.statusCode != 200) throw mapStatusError(response.statusCode, path.text, isBuiltIn);
+        return {};
+    };
+    const Joined joined = joinOrStart(nullptr, {}, std::move(work));
+    (void)awaitOutcome(nullptr, {}, joined.request, stop);
 }
 
 } // namespace tessary

@@ -18,9 +18,9 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <future>
 #include <list>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -57,12 +57,14 @@ struct TMDBClientOptions {
 //
 // Calls block, so make them from a worker thread; any number of threads may
 // call at once. A request that is sent runs on a thread of the client's own,
-// under the client's own stop source, and is shared by every identical call: a
-// caller's stop does not reach it. A stopped caller waits for the shared
-// request's end (bounded by the time-outs and the retries, whose pauses are at
-// most a minute each) and receives its outcome; the answer fills the cache for
-// everyone. Each call looks at its caller's stop as it begins, throwing
-// Cancelled, so a stopped caller's next call sends nothing.
+// under a stop source of its own, and is shared by every identical call. A
+// caller's stop ends that caller's wait at once with Cancelled, and nothing of
+// the request reaches it; the request goes on for the callers still waiting,
+// and its answer fills the cache for everyone. When the last caller waiting
+// for a request stops, nobody would read its answer, so the request is stopped
+// too and forgotten: a later identical call sends afresh. Each call also looks
+// at its caller's stop as it begins, so a stopped caller's next call sends
+// nothing.
 //
 // The destructor stops the client's requests, waits for their threads, and
 // waits for the calls still inside the client, which end with
@@ -109,8 +111,8 @@ public:
     [[nodiscard]] std::uint64_t cacheSizeBytes();
 
     // Asks TMDB whether it accepts the key ("authentication"), with the retries
-    // and the limiter but without cache, 404 memory or sharing, on the caller's
-    // thread and under the caller's stop. Returns when it is accepted; throws
+    // and the limiter but without cache, 404 memory or sharing; a request of its
+    // own that the caller's stop ends. Returns when it is accepted; throws
     // TMDBError (unauthorized with isBuiltIn for a refused key), or Cancelled.
     void testKey(const TMDBKey& key, bool isBuiltIn, std::stop_token stop);
 
@@ -193,13 +195,25 @@ private:
     };
     using QueryItems = std::vector<WebAddress::QueryItem>;
     using TTLResolver = std::function<double(ByteView)>;
-    using InFlight = std::map<std::string, std::shared_future<Bytes>, std::less<>>;
+    // One request under way, with the callers waiting for it. Everything but
+    // the stop source is guarded by the client's mutex; the outcome is written
+    // once, before ended is set, and only read after.
+    struct Request {
+        std::stop_source stop;
+        std::size_t waiters = 0;
+        bool ended = false;
+        Bytes bytes;
+        std::exception_ptr failure;
+        std::condition_variable_any endedSignal;
+    };
+    using InFlight = std::map<std::string, std::shared_ptr<Request>, std::less<>>;
     struct Worker {
         std::thread thread;
+        std::shared_ptr<Request> request;
         bool finished = false;
     };
     struct Joined {
-        std::shared_future<Bytes> outcome;
+        std::shared_ptr<Request> request;
         bool started;
     };
     // Counts a public call from its start to its end, so that the destructor can
@@ -229,9 +243,15 @@ private:
                                                            std::stop_token stop);
     // Joins the request under way for the key in the table, or starts the work
     // on a thread of the client's own, which takes the key out of the table when
-    // it ends. The look and the insertion are one critical section.
-    [[nodiscard]] Joined joinOrStart(InFlight& table, const std::string& key,
+    // it ends; either way the caller counts as one of its waiters and must then
+    // call awaitOutcome. The look and the insertion are one critical section.
+    // Without a table the request is the caller's alone.
+    [[nodiscard]] Joined joinOrStart(InFlight* table, const std::string& key,
                                      std::function<Bytes(std::stop_token)> work);
+    // The request's outcome, or Cancelled as soon as the caller's stop comes; the
+    // last waiter to leave that way stops the request and takes it out of the table.
+    [[nodiscard]] Bytes awaitOutcome(InFlight* table, const std::string& key, const std::shared_ptr<Request>& request,
+                                     const std::stop_token& stop);
     // Sends until an answer that is neither 429 nor 5xx comes, or fails.
     [[nodiscard]] HTTPResponse executeWithRetries(const HTTPRequest& request,
                                                   const std::optional<std::string>& keyForRedaction,

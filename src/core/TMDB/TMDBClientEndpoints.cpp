@@ -172,9 +172,9 @@ Bytes TMDBClient::fetchImage(std::string_view filePath, std::string_view size, s
         throw mapStatusError(response.statusCode, WebAddress::path(TMDBRedaction::sanitiseURL(address)).value_or(""),
                              false);
     };
-    auto joined = joinOrStart(inFlightImages_, key, std::move(work));
+    const Joined joined = joinOrStart(&inFlightImages_, key, std::move(work));
     try {
-        return joined.outcome.get();
+        return awaitOutcome(&inFlightImages_, key, joined.request, stop);
     } catch (const TMDBError& error) {
         // The caller that started the download words a missing picture as its
         // own; a caller that joined hears the download's failure as it is.
