@@ -123,7 +123,7 @@ public:
     // memory, and still joins an identical request under way. With
     // failedFollowUps, a picture list that failed before under it is not asked
     // for again and one that fails now is added to it (the client itself
-    // remembers no failure).
+    // remembers no failure but a 404).
     [[nodiscard]] TMDBMovieDetail fetchMovie(std::int64_t id, std::string_view language, bool bypassCache,
                                              std::stop_token stop, TMDBFailedFollowUps* failedFollowUps = nullptr);
     [[nodiscard]] TMDBCollectionDetail fetchCollection(std::int64_t id, std::string_view language, bool bypassCache,
