@@ -143,6 +143,54 @@ TEST(LookupBatch, LocalMergeProtectsHandEditsOnly) {
     EXPECT_EQ(h.pictureRequests(), (std::vector<std::string>{"p11.jpg"}));
 }
 
+// A title's picture list that fails is asked for once per batch (one try and
+// its two retries), however many groups or English texts fetch the title
+// again; every file keeps the pictures appended to the detail. The next batch
+// asks again.
+TEST(LookupBatch, FailedPictureListIsAskedForOncePerBatch) {
+    using Slots = LookupArtworkBundle::CandidatesBySlot LookupArtworkBundle::*;
+    struct Row {
+        std::string name;
+        std::string detailPath;
+        std::string detailJSON; // its one appended poster is "/appended.jpg"
+        std::string language;
+        std::vector<std::string> files;
+        Slots slots;
+    };
+    const std::string appended = R"("images":{"posters":[{"file_path":"/appended.jpg","width":200,"height":300}]})";
+    const std::vector<Row> rows{
+        {"film in two folders", "movie/11", R"({"id":11,"title":"Heat","overview":"Plot",)" + appended + "}", "en-US",
+         {"A/Heat {tmdb-11}.mkv", "B/Heat {tmdb-11}.mkv"}, &LookupArtworkBundle::filmOrEpisodeCandidates},
+        // The English synopsis asks for the film again, in English.
+        {"film and its English synopsis", "movie/11", R"({"id":11,"title":"Heat",)" + appended + "}", "fr-FR",
+         {"A/Heat {tmdb-11}.mkv"}, &LookupArtworkBundle::filmOrEpisodeCandidates},
+        {"series in two folders", "tv/77", R"({"id":77,"name":"Show","overview":"Plot",)" + appended + "}", "en-US",
+         {"A/Show {tmdb-77}/Season 1/Show - S01E01.mkv", "B/Show {tmdb-77}/Season 1/Show - S01E02.mkv"},
+         &LookupArtworkBundle::seriesCandidates},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        BatchHarness h;
+        h.answer(row.detailPath, row.detailJSON);
+        h.season(77, 1, numbered(2));
+        h.always("images", ScriptedAnswer{.status = 500});
+        std::vector<LookupFileInput> inputs;
+        for (const auto& file : row.files) inputs.push_back(queued(h.scratch.write(file)));
+        const std::string followUp = row.detailPath + "/images";
+        for (const std::size_t batch : {1U, 2U}) {
+            SCOPED_TRACE(batch);
+            const auto results = h.matcher.lookupBatch(inputs, row.language, "US", false, false);
+            EXPECT_EQ(h.count(followUp), 3 * batch);
+            for (const auto& result : results) {
+                ASSERT_NE(result.status.asMatched(), nullptr) << ::testing::PrintToString(result.status);
+                const auto& posters = (result.artworkCandidates.*row.slots).at(ArtworkSlotKind::poster);
+                ASSERT_EQ(posters.size(), 1U);
+                EXPECT_TRUE(posters[0].imageURL.ends_with("/appended.jpg")) << posters[0].imageURL;
+            }
+        }
+    }
+}
+
 TEST(LookupBatch, StopDuringTheThirdOfFiveFilmsReturnsNothing) {
     BatchHarness h;
     std::vector<LookupFileInput> inputs;

@@ -30,6 +30,7 @@
 namespace tessary {
 
 class TMDBClient;
+struct TMDBFailedFollowUps;
 class LocalArtworkFinder;
 struct MatroskaFile;
 struct MediaMetadata;
@@ -286,15 +287,18 @@ private:
     // failed request is remembered in the memo and leaves its text out.
     void fillEnglishFilmSynopses(MediaMetadata& into, const FieldSet& editedFields, const TMDBMovieDetail& movie,
                                  const std::optional<TMDBCollectionDetail>& collection, std::string_view language,
-                                 bool bypassCache, EnglishSynopsisMemo& memo, std::stop_token stop);
+                                 bool bypassCache, EnglishSynopsisMemo& memo, std::stop_token stop,
+                                 TMDBFailedFollowUps* failedFollowUps);
     void fillEnglishEpisodeSynopses(MediaMetadata& into, const FieldSet& editedFields, const TMDBSeriesDetail& series,
                                     const TMDBSeasonDetail& season, const TMDBEpisodeDetail& episode,
                                     const std::optional<TMDBSeasonDetail>& placeSeason, std::string_view language,
-                                    bool bypassCache, EnglishSynopsisMemo& memo, std::stop_token stop);
+                                    bool bypassCache, EnglishSynopsisMemo& memo, std::stop_token stop,
+                                    TMDBFailedFollowUps* failedFollowUps);
     [[nodiscard]] const std::optional<TMDBSeasonDetail>& englishSeason(const TMDBSeriesDetail& series,
                                                                        std::int64_t seasonNumber, bool bypassCache,
                                                                        EnglishSynopsisMemo& memo,
-                                                                       std::stop_token stop);
+                                                                       std::stop_token stop,
+                                                                       TMDBFailedFollowUps* failedFollowUps);
 
     // The evidence of one film.
     struct FilmNameAndTagInfo {
@@ -379,35 +383,44 @@ private:
                                                         const std::set<MetadataFieldKey>& editedFields);
 
     // Film resolution. Throw what the client throws, except TMDB's not found for
-    // the deciding evidence, which is a needsMatch outcome.
+    // the deciding evidence, which is a needsMatch outcome. Here and in the
+    // English synopses, every detail request hands the client failedFollowUps
+    // (the batch's; none for a manual match).
     [[nodiscard]] FilmGroupOutcome resolveFilmGroup(const LookupFileInput& input, std::string_view language,
-                                                    bool bypassCache, std::stop_token stop);
+                                                    bool bypassCache, std::stop_token stop,
+                                                    TMDBFailedFollowUps* failedFollowUps);
     [[nodiscard]] FilmGroupOutcome findFilm(const std::string& externalID, TMDBExternalSource source,
                                             const std::string& label, std::string_view language, bool bypassCache,
-                                            std::stop_token stop);
+                                            std::stop_token stop, TMDBFailedFollowUps* failedFollowUps);
     [[nodiscard]] FilmGroupOutcome filmByID(std::int64_t id, MatchMethod method, std::string_view language,
-                                            bool bypassCache, std::stop_token stop);
+                                            bool bypassCache, std::stop_token stop,
+                                            TMDBFailedFollowUps* failedFollowUps);
     [[nodiscard]] FilmGroupOutcome filmBySearch(const std::string& title, std::optional<std::int64_t> year,
-                                                std::string_view language, bool bypassCache, std::stop_token stop);
+                                                std::string_view language, bool bypassCache, std::stop_token stop,
+                                                TMDBFailedFollowUps* failedFollowUps);
     // Never fails: a film that cannot be fetched leaves the preview empty. The
     // pool is not empty.
     [[nodiscard]] FilmGroupOutcome buildFilmCheckMatch(std::vector<TMDBMovieSearchItem> pool, std::string reason,
                                                        std::string_view language, bool bypassCache,
-                                                       std::stop_token stop);
+                                                       std::stop_token stop, TMDBFailedFollowUps* failedFollowUps);
 
     // Series resolution, under the same failure rules.
     [[nodiscard]] TVSeriesOutcome resolveTVSeriesGroup(const LookupFileInput& input, std::string_view language,
-                                                       bool bypassCache, std::stop_token stop);
+                                                       bool bypassCache, std::stop_token stop,
+                                                       TMDBFailedFollowUps* failedFollowUps);
     [[nodiscard]] TVSeriesOutcome findSeries(const std::string& externalID, TMDBExternalSource source,
                                              const std::string& label, std::string_view language,
-                                             bool bypassCache, std::stop_token stop);
+                                             bool bypassCache, std::stop_token stop,
+                                             TMDBFailedFollowUps* failedFollowUps);
     [[nodiscard]] TVSeriesOutcome seriesByID(std::int64_t id, MatchMethod method, std::string_view language,
-                                             bool bypassCache, std::stop_token stop);
+                                             bool bypassCache, std::stop_token stop,
+                                             TMDBFailedFollowUps* failedFollowUps);
     [[nodiscard]] TVSeriesOutcome seriesBySearch(const std::string& title, std::optional<std::int64_t> year,
-                                                 std::string_view language, bool bypassCache, std::stop_token stop);
+                                                 std::string_view language, bool bypassCache, std::stop_token stop,
+                                                 TMDBFailedFollowUps* failedFollowUps);
     [[nodiscard]] TVSeriesOutcome buildSeriesCheckMatch(std::vector<TMDBTVSearchItem> pool, std::string reason,
                                                         std::string_view language, bool bypassCache,
-                                                        std::stop_token stop);
+                                                        std::stop_token stop, TMDBFailedFollowUps* failedFollowUps);
 
     TMDBClient& client_;
 };

@@ -5,6 +5,7 @@
 
 #include "Lookup/TMDBMatcher.hpp"
 #include "Model/MediaMetadata.hpp"
+#include "TMDB/TMDBFailedFollowUps.hpp"
 
 #include <cstdint>
 #include <map>
@@ -117,6 +118,9 @@ private:
     std::map<std::string, TMDBSeasonDetail> seasonDetails_;
     TMDBMatcher::ResolvedStills resolvedStills_;
     TMDBMatcher::EnglishSynopsisMemo englishMemo_;
+    // Every detail request of the batch hands it to the client, so that a
+    // picture list that failed is asked for once per batch.
+    TMDBFailedFollowUps failedFollowUps_;
     std::map<UUID, LookupFileResult> resultsByID_;
 };
 

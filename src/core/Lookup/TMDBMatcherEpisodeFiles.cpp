@@ -89,7 +89,8 @@ void TMDBMatcherBatch::tvFile(const LookupFileInput& input) {
     const auto key = TMDBMatcher::tvSeriesGroupKey(input);
     auto found = seriesOutcomes_.find(key);
     if (found == seriesOutcomes_.end()) {
-        auto outcome = matcher_.resolveTVSeriesGroup(input, settings_.language, settings_.bypassCache, stop_);
+        auto outcome =
+            matcher_.resolveTVSeriesGroup(input, settings_.language, settings_.bypassCache, stop_, &failedFollowUps_);
         found = seriesOutcomes_.emplace(key, std::move(outcome)).first;
     }
     const auto& outcome = found->second;
@@ -111,7 +112,8 @@ const TMDBSeasonDetail* TMDBMatcherBatch::seasonOf(const TMDBSeriesDetail& serie
     if (const auto found = seasonDetails_.find(key); found != seasonDetails_.end()) return &found->second;
     try {
         auto season = matcher_.client().fetchSeason(series.id, seasonNumber, settings_.language,
-                                                   series.isEndedOrCancelled(), settings_.bypassCache, stop_);
+                                                   series.isEndedOrCancelled(), settings_.bypassCache, stop_,
+                                                   &failedFollowUps_);
         return &seasonDetails_.emplace(key, std::move(season)).first->second;
     } catch (const TMDBError& error) {
         // Not kept: the next file of the season asks again, and the client's
@@ -161,7 +163,8 @@ void TMDBMatcherBatch::matchedTVFile(const LookupFileInput& input, const TVSerie
     TMDBMetadataMapper::applyEpisode(series, *season, *episode, settings_.ratingCountry, metadata, sets.fields,
                                      fileNameSeriesTitle, fileTitle);
     matcher_.fillEnglishEpisodeSynopses(metadata, sets.fields, series, *season, *episode, std::nullopt,
-                                        settings_.language, settings_.bypassCache, englishMemo_, stop_);
+                                        settings_.language, settings_.bypassCache, englishMemo_, stop_,
+                                        &failedFollowUps_);
     auto bundle = matcher_.applyEpisodeArtwork(
         TMDBMatcher::EpisodeArtworkRequest{.series = series,
                                            .season = *season,
@@ -199,7 +202,7 @@ const TMDBSeasonDetail* TMDBMatcherBatch::specialsOf(const TMDBSeriesDetail& ser
     if (const auto found = seasonDetails_.find(key); found != seasonDetails_.end()) return &found->second;
     try {
         auto specials = matcher_.client().fetchSeason(series.id, 0, settings_.language, series.isEndedOrCancelled(),
-                                                     settings_.bypassCache, stop_);
+                                                     settings_.bypassCache, stop_, &failedFollowUps_);
         return &seasonDetails_.emplace(key, std::move(specials)).first->second;
     } catch (const std::exception&) {
         // The Specials suggestion is a courtesy: whatever keeps it from TMDB, a

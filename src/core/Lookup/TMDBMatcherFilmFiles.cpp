@@ -27,7 +27,8 @@ void TMDBMatcherBatch::filmFile(const LookupFileInput& input) {
     auto key = TMDBMatcher::filmGroupKey(TMDBMatcher::filmNameAndTagInfo(input), folderKey);
     auto found = filmGroupOutcomes_.find(key);
     if (found == filmGroupOutcomes_.end()) {
-        auto outcome = matcher_.resolveFilmGroup(input, settings_.language, settings_.bypassCache, stop_);
+        auto outcome =
+            matcher_.resolveFilmGroup(input, settings_.language, settings_.bypassCache, stop_, &failedFollowUps_);
         found = filmGroupOutcomes_.emplace(std::move(key), std::move(outcome)).first;
     }
     const auto& outcome = found->second;
@@ -58,7 +59,7 @@ void TMDBMatcherBatch::matchedFilmFile(const LookupFileInput& input, const std::
     TMDBMetadataMapper::applyFilm(movie, matched.collection, settings_.ratingCountry, metadata, sets.fields,
                                   fileNameTitle);
     matcher_.fillEnglishFilmSynopses(metadata, sets.fields, movie, matched.collection, settings_.language,
-                                     settings_.bypassCache, englishMemo_, stop_);
+                                     settings_.bypassCache, englishMemo_, stop_, &failedFollowUps_);
     if (matchChanged) TMDBMatcher::clearOnlineFilmArtwork(metadata, sets.slots);
     auto bundle = TMDBMatcher::buildFilmArtworkBundle(movie, settings_.language);
     if (settings_.fetchArtworkBytes) matcher_.populateFilmArtwork(bundle, metadata, sets.slots, stop_);

@@ -85,18 +85,20 @@ std::vector<TMDBMovieSearchItem> releasedWithin(const std::vector<TMDBMovieSearc
 } // namespace
 
 TMDBMatcher::FilmGroupOutcome TMDBMatcher::resolveFilmGroup(const LookupFileInput& input, std::string_view language,
-                                                            bool bypassCache, std::stop_token stop) {
+                                                            bool bypassCache, std::stop_token stop,
+                                                            TMDBFailedFollowUps* failedFollowUps) {
     if (const auto deciding = decidingID(extractOrderedIDs(input))) {
         switch (deciding->kind) {
-        case DecidingID::Kind::tmdb: return filmByID(deciding->tmdbID, MatchMethod::byID, language, bypassCache, stop);
+        case DecidingID::Kind::tmdb:
+            return filmByID(deciding->tmdbID, MatchMethod::byID, language, bypassCache, stop, failedFollowUps);
         case DecidingID::Kind::imdb:
             // Sent lower-cased, as the group key compares it, so that every file of
             // the group gets the same answer; the reason keeps the file's spelling.
             return findFilm(Text::lowercased(deciding->externalID), TMDBExternalSource::imdbID,
-                            "IMDb ID " + deciding->externalID, language, bypassCache, stop);
+                            "IMDb ID " + deciding->externalID, language, bypassCache, stop, failedFollowUps);
         case DecidingID::Kind::tvdb:
             return findFilm(deciding->externalID, TMDBExternalSource::tvdbID, "TVDB ID " + deciding->externalID,
-                            language, bypassCache, stop);
+                            language, bypassCache, stop, failedFollowUps);
         }
     }
     // The current metadata, the user's edits included.
@@ -104,14 +106,15 @@ TMDBMatcher::FilmGroupOutcome TMDBMatcher::resolveFilmGroup(const LookupFileInpu
     const std::string title = Text::trimmingWhitespaceAndNewlines(item.title);
     if (title.empty()) return filmNeedsMatch("No title found in the file name.");
     const auto year = item.releaseDate ? std::optional(item.releaseDate->year) : std::nullopt;
-    return filmBySearch(title, year, language, bypassCache, stop);
+    return filmBySearch(title, year, language, bypassCache, stop, failedFollowUps);
 }
 
 TMDBMatcher::FilmGroupOutcome TMDBMatcher::filmByID(std::int64_t id, MatchMethod method, std::string_view language,
-                                                    bool bypassCache, std::stop_token stop) {
+                                                    bool bypassCache, std::stop_token stop,
+                                                    TMDBFailedFollowUps* failedFollowUps) {
     std::optional<TMDBMovieDetail> movie;
     try {
-        movie = client_.fetchMovie(id, language, bypassCache, stop);
+        movie = client_.fetchMovie(id, language, bypassCache, stop, failedFollowUps);
     } catch (const TMDBError& error) {
         if (!isNotFound(error)) throw;
         return filmNeedsMatch("TMDB has no film with ID " + std::to_string(id));
@@ -119,7 +122,8 @@ TMDBMatcher::FilmGroupOutcome TMDBMatcher::filmByID(std::int64_t id, MatchMethod
     std::optional<TMDBCollectionDetail> collection;
     if (movie->belongsToCollection) {
         try {
-            collection = client_.fetchCollection(movie->belongsToCollection->id, language, bypassCache, stop);
+            collection = client_.fetchCollection(movie->belongsToCollection->id, language, bypassCache, stop,
+                                                 failedFollowUps);
         } catch (const std::exception&) {
             // Best effort: the film is matched without its collection, whatever
             // the failure, a stop included.
@@ -130,20 +134,22 @@ TMDBMatcher::FilmGroupOutcome TMDBMatcher::filmByID(std::int64_t id, MatchMethod
 
 TMDBMatcher::FilmGroupOutcome TMDBMatcher::findFilm(const std::string& externalID, TMDBExternalSource source,
                                                     const std::string& label, std::string_view language,
-                                                    bool bypassCache, std::stop_token stop) {
+                                                    bool bypassCache, std::stop_token stop,
+                                                    TMDBFailedFollowUps* failedFollowUps) {
     const auto found = TMDBMatcherDetail::findIfKnown(client_, externalID, source, language, bypassCache, stop);
     // Series among the results are never taken for a film.
     if (!found || !found->movieResults || found->movieResults->empty()) return filmNeedsMatch("TMDB has no film with " + label);
-    return filmByID(found->movieResults->front().id, MatchMethod::throughFind, language, bypassCache, stop);
+    return filmByID(found->movieResults->front().id, MatchMethod::throughFind, language, bypassCache, stop,
+                    failedFollowUps);
 }
 
 TMDBMatcher::FilmGroupOutcome TMDBMatcher::filmBySearch(const std::string& title, std::optional<std::int64_t> year,
                                                         std::string_view language, bool bypassCache,
-                                                        std::stop_token stop) {
+                                                        std::stop_token stop, TMDBFailedFollowUps* failedFollowUps) {
     const auto response = client_.searchMovies(title, year, language, bypassCache, stop);
     const auto exact = exactMatches(response.results, title);
     const auto check = [&](std::vector<TMDBMovieSearchItem> pool, std::string reason) {
-        return buildFilmCheckMatch(std::move(pool), std::move(reason), language, bypassCache, stop);
+        return buildFilmCheckMatch(std::move(pool), std::move(reason), language, bypassCache, stop, failedFollowUps);
     };
     if (exact.empty()) {
         return filmNeedsMatch("No film matching " + quoted(title) + " was found on TMDB.", choices(response.results));
@@ -155,24 +161,29 @@ TMDBMatcher::FilmGroupOutcome TMDBMatcher::filmBySearch(const std::string& title
         return check(exact, "There are several films called " + quoted(title) + " and no year to tell them apart.");
     }
     const auto ofYear = releasedWithin(exact, *year, 0);
-    if (ofYear.size() == 1) return filmByID(ofYear.front().id, MatchMethod::bySearch, language, bypassCache, stop);
+    if (ofYear.size() == 1) {
+        return filmByID(ofYear.front().id, MatchMethod::bySearch, language, bypassCache, stop, failedFollowUps);
+    }
     if (ofYear.size() > 1) {
         return check(ofYear, "More than one film called " + quoted(title) + " came out in " + std::to_string(*year) + ".");
     }
     const auto nextTo = releasedWithin(exact, *year, 1);
-    if (nextTo.size() == 1) return filmByID(nextTo.front().id, MatchMethod::bySearch, language, bypassCache, stop);
+    if (nextTo.size() == 1) {
+        return filmByID(nextTo.front().id, MatchMethod::bySearch, language, bypassCache, stop, failedFollowUps);
+    }
     const std::string several = "Several films match " + quoted(title) + " \u2014 check which one this is.";
     return check(nextTo.empty() ? exact : nextTo, several);
 }
 
 TMDBMatcher::FilmGroupOutcome TMDBMatcher::buildFilmCheckMatch(std::vector<TMDBMovieSearchItem> pool,
                                                                std::string reason, std::string_view language,
-                                                               bool bypassCache, std::stop_token stop) {
+                                                               bool bypassCache, std::stop_token stop,
+                                                               TMDBFailedFollowUps* failedFollowUps) {
     pool = TMDBMatcherDetail::byPopularity(std::move(pool));
     const TMDBMovieSearchItem& suggestion = pool.front();
     std::optional<TMDBMovieDetail> film;
     try {
-        film = client_.fetchMovie(suggestion.id, language, bypassCache, stop);
+        film = client_.fetchMovie(suggestion.id, language, bypassCache, stop, failedFollowUps);
     } catch (const std::exception&) {
         // Best effort: the search result alone describes the suggestion.
     }

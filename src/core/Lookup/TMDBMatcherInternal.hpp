@@ -57,12 +57,12 @@ struct TMDBMatcherInternal {
     }
     static FilmGroupOutcome resolveFilmGroup(TMDBMatcher& matcher, const LookupFileInput& input,
                                              std::string_view language, bool bypassCache, std::stop_token stop = {}) {
-        return matcher.resolveFilmGroup(input, language, bypassCache, std::move(stop));
+        return matcher.resolveFilmGroup(input, language, bypassCache, std::move(stop), nullptr);
     }
     static TVSeriesOutcome resolveTVSeriesGroup(TMDBMatcher& matcher, const LookupFileInput& input,
                                                 std::string_view language, bool bypassCache,
                                                 std::stop_token stop = {}) {
-        return matcher.resolveTVSeriesGroup(input, language, bypassCache, std::move(stop));
+        return matcher.resolveTVSeriesGroup(input, language, bypassCache, std::move(stop), nullptr);
     }
 
     // Pictures.
@@ -130,7 +130,7 @@ struct TMDBMatcherInternal {
                                         std::string_view language, bool bypassCache, EnglishSynopsisMemo& memo,
                                         std::stop_token stop = {}) {
         matcher.fillEnglishFilmSynopses(into, editedFields, movie, collection, language, bypassCache, memo,
-                                        std::move(stop));
+                                        std::move(stop), nullptr);
     }
     static void fillEnglishEpisodeSynopses(TMDBMatcher& matcher, MediaMetadata& into, const FieldSet& editedFields,
                                            const TMDBSeriesDetail& series, const TMDBSeasonDetail& season,
@@ -139,7 +139,7 @@ struct TMDBMatcherInternal {
                                            std::string_view language, bool bypassCache, EnglishSynopsisMemo& memo,
                                            std::stop_token stop = {}) {
         matcher.fillEnglishEpisodeSynopses(into, editedFields, series, season, episode, placeSeason, language,
-                                           bypassCache, memo, std::move(stop));
+                                           bypassCache, memo, std::move(stop), nullptr);
     }
 };
 

@@ -99,7 +99,7 @@ LookupFileResult TMDBMatcher::applyManualEpisodeMatch(std::int64_t seriesID, std
 
     EnglishSynopsisMemo memo;
     fillEnglishEpisodeSynopses(metadata, input.editedFields, series, season, *episode, placeSeason, language, false,
-                               memo, stop);
+                               memo, stop, nullptr);
     if (fetchArtworkBytes) {
         const auto still = resolveEpisodeStill(series, season, *episode, language, false, stop);
         if (!still.candidates.empty()) bundle.filmOrEpisodeCandidates[ArtworkSlotKind::landscape] = still.candidates;

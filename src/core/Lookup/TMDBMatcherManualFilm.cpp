@@ -40,7 +40,7 @@ LookupFileResult TMDBMatcher::applyManualFilmMatch(std::int64_t tmdbID, const Lo
     MediaMetadata metadata = input.metadata;
     TMDBMetadataMapper::applyFilm(movie, collection, ratingCountry, metadata, input.editedFields, fileNameTitle);
     EnglishSynopsisMemo memo;
-    fillEnglishFilmSynopses(metadata, input.editedFields, movie, collection, language, false, memo, stop);
+    fillEnglishFilmSynopses(metadata, input.editedFields, movie, collection, language, false, memo, stop, nullptr);
     if (matchChanged) clearOnlineFilmArtwork(metadata, input.editedArtworkSlots);
     auto bundle = buildFilmArtworkBundle(movie, language);
     if (fetchArtworkBytes) populateFilmArtwork(bundle, metadata, input.editedArtworkSlots, stop);

@@ -56,19 +56,20 @@ std::vector<TMDBTVSearchItem> exactMatches(const std::vector<TMDBTVSearchItem>& 
 
 TMDBMatcher::TVSeriesOutcome TMDBMatcher::resolveTVSeriesGroup(const LookupFileInput& input,
                                                                std::string_view language, bool bypassCache,
-                                                               std::stop_token stop) {
+                                                               std::stop_token stop,
+                                                               TMDBFailedFollowUps* failedFollowUps) {
     if (const auto deciding = decidingID(extractOrderedIDs(input))) {
         switch (deciding->kind) {
         case DecidingID::Kind::tmdb:
-            return seriesByID(deciding->tmdbID, MatchMethod::byID, language, bypassCache, stop);
+            return seriesByID(deciding->tmdbID, MatchMethod::byID, language, bypassCache, stop, failedFollowUps);
         case DecidingID::Kind::imdb:
             // Sent lower-cased, as the film group key compares IMDb identifiers;
             // the reason keeps the file's spelling.
             return findSeries(Text::lowercased(deciding->externalID), TMDBExternalSource::imdbID,
-                              "IMDb ID " + deciding->externalID, language, bypassCache, stop);
+                              "IMDb ID " + deciding->externalID, language, bypassCache, stop, failedFollowUps);
         case DecidingID::Kind::tvdb:
             return findSeries(deciding->externalID, TMDBExternalSource::tvdbID, "TVDB ID " + deciding->externalID,
-                              language, bypassCache, stop);
+                              language, bypassCache, stop, failedFollowUps);
         }
     }
     const auto& collection = input.metadata.collection;
@@ -76,14 +77,15 @@ TMDBMatcher::TVSeriesOutcome TMDBMatcher::resolveTVSeriesGroup(const LookupFileI
     if (title.empty()) return seriesNeedsMatch("No show title found in the file name.");
     const auto year =
         collection->releaseDate ? std::optional(collection->releaseDate->year) : std::optional<std::int64_t>();
-    return seriesBySearch(title, year, language, bypassCache, stop);
+    return seriesBySearch(title, year, language, bypassCache, stop, failedFollowUps);
 }
 
 TMDBMatcher::TVSeriesOutcome TMDBMatcher::seriesByID(std::int64_t id, MatchMethod method, std::string_view language,
-                                                     bool bypassCache, std::stop_token stop) {
+                                                     bool bypassCache, std::stop_token stop,
+                                                     TMDBFailedFollowUps* failedFollowUps) {
     try {
-        return {TVSeriesOutcome::Matched{.series = client_.fetchSeries(id, language, bypassCache, stop),
-                                         .method = method}};
+        return {TVSeriesOutcome::Matched{
+            .series = client_.fetchSeries(id, language, bypassCache, stop, failedFollowUps), .method = method}};
     } catch (const TMDBError& error) {
         if (!isNotFound(error)) throw;
         return seriesNeedsMatch("TMDB has no TV show with ID " + std::to_string(id));
@@ -92,16 +94,18 @@ TMDBMatcher::TVSeriesOutcome TMDBMatcher::seriesByID(std::int64_t id, MatchMetho
 
 TMDBMatcher::TVSeriesOutcome TMDBMatcher::findSeries(const std::string& externalID, TMDBExternalSource source,
                                                      const std::string& label, std::string_view language,
-                                                     bool bypassCache, std::stop_token stop) {
+                                                     bool bypassCache, std::stop_token stop,
+                                                     TMDBFailedFollowUps* failedFollowUps) {
     const auto found = TMDBMatcherDetail::findIfKnown(client_, externalID, source, language, bypassCache, stop);
     // Films among the results are never taken for a series.
     if (!found || !found->tvResults || found->tvResults->empty()) return seriesNeedsMatch("TMDB has no TV show with " + label);
-    return seriesByID(found->tvResults->front().id, MatchMethod::throughFind, language, bypassCache, stop);
+    return seriesByID(found->tvResults->front().id, MatchMethod::throughFind, language, bypassCache, stop,
+                      failedFollowUps);
 }
 
 TMDBMatcher::TVSeriesOutcome TMDBMatcher::seriesBySearch(const std::string& title, std::optional<std::int64_t> year,
                                                          std::string_view language, bool bypassCache,
-                                                         std::stop_token stop) {
+                                                         std::stop_token stop, TMDBFailedFollowUps* failedFollowUps) {
     const auto response = client_.searchTV(title, year, language, bypassCache, stop);
     const auto exact = exactMatches(response.results, title);
     if (exact.empty()) {
@@ -112,27 +116,30 @@ TMDBMatcher::TVSeriesOutcome TMDBMatcher::seriesBySearch(const std::string& titl
             exact.size() == 1
                 ? "The file has no year, so please confirm this is the right " + quoted(title) + "."
                 : "There are several TV shows called " + quoted(title) + " and no year to tell them apart.";
-        return buildSeriesCheckMatch(exact, std::move(reason), language, bypassCache, stop);
+        return buildSeriesCheckMatch(exact, std::move(reason), language, bypassCache, stop, failedFollowUps);
     }
     // No tolerance of a year either side: a series matches only in its first-air year.
     std::vector<TMDBTVSearchItem> ofYear;
     for (const auto& result : exact) {
         if (dateYear(result.firstAirDate) == year) ofYear.push_back(result);
     }
-    if (ofYear.size() == 1) return seriesByID(ofYear.front().id, MatchMethod::bySearch, language, bypassCache, stop);
+    if (ofYear.size() == 1) {
+        return seriesByID(ofYear.front().id, MatchMethod::bySearch, language, bypassCache, stop, failedFollowUps);
+    }
     return buildSeriesCheckMatch(ofYear.empty() ? exact : ofYear,
                                  "Several TV shows match " + quoted(title) + " \u2014 check which one this is.",
-                                 language, bypassCache, stop);
+                                 language, bypassCache, stop, failedFollowUps);
 }
 
 TMDBMatcher::TVSeriesOutcome TMDBMatcher::buildSeriesCheckMatch(std::vector<TMDBTVSearchItem> pool,
                                                                 std::string reason, std::string_view language,
-                                                                bool bypassCache, std::stop_token stop) {
+                                                                bool bypassCache, std::stop_token stop,
+                                                                TMDBFailedFollowUps* failedFollowUps) {
     pool = TMDBMatcherDetail::byPopularity(std::move(pool));
     const TMDBTVSearchItem& suggestion = pool.front();
     std::optional<TMDBSeriesDetail> series;
     try {
-        series = client_.fetchSeries(suggestion.id, language, bypassCache, stop);
+        series = client_.fetchSeries(suggestion.id, language, bypassCache, stop, failedFollowUps);
     } catch (const std::exception&) {
         // Best effort: the search result alone describes the suggestion.
     }

@@ -6,6 +6,7 @@
 #include "Platform/WebAddress.hpp"
 #include "TMDB/TMDBCache.hpp"
 #include "TMDB/TMDBError.hpp"
+#include "TMDB/TMDBFailedFollowUps.hpp"
 #include "TMDB/TMDBFilmRecords.hpp"
 #include "TMDB/TMDBKey.hpp"
 #include "TMDB/TMDBRateLimiter.hpp"
@@ -121,17 +122,22 @@ public:
     // replace the record's pictures with the title's full picture list when that
     // loads. Throw TMDBError, or Cancelled when the caller's stop came before the
     // call. bypassCache sends again instead of reading the cache or the 404
-    // memory, and still joins an identical request under way.
+    // memory, and still joins an identical request under way. With
+    // failedFollowUps, a picture list that failed before under it is not asked
+    // for again and one that fails now is added to it (the client itself
+    // remembers no failure but a 404).
     [[nodiscard]] TMDBMovieDetail fetchMovie(std::int64_t id, std::string_view language, bool bypassCache,
-                                             std::stop_token stop);
+                                             std::stop_token stop, TMDBFailedFollowUps* failedFollowUps = nullptr);
     [[nodiscard]] TMDBCollectionDetail fetchCollection(std::int64_t id, std::string_view language, bool bypassCache,
-                                                       std::stop_token stop);
+                                                       std::stop_token stop,
+                                                       TMDBFailedFollowUps* failedFollowUps = nullptr);
     // Kept for seven days when the series has ended or was cancelled, else one day.
     [[nodiscard]] TMDBSeriesDetail fetchSeries(std::int64_t id, std::string_view language, bool bypassCache,
-                                               std::stop_token stop);
+                                               std::stop_token stop, TMDBFailedFollowUps* failedFollowUps = nullptr);
     [[nodiscard]] TMDBSeasonDetail fetchSeason(std::int64_t seriesID, std::int64_t seasonNumber,
                                                std::string_view language, bool seriesEndedOrCancelled,
-                                               bool bypassCache, std::stop_token stop);
+                                               bool bypassCache, std::stop_token stop,
+                                               TMDBFailedFollowUps* failedFollowUps = nullptr);
     // The language is not sent: stills are asked for in every language.
     [[nodiscard]] TMDBEpisodeImagesResponse fetchEpisodeImages(std::int64_t seriesID, std::int64_t seasonNumber,
                                                                std::int64_t episodeNumber, std::string_view language,
@@ -238,9 +244,11 @@ private:
     // The request core: the raw bytes of a 200 answer, from the cache or from TMDB.
     [[nodiscard]] Bytes fetchJSON(const APIPath& path, const QueryItems& queryItems, std::optional<double> ttl,
                                   TTLResolver ttlResolver, bool bypassCache, std::stop_token stop);
-    // Never fails: the title's full picture list, or nothing.
+    // Never fails: the title's full picture list, or nothing (at once when it
+    // is among failedFollowUps, which a failure adds it to).
     [[nodiscard]] std::optional<TMDBImagesBlock> allImages(const APIPath& detailPath, double ttl, bool bypassCache,
-                                                           std::stop_token stop);
+                                                           std::stop_token stop,
+                                                           TMDBFailedFollowUps* failedFollowUps);
     // Joins the request under way for the key in the table, or starts the work
     // on a thread of the client's own, which takes the key out of the table when
     // it ends; either way the caller counts as one of its waiters and must then

@@ -26,13 +26,15 @@ std::string TMDBClient::includeImageLanguageParam(std::string_view tag) {
 }
 
 std::optional<TMDBImagesBlock> TMDBClient::allImages(const APIPath& detailPath, double ttl, bool bypassCache,
-                                                     std::stop_token stop) {
+                                                     std::stop_token stop, TMDBFailedFollowUps* failedFollowUps) {
     const APIPath path{.text = detailPath.text + "/images", .encoded = detailPath.encoded + "/images"};
+    if (failedFollowUps && failedFollowUps->paths.contains(path.text)) return std::nullopt;
     try {
         // Neither language nor picture-language filter: every picture of the title.
         return decode<TMDBImagesBlock>(fetchJSON(path, {}, ttl, nullptr, bypassCache, stop));
     } catch (const TMDBError&) {
         // The detail's own pictures stand in; the detail never fails for this.
+        if (failedFollowUps) failedFollowUps->paths.insert(path.text);
     } catch (const Cancelled&) {
         // The same: the caller hears of its stop at its next check.
     }
@@ -40,7 +42,7 @@ std::optional<TMDBImagesBlock> TMDBClient::allImages(const APIPath& detailPath, 
 }
 
 TMDBMovieDetail TMDBClient::fetchMovie(std::int64_t id, std::string_view language, bool bypassCache,
-                                       std::stop_token stop) {
+                                       std::stop_token stop, TMDBFailedFollowUps* failedFollowUps) {
     const CallScope call = enter(stop);
     const APIPath path = apiPath({"movie", std::to_string(id)});
     const Bytes body = fetchJSON(path,
@@ -49,12 +51,14 @@ TMDBMovieDetail TMDBClient::fetchMovie(std::int64_t id, std::string_view languag
                                   item("include_image_language", includeImageLanguageParam(language))},
                                  TMDBCache::stableTTL, nullptr, bypassCache, stop);
     auto movie = decode<TMDBMovieDetail>(body);
-    if (auto images = allImages(path, TMDBCache::stableTTL, bypassCache, stop)) movie.images = std::move(images);
+    if (auto images = allImages(path, TMDBCache::stableTTL, bypassCache, stop, failedFollowUps)) {
+        movie.images = std::move(images);
+    }
     return movie;
 }
 
 TMDBCollectionDetail TMDBClient::fetchCollection(std::int64_t id, std::string_view language, bool bypassCache,
-                                                 std::stop_token stop) {
+                                                 std::stop_token stop, TMDBFailedFollowUps* failedFollowUps) {
     const CallScope call = enter(stop);
     const APIPath path = apiPath({"collection", std::to_string(id)});
     const Bytes body = fetchJSON(path,
@@ -62,12 +66,14 @@ TMDBCollectionDetail TMDBClient::fetchCollection(std::int64_t id, std::string_vi
                                   item("include_image_language", includeImageLanguageParam(language))},
                                  TMDBCache::stableTTL, nullptr, bypassCache, stop);
     auto collection = decode<TMDBCollectionDetail>(body);
-    if (auto images = allImages(path, TMDBCache::stableTTL, bypassCache, stop)) collection.images = std::move(images);
+    if (auto images = allImages(path, TMDBCache::stableTTL, bypassCache, stop, failedFollowUps)) {
+        collection.images = std::move(images);
+    }
     return collection;
 }
 
 TMDBSeriesDetail TMDBClient::fetchSeries(std::int64_t id, std::string_view language, bool bypassCache,
-                                         std::stop_token stop) {
+                                         std::stop_token stop, TMDBFailedFollowUps* failedFollowUps) {
     const CallScope call = enter(stop);
     const APIPath path = apiPath({"tv", std::to_string(id)});
     // A finished series changes little and is kept longer; an answer that is no
@@ -86,14 +92,15 @@ TMDBSeriesDetail TMDBClient::fetchSeries(std::int64_t id, std::string_view langu
          item("include_image_language", includeImageLanguageParam(language))},
         std::nullopt, lifetime, bypassCache, stop);
     auto series = decode<TMDBSeriesDetail>(body);
-    if (auto images = allImages(path, seriesTTL(series.isEndedOrCancelled()), bypassCache, stop)) {
+    if (auto images = allImages(path, seriesTTL(series.isEndedOrCancelled()), bypassCache, stop, failedFollowUps)) {
         series.images = std::move(images);
     }
     return series;
 }
 
 TMDBSeasonDetail TMDBClient::fetchSeason(std::int64_t seriesID, std::int64_t seasonNumber, std::string_view language,
-                                         bool seriesEndedOrCancelled, bool bypassCache, std::stop_token stop) {
+                                         bool seriesEndedOrCancelled, bool bypassCache, std::stop_token stop,
+                                         TMDBFailedFollowUps* failedFollowUps) {
     const CallScope call = enter(stop);
     const APIPath path = apiPath({"tv", std::to_string(seriesID), "season", std::to_string(seasonNumber)});
     const double ttl = seriesTTL(seriesEndedOrCancelled);
@@ -102,7 +109,7 @@ TMDBSeasonDetail TMDBClient::fetchSeason(std::int64_t seriesID, std::int64_t sea
                                   item("include_image_language", includeImageLanguageParam(language))},
                                  ttl, nullptr, bypassCache, stop);
     auto season = decode<TMDBSeasonDetail>(body);
-    if (auto images = allImages(path, ttl, bypassCache, stop)) season.images = std::move(images);
+    if (auto images = allImages(path, ttl, bypassCache, stop, failedFollowUps)) season.images = std::move(images);
     return season;
 }
 
