@@ -27,10 +27,12 @@ unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 # The server writes the display number it took once it is ready.
 Xvfb -displayfd 5 -screen 0 1600x1000x24 -nolisten tcp 5>"$scratch/display" 2>/dev/null &
 xvfb_pid=$!
-for _ in $(seq 100); do
+# A loaded 2-core machine can take many seconds to start it.
+for _ in $(seq 600); do
   [ -s "$scratch/display" ] && break
-  sleep 0.05
+  sleep 0.1
 done
+[ -s "$scratch/display" ] || { echo "launch-under-xvfb: Xvfb did not start" >&2; exit 1; }
 display=":$(head -n1 "$scratch/display")"
 export DISPLAY="$display"
 
