@@ -9,6 +9,7 @@
 #include "Matroska/MatroskaParser.hpp"
 
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>

@@ -3,6 +3,8 @@
 #include "widgets/design/Fonts.hpp"
 #include "widgets/design/Tokens.hpp"
 
+#include <QEvent>
+
 namespace tessary {
 
 EditorLabel::EditorLabel(const QString& text, design::Token token, double pixelSize, QWidget* parent)

@@ -5,6 +5,7 @@
 #include "widgets/platform/DesktopServices.hpp"
 
 #include <QClipboard>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPainter>

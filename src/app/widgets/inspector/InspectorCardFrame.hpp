@@ -5,6 +5,7 @@
 
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
 
@@ -75,7 +76,7 @@ private:
     bool last_;
     QLabel* label_;
     QWidget* control_ = nullptr;
-    class QHBoxLayout* layout_;
+    QHBoxLayout* layout_;
 };
 
 } // namespace tessary

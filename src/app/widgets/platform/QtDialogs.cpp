@@ -1,5 +1,6 @@
 #include "widgets/platform/QtDialogs.hpp"
 
+#include <QAbstractItemView>
 #include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
