@@ -407,6 +407,18 @@ TEST(TMDBClientPipeline, ARequestWhoseOnlyCallerStoppedIsStoppedAndTheNextCallSe
     }
 }
 
+// Runs the call on a thread: true when it ended with a stop, in any of the forms the client gives one.
+std::future<bool> endsCancelled(std::function<void()> call) {
+    return testing::onThread([call = std::move(call)] {
+        try {
+            call();
+        } catch (const std::exception& error) {
+            return TMDBClient::isCancellation(error);
+        }
+        return false;
+    });
+}
+
 TEST(TMDBClientPipeline, AStoppedKeyTestLeavesAtOnceEvenWhileQueuedForAPermit) {
     ClientHarness harness;
     TMDBClient& client = *harness.client;
@@ -418,14 +430,7 @@ TEST(TMDBClientPipeline, AStoppedKeyTestLeavesAtOnceEvenWhileQueuedForAPermit) {
     }
     ASSERT_TRUE(harness.server.waitForRequests(4));
     std::stop_source stop;
-    auto keyTest = testing::onThread([&] {
-        try {
-            client.testKey(testing::apiKey(), false, stop.get_token());
-        } catch (const std::exception& error) {
-            return TMDBClient::isCancellation(error);
-        }
-        return false;
-    });
+    auto keyTest = endsCancelled([&] { client.testKey(testing::apiKey(), false, stop.get_token()); });
     testing::letThreadsArrive();
     EXPECT_EQ(harness.limiter.waitingCount(), 1U);
     stop.request_stop();
@@ -440,18 +445,8 @@ TEST(TMDBClientPipeline, AClientDestroyedWhileRequestsRunEndsThemAndItsCallers) 
     harness.server.script(std::string(searchPath), ScriptedAnswer{.body = "{}", .holdUntilReleased = true});
     harness.server.script("/t/p/w185/held.jpg", ScriptedAnswer{.body = "jpeg", .holdUntilReleased = true});
     TMDBClient* client = harness.client.get();
-    const auto cancelledCall = [](auto call) {
-        return testing::onThread([call] {
-            try {
-                call();
-            } catch (const std::exception& error) {
-                return TMDBClient::isCancellation(error);
-            }
-            return false;
-        });
-    };
-    auto searching = cancelledCall([client] { (void)search(*client); });
-    auto downloading = cancelledCall([client] { (void)client->fetchImage("/held.jpg", "w185", {}); });
+    auto searching = endsCancelled([client] { (void)search(*client); });
+    auto downloading = endsCancelled([client] { (void)client->fetchImage("/held.jpg", "w185", {}); });
     ASSERT_TRUE(harness.server.waitForRequests(2));
     const auto start = std::chrono::steady_clock::now();
     harness.client.reset();
@@ -484,14 +479,7 @@ TEST(TMDBClientPipeline, TheKeyTestAsksEveryTimeUnderTheCallersStop) {
 
     harness.server.script("/3/authentication", ScriptedAnswer{.body = "{}", .holdUntilReleased = true});
     std::stop_source stop;
-    auto keyTest = testing::onThread([&] {
-        try {
-            client.testKey(testing::apiKey(), false, stop.get_token());
-        } catch (const std::exception& error) {
-            return TMDBClient::isCancellation(error);
-        }
-        return false;
-    });
+    auto keyTest = endsCancelled([&] { client.testKey(testing::apiKey(), false, stop.get_token()); });
     ASSERT_TRUE(harness.server.waitForRequests(7));
     stop.request_stop();
     ASSERT_EQ(keyTest.wait_for(2s), std::future_status::ready);
