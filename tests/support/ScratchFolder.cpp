@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -16,12 +17,16 @@ namespace tessary::testing {
 
 namespace {
 
-// /dev/shm when it is a writable memory-backed folder, else the temporary folder.
+// /dev/shm when it is a writable memory-backed folder with room for a large
+// test's files (a container's may hold only 64 MB), else the temporary folder.
 std::filesystem::path parentFor(ScratchFolder::Backing backing) {
     if (backing == ScratchFolder::Backing::memory) {
         const char* const shared = "/dev/shm";
+        constexpr std::uint64_t roomNeeded = 2ULL << 30;
         struct statfs volume {};
-        if (::statfs(shared, &volume) == 0 && volume.f_type == TMPFS_MAGIC && ::access(shared, W_OK | X_OK) == 0) {
+        if (::statfs(shared, &volume) == 0 && volume.f_type == TMPFS_MAGIC &&
+            static_cast<std::uint64_t>(volume.f_bavail) * static_cast<std::uint64_t>(volume.f_bsize) >= roomNeeded &&
+            ::access(shared, W_OK | X_OK) == 0) {
             return shared;
         }
     }
