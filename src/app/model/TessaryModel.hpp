@@ -358,7 +358,7 @@ public:
     void checkPlexServer(const std::string& serverID);
     void removePlexServer(const std::string& serverID);
     void setPlexAddress(const std::string& address, const std::string& serverID);
-    // Absent clears the link's folder; a path that is not UTF-8 clears it too.
+    // Absent clears the link's folder; a path is kept byte for byte, UTF-8 or not.
     void setPlexLocalFolder(std::optional<std::string> path, const std::string& serverID, const std::string& linkID);
     // Shows the folder picker (modal), then sets the chosen folder.
     void choosePlexLocalFolder(const std::string& serverID, const std::string& linkID);
