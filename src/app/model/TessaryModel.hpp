@@ -618,6 +618,10 @@ private:
     std::shared_ptr<LookupEngine> lookupEngine_;
     // The run of the last toolbar or inspector lookup.
     std::optional<std::stop_source> lookupStop_;
+    // Per file shown as looking up, the lookup run that last claimed it: only
+    // that run may put it back when it fails, since runs overlap.
+    std::map<UUID, std::uint64_t> lookupClaims_;
+    std::uint64_t lookupRunCount_ = 0;
 
 
     // The chapters after import, with what the list and the tidy read of them,
