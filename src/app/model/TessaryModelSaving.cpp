@@ -512,8 +512,8 @@ TessaryModel::WriteFailureTexts TessaryModel::writeFailureTexts(const std::excep
             break;
         }
     } catch (const FileError& failure) {
-        // The file, its folder or its volume refused the save before the
-        // journal existed: nothing was written, so nothing was restored.
+        // The file, its folder or its volume refused the save before any
+        // byte of it changed: nothing was written, so nothing was restored.
         texts.title = "Writing stopped — original file wasn't changed";
         texts.message = refusedSaveMessage(failure, name, context);
         details = failure.technicalDetails();

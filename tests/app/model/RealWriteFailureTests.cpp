@@ -25,7 +25,7 @@ using RealRefusals::Volume;
 using testing::readFile;
 using WriteDriverSupport::Faults;
 
-const std::string unchangedTitle = "Writing stopped — original file wasn't changed";
+const std::string refusedUnchangedTitle = "Writing stopped — original file wasn't changed";
 
 class RealWriteFailure : public ::testing::Test {
 protected:
@@ -104,7 +104,7 @@ TEST_F(RealWriteFailure, AReadOnlyFileIsNotChangedAndSaysWhy) {
     openPathTo(video.parent_path());
     const QueuedFileItem& failed = save(id, SaveMode::inPlace, true);
     EXPECT_EQ(failed.status, QueuedFileStatus::failed);
-    EXPECT_EQ(failed.errorTitle, unchangedTitle);
+    EXPECT_EQ(failed.errorTitle, refusedUnchangedTitle);
     EXPECT_EQ(failed.errorMessage, "Tessary isn't allowed to change Film.mkv: you don't have permission to write to "
                                    "it. The original file wasn't changed.");
     EXPECT_FALSE(failed.fileWasRestored);
@@ -119,7 +119,7 @@ TEST_F(RealWriteFailure, ACopyInAReadOnlyFolderIsNotMadeAndSaysWhy) {
     openPathTo(video.parent_path());
     closeForWriting(video.parent_path());
     const QueuedFileItem& failed = save(id, SaveMode::newCopy, true);
-    EXPECT_EQ(failed.errorTitle, unchangedTitle);
+    EXPECT_EQ(failed.errorTitle, refusedUnchangedTitle);
     EXPECT_EQ(failed.errorMessage, "Tessary isn't allowed to add a new copy of Film.mkv beside it: you don't have "
                                    "permission to write to its folder. The original file wasn't changed.");
     EXPECT_FALSE(failed.fileWasRestored);
@@ -134,7 +134,7 @@ TEST_F(RealWriteFailure, AnImmutableFileIsNotChangedAndSaysWhy) {
     immutable = Immutable::make(video, why);
     if (!immutable) GTEST_SKIP() << "No immutable file: " << why;
     const QueuedFileItem& failed = save(id, SaveMode::inPlace);
-    EXPECT_EQ(failed.errorTitle, unchangedTitle);
+    EXPECT_EQ(failed.errorTitle, refusedUnchangedTitle);
     EXPECT_EQ(failed.errorMessage,
               "Film.mkv is marked immutable, so no program may change it. The original file wasn't changed.");
     EXPECT_FALSE(failed.fileWasRestored);
@@ -152,7 +152,7 @@ TEST_F(RealWriteFailure, AFileOnAReadOnlyVolumeIsNotChangedAndSaysWhy) {
     for (const SaveMode mode : {SaveMode::inPlace, SaveMode::newCopy}) {
         SCOPED_TRACE(rawValue(mode));
         const QueuedFileItem& failed = save(id, mode);
-        EXPECT_EQ(failed.errorTitle, unchangedTitle);
+        EXPECT_EQ(failed.errorTitle, refusedUnchangedTitle);
         EXPECT_EQ(failed.errorMessage, mode == SaveMode::inPlace
                                            ? "Film.mkv is on a read-only volume, so Tessary couldn't write to it. The "
                                              "original file wasn't changed."
@@ -172,7 +172,7 @@ TEST_F(RealWriteFailure, ACopyOnAFullVolumeIsNotMadeAndSaysWhy) {
     const UUID id = add(video);
     const Bytes before = readFile(video);
     const QueuedFileItem& failed = save(id, SaveMode::newCopy);
-    EXPECT_EQ(failed.errorTitle, unchangedTitle);
+    EXPECT_EQ(failed.errorTitle, refusedUnchangedTitle);
     EXPECT_EQ(failed.errorMessage,
               "There isn't enough free space beside Film.mkv for a new copy of it. The original file wasn't changed.");
     EXPECT_FALSE(failed.fileWasRestored);
@@ -186,7 +186,7 @@ TEST_F(RealWriteFailure, ACopyLeftByAFailedSaveIsNamed) {
     harness.folder.write("Films/Fake.mkv", "not an MKV\n");
     const UUID notMKV = harness.add(readyFile(fake));
     const QueuedFileItem& refused = save(notMKV, SaveMode::newCopy);
-    EXPECT_EQ(refused.errorTitle, unchangedTitle);
+    EXPECT_EQ(refused.errorTitle, refusedUnchangedTitle);
     EXPECT_TRUE(refused.errorMessage.value_or("").starts_with("This file does not appear to be a valid MKV file."));
     EXPECT_TRUE(refused.errorMessage.value_or("").ends_with(
         " An unfinished new copy, \u201CFake (tagged).mkv\u201D, was left beside Fake.mkv."))
@@ -222,7 +222,7 @@ TEST_F(RealWriteFailure, JournalFailuresSayWhatBecameOfTheFile) {
     fs::remove(journal);
     harness.folder.write("scripted-journal", "x");
     const QueuedFileItem noJournal = save(id, SaveMode::inPlace);
-    EXPECT_EQ(noJournal.errorTitle, unchangedTitle);
+    EXPECT_EQ(noJournal.errorTitle, refusedUnchangedTitle);
     EXPECT_TRUE(noJournal.errorMessage.value_or("").starts_with(
         "Could not read or write the file. (Could not create the journal folder: "))
         << noJournal.errorMessage.value_or("");
