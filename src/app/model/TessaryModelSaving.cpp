@@ -37,8 +37,11 @@ std::string oneDecimal(double value) {
 std::string refusedSaveMessage(const FileError& failure, const std::string& name,
                                const TessaryModel::WriteFailureContext& context) {
     const std::string unchanged = " The original file wasn't changed.";
+    // Once the new copy has its name, what refuses is about the copy, which the
+    // error's own sentence names.
+    if (context.saveMode == SaveMode::newCopy && context.copyLeft) return failure.errorDescription() + unchanged;
     const std::error_condition cause = failure.code().default_error_condition();
-    const bool makingCopy = context.saveMode == SaveMode::newCopy && !context.copyLeft;
+    const bool makingCopy = context.saveMode == SaveMode::newCopy;
     if (cause == std::errc::permission_denied) {
         if (makingCopy && failure.path() == context.file) {
             return "Tessary couldn't make a new copy of " + name + ": you don't have permission to read it." +
