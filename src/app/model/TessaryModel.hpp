@@ -421,7 +421,18 @@ public:
         bool fileWasRestored = false;
         bool operator==(const WriteFailureTexts&) const = default;
     };
-    [[nodiscard]] static WriteFailureTexts writeFailureTexts(const std::exception_ptr& error, const std::string& name);
+    // What is known of a failed save besides its error: how it saved, the file
+    // given, and the new copy it made before failing, which stays where it is.
+    struct WriteFailureContext {
+        SaveMode saveMode = SaveMode::inPlace;
+        std::filesystem::path file;
+        std::optional<std::filesystem::path> copyLeft;
+    };
+    [[nodiscard]] static WriteFailureTexts writeFailureTexts(const std::exception_ptr& error, const std::string& name,
+                                                             const WriteFailureContext& context);
+    [[nodiscard]] static WriteFailureTexts writeFailureTexts(const std::exception_ptr& error, const std::string& name) {
+        return writeFailureTexts(error, name, WriteFailureContext{});
+    }
     // The recently saved list's line of a save ("Done in 12.3 s · In file · …").
     [[nodiscard]] static std::string finishedSummary(const TagExecutionResult& result);
 
@@ -725,7 +736,8 @@ private:
     void startSavingWrite(const std::shared_ptr<SavingBatch>& batch);
     void recordSavingSuccess(const std::shared_ptr<SavingBatch>& batch, const TagExecutionResult& result,
                              const std::optional<MatroskaFile>& structure);
-    void recordSavingFailure(const std::shared_ptr<SavingBatch>& batch, const std::exception_ptr& error);
+    void recordSavingFailure(const std::shared_ptr<SavingBatch>& batch, const std::exception_ptr& error,
+                             const std::optional<std::filesystem::path>& copyLeft);
     void afterSavingOutcome(const std::shared_ptr<SavingBatch>& batch, bool recorded);
     [[nodiscard]] bool savingStopAsked(const SavingBatch& batch) const;
     void putBackUnwritten(const SavingBatch& batch);
