@@ -189,9 +189,10 @@ public:
     [[nodiscard]] const std::filesystem::path& journalDirectory() const noexcept { return journalDirectory_; }
     [[nodiscard]] MountWatcher& mountWatcher() const noexcept { return *mountWatcher_; }
     // Jobs on worker threads whose results have not come back yet, counting the
-    // start-up work while it waits for the event loop.
+    // start-up work while it waits for the event loop and the drops whose read
+    // files are still being applied.
     [[nodiscard]] std::size_t runningWorkCount() const noexcept {
-        return work_->runningCount() + (startupWorkPending_ ? 1 : 0);
+        return work_->runningCount() + (startupWorkPending_ ? 1 : 0) + applyingReadRuns_;
     }
 
     // What must not be cut short, for the close and quit guard.
@@ -614,7 +615,7 @@ private:
     struct MatchRun;
     [[nodiscard]] static ReadOutcome readFile(const std::filesystem::path& url);
     void readFiles(const std::shared_ptr<ReadRun>& run);
-    void applyReads(ReadRun& run);
+    void applyReads(const std::shared_ptr<ReadRun>& run);
     void applyRead(ReadRun& run, std::size_t index, ReadOutcome& outcome);
     void finishReading(const std::shared_ptr<ReadRun>& run);
     [[nodiscard]] static LookupFileInput lookupInput(const QueuedFileItem& item, const PlexNameParser::SavedFileMetadata* saved);
@@ -803,6 +804,7 @@ private:
     std::shared_future<std::optional<std::string>> storedKeyRead_;
     bool storedKeyKnown_ = false;
     bool startupWorkPending_ = true;
+    std::size_t applyingReadRuns_ = 0;
 
     std::filesystem::path journalDirectory_;
     std::shared_ptr<const VolumeRoot> volumes_;

@@ -35,6 +35,12 @@ template <class Make> struct MadeInPlace {
 };
 template <class Make> MadeInPlace(Make) -> MadeInPlace<Make>;
 
+// A frame's time: read files still show as they come, to the eye.
+constexpr std::chrono::milliseconds readResultBeat{16};
+// The most of the main thread one turn gives to applying read files (checked
+// after each file).
+constexpr std::chrono::milliseconds readApplySlice{8};
+
 std::string lexicalLastName(const std::filesystem::path& url) {
     return std::filesystem::path(FileIdentity::lexicalPath(url)).filename().string();
 }
@@ -79,6 +85,8 @@ struct TessaryModel::ReadRun {
     // Read, not yet applied; each outcome stays where the worker made it.
     std::vector<std::pair<std::size_t, std::unique_ptr<ReadOutcome>>> pending;
     QTimer* applyTimer = nullptr; // main thread only
+    bool allRead = false;         // main thread only: the worker has ended
+    bool applying = false;        // main thread only: a slice is under way
     std::size_t queueSize = 0;
     QMetaObject::Connection watch;
     // What each file's own tags supplied, handed to the automatic lookup.
@@ -190,11 +198,10 @@ void TessaryModel::readFiles(const std::shared_ptr<ReadRun>& run) {
         }
         run->queueSize = items_.size();
     });
-    // A frame's time: results still show as they come, to the eye.
-    constexpr std::chrono::milliseconds resultBeat{16};
+    ++applyingReadRuns_;
     run->applyTimer = new QTimer(this);
-    connect(run->applyTimer, &QTimer::timeout, this, [this, run] { applyReads(*run); });
-    run->applyTimer->start(resultBeat);
+    connect(run->applyTimer, &QTimer::timeout, this, [this, run] { applyReads(run); });
+    run->applyTimer->start(readResultBeat);
     work_->run(
         [this, run](std::stop_token stop) {
             for (std::size_t index = 0; index < run->ids.size() && !stop.stop_requested(); ++index) {
@@ -210,25 +217,60 @@ void TessaryModel::readFiles(const std::shared_ptr<ReadRun>& run) {
             }
             return true;
         },
-        // Runs on the main thread once the last file is read: whatever the beat has not taken yet.
+        // Runs on the main thread once the last file is read: the slices go on
+        // until the worker's last result is applied.
         [this, run](bool) {
-            delete run->applyTimer;
-            run->applyTimer = nullptr;
-            applyReads(*run);
-            disconnect(run->watch);
-            finishReading(run);
+            run->allRead = true;
+            applyReads(run);
         });
 }
 
-void TessaryModel::applyReads(ReadRun& run) {
+// The results read meanwhile, one slice of the main thread at a time: every file
+// applied changes the queue, which the windows show again, so a backlog applied
+// at once would hold the event loop, and with it a quit or a termination signal,
+// for as long as it takes. A slice that leaves results asks for the next one on
+// the loop's next turn.
+void TessaryModel::applyReads(const std::shared_ptr<ReadRun>& run) {
+    // A window that turns the event loop while it shows a change (a modal
+    // dialog) starts no slice inside this one; this one goes on afterwards.
+    if (run->applying) {
+        run->applyTimer->setInterval(readResultBeat);
+        return;
+    }
     std::vector<std::pair<std::size_t, std::unique_ptr<ReadOutcome>>> results;
     {
-        const std::lock_guard lock(run.mutex);
-        results.swap(run.pending);
+        const std::lock_guard lock(run->mutex);
+        results.swap(run->pending);
     }
-    for (auto& [index, outcome] : results) {
-        applyRead(run, index, *outcome);
+    const auto sliceEnd = std::chrono::steady_clock::now() + readApplySlice;
+    std::size_t applied = 0;
+    run->applying = true;
+    while (applied < results.size()) {
+        auto& [index, outcome] = results[applied++];
+        applyRead(*run, index, *outcome);
+        if (std::chrono::steady_clock::now() >= sliceEnd) {
+            break;
+        }
     }
+    run->applying = false;
+    if (applied < results.size()) {
+        const std::lock_guard lock(run->mutex);
+        run->pending.insert(run->pending.begin(), std::make_move_iterator(results.begin() + applied),
+                            std::make_move_iterator(results.end()));
+        run->applyTimer->setInterval(std::chrono::milliseconds::zero());
+        return;
+    }
+    if (!run->allRead) {
+        run->applyTimer->setInterval(readResultBeat);
+        return;
+    }
+    // The worker's results are all applied. The timer may be the caller: it goes once control is back in the loop.
+    run->applyTimer->stop();
+    run->applyTimer->deleteLater();
+    run->applyTimer = nullptr;
+    disconnect(run->watch);
+    finishReading(run);
+    --applyingReadRuns_;
 }
 
 void TessaryModel::applyRead(ReadRun& run, std::size_t index, ReadOutcome& outcome) {
