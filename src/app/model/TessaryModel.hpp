@@ -242,7 +242,9 @@ public:
     // --- Adding and reading files, lookups of queued files, hand-chosen matches, shared choices
     // Queues the MKV files among dropped or opened files and folders, reads them
     // one at a time and, when the preferences ask, looks them up; returns at once.
-    // A drop that adds nothing leaves its reason in dropNotice. appended (if
+    // Every way files arrive ends here: a drop, "Add Files…", the program's
+    // arguments and a second launch. An add that adds nothing leaves its reason
+    // in dropNotice, one that leaves items out says which. appended (if
     // any) runs on this thread once the files found are in the queue, or once
     // it is known that none is added.
     void addURLs(const std::vector<std::filesystem::path>& urls, std::function<void()> appended = {});
@@ -276,6 +278,9 @@ public:
     // singleIsFolder: exactly one item was handed in and it is a folder.
     [[nodiscard]] static std::string nothingAddedNotice(const std::vector<std::filesystem::path>& dropped,
                                                         std::int64_t foundMKVs, bool singleIsFolder);
+    // The notice of an add that added files but left items out, so that what
+    // was skipped is never skipped in silence; absent when nothing was left out.
+    [[nodiscard]] static std::optional<std::string> leftOutNotice(const LeftOutItems& leftOut);
     // The one-line stage text of a write's progress report ("Copying the file · 0.7 of 1.5 GB").
     [[nodiscard]] static std::string describeWriteProgress(const TagWriteProgress& progress);
     // The byte part of that text, in decimal MB or GB; absent below 50 MB in all.

@@ -26,6 +26,7 @@ namespace {
 struct Discovery {
     std::vector<MKVFileDiscovery::FoundMKVFile> found;
     bool singleIsFolder = false;
+    LeftOutItems leftOut;
 };
 
 // Makes a value where it is to be kept (by emplace), with nothing moved.
@@ -45,14 +46,51 @@ std::string lexicalLastName(const std::filesystem::path& url) {
     return std::filesystem::path(FileIdentity::lexicalPath(url)).filename().string();
 }
 
+// The handed-in items that brought none of the MKV files found (each item once,
+// by its lexical path), by why. found: the discovery's result.
+LeftOutItems leftOutOf(const std::vector<std::filesystem::path>& urls,
+                       const std::vector<MKVFileDiscovery::FoundMKVFile>& found) {
+    namespace fs = std::filesystem;
+    std::vector<std::string_view> foundPaths;
+    foundPaths.reserve(found.size());
+    for (const auto& file : found) foundPaths.push_back(file.lexicalPath);
+    std::ranges::sort(foundPaths);
+    LeftOutItems leftOut;
+    std::unordered_set<std::string> seen;
+    for (const auto& url : urls) {
+        std::string lexical = FileIdentity::lexicalPath(url);
+        if (!seen.insert(lexical).second) continue;
+        std::error_code error;
+        const fs::file_status status = fs::status(url, error);
+        std::string name = fs::path(lexical).filename().string();
+        if (status.type() == fs::file_type::not_found) {
+            leftOut.missing.push_back(std::move(name));
+        } else if (!error && fs::is_directory(status)) {
+            // Found files inside the folder sort right after its path and a "/".
+            const std::string prefix = lexical.ends_with('/') ? lexical : lexical + '/';
+            const auto first = std::ranges::lower_bound(foundPaths, std::string_view(prefix));
+            if (first == foundPaths.end() || !first->starts_with(prefix)) {
+                leftOut.foldersWithoutMKVs.push_back(std::move(name));
+            }
+        } else if (!std::ranges::binary_search(foundPaths, std::string_view(lexical))) {
+            leftOut.otherFiles.push_back(std::move(name));
+        }
+    }
+    return leftOut;
+}
+
 // Why a drop added nothing.
 std::string nothingAddedSentence(const std::vector<std::filesystem::path>& dropped, std::size_t foundMKVs,
-                                 bool singleIsFolder) {
+                                 bool singleIsFolder, const LeftOutItems& leftOut) {
     if (foundMKVs == 0) {
         if (dropped.size() != 1) {
             return "Nothing was added: Tessary works with MKV files, and there were none in what you dropped.";
         }
         const std::string name = lexicalLastName(dropped.front());
+        // Not there at all: no word on what kind of file it is.
+        if (!leftOut.missing.empty()) {
+            return "Tessary couldn't find \u201C" + name + "\u201D.";
+        }
         if (singleIsFolder) {
             return "There are no MKV files in \u201C" + name + "\u201D.";
         }
@@ -116,13 +154,15 @@ void TessaryModel::addURLs(const std::vector<std::filesystem::path>& urls, std::
             std::error_code error;
             discovery.singleIsFolder = urls.size() == 1 && std::filesystem::is_directory(urls.front(), error);
             discovery.found = MKVFileDiscovery::discoverMKVFilesWithLexicalPaths(urls);
+            discovery.leftOut = leftOutOf(urls, discovery.found);
             return discovery;
         },
         [this, urls, appended = std::move(appended)](Discovery discovery) {
             const std::size_t found = discovery.found.size();
             const std::size_t added = queueFoundMKVs(std::move(discovery.found));
-            setDropNotice(added < 1 ? std::optional(nothingAddedSentence(urls, found, discovery.singleIsFolder))
-                                    : std::nullopt);
+            setDropNotice(added < 1 ? std::optional(nothingAddedSentence(urls, found, discovery.singleIsFolder,
+                                                                         discovery.leftOut))
+                                    : leftOutNotice(discovery.leftOut));
             if (appended) appended();
         });
 }
