@@ -187,11 +187,14 @@ TEST_F(InspectorPaneTest, FirstPreviewAtOnceThenOneBuildAfterABurstOfEdits) {
     ASSERT_TRUE(waitUntil([&] { return model.previews().contains(id); }, 5s));
     EXPECT_EQ(harness.services->previewCount(), 1U);
 
+    // The last edit's time is taken when it is made: a loaded machine may
+    // overrun the pauses between the edits.
+    auto lastEdit = std::chrono::steady_clock::now();
     for (int edit = 1; edit <= 3; ++edit) {
         retitle(id, "Heat " + std::to_string(edit));
+        lastEdit = std::chrono::steady_clock::now();
         waitUntil([] { return false; }, 100ms);
     }
-    const auto lastEdit = std::chrono::steady_clock::now() - 100ms;
     ASSERT_TRUE(waitUntil([&] { return harness.services->previewCount() == 2U; }, 5s));
     EXPECT_GE(std::chrono::steady_clock::now() - lastEdit, 240ms);
     waitUntil([] { return false; }, 400ms);
