@@ -93,8 +93,7 @@ TEST(MainWindowKeyboard, TabFollowsTheScreenAndEveryStopIsNamed) {
     EXPECT_LT(at("tmdb"), at("imdb"));
     EXPECT_LT(at("imdb"), at("tvdb"));
     EXPECT_LT(at("tvdb"), at("chooseButton")) << "the details card before the artwork card";
-    EXPECT_LT(at("chooseButton"), at("importButton")) << "the artwork card before the chapters card";
-    EXPECT_LT(at("importButton"), at("summaryToggle"));
+    EXPECT_LT(at("chooseButton"), at("summaryToggle")) << "the artwork card before the write summary";
     EXPECT_EQ(names.back(), "saveThisFile") << "the footer comes last";
     EXPECT_LT(at("saveModePicker"), at("saveThisFile"));
 
