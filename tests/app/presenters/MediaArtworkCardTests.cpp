@@ -245,6 +245,7 @@ TEST(MediaArtworkCard, SlotRowButtonsFollowTheFileAndItsKind) {
     EXPECT_TRUE(ready.setBadge && ready.accentBorder && ready.removeShown && ready.tmdbShown && ready.tmdbEnabled);
     EXPECT_EQ(ready.tmdbAccessibleName, "Choose Poster from TMDB");
     EXPECT_EQ(ready.removeAccessibleName, "Remove Poster");
+    EXPECT_EQ(ready.chooseAccessibleName, "Choose Poster\u2026"); // each slot's Choose button its own name
     EXPECT_FALSE(ArtworkCard::slotView(slot, film, false).tmdbEnabled); // no usable key: shown, disabled
 
     film.status = QueuedFileStatus::writing;

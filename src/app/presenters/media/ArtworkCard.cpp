@@ -234,6 +234,7 @@ SlotView slotView(const Slot& slot, const QueuedFileItem& item, bool canLookUp) 
         .chooseEnabled = !busy,
         .removeShown = slot.asset != nullptr && !busy,
         .removeAccessibleName = "Remove " + slot.title,
+        .chooseAccessibleName = "Choose " + slot.title + "\u2026",
         .acceptsDrops = !busy,
     };
     if (slot.asset) {

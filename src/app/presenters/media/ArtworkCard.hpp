@@ -77,6 +77,8 @@ struct SlotView {
     bool chooseEnabled;
     bool removeShown;
     std::string removeAccessibleName;
+    // "Choose Poster…": the five Choose buttons read alike without their slot.
+    std::string chooseAccessibleName;
     bool acceptsDrops;
 
     bool operator==(const SlotView&) const = default;

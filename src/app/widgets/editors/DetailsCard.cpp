@@ -211,8 +211,10 @@ void DetailsCard::buildFilmRows(QVBoxLayout* column) {
 
     const CardRow versions = cardRow("Edition & version", false, false, filmRows_);
     edition_ = new PlainTextField("edition", "Edition (e.g. Director's Cut)", 200, versions.box);
+    edition_->setAccessibleName("Edition");
     edition_->bind(Mapping::blankToAbsent, [this](const std::string& t) { edit(MetadataEdits::edition(t)); });
     filmVersion_ = new PlainTextField("filmVersion", "Version (e.g. 4K HDR, 1080p)", 205, versions.box);
+    filmVersion_->setAccessibleName("Version");
     filmVersion_->bind(Mapping::blankToAbsent, [this](const std::string& t) { edit(MetadataEdits::filmVersionLabel(t)); });
     versions.content->addWidget(edition_);
     versions.content->addWidget(filmVersion_);
@@ -334,6 +336,7 @@ void DetailsCard::buildReleaseRows(QVBoxLayout* column) {
     dateGroup->setSpacing(2);
     releaseDate_ = new DraftTextField("releaseDate", "Year or date", 112, release.box);
     releaseDate_->setAccessibleName("Release date");
+    releaseDate_->setAccessibleName("Release date");
     releaseDate_->bind<std::optional<PartialDate>>(
         std::nullopt, Fields::formatDate, Fields::parseDate,
         [this](const std::optional<PartialDate>& date) { edit(MetadataEdits::releaseDate(date)); });
@@ -399,6 +402,7 @@ void DetailsCard::buildReleaseRows(QVBoxLayout* column) {
     const CardRow genres = cardRow("Genres", false, false, releaseRows_);
     genres_ = new DraftTextField("genres", "Comma-separated (e.g. Science Fiction, Drama)", std::nullopt, genres.box);
     genres_->setAccessibleName("Genres");
+    genres_->setAccessibleName("Genres");
     genres_->bind<std::vector<std::string>>(
         {}, Fields::formatList, Fields::parseListOutcome,
         [this](const std::vector<std::string>& list) { edit(MetadataEdits::genres(list)); });
@@ -423,6 +427,10 @@ void DetailsCard::buildIdentifierRows(QVBoxLayout* column) {
     tmdb_ = own("tmdb", "e.g. 105", 96, Which::tmdb, filmIdentifiers_);
     imdb_ = own("imdb", "e.g. tt0088763", 122, Which::imdb, filmIdentifiers_);
     tvdb_ = own("tvdb", "e.g. 76107", 96, Which::tvdb, filmIdentifiers_);
+    // Named by what they hold: a placeholder such as "e.g. 105" says nothing when read aloud.
+    tmdb_->setAccessibleName("TMDB ID");
+    imdb_->setAccessibleName("IMDb ID");
+    tvdb_->setAccessibleName("TVDB ID");
     film->addWidget(labelledField("TMDB", tmdb_, filmIdentifiers_));
     film->addWidget(labelledField("IMDb", imdb_, filmIdentifiers_));
     film->addWidget(labelledField("TVDB", tvdb_, filmIdentifiers_));
@@ -440,12 +448,13 @@ void DetailsCard::buildIdentifierRows(QVBoxLayout* column) {
         return field;
     };
     seriesTmdb_ = seriesField("seriesTmdb", "e.g. 121", 88, Which::tmdb);
-    seriesTmdb_->setAccessibleName("Series TMDB");
+    seriesTmdb_->setAccessibleName("Series TMDB ID");
     seriesImdb_ = seriesField("seriesImdb", "e.g. tt0056751", 118, Which::imdb);
-    seriesImdb_->setAccessibleName("Series IMDb");
+    seriesImdb_->setAccessibleName("Series IMDb ID");
     seriesTvdb_ = seriesField("seriesTvdb", "e.g. 76107", 86, Which::tvdb);
-    seriesTvdb_->setAccessibleName("Series TVDB");
+    seriesTvdb_->setAccessibleName("Series TVDB ID");
     episodeTmdb_ = own("episodeTmdb", "e.g. 164689", 90, Which::tmdb, seriesIdentifiers_);
+    episodeTmdb_->setAccessibleName("Episode TMDB ID");
     series->addWidget(labelledField("Series TMDB", seriesTmdb_, seriesIdentifiers_));
     series->addWidget(labelledField("IMDb", seriesImdb_, seriesIdentifiers_));
     series->addWidget(labelledField("TVDB", seriesTvdb_, seriesIdentifiers_));

@@ -28,6 +28,18 @@ InspectorLineEdit::InspectorLineEdit(const QString& objectName, const QString& p
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFont(design::font(12.5));
     changeEvent(nullptr);
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!showingStored_) {
+            emit textEntered(text);
+        }
+    });
+}
+
+void InspectorLineEdit::showStoredText(const QString& text) {
+    const bool outer = showingStored_;
+    showingStored_ = true;
+    setText(text);
+    showingStored_ = outer;
 }
 
 void InspectorLineEdit::changeEvent(QEvent* event) {
@@ -50,8 +62,8 @@ void InspectorLineEdit::paintEvent(QPaintEvent* event) {
 DraftTextField::DraftTextField(const QString& objectName, const QString& placeholder, std::optional<int> maximumWidth,
                                QWidget* parent)
     : InspectorLineEdit(objectName, placeholder, maximumWidth, parent) {
-    // textEdited, not textChanged: setText (a refresh) must not read as typing.
-    connect(this, &QLineEdit::textEdited, this, &DraftTextField::edited);
+    // A refresh (showStoredText) must not read as typing; every other change does.
+    connect(this, &InspectorLineEdit::textEntered, this, &DraftTextField::edited);
 }
 
 DraftTextField::~DraftTextField() = default;
@@ -82,7 +94,7 @@ void DraftTextField::showDraft() {
     }
     const QString draftText = QString::fromStdString(binding_->draft());
     if (text() != draftText) {
-        setText(draftText);
+        showStoredText(draftText);
     }
 }
 
@@ -112,7 +124,7 @@ std::optional<std::string> blankToAbsent(std::string_view text) {
 void PlainTextField::bind(Mapping mapping, std::function<void(const std::string&)> edit) {
     mapping_ = mapping;
     edit_ = std::move(edit);
-    connect(this, &QLineEdit::textEdited, this, [this](const QString& text) {
+    connect(this, &InspectorLineEdit::textEntered, this, [this](const QString& text) {
         if (edit_) {
             edit_(text.toStdString());
         }
@@ -130,7 +142,7 @@ void PlainTextField::setStoredText(const std::optional<std::string>& stored) {
     }
     const QString shown = QString::fromStdString(stored.value_or(""));
     if (text() != shown) {
-        setText(shown);
+        showStoredText(shown);
     }
 }
 

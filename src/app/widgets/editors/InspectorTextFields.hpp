@@ -21,9 +21,20 @@ public:
     InspectorLineEdit(const QString& objectName, const QString& placeholder, std::optional<int> maximumWidth,
                       QWidget* parent = nullptr);
 
+    // Shows a stored value; the one change of the text that is not the user's.
+    void showStoredText(const QString& text);
+
+signals:
+    // The text changed by any means but showStoredText: typing, paste, undo, or
+    // a change made through assistive technology or setText, which commit alike.
+    void textEntered(const QString& text);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+
+private:
+    bool showingStored_ = false;
 };
 
 // A field whose text is read into a typed value: it commits each new parsed value

@@ -18,6 +18,8 @@ SynopsisEditor::SynopsisEditor(const QString& objectName, const QString& accessi
     setObjectName(objectName + QStringLiteral("Box"));
     text_->setObjectName(objectName);
     text_->setAccessibleName(accessibleName);
+    // Assistive technology may announce the area the text is drawn in on focus.
+    text_->viewport()->setAccessibleName(accessibleName);
     text_->setFrameShape(QFrame::NoFrame);
     text_->setTabChangesFocus(true);
     text_->viewport()->setAutoFillBackground(false);

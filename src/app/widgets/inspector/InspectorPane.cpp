@@ -2,6 +2,7 @@
 
 #include "widgets/inspector/InspectorFooter.hpp"
 #include "widgets/inspector/InspectorLook.hpp"
+#include "widgets/main/ReadingOrder.hpp"
 
 #include <QPainter>
 #include <QPointer>
@@ -26,6 +27,8 @@ InspectorPane::InspectorPane(TessaryModel& model, UUID fileID, InspectorPaneSetu
     stack_->setSpacing(16);
     stack_->addStretch(1);
     scroll_->setObjectName("inspectorScroll");
+    // The cards take focus, not the area that scrolls them.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setWidget(column);
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
@@ -115,6 +118,9 @@ void InspectorPane::applyState() {
         if (widget->isVisibleTo(stack_->parentWidget()) != visible) widget->setVisible(visible);
     }
     footer_->apply(*item);
+    // Cards and their rows are made as they are first needed, so Qt's order of
+    // creation is not the order on screen; the footer comes last.
+    ReadingOrder::apply(window());
 
     if (!refreshing_) return;
     refreshSkipTimings();

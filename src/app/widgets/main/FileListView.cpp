@@ -1,9 +1,11 @@
 #include "widgets/main/FileListView.hpp"
 
+#include "widgets/main/FileListAccessible.hpp"
 #include "widgets/main/MainLook.hpp"
 #include "widgets/design/Painting.hpp"
 #include "widgets/design/Symbols.hpp"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -227,10 +229,43 @@ FileListDelegate::Part FileListDelegate::partAt(const FileListModel::Row& row, c
     return Part::none;
 }
 
+FileListDelegate::Part FileListDelegate::buttonOf(const FileListModel::Row& row) {
+    if (const auto* file = std::get_if<FileRowState>(&row)) return file->removable ? Part::remove : Part::none;
+    if (std::holds_alternative<FileListModel::SavedHeader>(row)) return Part::clearSaved;
+    if (std::holds_alternative<FinishedRowState>(row)) return Part::reveal;
+    return Part::none;
+}
+
+QRect FileListDelegate::partRect(const FileListModel::Row& row, const QRect& rect, Part part) const {
+    switch (part) {
+    case Part::remove:
+        if (const auto* file = std::get_if<FileRowState>(&row)) return fileRowGeometry(*file, rect).remove;
+        return {};
+    case Part::reveal:
+        return savedRevealRect(rect.adjusted(0, blockGap, 0, 0));
+    case Part::clearSaved:
+        return clearRect(rect);
+    case Part::dropRow:
+        return rect.adjusted(0, blockGap - rowGap + 2, 0, 0);
+    case Part::row:
+        if (const auto* file = std::get_if<FileRowState>(&row)) return fileRowGeometry(*file, rect).card;
+        if (std::holds_alternative<FileListModel::DropRow>(row)) return rect.adjusted(0, blockGap - rowGap + 2, 0, 0);
+        if (std::holds_alternative<FinishedRowState>(row) || std::holds_alternative<FileListModel::SavedHeader>(row)) {
+            return rect.adjusted(0, blockGap, 0, 0);
+        }
+        return rect;
+    case Part::none:
+        return {};
+    }
+    return {};
+}
+
 void FileListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const auto* model = static_cast<const FileListModel*>(index.model());
     const FileListModel::Row& row = model->row(index.row());
-    const bool focused = (option.state & QStyle::State_HasFocus) != 0;
+    const bool hasFocus = (option.state & QStyle::State_HasFocus) != 0;
+    // The ring goes round the part the keyboard is on: the row, or its button.
+    const bool focused = hasFocus && focusedPart_ == Part::row;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     if (const auto* file = std::get_if<FileRowState>(&row)) {
@@ -301,7 +336,7 @@ void FileListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         painter->setPen(look::colour(look.textColour));
         painter->drawText(QRect(box.left(), symbolRect.bottom() + 1 + 4, box.width(), lineHeight(summaryFont())),
                           Qt::AlignCenter, QStringLiteral("Drop more MKV files or folders here"));
-        if (focused) design::paintFocusRing(*painter, box, 8);
+        if (hasFocus) design::paintFocusRing(*painter, box, 8);
     } else if (const auto* header = std::get_if<FileListModel::SavedHeader>(&row)) {
         const QRect line = option.rect.adjusted(6, blockGap + 6, -6, -2);
         painter->setFont(capsFont());
@@ -339,6 +374,10 @@ void FileListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
                                                                  Qt::ElideRight, width));
         design::drawSymbol(*painter, reveal, QStringLiteral("folder"), design::Token::text2, 13);
     }
+    if (hasFocus && focusedPart_ != Part::row && focusedPart_ != Part::none) {
+        const QRect button = partRect(row, option.rect, focusedPart_);
+        if (!button.isNull()) design::paintFocusRing(*painter, button.adjusted(-2, -2, 2, 2), 5);
+    }
     painter->restore();
 }
 
@@ -360,6 +399,142 @@ FileListView::FileListView(QWidget* parent)
     QPalette clear = palette();
     clear.setColor(QPalette::Base, Qt::transparent);
     setPalette(clear);
+
+    static const bool readingInstalled = [] {
+        QAccessible::installFactory(&FileListAccessible::factory);
+        return true;
+    }();
+    (void)readingInstalled;
+    // Rows that come, go or move leave every accessible reading of a row stale.
+    connect(model_, &QAbstractItemModel::modelReset, this, &FileListView::rowsMoved);
+    connect(model_, &QAbstractItemModel::layoutChanged, this, &FileListView::rowsMoved);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, &FileListView::rowsMoved);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, &FileListView::rowsMoved);
+}
+
+FileListView::~FileListView() { forgetAccessibleRows(); }
+
+void FileListView::rowsMoved() {
+    ++generation_;
+    // Removed on the next turn: an action of a reading may be what changed the rows.
+    QList<QAccessible::Id> stale = accessibleRows_.values() + accessibleButtons_.values();
+    accessibleRows_.clear();
+    accessibleButtons_.clear();
+    if (!stale.isEmpty()) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [stale] {
+                for (const QAccessible::Id id : stale) QAccessible::deleteAccessibleInterface(id);
+            },
+            Qt::QueuedConnection);
+    }
+    if (focusedPart_ != FileListDelegate::Part::row) setFocusedPart(FileListDelegate::Part::row);
+}
+
+void FileListView::forgetAccessibleRows() {
+    for (const QAccessible::Id id : accessibleRows_) QAccessible::deleteAccessibleInterface(id);
+    for (const QAccessible::Id id : accessibleButtons_) QAccessible::deleteAccessibleInterface(id);
+    accessibleRows_.clear();
+    accessibleButtons_.clear();
+}
+
+QAccessibleInterface* FileListView::accessibleRow(int row) {
+    if (row < 0 || row >= model_->rowCount()) return nullptr;
+    if (const auto found = accessibleRows_.constFind(row); found != accessibleRows_.cend()) {
+        return QAccessible::accessibleInterface(*found);
+    }
+    auto* reading = new FileListRowAccessible(this, row, generation_);
+    accessibleRows_.insert(row, QAccessible::registerAccessibleInterface(reading));
+    return reading;
+}
+
+QAccessibleInterface* FileListView::accessibleButton(int row) {
+    if (row < 0 || row >= model_->rowCount() || FileListDelegate::buttonOf(model_->row(row)) == FileListDelegate::Part::none) {
+        return nullptr;
+    }
+    if (const auto found = accessibleButtons_.constFind(row); found != accessibleButtons_.cend()) {
+        return QAccessible::accessibleInterface(*found);
+    }
+    auto* reading = new FileListButtonAccessible(this, row, generation_);
+    accessibleButtons_.insert(row, QAccessible::registerAccessibleInterface(reading));
+    return reading;
+}
+
+QRect FileListView::partRect(int row, FileListDelegate::Part part) const {
+    if (row < 0 || row >= model_->rowCount()) return {};
+    return delegate_->partRect(model_->row(row), visualRect(model_->index(row)), part);
+}
+
+QString FileListView::buttonName(int row) const {
+    if (row < 0 || row >= model_->rowCount()) return {};
+    const FileListModel::Row& value = model_->row(row);
+    if (const auto* file = std::get_if<FileRowState>(&value)) {
+        return file->removable ? QString::fromStdString(file->removeAccessibleName) : QString();
+    }
+    if (const auto* saved = std::get_if<FinishedRowState>(&value)) {
+        return QString::fromStdString(saved->revealAccessibleName);
+    }
+    if (std::holds_alternative<FileListModel::SavedHeader>(value)) return QStringLiteral("Clear recently saved");
+    return {};
+}
+
+QString FileListView::buttonToolTip(int row) const {
+    if (row < 0 || row >= model_->rowCount()) return {};
+    switch (FileListDelegate::buttonOf(model_->row(row))) {
+    case FileListDelegate::Part::remove:
+        return QStringLiteral("Remove from list");
+    case FileListDelegate::Part::reveal:
+        return QStringLiteral("Show in file manager");
+    case FileListDelegate::Part::clearSaved:
+        return QStringLiteral("Clear the recently saved list");
+    case FileListDelegate::Part::row:
+    case FileListDelegate::Part::dropRow:
+    case FileListDelegate::Part::none:
+        break;
+    }
+    return {};
+}
+
+void FileListView::setFocusedPart(FileListDelegate::Part part) {
+    focusedPart_ = part;
+    delegate_->setFocusedPart(part);
+    const QModelIndex current = currentIndex();
+    if (current.isValid()) viewport()->update(visualRect(current));
+    if (!current.isValid() || !hasFocus() || !QAccessible::isActive()) return;
+    QAccessibleInterface* reading = part == FileListDelegate::Part::row ? accessibleRow(current.row())
+                                                                        : accessibleButton(current.row());
+    if (reading != nullptr) {
+        QAccessibleEvent event(reading, QAccessible::Focus);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+bool FileListView::focusNextPrevChild(bool next) {
+    // Tab goes from a row to its button before it leaves the list; Shift+Tab back.
+    const QModelIndex current = currentIndex();
+    if (hasFocus() && current.isValid()) {
+        const auto button = FileListDelegate::buttonOf(model_->row(current.row()));
+        if (next && button != FileListDelegate::Part::none && focusedPart_ == FileListDelegate::Part::row) {
+            setFocusedPart(button);
+            return true;
+        }
+        if (!next && focusedPart_ != FileListDelegate::Part::row) {
+            setFocusedPart(FileListDelegate::Part::row);
+            return true;
+        }
+    }
+    if (focusedPart_ != FileListDelegate::Part::row) setFocusedPart(FileListDelegate::Part::row);
+    return QListView::focusNextPrevChild(next);
+}
+
+void FileListView::focusOutEvent(QFocusEvent* event) {
+    QListView::focusOutEvent(event);
+    if (focusedPart_ != FileListDelegate::Part::row) setFocusedPart(FileListDelegate::Part::row);
+}
+
+void FileListView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    if (focusedPart_ != FileListDelegate::Part::row) setFocusedPart(FileListDelegate::Part::row);
+    QListView::currentChanged(current, previous);
 }
 
 FileListDelegate::Part FileListView::partAt(QPoint point, int* row) const {
@@ -434,7 +609,7 @@ void FileListView::keyPressEvent(QKeyEvent* event) {
         int row = currentIndex().isValid() ? currentIndex().row() : -1;
         for (row += step; row >= 0 && row < model_->rowCount(); row += step) {
             const auto& value = model_->row(row);
-            if (std::holds_alternative<FileRowState>(value) || std::holds_alternative<FileListModel::DropRow>(value)) {
+            if (!std::holds_alternative<FileListModel::SectionTitle>(value)) {
                 setCurrentIndex(model_->index(row));
                 scrollTo(model_->index(row));
                 if (std::holds_alternative<FileRowState>(value)) activate(row, FileListDelegate::Part::row);
@@ -447,9 +622,20 @@ void FileListView::keyPressEvent(QKeyEvent* event) {
         const QModelIndex current = currentIndex();
         if (current.isValid()) {
             const auto& value = model_->row(current.row());
-            activate(current.row(), std::holds_alternative<FileListModel::DropRow>(value)
-                                        ? FileListDelegate::Part::dropRow
-                                        : FileListDelegate::Part::row);
+            FileListDelegate::Part part = focusedPart_;
+            if (std::holds_alternative<FileListModel::DropRow>(value)) {
+                part = FileListDelegate::Part::dropRow;
+            } else if (!std::holds_alternative<FileRowState>(value)) {
+                // A saved row's or header's only action is its button.
+                part = FileListDelegate::buttonOf(value);
+            }
+            activate(current.row(), part);
+        }
+        return;
+    }
+    if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
+        if (const QModelIndex current = currentIndex(); current.isValid()) {
+            activate(current.row(), FileListDelegate::Part::remove);
         }
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "widgets/main/FileListModel.hpp"
 
+#include <QAccessible>
 #include <QHash>
 #include <QListView>
 #include <QStyledItemDelegate>
@@ -24,11 +25,19 @@ public:
     enum class Part { none, row, remove, reveal, clearSaved, dropRow };
     // What a point of the row falls on.
     [[nodiscard]] Part partAt(const FileListModel::Row& row, const QRect& rect, QPoint point) const;
+    // The row's own button (remove, show or clear), or none.
+    [[nodiscard]] static Part buttonOf(const FileListModel::Row& row);
+    // Where that part of the row lies; the row's card for the row itself.
+    [[nodiscard]] QRect partRect(const FileListModel::Row& row, const QRect& rect, Part part) const;
+
+    // Which part of the current row the keyboard is on: the row, or its button.
+    void setFocusedPart(Part part) { focusedPart_ = part; }
 
     // The name on at most two lines, cut in the middle when it needs more.
     [[nodiscard]] QStringList nameLines(const QString& name, const QFont& font, int width) const;
 
 private:
+    Part focusedPart_ = Part::row;
     mutable QHash<QString, QStringList> nameLinesCache_;
     mutable QHash<int, QHash<QChar, qreal>> advances_;
 };
@@ -40,6 +49,7 @@ class FileListView final : public QListView {
 
 public:
     explicit FileListView(QWidget* parent);
+    ~FileListView() override;
 
     [[nodiscard]] FileListModel* listModel() const noexcept { return model_; }
     [[nodiscard]] FileListDelegate* listDelegate() const noexcept { return delegate_; }
@@ -53,6 +63,22 @@ public:
     // Acts as a click on that part of the row.
     void activate(int row, FileListDelegate::Part part);
 
+    // The part of the current row the keyboard is on: the row, or its button
+    // (Tab moves from a row to its button and on out of the list).
+    [[nodiscard]] FileListDelegate::Part focusedPart() const noexcept { return focusedPart_; }
+    // Where a part of a row lies, in the viewport's coordinates.
+    [[nodiscard]] QRect partRect(int row, FileListDelegate::Part part) const;
+    // The name and tooltip of a row's button, empty when it has none.
+    [[nodiscard]] QString buttonName(int row) const;
+    [[nodiscard]] QString buttonToolTip(int row) const;
+
+    // The accessible readings of a row and of its button, made once per row
+    // for as long as the rows keep their places (see accessibleGeneration).
+    [[nodiscard]] QAccessibleInterface* accessibleRow(int row);
+    [[nodiscard]] QAccessibleInterface* accessibleButton(int row);
+    // Moves on whenever rows come, go or move; a reading of an older one is stale.
+    [[nodiscard]] quint64 accessibleGeneration() const noexcept { return generation_; }
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -60,14 +86,25 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
     [[nodiscard]] FileListDelegate::Part partAt(QPoint point, int* row) const;
+    void setFocusedPart(FileListDelegate::Part part);
+    void rowsMoved();
+    void forgetAccessibleRows();
 
     FileListModel* model_;
     FileListDelegate* delegate_;
     int pressedRow_ = -1;
     FileListDelegate::Part pressedPart_ = FileListDelegate::Part::none;
+    FileListDelegate::Part focusedPart_ = FileListDelegate::Part::row;
+    quint64 generation_ = 0;
+    // Registered accessible readings by row (Qt's accessibility cache owns them).
+    QHash<int, QAccessible::Id> accessibleRows_;
+    QHash<int, QAccessible::Id> accessibleButtons_;
 };
 
 } // namespace tessary

@@ -5,6 +5,7 @@
 #include "widgets/main/EmptyStateView.hpp"
 #include "widgets/main/FileListColumn.hpp"
 #include "widgets/main/MainLook.hpp"
+#include "widgets/main/ReadingOrder.hpp"
 #include "widgets/design/Symbols.hpp"
 #include "widgets/platform/DesktopServices.hpp"
 #include "widgets/platform/DialogsFilePicker.hpp"
@@ -117,6 +118,7 @@ MainWindow::MainWindow(TessaryModel& model, Dialogs& dialogs, DesktopServices& d
     setCentralWidget(central);
 
     buildToolbar();
+    ReadingOrder::apply(this);
 
     connect(&model_, &TessaryModel::itemChanged, this, [this](const UUID& id) { changedFile_ = id; });
     connect(&model_, &TessaryModel::itemsChanged, this, [this] {
@@ -248,6 +250,9 @@ void MainWindow::applyInspector() {
         inspector_ = inspectorFactory_(*file, inspectorSlot_);
         if (inspector_) inspectorSlot_->layout()->addWidget(inspector_);
     }
+    // The toolbar is made after the content and a pane after the rest: Tab
+    // follows the screen instead, toolbar first and the inspector's footer last.
+    ReadingOrder::apply(this);
 }
 
 void MainWindow::setInspectorFactory(InspectorFactory factory) {

@@ -183,6 +183,7 @@ void ArtworkSlotRow::apply(const ArtworkCard::Slot& slot, const ArtworkCard::Slo
     tmdb_->setEnabled(view.tmdbEnabled);
     tmdb_->setFixedAccessibleName(qs(view.tmdbAccessibleName));
     choose_->setEnabled(view.chooseEnabled);
+    choose_->setFixedAccessibleName(qs(view.chooseAccessibleName));
     setShown(remove_, view.removeShown);
     remove_->setFixedAccessibleName(qs(view.removeAccessibleName));
     if (targeted != targeted_) {

@@ -7,6 +7,7 @@
 #include "widgets/design/Tokens.hpp"
 #include "widgets/inspector/InspectorSpinner.hpp"
 
+#include <QEvent>
 #include <QFontDatabase>
 #include <QPainter>
 
