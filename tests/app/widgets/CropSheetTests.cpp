@@ -4,6 +4,7 @@
 
 #include "Artwork/ArtworkProcessor.hpp"
 
+#include "support/TabChain.hpp"
 #include "support/TestPictures.hpp"
 
 #include <QApplication>
@@ -146,6 +147,14 @@ TEST_F(CropSheet, ResetEscapeAndReturn) {
     QTest::keyClick(&dialog, Qt::Key_Escape);
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(results.empty());
+    // Ctrl+W is the sheet's Escape; Tab goes through the crop area and the footer.
+    auto& closing = show(sized(1920, 1080, ArtworkSlotKind::poster, TestPictures::make(1920, 1080, ".jpg")));
+    EXPECT_EQ(testing::spokenNames(testing::tabChain(&closing, child<QWidget>("cancel"))).join(" | ").toStdString(),
+              "Cancel | Crop");
+    QTest::keyClick(&closing, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_EQ(closing.result(), QDialog::Rejected);
+    EXPECT_FALSE(closing.isVisible());
     EXPECT_TRUE(results.empty());
 
     auto& again = show(sized(1920, 1080, ArtworkSlotKind::poster, TestPictures::make(1920, 1080, ".jpg")));

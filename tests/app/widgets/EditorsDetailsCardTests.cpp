@@ -12,6 +12,8 @@
 #include "support/TestData.hpp"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
@@ -156,6 +158,19 @@ TEST_F(DetailsCardTest, KindSwitchesShowTheirRowsAndRecordNoKey) {
     extra->setFocus();
     QTest::keyClick(extra, Qt::Key_Left);
     EXPECT_TRUE(item(id).metadata.kind.isEpisode());
+
+    // It is one Tab stop, the chosen kind, announced as radio buttons of the group "Kind".
+    auto* episode = child<QAbstractButton>("kind_1");
+    EXPECT_EQ(QApplication::focusWidget(), episode);
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(episode);
+    EXPECT_EQ(spoken->role(), QAccessible::RadioButton);
+    EXPECT_TRUE(spoken->state().checked);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(extra)->state().checked);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(episode->parentWidget())->text(QAccessible::Name), "Kind");
+    QTest::keyClick(episode, Qt::Key_Tab);
+    EXPECT_FALSE(QApplication::focusWidget()->objectName().startsWith("kind_")) << "Tab leaves the choice";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), episode) << "and Backtab comes back to the chosen kind";
 }
 
 TEST_F(DetailsCardTest, EachFieldRecordsItsKey) {

@@ -86,6 +86,7 @@ TEST(DesktopReveal, AsksTheFileManagerOnTheSessionBusElseOpensTheFolder) {
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 }
 
+// Ctrl+W answers as Escape does.
 TEST(QtDialogsAlert, AnswersTheButtonChosenOrNoneOnEscape) {
     QtDialogs dialogs;
     QWidget parent;
@@ -114,6 +115,19 @@ TEST(QtDialogsAlert, AnswersTheButtonChosenOrNoneOnEscape) {
     QTest::keyClick(second, Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return answers.size() == 2; }));
     EXPECT_EQ(answers[1], std::nullopt);
+
+    dialogs.alert(&parent, {.title = "Quit?", .buttons = {"Quit", "Cancel"}},
+                  [&](std::optional<int> answer) { answers.push_back(answer); });
+    QMessageBox* third = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto* candidate : parent.findChildren<QMessageBox*>("alert")) {
+            if (candidate->isVisible()) third = candidate; // the answered ones are closed
+        }
+        return third != nullptr;
+    }));
+    QTest::keyClick(third, Qt::Key_W, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return answers.size() == 3; }));
+    EXPECT_EQ(answers[2], std::nullopt);
 }
 
 TEST(QtDialogsOpenPanel, TakesFilesAndFoldersTogetherWithMKVInAnyCase) {

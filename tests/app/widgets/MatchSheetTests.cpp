@@ -1,5 +1,6 @@
 #include "support/PickerTestWorld.hpp"
 #include "support/ScriptedDialogs.hpp"
+#include "support/TabChain.hpp"
 
 #include "app/model/ModelTestSupport.hpp"
 
@@ -12,6 +13,7 @@
 #include "support/TestData.hpp"
 #include "support/TestPictures.hpp"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -455,19 +457,49 @@ TEST_F(MatchSheetApply, UseThisMatchReachesEveryEpisodeOfTheFolder) {
     }
 }
 
-TEST_F(MatchSheetApply, EscapeAppliesNothing) {
+// Ctrl+W closes the sheet as Escape does.
+TEST_F(MatchSheetApply, EscapeAndControlWApplyNothing) {
     const auto before = named("The Matrix (1999).mkv");
-    auto& sheet = open(before.id, MatchMode::film);
-    ASSERT_TRUE(sheet.findChild<design::DSButton*>("useThisMatch")->isEnabled());
-    const auto requests = world.server->requests().size();
-    QTest::keyClick(sheet.findChild<QLineEdit*>("query"), Qt::Key_Escape);
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> closeKeys[] = {{Qt::Key_Escape, Qt::NoModifier},
+                                                                    {Qt::Key_W, Qt::ControlModifier}};
+    for (const auto& [key, modifiers] : closeKeys) {
+        auto& sheet = open(before.id, MatchMode::film);
+        ASSERT_TRUE(sheet.findChild<design::DSButton*>("useThisMatch")->isEnabled());
+        const auto requests = world.server->requests().size();
+        QTest::keyClick(sheet.findChild<QLineEdit*>("query"), key, modifiers);
 
-    ASSERT_TRUE(waitUntil([&] { return !dialog; }));
-    EXPECT_EQ(dismissals, 1);
-    EXPECT_TRUE(settled(*world.model));
-    EXPECT_EQ(world.server->requests().size(), requests);
-    EXPECT_EQ(named("The Matrix (1999).mkv").metadata, before.metadata);
-    EXPECT_EQ(named("The Matrix (1999).mkv").matchStatus, before.matchStatus);
+        ASSERT_TRUE(waitUntil([&] { return !dialog; })) << "key " << key;
+        EXPECT_EQ(dismissals, key == Qt::Key_Escape ? 1 : 2);
+        EXPECT_TRUE(settled(*world.model));
+        EXPECT_EQ(world.server->requests().size(), requests);
+        EXPECT_EQ(named("The Matrix (1999).mkv").metadata, before.metadata);
+        EXPECT_EQ(named("The Matrix (1999).mkv").matchStatus, before.matchStatus);
+    }
+}
+
+// The mode is one Tab stop that speaks as radio buttons and moves with the arrow
+// keys; Tab goes from the mode through the search bar, the results and the footer.
+TEST_F(MatchSheetApply, TheModeMovesWithTheArrowsAndTabFollowsTheSheet) {
+    auto& sheet = open(named("The Matrix (1999).mkv").id, MatchMode::film);
+    auto* film = sheet.findChild<QAbstractButton*>("modeFilm");
+    auto* tv = sheet.findChild<QAbstractButton*>("modeTV");
+    QAccessibleInterface* filmSpoken = QAccessible::queryAccessibleInterface(film);
+    EXPECT_EQ(filmSpoken->role(), QAccessible::RadioButton);
+    EXPECT_TRUE(filmSpoken->state().checked);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(film->parentWidget())->text(QAccessible::Name), "Mode");
+    EXPECT_EQ(testing::spokenNames(testing::tabChain(&sheet, film)).join(" | ").toStdString(),
+              "Film | Title, TMDB/IMDb/TVDB ID, or web address | Year | Search | The Matrix | Making The Matrix | "
+              "Use for all 2 files of this film | Cancel | Use This Match");
+
+    film->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(film, Qt::Key_Right);
+    EXPECT_EQ(state().mode, MatchMode::tv);
+    EXPECT_TRUE(tv->hasFocus());
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(tv)->state().checked);
+    EXPECT_FALSE(filmSpoken->state().checked);
+    QTest::keyClick(tv, Qt::Key_Left);
+    EXPECT_EQ(state().mode, MatchMode::film);
+    EXPECT_TRUE(film->hasFocus());
 }
 
 } // namespace

@@ -5,9 +5,12 @@
 #include "widgets/picker/ArtworkCandidateGrid.hpp"
 #include "widgets/picker/ArtworkPickerDialog.hpp"
 
+#include "support/TabChain.hpp"
 #include "support/TestData.hpp"
 #include "support/TestPictures.hpp"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QMimeData>
 #include <QScrollBar>
@@ -342,6 +345,30 @@ TEST_F(PickerDialog, EmptyTabAndAnUnknownInitialTab) {
     QTest::keyClick(dialog, Qt::Key_Return);
     EXPECT_TRUE(dialog->isVisible());
     QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_FALSE(dialog->isVisible());
+}
+
+// The slot tabs are one Tab stop of page tabs that the arrow keys choose; Tab
+// goes on through the sheet; Ctrl+W cancels as Escape does.
+TEST_F(PickerDialog, TheTabsMoveWithTheArrowsAndControlWCancels) {
+    auto& picker = show(world.queue(filmItem()), "poster");
+    auto* poster = dialog->findChild<QAbstractButton*>("tab-poster");
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(poster);
+    EXPECT_EQ(spoken->role(), QAccessible::PageTab);
+    EXPECT_TRUE(spoken->state().selected);
+    EXPECT_EQ(testing::spokenNames(testing::tabChain(dialog, poster)).join(" | ").toStdString(),
+              "Poster | Choose File\u2026 | Cancel");
+
+    poster->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(poster, Qt::Key_Right);
+    EXPECT_NE(picker.controller().activeTab().id, "poster");
+    EXPECT_FALSE(spoken->state().selected);
+    EXPECT_TRUE(QApplication::focusWidget() != poster &&
+                QAccessible::queryAccessibleInterface(QApplication::focusWidget())->state().selected);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+    EXPECT_EQ(picker.controller().activeTab().id, "poster");
+
+    QTest::keyClick(dialog, Qt::Key_W, Qt::ControlModifier);
     EXPECT_FALSE(dialog->isVisible());
 }
 

@@ -1,6 +1,7 @@
 #include "app/model/PlexSendTestWorld.hpp"
 #include "support/ExternalTool.hpp"
 #include "support/ScriptedDialogs.hpp"
+#include "support/TabChain.hpp"
 
 #include "model/PlexSendModel.hpp"
 #include "widgets/design/DSButton.hpp"
@@ -8,6 +9,7 @@
 #include "widgets/plexsend/SendToPlexWindow.hpp"
 #include "widgets/shell/AppShell.hpp"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -218,6 +220,34 @@ TEST_F(PlexSendWindow, AServerAddedInTheSettingsReloadsAndTheStoppedSendWritesNo
     EXPECT_EQ(send().status(), std::nullopt);
     EXPECT_EQ(text("plexDetailPlaceholder"), "Choose a show");
     EXPECT_EQ(ownerRows().size(), 4);
+}
+
+// The window speaks as a window; Tab goes header, search, list, then the
+// chosen show's files and buttons, every stop named; Escape and Ctrl+W close it
+// from any control, the search field included.
+TEST_F(PlexSendWindow, TabReachesEveryNamedControlAndEscapeOrControlWCloses) {
+    world.configure(*model);
+    open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(window)->role(), QAccessible::Window);
+    clickOwner("The Expanse 2015");
+    // The library menu speaks its choice ("TV") as its name, as menus do here.
+    EXPECT_EQ(testing::spokenNames(testing::tabChain(window, child<QComboBox>("plexLibraryPicker")))
+                  .join(" | ")
+                  .toStdString(),
+              "TV | Find a show | Shows and films | Send to Plex | Files");
+
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> closeKeys[] = {{Qt::Key_Escape, Qt::NoModifier},
+                                                                    {Qt::Key_W, Qt::ControlModifier}};
+    for (const auto& [key, modifiers] : closeKeys) {
+        shell->showSendToPlex();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        window->activateWindow();
+        auto* search = child<QLineEdit>("plexOwnerSearch");
+        search->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(search, key, modifiers);
+        EXPECT_FALSE(window->isVisible()) << "key " << key;
+    }
 }
 
 } // namespace

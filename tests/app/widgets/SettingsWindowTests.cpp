@@ -1,15 +1,19 @@
 #include "app/model/ModelTestSupport.hpp"
+#include "app/widgets/support/DesignTestSupport.hpp"
 #include "app/widgets/support/ScriptedDialogs.hpp"
+#include "app/widgets/support/TabChain.hpp"
 #include "support/ExternalTool.hpp"
 #include "support/FakeServer.hpp"
 
 #include "widgets/design/DSButton.hpp"
+#include "widgets/design/KeyboardAccess.hpp"
 #include "widgets/design/SmallControls.hpp"
 #include "widgets/settings/KeyGuideSheet.hpp"
 #include "widgets/settings/SettingsControls.hpp"
 #include "widgets/settings/SettingsWindow.hpp"
 #include "widgets/settings/SourcesTab.hpp"
 #include "widgets/settings/Updates.hpp"
+#include "widgets/plextab/PlexSettingsTab.hpp"
 #include "widgets/settings/WritingTab.hpp"
 
 #include "Credentials/KeychainKeyStore.hpp"
@@ -95,6 +99,7 @@ protected:
     std::string account = "TMDB key " + UUID::random().text();
     FakeServer server{FakeServerOptions{.apiKey = validKey}};
     testing::RecordingDesktop desktop;
+    testing::ScriptedDialogs dialogs;
     std::unique_ptr<TessaryModel> model;
     std::unique_ptr<SettingsWindow> window;
 };
@@ -444,6 +449,169 @@ TEST_F(SettingsWindowTest, AGuideSaveTheKeyringRefusesKeepsTheSheetOpenWithTheRe
     guide->keyField()->edit()->setText(QStringLiteral("nope"));
     QTest::mouseClick(guide->saveButton(), Qt::LeftButton);
     EXPECT_EQ(guide->resultText()->text(), "That doesn't look like a TMDB key.");
+}
+
+// What a screen reader is told: a window, a tab list whose tabs say which is
+// selected, and save modes as radio buttons that say which is checked; a
+// tab chosen by its press action takes the focus from the tab that had it.
+TEST_F(SettingsWindowTest, TheWindowItsTabsAndItsSaveModesSpeakTheirRolesAndStates) {
+    open();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const auto spoken = [](QWidget* widget) { return QAccessible::queryAccessibleInterface(widget); };
+    EXPECT_EQ(spoken(window.get())->role(), QAccessible::Window);
+    EXPECT_EQ(spoken(window->tabButton(SettingsTab::writing)->parentWidget())->role(), QAccessible::PageTabList);
+
+    model->setSettingsSelectedTab(SettingsTab::writing);
+    for (const SettingsTab tab : allCases<SettingsTab>()) {
+        QAccessibleInterface* button = spoken(window->tabButton(tab));
+        EXPECT_EQ(button->role(), QAccessible::PageTab);
+        EXPECT_EQ(button->state().selected, tab == SettingsTab::writing) << button->text(QAccessible::Name).toStdString();
+    }
+    auto* writing = window->writingTab();
+    model->settings().setSaveMode(SaveMode::inPlace);
+    QAccessibleInterface* inPlace = spoken(writing->inPlaceRow());
+    QAccessibleInterface* newCopy = spoken(writing->newCopyRow());
+    EXPECT_EQ(spoken(writing->inPlaceRow()->parentWidget())->text(QAccessible::Name), "How MKV files are saved");
+    EXPECT_EQ(inPlace->role(), QAccessible::RadioButton);
+    EXPECT_EQ(inPlace->text(QAccessible::Name), "Update file in place");
+    EXPECT_TRUE(inPlace->state().checked);
+    EXPECT_FALSE(newCopy->state().checked);
+    newCopy->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(model->settings().saveMode(), SaveMode::newCopy);
+    EXPECT_TRUE(newCopy->state().checked);
+    EXPECT_FALSE(inPlace->state().checked);
+    EXPECT_TRUE(inPlace->state().checkable);
+
+    // Clicking the chosen row again leaves it chosen.
+    QTest::mouseClick(writing->newCopyRow(), Qt::LeftButton);
+    EXPECT_TRUE(writing->newCopyRow()->isChecked());
+
+    window->activateWindow();
+    window->tabButton(SettingsTab::writing)->setFocus(Qt::TabFocusReason);
+    spoken(window->tabButton(SettingsTab::sources))->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(model->settingsSelectedTab(), SettingsTab::sources);
+    EXPECT_TRUE(spoken(window->tabButton(SettingsTab::sources))->state().selected);
+    EXPECT_TRUE(window->tabButton(SettingsTab::sources)->hasFocus()) << "no ring stays on a tab that is not selected";
+}
+
+// The tab bar is one Tab stop whose arrow keys choose the tab; Tab then goes
+// through the page top to bottom, every stop named.
+TEST_F(SettingsWindowTest, TabGoesThroughEachPageInReadingOrderAndArrowsChooseTheTab) {
+    open();
+    window->setPlexTab(new PlexSettingsTab(*model, dialogs));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    model->setSettingsSelectedTab(SettingsTab::writing);
+    model->settings().setSaveMode(SaveMode::inPlace);
+
+    const struct {
+        SettingsTab tab;
+        QString stops;
+    } pages[] = {
+        {SettingsTab::writing, "Writing | Write details inside the MKV file | Embed artwork inside the MKV file | "
+                               "Write NFO files | Write sidecar artwork images | "
+                               "Also save folder.jpg and square.jpg for films | "
+                               "Name a film's sidecars after the video file | Replace sidecar files that already exist | "
+                               "Update file in place"},
+        // The language menu speaks its choice as its name, as menus do here; its title is its label.
+        {SettingsTab::sources, "Sources | Use my own key | Personal TMDB key | How to get a free key… | "
+                               "Mark intros and credits in files' chapters | English (UK) | "
+                               "Look up files when they're added"},
+        // "Add server" waits for an address.
+        {SettingsTab::plex, "Plex | Server address | Find servers | Plex token"},
+    };
+    for (const auto& page : pages) {
+        model->setSettingsSelectedTab(page.tab);
+        QCoreApplication::processEvents();
+        const auto chain = testing::tabChain(window.get(), window->tabButton(page.tab));
+        EXPECT_EQ(testing::spokenNames(chain).join(" | ").toStdString(), page.stops.toStdString());
+    }
+
+    model->setSettingsSelectedTab(SettingsTab::writing);
+    QWidget* tabs[] = {window->tabButton(SettingsTab::writing), window->tabButton(SettingsTab::sources),
+                       window->tabButton(SettingsTab::plex)};
+    tabs[0]->setFocus(Qt::TabFocusReason);
+    const struct {
+        Qt::Key key;
+        SettingsTab chosen;
+    } steps[] = {{Qt::Key_Right, SettingsTab::sources}, {Qt::Key_Right, SettingsTab::plex},
+                 {Qt::Key_Right, SettingsTab::plex},    {Qt::Key_Home, SettingsTab::writing},
+                 {Qt::Key_End, SettingsTab::plex},      {Qt::Key_Left, SettingsTab::sources}};
+    for (const auto& step : steps) {
+        QTest::keyClick(QApplication::focusWidget(), step.key);
+        EXPECT_EQ(model->settingsSelectedTab(), step.chosen) << "key " << step.key;
+        EXPECT_EQ(QApplication::focusWidget(), window->tabButton(step.chosen));
+    }
+}
+
+// Escape and Ctrl+W close the window from any control; over the key guide they
+// close the guide alone, as its Escape does.
+TEST_F(SettingsWindowTest, EscapeAndControlWCloseTheWindowAndTheGuide) {
+    open();
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> closeKeys[] = {{Qt::Key_Escape, Qt::NoModifier},
+                                                                    {Qt::Key_W, Qt::ControlModifier}};
+    for (const auto& [key, modifiers] : closeKeys) {
+        model->setSettingsSelectedTab(SettingsTab::writing);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window->activateWindow();
+        window->writingTab()->inPlaceRow()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(window->writingTab()->inPlaceRow(), key, modifiers);
+        EXPECT_FALSE(window->isVisible()) << "key " << key;
+
+        window->show();
+        model->setSettingsSelectedTab(SettingsTab::sources);
+        window->openKeyGuide();
+        ASSERT_NE(window->keyGuide(), nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window->keyGuide()));
+        if (key == Qt::Key_Escape) {
+            EXPECT_EQ(testing::spokenNames(testing::tabChain(window->keyGuide(), window->keyGuide()->openSettingsButton()))
+                          .join(" | ")
+                          .toStdString(),
+                      "Open TMDB API Settings | Personal TMDB key | Cancel");
+        }
+        QTest::keyClick(window->keyGuide()->keyField()->edit(), key, modifiers);
+        EXPECT_TRUE(waitUntil([&] { return window->keyGuide() == nullptr; })) << "key " << key;
+        EXPECT_TRUE(window->isVisible());
+    }
+}
+
+// A focus ring shows only while the keyboard is in use, and never looks like the
+// selected tab's outline, in every appearance.
+TEST_F(SettingsWindowTest, TheFocusRingFollowsTheKeyboardAndDiffersFromTheSelection) {
+    open();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window->activateWindow();
+    model->setSettingsSelectedTab(SettingsTab::writing);
+    auto* tab = window->tabButton(SettingsTab::sources);
+    const auto edge = [tab] {
+        const QImage image = testing::rendered(*tab);
+        return image.pixelColor(image.width() / 2, 0);
+    };
+    QTest::mouseClick(tab, Qt::LeftButton);
+    ASSERT_TRUE(tab->hasFocus());
+    EXPECT_FALSE(design::keyboardFocusVisible());
+    EXPECT_FALSE(testing::near(edge(), design::colour(design::Token::accent), 30)) << "a click shows no ring";
+    QTest::keyClick(tab, Qt::Key_Shift);
+    EXPECT_FALSE(design::keyboardFocusVisible()) << "nor does a modifier alone";
+
+    for (const design::Appearance appearance : design::allAppearances) {
+        const testing::ForcedAppearance forced(appearance);
+        const auto where = ::testing::Message() << design::appearanceName(appearance);
+        const QColor accent = design::colour(design::Token::accent);
+        tab->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(tab, Qt::Key_Right);
+        QTest::keyClick(window->tabButton(SettingsTab::plex), Qt::Key_Left);
+        ASSERT_TRUE(tab->hasFocus() && tab->isSelected()) << where;
+        const QColor ring = edge();
+        tab->clearFocus();
+        const QColor outline = edge();
+        EXPECT_TRUE(testing::near(ring, accent, 30)) << where;
+        EXPECT_TRUE(testing::near(outline, design::colour(design::Token::line), 30)) << where;
+        EXPECT_FALSE(testing::near(ring, outline, 40)) << where;
+    }
 }
 
 } // namespace

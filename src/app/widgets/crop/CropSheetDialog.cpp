@@ -4,6 +4,7 @@
 #include "widgets/crop/CropArea.hpp"
 #include "widgets/design/DSButton.hpp"
 #include "widgets/design/Fonts.hpp"
+#include "widgets/design/KeyboardAccess.hpp"
 #include "widgets/design/Painting.hpp"
 #include "widgets/design/SmallControls.hpp"
 #include "widgets/design/Symbols.hpp"
@@ -116,6 +117,7 @@ CropSheetDialog::CropSheetDialog(QWidget* parent, PendingCropArtwork pending, Cr
     : QDialog(parent), pending_(std::move(pending)), onCrop_(std::move(onCrop)) {
     setObjectName("cropSheet");
     setWindowTitle(QString::fromStdString(CropSheetView::heading(pending_)));
+    design::closeWithWindowKeys(this);
     setWindowModality(Qt::WindowModal);
     setFixedSize(760, 580);
     setAutoFillBackground(true);

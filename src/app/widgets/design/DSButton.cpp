@@ -99,7 +99,8 @@ void DSButton::paintEvent(QPaintEvent*) {
         painter.setOpacity(1.0);
     }
     if (hasFocus()) {
-        paintFocusRing(painter, QRectF(rect()), buttonCornerRadius);
+        paintFocusRing(painter, QRectF(rect()), buttonCornerRadius,
+                       kind_ == ButtonKind::primary ? RingGround::accent : RingGround::plain);
     }
 }
 

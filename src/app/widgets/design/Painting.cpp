@@ -1,5 +1,7 @@
 #include "widgets/design/Painting.hpp"
 
+#include "widgets/design/KeyboardAccess.hpp"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -45,15 +47,27 @@ void paintCard(QPainter& painter, const QRectF& rect, double radius, Ink line, I
     strokeInside(painter, rect, radius, colour(line));
 }
 
-void paintFocusRing(QPainter& painter, const QRectF& rect, double radius) {
+namespace {
+
+void strokeFocusRing(QPainter& painter, const QRectF& rect, double radius, RingGround ground) {
     strokeInside(painter, rect, radius, colour(Token::accent), 2.0);
-    strokeInside(painter, rect.adjusted(2, 2, -2, -2), std::max(0.0, radius - 2), colour(Token::window), 1.0);
+    if (ground == RingGround::accent) {
+        strokeInside(painter, rect.adjusted(2, 2, -2, -2), std::max(0.0, radius - 2), colour(Token::window), 1.0);
+    }
+}
+
+} // namespace
+
+void paintFocusRing(QPainter& painter, const QRectF& rect, double radius, RingGround ground) {
+    if (keyboardFocusVisible()) {
+        strokeFocusRing(painter, rect, radius, ground);
+    }
 }
 
 void paintFieldFrame(QPainter& painter, const QRectF& rect, double radius, bool focused) {
     paintCard(painter, rect, radius, Token::line, Token::controlBg);
     if (focused) {
-        paintFocusRing(painter, rect, radius);
+        strokeFocusRing(painter, rect, radius, RingGround::plain);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "model/InspectorFieldEditing.hpp"
 #include "model/TessaryModel.hpp"
 #include "widgets/design/Fonts.hpp"
+#include "widgets/design/KeyboardAccess.hpp"
 #include "widgets/design/Painting.hpp"
 #include "widgets/design/Symbols.hpp"
 #include "widgets/design/Tokens.hpp"
@@ -94,7 +95,8 @@ protected:
         painter.setPen(isChecked() ? QColor(Qt::white) : T::text());
         painter.drawText(rect(), Qt::AlignCenter, text());
         if (hasFocus()) {
-            design::paintFocusRing(painter, QRectF(rect()), 5);
+            design::paintFocusRing(painter, QRectF(rect()), 5,
+                                   isChecked() ? design::RingGround::accent : design::RingGround::plain);
         }
     }
 };
@@ -176,11 +178,13 @@ void DetailsCard::buildKindRow(QVBoxLayout* column) {
     buttons->setSpacing(2);
     kinds_ = new QButtonGroup(this);
     kinds_->setExclusive(true);
+    auto* kindChoice = new design::ChoiceGroup(picker, design::ChoiceKind::radio, QStringLiteral("Kind"));
     for (const MediaKind::PickerKind kind : allCases<MediaKind::PickerKind>()) {
         auto* button =
             new SegmentButton(QString::fromUtf8(rawValue(kind).data(), static_cast<int>(rawValue(kind).size())), picker);
         button->setObjectName(QStringLiteral("kind_%1").arg(static_cast<int>(kind)));
         kinds_->addButton(button, static_cast<int>(kind));
+        kindChoice->addOption(button);
         buttons->addWidget(button);
     }
     connect(kinds_, &QButtonGroup::idClicked, this, [this](int id) {

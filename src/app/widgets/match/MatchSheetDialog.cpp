@@ -3,6 +3,7 @@
 #include "widgets/design/DSButton.hpp"
 #include "widgets/design/Fonts.hpp"
 #include "widgets/design/InPlace.hpp"
+#include "widgets/design/KeyboardAccess.hpp"
 #include "widgets/design/Painting.hpp"
 #include "widgets/design/QtText.hpp"
 #include "widgets/design/SmallControls.hpp"
@@ -170,6 +171,8 @@ QScrollArea* rowScroller(const QString& name, int spacing, int inset, QVBoxLayou
     auto* scroller = new QScrollArea(parent);
     scroller->setObjectName(name);
     scroller->setFrameShape(QFrame::NoFrame);
+    // The rows are the Tab stops; moving through them scrolls the list.
+    scroller->setFocusPolicy(Qt::NoFocus);
     scroller->setWidgetResizable(true);
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -197,14 +200,15 @@ class MatchModePicker final : public QWidget {
 public:
     explicit MatchModePicker(QWidget* parent) : QWidget(parent) {
         setObjectName("modePicker");
-        setAccessibleName("Mode");
         setFixedSize(210, 24);
+        auto* choice = new design::ChoiceGroup(this, design::ChoiceKind::radio, "Mode");
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(2, 2, 2, 2);
         row->setSpacing(2);
         for (const auto mode : CaseList<MatchMode>::cases) {
             auto* segment = new Segment(qs(match::rawValue(mode)), this);
             segment->setObjectName(mode == MatchMode::film ? "modeFilm" : "modeTV");
+            choice->addOption(segment);
             connect(segment, &QAbstractButton::clicked, this, [this, mode] {
                 if (onChoose) onChoose(mode);
             });
@@ -234,7 +238,7 @@ private:
         Segment(const QString& text, QWidget* parent) : QAbstractButton(parent) {
             setText(text);
             setAccessibleName(text);
-            setCheckable(false);
+            setCheckable(true);
             setFocusPolicy(Qt::StrongFocus);
             setCursor(Qt::PointingHandCursor);
             setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -242,12 +246,15 @@ private:
         void setOn(bool on) {
             if (on_ != on) {
                 on_ = on;
+                setChecked(on);
                 update();
             }
         }
         [[nodiscard]] bool isOn() const noexcept { return on_; }
 
     protected:
+        // Checked only by setOn: a click asks for the mode, the sheet's state decides.
+        void nextCheckState() override {}
         void paintEvent(QPaintEvent*) override {
             QPainter painter(this);
             painter.setRenderHint(QPainter::Antialiasing);
@@ -287,6 +294,7 @@ MatchSheetDialog::MatchSheetDialog(QWidget* parent, TessaryModel& model, QueuedF
     setObjectName("matchSheet");
     setWindowTitle("Choose Match");
     setAccessibleName("Choose Match");
+    design::closeWithWindowKeys(this);
     setFixedSize(780, 540);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, colour(Token::window));
@@ -625,6 +633,8 @@ void MatchSheetDialog::applyRows(std::vector<MatchCandidateRow*>& pool, QVBoxLay
             }
         });
         column->insertWidget(static_cast<int>(pool.size()), row);
+        // Tab reaches the rows where they are shown: after the search bar, before the footer made earlier.
+        QWidget::setTabOrder(pool.empty() ? static_cast<QWidget*>(search_) : pool.back(), row);
         pool.push_back(row);
     }
     for (std::size_t index = 0; index < pool.size(); ++index) {
@@ -669,6 +679,9 @@ void MatchSheetDialog::applyEpisodes() {
         auto* row = new MatchEpisodeRow(episodesColumn_->parentWidget());
         connect(row, &QAbstractButton::clicked, this, [this, row] { controller_->selectEpisode(row->episodeNumber()); });
         episodesColumn_->insertWidget(static_cast<int>(episodeRows_.size()), row);
+        QWidget::setTabOrder(episodeRows_.empty() ? static_cast<QWidget*>(seasonPicker_)
+                                                  : static_cast<QWidget*>(episodeRows_.back()),
+                             row);
         episodeRows_.push_back(row);
     }
     const auto& fileTitle = controller_->item().metadata.item.title;

@@ -7,6 +7,7 @@
 #include "widgets/platform/SheetOpening.hpp"
 #include "widgets/design/DSButton.hpp"
 #include "widgets/design/Fonts.hpp"
+#include "widgets/design/KeyboardAccess.hpp"
 #include "widgets/design/Painting.hpp"
 #include "widgets/design/Symbols.hpp"
 #include "widgets/design/Tokens.hpp"
@@ -73,6 +74,7 @@ public:
         }
         setText(label);
         active_ = active;
+        setChecked(active);
         setFont(design::font(12, active ? FontWeight::semibold : FontWeight::regular));
         updateGeometry();
         update();
@@ -85,6 +87,8 @@ public:
     }
 
 protected:
+    // Checked only through setState: a click asks the controller for the tab.
+    void nextCheckState() override {}
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -274,6 +278,7 @@ ArtworkPickerDialog::ArtworkPickerDialog(QWidget* parent, TessaryModel& model, Q
                                               this)) {
     setObjectName("artworkPicker");
     setWindowTitle("Choose Artwork");
+    design::closeWithWindowKeys(this);
     setAccessibleName("Choose Artwork");
     setFixedWidth(840);
     setMinimumHeight(480);
@@ -375,14 +380,18 @@ void ArtworkPickerDialog::buildTabBar(QScrollArea* bar) {
     bar->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     bar->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     bar->setWidgetResizable(true);
+    // The tabs are the Tab stop; the strip scrolls to the chosen one.
+    bar->setFocusPolicy(Qt::NoFocus);
     bar->viewport()->setAutoFillBackground(false);
     auto* strip = new QWidget(bar);
     strip->setAutoFillBackground(false);
     auto* row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(3);
+    auto* tabs = new design::ChoiceGroup(strip, design::ChoiceKind::tab, "Artwork slots");
     for (const auto& tab : controller_->tabs()) {
         auto* button = new PickerTabButton(tab, strip);
+        tabs->addOption(button);
         connect(button, &QAbstractButton::clicked, this, [this, id = tab.id] { controller_->chooseTab(id); });
         tabButtons_[tab.id] = button;
         row->addWidget(button);

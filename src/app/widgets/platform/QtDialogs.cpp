@@ -1,5 +1,7 @@
 #include "widgets/platform/QtDialogs.hpp"
 
+#include "widgets/design/KeyboardAccess.hpp"
+
 #include <QAbstractItemView>
 #include <QFile>
 #include <QFileDialog>
@@ -133,6 +135,7 @@ void QtDialogs::openPanel(QWidget* parent, const OpenPanelRequest& request, Path
 void QtDialogs::alert(QWidget* parent, const AlertRequest& request, AlertAnswer answer) {
     auto* box = new AlertBox(parent);
     box->setObjectName(QStringLiteral("alert"));
+    design::closeWithWindowKeys(box);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     box->setIcon(iconFor(request.style));

@@ -6,6 +6,7 @@
 #include "widgets/design/DSButton.hpp"
 #include "widgets/design/Fonts.hpp"
 #include "widgets/design/InPlace.hpp"
+#include "widgets/design/KeyboardAccess.hpp"
 #include "widgets/design/Painting.hpp"
 #include "widgets/design/QtText.hpp"
 #include "widgets/design/SmallControls.hpp"
@@ -149,6 +150,8 @@ void setEntries(QComboBox* picker, const std::vector<std::pair<std::string, std:
 } // namespace
 
 SendToPlexWindow::SendToPlexWindow(TessaryModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+    design::announceAsWindow(this);
+    design::closeWithWindowKeys(this);
     build();
     connect(&model_, &TessaryModel::settingsChanged, this, [this] { apply(); });
 }

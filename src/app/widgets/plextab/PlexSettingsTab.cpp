@@ -89,6 +89,8 @@ AddServerCard::AddServerCard(TessaryModel& model, QWidget* parent)
       foundList_(new QVBoxLayout(foundArea_)),
       problem_(new settings::TokenLabel({}, design::Token::bad, 11.5, design::FontWeight::medium, true)) {
     setObjectName("plexAddServerCard");
+    // Named for what it holds: its placeholder is an example.
+    address_->setAccessibleName(QStringLiteral("Server address"));
     problem_->setObjectName("plexProblem");
     auto* addressRow = new QWidget;
     auto* addressLayout = new QHBoxLayout(addressRow);

@@ -48,6 +48,7 @@ QFont monospaced(double pixels) {
 Field::Field(const char* objectName, const QString& placeholder, bool secure, QWidget* parent) : QLineEdit(parent) {
     setObjectName(objectName);
     setAccessibleName(placeholder);
+    setAccessibleDescription(placeholder);
     setPlaceholderText(placeholder);
     setEchoMode(secure ? QLineEdit::Password : QLineEdit::Normal);
     setFrame(false);
@@ -72,7 +73,7 @@ void Field::showText(const std::string& text) {
 void Field::setPlaceholder(const QString& placeholder) {
     if (placeholderText() != placeholder) {
         setPlaceholderText(placeholder);
-        setAccessibleName(placeholder);
+        setAccessibleDescription(placeholder);
     }
 }
 

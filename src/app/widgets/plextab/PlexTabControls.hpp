@@ -30,6 +30,8 @@ class Field final : public QLineEdit {
     Q_OBJECT
 
 public:
+    // Named by its first placeholder until a name is set; every placeholder is
+    // its accessible description.
     Field(const char* objectName, const QString& placeholder, bool secure, QWidget* parent = nullptr);
     // Shows the text when it differs from what the field shows, keeping the
     // cursor where it was as far as the new text allows.

@@ -5,6 +5,7 @@
 #include "widgets/design/DSButton.hpp"
 #include "widgets/design/Fonts.hpp"
 #include "widgets/design/InPlace.hpp"
+#include "widgets/design/KeyboardAccess.hpp"
 #include "widgets/design/QtText.hpp"
 #include "widgets/inspector/InspectorSpinner.hpp"
 #include "widgets/platform/DesktopServices.hpp"
@@ -89,6 +90,7 @@ KeyGuideSheet::KeyGuideSheet(TessaryModel& model, DesktopServices& desktop, QWid
     : QDialog(parent), model_(model) {
     setObjectName(QStringLiteral("keyGuideSheet"));
     setWindowTitle(QStringLiteral("Use Your Own Free TMDB Key"));
+    design::closeWithWindowKeys(this);
     setWindowModality(Qt::WindowModal);
     setFixedWidth(620);
     setAutoFillBackground(true);

@@ -218,6 +218,7 @@ SettingToggleRow::SettingToggleRow(const QString& title, const QString& subtitle
     row->addSpacing(8 + 12);
     switch_ = new SettingsSwitch(this);
     switch_->setAccessibleName(title);
+    switch_->setAccessibleDescription(subtitle);
     row->addWidget(switch_, 0, Qt::AlignTop);
     connect(switch_, &QAbstractButton::clicked, this, &SettingToggleRow::toggled);
 }
@@ -230,7 +231,9 @@ bool SettingToggleRow::value() const { return switch_->isChecked(); }
 
 ChoiceRow::ChoiceRow(const QString& title, const QString& subtitle, QWidget* parent) : QAbstractButton(parent) {
     setFocusPolicy(Qt::StrongFocus);
+    setCheckable(true);
     setAccessibleName(title);
+    setAccessibleDescription(subtitle);
     setText(title);
     auto* texts = new QVBoxLayout(this);
     texts->setContentsMargins(static_cast<int>(choiceSymbolSize) + choiceSymbolGap, 0, 0, 0);
@@ -250,10 +253,8 @@ void ChoiceRow::setSelected(bool selected) {
     }
     selected_ = selected;
     title_->setFont(design::font(12.5, selected ? design::FontWeight::semibold : design::FontWeight::regular));
-    QAccessible::State changed;
-    changed.checked = true;
-    QAccessibleStateChangeEvent event(this, changed);
-    QAccessible::updateAccessibility(&event);
+    // The checked state is what assistive technology reads (its group announces the change).
+    setChecked(selected);
     update();
 }
 

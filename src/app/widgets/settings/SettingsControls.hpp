@@ -112,8 +112,8 @@ private:
 
 // The choice row: a radio symbol (accent when selected, control otherwise), the
 // title (12.5 px, semibold when selected) and a wrapping subtitle. The whole row
-// takes clicks, also when it is selected already; its look follows setSelected
-// alone.
+// takes clicks, also when it is selected already; its look and its checked state
+// follow setSelected alone. Its accessible description is the subtitle.
 class ChoiceRow final : public QAbstractButton {
     Q_OBJECT
 
@@ -129,6 +129,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void nextCheckState() override {}
 
 private:
     TokenLabel* title_;

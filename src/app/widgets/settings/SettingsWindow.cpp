@@ -4,6 +4,7 @@
 #include "widgets/design/DSButton.hpp"
 #include "widgets/design/Fonts.hpp"
 #include "widgets/design/InPlace.hpp"
+#include "widgets/design/KeyboardAccess.hpp"
 #include "widgets/design/Painting.hpp"
 #include "widgets/design/Symbols.hpp"
 #include "widgets/settings/KeyGuideSheet.hpp"
@@ -65,7 +66,7 @@ SettingsTabButton::SettingsTabButton(SettingsTab tab, QWidget* parent) : QAbstra
     setText(QString::fromStdString(state.title));
     setAccessibleName(text());
     setFocusPolicy(Qt::StrongFocus);
-    setCheckable(false);
+    setCheckable(true);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -74,6 +75,7 @@ void SettingsTabButton::setSelected(bool selected) {
         return;
     }
     selected_ = selected;
+    setChecked(selected);
     updateGeometry();
     update();
 }
@@ -124,6 +126,8 @@ SettingsWindow::SettingsWindow(TessaryModel& model, DesktopServices& desktop, Se
                                QWidget* parent)
     : QWidget(parent), model_(model), desktop_(desktop), setup_(std::move(setup)) {
     setWindowTitle(QStringLiteral("Settings"));
+    design::announceAsWindow(this);
+    design::closeWithWindowKeys(this);
     setFixedWidth(580);
     setMinimumHeight(740);
     resize(580, 740);
@@ -137,11 +141,13 @@ SettingsWindow::SettingsWindow(TessaryModel& model, DesktopServices& desktop, Se
     auto* barRow = new QHBoxLayout(bar);
     barRow->setContentsMargins(18, 10, 18, 10 + 1);
     barRow->setSpacing(6);
+    auto* tabs = new design::ChoiceGroup(bar, design::ChoiceKind::tab, QStringLiteral("Settings sections"));
     for (const SettingsTab tab : allCases<SettingsTab>()) {
         auto* button = new SettingsTabButton(tab, bar);
         button->setObjectName(QStringLiteral("settingsTab") + button->text());
         connect(button, &QAbstractButton::clicked, this, [this, tab] { model_.setSettingsSelectedTab(tab); });
         barRow->addWidget(button);
+        tabs->addOption(button);
         buttons_[tab] = button;
     }
     barRow->addStretch();
@@ -150,6 +156,8 @@ SettingsWindow::SettingsWindow(TessaryModel& model, DesktopServices& desktop, Se
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("settingsScroll"));
     scroll_->setFrameShape(QFrame::NoFrame);
+    // Not a Tab stop of its own: focus moving through the page scrolls it.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->viewport()->setAutoFillBackground(false);

@@ -31,6 +31,7 @@ struct SettingsWindowSetup {
 };
 
 // One tab of the bar: its symbol and title, filled and outlined while selected.
+// Checked while selected (only setSelected changes that; a click asks for the tab).
 class SettingsTabButton final : public QAbstractButton {
     Q_OBJECT
 
@@ -47,6 +48,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void nextCheckState() override {}
 
 private:
     SettingsTab tab_;
@@ -58,7 +60,8 @@ private:
 // selected tab's content. The selected tab is the model's settingsSelectedTab,
 // followed at once; the pages are made once and only shown or hidden. Each
 // showing of the window asks the model to measure the cache again. 580 px wide,
-// at least 740 px tall.
+// at least 740 px tall. The tab bar is one Tab stop whose arrow keys choose the
+// tab; Escape and Ctrl+W close the window.
 class SettingsWindow final : public QWidget {
     Q_OBJECT
 

@@ -292,8 +292,9 @@ SourcesTab::SourcesTab(TessaryModel& model, DesktopServices&, std::shared_ptr<Up
     auto* languageLayout = bareRow(languageRow, 0);
     auto* languageTexts = new QVBoxLayout;
     languageTexts->setSpacing(2);
-    languageTexts->addWidget(new TokenLabel(QStringLiteral("Metadata language"), design::Token::text, 12.5,
-                                            design::FontWeight::semibold, true, languageRow));
+    auto* languageTitle = new TokenLabel(QStringLiteral("Metadata language"), design::Token::text, 12.5,
+                                         design::FontWeight::semibold, true, languageRow);
+    languageTexts->addWidget(languageTitle);
     languageTexts->addWidget(new TokenLabel(QStringLiteral("Used for titles, synopses and preferred poster language."),
                                             design::Token::text3, 11, design::FontWeight::regular, true, languageRow));
     languageLayout->addLayout(languageTexts, 1);
@@ -301,6 +302,8 @@ SourcesTab::SourcesTab(TessaryModel& model, DesktopServices&, std::shared_ptr<Up
     language_ = new QComboBox(languageRow);
     language_->setObjectName(QStringLiteral("metadataLanguageMenu"));
     language_->setAccessibleName(QStringLiteral("Metadata language"));
+    // A menu's name on this desktop is its choice; the title is its label.
+    languageTitle->setBuddy(language_);
     language_->setFixedWidth(195);
     for (const LanguageMenuEntry& entry : settings::languageMenu()) {
         if (entry.isSeparator) {

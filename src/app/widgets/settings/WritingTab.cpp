@@ -3,6 +3,7 @@
 #include "presenters/settings/WritingTabState.hpp"
 #include "widgets/design/Fonts.hpp"
 #include "widgets/design/InPlace.hpp"
+#include "widgets/design/KeyboardAccess.hpp"
 #include "widgets/settings/SettingsControls.hpp"
 
 #include "model/TessaryModel.hpp"
@@ -107,7 +108,8 @@ WritingTab::WritingTab(TessaryModel& model, QWidget* parent) : QWidget(parent), 
                               &TessarySettings::setOverwriteExistingSidecars, settings);
     column->addWidget(sidecarCard_);
 
-    auto* saving = new SettingsCard(QStringLiteral("How MKV files are saved"), this);
+    const QString savingTitle = QStringLiteral("How MKV files are saved");
+    auto* saving = new SettingsCard(savingTitle, this);
     saving->setObjectName(QStringLiteral("saveModeCard"));
     auto* choices = saving->addRow(new QWidget);
     auto* choiceColumn = new QVBoxLayout(choices);
@@ -125,6 +127,9 @@ WritingTab::WritingTab(TessaryModel& model, QWidget* parent) : QWidget(parent), 
     newCopy_->setObjectName(QStringLiteral("saveNewCopyRow"));
     choiceColumn->addWidget(inPlace_);
     choiceColumn->addWidget(newCopy_);
+    auto* modes = new design::ChoiceGroup(choices, design::ChoiceKind::radio, savingTitle);
+    modes->addOption(inPlace_);
+    modes->addOption(newCopy_);
     connect(inPlace_, &QAbstractButton::clicked, &settings, [&settings] { settings.setSaveMode(SaveMode::inPlace); });
     connect(newCopy_, &QAbstractButton::clicked, &settings, [&settings] { settings.setSaveMode(SaveMode::newCopy); });
     column->addWidget(saving);

@@ -1,0 +1,325 @@
+#include "widgets/design/KeyboardAccess.hpp"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace tessary::design {
+
+namespace {
+
+// The role a widget is announced with, as an int property; read by the factory.
+constexpr char announcedRoleProperty[] = "tessaryAnnouncedRole";
+constexpr char choiceGroupProperty[] = "tessaryChoiceGroup";
+
+// One option of a choice group: a radio button with its checked state, or a
+// page tab with its selected state; pressing it chooses it.
+class ChoiceOptionAccessible final : public QAccessibleWidget {
+public:
+    ChoiceOptionAccessible(QAbstractButton* option, QAccessible::Role role) : QAccessibleWidget(option, role) {}
+
+    [[nodiscard]] QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name) {
+            const QString name = widget()->accessibleName();
+            return name.isEmpty() ? button()->text() : name;
+        }
+        return QAccessibleWidget::text(kind);
+    }
+    [[nodiscard]] QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (role() == QAccessible::PageTab) {
+            state.selectable = true;
+            state.selected = button()->isChecked();
+        } else {
+            state.checkable = true;
+            state.checked = button()->isChecked();
+        }
+        return state;
+    }
+    [[nodiscard]] QStringList actionNames() const override {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override {
+        if (action == pressAction()) {
+            if (button()->isEnabled()) {
+                button()->click();
+            }
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+
+private:
+    [[nodiscard]] QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
+};
+
+QAccessibleInterface* announcedRoleFactory(const QString&, QObject* object) {
+    if (object == nullptr || !object->isWidgetType()) {
+        return nullptr;
+    }
+    const QVariant role = object->property(announcedRoleProperty);
+    if (!role.isValid()) {
+        return nullptr;
+    }
+    auto* widget = static_cast<QWidget*>(object);
+    const auto announced = static_cast<QAccessible::Role>(role.toInt());
+    if (auto* option = qobject_cast<QAbstractButton*>(widget);
+        option != nullptr && (announced == QAccessible::RadioButton || announced == QAccessible::PageTab)) {
+        return new ChoiceOptionAccessible(option, announced);
+    }
+    return new QAccessibleWidget(widget, announced);
+}
+
+// Sets the role; an interface made before with another role is dropped, so
+// the next query makes it afresh.
+void announceAs(QWidget* widget, QAccessible::Role role) {
+    static const bool installed = [] {
+        QAccessible::installFactory(announcedRoleFactory);
+        return true;
+    }();
+    (void)installed;
+    widget->setProperty(announcedRoleProperty, static_cast<int>(role));
+    // A widget's own name events (setAccessibleName in its constructor) already
+    // made and kept an interface of its class's kind.
+    QAccessibleInterface* existing = QAccessible::queryAccessibleInterface(widget);
+    const bool option = role == QAccessible::RadioButton || role == QAccessible::PageTab;
+    if (existing != nullptr &&
+        (existing->role() != role || (option && dynamic_cast<ChoiceOptionAccessible*>(existing) == nullptr))) {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(existing));
+    }
+}
+
+bool isUsable(const QAbstractButton* option) {
+    return option != nullptr && option->isEnabled() && !option->isHidden();
+}
+
+bool hasOnlyKeypadModifier(const QKeyEvent* event) {
+    return (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+// Keyboard modality for focus rings, watched at the application.
+class FocusVisibility final : public QObject {
+public:
+    static FocusVisibility& instance() {
+        static FocusVisibility* const watcher = [] {
+            auto* made = new FocusVisibility;
+            made->setParent(QCoreApplication::instance());
+            QCoreApplication::instance()->installEventFilter(made);
+            return made;
+        }();
+        return *watcher;
+    }
+
+    [[nodiscard]] bool visible() const noexcept { return visible_; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            const bool modifierOnly = key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt ||
+                                      key == Qt::Key_Meta || key == Qt::Key_AltGr;
+            if (!modifierOnly) {
+                change(true);
+            }
+            break;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            change(false);
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void change(bool visible) {
+        if (visible == visible_) {
+            return;
+        }
+        visible_ = visible;
+        if (QWidget* focused = QApplication::focusWidget()) {
+            focused->update();
+        }
+    }
+
+    bool visible_ = false;
+};
+
+// Escape and Ctrl+W at a window: a plain window closes; a dialog gets Ctrl+W as
+// an Escape of its own.
+class WindowKeys final : public QObject {
+public:
+    explicit WindowKeys(QWidget* window) : QObject(window), window_(window) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != window_ || event->type() != QEvent::KeyPress) {
+            return false;
+        }
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool closeKey = key->key() == Qt::Key_W && key->modifiers() == Qt::ControlModifier;
+        const bool escape = key->key() == Qt::Key_Escape && hasOnlyKeypadModifier(key);
+        if (qobject_cast<QDialog*>(window_) != nullptr) {
+            if (!closeKey) {
+                return false;
+            }
+            QKeyEvent asEscape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QWidget* focused = QApplication::focusWidget();
+            QCoreApplication::sendEvent(focused != nullptr && window_->isAncestorOf(focused) ? focused : window_,
+                                        &asEscape);
+            return true;
+        }
+        if (!closeKey && !escape) {
+            return false;
+        }
+        window_->close();
+        return true;
+    }
+
+private:
+    QWidget* window_;
+};
+
+} // namespace
+
+// --- ChoiceGroup
+
+ChoiceGroup::ChoiceGroup(QWidget* container, ChoiceKind kind, const QString& name) : QObject(container), kind_(kind) {
+    container->setProperty(choiceGroupProperty, QVariant::fromValue(static_cast<QObject*>(this)));
+    announceAs(container, kind == ChoiceKind::tab ? QAccessible::PageTabList : QAccessible::Grouping);
+    container->setAccessibleName(name);
+}
+
+void ChoiceGroup::addOption(QAbstractButton* option) {
+    option->setCheckable(true);
+    option->setProperty(choiceGroupProperty, QVariant::fromValue(static_cast<QObject*>(this)));
+    announceAs(option, kind_ == ChoiceKind::tab ? QAccessible::PageTab : QAccessible::RadioButton);
+    option->installEventFilter(this);
+    options_.emplace_back(option);
+    connect(option, &QAbstractButton::toggled, this, [this, option](bool) {
+        QAccessible::State changed;
+        if (kind_ == ChoiceKind::tab) {
+            changed.selected = true;
+        } else {
+            changed.checked = true;
+        }
+        QAccessibleStateChangeEvent announced(option, changed);
+        QAccessible::updateAccessibility(&announced);
+        refresh();
+    });
+    refresh();
+}
+
+QAbstractButton* ChoiceGroup::chosen() const {
+    for (const auto& option : options_) {
+        if (option && option->isChecked()) {
+            return option;
+        }
+    }
+    return nullptr;
+}
+
+ChoiceGroup* ChoiceGroup::of(const QObject* object) {
+    if (object == nullptr) {
+        return nullptr;
+    }
+    return qobject_cast<ChoiceGroup*>(object->property(choiceGroupProperty).value<QObject*>());
+}
+
+void ChoiceGroup::refresh() {
+    QAbstractButton* stop = chosen();
+    if (!isUsable(stop)) {
+        const auto first = std::find_if(options_.begin(), options_.end(),
+                                        [](const QPointer<QAbstractButton>& option) { return isUsable(option); });
+        stop = first == options_.end() ? nullptr : first->data();
+    }
+    bool optionHasFocus = false;
+    for (const auto& option : options_) {
+        if (!option) {
+            continue;
+        }
+        // A click still focuses any option; Tab reaches only the one stop.
+        const Qt::FocusPolicy policy = option == stop ? Qt::StrongFocus : Qt::ClickFocus;
+        if (option->focusPolicy() != policy) {
+            option->setFocusPolicy(policy);
+        }
+        optionHasFocus = optionHasFocus || option->hasFocus();
+    }
+    if (optionHasFocus && stop != nullptr && !stop->hasFocus() && stop->isVisible()) {
+        stop->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+QAbstractButton* ChoiceGroup::neighbour(QAbstractButton* from, int key) const {
+    std::vector<QAbstractButton*> usable;
+    for (const auto& option : options_) {
+        if (isUsable(option)) {
+            usable.push_back(option);
+        }
+    }
+    if (usable.empty()) {
+        return nullptr;
+    }
+    if (key == Qt::Key_Home) {
+        return usable.front();
+    }
+    if (key == Qt::Key_End) {
+        return usable.back();
+    }
+    const auto at = std::find(usable.begin(), usable.end(), from);
+    if (at == usable.end()) {
+        return nullptr;
+    }
+    const bool back = key == Qt::Key_Left || key == Qt::Key_Up;
+    if (back) {
+        return at == usable.begin() ? nullptr : *(at - 1);
+    }
+    return at + 1 == usable.end() ? nullptr : *(at + 1);
+}
+
+bool ChoiceGroup::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) {
+        return false;
+    }
+    const auto* key = static_cast<QKeyEvent*>(event);
+    switch (key->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        break;
+    default:
+        return false;
+    }
+    if (!hasOnlyKeypadModifier(key)) {
+        return false;
+    }
+    auto* from = static_cast<QAbstractButton*>(watched);
+    if (QAbstractButton* target = neighbour(from, key->key()); target != nullptr && target != from) {
+        target->setFocus(Qt::TabFocusReason);
+        target->click();
+    }
+    // At either end the key stops here rather than moving focus out of the group.
+    return true;
+}
+
+// --- Windows
+
+void announceAsWindow(QWidget* window) { announceAs(window, QAccessible::Window); }
+
+void closeWithWindowKeys(QWidget* window) { window->installEventFilter(new WindowKeys(window)); }
+
+bool keyboardFocusVisible() { return FocusVisibility::instance().visible(); }
+
+} // namespace tessary::design

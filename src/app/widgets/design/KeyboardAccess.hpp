@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <cstdint>
+#include <vector>
+
+class QAbstractButton;
+class QWidget;
+
+// What keyboard and screen-reader users need from every window: choices that
+// speak as radio buttons or tabs and move with the arrow keys, windows that
+// speak as windows and close with Escape or Ctrl+W, and focus rings only while
+// the keyboard is in use.
+namespace tessary::design {
+
+// How a group of options is announced: radio buttons in a group, or the page
+// tabs of a tab list.
+enum class ChoiceKind : std::uint8_t { radio, tab };
+
+// Options of which exactly one is chosen (a segmented choice, radio rows, a tab
+// bar) made into one Tab stop: only the chosen option takes Tab focus (the
+// first usable one while none is chosen), the arrow keys, Home and End choose
+// the neighbour, first or last option and move focus with the choice, and focus
+// follows the choice when it changes while an option has it. The options must
+// be checkable; their checked state is the choice, and they are announced with
+// it (checked for radio buttons, selected for tabs). The container is
+// announced as a group or a tab list named `name`.
+class ChoiceGroup final : public QObject {
+    Q_OBJECT
+
+public:
+    ChoiceGroup(QWidget* container, ChoiceKind kind, const QString& name);
+
+    // Adds the next option in reading order.
+    void addOption(QAbstractButton* option);
+
+    [[nodiscard]] ChoiceKind kind() const noexcept { return kind_; }
+    // The checked option, or none.
+    [[nodiscard]] QAbstractButton* chosen() const;
+    // The group an option or container was given to, or none.
+    [[nodiscard]] static ChoiceGroup* of(const QObject* object);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void refresh();
+    [[nodiscard]] QAbstractButton* neighbour(QAbstractButton* from, int key) const;
+
+    ChoiceKind kind_;
+    std::vector<QPointer<QAbstractButton>> options_;
+};
+
+// The widget is announced as a window (a top-level frame), whatever its class.
+void announceAsWindow(QWidget* window);
+
+// Escape and Ctrl+W close the window when no control inside it took the key. A
+// dialog takes Ctrl+W as its Escape, so its own rules for Escape still decide.
+void closeWithWindowKeys(QWidget* window);
+
+// Whether focus rings show: after a key press, until the next mouse press, so a
+// pointer click or a window's first focus does not ring a control.
+[[nodiscard]] bool keyboardFocusVisible();
+
+} // namespace tessary::design

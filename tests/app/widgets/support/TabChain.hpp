@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QAccessible>
+#include <QApplication>
+#include <QStringList>
+#include <QTest>
+#include <QWidget>
+
+#include <vector>
+
+// The keyboard's view of a window: the controls Tab reaches, in the order it
+// reaches them, and what a screen reader calls each.
+namespace tessary::testing {
+
+// What assistive technology announces as the widget's name.
+inline QString spokenName(QWidget* widget) {
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(widget);
+    return spoken == nullptr ? QString() : spoken->text(QAccessible::Name);
+}
+
+// The controls Tab reaches once round the shown, active window, by real Tab
+// presses from `start` (the window's first stop when none is given).
+inline std::vector<QWidget*> tabChain(QWidget* window, QWidget* start = nullptr) {
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    if (start != nullptr) {
+        start->setFocus(Qt::TabFocusReason);
+    } else {
+        // Backtab from the window's first widget lands on the last stop; one Tab wraps to the first.
+        QWidget* any = QApplication::focusWidget();
+        if (any == nullptr || !window->isAncestorOf(any)) {
+            window->setFocus(Qt::OtherFocusReason);
+        }
+        QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : window, Qt::Key_Tab);
+    }
+    std::vector<QWidget*> chain;
+    QWidget* first = QApplication::focusWidget();
+    if (first == nullptr) {
+        return chain;
+    }
+    chain.push_back(first);
+    for (int step = 0; step < 300; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* next = QApplication::focusWidget();
+        if (next == nullptr || next == first || next == chain.back()) {
+            break;
+        }
+        chain.push_back(next);
+    }
+    return chain;
+}
+
+// The spoken names of a chain, an unnamed stop as "<unnamed objectName>".
+inline QStringList spokenNames(const std::vector<QWidget*>& chain) {
+    QStringList names;
+    for (QWidget* widget : chain) {
+        const QString name = spokenName(widget);
+        names << (name.isEmpty() ? QStringLiteral("<unnamed %1 %2>")
+                                       .arg(QString::fromLatin1(widget->metaObject()->className()),
+                                            widget->objectName())
+                                 : name);
+    }
+    return names;
+}
+
+} // namespace tessary::testing
