@@ -78,6 +78,8 @@ SETTINGS_NAMES = {
     "Sources": ["Test key", "The Movie Database"],
     "Plex": ["Add server", "Find servers"],
 }
+KEY_GUIDE = "Use Your Own Free TMDB Key"
+KEY_GUIDE_NAMES = ["Open TMDB API Settings", "Test key", "The Movie Database"]
 # The two save modes, one choice of which exactly one is checked.
 SAVE_MODES = ["Update file in place", "Save as a new copy beside the original"]
 # The roles a window itself may have; "filler" is what a bare widget gets.
@@ -162,14 +164,15 @@ def children(node):
             yield child
 
 
-def walk(node, depth=0, showing_only=True):
-    """Every node under node, depth first, skipping what is not on screen."""
+def walk(node, depth=0):
+    """Every node under node, depth first, skipping what is hidden. What is only
+    scrolled out of view stays: a screen reader reaches it all the same."""
     for child in children(node):
-        if showing_only and not has_state(child, Atspi.StateType.SHOWING):
+        if not has_state(child, Atspi.StateType.VISIBLE):
             continue
         yield child
         if depth < 60:
-            yield from walk(child, depth + 1, showing_only)
+            yield from walk(child, depth + 1)
 
 
 def describe(node):
@@ -378,9 +381,11 @@ def close_by_keys(title, key_name, modifiers, how):
     check(closed is not None, "%s did not close the %s window" % (how, title))
     if not closed:
         # Closed another way, so that the test goes on from the same place.
-        press_close = named(window, "Close")
-        if press_close is not None:
-            press(press_close)
+        for name in ("Close", "Cancel", "Done"):
+            button = named(window, name, {Atspi.Role.PUSH_BUTTON})
+            if button is not None:
+                press(button)
+                break
         wait_for(lambda: window_named(title) is None, timeout=5)
 
 
@@ -402,6 +407,19 @@ def select_tab(window, tab_name):
         time.sleep(0.5)
 
 
+def key_guide(settings_window):
+    """The key guide sheet, which opens from the Sources tab without a network."""
+    opener = named(settings_window, "How to get a free key\u2026")
+    if not check(opener is not None, "Settings: no control named \"How to get a free key\u2026\""):
+        return
+    press(opener)
+    sheet = wait_for(lambda: window_named(KEY_GUIDE))
+    if not check(sheet is not None, "\"How to get a free key\u2026\" did not open the key guide"):
+        return
+    walk_window("Key guide", sheet, KEY_GUIDE_NAMES)
+    close_by_keys(KEY_GUIDE, "Escape", 0, "Escape")
+
+
 def check_save_modes(window):
     modes = [named(window, name) for name in SAVE_MODES]
     for name, mode in zip(SAVE_MODES, modes):
@@ -421,6 +439,8 @@ def settings(main):
         walk_window("Settings, tab %s" % tab_name, window, SETTINGS_NAMES[tab_name])
         if tab_name == "Writing":
             check_save_modes(window)
+        if tab_name == "Sources":
+            key_guide(window)
     close_by_keys("Settings", "Escape", 0, "Escape")
     if open_by_keys(main, "Settings", "comma", CONTROL_MASK) is not None:
         close_by_keys("Settings", "w", CONTROL_MASK, "Ctrl+W")
