@@ -1,0 +1,495 @@
+"""Drives the running program through AT-SPI only, as a screen reader or a voice
+control tool would: finds the file list, selects a file, sets its title through
+the editable-text interface, saves, removes a file through its named remove
+action, opens and closes the settings and Send-to-Plex windows with the keyboard,
+and walks every window's tree for focusable controls without a name and for the
+names its controls must carry.
+
+Run by accessibility-test, which sets TESSARY_PROGRAM_PID (the program) and
+TESSARY_VIDEOS (the folder of sample files it was started with). Every check
+runs; the failures are listed together at the end.
+"""
+
+import json
+import os
+import subprocess
+import sys
+import time
+
+import warnings
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi, GLib  # noqa: E402
+
+# The typelib marks some interface getters deprecated in favour of names older
+# clients lack; the warnings would bury the failures.
+warnings.simplefilter("ignore", DeprecationWarning)
+
+PROGRAM_PID = int(os.environ["TESSARY_PROGRAM_PID"])
+VIDEOS = os.environ["TESSARY_VIDEOS"]
+# Generous: a sanitizer build on a loaded two-core machine starts and saves slowly.
+# Every wait polls and ends as soon as its state is there.
+PATIENCE = 60.0
+
+# The files accessibility-test copied in, by name, and the one the test edits.
+EDITED = "Alpine Story (2001).mkv"
+REMOVED = "Copper Lane (2003).mkv"
+FILE_NAMES = ["Alpine Story (2001).mkv", "Bright Harbour (2002).mkv", REMOVED]
+NEW_TITLE = "Spoken Title Through Accessibility"
+
+# The names the controls of each window must carry (their accessible names), in
+# the state this test shows them: files read without any network, nothing matched.
+MAIN_WINDOW_NAMES = [
+    "Settings",
+    "Add Files\u2026",
+    "Look Up",
+    "Clear files to save",
+    "Add more MKV files or folders",
+    "Remove " + EDITED + " from list",
+    "Remove Bright Harbour (2002).mkv from list",
+]
+INSPECTOR_NAMES = [
+    "Kind",
+    "Title",
+    "Choose the release date",
+    "Rating country",
+    "Genres",
+    "Add cast member",
+    "Import a chapter file",
+    "Toggle What will be written",
+    "Save mode",
+    "Save This File",
+    "TMDB ID",
+    "IMDb ID",
+    "Choose poster\u2026",
+    "Choose backdrop\u2026",
+]
+SETTINGS_TAB_NAMES = ["Writing", "Sources", "Plex"]
+SETTINGS_NAMES = {
+    "Writing": [
+        "Write details inside the MKV file",
+        "Embed artwork inside the MKV file",
+        "Write NFO files",
+        "Write sidecar artwork images",
+        "Replace sidecar files that already exist",
+    ],
+    "Sources": ["Test key", "The Movie Database"],
+    "Plex": ["Add server", "Find servers"],
+}
+KEY_GUIDE = "Use Your Own Free TMDB Key"
+KEY_GUIDE_NAMES = ["Open TMDB API Settings", "Test key", "The Movie Database"]
+# The two save modes, one choice of which exactly one is checked.
+SAVE_MODES = ["Update file in place", "Save as a new copy beside the original"]
+# The roles a window itself may have; "filler" is what a bare widget gets.
+WINDOW_ROLES = {Atspi.Role.FRAME, Atspi.Role.DIALOG, Atspi.Role.WINDOW}
+
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+        print("FAILED: " + message, file=sys.stderr, flush=True)
+    return condition
+
+
+def pump():
+    """Lets the AT-SPI client read the events waiting for it."""
+    context = GLib.MainContext.default()
+    while context.pending():
+        context.iteration(False)
+
+
+def wait_for(probe, timeout=PATIENCE):
+    """Polls probe until it gives something true; gives that, or None on time-out."""
+    deadline = time.monotonic() + timeout
+    while True:
+        pump()
+        try:
+            found = probe()
+        except GLib.GError:
+            found = None
+        if found:
+            return found
+        if time.monotonic() > deadline:
+            return None
+        if not program_running():
+            raise SystemExit("accessibility-walk: the program has ended")
+        time.sleep(0.1)
+
+
+def program_running():
+    try:
+        os.kill(PROGRAM_PID, 0)
+        return True
+    except ProcessLookupError:
+        return False
+
+
+# ---- The tree ---------------------------------------------------------------
+
+
+def safe(call, default=None):
+    try:
+        return call()
+    except (GLib.GError, AttributeError, TypeError):
+        return default
+
+
+def name_of(node):
+    return safe(node.get_name, "") or ""
+
+
+def role_of(node):
+    return safe(node.get_role, Atspi.Role.INVALID)
+
+
+def states_of(node):
+    states = safe(node.get_state_set)
+    return states
+
+
+def has_state(node, state):
+    states = states_of(node)
+    return bool(states) and states.contains(state)
+
+
+def children(node):
+    count = safe(node.get_child_count, 0) or 0
+    for index in range(count):
+        child = safe(lambda: node.get_child_at_index(index))
+        if child is not None:
+            yield child
+
+
+def walk(node, depth=0):
+    """Every node under node, depth first, skipping what is hidden. What is only
+    scrolled out of view stays: a screen reader reaches it all the same."""
+    for child in children(node):
+        if not has_state(child, Atspi.StateType.VISIBLE):
+            continue
+        yield child
+        if depth < 60:
+            yield from walk(child, depth + 1)
+
+
+def describe(node):
+    """A node as a reader of a failure needs it: role, name and where it sits."""
+    path = []
+    parent = node
+    while parent is not None and role_of(parent) != Atspi.Role.APPLICATION and len(path) < 8:
+        label = safe(parent.get_accessible_id, "") or name_of(parent)
+        path.append("%s%s" % (safe(parent.get_role_name, "?"), (" '%s'" % label) if label else ""))
+        parent = safe(parent.get_parent)
+    return " < ".join(path)
+
+
+def application():
+    desktop = Atspi.get_desktop(0)
+    for app in children(desktop):
+        if safe(app.get_process_id) == PROGRAM_PID:
+            # The program's tree changes under the test: read it afresh every time.
+            Atspi.Accessible.set_cache_mask(app, Atspi.Cache.NONE)
+            return app
+    return None
+
+
+def windows():
+    app = application()
+    return [] if app is None else [w for w in children(app) if has_state(w, Atspi.StateType.SHOWING)]
+
+
+def window_named(title):
+    for window in windows():
+        if name_of(window) == title:
+            return window
+    return None
+
+
+def find(root, predicate):
+    for node in walk(root):
+        if predicate(node):
+            return node
+    return None
+
+
+def named(root, name, roles=None):
+    return find(root, lambda n: name_of(n) == name and (roles is None or role_of(n) in roles))
+
+
+def press(node):
+    """Runs a control's first action ("Press", "Toggle", …), as a screen reader's activate does."""
+    action = safe(node.get_action_iface)
+    if action is None or safe(action.get_n_actions, 0) == 0:
+        return False
+    return bool(safe(lambda: action.do_action(0), False))
+
+
+# ---- Keys -------------------------------------------------------------------
+
+KEYSYMS = {"Tab": 0xFF09, "Escape": 0xFF1B, "comma": 0x2C, "w": 0x77, "p": 0x70}
+CONTROL_MASK = 1 << 2
+SHIFT_MASK = 1 << 0
+
+
+def key(name, modifiers=0):
+    """A key press synthesised by the accessibility registry, with modifiers held."""
+    if modifiers:
+        Atspi.generate_keyboard_event(modifiers, None, Atspi.KeySynthType.LOCKMODIFIERS)
+    try:
+        Atspi.generate_keyboard_event(KEYSYMS[name], None, Atspi.KeySynthType.SYM)
+    finally:
+        if modifiers:
+            Atspi.generate_keyboard_event(modifiers, None, Atspi.KeySynthType.UNLOCKMODIFIERS)
+    pump()
+
+
+def focus_window(window):
+    """Gives a window the keyboard, as a person does by clicking into it: on a
+    piece of text, where a click changes nothing else (with no window manager on
+    the display, a click is what activates a window)."""
+    if window is None or has_state(window, Atspi.StateType.ACTIVE):
+        return
+    spot = find(window, lambda n: role_of(n) in (Atspi.Role.LABEL, Atspi.Role.STATIC))
+    extents = safe(lambda: (spot or window).get_extents(Atspi.CoordType.SCREEN))
+    if extents is None:
+        return
+    if spot is None:
+        x, y = extents.x + 2, extents.y + extents.height - 2
+    else:
+        x, y = extents.x + extents.width // 2, extents.y + extents.height // 2
+    safe(lambda: Atspi.generate_mouse_event(x, y, "b1c"))
+    wait_for(lambda: has_state(window, Atspi.StateType.ACTIVE), timeout=10)
+
+
+# ---- Checks of a whole window -------------------------------------------------
+
+
+def check_names(where, root):
+    """No focusable control on screen is without a name."""
+    for node in walk(root):
+        if has_state(node, Atspi.StateType.FOCUSABLE) and not name_of(node).strip():
+            check(False, "%s: a focusable control without a name: %s" % (where, describe(node)))
+
+
+def check_present(where, root, expected):
+    present = {name_of(node) for node in walk(root)}
+    for name in expected:
+        check(name in present, "%s: no control named \"%s\"" % (where, name))
+
+
+def walk_window(where, window, expected):
+    check(role_of(window) in WINDOW_ROLES,
+          "%s: announced as \"%s\", not as a window or dialog" % (where, safe(window.get_role_name, "?")))
+    check_names(where, window)
+    check_present(where, window, expected)
+
+
+# ---- The file list ------------------------------------------------------------
+
+
+def file_rows(window):
+    """The file list's rows for the sample files, by file name."""
+    rows = {}
+    for node in walk(window):
+        if role_of(node) in (Atspi.Role.LIST_ITEM, Atspi.Role.TABLE_CELL, Atspi.Role.TREE_ITEM):
+            for file_name in FILE_NAMES:
+                if file_name in name_of(node):
+                    rows.setdefault(file_name, node)
+    return rows
+
+
+def select_row(row):
+    """Selects a row through its list's selection interface, as a screen reader does."""
+    parent = safe(row.get_parent)
+    selection = safe(parent.get_selection_iface) if parent is not None else None
+    index = safe(row.get_index_in_parent)
+    if selection is not None and index is not None and safe(lambda: selection.select_child(index), False):
+        return True
+    return press(row)
+
+
+def mkv_title(path):
+    answer = subprocess.run(["mkvmerge", "-J", path], capture_output=True, text=True, check=False)
+    if answer.returncode not in (0, 1):
+        return None
+    return json.loads(answer.stdout).get("container", {}).get("properties", {}).get("title")
+
+
+def edit_and_save(main):
+    rows = file_rows(main)
+    if not check(EDITED in rows, "the file list has no row for \"%s\"" % EDITED):
+        return
+    check(select_row(rows[EDITED]), "the row of \"%s\" could not be selected" % EDITED)
+    field = wait_for(lambda: named(main, "Title", {Atspi.Role.TEXT, Atspi.Role.ENTRY}))
+    if not check(field is not None, "the inspector shows no text field named \"Title\""):
+        return
+    editable = safe(field.get_editable_text_iface)
+    if not check(editable is not None, "the title field has no editable-text interface"):
+        return
+    focus_window(main)
+    safe(lambda: field.get_component_iface().grab_focus())
+    check(safe(lambda: editable.set_text_contents(NEW_TITLE), False), "setting the title's text was refused")
+    # A voice control tool moves on as a typist does.
+    key("Tab")
+    save = wait_for(lambda: named(main, "Save This File", {Atspi.Role.PUSH_BUTTON}))
+    if not check(save is not None, "the inspector has no \"Save This File\" button"):
+        return
+    wait_for(lambda: has_state(save, Atspi.StateType.ENABLED))
+    video = os.path.join(VIDEOS, EDITED)
+    written_before = os.stat(video).st_mtime_ns
+    check(press(save), "\"Save This File\" has no action that runs")
+
+    # Saved once the file changed and has kept still for a moment.
+    def saved():
+        if mkv_title(video) == NEW_TITLE:
+            return True
+        stat = os.stat(video)
+        return stat.st_mtime_ns != written_before and time.time() - stat.st_mtime > 3
+    wait_for(saved)
+    title = mkv_title(video)
+    check(title == NEW_TITLE,
+          "the title set through the editable-text interface was not written: mkvmerge reads %r" % title)
+
+
+def remove_file(main):
+    name = "Remove " + REMOVED + " from list"
+    button = named(main, name)
+    if not check(button is not None, "the file list has no control named \"%s\"" % name):
+        return
+    check(press(button), "\"%s\" has no action that runs" % name)
+    check(wait_for(lambda: REMOVED not in file_rows(main)) is not None,
+          "\"%s\" did not take the file off the list" % name)
+
+
+# ---- Windows opened by keys -----------------------------------------------------
+
+
+def open_by_keys(main, title, key_name, modifiers):
+    focus_window(main)
+    key(key_name, modifiers)
+    return wait_for(lambda: window_named(title), timeout=PATIENCE)
+
+
+def close_by_keys(title, key_name, modifiers, how):
+    window = window_named(title)
+    focus_window(window)
+    key(key_name, modifiers)
+    closed = wait_for(lambda: window_named(title) is None, timeout=10)
+    check(closed is not None, "%s did not close the %s window" % (how, title))
+    if not closed:
+        # Closed another way, so that the test goes on from the same place.
+        for name in ("Close", "Cancel", "Done"):
+            button = named(window, name, {Atspi.Role.PUSH_BUTTON})
+            if button is not None:
+                press(button)
+                break
+        wait_for(lambda: window_named(title) is None, timeout=5)
+
+
+def select_tab(window, tab_name):
+    tab = named(window, tab_name, {Atspi.Role.PAGE_TAB})
+    if check(tab is not None, "Settings: \"%s\" is not a page tab" % tab_name):
+        parent = safe(tab.get_parent)
+        selection = safe(parent.get_selection_iface) if parent is not None else None
+        index = safe(tab.get_index_in_parent)
+        if not (selection and safe(lambda: selection.select_child(index), False)):
+            press(tab)
+        check(wait_for(lambda: has_state(tab, Atspi.StateType.SELECTED), timeout=10) is not None,
+              "Settings: the tab \"%s\" does not say it is selected once chosen" % tab_name)
+        return
+    # Still reach the tab's page, whatever the tab is announced as.
+    button = named(window, tab_name)
+    if button is not None:
+        press(button)
+        time.sleep(0.5)
+
+
+def key_guide(settings_window):
+    """The key guide sheet, which opens from the Sources tab without a network."""
+    opener = named(settings_window, "How to get a free key\u2026")
+    if not check(opener is not None, "Settings: no control named \"How to get a free key\u2026\""):
+        return
+    press(opener)
+    sheet = wait_for(lambda: window_named(KEY_GUIDE))
+    if not check(sheet is not None, "\"How to get a free key\u2026\" did not open the key guide"):
+        return
+    walk_window("Key guide", sheet, KEY_GUIDE_NAMES)
+    close_by_keys(KEY_GUIDE, "Escape", 0, "Escape")
+
+
+def check_save_modes(window):
+    modes = [named(window, name) for name in SAVE_MODES]
+    for name, mode in zip(SAVE_MODES, modes):
+        check(mode is not None and role_of(mode) == Atspi.Role.RADIO_BUTTON,
+              "Settings: the save mode \"%s\" is not a radio button" % name)
+    checked = [m for m in modes if m is not None and has_state(m, Atspi.StateType.CHECKED)]
+    check(len(checked) == 1, "Settings: %d save modes say they are checked, not one" % len(checked))
+
+
+def settings(main):
+    window = open_by_keys(main, "Settings", "comma", CONTROL_MASK)
+    if not check(window is not None, "Ctrl+, did not open the Settings window"):
+        return
+    for tab_name in SETTINGS_TAB_NAMES:
+        select_tab(window, tab_name)
+        pump()
+        walk_window("Settings, tab %s" % tab_name, window, SETTINGS_NAMES[tab_name])
+        if tab_name == "Writing":
+            check_save_modes(window)
+        if tab_name == "Sources":
+            key_guide(window)
+    close_by_keys("Settings", "Escape", 0, "Escape")
+    if open_by_keys(main, "Settings", "comma", CONTROL_MASK) is not None:
+        close_by_keys("Settings", "w", CONTROL_MASK, "Ctrl+W")
+
+
+def send_to_plex(main):
+    window = open_by_keys(main, "Send to Plex", "p", CONTROL_MASK | SHIFT_MASK)
+    if not check(window is not None, "Ctrl+Shift+P did not open the Send to Plex window"):
+        return
+    walk_window("Send to Plex", window, [])
+    close_by_keys("Send to Plex", "Escape", 0, "Escape")
+    if open_by_keys(main, "Send to Plex", "p", CONTROL_MASK | SHIFT_MASK) is not None:
+        close_by_keys("Send to Plex", "w", CONTROL_MASK, "Ctrl+W")
+
+
+def match_sheet(main):
+    """The match sheet, which opens without a network: its controls named, Escape closing it."""
+    button = named(main, "Choose Match\u2026", {Atspi.Role.PUSH_BUTTON})
+    if not check(button is not None and has_state(button, Atspi.StateType.ENABLED),
+                 "the inspector offers no \"Choose Match\u2026\" button to press"):
+        return
+    press(button)
+    sheet = wait_for(lambda: window_named("Choose Match"))
+    if not check(sheet is not None, "\"Choose Match\u2026\" did not open the match sheet"):
+        return
+    walk_window("Choose Match", sheet, [])
+    close_by_keys("Choose Match", "Escape", 0, "Escape")
+
+
+def main():
+    Atspi.init()
+    main_window = wait_for(lambda: window_named("Tessary"))
+    if main_window is None:
+        raise SystemExit("accessibility-walk: the program's main window never reached the accessibility bus")
+    rows = wait_for(lambda: len(file_rows(main_window)) == len(FILE_NAMES))
+    check(rows is not None, "the file list never showed the %d sample files" % len(FILE_NAMES))
+
+    edit_and_save(main_window)
+    walk_window("Main window", main_window, MAIN_WINDOW_NAMES + INSPECTOR_NAMES)
+    match_sheet(main_window)
+    remove_file(main_window)
+    settings(main_window)
+    send_to_plex(main_window)
+
+    if failures:
+        print("accessibility-walk: %d checks failed" % len(failures), file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
