@@ -369,6 +369,8 @@ void DetailsCard::buildReleaseRows(QVBoxLayout* column) {
     country_ = new QComboBox(release.box);
     country_->setObjectName("ratingCountry");
     country_->setAccessibleName("Rating country");
+    // Qt on Linux announces a combo box by its value: the label goes with it as its description.
+    country_->setAccessibleDescription("Rating country");
     country_->setToolTip("The country whose age rating this is");
     country_->setFixedWidth(150);
     fillMenu(country_, RatingRows::countryEntries(localeTag_));

@@ -42,6 +42,8 @@ InspectorFooter::InspectorFooter(InspectorSession& session, QWidget* parent)
     plexSpinner_->hide();
     saveMode_->setObjectName("saveModePicker");
     saveMode_->setAccessibleName("Save mode");
+    // Qt on Linux announces a combo box by its value: the label goes with it as its description.
+    saveMode_->setAccessibleDescription("Save mode");
     for (const auto choice : saveModeChoices) {
         saveMode_->addItem(QString::fromUtf8(choice.data(), static_cast<qsizetype>(choice.size())));
     }

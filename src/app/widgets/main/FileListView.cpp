@@ -405,6 +405,12 @@ FileListView::FileListView(QWidget* parent)
         return true;
     }();
     (void)readingInstalled;
+    // With a screen reader attached, the list view's own construction may have
+    // made and kept Qt's generic reading of it (its rows have no buttons).
+    if (QAccessibleInterface* existing = QAccessible::queryAccessibleInterface(this);
+        existing != nullptr && dynamic_cast<FileListAccessible*>(existing) == nullptr) {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(existing));
+    }
     // Rows that come, go or move leave every accessible reading of a row stale.
     connect(model_, &QAbstractItemModel::modelReset, this, &FileListView::rowsMoved);
     connect(model_, &QAbstractItemModel::layoutChanged, this, &FileListView::rowsMoved);
