@@ -21,7 +21,8 @@
 #include <filesystem>
 
 // The media cards on the main thread: one keystroke in a chapter name of a
-// 300-chapter list (the model's commit and the card's re-apply), and the
+// 300-chapter list (the model's commit and the card's re-apply), a file of
+// 20,000 and 160,000 chapters shown and one of its names changed, and the
 // longest time the main thread is held while a 24-megapixel picture is loaded,
 // trimmed to its slot's shape and applied.
 namespace {
