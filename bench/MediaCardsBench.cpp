@@ -3,6 +3,7 @@
 
 #include "widgets/inspector/InspectorSession.hpp"
 #include "widgets/media/ArtworkPictureLoads.hpp"
+#include "widgets/media/ChapterListView.hpp"
 #include "widgets/media/ChaptersCardWidget.hpp"
 
 #include <QImage>
@@ -15,11 +16,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <filesystem>
 
 // The media cards on the main thread: one keystroke in a chapter name of a
-// 300-chapter list (the model's commit and the card's re-apply), and the
+// 300-chapter list (the model's commit and the card's re-apply), a file of
+// 20,000 and 160,000 chapters shown and one of its names changed, and the
 // longest time the main thread is held while a 24-megapixel picture is loaded,
 // trimmed to its slot's shape and applied.
 namespace {
@@ -48,7 +51,7 @@ QueuedFileItem filmWithChapters(std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         edition.atoms.push_back(ChapterAtom{.uid = 1000 + i,
                                             .startNs = i * 10'000'000'000ULL,
-                                            .name = "Scene " + std::to_string(i + 1),
+                                            .name = "Chapter 0" + std::to_string(i + 1),
                                             .originalPayload = Bytes(56, static_cast<std::uint8_t>(i))});
     }
     parsed.chapters.count = static_cast<std::int64_t>(count);
@@ -70,8 +73,10 @@ void MediaCardsChapterKeystroke(benchmark::State& state) {
     model.setItems({std::move(file)});
     InspectorSession session(model, id);
     ChaptersCardWidget card(session);
+    card.resize(420, 600);
     card.apply(itemOf(model, id));
-    QLineEdit* field = card.row(150)->field();
+    card.show();
+    QLineEdit* field = card.list()->editName(150);
     bool longer = false;
     for (auto _ : state) {
         // What the field does on a key: the whole text to the model, then the pane re-applies the card.
@@ -84,6 +89,87 @@ void MediaCardsChapterKeystroke(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(card.rowCount());
 }
 BENCHMARK(MediaCardsChapterKeystroke)->Unit(benchmark::kMillisecond);
+
+// A file of many chapters newly shown: a card made for it, applied, shown and
+// painted once, as the inspector does when the file is selected. Two files
+// alternate, so the model works out each one's chapters again.
+void MediaCardsChaptersShowHugeFile(benchmark::State& state) {
+    auto& application = ModelBench::application();
+    const BenchFiles::TemporaryFolder folder;
+    TessaryModel model(ModelBench::setupIn(folder.path()));
+    const auto count = static_cast<std::size_t>(state.range(0));
+    auto first = filmWithChapters(count);
+    auto second = filmWithChapters(count);
+    const std::array<UUID, 2> ids{first.id, second.id};
+    model.setItems({std::move(first), std::move(second)});
+    std::size_t turn = 0;
+    std::size_t rows = 0;
+    std::size_t widgets = 0;
+    std::array<double, 2> seconds{}; // the card made and applied, then shown and painted
+    for (auto _ : state) {
+        const UUID id = ids[turn++ % 2];
+        const auto start = Clock::now();
+        {
+            InspectorSession session(model, id);
+            ChaptersCardWidget card(session);
+            card.resize(420, 600);
+            card.apply(itemOf(model, id));
+            const auto applied = Clock::now();
+            card.show();
+            application.processEvents(QEventLoop::AllEvents);
+            seconds[0] += std::chrono::duration<double>(applied - start).count();
+            seconds[1] += std::chrono::duration<double>(Clock::now() - applied).count();
+            rows = card.rowCount();
+            widgets = static_cast<std::size_t>(card.findChildren<QWidget*>().size());
+        }
+    }
+    const auto perIteration = [&](double total) { return total * 1000 / static_cast<double>(state.iterations()); };
+    state.counters["rows"] = static_cast<double>(rows);
+    state.counters["widgets"] = static_cast<double>(widgets);
+    state.counters["apply_ms"] = perIteration(seconds[0]);
+    state.counters["paint_ms"] = perIteration(seconds[1]);
+}
+BENCHMARK(MediaCardsChaptersShowHugeFile)->Arg(20'000)->Arg(160'000)->Iterations(24)->Unit(benchmark::kMillisecond);
+
+// One chapter of a file of many chapters renamed while its card is shown: the
+// model's commit, the card's re-apply and the repaint that follows.
+void MediaCardsChapterRenameInHugeFile(benchmark::State& state) {
+    auto& application = ModelBench::application();
+    const BenchFiles::TemporaryFolder folder;
+    TessaryModel model(ModelBench::setupIn(folder.path()));
+    const auto count = static_cast<std::size_t>(state.range(0));
+    auto file = filmWithChapters(count);
+    const UUID id = file.id;
+    model.setItems({std::move(file)});
+    InspectorSession session(model, id);
+    ChaptersCardWidget card(session);
+    card.resize(420, 600);
+    card.apply(itemOf(model, id));
+    card.show();
+    application.processEvents(QEventLoop::AllEvents);
+    const auto index = static_cast<std::int64_t>(count / 2);
+    const std::string name = "Scene " + std::to_string(index + 1);
+    bool longer = false;
+    std::array<double, 3> seconds{}; // the model's commit, the card's apply, the repaint
+    for (auto _ : state) {
+        longer = !longer;
+        const auto start = Clock::now();
+        model.setChapterName(longer ? name + " Night" : name + " Nigh", index, id);
+        const auto committed = Clock::now();
+        card.apply(itemOf(model, id));
+        const auto applied = Clock::now();
+        application.processEvents(QEventLoop::AllEvents);
+        seconds[0] += std::chrono::duration<double>(committed - start).count();
+        seconds[1] += std::chrono::duration<double>(applied - committed).count();
+        seconds[2] += std::chrono::duration<double>(Clock::now() - applied).count();
+    }
+    const auto perIteration = [&](double total) { return total * 1000 / static_cast<double>(state.iterations()); };
+    state.counters["rows"] = static_cast<double>(card.rowCount());
+    state.counters["model_ms"] = perIteration(seconds[0]);
+    state.counters["apply_ms"] = perIteration(seconds[1]);
+    state.counters["paint_ms"] = perIteration(seconds[2]);
+}
+BENCHMARK(MediaCardsChapterRenameInHugeFile)->Arg(20'000)->Arg(160'000)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 void MediaCardsPictureLoadMainThreadHold(benchmark::State& state) {
     auto& application = ModelBench::application();

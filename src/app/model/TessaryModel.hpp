@@ -2,6 +2,7 @@
 
 #include "model/ArtworkPickerTargetScope.hpp"
 #include "model/BackgroundWork.hpp"
+#include "model/ChapterList.hpp"
 #include "model/EditableChapterRow.hpp"
 #include "model/FilePicker.hpp"
 #include "model/LookupEngine.hpp"
@@ -309,6 +310,10 @@ public:
     void revertChapterName(std::int64_t index, const UUID& id);
     void tidyChapterNames(const UUID& id);
     [[nodiscard]] std::vector<EditableChapterRow> editableChapters(const QueuedFileItem& item) const;
+    // The chapters editableChapters lists, shared and never changed: a view reads
+    // any row from it with the file's typed names (ChapterList::row) without the
+    // others being made. The same object while the file's chapters and import stay.
+    [[nodiscard]] std::shared_ptr<const ChapterList> chapterList(const QueuedFileItem& item) const;
     [[nodiscard]] std::vector<std::int64_t> chaptersToTidy(const QueuedFileItem& item) const;
     [[nodiscard]] std::optional<ChapterImportReport> chapterImportReport(const QueuedFileItem& item) const;
     [[nodiscard]] static bool hasNestedChapters(const QueuedFileItem& item);
@@ -642,14 +647,14 @@ private:
 
 
     // The chapters after import, with what the list and the tidy read of them,
-    // kept for the inputs they were made from: the inspector asks for rows and
-    // tidy places of one file on every redraw.
+    // and the import's fit, kept for the inputs they were made from: the
+    // inspector asks for them of one file on every redraw.
     struct ChapterMemo {
         std::optional<ChapterImport> chapterImport;
-        std::vector<ChapterEdition> editions;
-        std::vector<ChapterAtom> atoms;
-        std::vector<std::string> trimmedNames;
-        std::optional<std::vector<std::int64_t>> genericPlaces;
+        std::shared_ptr<const std::vector<ChapterEdition>> editions; // shared with the list
+        std::shared_ptr<const ChapterList> list;
+        // The fit of the pending import, once asked, for the duration it was worked out with.
+        std::optional<std::pair<std::optional<std::uint64_t>, ChapterImportReport>> report;
     };
     [[nodiscard]] const ChapterMemo& chapterMemo(const QueuedFileItem& item) const;
     [[nodiscard]] std::optional<std::size_t> videoIndex(const std::filesystem::path& chapterFile) const;

@@ -41,17 +41,6 @@ bool isChapterFile(const std::filesystem::path& path) {
 // A name as the user reads it: invalid bytes as U+FFFD, in NFC.
 std::string displayName(const std::filesystem::path& path) { return Text::nfc(path.filename().string()); }
 
-bool isASCIISpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-// The name without white space and line breaks around it. Plain ASCII text that
-// starts and ends with a visible character is already trimmed, which spares the
-// text library a pass over every chapter on each redraw.
-std::string trimmedName(std::string_view text) {
-    const bool ascii = std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii && !text.empty() && !isASCIISpace(text.front()) && !isASCIISpace(text.back())) return std::string(text);
-    return Text::trimmingWhitespaceAndNewlines(text);
-}
-
 const std::vector<ChapterEdition>& editionsOf(const QueuedFileItem& item) {
     static const std::vector<ChapterEdition> none;
     return item.parsedMKV ? item.parsedMKV->chapters.editions : none;
@@ -77,74 +66,52 @@ bool TessaryModel::hasNestedChapters(const QueuedFileItem& item) {
 
 const TessaryModel::ChapterMemo& TessaryModel::chapterMemo(const QueuedFileItem& item) const {
     const auto& editions = editionsOf(item);
-    if (chapterMemo_ && chapterMemo_->chapterImport == item.chapterImport && chapterMemo_->editions == editions) {
+    if (chapterMemo_ && chapterMemo_->chapterImport == item.chapterImport && *chapterMemo_->editions == editions) {
         return *chapterMemo_;
     }
-    ChapterMemo memo{.chapterImport = item.chapterImport, .editions = editions, .atoms = {}, .trimmedNames = {},
-                     .genericPlaces = std::nullopt};
-    std::optional<std::vector<ChapterEdition>> imported;
-    if (item.chapterImport) imported = ChapterImporter::apply(*item.chapterImport, editions);
-    if (imported && !imported->empty()) {
-        memo.atoms = std::move(imported->front().atoms);
-    } else if (!imported && !editions.empty()) {
-        memo.atoms = editions.front().atoms;
+    // One copy of the editions: the memo compares with it and, without an
+    // import, the list reads its first edition.
+    auto kept = std::make_shared<const std::vector<ChapterEdition>>(editions);
+    std::optional<std::vector<ChapterAtom>> importedAtoms;
+    if (item.chapterImport) {
+        if (auto imported = ChapterImporter::apply(*item.chapterImport, editions)) {
+            importedAtoms.emplace(imported->empty() ? std::vector<ChapterAtom>{} : std::move(imported->front().atoms));
+        }
     }
-    memo.trimmedNames.reserve(memo.atoms.size());
-    for (const ChapterAtom& atom : memo.atoms) memo.trimmedNames.push_back(trimmedName(atom.name.value_or("")));
-    chapterMemo_ = std::move(memo);
+    auto list = std::make_shared<const ChapterList>(kept, std::move(importedAtoms), hasNestedChapters(item));
+    chapterMemo_ = ChapterMemo{
+        .chapterImport = item.chapterImport,
+        .editions = std::move(kept),
+        .list = std::move(list),
+        .report = std::nullopt,
+    };
     return *chapterMemo_;
 }
 
+std::shared_ptr<const ChapterList> TessaryModel::chapterList(const QueuedFileItem& item) const {
+    return chapterMemo(item).list;
+}
+
 std::vector<ChapterAtom> TessaryModel::chaptersAfterImport(const QueuedFileItem& item) const {
-    return chapterMemo(item).atoms;
+    return chapterMemo(item).list->atoms();
 }
 
 std::vector<EditableChapterRow> TessaryModel::editableChapters(const QueuedFileItem& item) const {
-    const ChapterMemo& memo = chapterMemo(item);
-    std::vector<EditableChapterRow> rows;
-    rows.reserve(memo.atoms.size());
-    for (std::size_t i = 0; i < memo.atoms.size(); ++i) {
-        const ChapterAtom& atom = memo.atoms[i];
-        const auto index = static_cast<std::int64_t>(i);
-        const auto typed = item.chapterNameEdits.find(index);
-        const bool hasTyped = typed != item.chapterNameEdits.end();
-        EditableChapterRow row{
-            .id = index,
-            .number = index + 1,
-            .startNs = atom.startNs,
-            .baselineName = atom.name.value_or(""),
-            .currentText = hasTyped ? typed->second : atom.name.value_or(""),
-            .effectiveName = hasTyped ? trimmedName(typed->second) : memo.trimmedNames[i],
-            .isHandEdited = false,
-            .isImportedChange = atom.isRenamed || atom.isNew(),
-            .skipType = atom.skipType,
-        };
-        if (row.effectiveName.empty()) row.effectiveName = ChapterNames::tidyName(row.number);
-        row.isHandEdited = hasTyped && row.effectiveName != row.baselineName;
-        rows.push_back(std::move(row));
-    }
-    return rows;
+    return chapterMemo(item).list->rows(item.chapterNameEdits);
 }
 
 std::vector<std::int64_t> TessaryModel::chaptersToTidy(const QueuedFileItem& item) const {
-    if (hasNestedChapters(item)) return {};
-    const ChapterMemo& memo = chapterMemo(item);
-    if (!memo.genericPlaces) {
-        std::vector<std::optional<std::string>> names;
-        names.reserve(memo.atoms.size());
-        for (const ChapterAtom& atom : memo.atoms) names.push_back(atom.name);
-        chapterMemo_->genericPlaces = ChapterNames::placesToTidy(names, {});
-    }
-    // A hand-typed name only takes its place out of the tidy.
-    std::vector<std::int64_t> places;
-    std::ranges::copy_if(*memo.genericPlaces, std::back_inserter(places),
-                         [&](std::int64_t index) { return !item.chapterNameEdits.contains(index); });
-    return places;
+    return chapterMemo(item).list->placesToTidy(item.chapterNameEdits);
 }
 
 std::optional<ChapterImportReport> TessaryModel::chapterImportReport(const QueuedFileItem& item) const {
     if (!item.chapterImport) return std::nullopt;
-    return ChapterImporter::report(item.chapterImport->chapters, editionsOf(item), FileDuration::nanoseconds(item));
+    const ChapterMemo& memo = chapterMemo(item);
+    const auto duration = FileDuration::nanoseconds(item);
+    if (!memo.report || memo.report->first != duration) {
+        chapterMemo_->report.emplace(duration, ChapterImporter::report(item.chapterImport->chapters, *memo.editions, duration));
+    }
+    return chapterMemo_->report->second;
 }
 
 void TessaryModel::markReadyAfterChapterEdit(QueuedFileItem& item) {
@@ -272,7 +239,13 @@ void TessaryModel::clearChapterImport(const UUID& id) {
 void TessaryModel::setChapterName(const std::string& name, std::int64_t index, const UUID& id) {
     const auto found = std::ranges::find(items_, id, &QueuedFileItem::id);
     if (found == items_.end() || hasNestedChapters(*found)) return;
-    const auto& atoms = chapterMemo(*found).atoms;
+    // Without an import the chapters are the file's first edition as it is,
+    // read in place: a keystroke never has to check the list kept for the card.
+    static const std::vector<ChapterAtom> noChapters;
+    const auto& editions = editionsOf(*found);
+    const std::vector<ChapterAtom>& atoms = found->chapterImport ? chapterMemo(*found).list->atoms()
+                                            : editions.empty()   ? noChapters
+                                                                 : editions.front().atoms;
     if (index < 0 || static_cast<std::uint64_t>(index) >= atoms.size()) return;
     const std::string baseline = atoms[static_cast<std::size_t>(index)].name.value_or("");
     modifyItem(id, [&](QueuedFileItem& item) {

@@ -291,6 +291,34 @@ TEST_F(ChapterModel, TypedNamesKeepTheirSpacesAndTheListShowsWhatASaveWrites) {
               (std::vector<std::string>{"Chapter 01", "Arrival", "00:00:01.000", "Finale"}));
 }
 
+TEST_F(ChapterModel, TheSharedListCountsWhatTheRowsShowAndStaysTheSameThroughRenames) {
+    const UUID id = add(folder / "Film.mkv", "chapters-flat.mkv");
+    const auto list = model.chapterList(item(id));
+    ASSERT_EQ(list->size(), 4U);
+    const auto expectCountsOfTheRows = [&] {
+        const auto& edits = item(id).chapterNameEdits;
+        const auto rows = model.editableChapters(item(id));
+        for (std::size_t index = 0; index < rows.size(); ++index) {
+            EXPECT_EQ(list->row(static_cast<std::int64_t>(index), edits), rows[index]) << index;
+        }
+        EXPECT_EQ(list->handEditedCount(edits),
+                  std::ranges::count_if(rows, [](const EditableChapterRow& row) { return row.isHandEdited; }));
+        EXPECT_EQ(list->tidyCount(edits), model.chaptersToTidy(item(id)).size());
+    };
+    expectCountsOfTheRows();
+    model.setChapterName(" Arrival ", 1, id); // stored, yet not a change of name
+    model.setChapterName("   ", 3, id);
+    model.setChapterName("Opening", 0, id); // a generic place taken by a typed name
+    expectCountsOfTheRows();
+    model.tidyChapterNames(id);
+    model.revertChapterName(0, id);
+    expectCountsOfTheRows();
+    // The list a view keeps is the model's own while the chapters and import stay.
+    EXPECT_EQ(model.chapterList(item(id)), list);
+    model.importChapters(chapterFile("four.xml"), id);
+    EXPECT_NE(model.chapterList(item(id)), list);
+}
+
 TEST_F(ChapterModel, OnlyTheOperationsThatChangeWhatASaveWritesReadyAFinishedFile) {
     struct Row {
         std::string operation;

@@ -75,6 +75,12 @@ TEST(MediaChaptersCard, RowTexts) {
     EXPECT_EQ(view.revertTooltip, "Put chapter 3 name back to \u201CArrival\u201D");
     EXPECT_EQ(view.revertAccessibleName, "Revert chapter 3 name");
     EXPECT_TRUE(view.skipBadge && view.accentBorder);
+    // A painted row speaks as its field, its marks and keys in the description.
+    EXPECT_EQ(view.accessibleName, "Chapter 3 name");
+    EXPECT_EQ(ChaptersCard::rowAccessibleDescription(view, false),
+              "Landing \u00B7 1:02:03 \u00B7 Chapter 3 name changed \u00B7 Revert chapter 3 name: Ctrl+Z \u00B7 "
+              "Skippable chapter");
+    EXPECT_EQ(ChaptersCard::rowAccessibleDescription(view, true), "Arrival \u00B7 1:02:03 \u00B7 Skippable chapter");
 
     const EditableChapterRow unnamed{.id = 0, .number = 1, .startNs = 0, .baselineName = "", .currentText = "  ",
                                      .effectiveName = "Chapter 1", .isHandEdited = true, .isImportedChange = false};
@@ -82,6 +88,9 @@ TEST(MediaChaptersCard, RowTexts) {
     EXPECT_EQ(blank.readOnlyName, "Chapter 1");
     EXPECT_EQ(blank.revertTooltip, "Put chapter 1 name back");
     EXPECT_FALSE(blank.skipBadge);
+    const EditableChapterRow empty{.id = 0, .number = 1, .startNs = 0, .baselineName = "", .currentText = "",
+                                   .effectiveName = "Chapter 1", .isHandEdited = false, .isImportedChange = false};
+    EXPECT_EQ(ChaptersCard::rowAccessibleDescription(ChaptersCard::rowView(empty), false), "Chapter 1 \u00B7 0:00:00");
 }
 
 TEST(MediaChaptersCard, ChapterFileExtensionsIgnoreCase) {

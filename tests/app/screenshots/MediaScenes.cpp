@@ -134,6 +134,20 @@ TESSARY_SCREENSHOT_SCENE_WITH(mediaChaptersEdited, "media-chapters-edited", medi
     return cardFor<ChaptersCardWidget>(context, std::move(item));
 }
 
+// A list longer than the card shows: it scrolls inside the card. Two chapters
+// are flagged for a skip, one has no name and two are renamed by hand.
+TESSARY_SCREENSHOT_SCENE_WITH(mediaChaptersLong, "media-chapters-long", mediaCardScene) {
+    std::vector<std::string> names;
+    for (int number = 1; number <= 40; ++number) names.push_back("Scene " + std::to_string(number));
+    names[3] = "";
+    auto item = withChapters(names);
+    auto& atoms = item.parsedMKV->chapters.editions.front().atoms;
+    atoms[0].skipType = 1;
+    atoms[2].skipType = 2;
+    item.chapterNameEdits = {{1, "The Vault"}, {2, "Scene 3 "}, {5, "Rooftops at Night, a Very Long Chapter Name That Does Not Fit"}};
+    return cardFor<ChaptersCardWidget>(context, std::move(item));
+}
+
 ChapterImport importOf(std::vector<std::pair<std::uint64_t, std::string>> chapters) {
     ChapterImport import{.chapters = {}, .sourceFileName = "Heat.chapters.txt", .mode = ChapterImportMode::namesOnly};
     for (auto& [start, name] : chapters) import.chapters.push_back({start, name});

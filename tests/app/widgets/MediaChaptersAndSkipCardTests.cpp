@@ -1,6 +1,7 @@
 #include "support/MediaCardsTestSupport.hpp"
 
 #include "widgets/inspector/InspectorCardFrame.hpp"
+#include "widgets/media/ChapterListView.hpp"
 #include "widgets/media/ChaptersCardWidget.hpp"
 #include "widgets/media/SkipMarkersCardWidget.hpp"
 
@@ -33,6 +34,18 @@ struct MediaChaptersCard : MediaCardsTest {
     QString status() const { return chapters->findChild<QLabel*>("chapterStatus")->text(); }
     QString trailingNote() const { return chapters->frame().findChild<QLabel*>("cardNote")->text(); }
     QAbstractButton* button(const char* name) const { return chapters->findChild<QAbstractButton*>(name); }
+    ChapterListView* list() const { return chapters->list(); }
+    QModelIndex row(int index) const { return list()->model()->index(index, 0); }
+    // What the list gives for a row, as a screen reader or the editor reads it.
+    QString field(int index) const { return row(index).data(Qt::EditRole).toString(); }
+    bool editable(int index) const { return row(index).flags().testFlag(Qt::ItemIsEditable); }
+    ChapterListDelegate::Geometry parts(int index) const { return list()->rowGeometry(index); }
+    void click(const QRect& part) const { QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, part.center()); }
+    // The pane active and laid out, so the list's rows have their places.
+    bool active() const {
+        pane->activateWindow();
+        return waitUntil([&] { return pane->isActiveWindow() && list()->viewport()->height() > 0; });
+    }
 };
 
 TEST_F(MediaChaptersCard, DroppedChapterFilesImportOnlyTheFirstItemAndExplainTheFit) {
@@ -60,7 +73,7 @@ TEST_F(MediaChaptersCard, DroppedChapterFilesImportOnlyTheFirstItemAndExplainThe
                    label->text().startsWith("Lines up with the file's chapters (within 0.0 s)");
     }
     EXPECT_TRUE(linesUp);
-    EXPECT_EQ(chapters->row(0)->field()->text(), "Cold Open");
+    EXPECT_EQ(field(0), "Cold Open");
     EXPECT_FALSE(button("clearImportButton")->isHidden());
 
     // While the file is written the outline still shows over the card, but the drop is refused.
@@ -72,7 +85,8 @@ TEST_F(MediaChaptersCard, DroppedChapterFilesImportOnlyTheFirstItemAndExplainThe
     EXPECT_FALSE(chapters->isOutlineShown());
     EXPECT_FALSE(drop(chapters, {write("later.txt", fourChapters)}));
     EXPECT_EQ(item(film).chapterImport->sourceFileName, "Heat.CHAPTERS");
-    EXPECT_FALSE(chapters->row(0)->field()->isEnabled());
+    EXPECT_FALSE(editable(0));
+    EXPECT_EQ(list()->editName(0), nullptr);
     EXPECT_FALSE(button("importButton")->isEnabled());
 
     // "Don't use this chapter file".
@@ -92,51 +106,151 @@ TEST_F(MediaChaptersCard, AFileWithNestedChaptersIsReadOnlyAndRefusesDrops) {
         EXPECT_TRUE(button(name)->isHidden()) << name;
     }
     ASSERT_GT(chapters->rowCount(), 0u);
-    EXPECT_FALSE(chapters->row(0)->nameLabel()->isHidden());
+    // Plain names: no field opens, no marks.
+    EXPECT_TRUE(list()->listModel()->isReadOnly());
+    EXPECT_FALSE(editable(0));
+    EXPECT_EQ(list()->editName(0), nullptr);
+    EXPECT_EQ(row(0).data(Qt::DisplayRole).toString().toStdString(), chapters->rowView(0).readOnlyName);
+    EXPECT_TRUE(parts(0).revert.isEmpty());
     QMimeData data;
     EXPECT_FALSE(dragEnter(chapters, {write("n.txt", fourChapters)}, data));
     EXPECT_FALSE(chapters->isOutlineShown());
 }
 
 TEST_F(MediaChaptersCard, TypedNamesCommitOnEveryKeyAndKeepFocusAndCursorThroughModelUpdates) {
-    pane->activateWindow();
-    QLineEdit* field = chapters->row(1)->field();
-    field->setFocus();
-    ASSERT_TRUE(waitUntil([&] { return field->hasFocus(); }));
-    QTest::keyClick(field, Qt::Key_End);
-    QTest::keyClicks(field, " Day");
+    ASSERT_TRUE(active());
+    const int fullWidth = parts(0).name.width();
+    // A click on a name opens its field, named as the row's own field was.
+    click(parts(1).name);
+    QLineEdit* editor = list()->nameEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->objectName(), "chapterName-2");
+    EXPECT_EQ(editor->accessibleName(), "Chapter 2 name");
+    EXPECT_EQ(row(1).data(Qt::AccessibleTextRole).toString(), "Chapter 2 name");
+    ASSERT_TRUE(waitUntil([&] { return editor->hasFocus(); }));
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClicks(editor, " Day");
     EXPECT_EQ(item(film).chapterNameEdits, (std::map<std::int64_t, std::string>{{1, "Arrival Day"}}));
-    QTest::keyClick(field, Qt::Key_Home);
-    QTest::keyClicks(field, "X");
+    QTest::keyClick(editor, Qt::Key_Home);
+    QTest::keyClicks(editor, "X");
     EXPECT_EQ(item(film).chapterNameEdits.at(1), "XArrival Day");
-    EXPECT_EQ(field->text(), "XArrival Day");
-    EXPECT_EQ(field->cursorPosition(), 1);
-    EXPECT_TRUE(field->hasFocus());
+    EXPECT_EQ(editor->text(), "XArrival Day");
+    EXPECT_EQ(editor->cursorPosition(), 1);
+    EXPECT_TRUE(editor->hasFocus());
+    EXPECT_EQ(list()->nameEditor(), editor);
     EXPECT_EQ(status(), QStringLiteral("1 chapter renamed \u2014 written to the file when you save."));
     EXPECT_EQ(trailingNote(), QStringLiteral("4 in the file \u00B7 1 edited"));
-    // Every row gets the mark and revert slots; only the edited one shows its button.
-    EXPECT_FALSE(chapters->row(1)->revertButton()->isHidden());
-    EXPECT_TRUE(chapters->row(0)->revertButton()->isHidden());
-    EXPECT_FALSE(chapters->row(0)->changeMark()->isHidden());
-    EXPECT_EQ(chapters->row(1)->revertButton()->toolTip(), QStringLiteral("Put chapter 2 name back to \u201CArrival\u201D"));
+    // Every row gets the mark and revert slots; only the edited one shows its mark and button.
+    EXPECT_FALSE(parts(1).revert.isEmpty());
+    EXPECT_FALSE(parts(1).changeMark.isEmpty());
+    EXPECT_TRUE(parts(0).revert.isEmpty());
+    EXPECT_TRUE(parts(0).changeMark.isEmpty());
+    EXPECT_LT(parts(0).name.width(), fullWidth);
+    EXPECT_EQ(parts(0).name.right(), parts(1).name.right());
+    EXPECT_EQ(editor->geometry(), parts(1).name); // the open field narrowed with the others
+    EXPECT_EQ(chapters->rowView(1).revertTooltip, "Put chapter 2 name back to \u201CArrival\u201D");
+    EXPECT_EQ(row(1).data(Qt::AccessibleDescriptionRole).toString(),
+              QStringLiteral("XArrival Day \u00B7 0:00:00 \u00B7 Chapter 2 name changed \u00B7 "
+                             "Revert chapter 2 name: Ctrl+Z"));
 
-    QTest::mouseClick(chapters->row(1)->revertButton(), Qt::LeftButton);
+    click(parts(1).revert);
     EXPECT_TRUE(item(film).chapterNameEdits.empty());
-    EXPECT_EQ(chapters->row(1)->field()->text(), "Arrival");
-    EXPECT_TRUE(chapters->row(0)->changeMark()->isHidden());
+    EXPECT_EQ(list()->nameEditor(), nullptr); // the field closed as the click took the focus
+    EXPECT_EQ(field(1), "Arrival");
+    EXPECT_EQ(parts(0).name.width(), fullWidth);
 
     QTest::mouseClick(button("tidyButton"), Qt::LeftButton);
     EXPECT_EQ(item(film).chapterNameEdits,
               (std::map<std::int64_t, std::string>{{0, "Chapter 1"}, {2, "Chapter 3"}}));
-    EXPECT_EQ(chapters->row(2)->field()->text(), "Chapter 3");
+    EXPECT_EQ(field(2), "Chapter 3");
     EXPECT_TRUE(button("tidyButton")->isHidden());
+}
+
+TEST_F(MediaChaptersCard, TheKeyboardMovesBetweenChaptersOpensANameAndPutsItBack) {
+    ASSERT_TRUE(active());
+    list()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return list()->hasFocus(); }));
+    EXPECT_EQ(list()->currentIndex().row(), 0);
+    QTest::keyClick(list(), Qt::Key_Down);
+    EXPECT_EQ(list()->currentIndex().row(), 1);
+
+    // F2 opens the name; what is typed replaces it, committed key by key; Escape puts it back.
+    QTest::keyClick(list(), Qt::Key_F2);
+    QLineEdit* editor = list()->nameEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->objectName(), "chapterName-2");
+    QTest::keyClicks(editor, "Landing");
+    EXPECT_EQ(item(film).chapterNameEdits, (std::map<std::int64_t, std::string>{{1, "Landing"}}));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_TRUE(item(film).chapterNameEdits.empty());
+    EXPECT_EQ(list()->nameEditor(), nullptr);
+    EXPECT_TRUE(list()->hasFocus());
+
+    // Typing on a chapter opens it with the key typed; Return closes it and keeps the name.
+    QTest::keyClick(list(), Qt::Key_Down);
+    QTest::keyClicks(list(), "S");
+    editor = list()->nameEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->objectName(), "chapterName-3");
+    QTest::keyClicks(editor, "torm");
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return list()->nameEditor() == nullptr; }));
+    EXPECT_EQ(item(film).chapterNameEdits, (std::map<std::int64_t, std::string>{{2, "Storm"}}));
+    EXPECT_EQ(field(2), "Storm");
+
+    // Return opens the current name too; Ctrl+Z on a renamed chapter puts its name back.
+    QTest::keyClick(list(), Qt::Key_Return);
+    ASSERT_NE(list()->nameEditor(), nullptr);
+    QTest::keyClick(list()->nameEditor(), Qt::Key_Escape);
+    EXPECT_EQ(item(film).chapterNameEdits, (std::map<std::int64_t, std::string>{{2, "Storm"}}));
+    QTest::keyClick(list(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(item(film).chapterNameEdits.empty());
+}
+
+TEST_F(MediaChaptersCard, AFileOfManyChaptersShowsThemWithoutAWidgetEachAndRenamesOneAtOnce) {
+    const auto widgetsOfFourChapters = chapters->findChildren<QWidget*>().size();
+    constexpr std::size_t count = 20'000;
+    model->modifyItem(film, [](QueuedFileItem& queued) {
+        ChapterEdition edition{.uid = 7, .isDefault = true};
+        for (std::size_t index = 0; index < count; ++index) {
+            edition.atoms.push_back(ChapterAtom{.uid = 1000 + index,
+                                                .startNs = index * 1'000'000'000ULL,
+                                                .name = "Scene " + std::to_string(index + 1),
+                                                .originalPayload = Bytes(16, 1)});
+        }
+        queued.parsedMKV->chapters.count = static_cast<std::int64_t>(count);
+        queued.parsedMKV->chapters.editions = {edition};
+    });
+    ASSERT_EQ(chapters->rowCount(), count);
+    EXPECT_EQ(trailingNote(), "20000 in the file");
+    EXPECT_EQ(list()->height(), 260);
+    EXPECT_EQ(chapters->findChildren<QWidget*>().size(), widgetsOfFourChapters);
+
+    ASSERT_TRUE(active());
+    const std::size_t resets = list()->listModel()->resetCount();
+    QLineEdit* editor = list()->editName(14'999);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(list()->viewport()->rect().contains(editor->geometry())); // scrolled to it
+    EXPECT_EQ(editor->accessibleName(), "Chapter 15000 name");
+    ASSERT_TRUE(waitUntil([&] { return editor->hasFocus(); }));
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClicks(editor, " Night");
+    EXPECT_EQ(item(film).chapterNameEdits, (std::map<std::int64_t, std::string>{{14'999, "Scene 15000 Night"}}));
+    EXPECT_EQ(editor->text(), "Scene 15000 Night");
+    EXPECT_EQ(field(14'999), "Scene 15000 Night");
+    EXPECT_EQ(status(), QStringLiteral("1 chapter renamed \u2014 written to the file when you save."));
+    // One widget more: the open editor.
+    EXPECT_EQ(chapters->findChildren<QWidget*>().size(), widgetsOfFourChapters + 1);
+    EXPECT_EQ(list()->listModel()->resetCount(), resets); // the rows were re-applied, never made again
 }
 
 TEST_F(MediaChaptersCard, ImportedAndTypedNamesAreSaved) {
     EXPECT_TRUE(drop(chapters, {write("Heat.chapters.txt", fourChapters)}));
     ASSERT_TRUE(item(film).chapterImport.has_value());
-    chapters->row(3)->field()->setText("Finale (Extended)");
-    emit chapters->row(3)->field()->textEdited("Finale (Extended)");
+    QLineEdit* editor = chapters->list()->editName(3);
+    ASSERT_NE(editor, nullptr);
+    editor->setText("Finale (Extended)");
+    emit editor->textEdited("Finale (Extended)");
     ASSERT_TRUE(saved(film)) << item(film).errorMessage.value_or("");
     const auto extracted = ExternalTool::run("mkvextract", {item(film).url.string(), "chapters", "--simple", "-"});
     EXPECT_NE(extracted.output.find("CHAPTER01NAME=Cold Open"), std::string::npos) << extracted.output;

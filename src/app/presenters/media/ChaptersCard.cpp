@@ -100,6 +100,7 @@ RowView rowView(const EditableChapterRow& row) {
     const std::string number = std::to_string(row.number);
     return RowView{
         .id = row.id,
+        .accessibleName = "Chapter " + number + " name",
         .clock = SkipChapterPlanner::clock(row.startNs),
         .readOnlyName = row.baselineName.empty() ? "Chapter " + number : row.baselineName,
         .fieldText = row.currentText,
@@ -116,17 +117,28 @@ RowView rowView(const EditableChapterRow& row) {
     };
 }
 
+std::string rowAccessibleDescription(const RowView& row, bool readOnly) {
+    const std::string& name = readOnly ? row.readOnlyName : row.fieldText.empty() ? row.placeholder : row.fieldText;
+    std::string text = name + " \u00B7 " + row.clock;
+    if (!readOnly && row.handEdited) {
+        text += " \u00B7 " + row.changeMarkAccessibleName + " \u00B7 " + row.revertAccessibleName + ": " + revertKeyText;
+    }
+    if (row.skipBadge) text += std::string(" \u00B7 ") + skipBadgeAccessibleName;
+    return text;
+}
+
 CardView cardView(const TessaryModel& model, const QueuedFileItem& item) {
-    const bool readOnly = TessaryModel::hasNestedChapters(item);
+    // One look-up of the file's chapters; the counts walk the typed names only.
+    auto chapters = model.chapterList(item);
+    const bool readOnly = chapters->hasNestedChapters();
     const bool busy = item.status == QueuedFileStatus::reading || item.status == QueuedFileStatus::writing;
-    const auto rows = model.editableChapters(item);
-    const auto edited = static_cast<std::int64_t>(
-        std::count_if(rows.begin(), rows.end(), [](const EditableChapterRow& row) { return row.isHandEdited; }));
+    const std::int64_t edited = chapters->handEditedCount(item.chapterNameEdits);
     const std::int64_t fileCount = item.parsedMKV ? item.parsedMKV->chapters.count : 0;
-    const std::size_t tidyCount = readOnly ? 0 : model.chaptersToTidy(item).size();
+    const std::size_t tidyCount = readOnly ? 0 : chapters->tidyCount(item.chapterNameEdits);
+    const std::size_t rowCount = chapters->size();
 
     CardView view{
-        .trailingNote = trailingNote(fileCount, rows.size(), readOnly, edited),
+        .trailingNote = trailingNote(fileCount, rowCount, readOnly, edited),
         .statusText = statusText(readOnly, item.chapterImport, edited, fileCount),
         .readOnly = readOnly,
         .busy = busy,
@@ -137,17 +149,14 @@ CardView cardView(const TessaryModel& model, const QueuedFileItem& item) {
         .problem = model.chapterImportProblem(),
         .fit = std::nullopt,
         .anyEdited = edited > 0,
-        .rows = {},
+        .chapters = std::move(chapters),
+        .rowCount = rowCount,
         .acceptsDrops = !readOnly && !busy,
     };
     if (!readOnly && item.chapterImport) {
         if (const auto report = model.chapterImportReport(item)) {
             view.fit = fitView(*report, *item.chapterImport);
         }
-    }
-    view.rows.reserve(rows.size());
-    for (const auto& row : rows) {
-        view.rows.push_back(rowView(row));
     }
     return view;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/ChapterList.hpp"
 #include "model/EditableChapterRow.hpp"
 #include "model/QueuedFileItem.hpp"
 
@@ -7,6 +8,7 @@
 #include "Model/ChapterImport.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +29,9 @@ inline constexpr const char* tidyAccessibleName = "Tidy generic chapter names";
 inline constexpr const char* replaceLabel = "Replace the file's chapters with these";
 inline constexpr const char* skipBadgeTooltip = "Flagged for players to offer a skip";
 inline constexpr const char* skipBadgeAccessibleName = "Skippable chapter";
+// The list of chapters as one control, and the key that puts the current row's name back.
+inline constexpr const char* listAccessibleName = "Chapters";
+inline constexpr const char* revertKeyText = "Ctrl+Z";
 
 // The extensions, lower case, of chapter files the card takes by drop.
 [[nodiscard]] bool isChapterFileExtension(const std::string& extensionWithoutDot);
@@ -51,9 +56,10 @@ struct FitView {
 };
 [[nodiscard]] FitView fitView(const ChapterImportReport& report, const ChapterImport& pending);
 
-// One chapter row.
+// One chapter row, made when the list shows it.
 struct RowView {
     std::int64_t id;
+    std::string accessibleName; // "Chapter <number> name": the name field's
     std::string clock;
     std::string readOnlyName;
     std::string fieldText;
@@ -68,6 +74,10 @@ struct RowView {
     bool operator==(const RowView&) const = default;
 };
 [[nodiscard]] RowView rowView(const EditableChapterRow& row);
+// What a screen reader says of a row besides "Chapter <number> name": the name
+// shown (the placeholder for an empty field), the start time, the change mark and
+// how to put the name back, the skip badge; " · " between.
+[[nodiscard]] std::string rowAccessibleDescription(const RowView& row, bool readOnly);
 
 // The whole card.
 struct CardView {
@@ -82,7 +92,10 @@ struct CardView {
     std::optional<std::string> problem;
     std::optional<FitView> fit;
     bool anyEdited; // every row has change-mark and revert slots
-    std::vector<RowView> rows;
+    // The rows, made one at a time (rowView of chapters->row(index, the file's
+    // typed names)), so a change costs the rows shown, not the chapters held.
+    std::shared_ptr<const ChapterList> chapters;
+    std::size_t rowCount;
     bool acceptsDrops;
     bool operator==(const CardView&) const = default;
 };

@@ -56,18 +56,80 @@ void DSButton::setFixedAccessibleName(const QString& name) {
     setAccessibleName(name);
 }
 
-QFont DSButton::labelFont() const {
-    return design::font(buttonFontSize(height_), buttonLook(kind_).weight);
-}
+namespace {
 
-double DSButton::labelWidth() const {
-    const QFont labelFont = this->labelFont();
-    double width = QFontMetricsF(labelFont).horizontalAdvance(text());
-    if (!symbol_.isEmpty()) {
-        width += symbolSizeFor(pixelSizeOf(labelFont)) + (text().isEmpty() ? 0 : symbolGap);
+QFont labelFontFor(const ButtonFace& face) { return design::font(buttonFontSize(face.height), buttonLook(face.kind).weight); }
+
+double labelWidthOf(const ButtonFace& face) {
+    const QFont labelFont = labelFontFor(face);
+    double width = QFontMetricsF(labelFont).horizontalAdvance(face.title);
+    if (!face.symbol.isEmpty()) {
+        width += symbolSizeFor(pixelSizeOf(labelFont)) + (face.title.isEmpty() ? 0 : symbolGap);
     }
     return width;
 }
+
+void paintOpaqueFace(QPainter& painter, const QRectF& shape, const ButtonFace& face, double devicePixelRatio) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const ButtonLook look = buttonLook(face.kind);
+
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour(look.fill));
+    painter.drawPath(roundedShape(shape, buttonCornerRadius));
+    if (look.outline) {
+        strokeInside(painter, shape, buttonCornerRadius, colour(*look.outline), 1.0,
+                     look.dashedOutline ? dashPattern(buttonDashOn, buttonDashOff, 1.0) : QList<qreal>{});
+    }
+
+    const QColor labelColour = look.label ? colour(*look.label) : QColor(Qt::white);
+    const QFont labelFont = labelFontFor(face);
+    const double width = std::min(labelWidthOf(face), shape.width() - 2 * buttonHorizontalPadding);
+    double x = shape.center().x() - width / 2;
+    if (!face.symbol.isEmpty()) {
+        const double size = symbolSizeFor(pixelSizeOf(labelFont));
+        const QPixmap pixmap = symbol(face.symbol, labelColour, size, devicePixelRatio);
+        painter.drawPixmap(QRectF(x, shape.center().y() - size / 2, size, size), pixmap, QRectF(pixmap.rect()));
+        x += size + (face.title.isEmpty() ? 0 : symbolGap);
+    }
+    // Narrower than its title (a layout squeezed it): the title ends in an ellipsis.
+    const double textWidth = shape.right() - buttonHorizontalPadding - x;
+    const QString shown = QFontMetricsF(labelFont).elidedText(face.title, Qt::ElideRight, std::max(0.0, textWidth));
+    painter.setFont(labelFont);
+    painter.setPen(labelColour);
+    painter.drawText(QRectF(x, shape.top(), std::max(0.0, textWidth) + 1, shape.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, shown);
+}
+
+} // namespace
+
+void paintButtonFace(QPainter& painter, const QRectF& rect, const ButtonFace& face, double devicePixelRatio) {
+    const double opacity = buttonOpacity(face.enabled, face.down);
+    painter.save();
+    if (opacity >= 1.0) {
+        paintOpaqueFace(painter, rect, face, devicePixelRatio);
+    } else {
+        // The opacity is the whole button's: label, fill and outline are drawn together
+        // first, so where they overlap the window does not show through twice.
+        QPixmap layer((rect.size() * devicePixelRatio).toSize());
+        layer.setDevicePixelRatio(devicePixelRatio);
+        layer.fill(Qt::transparent);
+        {
+            QPainter layerPainter(&layer);
+            paintOpaqueFace(layerPainter, QRectF(QPointF(0, 0), rect.size()), face, devicePixelRatio);
+        }
+        painter.setOpacity(opacity);
+        painter.drawPixmap(rect.topLeft(), layer);
+    }
+    painter.restore();
+}
+
+ButtonFace DSButton::face() const {
+    return ButtonFace{.kind = kind_, .height = height_, .symbol = symbol_, .title = text(), .enabled = isEnabled(),
+                      .down = isDown()};
+}
+
+double DSButton::labelWidth() const { return labelWidthOf(face()); }
 
 QSize DSButton::sizeHint() const {
     const int width = static_cast<int>(std::ceil(labelWidth() + 2 * buttonHorizontalPadding));
@@ -80,61 +142,11 @@ QSize DSButton::minimumSizeHint() const {
 
 void DSButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const double opacity = buttonOpacity(isEnabled(), isDown());
-    if (opacity >= 1.0) {
-        paintButton(painter);
-    } else {
-        // The opacity is the whole button's: label, fill and outline are drawn together
-        // first, so where they overlap the window does not show through twice.
-        const double ratio = devicePixelRatioF();
-        QPixmap layer(size() * ratio);
-        layer.setDevicePixelRatio(ratio);
-        layer.fill(Qt::transparent);
-        {
-            QPainter layerPainter(&layer);
-            paintButton(layerPainter);
-        }
-        painter.setOpacity(opacity);
-        painter.drawPixmap(0, 0, layer);
-        painter.setOpacity(1.0);
-    }
+    paintButtonFace(painter, QRectF(rect()), face(), devicePixelRatioF());
     if (hasFocus()) {
         paintFocusRing(painter, QRectF(rect()), buttonCornerRadius,
                        kind_ == ButtonKind::primary ? RingGround::accent : RingGround::plain);
     }
-}
-
-void DSButton::paintButton(QPainter& painter) const {
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    const ButtonLook look = buttonLook(kind_);
-    const QRectF shape = QRectF(rect());
-
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colour(look.fill));
-    painter.drawPath(roundedShape(shape, buttonCornerRadius));
-    if (look.outline) {
-        strokeInside(painter, shape, buttonCornerRadius, colour(*look.outline), 1.0,
-                     look.dashedOutline ? dashPattern(buttonDashOn, buttonDashOff, 1.0) : QList<qreal>{});
-    }
-
-    const QColor labelColour = look.label ? colour(*look.label) : QColor(Qt::white);
-    const QFont labelFont = this->labelFont();
-    const double width = std::min(labelWidth(), shape.width() - 2 * buttonHorizontalPadding);
-    double x = shape.center().x() - width / 2;
-    if (!symbol_.isEmpty()) {
-        const double size = symbolSizeFor(pixelSizeOf(labelFont));
-        const QPixmap pixmap = symbol(symbol_, labelColour, size, devicePixelRatioF());
-        painter.drawPixmap(QRectF(x, shape.center().y() - size / 2, size, size), pixmap, QRectF(pixmap.rect()));
-        x += size + (text().isEmpty() ? 0 : symbolGap);
-    }
-    // Narrower than its title (a layout squeezed it): the title ends in an ellipsis.
-    const double textWidth = shape.right() - buttonHorizontalPadding - x;
-    const QString shown = QFontMetricsF(labelFont).elidedText(text(), Qt::ElideRight, std::max(0.0, textWidth));
-    painter.setFont(labelFont);
-    painter.setPen(labelColour);
-    painter.drawText(QRectF(x, 0, std::max(0.0, textWidth) + 1, shape.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     shown);
 }
 
 bool isActivationKey(const QKeyEvent* event) {

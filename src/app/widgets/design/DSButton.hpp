@@ -5,8 +5,20 @@
 #include <QAbstractButton>
 
 class QKeyEvent;
+class QPainter;
 
 namespace tessary::design {
+
+// What a button shows: for a view that paints buttons of many rows without a
+// widget each, looking exactly like a DSButton of the same kind and height.
+struct ButtonFace {
+    ButtonKind kind;
+    double height;
+    QString symbol; // a name of symbols/symbols.txt, or empty
+    QString title;
+    bool enabled = true;
+    bool down = false;
+};
 
 // The application's own button look: kind, height and width flag given at every use.
 // Takes Tab focus, clicks on Space and Return, paints a focus ring; the accessible name
@@ -38,8 +50,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void paintButton(QPainter& painter) const;
-    [[nodiscard]] QFont labelFont() const;
+    [[nodiscard]] ButtonFace face() const;
     [[nodiscard]] double labelWidth() const;
 
     ButtonKind kind_;
@@ -48,6 +59,10 @@ private:
     QString symbol_;
     bool fixedAccessibleName_ = false;
 };
+
+// Paints the button (fill, outline, symbol and title, dimmed when disabled or held
+// down) into `rect`, as DSButton paints itself; no focus ring.
+void paintButtonFace(QPainter& painter, const QRectF& rect, const ButtonFace& face, double devicePixelRatio);
 
 // Return or Enter with no modifier but the keypad's: what activates a focused
 // button besides Space.

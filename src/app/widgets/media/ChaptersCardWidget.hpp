@@ -3,19 +3,12 @@
 #include "presenters/media/ChaptersCard.hpp"
 #include "widgets/inspector/InspectorCard.hpp"
 
-#include "Platform/UUID.hpp"
-
 #include <QWidget>
 
-#include <map>
-#include <optional>
 #include <vector>
 
 class QCheckBox;
 class QLabel;
-class QLineEdit;
-class QScrollArea;
-class QAbstractButton;
 class QVBoxLayout;
 
 namespace tessary {
@@ -23,32 +16,7 @@ namespace tessary {
 namespace design {
 class DSButton;
 }
-class TessaryModel;
-
-// One chapter: start time, name (a field, or plain text when read-only), marks
-// and the revert button.
-class ChapterRowWidget final : public QWidget {
-public:
-    ChapterRowWidget(TessaryModel& model, QWidget* parent);
-    void apply(const ChaptersCard::RowView& row, const UUID& fileID, bool readOnly, bool anyEdited, bool busy);
-    [[nodiscard]] QLineEdit* field() const noexcept { return field_; }
-    [[nodiscard]] QAbstractButton* revertButton() const;
-    [[nodiscard]] QWidget* changeMark() const noexcept { return mark_; }
-    [[nodiscard]] QLabel* nameLabel() const noexcept { return name_; }
-
-private:
-    TessaryModel& model_;
-    std::int64_t id_ = -1;
-    UUID fileID_;
-    QLabel* clock_;
-    QLabel* name_;
-    QWidget* fieldBox_;
-    QLineEdit* field_;
-    QWidget* mark_;
-    QLabel* skip_;
-    QWidget* revertSlot_;
-    design::DSButton* revert_;
-};
+class ChapterListView;
 
 // The chapters card of the shown file.
 class ChaptersCardWidget final : public InspectorSectionCard {
@@ -58,9 +26,11 @@ public:
 
     [[nodiscard]] const ChaptersCard::CardView& view() const noexcept { return view_; }
     [[nodiscard]] bool isOutlineShown() const;
-    [[nodiscard]] ChapterRowWidget* row(std::size_t index) const { return index < rows_.size() ? rows_[index] : nullptr; }
-    [[nodiscard]] std::size_t rowCount() const noexcept { return rows_.size(); }
-    [[nodiscard]] QScrollArea* list() const noexcept { return scroll_; }
+    // The chapter list: one view over every row, with at most one name editor open.
+    [[nodiscard]] ChapterListView* list() const noexcept { return list_; }
+    [[nodiscard]] std::size_t rowCount() const;
+    // A row as the list shows it now.
+    [[nodiscard]] ChaptersCard::RowView rowView(std::size_t index) const;
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -81,9 +51,7 @@ private:
     QVBoxLayout* fitNotes_;
     std::vector<QLabel*> fitLabels_;
     QCheckBox* replace_;
-    QScrollArea* scroll_;
-    QVBoxLayout* rowsLayout_;
-    std::vector<ChapterRowWidget*> rows_;
+    ChapterListView* list_;
     QWidget* outline_;
 };
 

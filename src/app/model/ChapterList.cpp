@@ -1,0 +1,106 @@
+#include "model/ChapterList.hpp"
+
+#include "Chapters/ChapterNames.hpp"
+#include "Platform/Text.hpp"
+
+#include <algorithm>
+
+namespace tessary {
+
+namespace {
+
+bool isASCIISpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+} // namespace
+
+std::string ChapterList::trimmed(std::string_view text) {
+    // Plain ASCII text that starts and ends with a visible character is already
+    // trimmed, which spares the text library a pass over every chapter.
+    const bool ascii = std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii && !text.empty() && !isASCIISpace(text.front()) && !isASCIISpace(text.back())) return std::string(text);
+    return Text::trimmingWhitespaceAndNewlines(text);
+}
+
+ChapterList::ChapterList(std::shared_ptr<const std::vector<ChapterEdition>> editions,
+                         std::optional<std::vector<ChapterAtom>> imported, bool nested)
+    : editions_(std::move(editions)), nested_(nested) {
+    static const std::vector<ChapterAtom> none;
+    if (imported) {
+        imported_ = std::move(*imported);
+        atoms_ = &imported_;
+    } else {
+        atoms_ = editions_ && !editions_->empty() ? &editions_->front().atoms : &none;
+    }
+}
+
+std::string ChapterList::effectiveName(std::int64_t index, std::string_view text) {
+    std::string name = trimmed(text);
+    if (name.empty()) name = ChapterNames::tidyName(index + 1);
+    return name;
+}
+
+EditableChapterRow ChapterList::row(std::int64_t index, const NameEdits& edits) const {
+    const ChapterAtom& atom = (*atoms_)[static_cast<std::size_t>(index)];
+    const auto typed = edits.find(index);
+    const bool hasTyped = typed != edits.end();
+    EditableChapterRow row{
+        .id = index,
+        .number = index + 1,
+        .startNs = atom.startNs,
+        .baselineName = atom.name.value_or(""),
+        .currentText = hasTyped ? typed->second : atom.name.value_or(""),
+        .effectiveName = {},
+        .isHandEdited = false,
+        .isImportedChange = atom.isRenamed || atom.isNew(),
+        .skipType = atom.skipType,
+    };
+    row.effectiveName = effectiveName(index, row.currentText);
+    row.isHandEdited = hasTyped && row.effectiveName != row.baselineName;
+    return row;
+}
+
+std::vector<EditableChapterRow> ChapterList::rows(const NameEdits& edits) const {
+    std::vector<EditableChapterRow> result;
+    result.reserve(size());
+    for (std::size_t i = 0; i < size(); ++i) result.push_back(row(static_cast<std::int64_t>(i), edits));
+    return result;
+}
+
+std::int64_t ChapterList::handEditedCount(const NameEdits& edits) const {
+    std::int64_t count = 0;
+    for (const auto& [index, typed] : edits) {
+        if (index < 0 || static_cast<std::uint64_t>(index) >= size()) continue;
+        const auto& baseline = (*atoms_)[static_cast<std::size_t>(index)].name;
+        count += effectiveName(index, typed) != (baseline ? std::string_view(*baseline) : std::string_view());
+    }
+    return count;
+}
+
+const std::vector<std::int64_t>& ChapterList::genericPlaces() const {
+    if (!genericPlaces_) {
+        std::vector<std::optional<std::string>> names;
+        names.reserve(size());
+        for (const ChapterAtom& atom : *atoms_) names.push_back(atom.name);
+        genericPlaces_ = ChapterNames::placesToTidy(names, {});
+    }
+    return *genericPlaces_;
+}
+
+std::vector<std::int64_t> ChapterList::placesToTidy(const NameEdits& edits) const {
+    if (nested_) return {};
+    // A hand-typed name only takes its place out of the tidy.
+    std::vector<std::int64_t> places;
+    std::ranges::copy_if(genericPlaces(), std::back_inserter(places),
+                         [&](std::int64_t index) { return !edits.contains(index); });
+    return places;
+}
+
+std::size_t ChapterList::tidyCount(const NameEdits& edits) const {
+    if (nested_) return 0;
+    const auto& places = genericPlaces();
+    std::size_t typedAtPlaces = 0;
+    for (const auto& entry : edits) typedAtPlaces += std::ranges::binary_search(places, entry.first);
+    return places.size() - typedAtPlaces;
+}
+
+} // namespace tessary
