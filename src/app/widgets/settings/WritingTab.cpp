@@ -9,6 +9,7 @@
 #include "model/TessaryModel.hpp"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
