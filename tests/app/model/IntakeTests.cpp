@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 // Dropped files and folders becoming queued files, read one at a time.
 namespace tessary {
 namespace {
@@ -66,8 +68,14 @@ TEST_F(Intake, AFolderIsQueuedAndReadOneFileAtATimeInOrder) {
     auto model = makeModel(false);
     // The order in which files leave the reading state.
     std::vector<std::filesystem::path> readOrder;
+    // The trailer as first queued, taken when it comes: the worker may read it
+    // before a wait here sees the queue.
+    std::optional<MatchStatus> trailerBeforeRead;
     QObject::connect(model.get(), &TessaryModel::itemsChanged, [&] {
         for (const auto& queued : model->items()) {
+            if (queued.url == trailer && queued.status == QueuedFileStatus::reading && !trailerBeforeRead) {
+                trailerBeforeRead = queued.matchStatus;
+            }
             if (queued.status != QueuedFileStatus::reading && std::ranges::find(readOrder, queued.url) == readOrder.end()) {
                 readOrder.push_back(queued.url);
             }
@@ -76,7 +84,7 @@ TEST_F(Intake, AFolderIsQueuedAndReadOneFileAtATimeInOrder) {
     model->addURLs({filmFolder});
     ASSERT_TRUE(waitUntil([&] { return model->items().size() == 3; }));
     // Before its read, the trailer is an extra of no known category or parent.
-    EXPECT_EQ(item(*model, trailer).matchStatus, MatchStatus::extra(ExtraMatchInfo{.category = ExtraCategory::other}));
+    EXPECT_EQ(trailerBeforeRead, MatchStatus::extra(ExtraMatchInfo{.category = ExtraCategory::other}));
     ASSERT_TRUE(settled(*model));
 
     const auto discovered = MKVFileDiscovery::discoverMKVFiles({filmFolder});
