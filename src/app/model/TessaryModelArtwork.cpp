@@ -64,7 +64,7 @@ void TessaryModel::applyArtworkAsset(const ArtworkAsset& asset, ArtworkPickerTar
         QueuedFileItem& file = items_[*index];
         file.editedArtworkSlots.insert(slot);
         setArtworkSlot(slot, asset, file.metadata);
-        emit itemsChanged();
+        itemsChangedIn(file);
         return;
     }
     const bool series = scope.level == ArtworkPickerTargetScope::Level::series;
@@ -90,7 +90,7 @@ void TessaryModel::applyArtworkAsset(const ArtworkAsset& asset, ArtworkPickerTar
             }
         }
         stored = std::move(bundle);
-        emit itemsChanged();
+        itemsChangedIn(file);
     }
 }
 

@@ -77,6 +77,8 @@ std::vector<FileGroup> TessaryModel::groupedItems() const {
 void TessaryModel::removeItem(const UUID& id) {
     // Work under way for the file finds no item when it ends and is dropped.
     std::erase_if(items_, [&](const QueuedFileItem& item) { return item.id == id; });
+    // No file changed: every revision stands.
+    revisionsRaised_ = true;
     emit itemsChanged();
     if (previews_.contains(id)) {
         auto previews = previews_;
