@@ -1,5 +1,6 @@
 #include "support/ScriptedDialogs.hpp"
 
+#include <QGuiApplication>
 #include <QWidget>
 
 #include <gtest/gtest.h>
