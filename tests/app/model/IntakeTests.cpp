@@ -173,6 +173,42 @@ TEST_F(Intake, ADropThatAddsNothingSaysWhy) {
     EXPECT_EQ(model->selectedID(), model->items().front().id);
 }
 
+// Whichever way files arrive, an add that queues files but leaves items out says so.
+TEST_F(Intake, AnAddThatAddsFilesSaysWhatItLeftOut) {
+    const auto empty = folder.folder("Empty");
+    const auto gone = folder / "Gone (2001).mkv";
+    struct Case {
+        std::string name;
+        std::vector<std::filesystem::path> added;
+        std::optional<std::string> notice;
+    };
+    const std::vector<Case> cases{
+        {"nothing left out", {film, filmFolder}, std::nullopt},
+        {"a text file", {film, notes}, "\u201Cnotes.txt\u201D isn't an MKV file. Tessary works with MKV files only."},
+        {"a folder without MKVs", {empty, film}, "There are no MKV files in \u201C" "Empty\u201D."},
+        {"a missing path", {film, gone}, "Tessary couldn't find \u201CGone (2001).mkv\u201D."},
+        {"one item twice", {film, notes, notes}, "\u201Cnotes.txt\u201D isn't an MKV file. Tessary works with MKV files only."},
+        {"several", {notes, film, empty, gone},
+         "3 of the items weren't added: Tessary works with MKV files, and there were none in them. Tessary couldn't "
+         "find one of them."},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        auto model = makeModel(false);
+        model->setDropNotice("an earlier notice");
+        model->addURLs(testCase.added);
+        ASSERT_TRUE(waitUntil([&] { return model->dropNotice() != "an earlier notice"; }));
+        ASSERT_TRUE(settled(*model));
+        EXPECT_EQ(model->dropNotice(), testCase.notice);
+        EXPECT_FALSE(model->items().empty());
+    }
+    // Nothing at all there: nothing is said of what kind of file it is.
+    auto model = makeModel(false);
+    model->addURLs({gone});
+    ASSERT_TRUE(waitUntil([&] { return model->dropNotice().has_value(); }));
+    EXPECT_EQ(model->dropNotice(), "Tessary couldn't find \u201CGone (2001).mkv\u201D.");
+}
+
 TEST_F(Intake, FilesRemovedWhileTheirDropIsReadAreLeftOut) {
     auto model = makeModel(false);
     ASSERT_EQ(model->addDiscoveredMKVs({film, trailer, corrupt}), 3u);
