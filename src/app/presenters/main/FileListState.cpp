@@ -101,16 +101,6 @@ std::vector<FileSectionState> fileSections(const std::vector<FileGroup>& groups,
     return sections;
 }
 
-namespace {
-
-// The collation the model's groupedItems() sorts names in: the user's, as at the first call.
-const Locale::StandardCollator& nameCollator() {
-    static const Locale::StandardCollator value(SystemLocale::current().collationTag);
-    return value;
-}
-
-} // namespace
-
 FileListRows::Entry& FileListRows::entryFor(const QueuedFileItem& item, bool selected, bool* moved) {
     auto [found, inserted] = entries_.try_emplace(item.id);
     Entry& entry = found->second;
@@ -124,7 +114,7 @@ FileListRows::Entry& FileListRows::entryFor(const QueuedFileItem& item, bool sel
     *moved = inserted || entry.row.sectionID != row.sectionID || entry.row.kindRank != row.kindRank ||
              entry.sectionTitle != title || entry.fileName != fileName;
     if (inserted || entry.fileName != fileName) {
-        entry.sortKey = nameCollator().sortKey(fileName);
+        entry.sortKey = SystemLocale::fileNameCollator().sortKey(fileName);
         entry.fileName = std::move(fileName);
     }
     entry.revision = item.revision;
