@@ -108,7 +108,7 @@ Bytes attachmentsPayload(const Bytes& picture) {
 // Attachments at the end.
 class BenchmarkFile {
 public:
-    BenchmarkFile(const std::string& name, std::uint64_t clusterCount, std::uint64_t clusterSize, bool sparse)
+    BenchmarkFile(const std::string& name, std::uint64_t clusters, std::uint64_t bytesPerCluster, bool sparse)
         : path_(std::filesystem::temp_directory_path() /
                 ("tessary-bench-" + name + "-" + std::to_string(::getpid()) + ".mkv")) {
         const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -131,19 +131,19 @@ public:
         writeTo(fd, at, tracksElement);
         at += tracksElement.size();
 
-        const Bytes filler = sparse ? Bytes() : noise(static_cast<std::size_t>(clusterSize), 1);
-        for (std::uint64_t i = 0; i < clusterCount; ++i) {
+        const Bytes filler = sparse ? Bytes() : noise(static_cast<std::size_t>(bytesPerCluster), 1);
+        for (std::uint64_t i = 0; i < clusters; ++i) {
             const Bytes header = joined({EBMLCodec::encodeElementID(ID::cluster),
-                                         EBMLCodec::encodeDataSize(clusterSize - 12, 8),
+                                         EBMLCodec::encodeDataSize(bytesPerCluster - 12, 8),
                                          EBMLCodec::encodeUIntElement(0xE7, i * 2'000)});
             writeTo(fd, at, header);
             // Each Cluster's noise differs a little, so no two are the same bytes.
             if (!sparse) {
-                Bytes body(filler.begin(), filler.begin() + static_cast<std::ptrdiff_t>(clusterSize - header.size()));
+                Bytes body(filler.begin(), filler.begin() + static_cast<std::ptrdiff_t>(bytesPerCluster - header.size()));
                 body[0] = static_cast<std::uint8_t>(i);
                 writeTo(fd, at + header.size(), body);
             }
-            at += clusterSize;
+            at += bytesPerCluster;
         }
         const Bytes tagsElement = EBMLCodec::encodeMaster(ID::tags, tagsPayload(), false);
         writeTo(fd, at, tagsElement);

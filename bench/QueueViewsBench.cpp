@@ -37,14 +37,14 @@ std::vector<QueuedFileItem> queuedFiles(std::size_t count) {
         switch (pick(4)) {
         case 0:
         case 1: {
-            const auto& show = series[pick(series.size())];
+            const auto& seriesTitle = series[pick(series.size())];
             const auto season = static_cast<std::int64_t>(pick(6));
             const auto episode = static_cast<std::int64_t>(1 + pick(24));
             metadata.kind = MediaKind::episode();
-            metadata.collection = CollectionMetadata{.isFilmCollection = false, .title = show};
+            metadata.collection = CollectionMetadata{.isFilmCollection = false, .title = seriesTitle};
             metadata.season = SeasonMetadata{.number = season, .title = {}};
             metadata.item.episodeNumber = episode;
-            name = show + " - S" + std::to_string(season) + "E" + std::to_string(episode) + ".mkv";
+            name = seriesTitle + " - S" + std::to_string(season) + "E" + std::to_string(episode) + ".mkv";
             break;
         }
         case 2:
