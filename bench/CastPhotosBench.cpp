@@ -33,7 +33,7 @@ using namespace tessary;
 using namespace tessary::testing;
 
 constexpr int photoCount = 60;
-constexpr auto latency = std::chrono::milliseconds(100);
+constexpr auto photoLatency = std::chrono::milliseconds(100);
 
 using tessary::BenchFiles::TemporaryFolder;
 
@@ -74,7 +74,7 @@ struct Setup {
                                             return std::optional(ScriptedAnswer{
                                                 .headers = {{"Content-Type", "image/jpeg"}},
                                                 .body = smallJPEG(),
-                                                .delay = latency});
+                                                .delay = photoLatency});
                                         }}};
     CurlTransport transport;
     TMDBCache cache{folder.path() / "cache"};

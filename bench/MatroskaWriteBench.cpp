@@ -33,13 +33,13 @@ using namespace tessary;
 namespace ID = MatroskaID;
 using Clock = std::chrono::steady_clock;
 
-Bytes concat(std::initializer_list<Bytes> parts) {
+Bytes joined(std::initializer_list<Bytes> parts) {
     Bytes out;
     for (const Bytes& part : parts) out.insert(out.end(), part.begin(), part.end());
     return out;
 }
 
-void writeAt(int fd, std::uint64_t offset, const Bytes& bytes) {
+void writeTo(int fd, std::uint64_t offset, const Bytes& bytes) {
     if (::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)) != static_cast<ssize_t>(bytes.size())) {
         throw std::runtime_error("cannot write the benchmark file");
     }
@@ -62,7 +62,7 @@ Bytes tracks() {
     return EBMLCodec::encodeMaster(
         ID::tracks,
         EBMLCodec::encodeMaster(ID::trackEntry,
-                                concat({EBMLCodec::encodeUIntElement(ID::trackNumber, 1),
+                                joined({EBMLCodec::encodeUIntElement(ID::trackNumber, 1),
                                         EBMLCodec::encodeUIntElement(ID::trackType, 1),
                                         EBMLCodec::encodeStringElement(ID::codecID, "V_MPEG4/ISO/AVC")}),
                                 false),
@@ -71,7 +71,7 @@ Bytes tracks() {
 
 Bytes info(const std::string& title) {
     return EBMLCodec::encodeMaster(ID::info,
-                                   concat({EBMLCodec::encodeUIntElement(ID::timestampScale, 1'000'000),
+                                   joined({EBMLCodec::encodeUIntElement(ID::timestampScale, 1'000'000),
                                            EBMLCodec::encodeStringElement(ID::title, title)}),
                                    false);
 }
@@ -80,13 +80,13 @@ Bytes tagsPayload() {
     Bytes tags;
     for (const auto& [name, value] : {std::pair{"TITLE", "Benchmark"}, std::pair{"DATE_RELEASED", "2024"},
                                       std::pair{"DIRECTOR", "Someone"}, std::pair{"SYNOPSIS", "A film about files."}}) {
-        tags = concat({tags, EBMLCodec::encodeMaster(
+        tags = joined({tags, EBMLCodec::encodeMaster(
                                  ID::tag,
-                                 concat({EBMLCodec::encodeMaster(ID::targets,
+                                 joined({EBMLCodec::encodeMaster(ID::targets,
                                                                  EBMLCodec::encodeUIntElement(ID::targetTypeValue, 50),
                                                                  false),
                                          EBMLCodec::encodeMaster(ID::simpleTag,
-                                                                 concat({EBMLCodec::encodeStringElement(ID::tagName, name),
+                                                                 joined({EBMLCodec::encodeStringElement(ID::tagName, name),
                                                                          EBMLCodec::encodeStringElement(ID::tagString, value)}),
                                                                  false)}),
                                  false)});
@@ -96,7 +96,7 @@ Bytes tagsPayload() {
 
 Bytes attachmentsPayload(const Bytes& picture) {
     return EBMLCodec::encodeMaster(ID::attachedFile,
-                                   concat({EBMLCodec::encodeStringElement(ID::fileName, "cover.jpg"),
+                                   joined({EBMLCodec::encodeStringElement(ID::fileName, "cover.jpg"),
                                            EBMLCodec::encodeStringElement(ID::fileMediaType, "image/jpeg"),
                                            EBMLCodec::encodeElement(ID::fileData, picture),
                                            EBMLCodec::encodeUIntElement(ID::fileUID, 1)}),
@@ -108,7 +108,7 @@ Bytes attachmentsPayload(const Bytes& picture) {
 // Attachments at the end.
 class BenchmarkFile {
 public:
-    BenchmarkFile(const std::string& name, std::uint64_t clusterCount, std::uint64_t clusterSize, bool sparse)
+    BenchmarkFile(const std::string& name, std::uint64_t clusters, std::uint64_t bytesPerCluster, bool sparse)
         : path_(std::filesystem::temp_directory_path() /
                 ("tessary-bench-" + name + "-" + std::to_string(::getpid()) + ".mkv")) {
         const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -122,38 +122,38 @@ public:
         const Bytes infoElement = info("Benchmark");
         const Bytes tracksElement = tracks();
         std::uint64_t at = dataStart;
-        writeAt(fd, at, seekHead);
+        writeTo(fd, at, seekHead);
         at += seekHead.size();
-        writeAt(fd, at, voidElement);
+        writeTo(fd, at, voidElement);
         at += voidElement.size();
-        writeAt(fd, at, infoElement);
+        writeTo(fd, at, infoElement);
         at += infoElement.size();
-        writeAt(fd, at, tracksElement);
+        writeTo(fd, at, tracksElement);
         at += tracksElement.size();
 
-        const Bytes filler = sparse ? Bytes() : noise(static_cast<std::size_t>(clusterSize), 1);
-        for (std::uint64_t i = 0; i < clusterCount; ++i) {
-            const Bytes header = concat({EBMLCodec::encodeElementID(ID::cluster),
-                                         EBMLCodec::encodeDataSize(clusterSize - 12, 8),
+        const Bytes filler = sparse ? Bytes() : noise(static_cast<std::size_t>(bytesPerCluster), 1);
+        for (std::uint64_t i = 0; i < clusters; ++i) {
+            const Bytes header = joined({EBMLCodec::encodeElementID(ID::cluster),
+                                         EBMLCodec::encodeDataSize(bytesPerCluster - 12, 8),
                                          EBMLCodec::encodeUIntElement(0xE7, i * 2'000)});
-            writeAt(fd, at, header);
+            writeTo(fd, at, header);
             // Each Cluster's noise differs a little, so no two are the same bytes.
             if (!sparse) {
-                Bytes body(filler.begin(), filler.begin() + static_cast<std::ptrdiff_t>(clusterSize - header.size()));
+                Bytes body(filler.begin(), filler.begin() + static_cast<std::ptrdiff_t>(bytesPerCluster - header.size()));
                 body[0] = static_cast<std::uint8_t>(i);
-                writeAt(fd, at + header.size(), body);
+                writeTo(fd, at + header.size(), body);
             }
-            at += clusterSize;
+            at += bytesPerCluster;
         }
         const Bytes tagsElement = EBMLCodec::encodeMaster(ID::tags, tagsPayload(), false);
-        writeAt(fd, at, tagsElement);
+        writeTo(fd, at, tagsElement);
         at += tagsElement.size();
         const Bytes attachmentsElement = EBMLCodec::encodeMaster(ID::attachments, attachmentsPayload(noise(300'000, 2)), false);
-        writeAt(fd, at, attachmentsElement);
+        writeTo(fd, at, attachmentsElement);
         at += attachmentsElement.size();
 
-        writeAt(fd, 0, ebml);
-        writeAt(fd, ebml.size(), concat({EBMLCodec::encodeElementID(ID::segment), EBMLCodec::encodeDataSize(at - dataStart, 8)}));
+        writeTo(fd, 0, ebml);
+        writeTo(fd, ebml.size(), joined({EBMLCodec::encodeElementID(ID::segment), EBMLCodec::encodeDataSize(at - dataStart, 8)}));
         size_ = at;
         const bool sized = ::ftruncate(fd, static_cast<off_t>(size_)) == 0;
         ::close(fd);

@@ -27,7 +27,7 @@ namespace {
 using namespace tessary;
 
 constexpr int episodes = 200;
-const std::string show = "/data/tv/Show";
+const std::string queueShow = "/data/tv/Show";
 
 // The one token of the fake server, for every server identifier.
 class SharedTokenStore final : public KeyStore {
@@ -41,25 +41,25 @@ private:
     std::optional<std::string> token_;
 };
 
-struct Fixture {
+struct SendQueueFixture {
     std::filesystem::path folder;
     testing::FakePlexServer server;
     std::vector<QueuedFileItem> items;
     PlexServerConfig config;
 
-    Fixture()
+    SendQueueFixture()
         : folder(std::filesystem::temp_directory_path() /
                  fmt::format("tessary-plex-queue-{}", std::chrono::steady_clock::now().time_since_epoch().count())) {
         std::filesystem::create_directories(folder);
         server.setIdentity("Home", "bench-machine");
         server.addSection({.key = "2", .title = "TV", .type = "show", .locations = {"/data/tv"}});
-        server.addItem({.ratingKey = "1", .type = "show", .title = "Show", .locations = {show}, .section = "2"});
+        server.addItem({.ratingKey = "1", .type = "show", .title = "Show", .locations = {queueShow}, .section = "2"});
         server.addItem({.ratingKey = "s1", .type = "season", .index = 1, .parent = "1"});
         const Bytes picture = BenchFiles::coverPicture(1280, 720, 90);
         for (int episode = 1; episode <= episodes; ++episode) {
             const std::string name = fmt::format("Show - S01E{:03}.mkv", episode);
             server.addItem({.ratingKey = fmt::format("e{}", episode), .type = "episode", .index = episode,
-                            .files = {show + "/Season 1/" + name}, .parent = "s1"});
+                            .files = {queueShow + "/Season 1/" + name}, .parent = "s1"});
             MediaMetadata metadata;
             metadata.kind = MediaKind::episode();
             metadata.collection = CollectionMetadata{.isFilmCollection = false, .title = "Show"};
@@ -76,11 +76,11 @@ struct Fixture {
                   .folders = {{.libraryKey = "2", .libraryTitle = "TV", .libraryType = "show",
                                .serverPath = "/data/tv", .localPath = (folder / "tv").string()}}};
     }
-    ~Fixture() { std::filesystem::remove_all(folder); }
+    ~SendQueueFixture() { std::filesystem::remove_all(folder); }
 };
 
-Fixture& fixture() {
-    static Fixture instance;
+SendQueueFixture& sendQueueFixture() {
+    static SendQueueFixture instance;
     return instance;
 }
 
@@ -93,7 +93,7 @@ void checkAllSent(const std::vector<QueuedFileItem>& items) {
 }
 
 void plexSendQueue(benchmark::State& state) {
-    auto& f = fixture();
+    auto& f = sendQueueFixture();
     (void)ModelBench::application();
     const auto folder = f.folder / "model";
     TessaryModelSetup setup{
@@ -129,7 +129,7 @@ void plexSendQueue(benchmark::State& state) {
 BENCHMARK(plexSendQueue)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void plexPictureAndSendLoop(benchmark::State& state) {
-    auto& f = fixture();
+    auto& f = sendQueueFixture();
     const PlexPictureSender sender{
         .servers = {f.config},
         .token = [token = f.server.token()](std::string_view) { return std::optional(token); },

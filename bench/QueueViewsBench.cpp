@@ -1,5 +1,13 @@
+#include "BenchFiles.hpp"
 #include "ModelBench.hpp"
 #include "model/TessaryModel.hpp"
+#include "presenters/main/FileListState.hpp"
+#include "widgets/design/Palette.hpp"
+#include "widgets/main/MainWindow.hpp"
+#include "widgets/platform/DesktopServices.hpp"
+#include "widgets/platform/Dialogs.hpp"
+
+#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -29,14 +37,14 @@ std::vector<QueuedFileItem> queuedFiles(std::size_t count) {
         switch (pick(4)) {
         case 0:
         case 1: {
-            const auto& show = series[pick(series.size())];
+            const auto& seriesTitle = series[pick(series.size())];
             const auto season = static_cast<std::int64_t>(pick(6));
             const auto episode = static_cast<std::int64_t>(1 + pick(24));
             metadata.kind = MediaKind::episode();
-            metadata.collection = CollectionMetadata{.isFilmCollection = false, .title = show};
+            metadata.collection = CollectionMetadata{.isFilmCollection = false, .title = seriesTitle};
             metadata.season = SeasonMetadata{.number = season, .title = {}};
             metadata.item.episodeNumber = episode;
-            name = show + " - S" + std::to_string(season) + "E" + std::to_string(episode) + ".mkv";
+            name = seriesTitle + " - S" + std::to_string(season) + "E" + std::to_string(episode) + ".mkv";
             break;
         }
         case 2:
@@ -87,5 +95,170 @@ void queueViews(benchmark::State& state) {
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(queueViews)->Unit(benchmark::kMillisecond);
+
+// A ready file of that many chapters, as a read gives them (each with its stored
+// payload), with the renames a save would make: two typed names, or an import
+// that replaces every chapter.
+QueuedFileItem fileWithChapters(const std::string& name, std::size_t count, bool replacingImport) {
+    MediaMetadata metadata;
+    metadata.kind = MediaKind::film();
+    metadata.item.title = name;
+    QueuedFileItem item = QueuedFileItem::added("/srv/media/films/" + name + ".mkv", metadata);
+    item.status = QueuedFileStatus::ready;
+    MatroskaFile parsed;
+    parsed.fileSize = 4'000'000'000;
+    ChapterEdition edition{.uid = 7, .isDefault = true};
+    edition.atoms.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        edition.atoms.push_back(ChapterAtom{.uid = 1000 + i,
+                                            .startNs = i * 10'000'000'000,
+                                            .name = "Chapter " + std::to_string(i + 1),
+                                            .originalPayload = Bytes(40, static_cast<std::uint8_t>(i))});
+    }
+    parsed.chapters.editions = {std::move(edition)};
+    item.parsedMKV = std::move(parsed);
+    if (replacingImport) {
+        ChapterImport import{.chapters = {}, .sourceFileName = name + ".txt", .mode = ChapterImportMode::replace};
+        for (std::size_t i = 0; i < count; ++i) {
+            import.chapters.push_back({.startNs = i * 10'000'000'000, .name = "Part " + std::to_string(i + 1)});
+        }
+        item.chapterImport = std::move(import);
+    } else {
+        item.chapterNameEdits = {{4, "Opening"}, {120, "Finale"}};
+    }
+    return item;
+}
+
+// The row of a 160,000-chapter file with two renames planned, from the model's queue.
+void rowOfHugeChapterFile(benchmark::State& state) {
+    const BenchFiles::TemporaryFolder folder;
+    TessaryModel model(ModelBench::setupIn(folder.path()));
+    std::vector<QueuedFileItem> items;
+    items.push_back(fileWithChapters("Huge", 160'000, false));
+    model.setItems(std::move(items));
+    const QueuedFileItem& item = model.items().front();
+    const TagWriteOptions options{};
+    for (auto _ : state) {
+        const FileRowState row = fileRowState(item, false, options, "FILM|Huge");
+        if (row.summary != "4.00 GB \u00B7 2 chapters renamed") state.SkipWithError(row.summary.c_str());
+        benchmark::DoNotOptimize(row.summary.data());
+    }
+}
+BENCHMARK(rowOfHugeChapterFile)->Unit(benchmark::kMicrosecond);
+
+class QueueViewsDialogs final : public Dialogs {
+public:
+    void openPanel(QWidget*, const OpenPanelRequest&, PathsAnswer answer) override { answer({}); }
+    void alert(QWidget*, const AlertRequest&, AlertAnswer answer) override { answer(std::nullopt); }
+};
+
+class QueueViewsDesktop final : public DesktopServices {
+public:
+    void reveal(const std::filesystem::path&) override {}
+    void openAddress(const QString&) override {}
+};
+
+// The main window, shown, over a queue of 2,000 files: one with 160,000 chapters
+// and two renames planned, one with 20,000 chapters that an import replaces, the
+// rest as queuedFiles() makes them. Members go in reverse order: the model before its folder.
+struct BigQueue {
+    BenchFiles::TemporaryFolder folder;
+    std::unique_ptr<TessaryModel> model;
+    QueueViewsDialogs dialogs;
+    QueueViewsDesktop desktop;
+    std::unique_ptr<MainWindow> window;
+    UUID huge;
+    UUID large;
+
+    BigQueue() {
+        ModelBench::application();
+        design::installDesign();
+        model = std::make_unique<TessaryModel>(ModelBench::setupIn(folder.path()));
+        std::vector<QueuedFileItem> items = queuedFiles(1'998);
+        items.insert(items.begin() + 700, fileWithChapters("Huge", 160'000, false));
+        items.insert(items.begin() + 1400, fileWithChapters("Large", 20'000, true));
+        huge = items[700].id;
+        large = items[1400].id;
+        model->setItems(std::move(items));
+        window = std::make_unique<MainWindow>(*model, dialogs, desktop);
+        window->resize(1200, 800);
+        window->show();
+        settle();
+    }
+    // The delayed layout and the paint the change asked for, as the event loop does them.
+    static void settle() { QCoreApplication::processEvents(); }
+};
+
+// One file's title changes, which moves its row to another section.
+void queueOneFileMoves(benchmark::State& state) {
+    BigQueue scene;
+    const UUID id = scene.model->items()[100].id;
+    bool flip = false;
+    for (auto _ : state) {
+        flip = !flip;
+        scene.model->modifyItem(id, [&](QueuedFileItem& item) {
+            item.metadata.kind = MediaKind::film();
+            item.metadata.item.title = flip ? "Zebra Crossing" : "Aardvark Morning";
+        });
+        BigQueue::settle();
+    }
+}
+BENCHMARK(queueOneFileMoves)->Unit(benchmark::kMicrosecond);
+
+// A change of the queue that does not say which file changed (a lookup marking
+// its files, an edit reaching a series): every row is worked out again.
+void queueEveryFileChanged(benchmark::State& state) {
+    BigQueue scene;
+    bool flip = false;
+    for (auto _ : state) {
+        flip = !flip;
+        scene.model->modifyItems([&](std::vector<QueuedFileItem>& items) {
+            items[100].status = flip ? QueuedFileStatus::failed : QueuedFileStatus::ready;
+        });
+        BigQueue::settle();
+    }
+}
+BENCHMARK(queueEveryFileChanged)->Unit(benchmark::kMicrosecond);
+
+// The selection goes from one file to another and back: the big files among them.
+void queueSelectionChanges(benchmark::State& state) {
+    BigQueue scene;
+    bool flip = false;
+    for (auto _ : state) {
+        flip = !flip;
+        scene.model->setSelectedID(flip ? scene.huge : scene.large);
+        BigQueue::settle();
+    }
+}
+BENCHMARK(queueSelectionChanges)->Unit(benchmark::kMicrosecond);
+
+// One file's write progress, as a save reports it.
+void queueOneFileProgress(benchmark::State& state) {
+    BigQueue scene;
+    const UUID id = scene.model->items()[1000].id;
+    scene.model->modifyItem(id, [](QueuedFileItem& item) { item.status = QueuedFileStatus::writing; });
+    BigQueue::settle();
+    double progress = 0;
+    for (auto _ : state) {
+        progress = progress > 0.9 ? 0 : progress + 0.01;
+        scene.model->modifyItem(id, [&](QueuedFileItem& item) { item.writeProgress = progress; });
+        BigQueue::settle();
+    }
+}
+BENCHMARK(queueOneFileProgress)->Unit(benchmark::kMicrosecond);
+
+// A chapter of the 160,000-chapter file is renamed, by turns to two names.
+void queueHugeFileChapterRenamed(benchmark::State& state) {
+    BigQueue scene;
+    scene.model->setSelectedID(scene.huge);
+    BigQueue::settle();
+    bool flip = false;
+    for (auto _ : state) {
+        flip = !flip;
+        scene.model->setChapterName(flip ? "Interlude" : "Intermission", 9, scene.huge);
+        BigQueue::settle();
+    }
+}
+BENCHMARK(queueHugeFileChapterRenamed)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 
 namespace tessary {
@@ -343,6 +344,111 @@ TEST(ChapterImporter, ListsPlannedRenames) {
     auto nested = file;
     nested[0].atoms[2].hasNestedAtoms = true;
     EXPECT_TRUE(ChapterImporter::plannedRenames(replace, ChapterImporter::NameEdits{{0, "X"}}, nested).empty());
+}
+
+
+// What match did before it looked chapters up by their starts: every file chapter
+// tried for every imported one.
+std::vector<std::optional<std::size_t>> matchEveryPair(const std::vector<ImportedChapter>& imported,
+                                                       const std::vector<ChapterAtom>& fileChapters) {
+    const auto skipNamed = [](const ChapterAtom& atom) {
+        return atom.name && std::ranges::find(ChapterImporter::skipChapterNames, *atom.name) !=
+                                ChapterImporter::skipChapterNames.end();
+    };
+    const auto gap = [](std::uint64_t a, std::uint64_t b) { return a > b ? a - b : b - a; };
+    std::vector<bool> taken(fileChapters.size(), false);
+    std::vector<std::optional<std::size_t>> partners;
+    for (const auto& chapter : imported) {
+        std::optional<std::size_t> best;
+        for (std::size_t i = 0; i < fileChapters.size(); ++i) {
+            if (taken[i] || gap(fileChapters[i].startNs, chapter.startNs) > 2 * s) continue;
+            if (!best) {
+                best = i;
+            } else if (skipNamed(fileChapters[i]) != skipNamed(fileChapters[*best])) {
+                if (!skipNamed(fileChapters[i])) best = i;
+            } else if (gap(fileChapters[i].startNs, chapter.startNs) <
+                       gap(fileChapters[*best].startNs, chapter.startNs)) {
+                best = i;
+            }
+        }
+        if (best) taken[*best] = true;
+        partners.push_back(best);
+    }
+    return partners;
+}
+
+// Chapter starts close together, some equal, in no order; names that the planner gives among them.
+TEST(ChapterImporter, PairsAsTryingEveryChapterWould) {
+    std::mt19937 random(59);
+    const auto pick = [&](std::uint32_t n) { return random() % n; };
+    const std::vector<std::optional<std::string>> names{std::nullopt, "Intro", "Credits", "Scene", "intro"};
+    for (int round = 0; round < 400; ++round) {
+        std::vector<ChapterAtom> file;
+        for (std::uint32_t i = 0, n = pick(12); i < n; ++i) {
+            file.push_back(fileChapter(pick(16) * 500 * ms, names[pick(5)]));
+        }
+        std::vector<ImportedChapter> imported;
+        for (std::uint32_t i = 0, n = pick(12); i < n; ++i) {
+            imported.push_back({.startNs = pick(16) * 500 * ms, .name = ""});
+        }
+        if (pick(2) == 0) std::ranges::sort(imported, {}, &ImportedChapter::startNs);
+        EXPECT_EQ(ChapterImporter::match(imported, file), matchEveryPair(imported, file)) << "round " << round;
+    }
+}
+
+// The count the file list shows is the length of the list a save would make, in
+// every case: no import, names-only (paired or not), replacing, typed names over
+// them, hidden, nameless and nested chapters, several editions.
+TEST(ChapterImporter, CountsPlannedRenamesAsListingThemWould) {
+    std::mt19937 random(2059);
+    const auto pick = [&](std::uint32_t n) { return random() % n; };
+    const std::vector<std::string> words{"Chapter 1", "Old", "Opening", " Opening ", "", "Chapter 3", "Intro"};
+    for (int round = 0; round < 1500; ++round) {
+        std::vector<ChapterEdition> file;
+        for (std::uint32_t e = 0, editions = pick(4) == 0 ? 2 : pick(2) + (pick(5) == 0 ? 0 : 1); e < editions; ++e) {
+            ChapterEdition edition;
+            edition.isOrdered = pick(8) == 0;
+            for (std::uint32_t i = 0, n = pick(7); i < n; ++i) {
+                ChapterAtom atom = fileChapter(i * 100 * s + pick(3) * s,
+                                               pick(4) == 0 ? std::nullopt : std::optional(words[pick(words.size())]));
+                atom.isHidden = pick(6) == 0;
+                atom.hasNestedAtoms = pick(40) == 0;
+                edition.atoms.push_back(std::move(atom));
+            }
+            file.push_back(std::move(edition));
+        }
+        std::optional<ChapterImport> chapterImport;
+        if (pick(3) != 0) {
+            const auto mode = pick(3) == 0 ? ChapterImportMode::replace : ChapterImportMode::namesOnly;
+            chapterImport = ChapterImport{.chapters = {}, .sourceFileName = "", .mode = mode};
+            for (std::uint32_t i = 0, n = pick(6); i < n; ++i) {
+                const std::uint64_t start = i * 100 * s + pick(2) * s;
+                chapterImport->chapters.push_back({.startNs = start, .name = words[pick(words.size())]});
+            }
+        }
+        ChapterImporter::NameEdits edits;
+        for (std::uint32_t i = 0, n = pick(4); i < n; ++i) {
+            edits[static_cast<std::int64_t>(pick(9)) - 1] = words[pick(words.size())];
+        }
+        const auto listed = ChapterImporter::plannedRenames(
+            chapterImport, edits.empty() ? std::nullopt : std::optional(edits), file);
+        EXPECT_EQ(ChapterImporter::plannedRenameCount(chapterImport, edits, file), listed.size()) << "round " << round;
+    }
+}
+
+// A file of 50,000 chapters, every one of them renamed by an import of names:
+// paired by their starts, not each against all (which would take minutes here).
+TEST(ChapterImporter, CountsTheRenamesOfAFileOfManyChapters) {
+    constexpr std::size_t count = 50'000;
+    ChapterEdition edition;
+    ChapterImport names{.chapters = {}, .sourceFileName = "", .mode = ChapterImportMode::namesOnly};
+    for (std::size_t i = 0; i < count; ++i) {
+        edition.atoms.push_back(fileChapter(i * 10 * s, "Chapter " + std::to_string(i + 1)));
+        names.chapters.push_back({.startNs = i * 10 * s + 3 * ms, .name = "Part " + std::to_string(i + 1)});
+    }
+    const std::vector<ChapterEdition> file{std::move(edition)};
+    // The typed name puts chapter 5's own name back over the imported one.
+    EXPECT_EQ(ChapterImporter::plannedRenameCount(names, {{4, "Chapter 5"}}, file), count - 1);
 }
 
 } // namespace

@@ -67,10 +67,10 @@ TEST(Locale, StandardCollatorOrdersFileNamesAsAFileManagerDoes) {
     EXPECT_LT(Locale::StandardCollator("not a tag!").compare("\u00e4", "z"), 0);
 }
 
-// Many names at once come out exactly as a stable sort by compare() puts them,
-// in locales whose rules a plain reading of ASCII gets wrong as well as right.
-TEST(Locale, StableOrderIsAStableSortByTheCollator) {
-    std::vector<std::string> names = {
+// Names that a plain reading of ASCII orders wrongly as well as rightly: numbers,
+// case, accents written both ways, punctuation, bytes that are not UTF-8.
+std::vector<std::string> collatorTrickyNames() {
+    return {
         "Show 10/Season 2/Episode 1.mkv", "Show 9/Season 10/a.mkv", "Show 9/Season 2/z.mkv",
         "show 9/season 2/Z.mkv",          "Show 9/Season 02/z.mkv", "Show 9/Season 2/z.mkv",
         "Episode 007.mkv",                "Episode 7.mkv",          "Episode 0.mkv",
@@ -83,6 +83,14 @@ TEST(Locale, StableOrderIsAStableSortByTheCollator) {
         "12345678901234567890.mkv",       "9.mkv",                  "\xff\xfe broken.mkv",
         "\u30a2\u30fc.mkv",               "\u30a2\u30a2.mkv",
     };
+}
+
+const char* const collatorTestLocales[] = {"", "en", "da", "cs", "sv-SE", "fr-CA", "ja"};
+
+// Many names at once come out exactly as a stable sort by compare() puts them,
+// in locales whose rules a plain reading of ASCII gets wrong as well as right.
+TEST(Locale, StableOrderIsAStableSortByTheCollator) {
+    std::vector<std::string> names = collatorTrickyNames();
     // A long run of plain names as a drop of a library has them.
     std::vector<std::string> library;
     for (int show = 1; show <= 12; ++show) {
@@ -93,7 +101,7 @@ TEST(Locale, StableOrderIsAStableSortByTheCollator) {
     }
     names.insert(names.end(), library.begin(), library.end());
     std::mt19937 shuffle(7);
-    for (const char* tag : {"", "en", "da", "cs", "sv-SE", "fr-CA", "ja"}) {
+    for (const char* tag : collatorTestLocales) {
         const Locale::StandardCollator collator(tag);
         for (int round = 0; round < 3; ++round) {
             std::ranges::shuffle(names, shuffle);
@@ -116,6 +124,27 @@ TEST(Locale, StableOrderIsAStableSortByTheCollator) {
         EXPECT_EQ(collator.stableOrder(plain), reversed) << "locale \"" << tag << "\"";
     }
     EXPECT_TRUE(Locale::StandardCollator("").stableOrder({}).empty());
+}
+
+// Sort keys compared as bytes order every pair of names as compare() does, equal
+// keys exactly for names that compare equal (a long name outgrows the first guess
+// at the key's size).
+TEST(Locale, SortKeysCompareAsTheCollatorDoes) {
+    std::vector<std::string> names = collatorTrickyNames();
+    names.push_back(std::string(300, 'x') + "\u00e9" + std::string(300, '\xe3'));
+    names.push_back("Caf\u00e9.mkv");
+    const auto sign = [](auto value) { return (value > 0) - (value < 0); };
+    for (const char* tag : collatorTestLocales) {
+        const Locale::StandardCollator collator(tag);
+        std::vector<std::string> keys;
+        for (const auto& name : names) keys.push_back(collator.sortKey(name));
+        for (std::size_t a = 0; a < names.size(); ++a) {
+            for (std::size_t b = 0; b < names.size(); ++b) {
+                EXPECT_EQ(sign(keys[a].compare(keys[b])), sign(collator.compare(names[a], names[b])))
+                    << "locale \"" << tag << "\": \"" << names[a] << "\" and \"" << names[b] << "\"";
+            }
+        }
+    }
 }
 
 TEST(Locale, CapitalisesTheFirstLetterOfEachWord) {

@@ -114,18 +114,23 @@ std::string QueuedFileItem::groupDisplayTitle() const {
     return tvSeriesDisplayLabel() + " · " + seasonLabel(seasonNumber(metadata));
 }
 
+std::size_t QueuedFileItem::countPlannedChapterRenames() const {
+    if (!parsedMKV) return 0;
+    return ChapterImporter::plannedRenameCount(chapterImport, chapterNameEdits, parsedMKV->chapters.editions);
+}
+
+void QueuedFileItem::recountChapters() { plannedChapterRenames = countPlannedChapterRenames(); }
+
 std::optional<std::string> QueuedFileItem::chapterPart() const {
     if (!parsedMKV) {
         return std::nullopt;
     }
-    const std::optional<ChapterImporter::NameEdits> edits =
-        chapterNameEdits.empty() ? std::nullopt : std::optional(chapterNameEdits);
-    const auto renames = ChapterImporter::plannedRenames(chapterImport, edits, parsedMKV->chapters.editions);
-    if (renames.empty()) {
+    // Counted here only for a file the model has not counted (value_or would count it always).
+    const std::size_t renames = plannedChapterRenames ? *plannedChapterRenames : countPlannedChapterRenames();
+    if (renames == 0) {
         return std::nullopt;
     }
-    return renames.size() == 1 ? std::string("1 chapter renamed")
-                               : fmt::format("{} chapters renamed", renames.size());
+    return renames == 1 ? std::string("1 chapter renamed") : fmt::format("{} chapters renamed", renames);
 }
 
 std::string QueuedFileItem::oneLineSummary(const TagWriteOptions& options) const {

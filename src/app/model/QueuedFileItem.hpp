@@ -90,6 +90,15 @@ struct QueuedFileItem {
     std::optional<ChapterImport> chapterImport = std::nullopt;
     std::map<std::int64_t, std::string> chapterNameEdits;
     std::optional<std::string> skipLookupKey = std::nullopt;
+    // How many chapter names a save would change, kept with the file so that its
+    // status line never works through its chapters: recountChapters() sets it
+    // whenever parsedMKV, chapterImport or chapterNameEdits change. Absent until
+    // then, when the status line counts them itself.
+    std::optional<std::size_t> plannedChapterRenames = std::nullopt;
+    // Raised by the model each time it changes the file (TessaryModel::modifyItem,
+    // and every file at a change of the queue it does not tell by file): a view
+    // that has seen this revision of the file has nothing to redo for it.
+    std::uint64_t revision = 0;
 
     // A new item for a discovered file and the first guess of its metadata:
     // an extra starts as an extra of category other without a parent.
@@ -102,6 +111,9 @@ struct QueuedFileItem {
     [[nodiscard]] std::string groupDisplayTitle() const;
     // The status line under the file's name.
     [[nodiscard]] std::string oneLineSummary(const TagWriteOptions& options) const;
+    // Counts again what plannedChapterRenames keeps, walking the chapters once
+    // without copying them.
+    void recountChapters();
     // 0 for plain films and episodes, then films with an edition, alternative
     // versions and extras: the order inside one section.
     [[nodiscard]] int kindRank() const;
@@ -111,6 +123,7 @@ struct QueuedFileItem {
 
 private:
     [[nodiscard]] std::string tvSeriesDisplayLabel() const;
+    [[nodiscard]] std::size_t countPlannedChapterRenames() const;
     [[nodiscard]] std::optional<std::string> chapterPart() const;
     [[nodiscard]] std::string readySummary(const TagWriteOptions& options) const;
     [[nodiscard]] std::string notLookedUpSummary(const TagWriteOptions& options) const;

@@ -1,5 +1,7 @@
 #include "model/SystemLocale.hpp"
 
+#include "Platform/Locale.hpp"
+
 #include <QLocale>
 #include <QStringList>
 
@@ -27,6 +29,11 @@ SystemLocale SystemLocale::current() {
         result.collationTag = "en";
     }
     return result;
+}
+
+const Locale::StandardCollator& SystemLocale::fileNameCollator() {
+    static const Locale::StandardCollator value(current().collationTag);
+    return value;
 }
 
 } // namespace tessary

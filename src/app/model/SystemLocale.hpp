@@ -6,6 +6,10 @@
 
 namespace tessary {
 
+namespace Locale {
+class StandardCollator;
+}
+
 // What the system says of the user's languages and region, read afresh by
 // current(); tests build one by hand so that defaults do not depend on the
 // machine's locale.
@@ -20,6 +24,10 @@ struct SystemLocale {
 
     // The process's locale as Qt reads it from the environment.
     [[nodiscard]] static SystemLocale current();
+    // The order queued files' names are sorted in: the collation of current() at
+    // the first call, made then and kept, so that every view of the queue sorts
+    // its names alike.
+    [[nodiscard]] static const Locale::StandardCollator& fileNameCollator();
 
     bool operator==(const SystemLocale&) const = default;
 };

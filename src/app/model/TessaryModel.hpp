@@ -130,6 +130,8 @@ public:
     // Changes the queue in place; one signal when done.
     void modifyItems(const std::function<void(std::vector<QueuedFileItem>&)>& change);
     // Changes the queued file with that id; false, and nothing changed, when it is gone.
+    // The one change of the queue told by file (itemChanged): it alone raises that
+    // file's revision, where every other change of the queue raises every file's.
     bool modifyItem(const UUID& id, const std::function<void(QueuedFileItem&)>& change);
     [[nodiscard]] const std::vector<FinishedTagRecord>& finished() const noexcept { return finished_; }
     void setFinished(std::vector<FinishedTagRecord> finished);
@@ -769,6 +771,16 @@ private:
     std::int64_t savedSidecarsRevision_ = 0;
     std::set<UUID> previewsBuilding_;
     std::set<UUID> previewsWanted_;
+
+    // modifyItem of a file already found.
+    void modifyItemIn(QueuedFileItem& item, const std::function<void(QueuedFileItem&)>& change);
+    // itemsChanged for a change that reached that one file alone: its revision
+    // rises, no other file's does.
+    void itemsChangedIn(QueuedFileItem& item);
+    // The last revision a file got; whether the coming itemsChanged has raised the
+    // revisions of the files it changed already (modifyItem's, an edit's, a removal's).
+    std::uint64_t itemRevision_ = 0;
+    bool revisionsRaised_ = false;
 
     void updateMetadataAt(std::size_t index, std::optional<MetadataFieldKey> key,
                           const std::function<void(MediaMetadata&)>& change);

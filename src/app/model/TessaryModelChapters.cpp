@@ -167,6 +167,7 @@ void TessaryModel::importChapters(const std::filesystem::path& file, const UUID&
                                            .sourceFileName = name,
                                            .mode = replaces ? ChapterImportMode::replace : ChapterImportMode::namesOnly};
         item.chapterNameEdits.clear();
+        item.recountChapters();
         markReadyAfterChapterEdit(item);
     });
     setChapterImportProblem(std::nullopt);
@@ -225,6 +226,7 @@ void TessaryModel::setChapterImportReplaces(bool replaces, const UUID& id) {
             item.chapterImport->mode = replaces ? ChapterImportMode::replace : ChapterImportMode::namesOnly;
         }
         item.chapterNameEdits.clear();
+        item.recountChapters();
         markReadyAfterChapterEdit(item);
     });
 }
@@ -233,6 +235,7 @@ void TessaryModel::clearChapterImport(const UUID& id) {
     modifyItem(id, [](QueuedFileItem& item) {
         item.chapterImport = std::nullopt;
         item.chapterNameEdits.clear();
+        item.recountChapters();
     });
 }
 
@@ -255,12 +258,16 @@ void TessaryModel::setChapterName(const std::string& name, std::int64_t index, c
         } else {
             item.chapterNameEdits[index] = name;
         }
+        item.recountChapters();
         markReadyAfterChapterEdit(item);
     });
 }
 
 void TessaryModel::revertChapterName(std::int64_t index, const UUID& id) {
-    modifyItem(id, [&](QueuedFileItem& item) { item.chapterNameEdits.erase(index); });
+    modifyItem(id, [&](QueuedFileItem& item) {
+        item.chapterNameEdits.erase(index);
+        item.recountChapters();
+    });
 }
 
 void TessaryModel::tidyChapterNames(const UUID& id) {
@@ -270,6 +277,7 @@ void TessaryModel::tidyChapterNames(const UUID& id) {
     const auto places = chaptersToTidy(*found);
     modifyItem(id, [&](QueuedFileItem& item) {
         for (const std::int64_t index : places) item.chapterNameEdits[index] = ChapterNames::tidyName(index + 1);
+        item.recountChapters();
         markReadyAfterChapterEdit(item);
     });
 }

@@ -56,7 +56,7 @@ void TessaryModel::updateMetadataAt(std::size_t index, std::optional<MetadataFie
         file.metadata.synopsisState.activeSelection = SynopsisChoice::manualEdit();
     }
     readyAgain(file);
-    emit itemsChanged();
+    itemsChangedIn(file);
 }
 
 void TessaryModel::updateMetadata(const UUID& id, std::optional<MetadataFieldKey> key,
@@ -87,7 +87,7 @@ void TessaryModel::selectSynopsisSource(const std::string& sourceID, const UUID&
     file.metadata.synopsisState.activeSelection = SynopsisChoice::source(sourceID);
     file.editedFields.insert(MetadataFieldKey::summary);
     readyAgain(file);
-    emit itemsChanged();
+    itemsChangedIn(file);
 }
 
 void TessaryModel::setSharedSummary(const std::string& text, SharedSummaryLevel level, const UUID& id) {
@@ -134,7 +134,7 @@ void TessaryModel::setSharedSeasonTitle(const std::string& name, const UUID& id)
             // Another season's episode only learns the name for its series
             // record: not its own edit, so no key and no status change.
             metadata.collection->namedSeasons[number] = name;
-            emit itemsChanged();
+            itemsChangedIn(items_[peer]);
         }
     }
 }
@@ -224,7 +224,7 @@ void TessaryModel::setCastPhoto(const std::filesystem::path& picture, const std:
                         (file.status == QueuedFileStatus::failed && !failedToRead(file))) {
                         file.status = QueuedFileStatus::ready;
                     }
-                    emit itemsChanged();
+                    itemsChangedIn(file);
                 }
             }
             if (completion) {

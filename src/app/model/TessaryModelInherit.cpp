@@ -143,7 +143,8 @@ void TessaryModel::inheritSharedArtworkChoices(const UUID& id) {
             }
         }
     }
-    emit itemsChanged();
+    // Only the file itself takes anything from its peers.
+    itemsChangedIn(items_[index]);
 }
 
 } // namespace tessary

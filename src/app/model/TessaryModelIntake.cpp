@@ -207,8 +207,11 @@ std::size_t TessaryModel::queueFoundMKVs(std::vector<MKVFileDiscovery::FoundMKVF
         run->ids.push_back(item.id);
         run->urls.push_back(std::move(file.url));
     }
-    // The whole drop appears at once: one change, not one per file.
+    // The whole drop appears at once: one change, not one per file. Only the new
+    // files get revisions: the files queued before are as they were.
     if (!run->ids.empty()) {
+        for (const std::size_t place : run->places) items_[place].revision = ++itemRevision_;
+        revisionsRaised_ = true;
         emit itemsChanged();
     }
     const bool selectionValid =
@@ -334,6 +337,7 @@ void TessaryModel::applyRead(ReadRun& run, std::size_t index, ReadOutcome& outco
         try {
             auto saved = PlexNameParser::overlaySavedInPlace(item.originalMetadata, *outcome.file);
             item.parsedMKV = std::move(outcome.file);
+            item.recountChapters();
             item.metadata = item.originalMetadata;
             if (!saved.isEmpty()) {
                 run.saved[id] = std::move(saved);
@@ -353,7 +357,7 @@ void TessaryModel::applyRead(ReadRun& run, std::size_t index, ReadOutcome& outco
         }
     };
     if (inPlace) {
-        modifyItems([&](std::vector<QueuedFileItem>& items) { apply(items[place]); });
+        modifyItemIn(items_[place], apply);
     } else {
         modifyItem(id, apply);
     }

@@ -1,6 +1,8 @@
 // The queue as the windows show it, and taking files out of it.
 #include "model/TessaryModel.hpp"
 
+#include "model/SystemLocale.hpp"
+
 #include "Platform/Locale.hpp"
 
 #include <algorithm>
@@ -42,13 +44,6 @@ std::vector<FileGroup> TessaryModel::groupedItems() const {
         }
         entry->second.members.push_back(index);
     }
-    // A file manager's order of names in the user's locale (of the first call):
-    // numbers by value, letter case only breaking ties. Made when two names are
-    // first compared: an empty or one-file queue (the first window) needs none.
-    const auto collator = []() -> const Locale::StandardCollator& {
-        static const Locale::StandardCollator value(SystemLocale::current().collationTag);
-        return value;
-    };
     std::vector<int> ranks(items_.size());
     std::vector<std::string> names(items_.size());
     for (std::size_t index = 0; index < items_.size(); ++index) {
@@ -62,7 +57,10 @@ std::vector<FileGroup> TessaryModel::groupedItems() const {
             if (ranks[a] != ranks[b]) {
                 return ranks[a] < ranks[b];
             }
-            return collator().compare(names[a], names[b]) < 0;
+            // A file manager's order of names in the user's locale: numbers by
+            // value, letter case only breaking ties. Made when two names are first
+            // compared: an empty or one-file queue (the first window) needs none.
+            return SystemLocale::fileNameCollator().compare(names[a], names[b]) < 0;
         });
         FileGroup sorted{.id = key, .title = std::move(group.title), .items = {}};
         sorted.items.reserve(group.members.size());
@@ -77,6 +75,8 @@ std::vector<FileGroup> TessaryModel::groupedItems() const {
 void TessaryModel::removeItem(const UUID& id) {
     // Work under way for the file finds no item when it ends and is dropped.
     std::erase_if(items_, [&](const QueuedFileItem& item) { return item.id == id; });
+    // No file changed: every revision stands.
+    revisionsRaised_ = true;
     emit itemsChanged();
     if (previews_.contains(id)) {
         auto previews = previews_;

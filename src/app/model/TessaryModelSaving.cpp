@@ -457,6 +457,7 @@ void TessaryModel::recordSavingSuccess(const std::shared_ptr<SavingBatch>& batch
             file.chapterImport = std::nullopt;
             file.chapterNameEdits.clear();
         }
+        file.recountChapters();
     });
     ++savedSidecarsRevision_;
     emit batchStateChanged();

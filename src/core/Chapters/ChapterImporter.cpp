@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <tuple>
 
 namespace tessary::ChapterImporter {
 namespace {
@@ -104,35 +106,63 @@ std::optional<std::string> frameRateWarning(const std::vector<ImportedChapter>& 
     return std::nullopt;
 }
 
-} // namespace
-
-std::vector<std::optional<std::size_t>> match(const std::vector<ImportedChapter>& imported,
-                                              const std::vector<ChapterAtom>& fileChapters) {
-    std::vector<bool> taken(fileChapters.size(), false);
+// For each imported chapter in order, the position in places of its partner among
+// those atoms, if any: the free chapter within 2 seconds that the planner did not
+// name, then the closest, then the first in places. The places are looked up by
+// their starts, so a file of many chapters is paired without comparing every
+// chapter with every other.
+std::vector<std::optional<std::size_t>> matchAt(const std::vector<ImportedChapter>& imported,
+                                                const std::vector<ChapterAtom>& atoms,
+                                                const std::vector<std::size_t>& places) {
+    const auto start = [&](std::size_t position) { return atoms[places[position]].startNs; };
+    std::vector<std::size_t> byStart(places.size());
+    std::iota(byStart.begin(), byStart.end(), std::size_t{0});
+    std::ranges::stable_sort(byStart, [&](std::size_t a, std::size_t b) { return start(a) < start(b); });
+    std::vector<bool> taken(places.size(), false);
     std::vector<std::optional<std::size_t>> partners;
     partners.reserve(imported.size());
     for (const auto& chapter : imported) {
+        const std::uint64_t low = chapter.startNs < pairingToleranceNs ? 0 : chapter.startNs - pairingToleranceNs;
+        auto candidate = std::ranges::partition_point(byStart, [&](std::size_t p) { return start(p) < low; });
         std::optional<std::size_t> best;
-        for (std::size_t i = 0; i < fileChapters.size(); ++i) {
-            if (taken[i] || distance(fileChapters[i].startNs, chapter.startNs) > pairingToleranceNs) continue;
-            if (!best) {
-                best = i;
-                continue;
-            }
-            // A chapter the planner added is the last choice; then the closest; then the first.
-            const bool skipNamed = isSkipChapterName(fileChapters[i].name);
-            const bool bestSkipNamed = isSkipChapterName(fileChapters[*best].name);
-            if (skipNamed != bestSkipNamed) {
-                if (!skipNamed) best = i;
-            } else if (distance(fileChapters[i].startNs, chapter.startNs) <
-                       distance(fileChapters[*best].startNs, chapter.startNs)) {
-                best = i;
+        bool bestSkipNamed = false;
+        std::uint64_t bestDistance = 0;
+        for (; candidate != byStart.end(); ++candidate) {
+            const std::size_t position = *candidate;
+            const std::uint64_t gap = distance(start(position), chapter.startNs);
+            if (start(position) > chapter.startNs && gap > pairingToleranceNs) break;
+            if (taken[position] || gap > pairingToleranceNs) continue;
+            const bool skipNamed = isSkipChapterName(atoms[places[position]].name);
+            if (!best || std::tuple(skipNamed, gap, position) < std::tuple(bestSkipNamed, bestDistance, *best)) {
+                best = position;
+                bestSkipNamed = skipNamed;
+                bestDistance = gap;
             }
         }
         if (best) taken[*best] = true;
         partners.push_back(best);
     }
     return partners;
+}
+
+// The name an import gives a chapter, and the name typed for one: absent when the
+// import leaves the chapter's own.
+std::optional<std::string> importedName(const ImportedChapter& chapter) {
+    std::string name = chapterName(Text::trimmingWhitespace(chapter.name));
+    return name.empty() ? std::nullopt : std::optional(std::move(name));
+}
+std::string typedName(std::int64_t index, const std::string& typed) {
+    std::string name = chapterName(Text::trimmingWhitespaceAndNewlines(typed));
+    return name.empty() ? "Chapter " + std::to_string(index + 1) : name;
+}
+
+} // namespace
+
+std::vector<std::optional<std::size_t>> match(const std::vector<ImportedChapter>& imported,
+                                              const std::vector<ChapterAtom>& fileChapters) {
+    std::vector<std::size_t> all(fileChapters.size());
+    std::iota(all.begin(), all.end(), std::size_t{0});
+    return matchAt(imported, fileChapters, all);
 }
 
 ChapterImportReport report(const std::vector<ImportedChapter>& imported, const std::vector<ChapterEdition>& existing,
@@ -177,15 +207,15 @@ std::optional<std::vector<ChapterEdition>> apply(const ChapterImport& chapterImp
         if (existing.size() != 1 || existing.front().isOrdered) return std::nullopt;
         const ChapterEdition& edition = existing.front();
         const auto visible = visibleIndices(existing);
-        const auto partners = match(chapterImport.chapters, atomsAt(edition.atoms, visible));
+        const auto partners = matchAt(chapterImport.chapters, edition.atoms, visible);
         if (std::find(partners.begin(), partners.end(), std::nullopt) != partners.end()) return std::nullopt;
 
         std::vector<ChapterAtom> atoms = edition.atoms;
         bool changed = false;
         for (std::size_t i = 0; i < chapterImport.chapters.size(); ++i) {
-            std::string name = chapterName(Text::trimmingWhitespace(chapterImport.chapters[i].name));
+            std::optional<std::string> name = importedName(chapterImport.chapters[i]);
             ChapterAtom& partner = atoms[visible[*partners[i]]];
-            if (name.empty() || partner.name == name) continue;
+            if (!name || partner.name == name) continue;
             partner.name = std::move(name);
             if (!partner.isNew()) partner.isRenamed = true;
             changed = true;
@@ -236,8 +266,7 @@ std::optional<std::vector<ChapterEdition>> applyNameEdits(const NameEdits& nameE
     bool changed = false;
     for (const auto& [index, typed] : nameEdits) {
         if (index < 0 || static_cast<std::uint64_t>(index) >= atoms.size()) continue;
-        std::string name = chapterName(Text::trimmingWhitespaceAndNewlines(typed));
-        if (name.empty()) name = "Chapter " + std::to_string(index + 1);
+        std::string name = typedName(index, typed);
         ChapterAtom& atom = atoms[static_cast<std::size_t>(index)];
         if (atom.name == name) continue;
         atom.name = std::move(name);
@@ -284,6 +313,39 @@ std::vector<PlannedRename> renames(const std::vector<ChapterEdition>& existing, 
         });
     }
     return result;
+}
+
+std::size_t plannedRenameCount(const std::optional<ChapterImport>& chapterImport, const NameEdits& nameEdits,
+                               const std::vector<ChapterEdition>& existing) {
+    // As applyPending and renames do, step for step, but reading the chapters in place.
+    if (hasNestedChapters(existing)) return 0;
+    // An import that replaces always applies, and every chapter it brings counts.
+    if (chapterImport && chapterImport->mode == ChapterImportMode::replace) return chapterImport->chapters.size();
+    if (existing.empty()) return 0;
+    const std::vector<ChapterAtom>& atoms = existing.front().atoms;
+    const auto typedAt = [&](std::size_t index) {
+        const auto typed = nameEdits.find(static_cast<std::int64_t>(index));
+        return typed == nameEdits.end() ? nullptr : &*typed;
+    };
+    std::size_t count = 0;
+    // Names-only: only when every imported chapter pairs; a typed name goes over the imported one.
+    if (chapterImport && existing.size() == 1 && !existing.front().isOrdered) {
+        const auto visible = visibleIndices(existing);
+        const auto partners = matchAt(chapterImport->chapters, atoms, visible);
+        if (std::find(partners.begin(), partners.end(), std::nullopt) == partners.end()) {
+            for (std::size_t i = 0; i < partners.size(); ++i) {
+                const std::size_t index = visible[*partners[i]];
+                if (typedAt(index)) continue;
+                const auto name = importedName(chapterImport->chapters[i]);
+                if (name && atoms[index].name != name) ++count;
+            }
+        }
+    }
+    for (const auto& [index, typed] : nameEdits) {
+        if (index < 0 || static_cast<std::uint64_t>(index) >= atoms.size()) continue;
+        if (atoms[static_cast<std::size_t>(index)].name != typedName(index, typed)) ++count;
+    }
+    return count;
 }
 
 std::vector<PlannedRename> plannedRenames(const std::optional<ChapterImport>& chapterImport,

@@ -115,6 +115,11 @@ struct PendingChanges {
 [[nodiscard]] std::vector<PlannedRename> renames(const std::vector<ChapterEdition>& existing,
                                                  const PendingChanges& changes);
 
+// How many names plannedRenames lists, counted in place: no chapter is copied.
+// No typed names is an empty map.
+[[nodiscard]] std::size_t plannedRenameCount(const std::optional<ChapterImport>& chapterImport,
+                                             const NameEdits& nameEdits, const std::vector<ChapterEdition>& existing);
+
 // The names a save would change, by running the import and then the renames as a save does.
 [[nodiscard]] std::vector<PlannedRename> plannedRenames(const std::optional<ChapterImport>& chapterImport,
                                                         const std::optional<NameEdits>& nameEdits,

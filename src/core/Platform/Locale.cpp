@@ -142,6 +142,20 @@ int StandardCollator::compare(std::string_view a, std::string_view b) const {
     return static_cast<int>(result);
 }
 
+std::string StandardCollator::sortKey(std::string_view text) const {
+    const icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(ICUText::piece(text));
+    std::string key(text.size() * 4 + 16, '\0');
+    auto length = implementation_->collator->getSortKey(unicode, reinterpret_cast<std::uint8_t*>(key.data()),
+                                                        static_cast<std::int32_t>(key.size()));
+    if (static_cast<std::size_t>(length) > key.size()) {
+        key.resize(static_cast<std::size_t>(length));
+        length = implementation_->collator->getSortKey(unicode, reinterpret_cast<std::uint8_t*>(key.data()), length);
+    }
+    // The length counts the key's closing zero byte, which every key has.
+    key.resize(length > 0 ? static_cast<std::size_t>(length) - 1 : 0);
+    return key;
+}
+
 namespace {
 
 // A guess at the collation of names in plain ASCII, cheap to make and compare:

@@ -57,6 +57,11 @@ public:
     [[nodiscard]] int compare(std::string_view a, std::string_view b) const;
     [[nodiscard]] bool operator()(std::string_view a, std::string_view b) const { return compare(a, b) < 0; }
 
+    // The text's key in this order: the byte order of two keys (as std::string
+    // compares them) is compare()'s order of the texts, equal keys for texts that
+    // compare equal. Made once, a key sorts many times without collating again.
+    [[nodiscard]] std::string sortKey(std::string_view text) const;
+
     // The positions of the texts in this order, texts that compare equal in the
     // order given: exactly a stable sort by compare(), with far fewer collations
     // for many names.

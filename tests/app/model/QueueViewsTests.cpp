@@ -1,5 +1,6 @@
 #include "ModelTestSupport.hpp"
 
+#include "Chapters/ChapterImporter.hpp"
 #include "Matroska/MatroskaParser.hpp"
 #include "Model/ByteCountText.hpp"
 #include "Tagging/SidecarWriteReport.hpp"
@@ -7,6 +8,8 @@
 #include "support/TestData.hpp"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 // The queue as the windows show it: badges, sections, status lines, removal.
 namespace tessary {
@@ -251,6 +254,106 @@ TEST_F(QueueViews, ClearingTheQueueWaitsForTheBatchButTheSavedListDoesNot) {
     model.clearQueue();
     EXPECT_TRUE(model.items().empty());
     EXPECT_EQ(model.lookupProblem(), std::nullopt);
+}
+
+
+// The count of the renames a save would make is kept with the file through every
+// change of its chapters, from its read on; the status line reads that count.
+TEST_F(QueueViews, TheStatusLineKeepsCountOfChapterRenamesThroughEveryChange) {
+    const auto path = folder / "Film.mkv";
+    std::filesystem::copy_file(TestData::path("chapters-flat.mkv"), path);
+    model.addURLs({path});
+    ASSERT_TRUE(waitUntil(
+        [&] { return !model.items().empty() && model.items().front().status == QueuedFileStatus::ready; }));
+    const UUID id = model.items().front().id;
+    model.modifyItem(id, [](QueuedFileItem& q) { q.matchStatus = MatchStatus::needsMatch({.reason = "No match."}); });
+    const auto current = [&]() -> const QueuedFileItem& {
+        return *std::ranges::find(model.items(), id, &QueuedFileItem::id);
+    };
+    // The kept count, which must be what listing the renames finds.
+    const auto kept = [&]() -> std::size_t {
+        const QueuedFileItem& now = current();
+        const auto edits = now.chapterNameEdits.empty() ? std::nullopt : std::optional(now.chapterNameEdits);
+        const auto listed = ChapterImporter::plannedRenames(now.chapterImport, edits, now.parsedMKV->chapters.editions);
+        EXPECT_EQ(now.plannedChapterRenames, listed.size());
+        return now.plannedChapterRenames.value_or(99);
+    };
+    const auto summary = [&] { return current().oneLineSummary({}); };
+
+    EXPECT_EQ(kept(), 0u);
+    EXPECT_EQ(summary(), "No match.");
+    model.importChapters(TestData::path("chapters/four-utf8.txt"), id);
+    EXPECT_EQ(kept(), 4u);
+    EXPECT_EQ(summary(), "No match. · 4 chapters renamed");
+    model.setChapterName("Arrival", 1, id); // the file's own name, over the imported one
+    EXPECT_EQ(kept(), 3u);
+    EXPECT_EQ(summary(), "No match. · 3 chapters renamed");
+    model.revertChapterName(1, id);
+    EXPECT_EQ(kept(), 4u);
+    model.setChapterImportReplaces(true, id);
+    EXPECT_EQ(kept(), 4u);
+    model.clearChapterImport(id);
+    EXPECT_EQ(kept(), 0u);
+    EXPECT_EQ(summary(), "No match.");
+    model.setChapterName("Opening", 0, id);
+    EXPECT_EQ(kept(), 1u);
+    EXPECT_EQ(summary(), "No match. · 1 chapter renamed");
+    model.tidyChapterNames(id);
+    EXPECT_GE(kept(), 1u);
+
+    // The line tells the kept count, whatever the chapters hold.
+    QueuedFileItem counted = current();
+    counted.plannedChapterRenames = 7;
+    EXPECT_EQ(counted.oneLineSummary({}), "No match. · 7 chapters renamed");
+}
+
+// modifyItem and an edit raise their file's revision alone, a removal none; a
+// change of the queue not told by file raises every file's, so a view never keeps
+// a row of a changed file.
+TEST_F(QueueViews, RevisionsRiseWithEveryChangeOfTheFile) {
+    queue({item("a.mkv", film("A")), item("b.mkv", film("B")), item("c.mkv", film("C"))});
+    const auto revisions = [&] {
+        std::vector<std::uint64_t> result;
+        for (const auto& queued : model.items()) result.push_back(queued.revision);
+        return result;
+    };
+    const auto first = revisions();
+    EXPECT_GT(first[0], 0u);
+    const UUID b = model.items()[1].id;
+    model.modifyItem(b, [](QueuedFileItem& q) { q.writeProgress = 0.5; });
+    auto now = revisions();
+    EXPECT_EQ(now[0], first[0]);
+    EXPECT_GT(now[1], first[1]);
+    EXPECT_EQ(now[2], first[2]);
+
+    const auto before = now;
+    model.modifyItems([](std::vector<QueuedFileItem>& items) { items[2].status = QueuedFileStatus::ready; });
+    now = revisions();
+    for (std::size_t i = 0; i < now.size(); ++i) EXPECT_GT(now[i], before[i]) << i;
+    const auto beforeEdit = now;
+    model.updateMetadata(model.items()[0].id, MetadataFieldKey::title,
+                         [](MediaMetadata& metadata) { metadata.item.title = "Another"; });
+    now = revisions();
+    EXPECT_GT(now[0], beforeEdit[0]);
+    EXPECT_EQ(now[1], beforeEdit[1]);
+    EXPECT_EQ(now[2], beforeEdit[2]);
+
+    const auto beforeRemoval = now;
+    model.removeItem(model.items()[1].id);
+    EXPECT_EQ(revisions(), (std::vector{beforeRemoval[0], beforeRemoval[2]}));
+
+    // A drop and its read: the files queued before keep theirs.
+    model.settings().setLookupOnAdd(false);
+    const auto beforeDrop = revisions();
+    const auto path = folder / "Dropped.mkv";
+    std::filesystem::copy_file(TestData::path("chapters-flat.mkv"), path);
+    model.addURLs({path});
+    ASSERT_TRUE(waitUntil(
+        [&] { return model.items().size() == 3 && model.items().back().status == QueuedFileStatus::ready; }));
+    now = revisions();
+    EXPECT_EQ(now[0], beforeDrop[0]);
+    EXPECT_EQ(now[1], beforeDrop[1]);
+    EXPECT_GT(now[2], std::max(beforeDrop[0], beforeDrop[1]));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "SavingTestSupport.hpp"
 
+#include "Chapters/ChapterImporter.hpp"
 #include "EBML/MatroskaError.hpp"
 #include "Platform/FileError.hpp"
 #include "Tagging/TagExecutionError.hpp"
@@ -169,6 +170,8 @@ TEST_F(WriteOutcomeInModel, ASaveRecordsItsFiguresAndKeepsTheReadBackOnlyInPlace
         EXPECT_EQ(saved.parsedMKV->fileSize, mode == SaveMode::inPlace ? 20u : 10u);
         EXPECT_FALSE(saved.chapterImport);
         EXPECT_TRUE(saved.chapterNameEdits.empty());
+        // Counted again for the file as written: nothing left to rename.
+        EXPECT_EQ(saved.plannedChapterRenames, 0u);
         EXPECT_EQ(model.savedSidecarsRevision(), revision + 1);
         ASSERT_FALSE(model.finished().empty());
         const FinishedTagRecord& record = model.finished().front();
@@ -230,6 +233,10 @@ TEST_F(WriteOutcomeInModel, EditsThatReachAFileBeingWrittenKeepItReady) {
         EXPECT_EQ(after.status, QueuedFileStatus::ready);
         EXPECT_EQ(after.chapterImport, edited.chapterImport);
         EXPECT_EQ(after.chapterNameEdits, edited.chapterNameEdits);
+        // Counted again for the chapters and edits it keeps.
+        const auto typed = after.chapterNameEdits.empty() ? std::nullopt : std::optional(after.chapterNameEdits);
+        const auto& editions = after.parsedMKV->chapters.editions;
+        EXPECT_EQ(after.plannedChapterRenames, ChapterImporter::plannedRenames(after.chapterImport, typed, editions).size());
         EXPECT_EQ(after.skipSegments, edited.skipSegments);
         EXPECT_EQ(after.metadata, edited.metadata);
         // The save itself is recorded as usual.

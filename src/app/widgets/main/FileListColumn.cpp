@@ -199,8 +199,8 @@ void FileListColumn::applyItems(bool dropHighlighted) {
     clear_->setVisible(header.clearShown);
 
     const QueuedFileItem* selected = shownFile(model_.items(), model_.selectedID());
-    const auto sections = fileSections(model_.groupedItems(), selected ? std::optional(selected->id) : std::nullopt,
-                                       model_.settings().writeOptions());
+    const auto& sections = rows_.update(model_.items(), selected ? std::optional(selected->id) : std::nullopt,
+                                        model_.settings().writeOptions());
     list_->listModel()->apply(sections, dropHighlighted, finishedRows(model_.finished(), std::nullopt),
                               design::groupedFormatter().countText(static_cast<std::int64_t>(model_.finished().size())));
     if (selected) {
@@ -214,8 +214,8 @@ bool FileListColumn::applyItem(const UUID& id) {
     const auto found = std::ranges::find(items, id, &QueuedFileItem::id);
     if (found == items.end()) return false;
     const QueuedFileItem* shown = shownFile(items, model_.selectedID());
-    return list_->listModel()->replaceFileRow(fileRowState(*found, shown == &*found, model_.settings().writeOptions(),
-                                                           found->groupKey()));
+    const FileRowState* row = rows_.updateOne(*found, shown == &*found, model_.settings().writeOptions());
+    return row != nullptr && list_->listModel()->replaceFileRow(*row);
 }
 
 void FileListColumn::applyBatch() {

@@ -23,10 +23,13 @@ class FileListColumn final : public QWidget {
 public:
     FileListColumn(TessaryModel& model, QWidget* parent);
 
-    // Each re-reads the model and changes only what differs.
+    // Each re-reads the model and changes only what differs: only the rows of
+    // files whose revision or selection changed are worked out again.
     void applyItems(bool dropHighlighted);
     // Re-applies the one file's row; false when the whole list must be applied.
     bool applyItem(const UUID& id);
+    // The files whose rows the last apply worked out again, in queue order.
+    [[nodiscard]] const std::vector<UUID>& rebuiltRows() const noexcept { return rows_.rebuilt(); }
     void applyBatch();
     void applySettings();
 
@@ -48,6 +51,7 @@ private:
     BatchCard* batch_ = nullptr;
     FileListView* list_ = nullptr;
     SettingsCard* settings_ = nullptr;
+    FileListRows rows_;
 };
 
 } // namespace tessary

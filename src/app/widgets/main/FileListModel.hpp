@@ -11,8 +11,11 @@
 namespace tessary {
 
 // The rows of the file list's scrolling part, flattened: section titles, file
-// rows, the drop row, the saved header and the saved rows. A change that keeps
-// the rows' kinds and ids re-applies only the rows whose state differs.
+// rows, the drop row, the saved header and the saved rows. A change tells the
+// view only what differs: the rows whose state changed, and the rows that came,
+// went or moved (as removed and inserted again), never a reset of the whole
+// list. The rows' heights are kept, so that laying the list out again measures
+// only rows that changed.
 class FileListModel final : public QAbstractListModel {
     Q_OBJECT
 
@@ -38,6 +41,10 @@ public:
     void apply(const std::vector<FileSectionState>& sections, bool dropHighlighted,
                const std::vector<FinishedRowState>& finished, const std::string& finishedCount);
 
+    // The height the row was measured at for that width, or 0 when not measured since it changed.
+    [[nodiscard]] int measuredHeight(int index, int width) const;
+    void rememberHeight(int index, int width, int height) const;
+
     [[nodiscard]] const Row& row(int index) const { return rows_[static_cast<std::size_t>(index)]; }
     [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : static_cast<int>(rows_.size());
@@ -51,7 +58,15 @@ public:
     [[nodiscard]] int rowOf(const UUID& id) const;
 
 private:
+    // Makes rows_ the rows given, told as removals, insertions and changes.
+    void change(std::vector<Row> rows);
+    // Tells the rows from first to last changed; whether one of them changed its height.
+    void changed(int first, int last, bool heightChanged);
+
     std::vector<Row> rows_;
+    // Parallel to rows_: each row's height at heightsWidth_, 0 when not measured.
+    mutable std::vector<int> heights_;
+    mutable int heightsWidth_ = 0;
 };
 
 } // namespace tessary

@@ -183,6 +183,9 @@ QSize FileListDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
     // The rows are as wide as the viewport; the option's rectangle is not laid out yet here.
     const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
     const int width = view != nullptr && view->viewport()->width() > 0 ? view->viewport()->width() : 291;
+    // File and saved rows are measured once until they change: a list laid out
+    // again after one row changed measures that row alone.
+    if (const int measured = model->measuredHeight(index.row(), width); measured > 0) return {width, measured};
     if (const auto* file = std::get_if<FileRowState>(&row)) {
         const FileRowGeometry g = fileRowGeometry(*file, QRect(0, 0, width, 100));
         const QFont& font = nameFont(file->selected);
@@ -191,6 +194,7 @@ QSize FileListDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
             lineHeight(font);
         int height = 8 + nameHeight + 3 + lineHeight(summaryFont()) + 8;
         if (file->progress) height += 3 + 2 + 3;
+        model->rememberHeight(index.row(), width, height + rowGap);
         return {width, height + rowGap};
     }
     if (std::holds_alternative<FileListModel::SectionTitle>(row)) {
@@ -208,7 +212,9 @@ QSize FileListDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
     const int nameHeight =
         static_cast<int>(nameLines(QString::fromStdString(saved.fileName), look::font(12), nameWidth).size()) *
         lineHeight(look::font(12));
-    return {width, blockGap + 5 + nameHeight + 2 + lineHeight(summaryFont()) + 5};
+    const int height = blockGap + 5 + nameHeight + 2 + lineHeight(summaryFont()) + 5;
+    model->rememberHeight(index.row(), width, height);
+    return {width, height};
 }
 
 FileListDelegate::Part FileListDelegate::partAt(const FileListModel::Row& row, const QRect& rect, QPoint point) const {
