@@ -152,6 +152,7 @@ public:
     }
 
     [[nodiscard]] fs::path root() const { return folder_.path() / "Library"; }
+    // The temporary folder holding the library, for the model's own folders too.
     [[nodiscard]] fs::path scratch() const { return folder_.path(); }
     [[nodiscard]] const BigFile& big() const { return big_; }
     [[nodiscard]] const BigFile& large() const { return large_; }
@@ -192,20 +193,20 @@ public:
     void openAddress(const QString&) override {}
 };
 
-// Members go in reverse order: the shell and its windows, then the model, then its folder.
+// Members go in reverse order: the shell and its windows, then the model.
 struct Program {
     testing::FakeServer server;
-    BenchFiles::TemporaryFolder folder;
     std::unique_ptr<TessaryModel> model;
     SilentDialogs dialogs;
     SilentDesktop desktop;
     std::unique_ptr<AppShell> shell;
 
-    Program() {
+    // The model's folders go in the given one, which outlives the program.
+    explicit Program(const fs::path& folder) {
         ModelBench::application();
         design::installDesign();
         // No TMDB key (no lookups), and the web addresses the model knows on 127.0.0.1.
-        TessaryModelSetup setup = ModelBench::setupIn(folder.path());
+        TessaryModelSetup setup = ModelBench::setupIn(folder);
         setup.tmdbOptions = TMDBClientOptions{.apiBaseURL = server.url("/3/"), .imageBaseURL = server.url("/t/p/")};
         setup.skipDBBaseURL = server.url("/");
         model = std::make_unique<TessaryModel>(setup);
@@ -299,8 +300,8 @@ std::string summaryLine(const Phase& phase) {
 // minute more: a single stall the caps cannot cut short.
 class Watchdog {
 public:
-    // The folders are removed when it gives up.
-    explicit Watchdog(std::vector<fs::path> scratch) : scratch_(std::move(scratch)), thread_([this] { watch(); }) {}
+    // The folder is removed when it gives up.
+    explicit Watchdog(fs::path scratch) : scratch_(std::move(scratch)), thread_([this] { watch(); }) {}
     ~Watchdog() {
         {
             const std::lock_guard lock(mutex_);
@@ -342,16 +343,14 @@ private:
             for (const auto& line : finished_) std::fprintf(stderr, "%s\n", line.c_str());
             std::fprintf(stderr, "%-11s %9.1f %9s %7zu   (longest: the stall under way)\n", phase_.c_str(),
                          std::max(away, longest_.load()), "-", stalls_.load() + 1);
-            for (const auto& folder : scratch_) {
-                std::error_code ignored;
-                fs::remove_all(folder, ignored);
-            }
+            std::error_code ignored;
+            fs::remove_all(scratch_, ignored);
             std::fflush(stderr);
             std::_Exit(3);
         }
     }
 
-    std::vector<fs::path> scratch_;
+    fs::path scratch_;
     std::mutex mutex_;
     std::condition_variable wake_;
     bool ending_ = false;
@@ -461,8 +460,8 @@ void mainLoopStalls(benchmark::State& state) {
         const Library library;
         state.counters["files"] = static_cast<double>(Library::fileCount);
         state.counters["make_files_s"] = std::chrono::duration<double>(Clock::now() - made).count();
-        Program program;
-        Watchdog watchdog({library.scratch(), program.folder.path()});
+        Program program(library.scratch() / "model");
+        Watchdog watchdog(library.scratch());
         Meter meter(watchdog);
         // The window as a launch without files opens it, then the files as a later launch hands them over.
         program.shell->openFiles({});
