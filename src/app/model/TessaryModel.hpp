@@ -566,7 +566,8 @@ signals:
     void previewsChanged();
     void keyStateChanged();
     void cacheSizeChanged();
-    // Main window: the one queued file modifyItem changed, just before itemsChanged.
+    // Main window and inspector: the one queued file a change touched (modifyItem, or a
+    // beat of reads that applied one file), just before itemsChanged.
     void itemChanged(const tessary::UUID& id);
     // Application shell: the Plex send counts read by busyWorkState() changed.
     void plexSendCountsChanged();
@@ -604,7 +605,8 @@ private:
     [[nodiscard]] static ReadOutcome readFile(const std::filesystem::path& url);
     void readFiles(const std::shared_ptr<ReadRun>& run);
     void applyReads(ReadRun& run);
-    void applyRead(ReadRun& run, std::size_t index, ReadOutcome& outcome);
+    // Applies one file's read to the queue without signalling; false when the file has left it.
+    bool applyRead(ReadRun& run, std::size_t index, ReadOutcome& outcome);
     void finishReading(const std::shared_ptr<ReadRun>& run);
     [[nodiscard]] static LookupFileInput lookupInput(const QueuedFileItem& item, const PlexNameParser::SavedFileMetadata* saved);
     [[nodiscard]] std::vector<UUID> filmMatchTargetIDs(const UUID& id) const;

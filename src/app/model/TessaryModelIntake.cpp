@@ -220,61 +220,76 @@ void TessaryModel::readFiles(const std::shared_ptr<ReadRun>& run) {
         });
 }
 
+// Every result of the beat in one change of the queue: the views apply it once,
+// however many files the worker read meanwhile. One file alone is named, so the
+// window can re-apply its row only.
 void TessaryModel::applyReads(ReadRun& run) {
     std::vector<std::pair<std::size_t, std::unique_ptr<ReadOutcome>>> results;
     {
         const std::lock_guard lock(run.mutex);
         results.swap(run.pending);
     }
+    std::optional<UUID> only;
+    std::size_t applied = 0;
     for (auto& [index, outcome] : results) {
-        applyRead(run, index, *outcome);
+        if (applyRead(run, index, *outcome)) {
+            only = run.ids[index];
+            ++applied;
+        }
     }
+    if (applied == 0) {
+        return;
+    }
+    if (applied == 1) {
+        emit itemChanged(*only);
+    }
+    emit itemsChanged();
 }
 
-void TessaryModel::applyRead(ReadRun& run, std::size_t index, ReadOutcome& outcome) {
+bool TessaryModel::applyRead(ReadRun& run, std::size_t index, ReadOutcome& outcome) {
     const UUID& id = run.ids[index];
     // The file is found again by id; where it was queued is the first place to look.
     const std::size_t place = run.places[index];
     const bool inPlace = place < items_.size() && items_[place].id == id;
-    const auto fail = [&](QueuedFileItem& item, std::string details) {
+    const auto found = inPlace ? items_.begin() + static_cast<std::ptrdiff_t>(place)
+                               : std::ranges::find(items_, id, &QueuedFileItem::id);
+    if (found == items_.end()) {
+        return false;
+    }
+    QueuedFileItem& item = *found;
+    const auto fail = [&](std::string details) {
         item.status = QueuedFileStatus::failed;
         item.errorTitle = "Couldn't read this file";
         item.errorMessage = "Tessary could not read this MKV file. Your file has not been changed.";
         item.errorTechnicalDetails = std::move(details);
         item.fileWasRestored = false;
     };
-    const auto apply = [&](QueuedFileItem& item) {
-        if (!outcome.file) {
-            fail(item, std::move(outcome.failureDetails));
-            return;
-        }
-        // The tags go over the guess from the names, which only this read replaces.
-        try {
-            auto saved = PlexNameParser::overlaySavedInPlace(item.originalMetadata, *outcome.file);
-            item.parsedMKV = std::move(outcome.file);
-            item.metadata = item.originalMetadata;
-            if (!saved.isEmpty()) {
-                run.saved[id] = std::move(saved);
-            }
-        } catch (const std::exception& error) {
-            fail(item, describe(error).sentence);
-            return;
-        }
-        item.status = QueuedFileStatus::ready;
-        if (const auto* extra = item.metadata.kind.asExtra()) {
-            item.matchStatus = MatchStatus::extra(ExtraMatchInfo{
-                .parentTitle = extra->parentRef ? std::optional(extra->parentRef->title) : std::nullopt,
-                .parentYear = extra->parentRef ? extra->parentRef->year : std::nullopt,
-                .parentTMDBID = std::nullopt,
-                .category = extra->category,
-            });
-        }
-    };
-    if (inPlace) {
-        modifyItems([&](std::vector<QueuedFileItem>& items) { apply(items[place]); });
-    } else {
-        modifyItem(id, apply);
+    if (!outcome.file) {
+        fail(std::move(outcome.failureDetails));
+        return true;
     }
+    // The tags go over the guess from the names, which only this read replaces.
+    try {
+        auto saved = PlexNameParser::overlaySavedInPlace(item.originalMetadata, *outcome.file);
+        item.parsedMKV = std::move(outcome.file);
+        item.metadata = item.originalMetadata;
+        if (!saved.isEmpty()) {
+            run.saved[id] = std::move(saved);
+        }
+    } catch (const std::exception& error) {
+        fail(describe(error).sentence);
+        return true;
+    }
+    item.status = QueuedFileStatus::ready;
+    if (const auto* extra = item.metadata.kind.asExtra()) {
+        item.matchStatus = MatchStatus::extra(ExtraMatchInfo{
+            .parentTitle = extra->parentRef ? std::optional(extra->parentRef->title) : std::nullopt,
+            .parentYear = extra->parentRef ? extra->parentRef->year : std::nullopt,
+            .parentTMDBID = std::nullopt,
+            .category = extra->category,
+        });
+    }
+    return true;
 }
 
 // After the last file: one automatic lookup of the drop, not held as the
