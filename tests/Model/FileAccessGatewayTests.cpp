@@ -1,5 +1,6 @@
 #include "Model/LocalFileAccessGateway.hpp"
 #include "Platform/FileError.hpp"
+#include "Platform/FileSystemCalls.hpp"
 #include "support/ScratchFolder.hpp"
 #include "support/CountingFileGateway.hpp"
 
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace tessary {
@@ -175,6 +177,38 @@ TEST_F(LocalFileAccessGatewayTest, CopiesOntoAnExistingFileByReplacingIt) {
 
     gateway.copyFile(source, scratch / "new/chain/copy.mkv");
     EXPECT_EQ(contents(scratch / "new/chain/copy.mkv"), "new bytes");
+}
+
+// The hidden file a copy is made in is told of before a byte is copied, and
+// becomes the copy; an observer that refuses it ends the copy with nothing left.
+TEST_F(LocalFileAccessGatewayTest, TellsOfTheHiddenFileACopyIsMadeIn) {
+    const auto source = scratch.write("in/video.mkv", "the film");
+    std::optional<FileAccessGateway::CopyStaging> told;
+    std::uint64_t copiedWhenTold = 1;
+    std::uint64_t copied = 0;
+    gateway.copyFileObserved(source, scratch / "out/copy.mkv",
+                             {.onCopied = [&](std::uint64_t soFar) { copied = soFar; },
+                              .onStaging = [&](const FileAccessGateway::CopyStaging& staging) {
+                                  told = staging;
+                                  copiedWhenTold = fs::file_size(staging.path);
+                              }});
+    ASSERT_TRUE(told);
+    EXPECT_EQ(copiedWhenTold, 0u);
+    EXPECT_EQ(copied, 8u);
+    EXPECT_EQ(told->path.parent_path(), scratch / "out");
+    EXPECT_TRUE(told->path.filename().string().starts_with(".tessary-"));
+    EXPECT_TRUE(told->file.sameFile(FileSystemCalls::status(scratch / "out/copy.mkv")));
+    EXPECT_TRUE(told->source.sameFile(FileSystemCalls::status(source)));
+    EXPECT_EQ(told->source.modified, FileSystemCalls::status(scratch / "out/copy.mkv").modified);
+
+    const auto refused = [&] {
+        gateway.copyFileObserved(source, scratch / "out/again.mkv",
+                                 {.onStaging = [](const FileAccessGateway::CopyStaging&) {
+                                     throw FileError::fromErrno("record", "/journal", EACCES);
+                                 }});
+    };
+    EXPECT_EQ(thrownBy(refused).path(), "/journal");
+    EXPECT_THAT(gateway.names(scratch / "out").value(), ElementsAre("copy.mkv"));
 }
 
 TEST_F(LocalFileAccessGatewayTest, RefusesToCopyAFileOntoItself) {

@@ -38,6 +38,26 @@ TEST(Text, ValidatesUTF8) {
     }
 }
 
+TEST(Text, ReadsBytesAsWindows1252) {
+    const struct {
+        std::string bytes;
+        std::string text;
+    } rows[] = {
+        {"Caf\xE9 (1999)", "Caf\u00E9 (1999)"},
+        {"\x80\x85\x92\x96\x9F", "\u20AC\u2026\u2019\u2013\u0178"},
+        // The five bytes the code page leaves out stay the C1 controls of their number.
+        {"\x81\x8D\x8F\x90\x9D", "\u0081\u008D\u008F\u0090\u009D"},
+        {"\xA0\xFF", "\u00A0\u00FF"},
+        // Bytes that would be UTF-8 are read one by one all the same.
+        {"\xC3\xA9", "\u00C3\u00A9"},
+    };
+    for (const auto& row : rows) {
+        const std::string text = Text::decodingWindows1252(row.bytes);
+        EXPECT_EQ(text, row.text) << row.bytes;
+        EXPECT_TRUE(Text::isValidUTF8(text));
+    }
+}
+
 TEST(Text, UsesFullRootCaseMappings) {
     EXPECT_EQ(Text::uppercased("stra\xC3\x9F" "e"), "STRASSE");
     EXPECT_EQ(Text::lowercased("\xC4\xB0stanbul"), "i\xCC\x87stanbul"); // not the Turkish rule

@@ -145,8 +145,12 @@ TEST(PlexClient, AddressesThatAreNotHTTPAndTokensWithControlCharactersAreNeverSe
     EXPECT_EQ(unsafeScheme, PlexError::unreachable("nas"));
     for (const auto& token :
          std::vector<std::string>{"tok\r\nX-Other: 1", "tok\n", std::string("t\0k", 3), "t\tk", "t\x7Fk"}) {
-        EXPECT_EQ(failureOf([&] { (void)PlexClient(std::string(base), token, transport).libraries(); }),
-                  PlexError::tokenRefused());
+        const auto failure = failureOf([&] { (void)PlexClient(std::string(base), token, transport).libraries(); });
+        EXPECT_EQ(failure, PlexError::unsendableToken());
+        // Nothing reached a server, so no server refused it.
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->errorDescription(),
+                  "The Plex token holds a line break or another control character, so Tessary didn't send it.");
     }
     EXPECT_TRUE(transport->requests().empty());
 }

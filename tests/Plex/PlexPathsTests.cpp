@@ -36,8 +36,19 @@ TEST(PlexPaths, CleanComposesAndDropsTrailingSlashesOnly) {
         {"/a/./b", "/a/./b"},
         {"/a//b c/", "/a//b c"},
         {"/Films/Ame\u0301lie/", "/Films/Am\u00e9lie"},
+        // A name that is not UTF-8 keeps its bytes; the pieces around it compose.
+        {"/Disk \xE9/Ame\u0301lie/", "/Disk \xE9/Am\u00e9lie"},
     };
     for (const auto& c : cases) EXPECT_EQ(PlexPaths::clean(c.given), c.cleaned) << c.given;
+}
+
+// A folder on a disk named on another system: the files inside map to the
+// server and back to the very folder on this computer.
+TEST(PlexPaths, AFolderWhoseNameIsNotUTF8MapsBothWays) {
+    const auto link = tvLinkAt("/media/Caf\xE9/TV");
+    EXPECT_EQ(PlexPaths::serverPath(path("/media/Caf\xE9/TV/Show/e.mkv"), link), "/data/tv/Show/e.mkv");
+    EXPECT_EQ(PlexPaths::serverPath(path("/media/Caf\xEB/TV/Show/e.mkv"), link), std::nullopt);
+    EXPECT_EQ(PlexPaths::localPath("/data/tv/Show", link), "/media/Caf\xE9/TV/Show");
 }
 
 TEST(PlexPaths, LocalFilesMapToTheServerOnlyFromInsideTheLinkedFolder) {
@@ -152,6 +163,35 @@ TEST(PlexServerConfig, TheStoredListRoundTripsAndLeavesAbsentFoldersOut) {
     EXPECT_EQ(PlexServerConfig::decodeList(text), servers);
     EXPECT_EQ(text.find("\"localPath\""), text.rfind("\"localPath\"")) << text;
     EXPECT_EQ(tvLinkAt().id(), "2|/data/tv/");
+}
+
+// A folder guessed or chosen on a disk named on another system is stored
+// byte for byte beside the rest, and lists stored before still read.
+TEST(PlexServerConfig, AFolderWhoseNameIsNotUTF8IsStoredAsItsBytes) {
+    const std::vector<PlexServerConfig> servers{
+        {.id = "abc", .name = "Den", .address = "10.0.0.5",
+         .folders = {tvLinkAt("/media/Caf\xE9/TV"), tvLinkAt("/media/Caf\xC3\xA9/TV"), tvLinkAt("/media/\xFF")}},
+    };
+    const std::string text = PlexServerConfig::encodeList(servers);
+    EXPECT_EQ(PlexServerConfig::decodeList(text), servers);
+    // Only the paths that JSON text cannot hold are bytes.
+    EXPECT_NE(text.find(R"("localPath":"/media/Café/TV")"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"("localPathBytes":"L21lZGlhL0NhZukvVFY=")"), std::string::npos) << text;
+
+    const std::string folder =
+        R"("libraryKey":"1","libraryTitle":"Films","libraryType":"movie","serverPath":"/data/films")";
+    const auto localPathOf = [&](const std::string& keys) {
+        return PlexServerConfig::decodeList(R"([{"id":"a","name":"N","address":"h","folders":[{)" + folder + keys +
+                                            "}]}]")
+            .at(0)
+            .folders.at(0)
+            .localPath;
+    };
+    EXPECT_EQ(localPathOf(R"(,"localPath":"/mnt/films")"), "/mnt/films");
+    EXPECT_EQ(localPathOf(R"(,"localPath":"/mnt/films","localPathBytes":"L21lZGlhL0NhZukvVFY=")"), "/media/Caf\xE9/TV");
+    EXPECT_EQ(localPathOf(R"(,"localPathBytes":null)"), std::nullopt);
+    EXPECT_THROW((void)localPathOf(R"(,"localPathBytes":"not base64")"), KeyedCodingError);
+    EXPECT_THROW((void)localPathOf(R"(,"localPathBytes":5)"), KeyedCodingError);
 }
 
 TEST(PlexServerConfig, DecodingFailsAsAWholeOnAnyMalformedRequiredKey) {

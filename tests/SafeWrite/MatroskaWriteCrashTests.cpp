@@ -1,4 +1,5 @@
 #include "EBML/MatroskaError.hpp"
+#include "Matroska/MatroskaParser.hpp"
 #include "Platform/FileSystemCalls.hpp"
 #include "support/ChildProcessSupport.hpp"
 #include "support/ScratchFolder.hpp"
@@ -7,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string_view>
 
 // A write killed at every point where it can be, by SIGKILL from inside a forked
 // child, and the next recovery in the parent: the file must come back byte for
@@ -288,6 +291,90 @@ TEST_F(WriteCrash, WaitsForAnUnpluggedDriveAndRestoresWhenItIsBack) {
               (std::vector<RecoveredJournalSummary>{{.targetPath = path.string(), .outcome = Outcome::restored}}));
     EXPECT_EQ(ExternalTool::run("cmp", {original.string(), path.string()}).exitStatus, 0);
     EXPECT_EQ(namesIn(journalFolder), std::vector<std::string>{});
+}
+
+// A new copy killed at each stage of its write, then the next recovery: the
+// hidden file of a copy cut short goes, a copy that got its name but not its
+// tags is told of and kept, a finished one is left alone, and nothing is left
+// in the journal folder.
+TEST_F(WriteCrash, ANewCopyCutShortIsSettledByRecovery) {
+    const fs::path original = TestData::path("mkvmerge-full.mkv");
+    const fs::path films = folder / "Films";
+    const fs::path path = films / "film.mkv";
+    const fs::path copy = films / "film (tagged).mkv";
+    fs::create_directories(films);
+    fs::copy_file(original, path);
+    // A film is older than its save: a written copy's time then tells it from one left as made.
+    fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    const auto atStep = [](WriteStep step, std::optional<std::int64_t> patch = std::nullopt) -> WriteStepHook {
+        return [=](const WriteStepPoint& point) {
+            if (point.step == step && point.patchIndex == patch) dieNow();
+        };
+    };
+    const FileSystemCalls::Calls duringCopy{.copyFileRange = [pieces = 0](int from, int to, std::size_t) mutable {
+        if (pieces++ == 1) dieNow();
+        return ::copy_file_range(from, nullptr, to, nullptr, 4096, 0);
+    }};
+    const FileSystemCalls::Calls asTheRecordGoes{.unlink = [](const char* file) {
+        if (std::string_view(file).ends_with(".tessary-copy")) dieNow();
+        return ::unlink(file);
+    }};
+    const auto ofTheCopy = [&](std::vector<Outcome> outcomes) {
+        std::vector<RecoveredJournalSummary> summaries;
+        for (const Outcome outcome : outcomes) summaries.push_back({.targetPath = copy.string(), .outcome = outcome});
+        return summaries;
+    };
+    enum class Copy { none, unfinished, finished };
+    const struct {
+        const char* name;
+        WriteStepHook hook;
+        const FileSystemCalls::Calls* calls;
+        std::vector<RecoveredJournalSummary> summaries;
+        Copy left;
+    } cases[] = {
+        {"while copying", {}, &duringCopy, {}, Copy::none},
+        {"just after the rename", atStep(WriteStep::readStructure), nullptr, ofTheCopy({Outcome::unfinishedCopy}),
+         Copy::unfinished},
+        {"after the first patch", atStep(WriteStep::apply, 0), nullptr,
+         ofTheCopy({Outcome::restored, Outcome::unfinishedCopy}), Copy::unfinished},
+        {"once the write is verified", {}, &asTheRecordGoes, {}, Copy::finished},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Ending ending = inChild([&] {
+            std::optional<FileSystemCalls::ScopedCalls> scoped;
+            if (c.calls) scoped.emplace(*c.calls);
+            TagWriteOptions options = crashOptions();
+            options.saveMode = SaveMode::newCopy;
+            (void)writerFor(VolumeRoot::system())
+                .write(crashMetadata(), {.url = path, .options = options, .check = WriteCheck::wholeFile,
+                                         .testStepHook = c.hook});
+        });
+        ASSERT_TRUE(ending.killed);
+        const auto records = namesIn(journalFolder);
+        EXPECT_TRUE(std::any_of(records.begin(), records.end(),
+                                [](const std::string& name) { return name.ends_with(".tessary-copy"); }))
+            << "the copy's record survives the crash";
+
+        EXPECT_EQ(RollbackJournal(journalFolder).recoverPendingJournals(), c.summaries);
+        EXPECT_EQ(namesIn(journalFolder), std::vector<std::string>{});
+        EXPECT_EQ(ExternalTool::run("cmp", {original.string(), path.string()}).exitStatus, 0);
+        switch (c.left) {
+        case Copy::none:
+            EXPECT_EQ(namesIn(films), std::vector<std::string>{"film.mkv"}) << "the hidden file is gone";
+            break;
+        case Copy::unfinished:
+            EXPECT_EQ(namesIn(films), (std::vector<std::string>{"film (tagged).mkv", "film.mkv"}));
+            EXPECT_EQ(ExternalTool::run("cmp", {original.string(), copy.string()}).exitStatus, 0);
+            break;
+        case Copy::finished:
+            EXPECT_EQ(namesIn(films), (std::vector<std::string>{"film (tagged).mkv", "film.mkv"}));
+            EXPECT_EQ(MatroskaParser::parse(copy, ClusterScan::automatic).info->title, crashMetadata().segmentTitle());
+            break;
+        }
+        EXPECT_TRUE(RollbackJournal(journalFolder).recoverPendingJournals().empty());
+        fs::remove(copy);
+    }
 }
 
 } // namespace

@@ -347,5 +347,41 @@ TEST_F(Recovery, RollbackReadsTheRestoredBytesBackFromTheDisk) {
     EXPECT_EQ(readFile(target), original);
 }
 
+// The copy record of a write that died: only the hidden file it names (the
+// same inode on the same device) is ever removed, and while the copy's drive
+// is away the record waits for it.
+TEST_F(Recovery, ACopyRecordRemovesOnlyTheHiddenFileItNames) {
+    const std::filesystem::path films = folder.folder("films");
+    const std::filesystem::path staging = films / ".tessary-0123456789abcdef.tmp";
+    const auto diedWhileCopying = [&] {
+        writeFile(staging, Bytes(100, 7));
+        const auto created = journal.createCopyRecord(target, films / "film (tagged).mkv",
+                                                      {.path = staging,
+                                                       .file = FileSystemCalls::status(staging),
+                                                       .source = FileSystemCalls::status(target)});
+        RollbackJournal::active().erase(created.record.id);
+    };
+
+    // Another file under the name since (made before the first goes, so its inode differs).
+    volumes.mount(films);
+    diedWhileCopying();
+    writeFile(films / "other", Bytes(5, 1));
+    std::filesystem::rename(films / "other", staging);
+    EXPECT_TRUE(journal.recoverPendingJournals().empty());
+    EXPECT_EQ(readFile(staging), Bytes(5, 1));
+    EXPECT_EQ(namesIn(journalFolder), std::vector<std::string>{});
+
+    // The copy's drive away: nothing is found and nothing is decided.
+    std::filesystem::remove(staging);
+    diedWhileCopying();
+    std::filesystem::remove(staging);
+    volumes.unmount(films);
+    EXPECT_TRUE(journal.recoverPendingJournals().empty());
+    EXPECT_EQ(namesIn(journalFolder).size(), 1u);
+    volumes.mount(films);
+    EXPECT_TRUE(journal.recoverPendingJournals().empty());
+    EXPECT_EQ(namesIn(journalFolder), std::vector<std::string>{});
+}
+
 } // namespace
 } // namespace tessary

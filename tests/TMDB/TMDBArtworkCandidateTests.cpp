@@ -90,6 +90,8 @@ TEST(TMDBArtworkCandidates, FallbackOnlyWhenTheListGivesNothing) {
     };
     const TMDBImagesBlock onlySlash{.posters = std::vector{item("/")}};
     const TMDBImagesBlock anyBlock{.posters = std::vector{item("/p1.jpg")}, .stills = std::vector{item("/s.jpg")}};
+    const TMDBImagesBlock nested{.posters = std::vector{item("/a/b.jpg"), item("/p1.jpg"), item("//p1.jpg")}};
+    const TMDBImagesBlock onlyNested{.posters = std::vector{item("/a/b.jpg")}};
     const struct {
         const char* what;
         std::optional<TMDBImagesBlock> images;
@@ -113,6 +115,14 @@ TEST(TMDBArtworkCandidates, FallbackOnlyWhenTheListGivesNothing) {
          fallback(ArtworkSlotKind::fanart, "tmdb:fanart:/f.jpg", "/f.jpg", 1280, 720)},
         {"fallback of a slash", std::nullopt, ArtworkSlotKind::poster, " / ", {}},
         {"fallback of blanks", std::nullopt, ArtworkSlotKind::poster, "   ", {}},
+        // A path of several segments (a broken answer) gives no candidate; the
+        // rest of the list stays.
+        {"a path with a further slash", nested, ArtworkSlotKind::poster, std::nullopt,
+         {{.id = "tmdb:poster:/p1.jpg", .sourceID = "tmdb", .slot = ArtworkSlotKind::poster,
+           .imageURL = original("/p1.jpg"), .width = 0, .height = 0}}},
+        {"only paths with a further slash", onlyNested, ArtworkSlotKind::poster, "/p.jpg",
+         fallback(ArtworkSlotKind::poster, "tmdb:poster:/p.jpg", "/p.jpg", 1000, 1500)},
+        {"fallback with a further slash", std::nullopt, ArtworkSlotKind::poster, "/a/b.jpg", {}},
         {"list wins over fallback", anyBlock, ArtworkSlotKind::poster, "/elsewhere.jpg",
          {{.id = "tmdb:poster:/p1.jpg", .sourceID = "tmdb", .slot = ArtworkSlotKind::poster,
            .imageURL = original("/p1.jpg"), .width = 0, .height = 0}}},

@@ -58,7 +58,11 @@ TEST(TMDBClient, ImageAddressIsTheBaseTheSizeAndThePathWithoutOneLeadingSlash) {
     } cases[] = {
         {"/abc.jpg", "w185", base + "w185/abc.jpg"},
         {"abc.jpg", "original", base + "original/abc.jpg"},
-        {"//abc.jpg", "w185", base + "w185//abc.jpg"},
+        // TMDB names a picture by one file name; more segments would not come
+        // back from the address (its file path is the last segment).
+        {"//abc.jpg", "w185", std::nullopt},
+        {"/a/b.jpg", "original", std::nullopt},
+        {"/a/", "original", std::nullopt},
         {"/a b%#?.jpg", "original", base + "original/a%20b%25%23%3F.jpg"},
         {"", "w185", std::nullopt},
         {"/", "w185", std::nullopt},
@@ -75,7 +79,8 @@ TEST(TMDBClient, ImageAddressIsTheBaseTheSizeAndThePathWithoutOneLeadingSlash) {
 }
 
 TEST(TMDBClient, FilePathOfAnImageAddressIsThePathItWasMadeFrom) {
-    for (const char* filePath : {"/abc.jpg", "/a b.jpg", "/50%.png", "/a?b#c.jpg", "/\u00e9t\u00e9.jpg", "/%2F.jpg"}) {
+    for (const char* filePath :
+         {"/abc.jpg", "/a b.jpg", "/50%.png", "/a?b#c.jpg", "/\u00e9t\u00e9.jpg", "/%2F.jpg", "/a\\b.jpg"}) {
         for (const char* size : {"w185", "original"}) {
             const auto address = TMDBClient::imageURL(filePath, size);
             ASSERT_TRUE(address) << filePath;

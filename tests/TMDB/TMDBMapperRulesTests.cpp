@@ -35,6 +35,7 @@ TEST(TMDBMapperRules, CastMembersTheirOrderAndPictures) {
               (CastMember{.actor = "Ann", .thumbURL = "https://image.tmdb.org/t/p/w185/a.jpg"}));
     EXPECT_EQ(M::mapCastMember({.id = 1, .name = "Ann", .profilePath = "/"}), CastMember{.actor = "Ann"});
     EXPECT_EQ(M::mapCastMember({.id = 1, .name = "Ann", .profilePath = " "}), CastMember{.actor = "Ann"});
+    EXPECT_EQ(M::mapCastMember({.id = 1, .name = "Ann", .profilePath = "/a/b.jpg"}), CastMember{.actor = "Ann"});
 
     // Billing order first; equal orders and missing ones keep TMDB's sequence.
     TMDBMovieDetail movie{.id = 1, .title = "T"};

@@ -377,9 +377,10 @@ TEST(TagWritePreviewChip, OnePartPerKindOfChange) {
         {made(true, {rename, rename}, {nfo(A::create)}, {picture, picture}, {photo}, std::nullopt),
          "In file \u00B7 2 chapters renamed \u00B7 1 NFO \u00B7 3 sidecar images"},
         {made(false, {rename}, {}, {picture}, {}, std::nullopt), "1 chapter renamed \u00B7 1 sidecar image"},
-        {made(false, {}, {nfo(A::unchanged)}, {}, {}, std::nullopt), "0 NFOs"},
-        {made(false, {}, {nfo(A::create), nfo(A::skipExisting)}, {}, {}, std::nullopt), "1 NFO"},
-        {made(false, {}, {nfo(A::create), nfo(A::replace), nfo(A::remove)}, {}, {}, std::nullopt), "2 NFOs"},
+        // Every listed NFO counts, whatever its action: the card lists a "Same" movie.nfo.
+        {made(false, {}, {nfo(A::unchanged)}, {}, {}, std::nullopt), "1 NFO"},
+        {made(false, {}, {nfo(A::create), nfo(A::skipExisting)}, {}, {}, std::nullopt), "2 NFOs"},
+        {made(false, {}, {nfo(A::create), nfo(A::replace), nfo(A::remove)}, {}, {}, std::nullopt), "3 NFOs"},
         {made(false, {}, {}, {}, {photo}, "Sidecar NFO files are turned off in Settings."), "no NFO \u00B7 1 sidecar image"},
         {made(false, {}, {}, {}, {}, std::nullopt), "Nothing selected to write"},
     };

@@ -1,7 +1,9 @@
 // Rollback journal files as recovery finds them on a disk: decoded strictly,
 // read from a file (long strings left in it) to the same record or the same
 // refusal, written again to the same record, and checked against a file the
-// way recovery checks whether the journaled write could have left it so.
+// way recovery checks whether the journaled write could have left it so. The
+// same bytes as a copy record: refused as the journal is, or written again to
+// the same record.
 #include "FuzzSupport.hpp"
 #include "../support/JournalOriginals.hpp"
 
@@ -9,6 +11,7 @@
 #include "Platform/Base64.hpp"
 #include "Platform/FileError.hpp"
 #include "Platform/FileHandle.hpp"
+#include "SafeWrite/CopyRecord.hpp"
 #include "SafeWrite/JournalRecord.hpp"
 #include "SafeWrite/RollbackJournal.hpp"
 
@@ -48,6 +51,15 @@ std::optional<JournalRecord> readFromFile(ByteView bytes, bool& checksumMatches)
     }
 }
 
+void checkCopyRecord(std::string_view text) {
+    try {
+        const CopyRecord record = CopyRecord::decoded(text);
+        FUZZ_EXPECT(CopyRecord::decoded(record.encoded()) == record);
+    } catch (const MatroskaError& error) {
+        FUZZ_EXPECT(error.kind() == MatroskaError::Kind::ioError);
+    }
+}
+
 // Only canonical padded Base64 is decoded, so the bytes' encoding is the text again.
 void checkBase64(std::string_view text) {
     const auto bytes = Base64::decoded(text);
@@ -58,6 +70,7 @@ void checkBase64(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     checkBase64(Fuzz::textOf(ByteView(data, size)));
+    checkCopyRecord(Fuzz::textOf(ByteView(data, size)));
     bool checksumMatches = false;
     const std::optional<JournalRecord> fromFile = readFromFile(ByteView(data, size), checksumMatches);
     std::optional<JournalRecord> record;

@@ -45,10 +45,18 @@ void expectText(const std::string& text, bool validInput) {
     FUZZ_EXPECT(Text::isNFC(text));
 }
 
-void checkMetadata(const MediaMetadata& metadata, bool validInput) {
-    expectText(metadata.item.title, validInput);
-    if (metadata.collection) expectText(metadata.collection->title, validInput);
-    if (metadata.season) expectText(metadata.season->title, validInput);
+// A whole path is read name by name, a name that is not UTF-8 as Windows-1252:
+// its texts are always UTF-8 in NFC, and hold a replacement character only
+// where the path itself spells one.
+void checkMetadata(const MediaMetadata& metadata, const std::string& path) {
+    const bool spellsReplacement = path.find("\xEF\xBF\xBD") != std::string::npos;
+    const auto check = [&](const std::string& text) {
+        expectText(text, true);
+        FUZZ_EXPECT(spellsReplacement || text.find("\xEF\xBF\xBD") == std::string::npos);
+    };
+    check(metadata.item.title);
+    if (metadata.collection) check(metadata.collection->title);
+    if (metadata.season) check(metadata.season->title);
 }
 
 } // namespace
@@ -68,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fs::path url(path);
 
     LocalFolderCache folders(std::make_shared<ListingGateway>(std::move(listing)));
-    checkMetadata(PlexNameParser::parse(url, &folders), valid);
+    checkMetadata(PlexNameParser::parse(url, &folders), path);
     (void)PlexNameParser::episodePlace(url);
     (void)PlexNameParser::filmExtraParentRef(url);
 

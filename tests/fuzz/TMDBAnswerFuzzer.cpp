@@ -31,8 +31,7 @@ std::optional<Answer> decoded(ByteView body) {
     }
 }
 
-// A candidate's address leads back to its picture's file path, unless the path
-// holds more segments.
+// A candidate's address leads back to its picture's file path.
 void checkCandidates(const std::optional<TMDBImagesBlock>& images) {
     for (const auto slot : allCases<ArtworkSlotKind>()) {
         for (const auto& candidate : TMDBMetadataMapper::artworkCandidates(images, slot, std::nullopt)) {
@@ -43,9 +42,7 @@ void checkCandidates(const std::optional<TMDBImagesBlock>& images) {
             std::string_view rest(path);
             if (rest.starts_with('/')) rest.remove_prefix(1);
             FUZZ_EXPECT(!rest.empty());
-            if (rest.find('/') == std::string_view::npos) {
-                FUZZ_EXPECT(TMDBMetadataMapper::tmdbFilePath(candidate.imageURL) == "/" + std::string(rest));
-            }
+            FUZZ_EXPECT(TMDBMetadataMapper::tmdbFilePath(candidate.imageURL) == "/" + std::string(rest));
         }
     }
 }

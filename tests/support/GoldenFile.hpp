@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestDataFolder.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,12 +15,11 @@
 
 // Reference outputs under tests/data/golden, compared byte for byte. Running the
 // tests with TESSARY_REGENERATE_GOLDEN=1 in the environment writes the current
-// output there instead (review the change before committing it). Only test
-// executables define the data folder, hence header-only.
+// output there instead (review the change before committing it).
 namespace tessary::GoldenFile {
 
 inline std::filesystem::path path(std::string_view name) {
-    return std::filesystem::path(TESSARY_TEST_DATA_DIR) / "golden" / name;
+    return testDataFolder() / "golden" / name;
 }
 
 inline bool regenerating() {

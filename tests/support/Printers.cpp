@@ -42,7 +42,7 @@ void PrintTo(const BytePatch& patch, std::ostream* os) { *os << patch.data.size(
 
 void PrintTo(const RecoveredJournalSummary& summary, std::ostream* os) {
     static const char* const outcomes[] = {"restored", "waitingForDrive", "fileGone", "differentFile", "savedAgainSince",
-                                           "failed"};
+                                           "failed", "unfinishedCopy"};
     *os << "{" << summary.targetPath << ", " << outcomes[static_cast<int>(summary.outcome)];
     if (summary.errorMessage) *os << ", \"" << *summary.errorMessage << "\"";
     *os << "}";

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestDataFolder.hpp"
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -8,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-// The committed sample files of tests/data. Only test executables define the folder.
+// The committed sample files of tests/data.
 namespace tessary::TestData {
 
-inline std::filesystem::path path(std::string_view name) { return std::filesystem::path(TESSARY_TEST_DATA_DIR) / name; }
+inline std::filesystem::path path(std::string_view name) { return testDataFolder() / name; }
 
 inline std::vector<std::uint8_t> read(std::string_view name) {
     std::ifstream in(path(name), std::ios::binary);

@@ -27,6 +27,10 @@ RecoveryNotice RecoveryNotice::made(const RecoveredJournalSummary& summary) {
     case Outcome::savedAgainSince:
         notice.text = name + " was saved again since Tessary was interrupted, so it was left as it is.";
         break;
+    case Outcome::unfinishedCopy:
+        notice.text = name + " is a new copy Tessary didn't finish, so it doesn't have its new tags. Tessary left it "
+                             "as it is.";
+        break;
     case Outcome::failed:
         notice.text = "Tessary couldn't undo an unfinished write to " + name +
                       " yet. It will try again when the drive is next connected, or next time Tessary opens.";

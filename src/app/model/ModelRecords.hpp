@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 namespace tessary {
 
@@ -59,6 +60,19 @@ struct LookupBannerProblem {
     bool showOpenSourcesButton = false;
 
     bool operator==(const LookupBannerProblem&) const = default;
+};
+
+// The items an add was handed that brought no MKV file, by their names (the
+// last path component), each listed by why.
+struct LeftOutItems {
+    std::vector<std::string> missing;            // nothing by that name
+    std::vector<std::string> foldersWithoutMKVs; // no MKV file anywhere inside
+    std::vector<std::string> otherFiles;         // not MKV files
+
+    [[nodiscard]] std::size_t count() const noexcept {
+        return missing.size() + foldersWithoutMKVs.size() + otherFiles.size();
+    }
+    bool operator==(const LeftOutItems&) const = default;
 };
 
 } // namespace tessary

@@ -140,11 +140,12 @@ std::string QueuedFileItem::oneLineSummary(const TagWriteOptions& options) const
 }
 
 std::string QueuedFileItem::finishedSummary() const {
-    // Always a point, whatever the locale.
-    const std::string time = writeDuration ? fmt::format("{:.1f} s", *writeDuration) : std::string("done");
     const std::string sidecars =
         SidecarWriteReport::outcomeSummary(writtenSidecarCount, skippedSidecarCount).value_or("verified");
-    return "Saved in " + time + " · " + sidecars;
+    // Without a recorded duration there is no time to give: "Saved", not "Saved in done".
+    if (!writeDuration) return "Saved · " + sidecars;
+    // Always a point, whatever the locale.
+    return fmt::format("Saved in {:.1f} s · ", *writeDuration) + sidecars;
 }
 
 std::string QueuedFileItem::readySummary(const TagWriteOptions& options) const {

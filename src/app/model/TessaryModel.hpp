@@ -189,9 +189,10 @@ public:
     [[nodiscard]] const std::filesystem::path& journalDirectory() const noexcept { return journalDirectory_; }
     [[nodiscard]] MountWatcher& mountWatcher() const noexcept { return *mountWatcher_; }
     // Jobs on worker threads whose results have not come back yet, counting the
-    // start-up work while it waits for the event loop.
+    // start-up work while it waits for the event loop and the drops whose read
+    // files are still being applied.
     [[nodiscard]] std::size_t runningWorkCount() const noexcept {
-        return work_->runningCount() + (startupWorkPending_ ? 1 : 0);
+        return work_->runningCount() + (startupWorkPending_ ? 1 : 0) + applyingReadRuns_;
     }
 
     // What must not be cut short, for the close and quit guard.
@@ -241,7 +242,9 @@ public:
     // --- Adding and reading files, lookups of queued files, hand-chosen matches, shared choices
     // Queues the MKV files among dropped or opened files and folders, reads them
     // one at a time and, when the preferences ask, looks them up; returns at once.
-    // A drop that adds nothing leaves its reason in dropNotice. appended (if
+    // Every way files arrive ends here: a drop, "Add Files…", the program's
+    // arguments and a second launch. An add that adds nothing leaves its reason
+    // in dropNotice, one that leaves items out says which. appended (if
     // any) runs on this thread once the files found are in the queue, or once
     // it is known that none is added.
     void addURLs(const std::vector<std::filesystem::path>& urls, std::function<void()> appended = {});
@@ -275,6 +278,9 @@ public:
     // singleIsFolder: exactly one item was handed in and it is a folder.
     [[nodiscard]] static std::string nothingAddedNotice(const std::vector<std::filesystem::path>& dropped,
                                                         std::int64_t foundMKVs, bool singleIsFolder);
+    // The notice of an add that added files but left items out, so that what
+    // was skipped is never skipped in silence; absent when nothing was left out.
+    [[nodiscard]] static std::optional<std::string> leftOutNotice(const LeftOutItems& leftOut);
     // The one-line stage text of a write's progress report ("Copying the file · 0.7 of 1.5 GB").
     [[nodiscard]] static std::string describeWriteProgress(const TagWriteProgress& progress);
     // The byte part of that text, in decimal MB or GB; absent below 50 MB in all.
@@ -358,7 +364,7 @@ public:
     void checkPlexServer(const std::string& serverID);
     void removePlexServer(const std::string& serverID);
     void setPlexAddress(const std::string& address, const std::string& serverID);
-    // Absent clears the link's folder; a path that is not UTF-8 clears it too.
+    // Absent clears the link's folder; a path is kept byte for byte, UTF-8 or not.
     void setPlexLocalFolder(std::optional<std::string> path, const std::string& serverID, const std::string& linkID);
     // Shows the folder picker (modal), then sets the chosen folder.
     void choosePlexLocalFolder(const std::string& serverID, const std::string& linkID);
@@ -421,7 +427,18 @@ public:
         bool fileWasRestored = false;
         bool operator==(const WriteFailureTexts&) const = default;
     };
-    [[nodiscard]] static WriteFailureTexts writeFailureTexts(const std::exception_ptr& error, const std::string& name);
+    // What is known of a failed save besides its error: how it saved, the file
+    // given, and the new copy it made before failing, which stays where it is.
+    struct WriteFailureContext {
+        SaveMode saveMode = SaveMode::inPlace;
+        std::filesystem::path file;
+        std::optional<std::filesystem::path> copyLeft;
+    };
+    [[nodiscard]] static WriteFailureTexts writeFailureTexts(const std::exception_ptr& error, const std::string& name,
+                                                             const WriteFailureContext& context);
+    [[nodiscard]] static WriteFailureTexts writeFailureTexts(const std::exception_ptr& error, const std::string& name) {
+        return writeFailureTexts(error, name, WriteFailureContext{});
+    }
     // The recently saved list's line of a save ("Done in 12.3 s · In file · …").
     [[nodiscard]] static std::string finishedSummary(const TagExecutionResult& result);
 
@@ -604,7 +621,7 @@ private:
     struct MatchRun;
     [[nodiscard]] static ReadOutcome readFile(const std::filesystem::path& url);
     void readFiles(const std::shared_ptr<ReadRun>& run);
-    void applyReads(ReadRun& run);
+    void applyReads(const std::shared_ptr<ReadRun>& run);
     // Applies one file's read to the queue without signalling; false when the file has left it.
     bool applyRead(ReadRun& run, std::size_t index, ReadOutcome& outcome);
     void finishReading(const std::shared_ptr<ReadRun>& run);
@@ -620,6 +637,10 @@ private:
     std::shared_ptr<LookupEngine> lookupEngine_;
     // The run of the last toolbar or inspector lookup.
     std::optional<std::stop_source> lookupStop_;
+    // Per file shown as looking up, the lookup run that last claimed it: only
+    // that run may put it back when it fails, since runs overlap.
+    std::map<UUID, std::uint64_t> lookupClaims_;
+    std::uint64_t lookupRunCount_ = 0;
 
 
     // The chapters after import, with what the list and the tidy read of them,
@@ -723,7 +744,8 @@ private:
     void startSavingWrite(const std::shared_ptr<SavingBatch>& batch);
     void recordSavingSuccess(const std::shared_ptr<SavingBatch>& batch, const TagExecutionResult& result,
                              const std::optional<MatroskaFile>& structure);
-    void recordSavingFailure(const std::shared_ptr<SavingBatch>& batch, const std::exception_ptr& error);
+    void recordSavingFailure(const std::shared_ptr<SavingBatch>& batch, const std::exception_ptr& error,
+                             const std::optional<std::filesystem::path>& copyLeft);
     void afterSavingOutcome(const std::shared_ptr<SavingBatch>& batch, bool recorded);
     [[nodiscard]] bool savingStopAsked(const SavingBatch& batch) const;
     void putBackUnwritten(const SavingBatch& batch);
@@ -789,6 +811,7 @@ private:
     std::shared_future<std::optional<std::string>> storedKeyRead_;
     bool storedKeyKnown_ = false;
     bool startupWorkPending_ = true;
+    std::size_t applyingReadRuns_ = 0;
 
     std::filesystem::path journalDirectory_;
     std::shared_ptr<const VolumeRoot> volumes_;

@@ -60,11 +60,12 @@ void TessaryModel::applyArtworkAsset(const ArtworkAsset& asset, ArtworkPickerTar
         return;
     }
     const ArtworkSlotKind slot = scope.slot;
+    // Through the edit rule, like every other change: a saved or failed file
+    // becomes ready again, so that the next save writes the picture.
     if (scope.level == ArtworkPickerTargetScope::Level::item) {
-        QueuedFileItem& file = items_[*index];
-        file.editedArtworkSlots.insert(slot);
-        setArtworkSlot(slot, asset, file.metadata);
-        emit itemsChanged();
+        items_[*index].editedArtworkSlots.insert(slot);
+        updateMetadataAt(*index, std::nullopt,
+                         [&](MediaMetadata& metadata) { setArtworkSlot(slot, asset, metadata); });
         return;
     }
     const bool series = scope.level == ArtworkPickerTargetScope::Level::series;
@@ -76,21 +77,21 @@ void TessaryModel::applyArtworkAsset(const ArtworkAsset& asset, ArtworkPickerTar
         }
     }
     for (const std::size_t other : reached) {
-        QueuedFileItem& file = items_[other];
-        file.editedArtworkSlots.insert(slot);
-        std::optional<FolderArtworkBundle>& stored = series ? file.metadata.artwork.seriesArt
-                                                            : file.metadata.artwork.seasonArt;
-        FolderArtworkBundle bundle = stored.value_or(FolderArtworkBundle{});
-        // A season folder has no square picture of its own.
-        const bool bundleTakes = series || slot != ArtworkSlotKind::square;
-        if (auto* field = pictureSlot(bundle, slot); field && bundleTakes) {
-            *field = asset;
-            if (series && seriesSlotMirrorsFile(slot)) {
-                pictureSlot(file.metadata.artwork, slot) = asset;
+        items_[other].editedArtworkSlots.insert(slot);
+        updateMetadataAt(other, std::nullopt, [&](MediaMetadata& metadata) {
+            std::optional<FolderArtworkBundle>& stored = series ? metadata.artwork.seriesArt
+                                                                : metadata.artwork.seasonArt;
+            FolderArtworkBundle bundle = stored.value_or(FolderArtworkBundle{});
+            // A season folder has no square picture of its own.
+            const bool bundleTakes = series || slot != ArtworkSlotKind::square;
+            if (auto* field = pictureSlot(bundle, slot); field && bundleTakes) {
+                *field = asset;
+                if (series && seriesSlotMirrorsFile(slot)) {
+                    pictureSlot(metadata.artwork, slot) = asset;
+                }
             }
-        }
-        stored = std::move(bundle);
-        emit itemsChanged();
+            stored = std::move(bundle);
+        });
     }
 }
 

@@ -2,6 +2,7 @@
 #include "model/TessaryModel.hpp"
 
 #include "model/FileDuration.hpp"
+#include "model/UnreadFile.hpp"
 
 #include "Chapters/ChapterFileParser.hpp"
 #include "Chapters/ChapterNames.hpp"
@@ -147,7 +148,9 @@ std::optional<ChapterImportReport> TessaryModel::chapterImportReport(const Queue
 }
 
 void TessaryModel::markReadyAfterChapterEdit(QueuedFileItem& item) {
-    if (item.status == QueuedFileStatus::finished || item.status == QueuedFileStatus::failed) {
+    // A file that could not be read stays as it is: there is nothing to save it over.
+    if (item.status == QueuedFileStatus::finished ||
+        (item.status == QueuedFileStatus::failed && !failedToRead(item))) {
         item.status = QueuedFileStatus::ready;
         item.errorTitle = std::nullopt;
         item.errorMessage = std::nullopt;

@@ -1,6 +1,7 @@
 // Edits of a queued file's details, the synopses and season names its series
 // shares, its kind, and its cast.
 #include "model/TessaryModel.hpp"
+#include "model/UnreadFile.hpp"
 
 #include "Artwork/ArtworkProcessor.hpp"
 #include "Platform/Text.hpp"
@@ -12,9 +13,11 @@ namespace tessary {
 
 namespace {
 
-// A saved or failed file that was edited can be saved again.
+// A saved or failed file that was edited can be saved again; one that could not
+// be read cannot, whatever is edited.
 void readyAgain(QueuedFileItem& file) {
-    if (file.status == QueuedFileStatus::finished || file.status == QueuedFileStatus::failed) {
+    if (file.status == QueuedFileStatus::finished ||
+        (file.status == QueuedFileStatus::failed && !failedToRead(file))) {
         file.status = QueuedFileStatus::ready;
         file.errorTitle.reset();
         file.errorMessage.reset();
@@ -217,7 +220,8 @@ void TessaryModel::setCastPhoto(const std::filesystem::path& picture, const std:
                     applyChosenActorPhotos(index);
                     QueuedFileItem& file = items_[index];
                     // Ready to save again; the last failure's texts stay for the user to read.
-                    if (file.status == QueuedFileStatus::finished || file.status == QueuedFileStatus::failed) {
+                    if (file.status == QueuedFileStatus::finished ||
+                        (file.status == QueuedFileStatus::failed && !failedToRead(file))) {
                         file.status = QueuedFileStatus::ready;
                     }
                     emit itemsChanged();

@@ -26,6 +26,7 @@ namespace {
 struct Discovery {
     std::vector<MKVFileDiscovery::FoundMKVFile> found;
     bool singleIsFolder = false;
+    LeftOutItems leftOut;
 };
 
 // Makes a value where it is to be kept (by emplace), with nothing moved.
@@ -35,18 +36,61 @@ template <class Make> struct MadeInPlace {
 };
 template <class Make> MadeInPlace(Make) -> MadeInPlace<Make>;
 
+// A frame's time: read files still show as they come, to the eye.
+constexpr std::chrono::milliseconds readResultBeat{16};
+// The most of the main thread one turn gives to applying read files (checked
+// after each file).
+constexpr std::chrono::milliseconds readApplySlice{8};
+
 std::string lexicalLastName(const std::filesystem::path& url) {
     return std::filesystem::path(FileIdentity::lexicalPath(url)).filename().string();
 }
 
+// The handed-in items that brought none of the MKV files found (each item once,
+// by its lexical path), by why. found: the discovery's result.
+LeftOutItems leftOutOf(const std::vector<std::filesystem::path>& urls,
+                       const std::vector<MKVFileDiscovery::FoundMKVFile>& found) {
+    namespace fs = std::filesystem;
+    std::vector<std::string_view> foundPaths;
+    foundPaths.reserve(found.size());
+    for (const auto& file : found) foundPaths.push_back(file.lexicalPath);
+    std::ranges::sort(foundPaths);
+    LeftOutItems leftOut;
+    std::unordered_set<std::string> seen;
+    for (const auto& url : urls) {
+        std::string lexical = FileIdentity::lexicalPath(url);
+        if (!seen.insert(lexical).second) continue;
+        std::error_code error;
+        const fs::file_status status = fs::status(url, error);
+        std::string name = fs::path(lexical).filename().string();
+        if (status.type() == fs::file_type::not_found) {
+            leftOut.missing.push_back(std::move(name));
+        } else if (!error && fs::is_directory(status)) {
+            // Found files inside the folder sort right after its path and a "/".
+            const std::string prefix = lexical.ends_with('/') ? lexical : lexical + '/';
+            const auto first = std::ranges::lower_bound(foundPaths, std::string_view(prefix));
+            if (first == foundPaths.end() || !first->starts_with(prefix)) {
+                leftOut.foldersWithoutMKVs.push_back(std::move(name));
+            }
+        } else if (!std::ranges::binary_search(foundPaths, std::string_view(lexical))) {
+            leftOut.otherFiles.push_back(std::move(name));
+        }
+    }
+    return leftOut;
+}
+
 // Why a drop added nothing.
 std::string nothingAddedSentence(const std::vector<std::filesystem::path>& dropped, std::size_t foundMKVs,
-                                 bool singleIsFolder) {
+                                 bool singleIsFolder, const LeftOutItems& leftOut) {
     if (foundMKVs == 0) {
         if (dropped.size() != 1) {
             return "Nothing was added: Tessary works with MKV files, and there were none in what you dropped.";
         }
         const std::string name = lexicalLastName(dropped.front());
+        // Not there at all: no word on what kind of file it is.
+        if (!leftOut.missing.empty()) {
+            return "Tessary couldn't find \u201C" + name + "\u201D.";
+        }
         if (singleIsFolder) {
             return "There are no MKV files in \u201C" + name + "\u201D.";
         }
@@ -79,6 +123,8 @@ struct TessaryModel::ReadRun {
     // Read, not yet applied; each outcome stays where the worker made it.
     std::vector<std::pair<std::size_t, std::unique_ptr<ReadOutcome>>> pending;
     QTimer* applyTimer = nullptr; // main thread only
+    bool allRead = false;         // main thread only: the worker has ended
+    bool applying = false;        // main thread only: a slice is under way
     std::size_t queueSize = 0;
     QMetaObject::Connection watch;
     // What each file's own tags supplied, handed to the automatic lookup.
@@ -108,13 +154,15 @@ void TessaryModel::addURLs(const std::vector<std::filesystem::path>& urls, std::
             std::error_code error;
             discovery.singleIsFolder = urls.size() == 1 && std::filesystem::is_directory(urls.front(), error);
             discovery.found = MKVFileDiscovery::discoverMKVFilesWithLexicalPaths(urls);
+            discovery.leftOut = leftOutOf(urls, discovery.found);
             return discovery;
         },
         [this, urls, appended = std::move(appended)](Discovery discovery) {
             const std::size_t found = discovery.found.size();
             const std::size_t added = queueFoundMKVs(std::move(discovery.found));
-            setDropNotice(added < 1 ? std::optional(nothingAddedSentence(urls, found, discovery.singleIsFolder))
-                                    : std::nullopt);
+            setDropNotice(added < 1 ? std::optional(nothingAddedSentence(urls, found, discovery.singleIsFolder,
+                                                                         discovery.leftOut))
+                                    : leftOutNotice(discovery.leftOut));
             if (appended) appended();
         });
 }
@@ -190,11 +238,10 @@ void TessaryModel::readFiles(const std::shared_ptr<ReadRun>& run) {
         }
         run->queueSize = items_.size();
     });
-    // A frame's time: results still show as they come, to the eye.
-    constexpr std::chrono::milliseconds resultBeat{16};
+    ++applyingReadRuns_;
     run->applyTimer = new QTimer(this);
-    connect(run->applyTimer, &QTimer::timeout, this, [this, run] { applyReads(*run); });
-    run->applyTimer->start(resultBeat);
+    connect(run->applyTimer, &QTimer::timeout, this, [this, run] { applyReads(run); });
+    run->applyTimer->start(readResultBeat);
     work_->run(
         [this, run](std::stop_token stop) {
             for (std::size_t index = 0; index < run->ids.size() && !stop.stop_requested(); ++index) {
@@ -210,40 +257,81 @@ void TessaryModel::readFiles(const std::shared_ptr<ReadRun>& run) {
             }
             return true;
         },
-        // Runs on the main thread once the last file is read: whatever the beat has not taken yet.
+        // Runs on the main thread once the last file is read: the slices go on
+        // until the worker's last result is applied.
         [this, run](bool) {
-            delete run->applyTimer;
-            run->applyTimer = nullptr;
-            applyReads(*run);
-            disconnect(run->watch);
-            finishReading(run);
+            run->allRead = true;
+            applyReads(run);
         });
 }
 
-// Every result of the beat in one change of the queue: the views apply it once,
-// however many files the worker read meanwhile. One file alone is named, so the
-// window can re-apply its row only.
-void TessaryModel::applyReads(ReadRun& run) {
-    std::vector<std::pair<std::size_t, std::unique_ptr<ReadOutcome>>> results;
-    {
-        const std::lock_guard lock(run.mutex);
-        results.swap(run.pending);
-    }
-    std::optional<UUID> only;
-    std::size_t applied = 0;
-    for (auto& [index, outcome] : results) {
-        if (applyRead(run, index, *outcome)) {
-            only = run.ids[index];
-            ++applied;
-        }
-    }
-    if (applied == 0) {
+// The results read meanwhile, one slice of the main thread at a time: every file
+// applied changes the queue, which the windows show again, so a backlog applied
+// at once would hold the event loop, and with it a quit or a termination signal,
+// for as long as it takes. A slice that leaves results asks for the next one on
+// the loop's next turn. A slice's files reach the queue as one change, so the
+// views show it once however many files it applied; a slice of one file names
+// it, so the window re-applies that row alone.
+void TessaryModel::applyReads(const std::shared_ptr<ReadRun>& run) {
+    // A window that turns the event loop while it shows a change (a modal
+    // dialog) starts no slice inside this one; this one goes on afterwards.
+    if (run->applying) {
+        run->applyTimer->setInterval(readResultBeat);
         return;
     }
-    if (applied == 1) {
-        emit itemChanged(*only);
+    std::vector<std::pair<std::size_t, std::unique_ptr<ReadOutcome>>> results;
+    {
+        const std::lock_guard lock(run->mutex);
+        results.swap(run->pending);
     }
-    emit itemsChanged();
+    const auto sliceEnd = std::chrono::steady_clock::now() + readApplySlice;
+    std::size_t taken = 0;
+    std::size_t changed = 0;
+    std::optional<UUID> changedFile;
+    run->applying = true;
+    while (taken < results.size()) {
+        auto& [index, outcome] = results[taken++];
+        if (applyRead(*run, index, *outcome)) {
+            ++changed;
+            changedFile = run->ids[index];
+        }
+        if (std::chrono::steady_clock::now() >= sliceEnd) {
+            break;
+        }
+    }
+    if (taken < results.size()) {
+        const std::lock_guard lock(run->mutex);
+        run->pending.insert(run->pending.begin(), std::make_move_iterator(results.begin() + taken),
+                            std::make_move_iterator(results.end()));
+    }
+    if (changed == 1) {
+        emit itemChanged(*changedFile);
+    }
+    if (changed > 0) {
+        emit itemsChanged();
+    }
+    run->applying = false;
+    if (taken < results.size()) {
+        run->applyTimer->setInterval(std::chrono::milliseconds::zero());
+        return;
+    }
+    if (!run->allRead) {
+        run->applyTimer->setInterval(readResultBeat);
+        return;
+    }
+    // The worker may have ended while a window turned the event loop inside this
+    // slice, with results left after the ones it took.
+    if (const std::lock_guard lock(run->mutex); !run->pending.empty()) {
+        run->applyTimer->setInterval(std::chrono::milliseconds::zero());
+        return;
+    }
+    // The worker's results are all applied. The timer may be the caller: it goes once control is back in the loop.
+    run->applyTimer->stop();
+    run->applyTimer->deleteLater();
+    run->applyTimer = nullptr;
+    disconnect(run->watch);
+    finishReading(run);
+    --applyingReadRuns_;
 }
 
 bool TessaryModel::applyRead(ReadRun& run, std::size_t index, ReadOutcome& outcome) {

@@ -106,10 +106,12 @@ void TessaryModel::performLookup(const std::vector<UUID>& ids, bool bypassCache,
         joining.push_back(input.id);
     }
     // Extras keep the status they had until their result arrives.
+    const std::uint64_t run = ++lookupRunCount_;
     modifyItems([&](std::vector<QueuedFileItem>& items) {
         for (auto& item : items) {
             if (asked.contains(item.id) && takesPart(item.status) && !item.metadata.kind.isExtra()) {
                 item.matchStatus = MatchStatus::lookingUp();
+                lookupClaims_.insert_or_assign(item.id, run);
             }
         }
     });
@@ -128,12 +130,21 @@ void TessaryModel::performLookup(const std::vector<UUID>& ids, bool bypassCache,
             }
             return outcome;
         },
-        [this, joining = std::move(joining), finish](BatchOutcome outcome) {
+        [this, joining = std::move(joining), run, finish](BatchOutcome outcome) {
+            // The files this run still holds; a later run that claimed one of
+            // them is still looking it up.
+            std::set<UUID> claimed;
+            for (const auto& id : joining) {
+                if (const auto claim = lookupClaims_.find(id); claim != lookupClaims_.end() && claim->second == run) {
+                    claimed.insert(id);
+                    lookupClaims_.erase(claim);
+                }
+            }
             if (outcome.error) {
                 // Nothing of a failed batch is applied.
                 modifyItems([&](std::vector<QueuedFileItem>& items) {
                     for (auto& item : items) {
-                        if (item.matchStatus.isLookingUp() && std::ranges::find(joining, item.id) != joining.end()) {
+                        if (item.matchStatus.isLookingUp() && claimed.contains(item.id)) {
                             item.matchStatus = MatchStatus::notLookedUp();
                         }
                     }

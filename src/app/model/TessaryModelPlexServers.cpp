@@ -372,11 +372,6 @@ void TessaryModel::setPlexLocalFolder(std::optional<std::string> path, const std
         std::ranges::none_of(server->folders, [&](const PlexFolderLink& link) { return link.id() == linkID; })) {
         return;
     }
-    // The stored list is JSON text: a name that is not UTF-8 cannot be kept,
-    // and keeping it would lose every server at the next save.
-    if (path && !Text::isValidUTF8(*path)) {
-        path.reset();
-    }
     changePlexServer(serverID, [&](PlexServerConfig& each) {
         std::ranges::find_if(each.folders, [&](const PlexFolderLink& link) { return link.id() == linkID; })
             ->localPath = std::move(path);
@@ -443,14 +438,9 @@ std::vector<PlexFolderLink> TessaryModel::linkPlexFolders(
     return links;
 }
 
-// A folder whose path is not UTF-8 cannot be stored, so it is no guess.
 std::optional<std::string> TessaryModel::guessPlexFolder(const std::string& serverPath,
                                                          const std::vector<std::filesystem::path>& volumesRoots) {
-    auto guess = PlexPaths::guessLocalFolder(serverPath, volumesRoots, LocalFileAccessGateway{});
-    if (guess && !Text::isValidUTF8(*guess)) {
-        return std::nullopt;
-    }
-    return guess;
+    return PlexPaths::guessLocalFolder(serverPath, volumesRoots, LocalFileAccessGateway{});
 }
 
 std::vector<PlexServerConfig>::const_iterator TessaryModel::findPlexServer(const std::string& serverID) const {

@@ -1,5 +1,5 @@
-// The texts the model words for the windows: the notice of an add that added
-// nothing, and the stage of a write in progress.
+// The texts the model words for the windows: the notices of an add that added
+// nothing or left items out, and the stage of a write in progress.
 #include "model/TessaryModel.hpp"
 
 #include <fmt/format.h>
@@ -38,6 +38,27 @@ std::string TessaryModel::nothingAddedNotice(const std::vector<std::filesystem::
         return "That file is already in the list.";
     }
     return fmt::format("Those {} files are already in the list.", foundMKVs);
+}
+
+std::optional<std::string> TessaryModel::leftOutNotice(const LeftOutItems& leftOut) {
+    const std::size_t count = leftOut.count();
+    if (count == 0) return std::nullopt;
+    if (count == 1) {
+        // The sentences of an add of that one item alone, which are as true here.
+        if (!leftOut.missing.empty()) return "Tessary couldn't find \u201C" + leftOut.missing.front() + "\u201D.";
+        if (!leftOut.foldersWithoutMKVs.empty()) {
+            return "There are no MKV files in \u201C" + leftOut.foldersWithoutMKVs.front() + "\u201D.";
+        }
+        return "\u201C" + leftOut.otherFiles.front() + "\u201D isn't an MKV file. Tessary works with MKV files only.";
+    }
+    std::string text = fmt::format(
+        "{} of the items weren't added: Tessary works with MKV files, and there were none in them.", count);
+    if (const std::size_t missing = leftOut.missing.size(); missing == 1) {
+        text += " Tessary couldn't find one of them.";
+    } else if (missing > 1) {
+        text += fmt::format(" Tessary couldn't find {} of them.", missing);
+    }
+    return text;
 }
 
 // fmt formats without a locale: "." and no grouping, whatever the user's region.

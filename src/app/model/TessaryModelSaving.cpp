@@ -5,13 +5,16 @@
 
 #include "EBML/MatroskaError.hpp"
 #include "Matroska/MatroskaParser.hpp"
+#include "Platform/FileError.hpp"
 #include "SkipDB/SkipQuery.hpp"
 #include "TMDB/TMDBRedaction.hpp"
 #include "Tagging/TagExecutionError.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <map>
+#include <system_error>
 
 namespace tessary {
 
@@ -26,6 +29,56 @@ std::string oneDecimal(double value) {
     std::string result(text);
     std::ranges::replace(result, ',', '.');
     return result;
+}
+
+// Why the file system refused a save, in a sentence that names the cause. The
+// writer raises these only before any byte of the file changed; a new copy that
+// could not be made left nothing behind.
+std::string refusedSaveMessage(const FileError& failure, const std::string& name,
+                               const TessaryModel::WriteFailureContext& context) {
+    const std::string unchanged = " The original file wasn't changed.";
+    // Once the new copy has its name, what refuses is about the copy, which the
+    // error's own sentence names.
+    if (context.saveMode == SaveMode::newCopy && context.copyLeft) return failure.errorDescription() + unchanged;
+    const std::error_condition cause = failure.code().default_error_condition();
+    const bool makingCopy = context.saveMode == SaveMode::newCopy;
+    if (cause == std::errc::permission_denied) {
+        if (makingCopy && failure.path() == context.file) {
+            return "Tessary couldn't make a new copy of " + name + ": you don't have permission to read it." +
+                   unchanged;
+        }
+        if (makingCopy) {
+            return "Tessary isn't allowed to add a new copy of " + name +
+                   " beside it: you don't have permission to write to its folder." + unchanged;
+        }
+        return "Tessary isn't allowed to change " + name + ": you don't have permission to write to it." + unchanged;
+    }
+    if (cause == std::errc::read_only_file_system) {
+        return name + " is on a read-only volume, so Tessary couldn't " +
+               (makingCopy ? "make a new copy beside it." : "write to it.") + unchanged;
+    }
+    // What a file or folder marked immutable (or append-only) answers to a write.
+    if (cause == std::errc::operation_not_permitted) {
+        if (makingCopy) {
+            return "The folder of " + name + " is marked immutable, so Tessary couldn't make a new copy in it." +
+                   unchanged;
+        }
+        return name + " is marked immutable, so no program may change it." + unchanged;
+    }
+    if (cause == std::errc::no_space_on_device || cause == std::error_condition(EDQUOT, std::generic_category())) {
+        if (makingCopy) return "There isn't enough free space beside " + name + " for a new copy of it." + unchanged;
+        return "There isn't enough free space on the volume of " + name + " to update it." + unchanged;
+    }
+    return failure.errorDescription() + unchanged;
+}
+
+// Where the new copy a failed save made was left.
+std::string copyLeftSentence(const std::filesystem::path& copy, const std::string& name,
+                             const std::filesystem::path& file) {
+    if (copy.parent_path() == file.parent_path()) {
+        return "An unfinished new copy, \u201C" + copy.filename().string() + "\u201D, was left beside " + name + ".";
+    }
+    return "An unfinished new copy of " + name + " was left at \u201C" + copy.string() + "\u201D.";
 }
 
 } // namespace
@@ -64,6 +117,8 @@ struct TessaryModel::SavingBatch {
 struct TessaryModel::SavingOutcome {
     std::optional<TagExecutionResult> result;
     std::exception_ptr error;
+    // The new copy the save made before it failed.
+    std::optional<std::filesystem::path> copyLeft;
 };
 
 void TessaryModel::tagAllReady() {
@@ -302,6 +357,7 @@ void TessaryModel::startSavingWrite(const std::shared_ptr<SavingBatch>& batch) {
          known = found->parsedMKV, progress = link.send](std::stop_token) {
             // Every failure becomes the file's texts, whatever was thrown.
             SavingOutcome outcome;
+            std::optional<std::filesystem::path> copyMade;
             try {
                 outcome.result = services->execute(metadata, TagExecutionRequest{
                                                                  .videoURL = url,
@@ -311,16 +367,21 @@ void TessaryModel::startSavingWrite(const std::shared_ptr<SavingBatch>& batch) {
                                                                  .check = WriteCheck::automatic,
                                                                  .progress = progress,
                                                                  .testStepHook = {},
+                                                                 .onCopyMade =
+                                                                     [&copyMade](const std::filesystem::path& copy) {
+                                                                         copyMade = copy;
+                                                                     },
                                                              });
             } catch (...) {
                 outcome.error = std::current_exception();
+                outcome.copyLeft = copyMade;
             }
             return outcome;
         },
         [this, batch, finish = link.finish](SavingOutcome outcome) {
             finish();
             if (!outcome.result) {
-                recordSavingFailure(batch, outcome.error);
+                recordSavingFailure(batch, outcome.error, outcome.copyLeft);
                 return;
             }
             if (outcome.result->mkvResult.parsedAfterWrite) {
@@ -415,9 +476,12 @@ void TessaryModel::recordSavingSuccess(const std::shared_ptr<SavingBatch>& batch
 }
 
 TessaryModel::WriteFailureTexts TessaryModel::writeFailureTexts(const std::exception_ptr& error,
-                                                                const std::string& name) {
+                                                                const std::string& name,
+                                                                const WriteFailureContext& context) {
     WriteFailureTexts texts;
     std::string details;
+    // A copy that has its new tags (its sidecars stopped) is no unfinished one.
+    bool copyUnfinished = true;
     try {
         std::rethrow_exception(error);
     } catch (const MatroskaError& failure) {
@@ -450,12 +514,20 @@ TessaryModel::WriteFailureTexts TessaryModel::writeFailureTexts(const std::excep
             texts.fileWasRestored = true;
             break;
         }
+    } catch (const FileError& failure) {
+        // The file, its folder or its volume refused the save before any
+        // byte of it changed: nothing was written, so nothing was restored.
+        texts.title = "Writing stopped — original file wasn't changed";
+        texts.message = refusedSaveMessage(failure, name, context);
+        details = failure.technicalDetails();
+        texts.fileWasRestored = false;
     } catch (const TagExecutionError& failure) {
         texts.title = "Tags saved — sidecar files stopped";
         texts.message = name + " has its new tags. Writing its NFO and pictures beside it stopped partway; those "
                                "already there are unchanged or updated.";
         details = failure.reason();
         texts.fileWasRestored = false;
+        copyUnfinished = false;
     } catch (const std::exception& failure) {
         texts.title = "Writing stopped — original file was restored";
         texts.message = "Something went wrong while updating " + name + ". The original file was restored unchanged.";
@@ -467,12 +539,18 @@ TessaryModel::WriteFailureTexts TessaryModel::writeFailureTexts(const std::excep
         details = "An unknown error was thrown.";
         texts.fileWasRestored = true;
     }
+    if (context.copyLeft && copyUnfinished) {
+        texts.message += " " + copyLeftSentence(*context.copyLeft, name, context.file);
+    }
     texts.technicalDetails = TMDBRedaction::sanitiseText(details, std::nullopt);
     return texts;
 }
 
-void TessaryModel::recordSavingFailure(const std::shared_ptr<SavingBatch>& batch, const std::exception_ptr& error) {
-    const WriteFailureTexts texts = writeFailureTexts(error, batch->turn.name);
+void TessaryModel::recordSavingFailure(const std::shared_ptr<SavingBatch>& batch, const std::exception_ptr& error,
+                                       const std::optional<std::filesystem::path>& copyLeft) {
+    const WriteFailureTexts texts =
+        writeFailureTexts(error, batch->turn.name,
+                          {.saveMode = batch->options.saveMode, .file = batch->turn.url, .copyLeft = copyLeft});
     const bool recorded = modifyItem(batch->turn.id, [&](QueuedFileItem& file) {
         file.status = QueuedFileStatus::failed;
         file.writeProgress = 0;

@@ -60,18 +60,16 @@ void TessaryModel::lookUpSkipMarkers(const UUID& id, bool force, std::function<v
         if (found->skipLookupKey == key && found->skipLookup.isDone()) return finishCall(completion, context);
         const auto running = skipLookupInFlight_.find(id);
         if (running != skipLookupInFlight_.end() && running->second.key == key && !running->second.task->finished) {
-            // Join: once that lookup has written back, settle or go on with this call's own question.
-            running->second.task->wait(
-                context, [this, id, query = *query, key, completion = std::move(completion), context]() mutable {
-                    const auto again = std::ranges::find(items_, id, &QueuedFileItem::id);
-                    if (again == items_.end()) return finishCall(completion, context);
-                    if (again->skipLookupKey == key && again->skipLookup.isDone()) {
-                        return finishCall(completion, context);
-                    }
-                    // Asking again right after a failure would only fail again.
-                    if (again->skipLookup.asFailed() != nullptr) return finishCall(completion, context);
-                    startSkipLookup(id, query, false, std::move(completion), context);
-                });
+            // Join: once that lookup has written back, settle or ask again.
+            running->second.task->wait(context, [this, id, completion = std::move(completion), context]() mutable {
+                const auto again = std::ranges::find(items_, id, &QueuedFileItem::id);
+                if (again == items_.end()) return finishCall(completion, context);
+                // Asking again right after a failure would only fail again.
+                if (again->skipLookup.asFailed() != nullptr) return finishCall(completion, context);
+                // The file may ask another question by now: the question captured
+                // before the wait would have its answer dropped for ever.
+                lookUpSkipMarkers(id, false, std::move(completion), context);
+            });
             return;
         }
     }
@@ -115,9 +113,15 @@ void TessaryModel::finishSkipLookup(const UUID& id, const UUID& token, const Ski
     }
     const auto found = std::ranges::find(items_, id, &QueuedFileItem::id);
     if (found == items_.end()) return;
-    // An answer to a question the file no longer asks is dropped.
+    // An answer to a question the file no longer asks is dropped; unless a newer
+    // lookup of the file runs, nothing is looking any more.
     const auto current = skipQuery(*found);
-    if (!current || *current != query) return;
+    if (!current || *current != query) {
+        if (found->skipLookup.isLooking() && !skipLookupInFlight_.contains(id)) {
+            modifyItem(id, [](QueuedFileItem& item) { item.skipLookup = SkipLookupState::idle(); });
+        }
+        return;
+    }
     if (outcome.state.isIdle()) {
         if (found->skipLookup.isLooking()) {
             modifyItem(id, [](QueuedFileItem& item) { item.skipLookup = SkipLookupState::idle(); });

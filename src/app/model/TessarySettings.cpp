@@ -98,7 +98,7 @@ void TessarySettings::save() {
     store_.setValue(lookupOnAddKey, lookupOnAdd_);
     store_.setValue(ratingCountryKey, QString::fromStdString(ratingCountry_));
     store_.setValue(lookUpSkipMarkersKey, lookUpSkipMarkers_);
-    // A list that cannot be encoded (a text that is not UTF-8) leaves the stored
+    // A list that cannot be encoded (a name that is not UTF-8) leaves the stored
     // list as it was: removing the key would lose every configured server on disk.
     std::optional<std::string> servers;
     try {

@@ -14,6 +14,7 @@
 #include "widgets/shell/AppInspectorSheets.hpp"
 #include "widgets/shell/AppShell.hpp"
 #include "widgets/shell/SingleInstance.hpp"
+#include "widgets/shell/TeardownDeadline.hpp"
 #include "widgets/shell/TerminationSignals.hpp"
 
 #include <fontconfig/fontconfig.h>
@@ -24,6 +25,7 @@
 #include <QSessionManager>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -49,6 +51,8 @@ std::vector<std::filesystem::path> pathsFrom(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Made first, so that it outlives and bounds every other part's end.
+    tessary::TeardownDeadline teardown;
     // fontconfig reads its configuration (dozens of files) on a thread while Qt
     // starts, long done when the first window measures its first text.
     std::jthread fontConfiguration([] { FcInit(); });
@@ -70,8 +74,8 @@ int main(int argc, char** argv) {
     // first text) would each wait for it otherwise.
     std::jthread sessionBus([] { (void)QDBusConnection::sessionBus(); });
 
-    tessary::SingleInstanceServer instance;
-    instance.listen(socketName);
+    auto instance = std::make_unique<tessary::SingleInstanceServer>();
+    instance->listen(socketName);
 
     tessary::design::installDesign();
     tessary::design::AppearanceService appearance;
@@ -101,7 +105,7 @@ int main(int argc, char** argv) {
         return window;
     };
     tessary::AppShell shell(model, dialogs, desktop, std::move(setup));
-    QObject::connect(&instance, &tessary::SingleInstanceServer::launched, &shell,
+    QObject::connect(instance.get(), &tessary::SingleInstanceServer::launched, &shell,
                      [&shell](const std::vector<std::filesystem::path>& launched) { shell.openFiles(launched); });
 
     // A log-out or a termination signal quits as if confirmed: the file being
@@ -120,5 +124,12 @@ int main(int argc, char** argv) {
     // The icon is drawn from its SVG at every size the window system keeps: done
     // once the first window is up, it does not hold that window back.
     QTimer::singleShot(0, [] { QApplication::setWindowIcon(QIcon(QStringLiteral(":/tessary/tessary.svg"))); });
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // The quit has been decided (and the file being saved, if any, written):
+    // what is left must not hold it.
+    teardown.start(status, std::chrono::seconds(3));
+    // A launch from now on starts afresh rather than hand its files to an
+    // instance that is ending.
+    instance.reset();
+    return status;
 }

@@ -238,7 +238,7 @@ std::string TMDBMatcher::tvSeriesGroupKey(const LookupFileInput& input) {
 
 std::optional<std::string> TMDBMatcher::parsedExplicitEpisodeTitle(const std::filesystem::path& url) {
     static const Regex pattern(episodeCodePattern);
-    const auto match = pattern.firstMatch(url.stem().string());
+    const auto match = pattern.firstMatch(PlexNameParser::nameText(url.stem().native()));
     if (!match) return std::nullopt;
     const auto rest = match->group(4);
     if (!rest) return std::nullopt;

@@ -19,6 +19,11 @@ void FileAccessGateway::copyFileCounting(const std::filesystem::path& from, cons
     if (!error && onCopied) onCopied(size);
 }
 
+void FileAccessGateway::copyFileObserved(const std::filesystem::path& from, const std::filesystem::path& to,
+                                         const CopyObserver& observer) const {
+    copyFileCounting(from, to, observer.onCopied);
+}
+
 std::optional<Bytes> FileAccessGateway::readDataLimited(const std::filesystem::path& at, std::uint64_t limit) const {
     Bytes data = readData(at);
     if (data.size() > limit) return std::nullopt;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Platform/Base64.hpp"
+#include "Platform/FileStatus.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -50,6 +51,24 @@ public:
     // only the size of the finished copy.
     virtual void copyFileCounting(const std::filesystem::path& from, const std::filesystem::path& to,
                                   const CopyProgress& onCopied) const;
+    // The hidden file a copy is made in before it takes the destination's name.
+    struct CopyStaging {
+        std::filesystem::path path;
+        FileStatus file;   // the hidden file's, as it was made
+        FileStatus source; // the source's, as the copy began: the copy gets its length and times
+    };
+    // What a copy tells its caller while it runs, on the copying thread.
+    struct CopyObserver {
+        CopyProgress onCopied;
+        // Told of the hidden file once it exists and before a byte is copied, so
+        // that a copy cut short can be found again; what it throws ends the copy,
+        // and the hidden file is removed.
+        std::function<void(const CopyStaging&)> onStaging;
+    };
+    // copyFileCounting, telling the observer of the hidden file as well. This
+    // default, for gateways that make none, copies with copyFileCounting.
+    virtual void copyFileObserved(const std::filesystem::path& from, const std::filesystem::path& to,
+                                  const CopyObserver& observer) const;
     // The folder's direct sub-folders, hidden ones left out, in listing order.
     [[nodiscard]] virtual std::vector<std::filesystem::path> subfolders(const std::filesystem::path& of) const = 0;
     virtual void trashFile(const std::filesystem::path& at) const = 0;

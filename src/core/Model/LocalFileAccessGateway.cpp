@@ -74,6 +74,7 @@ public:
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
     [[nodiscard]] FileHandle& file() noexcept { return *file_; }
+    [[nodiscard]] const fs::path& path() const noexcept { return path_; }
 
     // Syncs and closes the file, renames it over the target and syncs the folder.
     void replace(const fs::path& target, const char* operation) {
@@ -193,6 +194,11 @@ void LocalFileAccessGateway::copyFile(const fs::path& from, const fs::path& to) 
 
 void LocalFileAccessGateway::copyFileCounting(const fs::path& from, const fs::path& to,
                                               const CopyProgress& onCopied) const {
+    copyFileObserved(from, to, {.onCopied = onCopied});
+}
+
+void LocalFileAccessGateway::copyFileObserved(const fs::path& from, const fs::path& to,
+                                              const CopyObserver& observer) const {
     constexpr const char* operation = "copy";
     FileHandle source = asPartOf(operation, from, [&] { return FileHandle::openForReading(from); });
     const FileStatus sourceStatus = asPartOf(operation, from, [&] { return source.status(); });
@@ -221,7 +227,11 @@ void LocalFileAccessGateway::copyFileCounting(const fs::path& from, const fs::pa
     }
 
     TemporaryFile temporary(folder, operation, to);
-    copyContents(source, temporary.file(), from, operation, onCopied);
+    if (observer.onStaging) {
+        const FileStatus staged = asPartOf(operation, to, [&] { return temporary.file().status(); });
+        observer.onStaging({.path = temporary.path(), .file = staged, .source = sourceStatus});
+    }
+    copyContents(source, temporary.file(), from, operation, observer.onCopied);
     asPartOf(operation, to, [&] {
         // The copy is the user's own new file, made to be written: it keeps the
         // source's permissions, but its owner may always write it.

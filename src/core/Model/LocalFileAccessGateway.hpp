@@ -23,6 +23,10 @@ public:
     // Tells the bytes copied after every piece of at most copyPieceSize bytes.
     void copyFileCounting(const std::filesystem::path& from, const std::filesystem::path& to,
                           const CopyProgress& onCopied) const override;
+    // The copy is made in a hidden file ".tessary-<16 hexadecimal digits>.tmp"
+    // beside the destination, renamed over it once complete and synced.
+    void copyFileObserved(const std::filesystem::path& from, const std::filesystem::path& to,
+                          const CopyObserver& observer) const override;
 
     // The most bytes copied between two reports of a copy's progress.
     static constexpr std::size_t copyPieceSize = std::size_t{8} << 20;

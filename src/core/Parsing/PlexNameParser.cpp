@@ -120,12 +120,27 @@ bool isAlternateCutLabel(std::string_view label) {
 
 using namespace detail;
 
+std::string nameText(std::string_view name) {
+    return Text::nfc(Text::isValidUTF8(name) ? name : Text::decodingWindows1252(name));
+}
+
+NamesNotUTF8 namesNotUTF8(const fs::path& path) {
+    NamesNotUTF8 names{.fileName = !Text::isValidUTF8(lastPathComponent(path))};
+    // The parent, the grandparent and, for an extra in a season's extras folder, the show folder.
+    fs::path folder = deletingLastPathComponent(path);
+    for (int level = 0; level < 3 && !names.folderName; ++level) {
+        names.folderName = !Text::isValidUTF8(lastPathComponent(folder));
+        folder = deletingLastPathComponent(folder);
+    }
+    return names;
+}
+
 MediaMetadata parse(const fs::path& path, LocalFolderCache* folders) {
-    const std::string stem = Text::nfc(fileStem(path));
+    const std::string stem = nameText(fileStem(path));
     const fs::path parent = deletingLastPathComponent(path);
     const fs::path grandParent = deletingLastPathComponent(parent);
-    const std::string parentName = Text::nfc(lastPathComponent(parent));
-    const std::string grandParentName = Text::nfc(lastPathComponent(grandParent));
+    const std::string parentName = nameText(lastPathComponent(parent));
+    const std::string grandParentName = nameText(lastPathComponent(grandParent));
 
     const auto& folderCategories = extraFolderCategories();
     if (const auto found = folderCategories.find(Text::lowercased(parentName)); found != folderCategories.end()) {
@@ -173,9 +188,9 @@ std::optional<EpisodePlace> episodePlace(const fs::path& of) {
 
 std::optional<ParentRef> filmExtraParentRef(const fs::path& path) {
     const fs::path parent = deletingLastPathComponent(path);
-    const std::string parentName = Text::nfc(lastPathComponent(parent));
+    const std::string parentName = nameText(lastPathComponent(parent));
     if (extraFolderCategories().contains(Text::lowercased(parentName))) {
-        const auto owner = extractTokens(Text::nfc(lastPathComponent(deletingLastPathComponent(parent))));
+        const auto owner = extractTokens(nameText(lastPathComponent(deletingLastPathComponent(parent))));
         return ParentRef{.title = owner.title, .year = owner.year};
     }
     const MediaMetadata metadata = parse(path, nullptr);
@@ -210,10 +225,10 @@ bool sameTitle(std::string_view a, std::string_view b) {
 }
 
 std::optional<fs::path> seriesFolder(const fs::path& containing, std::string_view showTitle) {
-    const std::string name = Text::nfc(lastPathComponent(containing));
+    const std::string name = nameText(lastPathComponent(containing));
     if (parseSeasonFolderNumber(name)) {
         const fs::path parent = deletingLastPathComponent(containing);
-        if (genericRoots().contains(Text::lowercased(Text::nfc(lastPathComponent(parent))))) return std::nullopt;
+        if (genericRoots().contains(Text::lowercased(nameText(lastPathComponent(parent))))) return std::nullopt;
         return parent;
     }
     if (sameTitle(extractTokens(name).title, showTitle)) return containing;

@@ -72,6 +72,21 @@ struct TrailingExtraSuffix {
 [[nodiscard]] std::string seasonName(std::int64_t number);
 [[nodiscard]] std::string episodeName(std::int64_t number);
 
+// A file or folder name as the parser reads it, in NFC. A name that is not UTF-8
+// is read as Windows-1252 (where such names usually come from), so that no
+// guessed title holds a character standing for bytes that did not decode.
+[[nodiscard]] std::string nameText(std::string_view name);
+
+// Which names the parser reads for a file are not UTF-8 (and were read as
+// Windows-1252): the file's own, or one of the three folders above it.
+struct NamesNotUTF8 {
+    bool fileName = false;
+    bool folderName = false;
+    [[nodiscard]] bool any() const noexcept { return fileName || folderName; }
+    bool operator==(const NamesNotUTF8&) const = default;
+};
+[[nodiscard]] NamesNotUTF8 namesNotUTF8(const std::filesystem::path& path);
+
 [[nodiscard]] MediaMetadata parse(const std::filesystem::path& path, LocalFolderCache* folders = nullptr);
 
 // The parse of the names with the file's own tags overlaid by merging (which

@@ -168,7 +168,7 @@ MediaMetadata parseFilm(std::string_view fileStem, std::string_view parentName, 
 
 MediaMetadata parseFromExtraFolder(std::string_view fileStem, ExtraCategory folderCategory,
                                    const std::filesystem::path& ownerFolder, LocalFolderCache* folders) {
-    const std::string ownerName = Text::nfc(lastPathComponent(ownerFolder));
+    const std::string ownerName = nameText(lastPathComponent(ownerFolder));
     const NameTokens ownerTokens = extractTokens(ownerName);
     const NameTokens fileTokens = extractTokens(fileStem);
     ExternalIDs ids = mergeIDs(fileTokens.ids, ownerTokens.ids);
@@ -189,7 +189,7 @@ MediaMetadata parseFromExtraFolder(std::string_view fileStem, ExtraCategory fold
 
     // An extras folder inside a season folder: the show folder is one further up,
     // and its name is taken as it stands.
-    const NameTokens showTokens = extractTokens(Text::nfc(lastPathComponent(deletingLastPathComponent(ownerFolder))));
+    const NameTokens showTokens = extractTokens(nameText(lastPathComponent(deletingLastPathComponent(ownerFolder))));
     ids = mergeIDs(ids, showTokens.ids);
     auto kind = MediaKind::extra(
         ExtraScope::season, folderCategory,

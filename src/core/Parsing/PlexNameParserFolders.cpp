@@ -80,7 +80,7 @@ std::optional<std::int64_t> cachedSeasonFolderNumber(std::string_view name, Loca
 
 bool isShowFolder(const std::filesystem::path& folder, LocalFolderCache* folders) {
     const std::string parentName =
-        Text::lowercased(Text::trimmingWhitespace(Text::nfc(lastPathComponent(deletingLastPathComponent(folder)))));
+        Text::lowercased(Text::trimmingWhitespace(nameText(lastPathComponent(deletingLastPathComponent(folder)))));
     if (tvLibraryFolderNames().contains(parentName)) return true;
 
     std::optional<LocalFolderCache> ownCache;

@@ -10,6 +10,7 @@
 #include <unicode/utf8.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -96,6 +97,25 @@ std::string replacingInvalidUTF8(std::string_view text) {
         }
         return true;
     });
+    return out;
+}
+
+std::string decodingWindows1252(std::string_view bytes) {
+    // 0x80 to 0x9F; the other bytes are the code points of the same number.
+    static constexpr std::array<char16_t, 32> upperControls{
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 2);
+    for (const char byte : bytes) {
+        const auto value = static_cast<unsigned char>(byte);
+        if (value < 0x80) {
+            out.push_back(byte);
+        } else {
+            out += fromCodePoint(value < 0xA0 ? upperControls[value - 0x80] : char32_t{value});
+        }
+    }
     return out;
 }
 

@@ -15,6 +15,10 @@ namespace tessary::Text {
 // The text as this namespace reads it: each invalid byte sequence becomes one
 // U+FFFD. For display and matching only; file paths keep their bytes.
 [[nodiscard]] std::string replacingInvalidUTF8(std::string_view text);
+// The bytes read as Windows-1252, as UTF-8: every byte is one character, so
+// nothing is replaced (the five bytes the code page leaves out are the C1
+// controls of the same number, as web browsers read them).
+[[nodiscard]] std::string decodingWindows1252(std::string_view bytes);
 
 // Canonical composition (NFC).
 [[nodiscard]] std::string nfc(std::string_view text);

@@ -106,7 +106,7 @@ Bytes PlexClient::perform(const HTTPRequest& request) const {
         throw PlexError::unreachable(host(), "Only http and https addresses are used; nothing was sent.");
     }
     if (holdsControlCharacter(token_)) {
-        throw PlexError::tokenRefused("The token holds a control character; nothing was sent.");
+        throw PlexError::unsendableToken();
     }
     HTTPResponse response;
     try {

@@ -25,7 +25,7 @@ namespace tessary {
 // - the transport gives no answer (no connection, a time-out, the stop): unreachable
 //   with the server's host, as does a base address that is not http or https,
 //   which is never sent;
-// - a token holding a control character: tokenRefused, never sent;
+// - a token holding a control character: unsendableToken, never sent;
 // - status 401 or 403: tokenRefused; any other status outside 200 to 299 (a
 //   redirect included, which is never followed): http with the status;
 // - an answer that does not decode: unreadableAnswer.

@@ -12,6 +12,8 @@ std::string describe(PlexError::Kind kind, const std::string& text, std::int64_t
     case Kind::unreachable: return "Tessary couldn't reach the Plex server at " + text + ".";
     case Kind::http: return "The Plex server answered with an error (" + std::to_string(statusCode) + ").";
     case Kind::tokenRefused: return "The Plex server didn't accept the token.";
+    case Kind::unsendableToken:
+        return "The Plex token holds a line break or another control character, so Tessary didn't send it.";
     case Kind::unreadableAnswer: return "Tessary couldn't read the Plex server's answer.";
     }
     return {};
@@ -36,6 +38,10 @@ PlexError PlexError::http(std::int64_t statusCode) {
 }
 
 PlexError PlexError::tokenRefused(std::string details) { return {Kind::tokenRefused, {}, 0, std::move(details)}; }
+
+PlexError PlexError::unsendableToken() {
+    return {Kind::unsendableToken, {}, 0, "The token holds a control character; nothing was sent."};
+}
 
 PlexError PlexError::unreadableAnswer(std::string details) {
     return {Kind::unreadableAnswer, {}, 0, std::move(details)};

@@ -11,7 +11,7 @@ namespace tessary {
 // technical details never hold a token.
 class PlexError : public Error {
 public:
-    enum class Kind { badAddress, unreachable, http, tokenRefused, unreadableAnswer };
+    enum class Kind { badAddress, unreachable, http, tokenRefused, unsendableToken, unreadableAnswer };
 
     // A typed address no base address can be made of.
     [[nodiscard]] static PlexError badAddress(std::string address);
@@ -21,6 +21,9 @@ public:
     // An answer with a status outside 200 to 299 other than 401 and 403.
     [[nodiscard]] static PlexError http(std::int64_t statusCode);
     [[nodiscard]] static PlexError tokenRefused(std::string details = {});
+    // A token no request may carry (a line break or another control character):
+    // the server was never asked, so it refused nothing.
+    [[nodiscard]] static PlexError unsendableToken();
     [[nodiscard]] static PlexError unreadableAnswer(std::string details = {});
 
     [[nodiscard]] Kind kind() const noexcept { return kind_; }

@@ -35,7 +35,24 @@ std::vector<std::string_view> pieces(std::string_view path) {
 } // namespace
 
 std::string clean(std::string_view path) {
-    std::string text = Text::nfc(path);
+    // NFC would turn a name that is not UTF-8 into U+FFFD, and the folder it
+    // names would no longer be found: such a piece keeps its bytes.
+    std::string text;
+    if (Text::isValidUTF8(path)) {
+        text = Text::nfc(path);
+    } else {
+        text.reserve(path.size());
+        std::size_t start = 0;
+        while (start <= path.size()) {
+            const auto slash = path.find('/', start);
+            const auto end = slash == std::string_view::npos ? path.size() : slash;
+            const auto piece = path.substr(start, end - start);
+            text += Text::isValidUTF8(piece) ? Text::nfc(piece) : std::string(piece);
+            if (slash == std::string_view::npos) break;
+            text += '/';
+            start = slash + 1;
+        }
+    }
     while (text.size() >= 2 && text.back() == '/') text.pop_back();
     return text;
 }

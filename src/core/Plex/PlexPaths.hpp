@@ -22,8 +22,8 @@ using FileIdentity::deduplicatingByLexicalPath;
 using FileIdentity::lexicalPath;
 
 // The path in NFC with trailing "/" removed while at least two characters
-// remain: "/" stays "/", "" stays "". Nothing else changes ("." and ".." pieces,
-// doubled "/" inside, spaces).
+// remain: "/" stays "/", "" stays "". A piece between "/" that is not UTF-8 keeps
+// its bytes. Nothing else changes ("." and ".." pieces, doubled "/" inside, spaces).
 [[nodiscard]] std::string clean(std::string_view path);
 
 // A file on this computer found inside one of a server's library folders.

@@ -1,29 +1,48 @@
 #include "Plex/PlexServerConfig.hpp"
 
+#include "Platform/Text.hpp"
+
 namespace tessary {
 
 using KeyedCoding::Json;
 using KeyedCoding::ObjectReader;
 using KeyedCoding::ObjectWriter;
 
+namespace {
+// A folder on this computer whose path is not UTF-8 (a name on a disk from
+// elsewhere) cannot be JSON text: its bytes are kept under this key instead.
+constexpr const char* plexLocalPathBytesKey = "localPathBytes";
+} // namespace
+
 Json encodeKeyed(const PlexFolderLink& value) {
-    return ObjectWriter{}
-        .field("libraryKey", value.libraryKey)
+    ObjectWriter out;
+    out.field("libraryKey", value.libraryKey)
         .field("libraryTitle", value.libraryTitle)
         .field("libraryType", value.libraryType)
-        .field("serverPath", value.serverPath)
-        .field("localPath", value.localPath)
-        .done();
+        .field("serverPath", value.serverPath);
+    if (value.localPath && !Text::isValidUTF8(*value.localPath)) {
+        out.field(plexLocalPathBytesKey, Bytes(value.localPath->begin(), value.localPath->end()));
+    } else {
+        out.field("localPath", value.localPath);
+    }
+    return out.done();
 }
 
 PlexFolderLink decodeKeyed(const Json& json, KeyedCoding::Tag<PlexFolderLink>) {
     const ObjectReader in(json);
+    std::optional<std::string> localPath;
+    // The bytes are the path as it was: never normalised like text.
+    if (const auto bytes = in.field<std::optional<Bytes>>(plexLocalPathBytesKey)) {
+        localPath = std::string(bytes->begin(), bytes->end());
+    } else {
+        localPath = in.field<std::optional<std::string>>("localPath");
+    }
     return PlexFolderLink{
         .libraryKey = in.field<std::string>("libraryKey"),
         .libraryTitle = in.field<std::string>("libraryTitle"),
         .libraryType = in.field<std::string>("libraryType"),
         .serverPath = in.field<std::string>("serverPath"),
-        .localPath = in.field<std::optional<std::string>>("localPath"),
+        .localPath = std::move(localPath),
     };
 }
 
@@ -50,7 +69,7 @@ std::string PlexServerConfig::encodeList(const std::vector<PlexServerConfig>& se
     try {
         return KeyedCoding::encodedText(servers);
     } catch (const nlohmann::json::exception& error) {
-        // A folder name that is not UTF-8 cannot be written as JSON text.
+        // Only a text other than a folder on this computer can be invalid here.
         throw KeyedCodingError(std::string("The server list could not be encoded. (") + error.what() + ")");
     }
 }

@@ -41,13 +41,16 @@ struct PlexServerConfig {
     bool operator==(const PlexServerConfig&) const = default;
 
     // The stored form of the configured servers: one JSON array of server
-    // objects, each folder without "localPath" when it has none. Throws
-    // KeyedCodingError when a text is not valid UTF-8.
+    // objects, each folder without "localPath" when it has none. A folder on this
+    // computer whose path is not UTF-8 is written as the Base64 of its bytes under
+    // "localPathBytes" instead, so that it reads back byte for byte. Throws
+    // KeyedCodingError when any other text is not valid UTF-8.
     [[nodiscard]] static std::string encodeList(const std::vector<PlexServerConfig>& servers);
     // Reads the stored form back as a whole: throws KeyedCodingError when it is no
     // JSON array of servers, a required key is missing, null or of another type,
-    // or a "localPath" is neither text nor null (null reads as absent). Other keys
-    // are ignored.
+    // a "localPath" is neither text nor null (null reads as absent), or a
+    // "localPathBytes" is not Base64 (it wins over "localPath"). Other keys are
+    // ignored.
     [[nodiscard]] static std::vector<PlexServerConfig> decodeList(std::string_view text);
 };
 

@@ -124,6 +124,9 @@ struct WriteRequest {
     const MatroskaFile* knownStructure = nullptr;
     TagWriteProgressCallback progress = {};
     WriteStepHook testStepHook = {};
+    // Told where the new copy is once it has its name, on the writing thread: a
+    // write that fails after that leaves the copy there.
+    std::function<void(const std::filesystem::path& copy)> onCopyMade = {};
 };
 
 // Writes metadata into Matroska files without moving audio or video data: plans
@@ -157,7 +160,11 @@ public:
     // that cannot be opened for writing is refused with a FileError before it is
     // read, and a file that grows or changes while it is written (still being
     // recorded, say) with MatroskaError::safetyViolation before the first patch,
-    // or rolled back after it; bytes another program added always stay.
+    // or rolled back after it; bytes another program added always stay. From
+    // the moment the copy's hidden file exists until the write ends, the journal
+    // folder holds a record of it (RollbackJournal::createCopyRecord), so that
+    // recovery finds what a crash left; a failure after the copy got its name
+    // leaves the copy where it is.
     [[nodiscard]] MatroskaWriteResult write(const MediaMetadata& metadata, const WriteRequest& request) const;
 
     // The same, as the documented entry point: the failure hook is called after
@@ -265,6 +272,8 @@ private:
     // The state of one write as its steps fill it in (MatroskaWriterWrite.cpp).
     struct Run;
 
+    // The steps after recovery, under the copy record when there is one.
+    [[nodiscard]] MatroskaWriteResult writeRecovered(Run& run) const;
     // The steps, in order. Each calls the step hook as it begins.
     void recover(Run& run) const;
     void copy(Run& run) const;
@@ -286,9 +295,11 @@ private:
     static void refuseCopyOnto(const std::filesystem::path& path, const std::filesystem::path& destination);
     // Throws when a journal of the path is still pending after recovery.
     void recoverEarlierWrites(const std::filesystem::path& path) const;
-    // Copies the file to the destination, reporting the copy's progress, and syncs the copy.
+    // Copies the file to the destination, reporting the copy's progress, and syncs
+    // the copy; the record of the copy is made as its hidden file appears.
     void makeCopy(const std::filesystem::path& path, const std::filesystem::path& destination,
-                  std::uint64_t totalBytes, const TagWriteProgressCallback& progress) const;
+                  std::uint64_t totalBytes, const TagWriteProgressCallback& progress,
+                  std::optional<RollbackJournal::CreatedCopyRecord>& record) const;
 
     RollbackJournal journal_;
     std::shared_ptr<const FileAccessGateway> fileGateway_;

@@ -58,7 +58,15 @@ void MatroskaWriter::recoverEarlierWrites(const fs::path& path) const {
 }
 
 void MatroskaWriter::makeCopy(const fs::path& path, const fs::path& destination, std::uint64_t totalBytes,
-                              const TagWriteProgressCallback& progress) const {
+                              const TagWriteProgressCallback& progress,
+                              std::optional<RollbackJournal::CreatedCopyRecord>& record) const {
+    // The hidden file is as large as the film by the end; recorded before its
+    // first byte, it is found again when the copy is cut short.
+    FileAccessGateway::CopyObserver observer{
+        .onCopied = {},
+        .onStaging = [&](const FileAccessGateway::CopyStaging& staging) {
+            record = journal_.createCopyRecord(path, destination, staging);
+        }};
     if (progress) {
         progress(TagWriteProgress(TagWriteProgress::Stage::copyingFile(), 0, 0, totalBytes));
         // The copy is made under a name of its own and renamed at the end, so
@@ -67,15 +75,16 @@ void MatroskaWriter::makeCopy(const fs::path& path, const fs::path& destination,
         std::atomic<std::uint64_t> copied = 0;
         CopyProgressWatcher watcher([&copied]() -> std::optional<std::uint64_t> { return copied.load(); }, totalBytes,
                                     0.25, progress);
+        observer.onCopied = [&copied](std::uint64_t soFar) { copied = soFar; };
         try {
-            fileGateway_->copyFileCounting(path, destination, [&copied](std::uint64_t soFar) { copied = soFar; });
+            fileGateway_->copyFileObserved(path, destination, observer);
         } catch (...) {
             watcher.stop();
             throw;
         }
         watcher.stop();
     } else {
-        fileGateway_->copyFile(path, destination);
+        fileGateway_->copyFileObserved(path, destination, observer);
     }
     // Whatever the gateway promises, the copy and its name are on the disk before
     // the write goes on or reports success. Read-only is enough to sync, and a

@@ -110,6 +110,8 @@ struct MatroskaWriter::Run {
     WriteBaseline baseline;
     std::optional<WrittenParts> writtenParts;
     std::optional<RollbackJournal::CreatedJournal> journal;
+    // The record of a new copy, from its hidden file to the end of the write.
+    std::optional<RollbackJournal::CreatedCopyRecord> copyRecord;
     MatroskaFile parsedAfterWrite;
     // The pictures, rendered on a worker while the file is read; none when they are rendered with the plan.
     std::future<MatroskaAttachmentCodec::RenderedPictures> pictures;
@@ -186,6 +188,19 @@ MatroskaWriteResult MatroskaWriter::write(const MediaMetadata& metadata, const W
         }
     }
     recover(run);
+    // The copy's record goes once the write has ended, however it ended; only a
+    // crash leaves it to recovery.
+    try {
+        MatroskaWriteResult result = writeRecovered(run);
+        if (run.copyRecord) journal_.finishCopy(*run.copyRecord);
+        return result;
+    } catch (...) {
+        if (run.copyRecord) journal_.finishCopy(*run.copyRecord);
+        throw;
+    }
+}
+
+MatroskaWriteResult MatroskaWriter::writeRecovered(Run& run) const {
     if (run.newCopy) copy(run);
     readStructure(run);
     if (!run.requested) {
@@ -218,7 +233,8 @@ void MatroskaWriter::copy(Run& run) const {
     run.reach(WriteStep::copy);
     const MatroskaFile* known = run.request.knownStructure;
     makeCopy(run.request.url, run.destination, known != nullptr ? known->fileSize : sizeOnDisk(run.request.url),
-             run.request.progress);
+             run.request.progress, run.copyRecord);
+    if (run.request.onCopyMade) run.request.onCopyMade(run.destination);
 }
 
 void MatroskaWriter::readStructure(Run& run) const {

@@ -14,10 +14,12 @@ struct RecoveredJournalSummary {
         differentFile,   // another file is at the path now; the journal is gone
         savedAgainSince, // the file changed in a way the write could not have left it; the journal is gone
         failed,          // the journal or the file could not be read, or undoing failed; the journal stays
+        unfinishedCopy,  // a new copy got its name but not its tags before its write was cut short; left as it is
     };
 
     // The written file's path as the file system lists it (its bytes, which need
-    // not be UTF-8); the journal's file name when the journal cannot be read.
+    // not be UTF-8): with unfinishedCopy, the copy's; the journal's file name
+    // when the journal cannot be read.
     std::string targetPath;
     Outcome outcome = Outcome::failed;
     std::optional<std::string> errorMessage = std::nullopt; // only with failed

@@ -235,9 +235,27 @@ std::string RollbackJournal::fileName(const UUID& id) { return id.text() + "." +
 
 std::string RollbackJournal::temporaryFileName(const UUID& id) { return fileName(id) + ".tmp"; }
 
+std::string RollbackJournal::copyRecordFileName(const UUID& id) {
+    return id.text() + "." + std::string(copyRecordExtension);
+}
+
+namespace {
+
+// The journal folder is this program's own: failing to make it is a failure of
+// the journal, not of the file being written.
+void makeJournalFolder(const fs::path& folder) {
+    try {
+        FileSystemCalls::makeFolders(folder);
+    } catch (const FileError& error) {
+        throw MatroskaError::ioError("Could not create the journal folder: " + error.code().message());
+    }
+}
+
+} // namespace
+
 RollbackJournal::CreatedJournal RollbackJournal::createJournal(const CreateRequest& request) const {
     const fs::path& url = request.url;
-    FileSystemCalls::makeFolders(directoryURL_);
+    makeJournalFolder(directoryURL_);
     FileHandle target = FileHandle::openForReading(url);
     JournalRecord record = recordOf(request, target);
     if (!request.fingerprintRanges.empty()) {
@@ -346,6 +364,54 @@ FileLock RollbackJournal::writeDurably(JournalRecord& record, const fs::path& jo
         throw MatroskaError::ioError("Failed syncing journal folder to disk: " + error.code().message());
     }
     return lock;
+}
+
+RollbackJournal::CreatedCopyRecord RollbackJournal::createCopyRecord(const fs::path& source, const fs::path& copy,
+                                                                     const FileAccessGateway::CopyStaging& staging) const {
+    makeJournalFolder(directoryURL_);
+    CopyRecord record{.id = UUID::random(),
+                      .sourcePath = source.string(),
+                      .copyPath = copy.string(),
+                      .stagingPath = staging.path.string(),
+                      .stagingDevice = staging.file.device,
+                      .stagingInode = staging.file.inode,
+                      .sourceSize = staging.source.size,
+                      .sourceModified = staging.source.modified};
+    // The hidden file lies where the copy will: on the copy's volume.
+    if (const auto volume = volumes_->volumeOf(staging.path)) record.volumePath = VolumeRoot::standardized(*volume).string();
+    const fs::path recordURL = directoryURL_ / copyRecordFileName(record.id);
+    const fs::path temporary = fs::path(recordURL.string() + ".tmp");
+    const std::string text = record.encoded();
+    active().insert(record.id);
+    try {
+        FileLock lock = createLocked(temporary);
+        try {
+            FileHandle file = lock.file().duplicate();
+            file.writeAll(0, ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+            file.sync();
+            FileSystemCalls::rename(temporary, recordURL);
+        } catch (const FileError& error) {
+            discard(temporary);
+            throw MatroskaError::ioError("Could not record the new copy: " + error.code().message());
+        }
+        // A record that could vanish in a crash would leave the copy's hidden file unknown.
+        try {
+            FileSystemCalls::syncFolder(directoryURL_);
+        } catch (const FileError& error) {
+            discard(recordURL);
+            throw MatroskaError::ioError("Failed syncing journal folder to disk: " + error.code().message());
+        }
+        active().hold(record.id, std::move(lock));
+    } catch (...) {
+        active().erase(record.id);
+        throw;
+    }
+    return {.record = std::move(record), .recordURL = recordURL};
+}
+
+void RollbackJournal::finishCopy(const CreatedCopyRecord& created) const {
+    removeQuietly(created.recordURL);
+    active().erase(created.record.id);
 }
 
 void RollbackJournal::removeJournal(const fs::path& journalFile) const {

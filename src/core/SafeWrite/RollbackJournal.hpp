@@ -2,8 +2,10 @@
 
 #include "EBML/BytePatch.hpp"
 #include "EBML/ByteRange.hpp"
+#include "Model/FileAccessGateway.hpp"
 #include "Platform/FileLock.hpp"
 #include "Platform/UUID.hpp"
+#include "SafeWrite/CopyRecord.hpp"
 #include "SafeWrite/JournalRecord.hpp"
 #include "SafeWrite/RecoveredJournalSummary.hpp"
 
@@ -46,15 +48,23 @@ struct ActiveJournals {
 // The file is removed after a verified write; one left behind by a crash or a lost
 // drive lets recovery undo the write later. While its write goes on, a journal
 // file is locked, so that the recovery of another process sharing the folder
-// leaves it alone. Creating an instance touches nothing; any number of
-// instances, in any number of processes, may share a folder.
+// leaves it alone. Beside the journals, the write of a new copy keeps a copy
+// record (CopyRecord) from the moment its hidden file exists until the write
+// ends. Creating an instance touches nothing; any number of instances, in any
+// number of processes, may share a folder.
 class RollbackJournal final {
 public:
     static constexpr std::string_view fileExtension = "tessary-journal";
+    static constexpr std::string_view copyRecordExtension = "tessary-copy";
 
     struct CreatedJournal {
         JournalRecord record;
         std::filesystem::path journalURL;
+    };
+
+    struct CreatedCopyRecord {
+        CopyRecord record;
+        std::filesystem::path recordURL;
     };
 
     // The write a journal is created for. The patches are the caller's and must
@@ -106,6 +116,19 @@ public:
     // releases its journal's lock.
     static void finish(const JournalRecord& record);
 
+    // Records the new copy of source about to be made at copy in the hidden
+    // file staging, durably as a journal is written, locked and registered
+    // until finishCopy. Throws MatroskaError::ioError when it cannot be written;
+    // nothing is then registered and no record is left.
+    [[nodiscard]] CreatedCopyRecord createCopyRecord(const std::filesystem::path& source,
+                                                     const std::filesystem::path& copy,
+                                                     const FileAccessGateway::CopyStaging& staging) const;
+
+    // Removes the copy record once its write has ended, however it ended: the
+    // caller hears of a copy a failure left. A failing removal is ignored.
+    // Releases its lock and takes its id out of the registry.
+    void finishCopy(const CreatedCopyRecord& created) const;
+
     // Undoes unfinished writes whose journals are in the folder, one summary per
     // journal handled, in file-name order. With a path, only the journals of that
     // exact target path, and unreadable journals are left out. Leftover temporary
@@ -113,7 +136,13 @@ public:
     // lock another process holds belongs to a write still going on: it is left
     // alone, and reported as failed only to a caller asking for its path, who
     // must not write that file now. A journal whose checksum does not match is
-    // never applied: failed, the file untouched. Never throws.
+    // never applied: failed, the file untouched. Without a path, the copy
+    // records of writes no longer in progress are settled after the journals:
+    // the hidden file of a copy cut short is removed when it is still the one
+    // the record names (its device and inode); a copy that got its name but
+    // not its tags (left as it was made, or just restored by its journal) is
+    // told of as unfinishedCopy and left where it is. A record whose copy
+    // waits for its drive or for its journal stays for the next run. Never throws.
     [[nodiscard]] std::vector<RecoveredJournalSummary> recoverPendingJournals(
         const std::optional<std::string>& onlyFor = std::nullopt) const;
 
@@ -131,6 +160,8 @@ public:
     // The journal file name of an id, and the temporary name it is written under first.
     [[nodiscard]] static std::string fileName(const UUID& id);
     [[nodiscard]] static std::string temporaryFileName(const UUID& id);
+    // The copy record file name of an id.
+    [[nodiscard]] static std::string copyRecordFileName(const UUID& id);
 
     // Whether the file system could be in a state the journaled write left it in:
     // its size between the old and the planned size, every recorded byte either
@@ -160,6 +191,17 @@ private:
         const std::filesystem::path& journalFile, const std::optional<std::string>& onlyFor);
     // Removes a temporary journal that no write holds any longer.
     static void removeAbandoned(const std::filesystem::path& temporaryFile);
+    // One copy record of the folder, once the journals are handled: its summary,
+    // or none where there is nothing to tell.
+    [[nodiscard]] std::optional<RecoveredJournalSummary> recoverCopyEntry(
+        const std::string& name, const std::vector<RecoveredJournalSummary>& journals) const;
+    // What becomes of a copy record no write holds; journals are the summaries of this run's journals.
+    [[nodiscard]] std::optional<RecoveredJournalSummary> settleCopy(
+        const CopyRecord& record, const std::filesystem::path& recordFile,
+        const std::vector<RecoveredJournalSummary>& journals) const;
+    // Whether the volume a file lived on is mounted: the recorded volume
+    // folder, or else the usual mount folder of its path, is a mount root.
+    [[nodiscard]] bool volumeIsMounted(const std::optional<std::string>& volumePath, const std::string& path) const;
     // Stored original bytes are read through original as they are written.
     [[nodiscard]] FileLock writeDurably(JournalRecord& record, const std::filesystem::path& journalFile,
                                         const OriginalBytes& original) const;

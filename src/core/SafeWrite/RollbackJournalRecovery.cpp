@@ -74,12 +74,37 @@ bool fileExists(const std::string& path) {
     }
 }
 
-// "<UUID>.tessary-journal.tmp": a journal being written, or left half-written.
+// "<UUID>.tessary-journal.tmp" or "<UUID>.tessary-copy.tmp": a journal or a
+// copy record being written, or left half-written.
 std::optional<UUID> temporaryJournalID(std::string_view name) {
-    const std::string suffix = "." + std::string(RollbackJournal::fileExtension) + ".tmp";
-    if (name.size() <= suffix.size() || !name.ends_with(suffix)) return std::nullopt;
-    return UUID::parse(name.substr(0, name.size() - suffix.size()));
+    for (const std::string_view extension : {RollbackJournal::fileExtension, RollbackJournal::copyRecordExtension}) {
+        const std::string suffix = "." + std::string(extension) + ".tmp";
+        if (name.size() <= suffix.size() || !name.ends_with(suffix)) continue;
+        return UUID::parse(name.substr(0, name.size() - suffix.size()));
+    }
+    return std::nullopt;
 }
+
+// The entry itself, a link not followed; absent when nothing can be found under the name.
+std::optional<FileStatus> entryIfPresent(const std::string& path) {
+    try {
+        return FileSystemCalls::linkStatus(path);
+    } catch (const FileError& error) {
+        if (error.code() == std::errc::no_such_file_or_directory || error.code() == std::errc::not_a_directory) {
+            return std::nullopt;
+        }
+        throw;
+    }
+}
+
+// The file the copy record names as the copy's hidden file: the same inode on the same device.
+bool isRecordedStaging(const std::optional<FileStatus>& status, const CopyRecord& record) {
+    return status && status->kind == FileKind::regular && status->device == record.stagingDevice &&
+           status->inode == record.stagingInode;
+}
+
+// A copy record is a few hundred bytes; anything much longer is not one.
+constexpr std::uint64_t copyRecordLimit = 1 << 20;
 
 // The part of each recorded stretch that a file of this size still holds; absent
 // when the size alone shows that no state of the planned write left the file so.
@@ -285,7 +310,95 @@ std::vector<RecoveredJournalSummary> RollbackJournal::recoverPendingJournals(
     for (const std::string& name : names) {
         if (auto summary = recoverEntry(name, onlyFor)) summaries.push_back(std::move(*summary));
     }
+    // A copy's journal is handled first, so that a copy it restores is known
+    // here as one that never got its tags.
+    if (!onlyFor) {
+        const std::string extension = "." + std::string(copyRecordExtension);
+        const std::vector<RecoveredJournalSummary> journals = summaries;
+        for (const std::string& name : names) {
+            if (fs::path(name).extension() != extension) continue;
+            if (auto summary = recoverCopyEntry(name, journals)) summaries.push_back(std::move(*summary));
+        }
+    }
     return summaries;
+}
+
+std::optional<RecoveredJournalSummary> RollbackJournal::recoverCopyEntry(
+    const std::string& name, const std::vector<RecoveredJournalSummary>& journals) const {
+    const fs::path entry = directoryURL_ / name;
+    if (const auto id = UUID::parse(fs::path(name).stem().string()); id && active().contains(*id)) return std::nullopt;
+    const auto failed = [&](const std::exception& error) {
+        return RecoveredJournalSummary{
+            .targetPath = name, .outcome = Outcome::failed, .errorMessage = describe(error).sentence};
+    };
+    // Held by the write that makes the copy, here or in another process.
+    std::optional<FileLock> lock;
+    try {
+        lock = FileLock::tryLocking(entry);
+    } catch (const FileError& failure) {
+        if (failure.code() == std::errc::no_such_file_or_directory) return std::nullopt;
+        return failed(failure);
+    }
+    if (!lock || !lock->stillNames(entry)) return std::nullopt;
+    CopyRecord record;
+    try {
+        const auto text = FileSystemCalls::readWholeFile(entry, copyRecordLimit);
+        if (!text) throw MatroskaError::ioError("The copy record is not valid: it is too long");
+        record = CopyRecord::decoded(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()));
+    } catch (const std::exception& failure) {
+        return failed(failure);
+    }
+    if (active().contains(record.id)) return std::nullopt;
+    return settleCopy(record, entry, journals);
+}
+
+std::optional<RecoveredJournalSummary> RollbackJournal::settleCopy(
+    const CopyRecord& record, const fs::path& recordFile, const std::vector<RecoveredJournalSummary>& journals) const {
+    const auto failed = [&](const std::exception& error) {
+        return RecoveredJournalSummary{
+            .targetPath = record.copyPath, .outcome = Outcome::failed, .errorMessage = describe(error).sentence};
+    };
+    const auto journalOfCopy = [&](Outcome outcome) {
+        return std::any_of(journals.begin(), journals.end(), [&](const RecoveredJournalSummary& summary) {
+            return summary.targetPath == record.copyPath && summary.outcome == outcome;
+        });
+    };
+    try {
+        // Cut short before its rename: only the hidden file the record names is
+        // taken away, never another found under its name.
+        if (isRecordedStaging(entryIfPresent(record.stagingPath), record)) {
+            const fs::path staging = record.stagingPath;
+            FileSystemCalls::remove(staging);
+            try {
+                FileSystemCalls::syncFolder(staging.has_parent_path() ? staging.parent_path() : fs::path("."));
+            } catch (const FileError&) {
+                // The removal stands; at worst the hidden file comes back after a crash, still recorded nowhere.
+            }
+            removeQuietly(recordFile);
+            return std::nullopt;
+        }
+        // Renamed, the hidden file became the copy: same inode.
+        const auto copy = entryIfPresent(record.copyPath);
+        if (isRecordedStaging(copy, record)) {
+            // Its journal waits for its drive or could not be undone: settled once it is.
+            if (journalOfCopy(Outcome::waitingForDrive) || journalOfCopy(Outcome::failed)) return std::nullopt;
+            // Left as it was made, or its write just undone: the copy has no tags
+            // of this write. Otherwise it was written to the end (or changed by
+            // someone since), and there is nothing to tell.
+            const bool asMade = copy->size == record.sourceSize && copy->modified == record.sourceModified;
+            removeQuietly(recordFile);
+            if (asMade || journalOfCopy(Outcome::restored)) {
+                return RecoveredJournalSummary{.targetPath = record.copyPath, .outcome = Outcome::unfinishedCopy};
+            }
+            return std::nullopt;
+        }
+        // Neither is there: its drive is away, or the copy was moved or deleted since.
+        if (!volumeIsMounted(record.volumePath, record.copyPath)) return std::nullopt;
+        removeQuietly(recordFile);
+        return std::nullopt;
+    } catch (const std::exception& error) {
+        return failed(error);
+    }
 }
 
 std::optional<RecoveredJournalSummary> RollbackJournal::recoverEntry(const std::string& name,
@@ -416,8 +529,11 @@ void RollbackJournal::removeQuietly(const fs::path& journalFile) const {
 }
 
 bool RollbackJournal::volumeIsMounted(const JournalRecord& record) const {
-    const fs::path folder =
-        record.volumePath ? fs::path(*record.volumePath) : VolumeRoot::conventionalMountFolder(record.targetPath);
+    return volumeIsMounted(record.volumePath, record.targetPath);
+}
+
+bool RollbackJournal::volumeIsMounted(const std::optional<std::string>& volumePath, const std::string& path) const {
+    const fs::path folder = volumePath ? fs::path(*volumePath) : VolumeRoot::conventionalMountFolder(path);
     return volumes_->isMountRoot(folder);
 }
 

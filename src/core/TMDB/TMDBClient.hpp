@@ -159,10 +159,10 @@ public:
     [[nodiscard]] Bytes fetchImage(std::string_view filePath, std::string_view size, std::stop_token stop);
 
     // The address of a picture at a size, without any request. One leading "/" is
-    // dropped from the file path; nothing left, a control character or a "." or
-    // ".." segment gives no address. The size and the path are appended as path segments,
-    // percent-encoded, so that TMDBMetadataMapper::tmdbFilePath gives the file
-    // path back.
+    // dropped from the file path; nothing left, a further "/", a control character,
+    // "." or ".." gives no address. The size and the path are appended as path
+    // segments, percent-encoded, so that TMDBMetadataMapper::tmdbFilePath gives the
+    // file path back from every address made.
     [[nodiscard]] static std::optional<std::string> imageURL(std::string_view filePath, std::string_view size);
 
     // The language part of a language tag (see MetadataLanguage::twoLetterLanguage).

@@ -122,7 +122,8 @@ void fillEnglishSynopses(const TMDBEnglishSynopses& synopses, MediaMetadata& int
 // (ArtworkRanker decides later): poster from posters; fanart and landscape from
 // stills when the block has any, else from backdrops; clearlogo from logos; no
 // list for the other slots. Each file path counts once (its first picture); a
-// path that is empty once one leading "/" is dropped gives nothing. Identifiers
+// path that TMDBClient::imageURL makes no address of (empty once one leading "/"
+// is dropped, or holding a further "/") gives nothing. Identifiers
 // are "tmdb:" + the slot's raw value + ":" + the path as TMDB gave it; addresses
 // are the original-size picture. When no candidate results, a fallback path (the
 // answer's own poster, backdrop or still), trimmed, gives the one candidate,

@@ -6,7 +6,7 @@ namespace tessary {
 
 namespace {
 
-// "1 NFO", "2 NFOs", "0 NFOs": the number and the word agree.
+// "1 NFO", "2 NFOs": the number and the word agree.
 std::string counted(std::int64_t count, std::string_view singular, std::string_view plural) {
     return std::to_string(count) + " " + std::string(count == 1 ? singular : plural);
 }
@@ -31,11 +31,9 @@ std::string TagWritePreview::summaryChipText() const {
                                 "chapters renamed"));
     }
     if (!nfoFiles.empty()) {
-        // Only the files a save creates or replaces count: one unchanged NFO is not "1 NFO".
-        const auto written = std::count_if(nfoFiles.begin(), nfoFiles.end(), [](const PlannedSidecarFile& file) {
-            return file.action == SidecarFileAction::create || file.action == SidecarFileAction::replace;
-        });
-        parts.push_back(counted(written, "NFO", "NFOs"));
+        // Every planned NFO, whatever its action, as the card lists them and as the
+        // pictures are counted: a listed "Same" file is never "0 NFOs".
+        parts.push_back(counted(static_cast<std::int64_t>(nfoFiles.size()), "NFO", "NFOs"));
     } else if (noNFOReason) {
         parts.emplace_back("no NFO");
     }

@@ -125,7 +125,8 @@ TagExecutionResult TaggingService::execute(const MediaMetadata& metadata, const 
                                                               .clusterScan = ClusterScan::automatic,
                                                               .knownStructure = request.knownStructure,
                                                               .progress = scaledInto(request.progress, share),
-                                                              .testStepHook = request.testStepHook});
+                                                              .testStepHook = request.testStepHook,
+                                                              .onCopyMade = request.onCopyMade});
 
     SidecarWriteReport sidecarReport;
     try {

@@ -13,6 +13,7 @@
 #include "Tagging/TagWritePreview.hpp"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -31,6 +32,8 @@ struct TagExecutionRequest {
     TagWriteProgressCallback progress = {};
     // Handed to the MKV writer as it is.
     WriteStepHook testStepHook = {};
+    // Told where the new copy is once it has its name (WriteRequest::onCopyMade).
+    std::function<void(const std::filesystem::path& copy)> onCopyMade = {};
 };
 
 // Saves one file from end to end: the MKV first, through the safe writer, in

@@ -43,10 +43,12 @@ inline QueuedFileItem queued(const std::string& name, MediaMetadata metadata,
     return item;
 }
 
-// A file whose last save failed, with its error texts.
+// A file whose last save failed, with its error texts. It was read before it
+// was saved, so it holds a (bare) structure.
 inline QueuedFileItem failed(const std::string& name, MediaMetadata metadata,
                              QueuedFileStatus status = QueuedFileStatus::failed) {
     QueuedFileItem item = queued(name, std::move(metadata), status);
+    item.parsedMKV = MatroskaFile{};
     item.errorTitle = "Couldn't save";
     item.errorMessage = "The disk is full.";
     item.errorTechnicalDetails = "ENOSPC";

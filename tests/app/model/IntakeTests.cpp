@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 // Dropped files and folders becoming queued files, read one at a time.
 namespace tessary {
 namespace {
@@ -173,6 +177,42 @@ TEST_F(Intake, ADropThatAddsNothingSaysWhy) {
     EXPECT_EQ(model->selectedID(), model->items().front().id);
 }
 
+// Whichever way files arrive, an add that queues files but leaves items out says so.
+TEST_F(Intake, AnAddThatAddsFilesSaysWhatItLeftOut) {
+    const auto empty = folder.folder("Empty");
+    const auto gone = folder / "Gone (2001).mkv";
+    struct Case {
+        std::string name;
+        std::vector<std::filesystem::path> added;
+        std::optional<std::string> notice;
+    };
+    const std::vector<Case> cases{
+        {"nothing left out", {film, filmFolder}, std::nullopt},
+        {"a text file", {film, notes}, "\u201Cnotes.txt\u201D isn't an MKV file. Tessary works with MKV files only."},
+        {"a folder without MKVs", {empty, film}, "There are no MKV files in \u201C" "Empty\u201D."},
+        {"a missing path", {film, gone}, "Tessary couldn't find \u201CGone (2001).mkv\u201D."},
+        {"one item twice", {film, notes, notes}, "\u201Cnotes.txt\u201D isn't an MKV file. Tessary works with MKV files only."},
+        {"several", {notes, film, empty, gone},
+         "3 of the items weren't added: Tessary works with MKV files, and there were none in them. Tessary couldn't "
+         "find one of them."},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        auto model = makeModel(false);
+        model->setDropNotice("an earlier notice");
+        model->addURLs(testCase.added);
+        ASSERT_TRUE(waitUntil([&] { return model->dropNotice() != "an earlier notice"; }));
+        ASSERT_TRUE(settled(*model));
+        EXPECT_EQ(model->dropNotice(), testCase.notice);
+        EXPECT_FALSE(model->items().empty());
+    }
+    // Nothing at all there: nothing is said of what kind of file it is.
+    auto model = makeModel(false);
+    model->addURLs({gone});
+    ASSERT_TRUE(waitUntil([&] { return model->dropNotice().has_value(); }));
+    EXPECT_EQ(model->dropNotice(), "Tessary couldn't find \u201CGone (2001).mkv\u201D.");
+}
+
 TEST_F(Intake, FilesRemovedWhileTheirDropIsReadAreLeftOut) {
     auto model = makeModel(false);
     ASSERT_EQ(model->addDiscoveredMKVs({film, trailer, corrupt}), 3u);
@@ -183,6 +223,39 @@ TEST_F(Intake, FilesRemovedWhileTheirDropIsReadAreLeftOut) {
     ASSERT_EQ(model->items().size(), 1u);
     EXPECT_EQ(model->items()[0].url, trailer);
     EXPECT_EQ(model->items()[0].status, QueuedFileStatus::ready);
+}
+
+// The files a slice of reads applies reach the queue as one change, and a slice
+// of one file names it (itemChanged), so that the window re-applies its row alone.
+TEST_F(Intake, ReadFilesReachTheQueueAsOneChangePerSliceNamingALoneFile) {
+    struct Change {
+        std::size_t filesRead = 0;
+        std::vector<UUID> named;
+        bool operator==(const Change&) const = default;
+    };
+    for (const std::vector<std::filesystem::path>& files : {std::vector{film}, std::vector{film, trailer, corrupt}}) {
+        SCOPED_TRACE(files.size());
+        auto model = makeModel(false);
+        // Each queue change that took files out of the reading state, with the files named just before it.
+        std::vector<Change> changes;
+        std::vector<UUID> named;
+        std::size_t readSoFar = 0;
+        QObject::connect(model.get(), &TessaryModel::itemChanged, [&](const UUID& id) { named.push_back(id); });
+        QObject::connect(model.get(), &TessaryModel::itemsChanged, [&] {
+            const auto read = static_cast<std::size_t>(std::ranges::count_if(
+                model->items(), [](const QueuedFileItem& file) { return file.status != QueuedFileStatus::reading; }));
+            if (read != readSoFar) changes.push_back({.filesRead = read - readSoFar, .named = named});
+            named.clear();
+            readSoFar = read;
+        });
+        ASSERT_EQ(model->addDiscoveredMKVs(files), files.size());
+        // The worker reads every file while the event loop waits, so the first slice finds them all.
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        ASSERT_TRUE(settled(*model));
+        const std::vector<Change> expected{files.size() == 1 ? Change{.filesRead = 1, .named = {model->items()[0].id}}
+                                                             : Change{.filesRead = files.size(), .named = {}}};
+        EXPECT_EQ(changes, expected);
+    }
 }
 
 TEST_F(Intake, OneAutomaticLookupGetsTheDropWithWhatTheTagsSaved) {

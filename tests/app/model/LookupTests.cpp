@@ -180,6 +180,34 @@ TEST_F(Lookups, WhileTheBatchRunsFilmsShowLookingUpAndAStopShowsNoBanner) {
     EXPECT_TRUE(at(0).matchStatus.isMatched());
 }
 
+// Runs overlap: a stopped run puts back only the files no later run has
+// claimed since, while the one flag still follows the first run to end.
+TEST_F(Lookups, AStoppedRunPutsBackOnlyTheFilesNoLaterRunClaimed) {
+    auto heat = queuedFile("/films/Heat (1995)/Heat (1995).mkv");
+    auto ronin = queuedFile("/films/Ronin (1998)/Ronin (1998).mkv");
+    model->setItems({heat, ronin});
+    engine->hold();
+    std::stop_source firstStop;
+    std::stop_source secondStop;
+    bool firstDone = false;
+    bool secondDone = false;
+    model->performLookup({heat.id, ronin.id}, false, true, {}, firstStop, [&] { firstDone = true; });
+    ASSERT_TRUE(waitUntil([&] { return engine->waiting() == 1; }));
+    model->performLookup({ronin.id}, false, true, {}, secondStop, [&] { secondDone = true; });
+    ASSERT_TRUE(waitUntil([&] { return engine->waiting() == 2; }));
+
+    firstStop.request_stop();
+    ASSERT_TRUE(waitUntil([&] { return firstDone; }));
+    EXPECT_FALSE(model->isLookingUp());
+    EXPECT_EQ(at(0).matchStatus, MatchStatus::notLookedUp());
+    EXPECT_EQ(at(1).matchStatus, MatchStatus::lookingUp());
+
+    secondStop.request_stop();
+    ASSERT_TRUE(waitUntil([&] { return secondDone; }));
+    EXPECT_EQ(at(1).matchStatus, MatchStatus::notLookedUp());
+    EXPECT_EQ(model->lookupProblem(), std::nullopt);
+}
+
 TEST_F(Lookups, AFileRemovedDuringTheLookupGetsNothingAndTheOthersTheirResults) {
     auto first = queuedFile("/films/Heat (1995)/Heat (1995).mkv");
     auto second = queuedFile("/films/Ronin (1998)/Ronin (1998).mkv");

@@ -336,13 +336,39 @@ TEST_F(PlexServers, TheFolderPickerStartsAtTheLinkAndItsChoiceIsStoredInStandard
     EXPECT_EQ(asked[1], startingThere);
     EXPECT_EQ(asked[2].message, "Choose the folder on this computer that Plex calls this library's folder.");
 
-    // A folder whose name is not UTF-8 cannot be stored: it is no folder, and
-    // the list still saves.
+    // A folder whose name is not UTF-8 is kept byte for byte, across a restart.
     answer = std::filesystem::path("/mnt/caf\xE9");
     model->choosePlexLocalFolder(homeID, link);
-    EXPECT_EQ(server(*model, homeID).folders[2].localPath, std::nullopt);
+    EXPECT_EQ(server(*model, homeID).folders[2].localPath, "/mnt/caf\xE9");
     model.reset();
-    EXPECT_EQ(ids(*makeModel()), std::vector<std::string>{homeID});
+    model = makeModel();
+    EXPECT_EQ(ids(*model), std::vector<std::string>{homeID});
+    EXPECT_EQ(server(*model, homeID).folders[2].localPath, "/mnt/caf\xE9");
+}
+
+// A library folder guessed on a disk whose name is not UTF-8 needs no typing;
+// the list holding it must go on being saved as servers come and go.
+TEST_F(PlexServers, AGuessedFolderWhoseNameIsNotUTF8IsKeptAndTheListStillSaves) {
+    const auto guessed = folder.folder("volumes/Caf\xE9/data/tv").string();
+    auto model = makeModel();
+    add(*model, home.baseURL(), "home-token");
+    ASSERT_EQ(server(*model, homeID).folders.at(0).localPath, guessed);
+    add(*model, den.baseURL(), "home-token");
+    model->setPlexAddress(" 10.0.0.9:32400 ", denID);
+
+    model.reset();
+    model = makeModel();
+    EXPECT_EQ(ids(*model), (std::vector<std::string>{homeID, denID}));
+    EXPECT_EQ(server(*model, homeID).folders.at(0).localPath, guessed);
+    EXPECT_EQ(server(*model, denID).address, "10.0.0.9:32400");
+    EXPECT_EQ(server(*model, denID).folders.at(0).localPath, guessed);
+
+    model->removePlexServer(denID);
+    ASSERT_TRUE(settled(*model));
+    model.reset();
+    model = makeModel();
+    EXPECT_EQ(ids(*model), std::vector<std::string>{homeID});
+    EXPECT_EQ(server(*model, homeID).folders.at(0).localPath, guessed);
 }
 
 TEST(PlexFolderLinks, OnlyShowAndFilmLibrariesGetLinksThatKeepOrGuessTheirFolders) {
@@ -351,7 +377,7 @@ TEST(PlexFolderLinks, OnlyShowAndFilmLibrariesGetLinksThatKeepOrGuessTheirFolder
     folder.folder("volumes/b-disk/media/tv");
     folder.folder("volumes/a-disk/tv"); // shorter tails lose to longer ones on any volume
     folder.folder("volumes/c-disk/films");
-    folder.folder("volumes/caf\xE9/kids"); // a guess that cannot be stored
+    folder.folder("volumes/caf\xE9/kids"); // a disk named on another system
     const std::vector<PlexLibrary> libraries{
         {.key = "1", .title = "TV", .type = "show", .locations = {"/srv/media/tv", "/srv/anime"}},
         {.key = "2", .title = "Films", .type = "movie", .locations = {"/srv/films"}},
@@ -372,10 +398,9 @@ TEST(PlexFolderLinks, OnlyShowAndFilmLibrariesGetLinksThatKeepOrGuessTheirFolder
         {"1", "TV", "show", "/srv/anime", "/chosen/anime"},
         {"2", "Films", "movie", "/srv/films", (volumes / "c-disk/films").string()},
         {"5", "Also anime", "show", "/srv/anime", "/chosen/anime"},
-        {"6", "Kids", "show", "/srv/kids", std::nullopt},
+        {"6", "Kids", "show", "/srv/kids", (volumes / "caf\xE9/kids").string()},
     };
     EXPECT_EQ(TessaryModel::plexFolderLinks(libraries, old, {volumes}), expected);
-    EXPECT_NO_THROW((void)PlexServerConfig::encodeList({{.id = "m", .folders = expected}}));
 }
 
 } // namespace

@@ -112,7 +112,7 @@ TEST(QueuedFileTexts, EveryStatusHasItsSummary) {
          "Writing stopped — original restored"},
         {with(filmItem, [](auto& q) { q.status = QueuedFileStatus::failed; q.errorTitle = "Couldn't read"; }), {},
          "Couldn't read"},
-        {with(filmItem, [](auto& q) { q.status = QueuedFileStatus::finished; }), {}, "Saved in done · verified"},
+        {with(filmItem, [](auto& q) { q.status = QueuedFileStatus::finished; }), {}, "Saved · verified"},
         {with(filmItem,
               [](auto& q) {
                   q.status = QueuedFileStatus::finished;

@@ -159,6 +159,31 @@ TEST_F(RealBatch, SavesANewCopyAndLeavesTheOriginal) {
     EXPECT_EQ(model->finished()[0].fileName, saved.outputURL->filename().string());
 }
 
+// A name that is not UTF-8 (Latin-1 from an old disk): the file keeps its bytes,
+// while the title written into it and its NFO reads as Windows-1252.
+TEST_F(RealBatch, ANameThatIsNotUTF8IsSavedWithItsTextAndKeepsItsBytes) {
+    const fs::path video = folder / "Films" / "Caf\xE9 (1999)" / "Caf\xE9 (1999).mkv";
+    fs::create_directories(video.parent_path());
+    fs::copy_file(TestData::path("ffmpeg-cues.mkv"), video);
+    model->settings().setLookupOnAdd(false);
+    model->settings().setWriteSidecarArtwork(false);
+    model->addURLs({video});
+    ASSERT_TRUE(waitUntil([&] { return model->readyItems().size() == 1; }));
+    ASSERT_TRUE(settled(*model));
+    EXPECT_EQ(model->items().front().metadata.item.title, "Caf\u00E9");
+    model->tagAllReady();
+    ASSERT_TRUE(batchEnds());
+
+    const QueuedFileItem& saved = model->items().front();
+    ASSERT_EQ(saved.status, QueuedFileStatus::finished) << saved.errorMessage.value_or("");
+    EXPECT_EQ(saved.url, video);
+    EXPECT_EQ(MatroskaParser::parse(video, ClusterScan::automatic).info->title, "Caf\u00E9");
+    const Bytes nfoBytes = readFile(video.parent_path() / "movie.nfo");
+    const std::string nfo(nfoBytes.begin(), nfoBytes.end());
+    EXPECT_NE(nfo.find("<title>Caf\u00E9</title>"), std::string::npos) << nfo;
+    EXPECT_EQ(nfo.find("\uFFFD"), std::string::npos);
+}
+
 TEST_F(RealBatch, AFileThatIsNoMKVFailsUnchanged) {
     const fs::path fake = folder / "Fake.mkv";
     testing::writeFile(fake, Bytes{'n', 'o', 't', ' ', 'a', 'n', ' ', 'M', 'K', 'V', '\n'});

@@ -130,6 +130,8 @@ TEST(RecoveryNoticeTexts, EachOutcomeHasItsSentence) {
         {Outcome::savedAgainSince, "a b.mkv was saved again since Tessary was interrupted, so it was left as it is."},
         {Outcome::failed, "Tessary couldn't undo an unfinished write to a b.mkv yet. It will try again when the drive "
                           "is next connected, or next time Tessary opens."},
+        {Outcome::unfinishedCopy, "a b.mkv is a new copy Tessary didn't finish, so it doesn't have its new tags. "
+                                  "Tessary left it as it is."},
     };
     for (const auto& [outcome, text] : rows) {
         const auto notice = RecoveryNotice::made({.targetPath = "/m/a b.mkv", .outcome = outcome, .errorMessage = "x"});

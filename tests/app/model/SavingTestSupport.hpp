@@ -102,6 +102,9 @@ public:
         return castFill ? castFill(metadata) : metadata;
     }
 
+    // The real tagging service, for a script that saves for real under conditions of its own.
+    [[nodiscard]] const TaggingService& real() const noexcept { return real_; }
+
     void script(ScriptedWrite write) {
         const std::lock_guard lock(mutex_);
         writes.push_back(std::move(write));

@@ -142,6 +142,8 @@ std::string posterState(const QueuedFileItem& file) {
 
 TEST(SharedEditReach, SeriesAndSeasonEditsReachTheirEpisodes) {
     const std::string all = "key text ready";
+    const std::string bySeries = "slot own series ready";
+    const std::string bySeason = "slot season ready";
     const std::vector<ReachRow> rows{
         {"series synopsis by TMDB id, whatever its prefix", "E1",
          [](TessaryModel& m, const UUID& id) { m.setSharedSummary("About the show", Level::series, id); },
@@ -182,34 +184,32 @@ TEST(SharedEditReach, SeriesAndSeasonEditsReachTheirEpisodes) {
         {"series cast on a file without a series", "N1",
          [](TessaryModel& m, const UUID& id) { m.setSeriesCast(newCast, id); }, seriesCastState, {}},
         // Picture choices dress alternate cuts too, and files without a series
-        // reach each other; they never change a status.
+        // reach each other; like every edit, they make a saved file ready again.
         {"series poster", "E1",
          [](TessaryModel& m, const UUID& id) { m.applyArtworkAsset(picture(1), Scope::series(Slot::poster), id); },
          posterState,
-         {{"E1", "slot own series"}, {"E2", "slot own series"}, {"E3", "slot own series"}, {"A", "slot own series"},
-          {"S0", "slot own series"}, {"P", "slot own series"}}},
+         {{"E1", bySeries}, {"E2", bySeries}, {"E3", bySeries}, {"A", bySeries}, {"S0", bySeries}, {"P", bySeries}}},
         {"series poster by exact title", "T1",
          [](TessaryModel& m, const UUID& id) { m.applyArtworkAsset(picture(1), Scope::series(Slot::poster), id); },
          posterState,
-         {{"T1", "slot own series"}, {"E1", "slot own series"}, {"E3", "slot own series"}, {"A", "slot own series"},
-          {"S0", "slot own series"}, {"P", "slot own series"}}},
+         {{"T1", bySeries}, {"E1", bySeries}, {"E3", bySeries}, {"A", bySeries}, {"S0", bySeries}, {"P", bySeries}}},
         {"series poster without a series", "N1",
          [](TessaryModel& m, const UUID& id) { m.applyArtworkAsset(picture(1), Scope::series(Slot::poster), id); },
-         posterState, {{"N1", "slot own series"}, {"N2", "slot own series"}, {"N3", "slot own series"}}},
+         posterState, {{"N1", bySeries}, {"N2", bySeries}, {"N3", bySeries}}},
         {"season poster", "E1",
          [](TessaryModel& m, const UUID& id) { m.applyArtworkAsset(picture(1), Scope::season(Slot::poster), id); },
-         posterState, {{"E1", "slot season"}, {"E2", "slot season"}, {"A", "slot season"}, {"P", "slot season"}}},
+         posterState, {{"E1", bySeason}, {"E2", bySeason}, {"A", bySeason}, {"P", bySeason}}},
         {"season poster without a season", "N2",
          [](TessaryModel& m, const UUID& id) { m.applyArtworkAsset(picture(1), Scope::season(Slot::poster), id); },
-         posterState, {{"N2", "slot season"}, {"N3", "slot season"}}},
+         posterState, {{"N2", bySeason}, {"N3", bySeason}}},
         {"series poster chosen on an extra reaches the extra too", "X",
          [](TessaryModel& m, const UUID& id) { m.applyArtworkAsset(picture(1), Scope::series(Slot::poster), id); },
          posterState,
-         {{"X", "slot own series"}, {"E1", "slot own series"}, {"E2", "slot own series"}, {"E3", "slot own series"},
-          {"A", "slot own series"}, {"S0", "slot own series"}, {"P", "slot own series"}}},
+         {{"X", bySeries}, {"E1", bySeries}, {"E2", bySeries}, {"E3", bySeries}, {"A", bySeries}, {"S0", bySeries},
+          {"P", bySeries}}},
         {"item poster", "E1",
          [](TessaryModel& m, const UUID& id) { m.applyArtworkAsset(picture(1), Scope::item(Slot::poster), id); },
-         posterState, {{"E1", "slot own"}}},
+         posterState, {{"E1", "slot own ready"}}},
         // Removals go through the edit rule: no key, but the file is ready again.
         {"removing a series poster", "E1",
          [](TessaryModel& m, const UUID& id) { m.clearArtwork(Scope::series(Slot::poster), id); }, posterState,

@@ -227,13 +227,46 @@ TEST_F(SkipModel, AChangedMatchAsksAtOnceAndTheOldAnswerIsDropped) {
     EXPECT_EQ(item(id).skipLookup, SkipLookupState::done());
     EXPECT_EQ(item(id).skipSegments, std::vector<SkipSegment>{});
 
-    // Changed again while a lookup runs and nobody asks anew: the file stays looking.
-    auto stale = lookUp(id, true);
-    ASSERT_TRUE(calls(3));
-    model->modifyItem(id, [](QueuedFileItem& file) { file.metadata.externalIDs.imdb = "tt0113277"; });
-    runner->end(2, done("tt0099999|-1|-1|2", {}));
-    ASSERT_TRUE(waitUntil([&] { return *stale; }));
+    // Changed again while a lookup runs and nobody asks anew: with no lookup
+    // left running, the file is no longer looking. So too when no question can
+    // be asked any more.
+    const std::vector<std::optional<std::string>> laterIMDb{"tt0113277", std::nullopt};
+    for (const auto& imdb : laterIMDb) {
+        const std::size_t number = runner->callCount();
+        auto stale = lookUp(id, true);
+        ASSERT_TRUE(calls(number + 1));
+        const std::string askedKey = model->skipLookupInFlight().at(id).key;
+        model->modifyItem(id, [&](QueuedFileItem& file) { file.metadata.externalIDs.imdb = imdb; });
+        runner->end(number, done(askedKey, {}));
+        ASSERT_TRUE(waitUntil([&] { return *stale; }));
+        EXPECT_EQ(item(id).skipLookup, SkipLookupState::idle());
+        EXPECT_TRUE(model->skipLookupInFlight().empty());
+    }
+}
+
+// The question changes while a second call waits on the first one's lookup:
+// the second asks the file's new question, and its answer is written back.
+TEST_F(SkipModel, AJoinerAsksTheQuestionTheFileAsksWhenTheJoinedLookupEnds) {
+    const UUID id = add(heat());
+    auto first = lookUp(id, false);
+    auto joined = lookUp(id, false);
+    ASSERT_TRUE(calls(1));
+    model->modifyItem(id, [](QueuedFileItem& file) { file.metadata.externalIDs.imdb = "tt0099999"; });
+    runner->end(0, done(heatKey, {segment(SkipKind::intro, 0, 1000)}));
+    ASSERT_TRUE(waitUntil([&] { return *first; }));
+
+    ASSERT_TRUE(calls(2));
+    EXPECT_FALSE(*joined);
+    EXPECT_EQ(runner->call(1).metadata.externalIDs.imdb, "tt0099999");
     EXPECT_EQ(item(id).skipLookup, SkipLookupState::looking());
+    EXPECT_EQ(model->skipLookupInFlight().at(id).key, "tt0099999|-1|-1|2");
+    runner->end(1, done("tt0099999|-1|-1|2", {segment(SkipKind::credits, 1500, 2000)}));
+    ASSERT_TRUE(waitUntil([&] { return *joined; }));
+    EXPECT_EQ(item(id).skipLookup, SkipLookupState::done());
+    EXPECT_EQ(item(id).skipLookupKey, "tt0099999|-1|-1|2");
+    EXPECT_EQ(item(id).skipSegments, (std::vector<SkipSegment>{segment(SkipKind::credits, 1500, 2000)}));
+    EXPECT_TRUE(model->skipLookupInFlight().empty());
+    EXPECT_EQ(runner->callCount(), 2U);
 }
 
 TEST_F(SkipModel, AJoinerOfAFailedLookupDoesNotAskAgainButTheNextCallDoes) {

@@ -1,11 +1,14 @@
 #include "SavingTestSupport.hpp"
 
 #include "EBML/MatroskaError.hpp"
+#include "Platform/FileError.hpp"
 #include "Tagging/TagExecutionError.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <stdexcept>
+#include <tuple>
 
 #include "TMDB/TMDBRedaction.hpp"
 
@@ -61,6 +64,49 @@ TEST(WriteOutcome, FailureTextsByWhatTheSaveThrew) {
         EXPECT_EQ(texts.fileWasRestored, c.expected.fileWasRestored) << texts.title;
         EXPECT_EQ(texts.technicalDetails.find("0123456789abcdef"), std::string::npos);
     }
+}
+
+// The branches of a refusal's sentence that the real failures do not reach
+// on every machine, and where a copy a failed save left is said to be.
+TEST(WriteOutcome, RefusalsNameTheirCauseAndALeftCopyItsPlace) {
+    const std::filesystem::path film = "/media/Films/Film.mkv";
+    const std::filesystem::path copy = "/media/Films/Film (tagged).mkv";
+    const auto refusal = [](int error, const std::filesystem::path& path) {
+        return std::make_exception_ptr(FileError::fromErrno("copy", path, error));
+    };
+    using Context = TessaryModel::WriteFailureContext;
+    const Context inPlace{.saveMode = SaveMode::inPlace, .file = film};
+    const Context newCopy{.saveMode = SaveMode::newCopy, .file = film};
+    const Context copyMade{.saveMode = SaveMode::newCopy, .file = film, .copyLeft = copy};
+    const std::string unchanged = " The original file wasn't changed.";
+    const std::vector<std::tuple<std::exception_ptr, Context, std::string>> cases{
+        {refusal(EACCES, film), newCopy,
+         "Tessary couldn't make a new copy of Film.mkv: you don't have permission to read it." + unchanged},
+        {refusal(EPERM, copy), newCopy,
+         "The folder of Film.mkv is marked immutable, so Tessary couldn't make a new copy in it." + unchanged},
+        {refusal(EDQUOT, film), inPlace,
+         "There isn't enough free space on the volume of Film.mkv to update it." + unchanged},
+        {refusal(EIO, film), inPlace, "Could not copy \u201CFilm.mkv\u201D: Input/output error." + unchanged},
+        {refusal(EACCES, copy), copyMade,
+         "Could not copy \u201CFilm (tagged).mkv\u201D: Permission denied." + unchanged +
+             " An unfinished new copy, \u201CFilm (tagged).mkv\u201D, was left beside Film.mkv."},
+        {std::make_exception_ptr(MatroskaError::notMatroska("no EBML header")),
+         Context{.saveMode = SaveMode::newCopy, .file = film, .copyLeft = "/elsewhere/Film (tagged).mkv"},
+         MatroskaError::notMatroska("no EBML header").errorDescription() +
+             " An unfinished new copy of Film.mkv was left at \u201C/elsewhere/Film (tagged).mkv\u201D."},
+        // A copy whose sidecars stopped has its tags: nothing unfinished to tell of.
+        {std::make_exception_ptr(TagExecutionError::sidecarsStopped(copy, "The folder is read-only.")), copyMade,
+         "Film.mkv has its new tags. Writing its NFO and pictures beside it stopped partway; those already there "
+         "are unchanged or updated."},
+    };
+    for (const auto& [error, context, message] : cases) {
+        const auto texts = TessaryModel::writeFailureTexts(error, "Film.mkv", context);
+        EXPECT_EQ(texts.message, message);
+    }
+    const auto refused = TessaryModel::writeFailureTexts(refusal(EROFS, film), "Film.mkv", inPlace);
+    EXPECT_EQ(refused.title, "Writing stopped — original file wasn't changed");
+    EXPECT_FALSE(refused.fileWasRestored);
+    EXPECT_EQ(refused.technicalDetails, "copy /media/Films/Film.mkv: Read-only file system (generic 30)");
 }
 
 TEST(WriteOutcome, SummaryOfASave) {

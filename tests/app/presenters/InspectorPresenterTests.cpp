@@ -143,9 +143,26 @@ TEST(InspectorBanners, FinishedBannerTellsDurationAndSidecars) {
     EXPECT_EQ(finishedBannerView(item).title, "Saved and verified in 12.3 s");
 }
 
+TEST(InspectorBanners, HeaderSaysWhichNamesWereNotUTF8) {
+    const std::string reading = "Windows-1252 to guess its details.";
+    const std::vector<std::pair<std::filesystem::path, std::optional<std::string>>> cases{
+        {"/videos/Caf\xC3\xA9 (1999)/Caf\xC3\xA9 (1999).mkv", std::nullopt},
+        {"/videos/Heat (1995)/Heat\xFF.mkv", "This file's name isn't UTF-8, so Tessary read it as " + reading},
+        {"/videos/Caf\xE9 (1999)/Heat.mkv", "A folder name above this file isn't UTF-8, so Tessary read it as " + reading},
+        {"/videos/Caf\xE9 (1999)/Caf\xE9 (1999).mkv",
+         "This file's name and a folder name above it aren't UTF-8, so Tessary read them as " + reading},
+    };
+    for (const auto& [url, note] : cases) {
+        QueuedFileItem item = fileOf(MediaKind::film());
+        item.url = url;
+        EXPECT_EQ(inspectorHeaderView(item).nameNote, note) << url;
+    }
+}
+
 TEST(InspectorBanners, ErrorBannerDefaultsCopyTextAndTryAgain) {
     QueuedFileItem item = fileOf(MediaKind::film(), QueuedFileStatus::failed);
     item.url = "/videos/A.mkv";
+    item.parsedMKV = parsed(1, 1, 0, std::nullopt); // its save failed, after it was read
     auto view = errorBannerView(item, false);
     EXPECT_EQ(view.title, "Writing stopped \u2014 original file was restored");
     EXPECT_EQ(view.message, "Tessary stopped writing and restored your original file so nothing was lost.");
@@ -164,6 +181,11 @@ TEST(InspectorBanners, ErrorBannerDefaultsCopyTextAndTryAgain) {
     EXPECT_EQ(view.copiedDetails, "A.mkv\nENOSPC at 0x1000");
     EXPECT_EQ(view.revealPath, "/videos/A.mkv") << "the queued file, not the output";
     EXPECT_FALSE(view.tryAgainEnabled) << "a batch is writing";
+
+    // A file that could not be read has nothing to save again.
+    item.parsedMKV.reset();
+    item.errorTitle = "Couldn't read this file";
+    EXPECT_FALSE(errorBannerView(item, false).tryAgainEnabled);
 }
 
 TEST(InspectorBanners, ExtraSentencesAndPhrases) {
@@ -435,10 +457,16 @@ TEST(InspectorFooter, EnablementPerStatusAndBatch) {
                                            {QueuedFileStatus::finished, false, true},
                                            {QueuedFileStatus::failed, false, true},
                                            {QueuedFileStatus::ready, true, false}}) {
-        const auto view = inspectorFooterView(fileOf(MediaKind::film(), c.status), SaveMode::inPlace, c.batch, false);
+        QueuedFileItem item = fileOf(MediaKind::film(), c.status);
+        if (c.status != QueuedFileStatus::reading) item.parsedMKV = parsed(1, 1, 0, std::nullopt);
+        const auto view = inspectorFooterView(item, SaveMode::inPlace, c.batch, false);
         EXPECT_EQ(view.saveEnabled, c.saveEnabled) << static_cast<int>(c.status) << c.batch;
         EXPECT_EQ(view.saveModeEnabled, !c.batch);
     }
+    // A file whose read failed is not saved until it reads.
+    EXPECT_FALSE(
+        inspectorFooterView(fileOf(MediaKind::film(), QueuedFileStatus::failed), SaveMode::inPlace, false, false)
+            .saveEnabled);
     auto view = inspectorFooterView(fileOf(MediaKind::film()), SaveMode::inPlace, false, false);
     EXPECT_EQ(view.modeLabel, "Safe in-place update:");
     EXPECT_EQ(view.explanation, "Updates details and artwork in seconds \u00B7 recovery backup stored until verified");

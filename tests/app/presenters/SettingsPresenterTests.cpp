@@ -59,7 +59,8 @@ TEST(SettingsKeyCard, BadgeAndSentencePerStatus) {
         {false, noBuiltIn, "Key needed", Token::warnText, Token::warnBg, noBuiltIn},
     };
     for (const Case& c : cases) {
-        const KeyCardState state = keyCardState(c.ready, c.label, "", KeyTestResult::idle());
+        const KeyCardState state =
+            keyCardState(c.ready, c.label, c.label.find("own") != std::string::npos, "", KeyTestResult::idle());
         EXPECT_EQ(state.badgeText, c.badge) << c.label;
         EXPECT_EQ(state.badgeForeground, c.foreground) << c.label;
         EXPECT_EQ(state.badgeBackground, c.background) << c.label;
@@ -87,7 +88,7 @@ TEST(SettingsKeyCard, ResultRowAndTestButtonPerTestResult) {
          "TMDB didn't accept this key.", Token::bad, true},
     };
     for (const Case& c : cases) {
-        const KeyCardState state = keyCardState(true, "Using your own key", key, c.result);
+        const KeyCardState state = keyCardState(true, "Using your own key", true, key, c.result);
         const auto guide = keyResultRow(c.result, KeyResultPlace::guide);
         EXPECT_EQ(state.result ? std::optional(state.result->text) : std::nullopt, c.card);
         EXPECT_EQ(guide ? std::optional(guide->text) : std::nullopt, c.guide);
@@ -98,10 +99,43 @@ TEST(SettingsKeyCard, ResultRowAndTestButtonPerTestResult) {
         EXPECT_EQ(state.testBusy, !c.testEnabled);
     }
     // A blank field cannot be tested, whatever the result says.
-    EXPECT_FALSE(keyCardState(true, "", " \n\t", KeyTestResult::idle()).testEnabled);
+    EXPECT_FALSE(keyCardState(true, "", true, " \n\t", KeyTestResult::idle()).testEnabled);
     const auto failed = keyResultRow(KeyTestResult::failed("x"), KeyResultPlace::guide);
     EXPECT_EQ(failed->cardFill, Token::delBg);
     EXPECT_DOUBLE_EQ(failed->cardFillOpacity, 0.6);
+}
+
+TEST(SettingsKeyCard, AKeyInUseThatFailedItsTestIsNotShownAsFine) {
+    const std::string key = "0123456789abcdef0123456789abcdef";
+    const auto refused = KeyTestResult::failed("TMDB didn't accept this key.");
+    struct Case {
+        std::string name;
+        bool usesOwnKey;
+        std::string label;
+        std::string draft;
+        KeyTestResult result;
+        Token foreground;
+        Token background;
+    };
+    const std::vector<Case> cases{
+        {"own key refused", true, "Using your own key", key, refused, Token::warnText, Token::warnBg},
+        {"own key offline", true, "Using your own key", key,
+         KeyTestResult::failed("Tessary couldn't reach TMDB. Check the internet connection and try again."),
+         Token::warnText, Token::warnBg},
+        {"own key works", true, "Using your own key", key, KeyTestResult::passed("Key works."), Token::ok, Token::okBg},
+        // A malformed text in the field was never stored: the key in use is untested.
+        {"malformed text refused", true, "Using your own key", key + "0",
+         KeyTestResult::failed("That doesn't look like a TMDB key."), Token::ok, Token::okBg},
+        // The built-in key is in use; the refused key is only the field's.
+        {"built-in key in use", false, "Built-in key ready", key, refused, Token::ok, Token::okBg},
+    };
+    for (const Case& c : cases) {
+        const KeyCardState state = keyCardState(true, c.label, c.usesOwnKey, c.draft, c.result);
+        EXPECT_EQ(state.badgeText, c.label) << c.name;
+        EXPECT_EQ(state.badgeForeground, c.foreground) << c.name;
+        EXPECT_EQ(state.badgeBackground, c.background) << c.name;
+        EXPECT_EQ(state.statusSentence, std::nullopt) << c.name;
+    }
 }
 
 TEST(SettingsKeyCard, WhatAnEditOfTheKeyFieldAsksFor) {

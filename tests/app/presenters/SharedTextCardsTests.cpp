@@ -167,9 +167,13 @@ TEST(SharedTextCards, AddRowTrimsSpacesAndTabsOnly) {
     EXPECT_EQ(addedCastMember("B", " Hero ")->character, "Hero");
     EXPECT_EQ(characterLine(*addedCastMember("B", " Hero ")), "as Hero");
     EXPECT_EQ(addedCastMember(" \t ", "x"), std::nullopt);
-    EXPECT_FALSE(canAddCastMember(" \t", QueuedFileStatus::ready));
-    EXPECT_FALSE(canAddCastMember("A", QueuedFileStatus::writing));
-    EXPECT_TRUE(canAddCastMember("A", QueuedFileStatus::failed));
+    EXPECT_FALSE(canAddCastMember(" \t", episode(QueuedFileStatus::ready)));
+    EXPECT_FALSE(canAddCastMember("A", episode(QueuedFileStatus::writing)));
+    // A failed save was of a file that had been read; a failed read leaves nothing to add to.
+    auto savedFailed = episode(QueuedFileStatus::failed);
+    savedFailed.parsedMKV = MatroskaFile{};
+    EXPECT_TRUE(canAddCastMember("A", savedFailed));
+    EXPECT_FALSE(canAddCastMember("A", episode(QueuedFileStatus::failed)));
 
     // Two members with one id go together.
     const std::vector<CastMember> cast{{.actor = "A"}, {.actor = "B"}, {.actor = "A"}};

@@ -202,6 +202,54 @@ TEST_F(InspectorLive, AFailedSaveShowsTheErrorCopiesItsDetailsAndTriesAgain) {
     EXPECT_TRUE(error.isHidden());
 }
 
+// Nothing of a file that could not be read is known: it can be neither edited
+// nor saved until it reads.
+TEST_F(InspectorLive, AFileThatCouldNotBeReadIsNeitherEditedNorSaved) {
+    const auto path = folder.write("library/Broken (2001).mkv", "this is not a Matroska file");
+    model->addURLs({path});
+    ASSERT_TRUE(waitUntil([&] {
+        return !model->items().empty() && model->items().front().status == QueuedFileStatus::failed;
+    }));
+    ASSERT_TRUE(ModelTestSupport::settled(*model));
+    const UUID id = model->items().front().id;
+    const auto pane = show(id);
+    QCoreApplication::processEvents();
+
+    auto& error = card<InspectorErrorCard>(*pane, InspectorCardID::error);
+    EXPECT_EQ(error.title().text(), "Couldn't read this file");
+    EXPECT_FALSE(error.tryAgain().isEnabled());
+    EXPECT_FALSE(pane->footer().saveButton().isEnabled());
+    for (const InspectorCardID form : {InspectorCardID::details, InspectorCardID::synopsis}) {
+        for (const QWidget* field : pane->card(form)->findChildren<QWidget*>()) {
+            // The calendar popover is a window of its own, opened only by its disabled button.
+            if (field->focusPolicy() != Qt::NoFocus && field->window() == pane->window()) {
+                EXPECT_FALSE(field->isEnabled()) << field->objectName().toStdString();
+            }
+        }
+    }
+    // An edit that reaches it all the same (one shared by its folder or series)
+    // leaves it unread, so the toolbar's save does not take it either.
+    model->updateMetadata(id, MetadataFieldKey::title, [](MediaMetadata& m) { m.item.title = "Broken"; });
+    EXPECT_EQ(item(id).status, QueuedFileStatus::failed);
+    EXPECT_TRUE(model->readyItems().empty());
+}
+
+// A name that is not UTF-8 is read as Windows-1252 for the guessed details, and the header says so.
+TEST_F(InspectorLive, TheHeaderSaysWhenANameIsNotUTF8) {
+    const UUID plain = drop("Heat (1995)/Heat (1995).mkv");
+    const UUID latin = drop("Caf\xE9 (1999)/Caf\xE9 (1999).mkv");
+    EXPECT_EQ(item(latin).metadata.item.title, "Caf\u00E9");
+    auto pane = show(latin);
+    QCoreApplication::processEvents();
+    const QLabel& note = card<InspectorHeaderCard>(*pane, InspectorCardID::header).nameNote();
+    EXPECT_TRUE(note.isVisible());
+    EXPECT_EQ(note.text(), "This file's name and a folder name above it aren't UTF-8, so Tessary read them as "
+                           "Windows-1252 to guess its details.");
+    pane = show(plain);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(card<InspectorHeaderCard>(*pane, InspectorCardID::header).nameNote().isVisible());
+}
+
 TEST_F(InspectorLive, AChangeOfTheShownFileKeepsEveryCardWidget) {
     const UUID id = drop("Heat (1995)/Heat (1995).mkv");
     const auto pane = show(id);

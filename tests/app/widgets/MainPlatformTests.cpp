@@ -8,6 +8,7 @@
 #include "support/ScratchFolder.hpp"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDBusConnection>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -127,13 +128,18 @@ TEST(QtDialogsOpenPanel, TakesFilesAndFoldersTogetherWithMKVInAnyCase) {
     std::optional<std::vector<std::filesystem::path>> chosen;
     dialogs.openPanel(&parent,
                       {.prompt = "Add", .choose = OpenPanelRequest::Choose::filesAndFolders, .multiple = true,
-                       .extensions = {"mkv"}, .startFolder = folder.path()},
+                       .extensions = {"mkv"}, .filterName = "MKV files", .startFolder = folder.path()},
                       [&](std::vector<std::filesystem::path> paths) { chosen = std::move(paths); });
     auto* panel = parent.findChild<QFileDialog*>("openPanel");
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->testOption(QFileDialog::DontUseNativeDialog));
     EXPECT_EQ(panel->labelText(QFileDialog::Accept), "Add");
-    EXPECT_EQ(panel->nameFilters(), QStringList{"*.[mM][kK][vV]"});
+    EXPECT_EQ(panel->nameFilters(), QStringList{"MKV files (*.[mM][kK][vV])"});
+    // The person choosing reads the filter's name, not its any-case pattern.
+    auto* types = panel->findChild<QComboBox*>("fileTypeCombo");
+    ASSERT_NE(types, nullptr);
+    EXPECT_EQ(types->currentText(), "MKV files");
+    EXPECT_EQ(nameFilter("Images", {"jpg", "avif"}), "Images (*.[jJ][pP][gG] *.[aA][vV][iI][fF])");
     panel->selectFile(QStringLiteral("\"Show\" \"Film.MKV\""));
     QMetaObject::invokeMethod(panel, "accept");
     ASSERT_TRUE(waitUntil([&] { return chosen.has_value(); }));

@@ -314,6 +314,7 @@ TEST(MainWindowOpenPanel, AddFilesAsksForFilesAndFoldersAndAddsTheAnswer) {
     EXPECT_EQ(f.dialogs.panels[0].choose, OpenPanelRequest::Choose::filesAndFolders);
     EXPECT_TRUE(f.dialogs.panels[0].multiple);
     EXPECT_EQ(f.dialogs.panels[0].extensions, QStringList{"mkv"});
+    EXPECT_EQ(f.dialogs.panels[0].filterName, "MKV files");
     ASSERT_TRUE(allRead(*f.model, 1));
     // Cancelled: nothing more.
     toolbarAction(window, "addFiles")->trigger();

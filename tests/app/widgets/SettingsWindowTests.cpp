@@ -359,6 +359,30 @@ TEST_F(SettingsWindowTest, TheTestButtonReportsWhatTMDBSaid) {
     }
 }
 
+TEST_F(SettingsWindowTest, AKeyInUseThatFailsItsTestLosesItsGreenBadge) {
+    open(std::make_shared<InMemoryKeyStore>());
+    window->show();
+    model->setSettingsSelectedTab(SettingsTab::sources);
+    paste(card().keyField(), QString::fromLatin1(otherValidKey));
+    EXPECT_EQ(badge(), "Using your own key");
+    EXPECT_EQ(card().badge()->foreground(), design::Token::ok);
+
+    QTest::mouseClick(card().testButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return model->keyTestResult() != KeyTestResult::testing(); }));
+    EXPECT_EQ(model->keyTestResult(), KeyTestResult::failed("TMDB didn't accept this key."));
+    EXPECT_EQ(badge(), "Using your own key") << "it is still the key in use";
+    EXPECT_EQ(card().badge()->foreground(), design::Token::warnText);
+    EXPECT_EQ(card().badge()->background(), design::Token::warnBg);
+}
+
+TEST_F(SettingsWindowTest, TheOwnKeySwitchSpeaksOfABuiltInKeyOnlyWhenOneShips) {
+    open();
+    EXPECT_EQ(card().ownKeyRow()->subtitleLabel()->text(), "Stored in your keyring and used for TMDB lookups.");
+    model->setBuiltInKey(TMDBKey::parse(otherValidKey));
+    EXPECT_EQ(card().ownKeyRow()->subtitleLabel()->text(),
+              "Stored in your keyring and used instead of Tessary's built-in key.");
+}
+
 TEST_F(SettingsWindowTest, TheGuideTestsSavesClosesAndPrefillsWhenReopened) {
     open();
     window->show();

@@ -75,11 +75,44 @@ TEST(ShellMenus, KeysOpenOneSendToPlexWindowAndAddChosenFiles) {
     EXPECT_EQ(harness.dialogs.panels[0].prompt, QStringLiteral("Add"));
     EXPECT_EQ(harness.dialogs.panels[0].choose, OpenPanelRequest::Choose::filesAndFolders);
     EXPECT_TRUE(harness.dialogs.panels[0].multiple);
+    EXPECT_EQ(harness.dialogs.panels[0].extensions, QStringList{"mkv"});
+    EXPECT_EQ(harness.dialogs.panels[0].filterName, "MKV files");
     EXPECT_TRUE(ModelTestSupport::waitUntil([&] { return harness.saving.model->items().size() == 1; }));
 
     // Settings: one window too.
     QWidget* settings = harness.shell->showSettings();
     EXPECT_EQ(harness.shell->showSettings(), settings);
+}
+
+// A launch's files (the program's arguments, or a second launch's handed over)
+// say what was left out, as a drop does.
+TEST(ShellMenus, FilesHandedOverSayWhatWasLeftOut) {
+    ShellHarness harness;
+    QMainWindow* window = harness.shell->openMainWindow();
+    TessaryModel& model = *harness.saving.model;
+    const auto notes = harness.saving.folder.write("notes.txt", "notes");
+    const auto clip = harness.saving.folder.write("clip.mp4", "clip");
+    const auto gone = harness.saving.folder / "gone.mkv";
+    const auto film = harness.saving.folder / "Film (2001).mkv";
+    std::filesystem::copy_file(TestData::path("ffmpeg-cues.mkv"), film);
+    const auto noticeAfter = [&](const std::vector<std::filesystem::path>& paths) {
+        model.setDropNotice("an earlier notice");
+        harness.shell->openFiles(paths);
+        EXPECT_TRUE(ModelTestSupport::waitUntil([&] { return model.dropNotice() != "an earlier notice"; }));
+        EXPECT_TRUE(ModelTestSupport::settled(model));
+        return model.dropNotice();
+    };
+
+    EXPECT_EQ(noticeAfter({notes, clip, gone}),
+              "Nothing was added: Tessary works with MKV files, and there were none in what you dropped.");
+    EXPECT_EQ(noticeAfter({gone}), "Tessary couldn't find \u201Cgone.mkv\u201D.");
+    EXPECT_EQ(noticeAfter({film, notes, clip, gone}),
+              "3 of the items weren't added: Tessary works with MKV files, and there were none in them. Tessary "
+              "couldn't find one of them.");
+    EXPECT_EQ(model.items().size(), 1U) << "the film is queued all the same";
+    auto* banner = window->findChild<QWidget*>("dropNoticeBanner");
+    ASSERT_NE(banner, nullptr);
+    EXPECT_TRUE(banner->isVisible());
 }
 
 TEST(ShellMenus, AboutLegalNoticesAndPrivacy) {

@@ -1,12 +1,19 @@
 #include "support/ShellTestSupport.hpp"
 
+#include "support/ChildProcessSupport.hpp"
+#include "support/FakeServer.hpp"
 #include "widgets/shell/SingleInstance.hpp"
+#include "widgets/shell/TeardownDeadline.hpp"
 #include "widgets/shell/TerminationSignals.hpp"
 
 #include <QTest>
+#include <QTimer>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <future>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -151,6 +158,101 @@ TEST(ShellQuit, TerminationSignalWhileSavingLetsTheFileFinishFirst) {
     harness.saving.services->writeGate.open();
     ASSERT_TRUE(waitUntil([&] { return harness.terminations == 1; }));
     EXPECT_TRUE(finished(harness, id));
+}
+
+// A drop read faster than the windows show it: the read files are shown a few at
+// a time, each turn of the event loop, so a termination signal that arrives
+// meanwhile is served once the file being shown is, not after the backlog.
+TEST(ShellQuit, TerminationWhileAQueueIsReadIsServedBetweenFilesShown) {
+    ShellHarness harness;
+    const std::filesystem::path drop = harness.saving.folder.folder("drop");
+    constexpr int files = 150;
+    for (int episode = 1; episode <= files; ++episode) {
+        std::filesystem::copy_file(TestData::path("ffmpeg-cues.mkv"),
+                                   drop / ("Show - S01E" + std::to_string(1000 + episode).substr(1) + ".mkv"));
+    }
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, harness.shell.get(),
+                     [&] { harness.shell->requestQuit(true); });
+    // Stands in for windows that take a while to show each change of the queue.
+    // While the first read file is shown the reading gets well ahead; the signal
+    // comes while the second is.
+    int shown = 0;
+    std::optional<std::chrono::steady_clock::time_point> raised;
+    QObject::connect(harness.saving.model.get(), &TessaryModel::itemsChanged, harness.shell.get(), [&] {
+        const auto isReady = [](const QueuedFileItem& item) { return item.status == QueuedFileStatus::ready; };
+        if (std::ranges::none_of(harness.saving.model->items(), isReady)) {
+            return; // the drop's first guesses
+        }
+        ++shown;
+        if (shown == 2) {
+            raised = std::chrono::steady_clock::now();
+            ASSERT_EQ(std::raise(SIGTERM), 0);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(shown == 1 ? 300 : 20));
+    });
+    harness.saving.model->addURLs({drop});
+    ASSERT_TRUE(waitUntil([&] { return harness.terminations == 1; }, std::chrono::seconds(30)));
+    ASSERT_TRUE(raised.has_value());
+    // Generous for a loaded machine: the backlog alone would take three seconds.
+    EXPECT_LT(std::chrono::steady_clock::now() - *raised, std::chrono::seconds(1));
+    EXPECT_LT(shown, files);
+}
+
+// A lookup whose server never answers holds neither the quit nor the teardown:
+// the quit waits for the file being saved alone, and the model's workers end at
+// once when it goes.
+TEST(ShellQuit, TerminationWhileALookupHangsWaitsOnlyForTheFileBeingSaved) {
+    testing::FakeServer server(testing::FakeServerOptions{
+        .responder = [](const testing::LoggedRequest&) {
+            return std::optional(testing::ScriptedAnswer{.body = "{}", .holdUntilReleased = true});
+        }});
+    ShellHarness harness({}, [&](TessaryModelSetup& setup) {
+        setup.builtInKey = TMDBKey::parse(ModelTestSupport::validKey);
+        setup.tmdbOptions = TMDBClientOptions{.apiBaseURL = server.url("/3/"), .imageBaseURL = server.url("/t/p/")};
+    });
+    harness.shell->openMainWindow();
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, harness.shell.get(),
+                     [&] { harness.shell->requestQuit(true); });
+    const UUID saved = harness.queueFile("A (2020).mkv");
+    const UUID looked = harness.queueFile("B (2021).mkv");
+    harness.saving.model->performLookup({looked}, false, false, {});
+    ASSERT_TRUE(server.waitForRequests(1));
+    ASSERT_TRUE(harness.startHeldSave(saved));
+
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    ASSERT_TRUE(waitUntil([&] { return harness.shell->quitFlow().isWaitingToTerminate(); }));
+    EXPECT_EQ(harness.terminations, 0);
+    harness.saving.services->writeGate.open();
+    ASSERT_TRUE(waitUntil([&] { return harness.terminations == 1; }));
+    EXPECT_TRUE(finished(harness, saved));
+    EXPECT_TRUE(harness.saving.model->isLookingUp());
+
+    // The teardown after the event loop: windows, then the model and its workers.
+    const auto start = std::chrono::steady_clock::now();
+    harness.shell.reset();
+    harness.saving.model.reset();
+    // Generous for a sanitizer build on a loaded machine; a wait for the request
+    // would take the client's minute-long time-outs and retries.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_TRUE(server.waitForHangUps(1));
+}
+
+TEST(ShellQuit, ATeardownPastItsDeadlineEndsTheProcessWithTheLoopsStatus) {
+    const auto hung = ChildProcessSupport::inChild([] {
+        TeardownDeadline deadline;
+        deadline.start(7, std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::seconds(30)); // a worker that never ends
+    });
+    EXPECT_EQ(hung.status, 7);
+    const auto start = std::chrono::steady_clock::now();
+    const auto prompt = ChildProcessSupport::inChild([] {
+        TeardownDeadline deadline;
+        deadline.start(7, std::chrono::seconds(30));
+    });
+    EXPECT_EQ(prompt.status, 0); // ended its own way, without waiting for the bound
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 TEST(ShellQuit, TheLastWindowQuitsWhenIdleAndWorkThatOutlivesEveryWindowQuitsWhenItEnds) {

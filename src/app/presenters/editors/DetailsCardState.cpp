@@ -1,6 +1,7 @@
 #include "presenters/editors/DetailsCardState.hpp"
 
 #include "model/InspectorFieldEditing.hpp"
+#include "model/UnreadFile.hpp"
 
 namespace tessary {
 
@@ -8,7 +9,8 @@ DetailsCardState detailsCardState(const QueuedFileItem& item) {
     const MediaMetadata& m = item.metadata;
     DetailsCardState state;
     state.pickerKind = m.kind.pickerKind();
-    state.enabled = item.status != QueuedFileStatus::reading && item.status != QueuedFileStatus::writing;
+    state.enabled =
+        item.status != QueuedFileStatus::reading && item.status != QueuedFileStatus::writing && !failedToRead(item);
     state.title = m.item.title;
     state.sortTitle = m.item.sortTitle.value_or("");
     state.originalTitle = m.item.originalTitle.value_or("");

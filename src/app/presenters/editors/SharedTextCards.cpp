@@ -1,5 +1,7 @@
 #include "presenters/editors/SharedTextCards.hpp"
 
+#include "model/UnreadFile.hpp"
+
 #include "Platform/Text.hpp"
 #include "Platform/WebAddress.hpp"
 
@@ -26,8 +28,8 @@ std::optional<std::string> typedSharedSummary(std::string_view text) {
     return std::string(text);
 }
 
-bool isBusy(QueuedFileStatus status) noexcept {
-    return status == QueuedFileStatus::reading || status == QueuedFileStatus::writing;
+bool isBusy(const QueuedFileItem& file) noexcept {
+    return file.status == QueuedFileStatus::reading || file.status == QueuedFileStatus::writing || failedToRead(file);
 }
 
 std::vector<SourceSynopsis> orderedCandidates(const std::vector<SourceSynopsis>& candidates) {
@@ -47,7 +49,7 @@ std::optional<std::string> synopsisTrailingNote(const SynopsisChoice& active, bo
 SynopsisCardState synopsisCard(const QueuedFileItem& file) {
     const auto& metadata = file.metadata;
     const auto& active = metadata.synopsisState.activeSelection;
-    const bool busy = isBusy(file.status);
+    const bool busy = isBusy(file);
     SynopsisCardState state{
         .trailingNote = synopsisTrailingNote(active, file.editedFields.contains(MetadataFieldKey::summary)),
         .editorText = metadata.item.summary.value_or(""),
@@ -112,7 +114,7 @@ SeriesSeasonCardState seriesAndSeasonCard(const QueuedFileItem& file, bool showA
         .seasonSubtitle = "season.nfo and tvshow.nfo · every episode of " + name,
         .seasonText = seasonSummary.value_or(""),
         .seasonEditorMinimumHeight = editorMinimumHeight(seasonSummary),
-        .editable = !isBusy(file.status),
+        .editable = !isBusy(file),
     };
 }
 
@@ -143,8 +145,8 @@ std::optional<std::string> characterLine(const CastMember& member) {
 
 std::string removeCastLabel(const CastMember& member) { return "Remove " + member.actor; }
 
-bool canAddCastMember(std::string_view actorText, QueuedFileStatus status) {
-    return !isBusy(status) && !onlySpacesAndTabs(actorText);
+bool canAddCastMember(std::string_view actorText, const QueuedFileItem& file) {
+    return !isBusy(file) && !onlySpacesAndTabs(actorText);
 }
 
 std::optional<CastMember> addedCastMember(std::string_view actorText, std::string_view characterText) {

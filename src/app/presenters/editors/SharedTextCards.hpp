@@ -32,8 +32,9 @@ inline constexpr std::size_t tallEditorLength = 240;
 // space and line breaks, else the text exactly as typed.
 [[nodiscard]] std::optional<std::string> typedSharedSummary(std::string_view text);
 
-// A file is busy while it is read or written: its editing controls are off.
-[[nodiscard]] bool isBusy(QueuedFileStatus status) noexcept;
+// A file is busy while it is read or written, and after its read failed: its
+// editing controls are off.
+[[nodiscard]] bool isBusy(const QueuedFileItem& file) noexcept;
 
 // --- Synopsis card
 struct CandidateBox {
@@ -107,7 +108,7 @@ inline constexpr int castGridSpacing = 6;
 [[nodiscard]] std::optional<std::string> characterLine(const CastMember& member);
 [[nodiscard]] std::string removeCastLabel(const CastMember& member);
 // Whether the add row's actor text, trimmed of spaces and tabs, names someone.
-[[nodiscard]] bool canAddCastMember(std::string_view actorText, QueuedFileStatus status);
+[[nodiscard]] bool canAddCastMember(std::string_view actorText, const QueuedFileItem& file);
 // The member the add row makes: actor and character trimmed of spaces and tabs,
 // an empty character absent; none for an empty actor.
 [[nodiscard]] std::optional<CastMember> addedCastMember(std::string_view actorText, std::string_view characterText);

@@ -3,7 +3,10 @@
 #include "presenters/ViewText.hpp"
 #include "presenters/design/Formatting.hpp"
 
+#include "model/UnreadFile.hpp"
+
 #include "Model/ByteCountText.hpp"
+#include "Parsing/PlexNameParser.hpp"
 #include "Tagging/SidecarWriteReport.hpp"
 
 #include <algorithm>
@@ -49,6 +52,20 @@ std::string headerSubtitle(const QueuedFileItem& item) {
     return ViewText::joinedParts(parts);
 }
 
+std::optional<std::string> nameEncodingNote(const std::filesystem::path& url) {
+    const PlexNameParser::NamesNotUTF8 names = PlexNameParser::namesNotUTF8(url);
+    const std::string_view reading = "Windows-1252 to guess its details.";
+    if (names.fileName && names.folderName) {
+        return "This file's name and a folder name above it aren't UTF-8, so Tessary read them as " +
+               std::string(reading);
+    }
+    if (names.fileName) return "This file's name isn't UTF-8, so Tessary read it as " + std::string(reading);
+    if (names.folderName) {
+        return "A folder name above this file isn't UTF-8, so Tessary read it as " + std::string(reading);
+    }
+    return std::nullopt;
+}
+
 InspectorHeaderView inspectorHeaderView(const QueuedFileItem& item) {
     const bool extra = item.metadata.kind.isExtra();
     const std::string badge = item.badgeText();
@@ -58,6 +75,7 @@ InspectorHeaderView inspectorHeaderView(const QueuedFileItem& item) {
         .badgeForeground = extra ? design::Token::tag : design::Token::blueChipFg,
         .badgeBackground = extra ? design::Token::tagBg : design::Token::blueChipBg,
         .subtitle = headerSubtitle(item),
+        .nameNote = nameEncodingNote(item.url),
     };
 }
 
@@ -100,7 +118,7 @@ ErrorBannerView errorBannerView(const QueuedFileItem& item, bool isWritingBatch)
             "Tessary stopped writing and restored your original file so nothing was lost."),
         .copiedDetails = std::move(copied),
         .revealPath = item.url,
-        .tryAgainEnabled = !isWritingBatch,
+        .tryAgainEnabled = !isWritingBatch && !failedToRead(item),
     };
 }
 

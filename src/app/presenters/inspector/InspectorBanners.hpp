@@ -19,10 +19,15 @@ struct InspectorHeaderView {
     design::Token badgeForeground = design::Token::blueChipFg;
     design::Token badgeBackground = design::Token::blueChipBg;
     std::string subtitle;
+    // Said when a name the guess was read from is not UTF-8.
+    std::optional<std::string> nameNote;
 
     bool operator==(const InspectorHeaderView&) const = default;
 };
 [[nodiscard]] InspectorHeaderView inspectorHeaderView(const QueuedFileItem& item);
+// That the file's name, or a folder name above it, is not UTF-8 and was read as
+// Windows-1252 for the details guessed from it; absent when every name is UTF-8.
+[[nodiscard]] std::optional<std::string> nameEncodingNote(const std::filesystem::path& url);
 // Size, duration, tracks, chapters, current title, then "Video and audio stay untouched".
 [[nodiscard]] std::string headerSubtitle(const QueuedFileItem& item);
 

@@ -1,5 +1,7 @@
 #include "presenters/inspector/InspectorFooterView.hpp"
 
+#include "model/UnreadFile.hpp"
+
 #include "Platform/Text.hpp"
 
 namespace tessary {
@@ -31,7 +33,7 @@ InspectorFooterView inspectorFooterView(const QueuedFileItem& item, SaveMode sav
         .saveModeIndex = inPlace ? 0 : 1,
         .saveModeEnabled = !isWritingBatch,
         .saveEnabled = item.status != QueuedFileStatus::reading && item.status != QueuedFileStatus::writing &&
-                       !isWritingBatch,
+                       !failedToRead(item) && !isWritingBatch,
     };
     if (auto line = item.plexSummary()) view.plexLine = sentenceCase(*line);
     const MediaKind& kind = item.metadata.kind;

@@ -1,5 +1,7 @@
 #include "presenters/media/ArtworkCard.hpp"
 
+#include "model/UnreadFile.hpp"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -18,7 +20,8 @@ const ArtworkAsset* bundlePicture(const std::optional<FolderArtworkBundle>& bund
 const ArtworkAsset* firstOf(const ArtworkAsset* first, const ArtworkAsset* second) { return first ? first : second; }
 
 bool isBusy(const QueuedFileItem& item) {
-    return item.status == QueuedFileStatus::reading || item.status == QueuedFileStatus::writing;
+    return item.status == QueuedFileStatus::reading || item.status == QueuedFileStatus::writing ||
+           failedToRead(item);
 }
 
 bool isFilmLike(const MediaKind& kind) {

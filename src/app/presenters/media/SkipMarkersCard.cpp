@@ -1,6 +1,7 @@
 #include "presenters/media/SkipMarkersCard.hpp"
 
 #include "model/TessaryModel.hpp"
+#include "model/UnreadFile.hpp"
 
 #include "Skip/SkipFitWording.hpp"
 
@@ -106,7 +107,8 @@ CardView cardView(const QueuedFileItem& item) {
     if (!item.skipSegments || item.skipSegments->empty()) {
         return {CardView::Content::note, noTimingsText, {}, {}};
     }
-    const bool busy = item.status == QueuedFileStatus::reading || item.status == QueuedFileStatus::writing;
+    const bool busy =
+        item.status == QueuedFileStatus::reading || item.status == QueuedFileStatus::writing || failedToRead(item);
     CardView view{CardView::Content::rows, {}, {}, {}};
     for (const auto& segment : *item.skipSegments) {
         view.rows.push_back(segmentRow(segment, busy));

@@ -53,11 +53,19 @@ bool isBlank(const std::string& text) { return Text::trimmingWhitespaceAndNewlin
 
 } // namespace
 
-KeyCardState keyCardState(bool keyStatusIsReady, const std::string& keyStatusLabel,
+KeyCardState keyCardState(bool keyStatusIsReady, const std::string& keyStatusLabel, bool usesOwnKey,
                           const std::string& personalKeyDraft, const KeyTestResult& result) {
     KeyCardState state;
     if (keyStatusIsReady) {
         state.badgeText = keyStatusLabel;
+        // A well-formed draft is the stored key, so its failed test is the key in
+        // use failing; a malformed draft was never stored and says nothing of it.
+        const bool inUseFailed = usesOwnKey && std::holds_alternative<KeyTestResult::Failed>(result.value) &&
+                                 keyFieldEdit(personalKeyDraft).kind == KeyFieldEdit::Kind::store;
+        if (inUseFailed) {
+            state.badgeForeground = Token::warnText;
+            state.badgeBackground = Token::warnBg;
+        }
     } else {
         state.badgeText = "Key needed";
         state.badgeForeground = Token::warnText;
@@ -81,6 +89,11 @@ KeyFieldEdit keyFieldEdit(const std::string& text) {
         return {.kind = KeyFieldEdit::Kind::keep};
     }
     return {.kind = KeyFieldEdit::Kind::store, .trimmed = std::move(trimmed)};
+}
+
+std::string ownKeySubtitle(bool hasBuiltInKey) {
+    return hasBuiltInKey ? "Stored in your keyring and used instead of Tessary's built-in key."
+                         : "Stored in your keyring and used for TMDB lookups.";
 }
 
 std::string guideStepOneTitle() { return "Sign in or create a free account at " + std::string(tmdbHost); }

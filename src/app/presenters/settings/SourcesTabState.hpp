@@ -45,8 +45,14 @@ struct KeyCardState {
     bool operator==(const KeyCardState&) const = default;
 };
 
-[[nodiscard]] KeyCardState keyCardState(bool keyStatusIsReady, const std::string& keyStatusLabel,
+// usesOwnKey: the personal key is the one in use (the preference is on). A
+// ready personal key whose last test failed is not shown as fine: the badge
+// keeps its text in the warning colours while the result row says why.
+[[nodiscard]] KeyCardState keyCardState(bool keyStatusIsReady, const std::string& keyStatusLabel, bool usesOwnKey,
                                         const std::string& personalKeyDraft, const KeyTestResult& result);
+
+// The subtitle of "Use my own key": the key it replaces only when this build ships one.
+[[nodiscard]] std::string ownKeySubtitle(bool hasBuiltInKey);
 
 // What a new text of the card's key field asks for: blank deletes the stored
 // key, a well-formed key (trimmed) is stored, anything else is left alone.

@@ -67,19 +67,19 @@ CastAddRow::CastAddRow(InspectorSession& session, const QString& objectNamePrefi
 
 QAbstractButton& CastAddRow::addButton() const noexcept { return *add_; }
 
-void CastAddRow::apply(const InspectorViewState& state, QueuedFileStatus status) {
+void CastAddRow::apply(const InspectorViewState& state, const QueuedFileItem& file) {
     const std::string actor = texts_.actor(state);
     actor_->setStoredText(actor);
     character_->setStoredText(texts_.character(state));
-    const bool busy = SharedTextCards::isBusy(status);
+    const bool busy = SharedTextCards::isBusy(file);
     actor_->setEnabled(!busy);
     character_->setEnabled(!busy);
-    add_->setEnabled(SharedTextCards::canAddCastMember(actor, status));
+    add_->setEnabled(SharedTextCards::canAddCastMember(actor, file));
 }
 
 void CastAddRow::addMember() {
     const auto* item = session_.item();
-    if (item == nullptr || SharedTextCards::isBusy(item->status)) return;
+    if (item == nullptr || SharedTextCards::isBusy(*item)) return;
     const auto member = SharedTextCards::addedCastMember(texts_.actor(session_.viewState()),
                                                          texts_.character(session_.viewState()));
     if (!member) return;
@@ -187,7 +187,7 @@ CastAndCrewCard::CastAndCrewCard(InspectorSession& session, QWidget* parent)
 }
 
 void CastAndCrewCard::apply(const QueuedFileItem& item) {
-    const bool busy = SharedTextCards::isBusy(item.status);
+    const bool busy = SharedTextCards::isBusy(item);
     const auto& details = item.metadata.item;
     // Disabled before a stored value arrives, so a field tidies into the new value.
     for (DraftTextField* field : {directors_, writers_, producers_}) field->setEnabled(!busy);
@@ -196,7 +196,7 @@ void CastAndCrewCard::apply(const QueuedFileItem& item) {
     producers_->setStoredValue(details.producers);
     grid_->setVisible(!details.cast.empty());
     grid_->setMembers(details.cast, busy);
-    addRow_->apply(session().viewState(), item.status);
+    addRow_->apply(session().viewState(), item);
 }
 
 } // namespace tessary

@@ -37,7 +37,7 @@ public:
     CastAddRow(InspectorSession& session, const QString& objectNamePrefix, const QString& buttonLabel, Texts texts,
                std::function<void(CastMember)> add, QWidget* parent = nullptr);
 
-    void apply(const InspectorViewState& state, QueuedFileStatus status);
+    void apply(const InspectorViewState& state, const QueuedFileItem& file);
     [[nodiscard]] PlainTextField& actorField() const noexcept { return *actor_; }
     [[nodiscard]] PlainTextField& characterField() const noexcept { return *character_; }
     [[nodiscard]] QAbstractButton& addButton() const noexcept;

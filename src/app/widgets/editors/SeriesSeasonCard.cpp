@@ -129,7 +129,7 @@ void SeriesSeasonCard::apply(const QueuedFileItem& item) {
         toggle_->setAccessibleName(qs(*state.toggleText));
     }
     addRow_->setVisible(state.hasSeries);
-    addRow_->apply(viewState, item.status);
+    addRow_->apply(viewState, item);
 
     seasonLabel_->setVisible(state.hasSeason);
     seasonEditor_->setVisible(state.hasSeason);

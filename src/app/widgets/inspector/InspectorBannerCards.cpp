@@ -30,7 +30,8 @@ void InspectorBannerCard::paintEvent(QPaintEvent*) {
 InspectorHeaderCard::InspectorHeaderCard(InspectorSession& session, QWidget* parent)
     : InspectorCard(session, parent), fileName_(InspectorKit::label(this, "fileName", 17.5, QFont::Bold, "text", true)),
       badge_(new InspectorKit::Badge(this)), subtitle_(InspectorKit::label(this, "headerSubtitle", 12, QFont::Normal,
-                                                                           "text3", true)) {
+                                                                           "text3", true)),
+      nameNote_(InspectorKit::label(this, "nameEncodingNote", 11, QFont::Normal, "text3", true)) {
     badge_->setObjectName("kindBadge");
     fileName_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     fileName_->setMaximumHeight(fileName_->fontMetrics().lineSpacing() * 2 + 2);
@@ -44,6 +45,8 @@ InspectorHeaderCard::InspectorHeaderCard(InspectorSession& session, QWidget* par
     column->setSpacing(4);
     column->addLayout(nameRow);
     column->addWidget(subtitle_);
+    column->addWidget(nameNote_);
+    nameNote_->hide();
 }
 
 void InspectorHeaderCard::apply(const QueuedFileItem& item) {
@@ -54,6 +57,8 @@ void InspectorHeaderCard::apply(const QueuedFileItem& item) {
     if (view.badgeText) badge_->setLook(*view.badgeText, view.badgeForeground, view.badgeBackground);
     if (badge_->isVisibleTo(this) != view.badgeText.has_value()) badge_->setVisible(view.badgeText.has_value());
     setText(subtitle_, view.subtitle);
+    if (view.nameNote) setText(nameNote_, *view.nameNote);
+    if (nameNote_->isVisibleTo(this) != view.nameNote.has_value()) nameNote_->setVisible(view.nameNote.has_value());
 }
 
 InspectorReadingCard::InspectorReadingCard(InspectorSession& session, QWidget* parent)

@@ -39,11 +39,13 @@ public:
     [[nodiscard]] QLabel& fileName() const noexcept { return *fileName_; }
     [[nodiscard]] InspectorKit::Badge& badge() const noexcept { return *badge_; }
     [[nodiscard]] QLabel& subtitle() const noexcept { return *subtitle_; }
+    [[nodiscard]] QLabel& nameNote() const noexcept { return *nameNote_; }
 
 private:
     QLabel* fileName_;
     InspectorKit::Badge* badge_;
     QLabel* subtitle_;
+    QLabel* nameNote_;
 };
 
 class InspectorReadingCard final : public InspectorBannerCard {

@@ -277,7 +277,8 @@ void MainWindow::chooseFilesToAdd() {
     const OpenPanelRequest request{.prompt = QStringLiteral("Add"),
                                    .choose = OpenPanelRequest::Choose::filesAndFolders,
                                    .multiple = true,
-                                   .extensions = {QStringLiteral("mkv")}};
+                                   .extensions = {QStringLiteral("mkv")},
+                                   .filterName = QStringLiteral("MKV files")};
     QPointer<MainWindow> window(this);
     dialogs_.openPanel(this, request, [window](std::vector<std::filesystem::path> paths) {
         if (window && !paths.empty()) window->model_.addURLs(paths);

@@ -330,7 +330,7 @@ void ArtworkCardWidget::chooseImage(const ArtworkCard::Slot& slot) {
     }
     OpenPanelRequest request{.title = {}, .message = {}, .prompt = QStringLiteral("Choose Image"),
                              .choose = OpenPanelRequest::Choose::files, .multiple = false, .extensions = {},
-                             .startFolder = std::nullopt};
+                             .filterName = QStringLiteral("Images"), .startFolder = std::nullopt};
     for (const auto& extension : ArtworkAsset::imageFileExtensions()) {
         request.extensions.push_back(qs(extension));
     }

@@ -335,6 +335,7 @@ void ArtworkPickerDialog::chooseLocalImage() {
     request.prompt = "Choose Image";
     request.choose = OpenPanelRequest::Choose::files;
     request.multiple = false;
+    request.filterName = QStringLiteral("Images");
     for (const auto& extension : ArtworkAsset::imageFileExtensions()) {
         request.extensions.append(QString::fromStdString(extension));
     }

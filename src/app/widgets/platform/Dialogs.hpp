@@ -25,6 +25,8 @@ struct OpenPanelRequest {
     // File name extensions offered (without the dot, matched in any case); every
     // file when empty.
     QStringList extensions;
+    // What the panel calls the files those extensions offer ("MKV files").
+    QString filterName;
     // The folder the panel opens in; the panel's own choice when absent.
     std::optional<std::filesystem::path> startFolder;
 };

@@ -17,6 +17,8 @@ void DialogsFilePicker::pick(const FilePickerRequest& request, Answer answer) {
         const QMimeDatabase database;
         for (const auto& name : request.mimeTypes) {
             const QMimeType type = database.mimeTypeForName(QString::fromStdString(name));
+            // The filter is named after the first type, as the desktop describes it.
+            if (panel.filterName.isEmpty()) panel.filterName = type.comment();
             for (const QString& suffix : type.suffixes()) {
                 if (!panel.extensions.contains(suffix)) panel.extensions << suffix;
             }

@@ -76,6 +76,13 @@ QString anyCasePattern(const QString& extension) {
     return pattern;
 }
 
+QString nameFilter(const QString& name, const QStringList& extensions) {
+    QStringList patterns;
+    for (const QString& extension : extensions) patterns << anyCasePattern(extension);
+    return (name.isEmpty() ? QStringLiteral("Files") : name) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+           QLatin1Char(')');
+}
+
 void QtDialogs::openPanel(QWidget* parent, const OpenPanelRequest& request, PathsAnswer answer) {
     QFileDialog* dialog = request.choose == OpenPanelRequest::Choose::filesAndFolders
                               ? new MixedSelectionDialog(parent)
@@ -100,9 +107,10 @@ void QtDialogs::openPanel(QWidget* parent, const OpenPanelRequest& request, Path
         break;
     }
     if (!request.extensions.isEmpty() && request.choose != OpenPanelRequest::Choose::folders) {
-        QStringList patterns;
-        for (const QString& extension : request.extensions) patterns << anyCasePattern(extension);
-        dialog->setNameFilter(patterns.join(QLatin1Char(' ')));
+        // The panel shows the filter by its name: the patterns that match every
+        // letter case are no reading for people.
+        dialog->setNameFilter(nameFilter(request.filterName, request.extensions));
+        dialog->setOption(QFileDialog::HideNameFilterDetails);
     }
     if (request.choose == OpenPanelRequest::Choose::filesAndFolders) {
         // Folders and files side by side in one selection.

@@ -15,5 +15,8 @@ public:
 
 // A name filter pattern that matches the extension in any case ("*.[mM][kK][vV]").
 [[nodiscard]] QString anyCasePattern(const QString& extension);
+// The panel's filter: its name, then those patterns in brackets, which the panel
+// keeps out of sight ("MKV files (*.[mM][kK][vV])" reads "MKV files").
+[[nodiscard]] QString nameFilter(const QString& name, const QStringList& extensions);
 
 } // namespace tessary

@@ -152,9 +152,8 @@ TMDBKeyCard::TMDBKeyCard(TessaryModel& model, QWidget* parent) : QWidget(parent)
     notice->setObjectName(QStringLiteral("tmdbNotice"));
     card->addDivider();
 
-    ownKey_ = card->addRow(new SettingToggleRow(
-        QStringLiteral("Use my own key"),
-        QStringLiteral("Stored in your keyring and used instead of Tessary's built-in key.")));
+    ownKey_ = card->addRow(
+        new SettingToggleRow(QStringLiteral("Use my own key"), qs(ownKeySubtitle(model_.builtInKey().has_value()))));
     ownKey_->setObjectName(QStringLiteral("useOwnTMDBKeyRow"));
     ownKey_->toggle()->setObjectName(QStringLiteral("useOwnTMDBKeyRowSwitch"));
     connect(ownKey_, &SettingToggleRow::toggled, this, [this](bool on) { model_.setUseOwnTMDBKeyInBackground(on); });
@@ -232,13 +231,15 @@ void TMDBKeyCard::keyEdited(const QString& text) {
 }
 
 void TMDBKeyCard::apply() {
-    const KeyCardState state = keyCardState(model_.keyStatusIsReady(), model_.keyStatusLabel(),
-                                            model_.personalKeyDraft(), model_.keyTestResult());
+    const KeyCardState state =
+        keyCardState(model_.keyStatusIsReady(), model_.keyStatusLabel(), model_.settings().useOwnTMDBKey(),
+                     model_.personalKeyDraft(), model_.keyTestResult());
     badge_->setLabel(qs(state.badgeText));
     badge_->setColours(state.badgeForeground, state.badgeBackground);
     design::setShown(sentence_, state.statusSentence.has_value());
     sentence_->setLabel(qs(state.statusSentence.value_or(std::string())));
     ownKey_->setValue(model_.settings().useOwnTMDBKey());
+    ownKey_->subtitleLabel()->setLabel(qs(ownKeySubtitle(model_.builtInKey().has_value())));
     field_->showText(qs(model_.personalKeyDraft()));
     test_->setEnabled(state.testEnabled);
     test_->setSymbol(state.testBusy ? QString() : QStringLiteral("verified_user"));

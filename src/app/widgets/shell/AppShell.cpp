@@ -484,7 +484,8 @@ void AppShell::chooseFiles() {
                              .prompt = QStringLiteral("Add"),
                              .choose = OpenPanelRequest::Choose::filesAndFolders,
                              .multiple = true,
-                             .extensions = {QStringLiteral("mkv")}};
+                             .extensions = {QStringLiteral("mkv")},
+                             .filterName = QStringLiteral("MKV files")};
     QPointer<AppShell> self(this);
     dialogs_.openPanel(QApplication::activeWindow(), request, [self](std::vector<std::filesystem::path> paths) {
         if (self && !paths.empty()) {

@@ -14,7 +14,9 @@
 namespace tessary::ShellTestSupport {
 
 struct ShellHarness {
-    explicit ShellHarness(std::function<void(AppShellSetup&)> adjust = {}) {
+    explicit ShellHarness(std::function<void(AppShellSetup&)> adjust = {},
+                          std::function<void(TessaryModelSetup&)> adjustModel = {})
+        : saving(std::move(adjustModel)) {
         dialogs.holdAnswers = true;
         AppShellSetup setup;
         setup.terminate = [this] { ++terminations; };

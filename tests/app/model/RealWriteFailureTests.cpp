@@ -1,0 +1,275 @@
+#include "SavingTestSupport.hpp"
+
+#include "EBML/MatroskaError.hpp"
+#include "Platform/FileSystemCalls.hpp"
+#include "support/RealRefusals.hpp"
+#include "support/WriteDriverSupport.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+// Saves stopped by the real errors of each layer (the file system, the Matroska
+// reader, the journal, the sidecars), and the words they leave on the file: a
+// refusal before any byte changed names its cause, and a new copy a failure
+// left is named with where it is.
+namespace tessary {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace ModelTestSupport;
+using namespace SavingTestSupport;
+using RealRefusals::Immutable;
+using RealRefusals::ModesCount;
+using RealRefusals::Volume;
+using testing::readFile;
+using WriteDriverSupport::Faults;
+
+const std::string refusedUnchangedTitle = "Writing stopped — original file wasn't changed";
+
+class RealWriteFailure : public ::testing::Test {
+protected:
+    RealWriteFailure() {
+        model.settings().setWriteSidecarNFO(false);
+        fs::create_directories(journal);
+    }
+    ~RealWriteFailure() override {
+        // Modes a case took away are given back, so that the scratch folder can go.
+        for (const fs::path& path : closed) {
+            std::error_code ignored;
+            fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ignored);
+        }
+    }
+
+    // A copy of a sample read as the queue reads it.
+    UUID add(const fs::path& video, const std::string& sample = "mkvmerge-full.mkv") {
+        fs::create_directories(video.parent_path());
+        fs::copy_file(TestData::path(sample), video);
+        return harness.add(readyFile(video, MatroskaParser::parse(video, ClusterScan::automatic)));
+    }
+    // The file saved once in this mode, through the real tagging service under
+    // the calls given (on the saving thread) and, where asked, as a user to whom
+    // file modes count.
+    const QueuedFileItem& save(const UUID& id, SaveMode mode, bool modesCount = false,
+                               std::optional<FileSystemCalls::Calls> calls = std::nullopt) {
+        model.settings().setSaveMode(mode);
+        services.script([this, modesCount, calls](const MediaMetadata& metadata, const TagExecutionRequest& request) {
+            std::optional<ModesCount> modes;
+            if (modesCount) modes.emplace();
+            std::optional<FileSystemCalls::ScopedCalls> scoped;
+            if (calls) scoped.emplace(*calls);
+            return services.real().execute(metadata, request);
+        });
+        model.tagItem(id);
+        EXPECT_TRUE(harness.batchEnds());
+        return harness.item(id);
+    }
+    // Takes away the write permission of a file or folder until the test ends.
+    void closeForWriting(const fs::path& path) {
+        closed.push_back(path);
+        fs::permissions(path,
+                        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+    }
+    // Lets a user to whom modes count reach the folder of the video and the journal.
+    void openPathTo(const fs::path& folder) {
+        for (fs::path at = folder; at != harness.folder.path().parent_path(); at = at.parent_path()) {
+            RealRefusals::openToAll(at);
+        }
+    }
+    // What a failed save must leave: the original as it was, no hidden file,
+    // no copy unless one was named, and nothing in the journal folder.
+    void expectLeftAlone(const fs::path& video, const Bytes& before, const std::vector<std::string>& names) {
+        EXPECT_EQ(readFile(video), before);
+        EXPECT_EQ(JournalTestSupport::namesIn(video.parent_path()), names);
+        EXPECT_EQ(JournalTestSupport::namesIn(journal), std::vector<std::string>{});
+    }
+
+    SavingHarness harness;
+    TessaryModel& model = *harness.model;
+    ScriptedSavingServices& services = *harness.services;
+    fs::path journal = harness.folder / "scripted-journal";
+    std::vector<fs::path> closed;
+    std::optional<Immutable> immutable;
+    std::optional<Volume> volume;
+};
+
+// The file system refuses before the journal exists: nothing was written and
+// nothing restored, and the cause is named.
+TEST_F(RealWriteFailure, AReadOnlyFileIsNotChangedAndSaysWhy) {
+    const fs::path video = harness.folder / "Films" / "Film.mkv";
+    const UUID id = add(video);
+    const Bytes before = readFile(video);
+    closeForWriting(video);
+    openPathTo(video.parent_path());
+    const QueuedFileItem& failed = save(id, SaveMode::inPlace, true);
+    EXPECT_EQ(failed.status, QueuedFileStatus::failed);
+    EXPECT_EQ(failed.errorTitle, refusedUnchangedTitle);
+    EXPECT_EQ(failed.errorMessage, "Tessary isn't allowed to change Film.mkv: you don't have permission to write to "
+                                   "it. The original file wasn't changed.");
+    EXPECT_FALSE(failed.fileWasRestored);
+    EXPECT_NE(failed.errorTechnicalDetails.value_or("").find(video.string()), std::string::npos);
+    expectLeftAlone(video, before, {"Film.mkv"});
+}
+
+TEST_F(RealWriteFailure, ACopyInAReadOnlyFolderIsNotMadeAndSaysWhy) {
+    const fs::path video = harness.folder / "Films" / "Film.mkv";
+    const UUID id = add(video);
+    const Bytes before = readFile(video);
+    openPathTo(video.parent_path());
+    closeForWriting(video.parent_path());
+    const QueuedFileItem& failed = save(id, SaveMode::newCopy, true);
+    EXPECT_EQ(failed.errorTitle, refusedUnchangedTitle);
+    EXPECT_EQ(failed.errorMessage, "Tessary isn't allowed to add a new copy of Film.mkv beside it: you don't have "
+                                   "permission to write to its folder. The original file wasn't changed.");
+    EXPECT_FALSE(failed.fileWasRestored);
+    expectLeftAlone(video, before, {"Film.mkv"});
+}
+
+TEST_F(RealWriteFailure, AnImmutableFileIsNotChangedAndSaysWhy) {
+    const fs::path video = harness.folder / "Films" / "Film.mkv";
+    const UUID id = add(video);
+    const Bytes before = readFile(video);
+    std::string why;
+    immutable = Immutable::make(video, why);
+    if (!immutable) GTEST_SKIP() << "No immutable file: " << why;
+    const QueuedFileItem& failed = save(id, SaveMode::inPlace);
+    EXPECT_EQ(failed.errorTitle, refusedUnchangedTitle);
+    EXPECT_EQ(failed.errorMessage,
+              "Film.mkv is marked immutable, so no program may change it. The original file wasn't changed.");
+    EXPECT_FALSE(failed.fileWasRestored);
+    expectLeftAlone(video, before, {"Film.mkv"});
+}
+
+TEST_F(RealWriteFailure, AFileOnAReadOnlyVolumeIsNotChangedAndSaysWhy) {
+    std::string why;
+    volume = Volume::make(harness.folder / "Volume", 1 << 20, why);
+    if (!volume) GTEST_SKIP() << "No read-only volume: " << why;
+    const fs::path video = harness.folder / "Volume" / "Film.mkv";
+    const UUID id = add(video);
+    const Bytes before = readFile(video);
+    ASSERT_TRUE(volume->makeReadOnly());
+    for (const SaveMode mode : {SaveMode::inPlace, SaveMode::newCopy}) {
+        SCOPED_TRACE(rawValue(mode));
+        const QueuedFileItem& failed = save(id, mode);
+        EXPECT_EQ(failed.errorTitle, refusedUnchangedTitle);
+        EXPECT_EQ(failed.errorMessage, mode == SaveMode::inPlace
+                                           ? "Film.mkv is on a read-only volume, so Tessary couldn't write to it. The "
+                                             "original file wasn't changed."
+                                           : "Film.mkv is on a read-only volume, so Tessary couldn't make a new copy "
+                                             "beside it. The original file wasn't changed.");
+        EXPECT_FALSE(failed.fileWasRestored);
+        expectLeftAlone(video, before, {"Film.mkv"});
+    }
+}
+
+TEST_F(RealWriteFailure, ACopyOnAFullVolumeIsNotMadeAndSaysWhy) {
+    const std::uint64_t sample = fs::file_size(TestData::path("mkvmerge-full.mkv"));
+    std::string why;
+    volume = Volume::make(harness.folder / "Volume", sample + 8192, why);
+    if (!volume) GTEST_SKIP() << "No small volume: " << why;
+    const fs::path video = harness.folder / "Volume" / "Film.mkv";
+    const UUID id = add(video);
+    const Bytes before = readFile(video);
+    const QueuedFileItem& failed = save(id, SaveMode::newCopy);
+    EXPECT_EQ(failed.errorTitle, refusedUnchangedTitle);
+    EXPECT_EQ(failed.errorMessage,
+              "There isn't enough free space beside Film.mkv for a new copy of it. The original file wasn't changed.");
+    EXPECT_FALSE(failed.fileWasRestored);
+    expectLeftAlone(video, before, {"Film.mkv"});
+}
+
+// A save as a new copy that fails once the copy has its name leaves the copy,
+// and says where it is.
+TEST_F(RealWriteFailure, ACopyLeftByAFailedSaveIsNamed) {
+    const fs::path fake = harness.folder / "Films" / "Fake.mkv";
+    harness.folder.write("Films/Fake.mkv", "not an MKV\n");
+    const UUID notMKV = harness.add(readyFile(fake));
+    const QueuedFileItem& refused = save(notMKV, SaveMode::newCopy);
+    EXPECT_EQ(refused.errorTitle, refusedUnchangedTitle);
+    EXPECT_TRUE(refused.errorMessage.value_or("").starts_with("This file does not appear to be a valid MKV file."));
+    EXPECT_TRUE(refused.errorMessage.value_or("").ends_with(
+        " An unfinished new copy, \u201CFake (tagged).mkv\u201D, was left beside Fake.mkv."))
+        << refused.errorMessage.value_or("");
+    EXPECT_TRUE(fs::exists(fake.parent_path() / "Fake (tagged).mkv"));
+
+    // Undone after its first patch: the copy holds the original's bytes again.
+    const fs::path video = harness.folder / "Films" / "Film.mkv";
+    const UUID id = add(video);
+    const FileSystemCalls::Calls firstPatchFails = Faults{.pwrite = [failed = false](const std::string& path) mutable {
+                                                       if (failed || !path.ends_with("Film (tagged).mkv")) return 0;
+                                                       failed = true;
+                                                       errno = EIO;
+                                                       return -1;
+                                                   }}.calls();
+    const QueuedFileItem& undone = save(id, SaveMode::newCopy, false, firstPatchFails);
+    EXPECT_EQ(undone.errorTitle, "Writing stopped — original file was restored");
+    EXPECT_EQ(undone.errorMessage, "Writing did not complete cleanly. Tessary restored the original file from its "
+                                   "recovery backup and verified it unchanged. An unfinished new copy, \u201CFilm "
+                                   "(tagged).mkv\u201D, was left beside Film.mkv.");
+    EXPECT_EQ(readFile(video.parent_path() / "Film (tagged).mkv"), readFile(video));
+    EXPECT_EQ(JournalTestSupport::namesIn(journal), std::vector<std::string>{});
+}
+
+// The journal's own failures: before it exists the file is untouched; after,
+// the file is restored, or waits for its journal.
+TEST_F(RealWriteFailure, JournalFailuresSayWhatBecameOfTheFile) {
+    const fs::path video = harness.folder / "Films" / "Film.mkv";
+    const UUID id = add(video);
+    const Bytes before = readFile(video);
+
+    // No journal folder can be made: a file stands where it goes.
+    fs::remove(journal);
+    harness.folder.write("scripted-journal", "x");
+    const QueuedFileItem noJournal = save(id, SaveMode::inPlace);
+    EXPECT_EQ(noJournal.errorTitle, refusedUnchangedTitle);
+    EXPECT_TRUE(noJournal.errorMessage.value_or("").starts_with(
+        "Could not read or write the file. (Could not create the journal folder: "))
+        << noJournal.errorMessage.value_or("");
+    EXPECT_EQ(readFile(video), before);
+    fs::remove(journal);
+
+    // The file cannot be synced after its patches: undone from the journal.
+    const auto syncFails = [&video](bool always) {
+        return Faults{.fsync = [video, always, failed = false](const std::string& path) mutable {
+                          if (path != video.string() || (failed && !always)) return 0;
+                          failed = true;
+                          errno = EIO;
+                          return -1;
+                      }}.calls();
+    };
+    const QueuedFileItem undone = save(id, SaveMode::inPlace, false, syncFails(false));
+    EXPECT_EQ(undone.errorTitle, "Writing stopped — original file was restored");
+    EXPECT_TRUE(undone.errorMessage.value_or("").ends_with(
+        " Tessary restored the original file from its recovery backup and verified it unchanged."));
+    EXPECT_TRUE(undone.fileWasRestored);
+    EXPECT_EQ(readFile(video), before);
+
+    // Nor can its rollback: the journal stays, and says so.
+    const QueuedFileItem& lost = save(id, SaveMode::inPlace, false, syncFails(true));
+    EXPECT_EQ(lost.errorTitle, "Writing stopped — the file isn't restored yet");
+    EXPECT_FALSE(lost.fileWasRestored);
+    EXPECT_EQ(JournalTestSupport::namesIn(journal).size(), 1u);
+}
+
+// The sidecars stop after the file has its tags: a real folder that takes no new file.
+TEST_F(RealWriteFailure, StoppedSidecarsLeaveTheTaggedFile) {
+    model.settings().setWriteSidecarNFO(true);
+    const fs::path video = harness.folder / "Films" / "Film.mkv";
+    const UUID id = add(video);
+    const Bytes before = readFile(video);
+    // A user to whom modes count may write the file and the journal, not the folder.
+    openPathTo(video.parent_path());
+    fs::permissions(video, fs::perms::all, fs::perm_options::add);
+    fs::permissions(journal, fs::perms::all, fs::perm_options::add);
+    closeForWriting(video.parent_path());
+    const QueuedFileItem& stopped = save(id, SaveMode::inPlace, true);
+    EXPECT_EQ(stopped.errorTitle, "Tags saved — sidecar files stopped");
+    EXPECT_EQ(stopped.errorMessage, "Film.mkv has its new tags. Writing its NFO and pictures beside it stopped "
+                                    "partway; those already there are unchanged or updated.");
+    EXPECT_FALSE(stopped.fileWasRestored);
+    EXPECT_NE(readFile(video), before);
+}
+
+} // namespace
+} // namespace tessary
