@@ -24,7 +24,11 @@
 // over 50 ms with its CLOCK_MONOTONIC start and end, to line up with
 // `perf record -k mono`.
 //
-// Run: scripts/bench --benchmark_filter=mainLoopStalls; the table goes to standard error.
+// Run: scripts/bench --benchmark_filter=mainLoopStalls builds build/release and
+// runs it. To run it again on a build, pinned to one core (figures from a shared
+// machine are noisy: repeat them):
+//   taskset -c 7 build/release/bench/TessaryBench --benchmark_filter=mainLoopStalls
+// The table of phases goes to standard error, the counters to standard output.
 #include "BenchFiles.hpp"
 #include "ModelBench.hpp"
 
@@ -296,8 +300,8 @@ std::string summaryLine(const Phase& phase) {
     return line;
 }
 
-// Ends the program when the main thread stays away past a phase's cap and a
-// minute more: a single stall the caps cannot cut short.
+// Ends the program when the main thread stays away past a phase's cap and
+// watchdogGrace more: a single stall the caps cannot cut short.
 class Watchdog {
 public:
     // The folder is removed when it gives up.
