@@ -617,7 +617,10 @@ private:
 
     struct ReadRun;
     struct ReadOutcome;
-    std::size_t queueFoundMKVs(std::vector<MKVFileDiscovery::FoundMKVFile> found);
+    // guesses: the first guess of each file found, made off the main thread; when
+    // empty, each file is guessed here.
+    std::size_t queueFoundMKVs(std::vector<MKVFileDiscovery::FoundMKVFile> found,
+                               std::vector<MediaMetadata> guesses = {});
     struct MatchRun;
     [[nodiscard]] static ReadOutcome readFile(const std::filesystem::path& url);
     void readFiles(const std::shared_ptr<ReadRun>& run);
@@ -742,8 +745,9 @@ private:
     void afterCastPhotos(const std::shared_ptr<SavingBatch>& batch, MediaMetadata filled);
     void savingSkipStep(const std::shared_ptr<SavingBatch>& batch);
     void startSavingWrite(const std::shared_ptr<SavingBatch>& batch);
+    // structure: the written file as read back, which replaces the file's own (in place).
     void recordSavingSuccess(const std::shared_ptr<SavingBatch>& batch, const TagExecutionResult& result,
-                             const std::optional<MatroskaFile>& structure);
+                             std::optional<MatroskaFile> structure);
     void recordSavingFailure(const std::shared_ptr<SavingBatch>& batch, const std::exception_ptr& error,
                              const std::optional<std::filesystem::path>& copyLeft);
     void afterSavingOutcome(const std::shared_ptr<SavingBatch>& batch, bool recorded);

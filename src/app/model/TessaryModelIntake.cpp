@@ -25,6 +25,8 @@ namespace {
 
 struct Discovery {
     std::vector<MKVFileDiscovery::FoundMKVFile> found;
+    // The first guess of each file found, in the same order.
+    std::vector<MediaMetadata> guesses;
     bool singleIsFolder = false;
     LeftOutItems leftOut;
 };
@@ -155,11 +157,19 @@ void TessaryModel::addURLs(const std::vector<std::filesystem::path>& urls, std::
             discovery.singleIsFolder = urls.size() == 1 && std::filesystem::is_directory(urls.front(), error);
             discovery.found = MKVFileDiscovery::discoverMKVFilesWithLexicalPaths(urls);
             discovery.leftOut = leftOutOf(urls, discovery.found);
+            // The guesses read every folder's names: thousands of files would hold
+            // the main thread for a good part of a second. A file already queued
+            // wastes its guess.
+            LocalFolderCache folders(std::make_shared<LocalFileAccessGateway>());
+            discovery.guesses.reserve(discovery.found.size());
+            for (const auto& file : discovery.found) {
+                discovery.guesses.push_back(PlexNameParser::parse(file.url, &folders));
+            }
             return discovery;
         },
         [this, urls, appended = std::move(appended)](Discovery discovery) {
             const std::size_t found = discovery.found.size();
-            const std::size_t added = queueFoundMKVs(std::move(discovery.found));
+            const std::size_t added = queueFoundMKVs(std::move(discovery.found), std::move(discovery.guesses));
             setDropNotice(added < 1 ? std::optional(nothingAddedSentence(urls, found, discovery.singleIsFolder,
                                                                          discovery.leftOut))
                                     : leftOutNotice(discovery.leftOut));
@@ -177,10 +187,12 @@ std::size_t TessaryModel::addDiscoveredMKVs(std::vector<std::filesystem::path> u
     return queueFoundMKVs(std::move(found));
 }
 
-std::size_t TessaryModel::queueFoundMKVs(std::vector<MKVFileDiscovery::FoundMKVFile> found) {
+std::size_t TessaryModel::queueFoundMKVs(std::vector<MKVFileDiscovery::FoundMKVFile> found,
+                                         std::vector<MediaMetadata> guesses) {
     if (found.empty()) {
         return 0;
     }
+    const bool guessed = guesses.size() == found.size();
     // Views into queuedPaths and found, which stay as they are until the files are queued.
     std::vector<std::string> queuedPaths;
     queuedPaths.reserve(items_.size());
@@ -190,20 +202,22 @@ std::size_t TessaryModel::queueFoundMKVs(std::vector<MKVFileDiscovery::FoundMKVF
         queued.insert(queuedPaths.emplace_back(FileIdentity::lexicalPath(item.url)));
     }
     auto run = std::make_shared<ReadRun>();
-    // Each folder's names are read once for the whole drop.
+    // Each folder's names are read once for the whole drop (when not guessed yet).
     LocalFolderCache folders(std::make_shared<LocalFileAccessGateway>());
     items_.reserve(items_.size() + found.size());
     run->ids.reserve(found.size());
     run->urls.reserve(found.size());
     run->places.reserve(found.size());
-    for (auto& file : found) {
+    for (std::size_t index = 0; index < found.size(); ++index) {
+        auto& file = found[index];
         if (!queued.insert(file.lexicalPath).second) {
             continue;
         }
         const std::filesystem::path& url = file.url;
         run->places.push_back(items_.size());
-        const QueuedFileItem& item = items_.emplace_back(MadeInPlace{
-            [&] { return QueuedFileItem::added(url, PlexNameParser::parse(url, &folders)); }});
+        const QueuedFileItem& item = items_.emplace_back(MadeInPlace{[&] {
+            return QueuedFileItem::added(url, guessed ? std::move(guesses[index]) : PlexNameParser::parse(url, &folders));
+        }});
         run->ids.push_back(item.id);
         run->urls.push_back(std::move(file.url));
     }
