@@ -226,12 +226,12 @@ TEST_F(Intake, FilesRemovedWhileTheirDropIsReadAreLeftOut) {
 }
 
 // The files a slice of reads applies reach the queue as one change, and a slice
-// of one file names it (itemChanged), so that the window re-applies its row alone.
+// of one file names it (itemChanged), so that the window re-applies its row
+// alone; a change of several files names none, so no row is left stale.
 TEST_F(Intake, ReadFilesReachTheQueueAsOneChangePerSliceNamingALoneFile) {
     struct Change {
         std::size_t filesRead = 0;
         std::vector<UUID> named;
-        bool operator==(const Change&) const = default;
     };
     for (const std::vector<std::filesystem::path>& files : {std::vector{film}, std::vector{film, trailer, corrupt}}) {
         SCOPED_TRACE(files.size());
@@ -249,12 +249,24 @@ TEST_F(Intake, ReadFilesReachTheQueueAsOneChangePerSliceNamingALoneFile) {
             readSoFar = read;
         });
         ASSERT_EQ(model->addDiscoveredMKVs(files), files.size());
-        // The worker reads every file while the event loop waits, so the first slice finds them all.
+        // The worker reads on while the event loop waits, so that a slice finds
+        // several files (how many depends on the machine's pace).
         std::this_thread::sleep_for(std::chrono::seconds(1));
         ASSERT_TRUE(settled(*model));
-        const std::vector<Change> expected{files.size() == 1 ? Change{.filesRead = 1, .named = {model->items()[0].id}}
-                                                             : Change{.filesRead = files.size(), .named = {}}};
-        EXPECT_EQ(changes, expected);
+        std::size_t read = 0;
+        for (const Change& change : changes) {
+            read += change.filesRead;
+            if (change.filesRead == 1) {
+                EXPECT_EQ(change.named.size(), 1u) << "a change of one file names it";
+            } else {
+                EXPECT_TRUE(change.named.empty()) << "a change of " << change.filesRead << " files names none";
+            }
+        }
+        EXPECT_EQ(read, files.size());
+        if (files.size() == 1) {
+            ASSERT_EQ(changes.size(), 1u);
+            EXPECT_EQ(changes[0].named, std::vector{model->items()[0].id});
+        }
     }
 }
 
