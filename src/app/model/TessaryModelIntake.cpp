@@ -110,15 +110,21 @@ std::string nothingAddedSentence(const std::vector<std::filesystem::path>& dropp
 struct TessaryModel::ReadOutcome {
     std::optional<MatroskaFile> file;
     std::string failureDetails; // when file is absent
+    // With file: the first guess with the file's tags laid over it, and what the tags supplied.
+    MediaMetadata metadata;
+    PlexNameParser::SavedFileMetadata saved;
 };
 
 // The files of one drop, read in order by one worker. The worker reads only the
-// ids and urls, fixed before it starts, and gone and pending under the lock; the
-// rest belongs to the main thread. The first guesses stay in the queue only: the
-// file's tags are laid over its guess there, when its read is applied.
+// ids and urls, fixed before it starts, takes the guesses, and reads gone and
+// pending under the lock; the rest belongs to the main thread.
 struct TessaryModel::ReadRun {
     std::vector<UUID> ids;
     std::vector<std::filesystem::path> urls;
+    // A copy of each file's first guess, which only the read replaces in the
+    // queue: the worker lays the file's tags over it, since they may hold
+    // pictures, read from the file and decoded.
+    std::vector<MediaMetadata> guesses;
     std::vector<std::size_t> places; // where each file was queued
     std::mutex mutex;
     std::set<UUID> gone; // files of the drop that left the queue before their turn
@@ -208,6 +214,7 @@ std::size_t TessaryModel::queueFoundMKVs(std::vector<MKVFileDiscovery::FoundMKVF
     run->ids.reserve(found.size());
     run->urls.reserve(found.size());
     run->places.reserve(found.size());
+    run->guesses.reserve(found.size());
     for (std::size_t index = 0; index < found.size(); ++index) {
         auto& file = found[index];
         if (!queued.insert(file.lexicalPath).second) {
@@ -220,6 +227,7 @@ std::size_t TessaryModel::queueFoundMKVs(std::vector<MKVFileDiscovery::FoundMKVF
         }});
         run->ids.push_back(item.id);
         run->urls.push_back(std::move(file.url));
+        run->guesses.push_back(item.originalMetadata);
     }
     // The whole drop appears at once: one change, not one per file.
     if (!run->ids.empty()) {
@@ -266,6 +274,15 @@ void TessaryModel::readFiles(const std::shared_ptr<ReadRun>& run) {
                 }
                 // Made in place on the heap, so that handing it over moves nothing.
                 std::unique_ptr<ReadOutcome> outcome(new ReadOutcome(readFile(run->urls[index])));
+                if (outcome->file) {
+                    try {
+                        outcome->metadata = std::move(run->guesses[index]);
+                        outcome->saved = PlexNameParser::overlaySavedInPlace(outcome->metadata, *outcome->file);
+                    } catch (const std::exception& error) {
+                        outcome->file.reset();
+                        outcome->failureDetails = describe(error).sentence;
+                    }
+                }
                 const std::lock_guard lock(run->mutex);
                 run->pending.emplace_back(index, std::move(outcome));
             }
@@ -370,17 +387,12 @@ bool TessaryModel::applyRead(ReadRun& run, std::size_t index, ReadOutcome& outco
         fail(std::move(outcome.failureDetails));
         return true;
     }
-    // The tags go over the guess from the names, which only this read replaces.
-    try {
-        auto saved = PlexNameParser::overlaySavedInPlace(item.originalMetadata, *outcome.file);
-        item.parsedMKV = std::move(outcome.file);
-        item.metadata = item.originalMetadata;
-        if (!saved.isEmpty()) {
-            run.saved[id] = std::move(saved);
-        }
-    } catch (const std::exception& error) {
-        fail(describe(error).sentence);
-        return true;
+    // The tags went over the guess from the names, which only this read replaces.
+    item.originalMetadata = std::move(outcome.metadata);
+    item.parsedMKV = std::move(outcome.file);
+    item.metadata = item.originalMetadata;
+    if (!outcome.saved.isEmpty()) {
+        run.saved[id] = std::move(outcome.saved);
     }
     item.status = QueuedFileStatus::ready;
     if (const auto* extra = item.metadata.kind.asExtra()) {
