@@ -6,6 +6,7 @@
 #include "widgets/media/ArtworkPictureLoads.hpp"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QtTest/QTest>
 
 #include <sys/stat.h>
