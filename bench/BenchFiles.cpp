@@ -118,6 +118,28 @@ Bytes attachmentsElement(const Bytes& cover, std::uint64_t foreignBytes) {
     return EBMLCodec::encodeMaster(ID::attachments, files, false);
 }
 
+constexpr double durationMs = 4'000'000.0;
+
+// One edition of generically named chapters, spread evenly over the duration,
+// each as mkvmerge writes a simple chapter: ChapterUID, ChapterTimeStart and one
+// ChapterDisplay with its ChapString and ChapLanguage (six elements, so that
+// 160,000 of them stay within the parser's bound on decoded elements).
+Bytes chaptersPayload(std::size_t count) {
+    Bytes edition = concat({EBMLCodec::encodeUIntElement(ID::editionUID, 1),
+                            EBMLCodec::encodeUIntElement(ID::editionFlagDefault, 1)});
+    edition.reserve(count * 48);
+    const auto spacingNs = static_cast<std::uint64_t>(durationMs * 1e6) / count;
+    for (std::size_t i = 0; i < count; ++i) {
+        const Bytes display = concat({EBMLCodec::encodeStringElement(ID::chapString, "Chapter " + std::to_string(i + 1)),
+                                      EBMLCodec::encodeStringElement(ID::chapLanguage, "eng")});
+        append(edition, EBMLCodec::encodeElement(
+                            ID::chapterAtom, concat({EBMLCodec::encodeUIntElement(ID::chapterUID, i + 1),
+                                                     EBMLCodec::encodeUIntElement(ID::chapterTimeStart, i * spacingNs),
+                                                     EBMLCodec::encodeElement(ID::chapterDisplay, display)})));
+    }
+    return EBMLCodec::encodeElement(ID::editionEntry, edition);
+}
+
 void makeFile(const fs::path& path, const Bytes& cover, const Layout& layout) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) throw std::runtime_error("cannot create " + path.string());
@@ -151,8 +173,8 @@ void makeFile(const fs::path& path, const Bytes& cover, const Layout& layout) {
                                 concat({EBMLCodec::encodeUIntElement(ID::timestampScale, 1'000'000),
                                         EBMLCodec::encodeStringElement(ID::muxingApp, "bench"),
                                         EBMLCodec::encodeStringElement(ID::writingApp, "bench"),
-                                        floatElement(ID::duration, 4'000'000.0),
-                                        EBMLCodec::encodeStringElement(ID::title, "Benchmark")}),
+                                        floatElement(ID::duration, durationMs),
+                                        EBMLCodec::encodeStringElement(ID::title, layout.title)}),
                                 false));
     const std::uint64_t tracksAt = at;
     const Bytes video = EBMLCodec::encodeMaster(
@@ -174,6 +196,12 @@ void makeFile(const fs::path& path, const Bytes& cover, const Layout& layout) {
                                         false)}),
         false);
     put(EBMLCodec::encodeMaster(ID::tracks, concat({video, audio}), false));
+
+    std::optional<std::uint64_t> chaptersAt;
+    if (layout.chapterCount > 0) {
+        chaptersAt = at;
+        put(EBMLCodec::encodeElement(ID::chapters, chaptersPayload(layout.chapterCount)));
+    }
 
     std::optional<std::uint64_t> attachmentsAt;
     if (layout.frontAttachmentBytes > 0) {
@@ -217,7 +245,7 @@ void makeFile(const fs::path& path, const Bytes& cover, const Layout& layout) {
         EBMLCodec::encodeMaster(
             ID::tag,
             concat({EBMLCodec::encodeMaster(ID::targets, EBMLCodec::encodeUIntElement(ID::targetTypeValue, 50), false),
-                    simpleTag("TITLE", "Benchmark"), simpleTag("ENCODER", "bench")}),
+                    simpleTag("TITLE", layout.title), simpleTag("ENCODER", "bench")}),
             false),
         false));
     if (!attachmentsAt) {
@@ -226,10 +254,14 @@ void makeFile(const fs::path& path, const Bytes& cover, const Layout& layout) {
     }
     const std::uint64_t end = at;
 
+    std::vector<std::pair<std::uint32_t, std::uint64_t>> entries{{ID::info, infoAt},
+                                                                 {ID::tracks, tracksAt},
+                                                                 {ID::cues, cuesAt},
+                                                                 {ID::tags, tagsAt},
+                                                                 {ID::attachments, *attachmentsAt}};
+    if (chaptersAt) entries.emplace_back(ID::chapters, *chaptersAt);
     Bytes seeks;
-    for (const auto& [id, position] : {std::pair{ID::info, infoAt}, std::pair{ID::tracks, tracksAt},
-                                       std::pair{ID::cues, cuesAt}, std::pair{ID::tags, tagsAt},
-                                       std::pair{ID::attachments, *attachmentsAt}}) {
+    for (const auto& [id, position] : entries) {
         append(seeks, EBMLCodec::encodeMaster(
                           ID::seek,
                           concat({EBMLCodec::encodeElement(ID::seekID, EBMLCodec::encodeElementID(id)),

@@ -49,10 +49,16 @@ struct Layout {
     // A foreign attachment of this many bytes, with the cover in Attachments
     // before the Clusters (as mkvmerge places them); else Attachments come last.
     std::uint64_t frontAttachmentBytes = 0;
+    // The title in Info and in the global tags.
+    std::string title = "Benchmark";
+    // This many chapters in one edition, spread evenly over the duration, as
+    // mkvmerge writes simple chapters, in Chapters after Tracks (where mkvmerge
+    // places them); none when 0.
+    std::size_t chapterCount = 0;
 };
 
 // A file as a muxer writes one: SeekHead, Void, Info, Tracks (video and audio),
-// Clusters of SimpleBlocks of both tracks, Cues naming every Cluster, Tags and
+// Chapters when asked for, Clusters of SimpleBlocks of both tracks, Cues naming every Cluster, Tags and
 // Attachments holding "cover.jpg". Made in a child process, so that its memory
 // never counts as the measured operations'.
 void makeFileApart(const std::filesystem::path& path, const Bytes& cover, const Layout& layout);

@@ -12,9 +12,11 @@ QCoreApplication& application() {
     static char name[] = "TessaryBench";
     static char* argv[] = {name, nullptr};
     // A QApplication, offscreen, so the windows' benchmarks share the one instance.
+    // Never destroyed: at exit Qt's own globals (the input devices) may already be
+    // gone, and its destructor would crash on them.
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication instance(argc, argv);
-    return instance;
+    static QApplication* const instance = new QApplication(argc, argv);
+    return *instance;
 }
 
 std::unique_ptr<ModelOverFakeTMDB> modelOverFakeTMDB(const testing::FakeServer& server) {

@@ -11,6 +11,9 @@
 #include "Platform/UUID.hpp"
 #include "Plex/PlexSendOutcome.hpp"
 #include "SkipDB/SkipLookupOutcome.hpp"
+// After the core's headers: moc, reading the windows' headers, fails on a
+// standard header it meets first through this one.
+#include "model/SharedMatroskaFile.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -67,7 +70,7 @@ struct QueuedFileItem {
     UUID id = UUID::random();
     std::filesystem::path url;
     QueuedFileStatus status = QueuedFileStatus::reading;
-    std::optional<MatroskaFile> parsedMKV = std::nullopt;
+    SharedMatroskaFile parsedMKV = std::nullopt;
     MediaMetadata metadata;
     MediaMetadata originalMetadata;
     MatchStatus matchStatus = MatchStatus::notLookedUp();

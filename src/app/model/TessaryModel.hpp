@@ -590,7 +590,8 @@ signals:
     void previewsChanged();
     void keyStateChanged();
     void cacheSizeChanged();
-    // Main window: the one queued file modifyItem changed, just before itemsChanged.
+    // Main window and inspector: the one queued file a change touched (modifyItem, or a
+    // beat of reads that applied one file), just before itemsChanged.
     void itemChanged(const tessary::UUID& id);
     // Application shell: the Plex send counts read by busyWorkState() changed.
     void plexSendCountsChanged();
@@ -623,12 +624,16 @@ private:
 
     struct ReadRun;
     struct ReadOutcome;
-    std::size_t queueFoundMKVs(std::vector<MKVFileDiscovery::FoundMKVFile> found);
+    // guesses: the first guess of each file found, made off the main thread; when
+    // empty, each file is guessed here.
+    std::size_t queueFoundMKVs(std::vector<MKVFileDiscovery::FoundMKVFile> found,
+                               std::vector<MediaMetadata> guesses = {});
     struct MatchRun;
     [[nodiscard]] static ReadOutcome readFile(const std::filesystem::path& url);
     void readFiles(const std::shared_ptr<ReadRun>& run);
     void applyReads(const std::shared_ptr<ReadRun>& run);
-    void applyRead(ReadRun& run, std::size_t index, ReadOutcome& outcome);
+    // Applies one file's read to the queue without signalling; false when the file has left it.
+    bool applyRead(ReadRun& run, std::size_t index, ReadOutcome& outcome);
     void finishReading(const std::shared_ptr<ReadRun>& run);
     [[nodiscard]] static LookupFileInput lookupInput(const QueuedFileItem& item, const PlexNameParser::SavedFileMetadata* saved);
     [[nodiscard]] std::vector<UUID> filmMatchTargetIDs(const UUID& id) const;
@@ -747,8 +752,9 @@ private:
     void afterCastPhotos(const std::shared_ptr<SavingBatch>& batch, MediaMetadata filled);
     void savingSkipStep(const std::shared_ptr<SavingBatch>& batch);
     void startSavingWrite(const std::shared_ptr<SavingBatch>& batch);
+    // structure: the written file as read back, which replaces the file's own (in place).
     void recordSavingSuccess(const std::shared_ptr<SavingBatch>& batch, const TagExecutionResult& result,
-                             const std::optional<MatroskaFile>& structure);
+                             std::optional<MatroskaFile> structure);
     void recordSavingFailure(const std::shared_ptr<SavingBatch>& batch, const std::exception_ptr& error,
                              const std::optional<std::filesystem::path>& copyLeft);
     void afterSavingOutcome(const std::shared_ptr<SavingBatch>& batch, bool recorded);

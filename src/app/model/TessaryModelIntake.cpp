@@ -25,6 +25,8 @@ namespace {
 
 struct Discovery {
     std::vector<MKVFileDiscovery::FoundMKVFile> found;
+    // The first guess of each file found, in the same order.
+    std::vector<MediaMetadata> guesses;
     bool singleIsFolder = false;
     LeftOutItems leftOut;
 };
@@ -108,15 +110,21 @@ std::string nothingAddedSentence(const std::vector<std::filesystem::path>& dropp
 struct TessaryModel::ReadOutcome {
     std::optional<MatroskaFile> file;
     std::string failureDetails; // when file is absent
+    // With file: the first guess with the file's tags laid over it, and what the tags supplied.
+    MediaMetadata metadata;
+    PlexNameParser::SavedFileMetadata saved;
 };
 
 // The files of one drop, read in order by one worker. The worker reads only the
-// ids and urls, fixed before it starts, and gone and pending under the lock; the
-// rest belongs to the main thread. The first guesses stay in the queue only: the
-// file's tags are laid over its guess there, when its read is applied.
+// ids and urls, fixed before it starts, takes the guesses, and reads gone and
+// pending under the lock; the rest belongs to the main thread.
 struct TessaryModel::ReadRun {
     std::vector<UUID> ids;
     std::vector<std::filesystem::path> urls;
+    // A copy of each file's first guess, which only the read replaces in the
+    // queue: the worker lays the file's tags over it, since they may hold
+    // pictures, read from the file and decoded.
+    std::vector<MediaMetadata> guesses;
     std::vector<std::size_t> places; // where each file was queued
     std::mutex mutex;
     std::set<UUID> gone; // files of the drop that left the queue before their turn
@@ -155,11 +163,19 @@ void TessaryModel::addURLs(const std::vector<std::filesystem::path>& urls, std::
             discovery.singleIsFolder = urls.size() == 1 && std::filesystem::is_directory(urls.front(), error);
             discovery.found = MKVFileDiscovery::discoverMKVFilesWithLexicalPaths(urls);
             discovery.leftOut = leftOutOf(urls, discovery.found);
+            // The guesses read every folder's names: thousands of files would hold
+            // the main thread for a good part of a second. A file already queued
+            // wastes its guess.
+            LocalFolderCache folders(std::make_shared<LocalFileAccessGateway>());
+            discovery.guesses.reserve(discovery.found.size());
+            for (const auto& file : discovery.found) {
+                discovery.guesses.push_back(PlexNameParser::parse(file.url, &folders));
+            }
             return discovery;
         },
         [this, urls, appended = std::move(appended)](Discovery discovery) {
             const std::size_t found = discovery.found.size();
-            const std::size_t added = queueFoundMKVs(std::move(discovery.found));
+            const std::size_t added = queueFoundMKVs(std::move(discovery.found), std::move(discovery.guesses));
             setDropNotice(added < 1 ? std::optional(nothingAddedSentence(urls, found, discovery.singleIsFolder,
                                                                          discovery.leftOut))
                                     : leftOutNotice(discovery.leftOut));
@@ -177,10 +193,12 @@ std::size_t TessaryModel::addDiscoveredMKVs(std::vector<std::filesystem::path> u
     return queueFoundMKVs(std::move(found));
 }
 
-std::size_t TessaryModel::queueFoundMKVs(std::vector<MKVFileDiscovery::FoundMKVFile> found) {
+std::size_t TessaryModel::queueFoundMKVs(std::vector<MKVFileDiscovery::FoundMKVFile> found,
+                                         std::vector<MediaMetadata> guesses) {
     if (found.empty()) {
         return 0;
     }
+    const bool guessed = guesses.size() == found.size();
     // Views into queuedPaths and found, which stay as they are until the files are queued.
     std::vector<std::string> queuedPaths;
     queuedPaths.reserve(items_.size());
@@ -190,22 +208,26 @@ std::size_t TessaryModel::queueFoundMKVs(std::vector<MKVFileDiscovery::FoundMKVF
         queued.insert(queuedPaths.emplace_back(FileIdentity::lexicalPath(item.url)));
     }
     auto run = std::make_shared<ReadRun>();
-    // Each folder's names are read once for the whole drop.
+    // Each folder's names are read once for the whole drop (when not guessed yet).
     LocalFolderCache folders(std::make_shared<LocalFileAccessGateway>());
     items_.reserve(items_.size() + found.size());
     run->ids.reserve(found.size());
     run->urls.reserve(found.size());
     run->places.reserve(found.size());
-    for (auto& file : found) {
+    run->guesses.reserve(found.size());
+    for (std::size_t index = 0; index < found.size(); ++index) {
+        auto& file = found[index];
         if (!queued.insert(file.lexicalPath).second) {
             continue;
         }
         const std::filesystem::path& url = file.url;
         run->places.push_back(items_.size());
-        const QueuedFileItem& item = items_.emplace_back(MadeInPlace{
-            [&] { return QueuedFileItem::added(url, PlexNameParser::parse(url, &folders)); }});
+        const QueuedFileItem& item = items_.emplace_back(MadeInPlace{[&] {
+            return QueuedFileItem::added(url, guessed ? std::move(guesses[index]) : PlexNameParser::parse(url, &folders));
+        }});
         run->ids.push_back(item.id);
         run->urls.push_back(std::move(file.url));
+        run->guesses.push_back(item.originalMetadata);
     }
     // The whole drop appears at once: one change, not one per file. Only the new
     // files get revisions: the files queued before are as they were.
@@ -255,6 +277,15 @@ void TessaryModel::readFiles(const std::shared_ptr<ReadRun>& run) {
                 }
                 // Made in place on the heap, so that handing it over moves nothing.
                 std::unique_ptr<ReadOutcome> outcome(new ReadOutcome(readFile(run->urls[index])));
+                if (outcome->file) {
+                    try {
+                        outcome->metadata = std::move(run->guesses[index]);
+                        outcome->saved = PlexNameParser::overlaySavedInPlace(outcome->metadata, *outcome->file);
+                    } catch (const std::exception& error) {
+                        outcome->file.reset();
+                        outcome->failureDetails = describe(error).sentence;
+                    }
+                }
                 const std::lock_guard lock(run->mutex);
                 run->pending.emplace_back(index, std::move(outcome));
             }
@@ -272,7 +303,9 @@ void TessaryModel::readFiles(const std::shared_ptr<ReadRun>& run) {
 // applied changes the queue, which the windows show again, so a backlog applied
 // at once would hold the event loop, and with it a quit or a termination signal,
 // for as long as it takes. A slice that leaves results asks for the next one on
-// the loop's next turn.
+// the loop's next turn. A slice's files reach the queue as one change, so the
+// views show it once however many files it applied; a slice of one file names
+// it, so the window re-applies that row alone.
 void TessaryModel::applyReads(const std::shared_ptr<ReadRun>& run) {
     // A window that turns the event loop while it shows a change (a modal
     // dialog) starts no slice inside this one; this one goes on afterwards.
@@ -286,25 +319,46 @@ void TessaryModel::applyReads(const std::shared_ptr<ReadRun>& run) {
         results.swap(run->pending);
     }
     const auto sliceEnd = std::chrono::steady_clock::now() + readApplySlice;
-    std::size_t applied = 0;
+    std::size_t taken = 0;
+    std::size_t changed = 0;
+    std::optional<UUID> changedFile;
     run->applying = true;
-    while (applied < results.size()) {
-        auto& [index, outcome] = results[applied++];
-        applyRead(*run, index, *outcome);
+    while (taken < results.size()) {
+        auto& [index, outcome] = results[taken++];
+        if (applyRead(*run, index, *outcome)) {
+            ++changed;
+            changedFile = run->ids[index];
+        }
         if (std::chrono::steady_clock::now() >= sliceEnd) {
             break;
         }
     }
-    run->applying = false;
-    if (applied < results.size()) {
+    if (taken < results.size()) {
         const std::lock_guard lock(run->mutex);
-        run->pending.insert(run->pending.begin(), std::make_move_iterator(results.begin() + applied),
+        run->pending.insert(run->pending.begin(), std::make_move_iterator(results.begin() + taken),
                             std::make_move_iterator(results.end()));
+    }
+    if (changed == 1) {
+        emit itemChanged(*changedFile);
+    }
+    if (changed > 0) {
+        // Each file applied raised its own revision: the files not read keep theirs.
+        revisionsRaised_ = true;
+        emit itemsChanged();
+    }
+    run->applying = false;
+    if (taken < results.size()) {
         run->applyTimer->setInterval(std::chrono::milliseconds::zero());
         return;
     }
     if (!run->allRead) {
         run->applyTimer->setInterval(readResultBeat);
+        return;
+    }
+    // The worker may have ended while a window turned the event loop inside this
+    // slice, with results left after the ones it took.
+    if (const std::lock_guard lock(run->mutex); !run->pending.empty()) {
+        run->applyTimer->setInterval(std::chrono::milliseconds::zero());
         return;
     }
     // The worker's results are all applied. The timer may be the caller: it goes once control is back in the loop.
@@ -316,51 +370,48 @@ void TessaryModel::applyReads(const std::shared_ptr<ReadRun>& run) {
     --applyingReadRuns_;
 }
 
-void TessaryModel::applyRead(ReadRun& run, std::size_t index, ReadOutcome& outcome) {
+bool TessaryModel::applyRead(ReadRun& run, std::size_t index, ReadOutcome& outcome) {
     const UUID& id = run.ids[index];
     // The file is found again by id; where it was queued is the first place to look.
     const std::size_t place = run.places[index];
     const bool inPlace = place < items_.size() && items_[place].id == id;
-    const auto fail = [&](QueuedFileItem& item, std::string details) {
+    const auto found = inPlace ? items_.begin() + static_cast<std::ptrdiff_t>(place)
+                               : std::ranges::find(items_, id, &QueuedFileItem::id);
+    if (found == items_.end()) {
+        return false;
+    }
+    QueuedFileItem& item = *found;
+    // Changed whichever way the read went: the file list works out its row again.
+    item.revision = ++itemRevision_;
+    const auto fail = [&](std::string details) {
         item.status = QueuedFileStatus::failed;
         item.errorTitle = "Couldn't read this file";
         item.errorMessage = "Tessary could not read this MKV file. Your file has not been changed.";
         item.errorTechnicalDetails = std::move(details);
         item.fileWasRestored = false;
     };
-    const auto apply = [&](QueuedFileItem& item) {
-        if (!outcome.file) {
-            fail(item, std::move(outcome.failureDetails));
-            return;
-        }
-        // The tags go over the guess from the names, which only this read replaces.
-        try {
-            auto saved = PlexNameParser::overlaySavedInPlace(item.originalMetadata, *outcome.file);
-            item.parsedMKV = std::move(outcome.file);
-            item.recountChapters();
-            item.metadata = item.originalMetadata;
-            if (!saved.isEmpty()) {
-                run.saved[id] = std::move(saved);
-            }
-        } catch (const std::exception& error) {
-            fail(item, describe(error).sentence);
-            return;
-        }
-        item.status = QueuedFileStatus::ready;
-        if (const auto* extra = item.metadata.kind.asExtra()) {
-            item.matchStatus = MatchStatus::extra(ExtraMatchInfo{
-                .parentTitle = extra->parentRef ? std::optional(extra->parentRef->title) : std::nullopt,
-                .parentYear = extra->parentRef ? extra->parentRef->year : std::nullopt,
-                .parentTMDBID = std::nullopt,
-                .category = extra->category,
-            });
-        }
-    };
-    if (inPlace) {
-        modifyItemIn(items_[place], apply);
-    } else {
-        modifyItem(id, apply);
+    if (!outcome.file) {
+        fail(std::move(outcome.failureDetails));
+        return true;
     }
+    // The tags went over the guess from the names, which only this read replaces.
+    item.originalMetadata = std::move(outcome.metadata);
+    item.parsedMKV = std::move(outcome.file);
+    item.recountChapters();
+    item.metadata = item.originalMetadata;
+    if (!outcome.saved.isEmpty()) {
+        run.saved[id] = std::move(outcome.saved);
+    }
+    item.status = QueuedFileStatus::ready;
+    if (const auto* extra = item.metadata.kind.asExtra()) {
+        item.matchStatus = MatchStatus::extra(ExtraMatchInfo{
+            .parentTitle = extra->parentRef ? std::optional(extra->parentRef->title) : std::nullopt,
+            .parentYear = extra->parentRef ? extra->parentRef->year : std::nullopt,
+            .parentTMDBID = std::nullopt,
+            .category = extra->category,
+        });
+    }
+    return true;
 }
 
 // After the last file: one automatic lookup of the drop, not held as the

@@ -65,7 +65,7 @@ LookupFileInput TessaryModel::lookupInput(const QueuedFileItem& item, const Plex
         .id = item.id,
         .url = item.url,
         .metadata = item.metadata,
-        .existingMKV = item.parsedMKV ? std::make_shared<const MatroskaFile>(*item.parsedMKV) : nullptr,
+        .existingMKV = item.parsedMKV.shared(),
         .editedFields = item.editedFields,
         .editedArtworkSlots = item.editedArtworkSlots,
         .savedFields = saved ? saved->fields : std::set<MetadataFieldKey>{},

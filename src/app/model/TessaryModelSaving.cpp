@@ -385,7 +385,7 @@ void TessaryModel::startSavingWrite(const std::shared_ptr<SavingBatch>& batch) {
                 return;
             }
             if (outcome.result->mkvResult.parsedAfterWrite) {
-                recordSavingSuccess(batch, *outcome.result, outcome.result->mkvResult.parsedAfterWrite);
+                recordSavingSuccess(batch, *outcome.result, std::move(outcome.result->mkvResult.parsedAfterWrite));
                 return;
             }
             // The writer read nothing back: read the written file again, off this thread.
@@ -398,7 +398,7 @@ void TessaryModel::startSavingWrite(const std::shared_ptr<SavingBatch>& batch) {
                     }
                 },
                 [this, batch, result = *outcome.result](std::optional<MatroskaFile> structure) {
-                    recordSavingSuccess(batch, result, structure);
+                    recordSavingSuccess(batch, result, std::move(structure));
                 });
         });
 }
@@ -429,7 +429,7 @@ std::string TessaryModel::finishedSummary(const TagExecutionResult& result) {
 }
 
 void TessaryModel::recordSavingSuccess(const std::shared_ptr<SavingBatch>& batch, const TagExecutionResult& result,
-                                       const std::optional<MatroskaFile>& structure) {
+                                       std::optional<MatroskaFile> structure) {
     const SavingBatch::Turn& turn = batch->turn;
     const auto found = std::ranges::find(items_, turn.id, &QueuedFileItem::id);
     if (found == items_.end()) {
@@ -451,7 +451,7 @@ void TessaryModel::recordSavingSuccess(const std::shared_ptr<SavingBatch>& batch
         file.writtenSidecarCount = static_cast<std::int64_t>(result.sidecarReport.writtenURLs.size());
         file.skippedSidecarCount = static_cast<std::int64_t>(result.sidecarReport.skippedExistingURLs.size());
         if (structure && inPlace) {
-            file.parsedMKV = *structure;
+            file.parsedMKV = std::move(*structure);
         }
         if (savedAsQueued) {
             file.chapterImport = std::nullopt;

@@ -115,8 +115,8 @@ TEST(EditingSave, SharedEditsAreWrittenIntoEveryEpisodeOfTheShow) {
     for (const QueuedFileItem& file : ready) {
         SCOPED_TRACE(file.url.filename().string());
         const TagExecutionResult result = model.taggingService().execute(
-            file.metadata, file.url, model.settings().writeOptions(), std::nullopt, file.parsedMKV,
-            WriteCheck::automatic);
+            file.metadata, file.url, model.settings().writeOptions(), std::nullopt,
+            file.parsedMKV ? std::optional(*file.parsedMKV) : std::nullopt, WriteCheck::automatic);
         for (const fs::path& url : result.sidecarReport.writtenURLs) {
             written.push_back(Text::lowercased(url.filename().string()));
             if (url.filename() == "tvshow.nfo") {

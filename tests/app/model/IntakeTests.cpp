@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <optional>
+#include <thread>
 
 // Dropped files and folders becoming queued files, read one at a time.
 namespace tessary {
@@ -227,6 +230,51 @@ TEST_F(Intake, FilesRemovedWhileTheirDropIsReadAreLeftOut) {
     ASSERT_EQ(model->items().size(), 1u);
     EXPECT_EQ(model->items()[0].url, trailer);
     EXPECT_EQ(model->items()[0].status, QueuedFileStatus::ready);
+}
+
+// The files a slice of reads applies reach the queue as one change, and a slice
+// of one file names it (itemChanged), so that the window re-applies its row
+// alone; a change of several files names none, so no row is left stale.
+TEST_F(Intake, ReadFilesReachTheQueueAsOneChangePerSliceNamingALoneFile) {
+    struct Change {
+        std::size_t filesRead = 0;
+        std::vector<UUID> named;
+    };
+    for (const std::vector<std::filesystem::path>& files : {std::vector{film}, std::vector{film, trailer, corrupt}}) {
+        SCOPED_TRACE(files.size());
+        auto model = makeModel(false);
+        // Each queue change that took files out of the reading state, with the files named just before it.
+        std::vector<Change> changes;
+        std::vector<UUID> named;
+        std::size_t readSoFar = 0;
+        QObject::connect(model.get(), &TessaryModel::itemChanged, [&](const UUID& id) { named.push_back(id); });
+        QObject::connect(model.get(), &TessaryModel::itemsChanged, [&] {
+            const auto read = static_cast<std::size_t>(std::ranges::count_if(
+                model->items(), [](const QueuedFileItem& file) { return file.status != QueuedFileStatus::reading; }));
+            if (read != readSoFar) changes.push_back({.filesRead = read - readSoFar, .named = named});
+            named.clear();
+            readSoFar = read;
+        });
+        ASSERT_EQ(model->addDiscoveredMKVs(files), files.size());
+        // The worker reads on while the event loop waits, so that a slice finds
+        // several files (how many depends on the machine's pace).
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        ASSERT_TRUE(settled(*model));
+        std::size_t read = 0;
+        for (const Change& change : changes) {
+            read += change.filesRead;
+            if (change.filesRead == 1) {
+                EXPECT_EQ(change.named.size(), 1u) << "a change of one file names it";
+            } else {
+                EXPECT_TRUE(change.named.empty()) << "a change of " << change.filesRead << " files names none";
+            }
+        }
+        EXPECT_EQ(read, files.size());
+        if (files.size() == 1) {
+            ASSERT_EQ(changes.size(), 1u);
+            EXPECT_EQ(changes[0].named, std::vector{model->items()[0].id});
+        }
+    }
 }
 
 TEST_F(Intake, OneAutomaticLookupGetsTheDropWithWhatTheTagsSaved) {

@@ -440,7 +440,9 @@ TEST_F(SkipModel, TheChapterPlanUsesTheImportedChaptersButNotTheTypedNames) {
     EXPECT_EQ(shape(onImport), shape(SkipChapterPlanner::plan(importedEditions, segments, 2'000'000'000)));
     EXPECT_NE(shape(onImport), shape(plain));
     // A length beyond 64-bit nanoseconds is no length.
-    file.parsedMKV->info->durationSeconds = 1e300;
+    MatroskaFile endless = *file.parsedMKV;
+    endless.info->durationSeconds = 1e300;
+    file.parsedMKV = std::move(endless);
     EXPECT_EQ(shape(TessaryModel::skipChapterPlan(file)),
               shape(SkipChapterPlanner::plan(importedEditions, segments, std::nullopt)));
 }

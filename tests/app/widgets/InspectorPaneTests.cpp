@@ -144,6 +144,35 @@ TEST_F(InspectorPaneTest, CardsAreMadeOnceInOrderAndChangesApplyToTheSameWidgets
     EXPECT_EQ(pane.card(InspectorCardID::castAndCrew), cast);
 }
 
+// A save's progress through other files shows nowhere in the pane: its cards
+// apply only what may reach its own file.
+TEST_F(InspectorPaneTest, OtherFilesAndTheBatchProgressLeaveTheCardsAlone) {
+    const UUID id = add("Heat.mkv");
+    const UUID other = add("Ronin.mkv");
+    InspectorPane pane(model, id, {.cards = countingCards()});
+    auto* details = dynamic_cast<CountingCard*>(pane.card(InspectorCardID::details));
+    ASSERT_NE(details, nullptr);
+
+    const int before = details->applied;
+    model.modifyItem(other, [](QueuedFileItem& item) { item.status = QueuedFileStatus::writing; });
+    model.modifyItem(other, [](QueuedFileItem& item) { item.writeProgress = 0.5; });
+    model.setBatchProgress(0.25);
+    EXPECT_EQ(details->applied, before);
+
+    model.setWritingBatch(true);
+    EXPECT_EQ(details->applied, before + 1) << "whether a batch writes shows in the pane";
+    model.setBatchProgress(0.5);
+    EXPECT_EQ(details->applied, before + 1);
+    retitle(id, "Heat (1995)");
+    EXPECT_EQ(details->applied, before + 2);
+    EXPECT_EQ(details->lastTitle, "Heat (1995)");
+    // A change of several files at once may reach this one.
+    model.modifyItems([](std::vector<QueuedFileItem>&) {});
+    EXPECT_EQ(details->applied, before + 3);
+    model.setWritingBatch(false);
+    EXPECT_EQ(details->applied, before + 4);
+}
+
 TEST_F(InspectorPaneTest, SheetsOpenFromTheViewStateAndDismissalClearsIt) {
     const UUID id = add("Heat.mkv");
     auto sheets = std::make_shared<RecordingSheets>();

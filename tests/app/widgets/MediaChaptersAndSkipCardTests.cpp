@@ -218,8 +218,10 @@ TEST_F(MediaChaptersCard, AFileOfManyChaptersShowsThemWithoutAWidgetEachAndRenam
                                                 .name = "Scene " + std::to_string(index + 1),
                                                 .originalPayload = Bytes(16, 1)});
         }
-        queued.parsedMKV->chapters.count = static_cast<std::int64_t>(count);
-        queued.parsedMKV->chapters.editions = {edition};
+        MatroskaFile file = *queued.parsedMKV;
+        file.chapters.count = static_cast<std::int64_t>(count);
+        file.chapters.editions = {edition};
+        queued.parsedMKV = std::move(file);
     });
     ASSERT_EQ(chapters->rowCount(), count);
     EXPECT_EQ(trailingNote(), "20000 in the file");

@@ -9,6 +9,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace tessary {
 
 InspectorPane::InspectorPane(TessaryModel& model, UUID fileID, InspectorPaneSetup setup, QWidget* parent)
@@ -44,14 +46,33 @@ InspectorPane::InspectorPane(TessaryModel& model, UUID fileID, InspectorPaneSetu
     layout->addWidget(footer_);
 
     const auto apply = [this] { applyState(); };
-    connect(&model, &TessaryModel::itemsChanged, this, apply);
+    // A change of one other file in place (its read, its save's progress) shows
+    // nowhere in this pane: only the changes that may reach this file apply.
+    connect(&model, &TessaryModel::itemChanged, this,
+            [this](const UUID& id) { otherFileChanged_ = id != session_->fileID(); });
+    connect(&model, &TessaryModel::itemsChanged, this, [this] {
+        if (!std::exchange(otherFileChanged_, false)) applyState();
+    });
     connect(&model, &TessaryModel::settingsChanged, this, apply);
-    connect(&model, &TessaryModel::batchStateChanged, this, apply);
+    // Of the batch the pane shows whether it writes and whether it stops; its
+    // progress and current file are the file list's. A file it saved may change
+    // what saving this one would write (sidecars now there): the preview is
+    // checked again.
+    batchShown_ = {model.isWritingBatch(), model.isStoppingBatch()};
+    connect(&model, &TessaryModel::batchStateChanged, this, [this] {
+        const TessaryModel& current = session_->model();
+        const std::pair shown{current.isWritingBatch(), current.isStoppingBatch()};
+        if (std::exchange(batchShown_, shown) != shown) {
+            applyState();
+        } else if (refreshing_) {
+            refreshPreview();
+        }
+    });
     connect(&model, &TessaryModel::lookupStateChanged, this, apply);
     connect(&model, &TessaryModel::keyStateChanged, this, apply);
     connect(&model, &TessaryModel::plexStateChanged, this, apply);
     connect(&model, &TessaryModel::previewsChanged, this, apply);
-    connect(&model, &TessaryModel::finishedChanged, this, apply);
+    // The saved list is the file list's: a saved file's own change reaches the pane as its item's.
     connect(session_, &InspectorSession::viewStateChanged, this, [this] {
         applyState();
         presentSheets();

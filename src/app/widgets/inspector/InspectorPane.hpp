@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QScrollArea;
@@ -74,6 +75,10 @@ private:
 
     // False until the pane's first turn of the event loop.
     bool refreshing_ = false;
+    // Another file changed in place (itemChanged), until the itemsChanged that follows.
+    bool otherFileChanged_ = false;
+    // Whether a batch writes and whether it stops, as last applied.
+    std::pair<bool, bool> batchShown_{false, false};
     std::optional<std::string> skipKey_;
     // The running skip lookup's wait; replaced when the key changes, so the old wait is dropped.
     QObject* skipWait_ = nullptr;

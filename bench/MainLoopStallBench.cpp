@@ -1,0 +1,577 @@
+// The main window's event loop while a large queue is worked through:
+// 2,000 MKV files in a film and series tree, one with 160,000 chapters and one
+// with 20,000, are added as a launch adds them and read; the file list is
+// scrolled through; the two big files are selected (the inspector shows them,
+// chapters card included); one chapter is renamed; the queue is saved. The
+// program's own model, shell, main window and inspector, offscreen; TMDB has no
+// key and every web address points at a fake server on 127.0.0.1.
+//
+// A stall is the gap between two turns of the main event loop. A 1-ms precise
+// QTimer ticks on the main thread; the time from one tick to the next is how
+// long anything arriving then (a key, a click, a repaint, a signal) would have
+// waited. With nothing to do the gaps are about 1 ms; a turn that computes for
+// 200 ms shows as one gap of about 200 ms. The timer sleeps between ticks, so it
+// takes no time from the workers. Counters per phase (add, scroll, select20k,
+// select160k, rename, save) and overall: the longest gap (max_ms), the 99th
+// percentile of the gaps (p99_ms), the number over 50 ms (over50), the phase's
+// seconds and whether it ended (done: 0 means it hit its cap).
+//
+// Every phase waits at most its cap (TESSARY_STALL_CAP_SCALE multiplies them),
+// then goes on; a watchdog ends the program (exit status 3, the figures so far on
+// standard error, the running phase's with the stall under way) when the main
+// thread is still away five minutes after a phase's cap. TESSARY_STALL_SKIP=
+// select160k,… leaves phases out. TESSARY_STALL_LOG=<file> lists every stall
+// over 50 ms with its CLOCK_MONOTONIC start and end, to line up with
+// `perf record -k mono`.
+//
+// Run: scripts/bench --benchmark_filter=mainLoopStalls builds build/release and
+// runs it. To run it again on a build, pinned to one core (figures from a shared
+// machine are noisy: repeat them):
+//   taskset -c 7 build/release/bench/TessaryBench --benchmark_filter=mainLoopStalls
+// The table of phases goes to standard error, the counters to standard output.
+#include "BenchFiles.hpp"
+#include "ModelBench.hpp"
+
+#include "model/TessaryModel.hpp"
+#include "support/FakeServer.hpp"
+#include "widgets/design/Palette.hpp"
+#include "widgets/inspector/InspectorPane.hpp"
+#include "widgets/main/FileListView.hpp"
+#include "widgets/main/MainWindow.hpp"
+#include "widgets/platform/DesktopServices.hpp"
+#include "widgets/platform/Dialogs.hpp"
+#include "widgets/plexsend/SendToPlexWindow.hpp"
+#include "widgets/plextab/PlexSettingsTab.hpp"
+#include "widgets/settings/SettingsWindow.hpp"
+#include "widgets/shell/AppInspectorSheets.hpp"
+#include "widgets/shell/AppShell.hpp"
+
+#include <QAction>
+#include <QApplication>
+#include <QEventLoop>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace tessary;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+constexpr std::size_t bigChapters = 160'000;
+constexpr std::size_t largeChapters = 20'000;
+constexpr double stallMs = 50;
+// A phase ends once the model has been idle this long: deferred layouts, paints
+// and the inspector's delayed preview (250 ms) fall inside it.
+constexpr auto quietTail = 750ms;
+// How long the watchdog waits past a phase's cap for the main thread.
+constexpr auto watchdogGrace = 5min;
+
+double milliseconds(Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
+
+bool skipped(const std::string& phase) {
+    const char* list = std::getenv("TESSARY_STALL_SKIP");
+    if (list == nullptr) return false;
+    const std::string names = "," + std::string(list) + ",";
+    return names.find("," + phase + ",") != std::string::npos;
+}
+
+double capScale() {
+    const char* scale = std::getenv("TESSARY_STALL_CAP_SCALE");
+    const double value = scale != nullptr ? std::atof(scale) : 1.0;
+    return value > 0 ? value : 1.0;
+}
+
+// --- The files
+
+const std::vector<std::string> filmWords{"Silent", "Harbour", "Midnight", "Glass", "River", "Northern", "Paper",
+                                         "Winter", "Last", "Golden", "Hollow", "Iron", "Quiet", "Burning",
+                                         "Distant", "Velvet", "Broken", "Summer", "Lost", "Crimson"};
+const std::vector<std::string> filmNouns{"Road", "Garden", "Letter", "Station", "Island", "Machine", "Bridge",
+                                         "Orchard", "Signal", "Harvest", "Mirror", "Tide", "Lantern", "Empire",
+                                         "Border", "Fever", "Crown", "Shadow", "Voyage", "Witness"};
+
+struct BigFile {
+    fs::path path;
+    std::string title;
+};
+
+// A library as a user keeps one: Films/<Title (Year)>/<Title (Year)>.mkv and
+// TV/<Show>/Season NN/<Show> - SNNENN.mkv. Small files are copies of a committed
+// sample; the two big films are written by the benchmark's file maker with their
+// chapters encoded by the chapter codec.
+class Library {
+public:
+    static constexpr int smallFilms = 398;
+    static constexpr int shows = 16;
+    static constexpr int seasons = 4;
+    static constexpr int episodes = 25;
+    static constexpr std::size_t fileCount = smallFilms + 2 + shows * seasons * episodes;
+
+    Library() {
+        const fs::path films = root() / "Films";
+        for (int i = 0; i < smallFilms; ++i) {
+            const std::string title = "The " + filmWords[static_cast<std::size_t>(i) % filmWords.size()] + " " +
+                                      filmNouns[static_cast<std::size_t>(i) / filmWords.size() % filmNouns.size()];
+            const std::string name = title + " (" + std::to_string(1960 + i % 60) + ")";
+            fs::create_directories(films / name);
+            fs::copy_file(TESSARY_BENCH_SAMPLE_MKV, films / name / (name + ".mkv"));
+        }
+        const fs::path tv = root() / "TV";
+        for (int show = 0; show < shows; ++show) {
+            const std::string title = filmWords[static_cast<std::size_t>(show)] + " " +
+                                      filmNouns[static_cast<std::size_t>(show + 3) % filmNouns.size()];
+            for (int season = 1; season <= seasons; ++season) {
+                char folder[32];
+                std::snprintf(folder, sizeof folder, "Season %02d", season);
+                fs::create_directories(tv / title / folder);
+                for (int episode = 1; episode <= episodes; ++episode) {
+                    char name[160];
+                    std::snprintf(name, sizeof name, "%s - S%02dE%02d.mkv", title.c_str(), season, episode);
+                    fs::copy_file(TESSARY_BENCH_SAMPLE_MKV, tv / title / folder / name);
+                }
+            }
+        }
+        const Bytes cover = BenchFiles::coverPictureApart(folder_.path(), 600, 900, 40);
+        big_ = makeBig(films, "The Endless Index", 2021, bigChapters, cover);
+        large_ = makeBig(films, "Twenty Thousand Marks", 2018, largeChapters, cover);
+    }
+
+    [[nodiscard]] fs::path root() const { return folder_.path() / "Library"; }
+    // The temporary folder holding the library, for the model's own folders too.
+    [[nodiscard]] fs::path scratch() const { return folder_.path(); }
+    [[nodiscard]] const BigFile& big() const { return big_; }
+    [[nodiscard]] const BigFile& large() const { return large_; }
+
+private:
+    static BigFile makeBig(const fs::path& films, const std::string& title, int year, std::size_t chapters,
+                           const Bytes& cover) {
+        const std::string name = title + " (" + std::to_string(year) + ")";
+        fs::create_directories(films / name);
+        BigFile file{.path = films / name / (name + ".mkv"), .title = title};
+        BenchFiles::Layout layout;
+        // The chapters (about 40 bytes each) and a few small Clusters after them.
+        layout.targetSize = chapters * 48 + 1'000'000;
+        layout.blockSize = 16 * 1024;
+        layout.blocksPerCluster = 16;
+        layout.title = title;
+        layout.chapterCount = chapters;
+        BenchFiles::makeFileApart(file.path, cover, layout);
+        return file;
+    }
+
+    BenchFiles::TemporaryFolder folder_;
+    BigFile big_;
+    BigFile large_;
+};
+
+// --- The program's parts, as main.cpp makes them
+
+class SilentDialogs final : public Dialogs {
+public:
+    void openPanel(QWidget*, const OpenPanelRequest&, PathsAnswer answer) override { answer({}); }
+    void alert(QWidget*, const AlertRequest&, AlertAnswer answer) override { answer(std::nullopt); }
+};
+
+class SilentDesktop final : public DesktopServices {
+public:
+    void reveal(const fs::path&) override {}
+    void openAddress(const QString&) override {}
+};
+
+// Members go in reverse order: the shell and its windows, then the model.
+struct Program {
+    testing::FakeServer server;
+    std::unique_ptr<TessaryModel> model;
+    SilentDialogs dialogs;
+    SilentDesktop desktop;
+    std::unique_ptr<AppShell> shell;
+
+    // The model's folders go in the given one, which outlives the program.
+    explicit Program(const fs::path& folder) {
+        ModelBench::application();
+        design::installDesign();
+        // No TMDB key (no lookups), and the web addresses the model knows on 127.0.0.1.
+        TessaryModelSetup setup = ModelBench::setupIn(folder);
+        setup.tmdbOptions = TMDBClientOptions{.apiBaseURL = server.url("/3/"), .imageBaseURL = server.url("/t/p/")};
+        setup.skipDBBaseURL = server.url("/");
+        model = std::make_unique<TessaryModel>(setup);
+        while (model->runningWorkCount() > 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+
+        const std::shared_ptr<DesktopServices> paneDesktop(&desktop, [](DesktopServices*) {});
+        const std::shared_ptr<Dialogs> paneDialogs(&dialogs, [](Dialogs*) {});
+        const auto sheets = std::make_shared<AppInspectorSheets>(dialogs);
+        AppShellSetup shellSetup;
+        TessaryModel& theModel = *model;
+        shellSetup.makeMainWindow = [this, &theModel, paneDesktop, paneDialogs, sheets] {
+            auto* window = new MainWindow(theModel, dialogs, desktop);
+            window->setInspectorFactory(
+                [&theModel, paneDesktop, paneDialogs, sheets](const UUID& file, QWidget* parent) {
+                    return new InspectorPane(theModel, file,
+                                             {.sheets = sheets, .desktop = paneDesktop, .dialogs = paneDialogs},
+                                             parent);
+                });
+            return window;
+        };
+        shellSetup.makeSendToPlexWindow = [&theModel] { return new SendToPlexWindow(theModel); };
+        shellSetup.makeSettingsWindow = [this, &theModel] {
+            auto* window = new settings::SettingsWindow(theModel, desktop);
+            window->setPlexTab(new PlexSettingsTab(theModel, dialogs));
+            return window;
+        };
+        shellSetup.trayAvailable = [] { return false; };
+        shell = std::make_unique<AppShell>(*model, dialogs, desktop, std::move(shellSetup));
+    }
+
+    ~Program() {
+        shell.reset();
+        // Whatever the model still runs ends before it goes.
+        const auto until = Clock::now() + 60s;
+        while (model->runningWorkCount() > 0 && Clock::now() < until) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        model.reset();
+    }
+
+    [[nodiscard]] MainWindow* window() const {
+        const auto windows = shell->mainWindows();
+        return windows.empty() ? nullptr : qobject_cast<MainWindow*>(windows.front());
+    }
+
+    [[nodiscard]] std::optional<UUID> idOf(const fs::path& path) const {
+        for (const auto& item : model->items()) {
+            if (item.url == path) return item.id;
+        }
+        return std::nullopt;
+    }
+
+    // Nothing left to do: every file read, no work or preview build running, no save.
+    [[nodiscard]] bool idle() const {
+        return model->runningWorkCount() == 0 && model->previewsBuilding().empty() && !model->isWritingBatch() &&
+               std::ranges::none_of(model->items(),
+                                    [](const auto& item) { return item.status == QueuedFileStatus::reading; });
+    }
+};
+
+// --- The measurement
+
+struct Phase {
+    std::string name;
+    std::vector<double> gaps; // ms
+    bool finished = false;
+    double seconds = 0;
+
+    [[nodiscard]] double longest() const { return gaps.empty() ? 0 : *std::ranges::max_element(gaps); }
+    [[nodiscard]] std::size_t over(double limit) const {
+        return static_cast<std::size_t>(std::ranges::count_if(gaps, [&](double gap) { return gap > limit; }));
+    }
+};
+
+double percentile(std::vector<double> values, double fraction) {
+    if (values.empty()) return 0;
+    std::ranges::sort(values);
+    const auto rank = static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(values.size())));
+    return values[std::clamp<std::size_t>(rank, 1, values.size()) - 1];
+}
+
+std::string summaryLine(const Phase& phase) {
+    char line[200];
+    std::snprintf(line, sizeof line, "%-11s %9.1f %9.1f %7zu %9.1f  %s", phase.name.c_str(), phase.longest(),
+                  percentile(phase.gaps, 0.99), phase.over(stallMs), phase.seconds,
+                  phase.finished ? "yes" : "did not finish");
+    return line;
+}
+
+// Ends the program when the main thread stays away past a phase's cap and
+// watchdogGrace more: a single stall the caps cannot cut short.
+class Watchdog {
+public:
+    // The folder is removed when it gives up.
+    explicit Watchdog(fs::path scratch) : scratch_(std::move(scratch)), thread_([this] { watch(); }) {}
+    ~Watchdog() {
+        {
+            const std::lock_guard lock(mutex_);
+            ending_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    // Each tick: the running phase's longest gap and stalls so far.
+    void beat(double longest, std::size_t stalls) {
+        lastBeat_.store(Clock::now().time_since_epoch().count());
+        longest_.store(longest);
+        stalls_.store(stalls);
+    }
+    void phaseStarted(const std::string& name, Clock::duration cap) {
+        const std::lock_guard lock(mutex_);
+        phase_ = name;
+        deadline_ = Clock::now() + cap + watchdogGrace;
+        beat(0, 0);
+    }
+    void phaseEnded(const std::string& line) {
+        const std::lock_guard lock(mutex_);
+        finished_.push_back(line);
+        deadline_.reset();
+    }
+
+private:
+    void watch() {
+        std::unique_lock lock(mutex_);
+        while (!wake_.wait_for(lock, 1s, [this] { return ending_; })) {
+            const auto now = Clock::now();
+            const auto lastBeat = Clock::time_point(Clock::duration(lastBeat_.load()));
+            if (!deadline_ || now < *deadline_) continue;
+            const double away = milliseconds(now - lastBeat);
+            std::fprintf(stderr,
+                         "MainLoopStall: phase \"%s\" did not finish: its cap is long past and the main thread has "
+                         "been away for %.0f s. Giving up.\nFinished phases:\n",
+                         phase_.c_str(), away / 1000);
+            for (const auto& line : finished_) std::fprintf(stderr, "%s\n", line.c_str());
+            std::fprintf(stderr, "%-11s %9.1f %9s %7zu   (longest: the stall under way)\n", phase_.c_str(),
+                         std::max(away, longest_.load()), "-", stalls_.load() + 1);
+            std::error_code ignored;
+            fs::remove_all(scratch_, ignored);
+            std::fflush(stderr);
+            std::_Exit(3);
+        }
+    }
+
+    fs::path scratch_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool ending_ = false;
+    std::string phase_;
+    std::optional<Clock::time_point> deadline_;
+    std::vector<std::string> finished_;
+    std::atomic<Clock::rep> lastBeat_{Clock::now().time_since_epoch().count()};
+    std::atomic<double> longest_{0};
+    std::atomic<std::size_t> stalls_{0};
+    std::thread thread_;
+};
+
+class Meter {
+public:
+    explicit Meter(Watchdog& watchdog) : watchdog_(watchdog) {
+        if (const char* path = std::getenv("TESSARY_STALL_LOG")) log_.open(path, std::ios::trunc);
+    }
+
+    // Posts start, then runs the event loop until done() has held for the quiet
+    // tail or the cap has passed, ticking every millisecond.
+    Phase run(const std::string& name, Clock::duration cap, const std::function<void()>& start,
+              const std::function<bool()>& done) {
+        Phase phase{.name = name};
+        phase.gaps.reserve(1 << 20);
+        cap = std::chrono::duration_cast<Clock::duration>(cap * capScale());
+        watchdog_.phaseStarted(name, cap);
+        QEventLoop loop;
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        tick.setInterval(1);
+        const auto begin = Clock::now();
+        auto last = begin;
+        std::optional<Clock::time_point> doneSince;
+        bool started = false;
+        double longest = 0;
+        std::size_t stalls = 0;
+        QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+            const auto now = Clock::now();
+            const double gap = milliseconds(now - last);
+            phase.gaps.push_back(gap);
+            longest = std::max(longest, gap);
+            if (gap > stallMs) ++stalls;
+            watchdog_.beat(longest, stalls);
+            if (gap > stallMs && log_.is_open()) {
+                log_ << name << ' ' << std::chrono::nanoseconds(last.time_since_epoch()).count() << ' '
+                     << std::chrono::nanoseconds(now.time_since_epoch()).count() << ' ' << gap << '\n';
+            }
+            last = now;
+            if (!started) return;
+            if (done()) {
+                if (!doneSince) doneSince = now;
+                if (now - *doneSince >= quietTail) {
+                    phase.finished = true;
+                    loop.quit();
+                }
+            } else {
+                doneSince.reset();
+            }
+            if (now - begin > cap) loop.quit();
+        });
+        QTimer::singleShot(0, &loop, [&] {
+            started = true;
+            start();
+        });
+        tick.start();
+        loop.exec();
+        tick.stop();
+        phase.seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+        if (log_.is_open()) log_.flush();
+        watchdog_.phaseEnded(summaryLine(phase));
+        return phase;
+    }
+
+private:
+    Watchdog& watchdog_;
+    std::ofstream log_;
+};
+
+void report(benchmark::State& state, const std::vector<Phase>& phases) {
+    std::vector<double> all;
+    std::size_t allOver = 0;
+    double allLongest = 0;
+    std::fprintf(stderr, "\nMain-loop stalls (gaps between 1-ms ticks, ms)\n%-11s %9s %9s %7s %9s  %s\n", "phase",
+                 "longest", "p99", ">50ms", "seconds", "finished");
+    for (const auto& phase : phases) {
+        state.counters[phase.name + "_max_ms"] = phase.longest();
+        state.counters[phase.name + "_p99_ms"] = percentile(phase.gaps, 0.99);
+        state.counters[phase.name + "_over50"] = static_cast<double>(phase.over(stallMs));
+        state.counters[phase.name + "_s"] = phase.seconds;
+        state.counters[phase.name + "_done"] = phase.finished ? 1 : 0;
+        std::fprintf(stderr, "%s\n", summaryLine(phase).c_str());
+        all.insert(all.end(), phase.gaps.begin(), phase.gaps.end());
+        allOver += phase.over(stallMs);
+        allLongest = std::max(allLongest, phase.longest());
+    }
+    const double allP99 = percentile(all, 0.99);
+    state.counters["all_max_ms"] = allLongest;
+    state.counters["all_p99_ms"] = allP99;
+    state.counters["all_over50"] = static_cast<double>(allOver);
+    std::fprintf(stderr, "%-11s %9.1f %9.1f %7zu\n\n", "overall", allLongest, allP99, allOver);
+}
+
+void mainLoopStalls(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto made = Clock::now();
+        const Library library;
+        state.counters["files"] = static_cast<double>(Library::fileCount);
+        state.counters["make_files_s"] = std::chrono::duration<double>(Clock::now() - made).count();
+        Program program(library.scratch() / "model");
+        Watchdog watchdog(library.scratch());
+        Meter meter(watchdog);
+        // The window as a launch without files opens it, then the files as a later launch hands them over.
+        program.shell->openFiles({});
+        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        MainWindow* window = program.window();
+        if (window == nullptr) {
+            state.SkipWithError("no main window");
+            return;
+        }
+        state.ResumeTiming();
+
+        std::vector<Phase> phases;
+        TessaryModel& model = *program.model;
+
+        const auto measure = [&](const std::string& name, Clock::duration cap, const std::function<void()>& start,
+                                 const std::function<bool()>& done) {
+            if (!skipped(name)) phases.push_back(meter.run(name, cap, start, done));
+        };
+
+        // 1. The queue is added and read.
+        measure(
+            "add", 5min, [&] { program.shell->openFiles({library.root()}); },
+            [&] { return model.items().size() == Library::fileCount && program.idle(); });
+
+        // 2. The file list, scrolled through from top to bottom, half a page every 16 ms.
+        FileListView* list = window->findChild<FileListView*>();
+        QTimer scroller;
+        scroller.setInterval(16);
+        QObject::connect(&scroller, &QTimer::timeout, [&] {
+            QScrollBar* bar = list->verticalScrollBar();
+            if (bar->value() >= bar->maximum()) {
+                scroller.stop();
+                return;
+            }
+            bar->setValue(bar->value() + std::max(1, bar->pageStep() / 2));
+        });
+        measure(
+            "scroll", 2min,
+            [&] {
+                list->verticalScrollBar()->setValue(0);
+                scroller.start();
+            },
+            [&] { return !scroller.isActive() && program.idle(); });
+        scroller.stop();
+
+        // 3. The big files selected as a click on their rows does, the inspector showing each.
+        const auto select = [&](const fs::path& path) {
+            const auto id = program.idOf(path);
+            return std::pair{[&program, list, id] {
+                                 if (!id) return;
+                                 const int row = list->listModel()->rowOf(*id);
+                                 list->scrollTo(list->listModel()->index(row));
+                                 list->activate(row, FileListDelegate::Part::row);
+                             },
+                             [&program, window, id] {
+                                 const auto* pane = qobject_cast<InspectorPane*>(window->inspector());
+                                 return id && pane != nullptr && pane->fileID() == *id && program.idle();
+                             }};
+        };
+        const auto [selectLarge, largeShown] = select(library.large().path);
+        measure("select20k", 3min, selectLarge, largeShown);
+        const auto [selectBig, bigShown] = select(library.big().path);
+        measure("select160k", 5min, selectBig, bigShown);
+
+        // 4. One chapter of the big file renamed, as its field in the chapters card commits a keystroke.
+        const auto bigID = program.idOf(library.big().path);
+        measure(
+            "rename", 3min,
+            [&] {
+                if (bigID) model.setChapterName("The Renamed Chapter", 80'000, *bigID);
+            },
+            [&] { return program.idle(); });
+
+        // 5. "Save 2,000 Files", the writes on worker threads.
+        QAction* save = window->findChild<QAction*>(QStringLiteral("save"));
+        measure(
+            "save", 5min, [&] { save->trigger(); }, [&] { return program.idle() && !model.hasBatchTask(); });
+        state.counters["saved"] = static_cast<double>(
+            std::ranges::count(model.items(), QueuedFileStatus::finished, &QueuedFileItem::status));
+        state.counters["failed"] = static_cast<double>(
+            std::ranges::count(model.items(), QueuedFileStatus::failed, &QueuedFileItem::status));
+        state.counters["requests"] = static_cast<double>(program.server.requests().size());
+        // The two big files as the model read them.
+        for (const auto& [file, counter] : {std::pair{&library.big(), "big_chapters"},
+                                            std::pair{&library.large(), "large_chapters"}}) {
+            const auto id = program.idOf(file->path);
+            const auto found = id ? std::ranges::find(model.items(), *id, &QueuedFileItem::id) : model.items().end();
+            state.counters[counter] = found != model.items().end() && found->parsedMKV
+                                          ? static_cast<double>(found->parsedMKV->chapters.count)
+                                          : -1;
+        }
+        for (const auto& item : model.items()) {
+            if (item.status == QueuedFileStatus::failed) {
+                std::fprintf(stderr, "Failed: %s: %s (%s)\n", item.url.filename().c_str(),
+                             item.errorTitle.value_or("").c_str(), item.errorTechnicalDetails.value_or("").c_str());
+            }
+        }
+
+        state.PauseTiming();
+        report(state, phases);
+        if (model.isWritingBatch()) {
+            model.stopBatch();
+        }
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(mainLoopStalls)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+} // namespace

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Matroska/MatroskaFile.hpp"
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace tessary {
+
+// A queued file's parsed structure, or none, never changed once made: copies
+// share it. Every worker handed a file (its write preview, its save, its skip
+// lookup, a lookup) takes it as a pointer, where a copy of a file of 100,000
+// chapters would hold the main thread for tens of milliseconds. Read like a
+// std::optional<MatroskaFile>; a new structure replaces the old one whole.
+class SharedMatroskaFile {
+public:
+    SharedMatroskaFile() noexcept = default;
+    SharedMatroskaFile(std::nullopt_t) noexcept {}
+    SharedMatroskaFile(MatroskaFile file) : file_(std::make_shared<const MatroskaFile>(std::move(file))) {}
+    SharedMatroskaFile(std::optional<MatroskaFile> file) {
+        if (file) file_ = std::make_shared<const MatroskaFile>(std::move(*file));
+    }
+
+    [[nodiscard]] bool has_value() const noexcept { return file_ != nullptr; }
+    explicit operator bool() const noexcept { return has_value(); }
+    // Only while has_value().
+    [[nodiscard]] const MatroskaFile& operator*() const noexcept { return *file_; }
+    [[nodiscard]] const MatroskaFile* operator->() const noexcept { return file_.get(); }
+    void reset() noexcept { file_.reset(); }
+
+    // The structure itself, for a holder that outlives this one; null when none.
+    [[nodiscard]] const std::shared_ptr<const MatroskaFile>& shared() const noexcept { return file_; }
+
+private:
+    std::shared_ptr<const MatroskaFile> file_;
+};
+
+} // namespace tessary
