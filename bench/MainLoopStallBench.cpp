@@ -31,6 +31,7 @@
 // The table of phases goes to standard error, the counters to standard output.
 #include "BenchFiles.hpp"
 #include "ModelBench.hpp"
+#include "SilentServices.hpp"
 
 #include "model/TessaryModel.hpp"
 #include "support/FakeServer.hpp"
@@ -185,24 +186,12 @@ private:
 
 // --- The program's parts, as main.cpp makes them
 
-class SilentDialogs final : public Dialogs {
-public:
-    void openPanel(QWidget*, const OpenPanelRequest&, PathsAnswer answer) override { answer({}); }
-    void alert(QWidget*, const AlertRequest&, AlertAnswer answer) override { answer(std::nullopt); }
-};
-
-class SilentDesktop final : public DesktopServices {
-public:
-    void reveal(const fs::path&) override {}
-    void openAddress(const QString&) override {}
-};
-
 // Members go in reverse order: the shell and its windows, then the model.
 struct Program {
     testing::FakeServer server;
     std::unique_ptr<TessaryModel> model;
-    SilentDialogs dialogs;
-    SilentDesktop desktop;
+    bench::SilentDialogs dialogs;
+    bench::SilentDesktop desktop;
     std::unique_ptr<AppShell> shell;
 
     // The model's folders go in the given one, which outlives the program.

@@ -2,6 +2,7 @@
 // re-apply after one file's change (its write progress, as a save reports it).
 #include "BenchFiles.hpp"
 #include "ModelBench.hpp"
+#include "SilentServices.hpp"
 
 #include "widgets/design/Palette.hpp"
 #include "widgets/main/MainWindow.hpp"
@@ -21,18 +22,6 @@
 namespace {
 
 using namespace tessary;
-
-class NoDialogs final : public Dialogs {
-public:
-    void openPanel(QWidget*, const OpenPanelRequest&, PathsAnswer answer) override { answer({}); }
-    void alert(QWidget*, const AlertRequest&, AlertAnswer answer) override { answer(std::nullopt); }
-};
-
-class NoDesktop final : public DesktopServices {
-public:
-    void reveal(const std::filesystem::path&) override {}
-    void openAddress(const QString&) override {}
-};
 
 // Films and episodes of a few series over several seasons, as a library drop gives them.
 std::vector<QueuedFileItem> libraryQueue(std::size_t count) {
@@ -58,8 +47,8 @@ std::vector<QueuedFileItem> libraryQueue(std::size_t count) {
 struct Scene {
     BenchFiles::TemporaryFolder folder;
     std::unique_ptr<TessaryModel> model;
-    NoDialogs dialogs;
-    NoDesktop desktop;
+    bench::SilentDialogs dialogs;
+    bench::SilentDesktop desktop;
 
     Scene() {
         ModelBench::application();

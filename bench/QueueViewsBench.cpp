@@ -1,5 +1,6 @@
 #include "BenchFiles.hpp"
 #include "ModelBench.hpp"
+#include "SilentServices.hpp"
 #include "model/TessaryModel.hpp"
 #include "presenters/main/FileListState.hpp"
 #include "widgets/design/Palette.hpp"
@@ -146,26 +147,14 @@ void rowOfHugeChapterFile(benchmark::State& state) {
 }
 BENCHMARK(rowOfHugeChapterFile)->Unit(benchmark::kMicrosecond);
 
-class QueueViewsDialogs final : public Dialogs {
-public:
-    void openPanel(QWidget*, const OpenPanelRequest&, PathsAnswer answer) override { answer({}); }
-    void alert(QWidget*, const AlertRequest&, AlertAnswer answer) override { answer(std::nullopt); }
-};
-
-class QueueViewsDesktop final : public DesktopServices {
-public:
-    void reveal(const std::filesystem::path&) override {}
-    void openAddress(const QString&) override {}
-};
-
 // The main window, shown, over a queue of 2,000 files: one with 160,000 chapters
 // and two renames planned, one with 20,000 chapters that an import replaces, the
 // rest as queuedFiles() makes them. Members go in reverse order: the model before its folder.
 struct BigQueue {
     BenchFiles::TemporaryFolder folder;
     std::unique_ptr<TessaryModel> model;
-    QueueViewsDialogs dialogs;
-    QueueViewsDesktop desktop;
+    bench::SilentDialogs dialogs;
+    bench::SilentDesktop desktop;
     std::unique_ptr<MainWindow> window;
     UUID huge;
     UUID large;

@@ -1,5 +1,6 @@
 #include "BenchFiles.hpp"
 #include "ModelBench.hpp"
+#include "SilentServices.hpp"
 
 #include "widgets/design/DSButton.hpp"
 #include "widgets/platform/DesktopServices.hpp"
@@ -50,12 +51,6 @@ private:
     std::optional<std::string> key_;
 };
 
-class NoDesktop final : public DesktopServices {
-public:
-    void reveal(const std::filesystem::path&) override {}
-    void openAddress(const QString&) override {}
-};
-
 // Runs the step and keeps the longest wall-clock time one such step took.
 struct StallMeter {
     double longest = 0;
@@ -87,7 +82,7 @@ void SettingsKeyPasteStall(benchmark::State& state) {
     setup.tmdbKeyStore = std::make_shared<SlowKeyStore>();
     TessaryModel model(setup);
     settle(model);
-    NoDesktop desktop;
+    bench::SilentDesktop desktop;
     settings::SettingsWindow window(model, desktop);
     model.setSettingsSelectedTab(SettingsTab::sources);
     window.show();
@@ -115,7 +110,7 @@ void SettingsClearCacheStall(benchmark::State& state) {
     BenchFiles::TemporaryFolder folder;
     TessaryModel model(ModelBench::setupIn(folder.path()));
     settle(model);
-    NoDesktop desktop;
+    bench::SilentDesktop desktop;
     settings::SettingsWindow window(model, desktop);
     model.setSettingsSelectedTab(SettingsTab::sources);
     window.show();
