@@ -5,6 +5,7 @@
 set -euo pipefail
 program=$1
 data=$2
+. "$(dirname "$0")/main-window.sh"
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tessary-launch.XXXXXX")
 xvfb_pid=""
@@ -39,11 +40,9 @@ export DISPLAY="$display"
 QT_QPA_PLATFORM=xcb "$program" "$scratch/films/First Film (2001).mkv" "$scratch/films/Second Film (2002).mkv" &
 app_pid=$!
 for _ in $(seq 300); do
-  if xwininfo -root -tree 2>/dev/null | grep -q '"Tessary"'; then
-    if xwininfo -name Tessary 2>/dev/null | grep -q 'Map State: IsViewable'; then
-      echo "Tessary mapped its window on $display"
-      exit 0
-    fi
+  if tessary_main_window_viewable; then
+    echo "Tessary mapped its window on $display"
+    exit 0
   fi
   if ! kill -0 "$app_pid" 2>/dev/null; then
     echo "the program ended before mapping its window" >&2
