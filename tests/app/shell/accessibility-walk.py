@@ -77,6 +77,7 @@ SETTINGS_NAMES = {
     "Sources": ["Test key", "The Movie Database"],
     "Plex": ["Add server", "Find servers"],
 }
+LANGUAGE_MENU = "Metadata language"
 KEY_GUIDE = "Use Your Own Free TMDB Key"
 KEY_GUIDE_NAMES = ["Open TMDB API Settings", "Test key", "The Movie Database"]
 # The two save modes, one choice of which exactly one is checked.
@@ -116,7 +117,7 @@ def wait_for(probe, timeout=PATIENCE):
             return None
         if not program_running():
             raise SystemExit("accessibility-walk: the program has ended")
-        time.sleep(0.1)
+        time.sleep(0.05)
 
 
 def program_running():
@@ -245,52 +246,113 @@ def key(name, modifiers=0):
     pump()
 
 
+# The control that last said it took focus, as a screen reader follows it.
+focused = {"node": None}
+
+
+def note_focus(event):
+    if event.detail1:
+        focused["node"] = event.source
+
+
+def follow_focus():
+    listener = Atspi.EventListener.new(note_focus)
+    listener.register("object:state-changed:focused")
+    return listener
+
+
+def window_of(node):
+    """The window a node sits in: its ancestor just below the application."""
+    while node is not None:
+        parent = safe(node.get_parent)
+        if parent is None or role_of(parent) == Atspi.Role.APPLICATION:
+            return node
+        node = parent
+    return None
+
+
+def has_keyboard(window):
+    """Whether key presses reach the window: it is the active one, or the control
+    with focus is inside it (with no window manager on the display a window may
+    take focus without ever being told it is active)."""
+    if has_state(window, Atspi.StateType.ACTIVE):
+        return True
+    node = focused["node"]
+    return node is not None and has_state(node, Atspi.StateType.FOCUSED) and window_of(node) == window
+
+
 def focus_window(window):
     """Gives a window the keyboard, as a person does by clicking into it: on a
     piece of text, where a click changes nothing else (with no window manager on
     the display, a click is what activates a window)."""
-    if window is None or has_state(window, Atspi.StateType.ACTIVE):
+    if window is None or has_keyboard(window):
         return
     spot = find(window, lambda n: role_of(n) in (Atspi.Role.LABEL, Atspi.Role.STATIC))
-    extents = safe(lambda: (spot or window).get_extents(Atspi.CoordType.SCREEN))
-    if extents is None:
-        return
-    if spot is None:
-        x, y = extents.x + 2, extents.y + extents.height - 2
-    else:
-        x, y = extents.x + extents.width // 2, extents.y + extents.height // 2
-    safe(lambda: Atspi.generate_mouse_event(x, y, "b1c"))
-    wait_for(lambda: has_state(window, Atspi.StateType.ACTIVE), timeout=10)
+    # A click that comes before the window is in place is lost: click again, briefly.
+    for _ in range(3):
+        extents = safe(lambda: (spot or window).get_extents(Atspi.CoordType.SCREEN))
+        if extents is None:
+            return
+        if spot is None:
+            x, y = extents.x + 2, extents.y + extents.height - 2
+        else:
+            x, y = extents.x + extents.width // 2, extents.y + extents.height // 2
+        safe(lambda: Atspi.generate_mouse_event(x, y, "b1c"))
+        if wait_for(lambda: has_keyboard(window), timeout=1.5):
+            return
 
 
 # ---- Checks of a whole window -------------------------------------------------
 
 
-def check_names(where, root):
+def snapshot(root):
+    """Every shown node under root with its name, role and states, each read once:
+    over the bus every read is a round trip."""
+    nodes = []
+
+    def visit(node, depth):
+        for child in children(node):
+            states = states_of(child)
+            if not (states and states.contains(Atspi.StateType.VISIBLE)):
+                continue
+            nodes.append((child, name_of(child), role_of(child), states))
+            if depth < 60:
+                visit(child, depth + 1)
+    visit(root, 0)
+    return nodes
+
+
+def check_names(where, nodes):
     """No focusable control on screen is without a name."""
-    for node in walk(root):
-        if has_state(node, Atspi.StateType.FOCUSABLE) and not name_of(node).strip():
+    for node, name, _, states in nodes:
+        if states.contains(Atspi.StateType.FOCUSABLE) and not name.strip():
             check(False, "%s: a focusable control without a name: %s" % (where, describe(node)))
 
 
-def labels_of(node):
+def labelled_by(node):
+    names = []
+    for relation in safe(node.get_relation_set, []) or []:
+        if relation.get_relation_type() == Atspi.RelationType.LABELLED_BY:
+            for index in range(relation.get_n_targets()):
+                names.append(name_of(relation.get_target(index)))
+    return names
+
+
+def labels_of(node, name, role):
     """What a screen reader announces a control by. Qt on Linux names a combo box
     by its current value, so its label comes from its description or from the
     label that names it (labelled-by)."""
-    labels = {name_of(node)}
-    if role_of(node) == Atspi.Role.COMBO_BOX:
+    labels = {name}
+    if role == Atspi.Role.COMBO_BOX:
         labels.add(safe(node.get_description, "") or "")
-        for relation in safe(node.get_relation_set, []) or []:
-            if relation.get_relation_type() == Atspi.RelationType.LABELLED_BY:
-                for index in range(relation.get_n_targets()):
-                    labels.add(name_of(relation.get_target(index)))
+        labels.update(labelled_by(node))
     return labels
 
 
-def check_present(where, root, expected):
+def check_present(where, nodes, expected):
     present = set()
-    for node in walk(root):
-        present |= labels_of(node)
+    for node, name, role, _ in nodes:
+        present |= labels_of(node, name, role)
     for name in expected:
         check(name in present, "%s: no control named \"%s\"" % (where, name))
 
@@ -298,8 +360,10 @@ def check_present(where, root, expected):
 def walk_window(where, window, expected):
     check(role_of(window) in WINDOW_ROLES,
           "%s: announced as \"%s\", not as a window or dialog" % (where, safe(window.get_role_name, "?")))
-    check_names(where, window)
-    check_present(where, window, expected)
+    nodes = snapshot(window)
+    check_names(where, nodes)
+    check_present(where, nodes, expected)
+    return nodes
 
 
 # ---- The file list ------------------------------------------------------------
@@ -318,6 +382,8 @@ def file_rows(window):
 
 def select_row(row):
     """Selects a row through its list's selection interface, as a screen reader does."""
+    if row is None:
+        return False
     parent = safe(row.get_parent)
     selection = safe(parent.get_selection_iface) if parent is not None else None
     index = safe(row.get_index_in_parent)
@@ -337,7 +403,9 @@ def edit_and_save(main):
     rows = file_rows(main)
     if not check(EDITED in rows, "the file list has no row for \"%s\"" % EDITED):
         return
-    check(select_row(rows[EDITED]), "the row of \"%s\" could not be selected" % EDITED)
+    # The list may still be redoing its rows as the files finish reading: ask afresh until one takes it.
+    check(select_row(rows[EDITED]) or wait_for(lambda: select_row(file_rows(main).get(EDITED)), timeout=10),
+          "the row of \"%s\" could not be selected" % EDITED)
     field = wait_for(lambda: named(main, "Title", {Atspi.Role.TEXT, Atspi.Role.ENTRY}))
     if not check(field is not None, "the inspector shows no text field named \"Title\""):
         return
@@ -451,10 +519,14 @@ def settings(main):
     for tab_name in SETTINGS_TAB_NAMES:
         select_tab(window, tab_name)
         pump()
-        walk_window("Settings, tab %s" % tab_name, window, SETTINGS_NAMES[tab_name])
+        nodes = walk_window("Settings, tab %s" % tab_name, window, SETTINGS_NAMES[tab_name])
         if tab_name == "Writing":
             check_save_modes(window)
         if tab_name == "Sources":
+            # A menu's name is its value; its title reaches a screen reader as the label that names it.
+            check(any(role == Atspi.Role.COMBO_BOX and LANGUAGE_MENU in labelled_by(node)
+                      for node, _, role, _ in nodes),
+                  "Settings: no menu labelled by \"%s\"" % LANGUAGE_MENU)
             key_guide(window)
     close_by_keys("Settings", "Escape", 0, "Escape")
     if open_by_keys(main, "Settings", "comma", CONTROL_MASK) is not None:
@@ -489,6 +561,7 @@ def match_sheet(main):
 
 def main():
     Atspi.init()
+    listener = follow_focus()  # noqa: F841 (kept alive for the whole walk)
     main_window = wait_for(lambda: window_named("Tessary"))
     if main_window is None:
         raise SystemExit("accessibility-walk: the program's main window never reached the accessibility bus")

@@ -502,5 +502,46 @@ TEST_F(MatchSheetApply, TheModeMovesWithTheArrowsAndTabFollowsTheSheet) {
     EXPECT_TRUE(film->hasFocus());
 }
 
+// In TV mode Tab goes from the mode and the search bar to the series, then the
+// season menu and its episodes, then the footer; rows made later, when the user
+// turns from films to series, still take their turn where they show.
+TEST_F(MatchSheetApply, InTVModeTabGoesFromTheSeriesToTheSeasonAndItsEpisodes) {
+    world.answer("search/tv", results({seriesSearchItem(1399, "Game of Thrones"), seriesSearchItem(7, "Thrones")}));
+    world.answer("tv/1399", seriesJSON(1399, "Game of Thrones"));
+    world.answer("tv/1399/season/1", seasonJSON(1399, 1));
+    world.answer("search/movie", results({filmJSON(5, "Thrones of Film")}));
+    auto& sheet = open(named("Game of Thrones - S01E02.mkv").id, MatchMode::film);
+    ASSERT_FALSE(state().filmResults.empty());
+    sheet.findChild<QAbstractButton*>("modeTV")->click();
+    search("Game of Thrones");
+    ASSERT_TRUE(idle());
+    ASSERT_EQ(state().selectedSeriesID, 1399);
+    ASSERT_EQ(sheet.episodeRows().size(), 2U);
+
+    auto* tv = sheet.findChild<QAbstractButton*>("modeTV");
+    auto* season = sheet.findChild<QWidget*>("seasonPicker");
+    const auto chain = testing::tabChain(&sheet, tv);
+    const std::vector<QWidget*> expected{tv,
+                                         sheet.findChild<QWidget*>("query"),
+                                         sheet.findChild<QWidget*>("year"),
+                                         sheet.findChild<QWidget*>("search"),
+                                         sheet.seriesRows()[0],
+                                         sheet.seriesRows()[1],
+                                         season,
+                                         sheet.episodeRows()[0],
+                                         sheet.episodeRows()[1],
+                                         sheet.findChild<QWidget*>("applyToFolder"),
+                                         sheet.findChild<QWidget*>("cancel"),
+                                         sheet.findChild<QWidget*>("useThisMatch")};
+    EXPECT_EQ(chain, expected) << testing::spokenNames(chain).join(" | ").toStdString();
+    EXPECT_EQ(testing::spokenNames(chain).join(" | ").toStdString(),
+              "TV Episode | Title, TMDB/IMDb/TVDB ID, or web address | Year | Search | Game of Thrones | Thrones | "
+              "Season 1 (2) | "
+              "S01E01 Series 1399 one | S01E02 Series 1399 two | Use for all 5 files in this folder | Cancel | "
+              "Use This Match");
+    // Qt on Linux names a menu by its value; what the menu chooses goes with it.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(season)->text(QAccessible::Description), "Season");
+}
+
 } // namespace
 } // namespace tessary

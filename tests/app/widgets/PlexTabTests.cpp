@@ -1,5 +1,6 @@
 #include "app/model/ModelTestSupport.hpp"
 #include "app/widgets/support/ScriptedDialogs.hpp"
+#include "app/widgets/support/TabChain.hpp"
 #include "support/FakePlexServer.hpp"
 #include "support/UDPResponder.hpp"
 
@@ -378,6 +379,49 @@ TEST_F(PlexTab, RemovingAServerTakesItsCardAtOnceAndItsToken) {
     EXPECT_EQ(plexTokenItem(homeID).readKey(), std::nullopt);
     EXPECT_EQ(plexTokenItem(denID).readKey(), "home-token");
     EXPECT_EQ(tab->addCard().tokenField().placeholderText(), "Plex token (empty: use the one already given)");
+}
+
+// Cards, folder rows and found servers made while the tab is shown still take
+// their turn where they show: each server card top to bottom, then the add card.
+TEST_F(PlexTab, TabFollowsTheCardsAsTheyShowAfterServersAndFoldersArrive) {
+    plexTokenItem(homeID).writeKey("home-token");
+    UDPResponder responder({discoveryReply(den, "Den", denID)});
+    auto setup = plexSetupIn(folder);
+    setup.plexDiscovery = {.destinations = {"127.0.0.1"}, .port = responder.port()};
+    setup.plexDiscoveryTimeout = std::chrono::milliseconds(300);
+    model = std::make_unique<TessaryModel>(std::move(setup));
+    ASSERT_TRUE(settled(*model));
+    model->settings().setPlexServers(
+        {configured(home, homeID, "Home", {{"1", "TV", "show", "/data/tv", "/mnt/tv"}})});
+    tab = std::make_unique<PlexSettingsTab>(*model, dialogs);
+    tab->resize(580, 900);
+    tab->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(tab.get()));
+
+    auto& add = tab->addCard();
+    add.findButton().click();
+    ASSERT_TRUE(waitUntil([&] { return !model->isFindingPlex() && add.foundRows().size() == 1; }));
+    card(homeID).checkButton().click();
+    ASSERT_TRUE(waitUntil([&] { return model->runningWorkCount() == 0 && card(homeID).folderRows().size() == 3; }));
+    type(add.addressField(), QString::fromStdString(hostAndPort(attic)));
+    add.addButton().click();
+    ASSERT_TRUE(waitUntil([&] { return cardIDs().size() == 2 && model->runningWorkCount() == 0; }));
+
+    auto& homeCard = card(homeID);
+    auto& atticCard = card(atticID);
+    const auto rows = homeCard.folderRows();
+    const std::vector<QWidget*> expected{
+        &homeCard.addressField(), &homeCard.checkButton(), &homeCard.removeButton(), &homeCard.tokenField(),
+        &rows[0]->chooseButton(), &rows[0]->clearButton(), &rows[1]->chooseButton(), &rows[2]->chooseButton(),
+        &atticCard.addressField(), &atticCard.checkButton(), &atticCard.removeButton(), &atticCard.tokenField(),
+        // "Add server" waits for an address.
+        &add.addressField(), &add.findButton(), &add.tokenField(), &add.foundRows()[0]->addButton()};
+    const auto chain = testing::tabChain(tab.get(), &homeCard.addressField());
+    EXPECT_EQ(chain, expected) << testing::spokenNames(chain).join(" | ").toStdString();
+    EXPECT_EQ(testing::spokenNames(chain).join(" | ").toStdString(),
+              "Address | Check server | Remove server | Plex token | Choose folder | Clear folder | Choose folder | "
+              "Choose folder | Address | Check server | Remove server | Plex token | Server address | Find servers | "
+              "Plex token | Add Den");
 }
 
 } // namespace

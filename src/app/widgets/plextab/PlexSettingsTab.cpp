@@ -3,6 +3,7 @@
 #include "model/TessaryModel.hpp"
 #include "widgets/design/InPlace.hpp"
 #include "widgets/design/QtText.hpp"
+#include "widgets/main/ReadingOrder.hpp"
 #include "widgets/platform/DialogsFilePicker.hpp"
 
 #include <QHBoxLayout>
@@ -204,6 +205,9 @@ PlexSettingsTab::~PlexSettingsTab() = default;
 void PlexSettingsTab::apply() {
     applyServers();
     add_->apply(addServerCardView(model_));
+    // Cards, folder rows and found servers made while the tab is shown join the
+    // end of the window's Tab chain; put them where they show.
+    ReadingOrder::apply(window());
 }
 
 void PlexSettingsTab::applyServers() {
