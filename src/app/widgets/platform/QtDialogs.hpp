@@ -13,6 +13,10 @@ public:
     void alert(QWidget* parent, const AlertRequest& request, AlertAnswer answer) override;
 };
 
+// The width an alert's title and message are set in, and its symbol's size.
+inline constexpr int alertTextWidth = 340;
+inline constexpr int alertSymbolSize = 40;
+
 // A name filter pattern that matches the extension in any case ("*.[mM][kK][vV]").
 [[nodiscard]] QString anyCasePattern(const QString& extension);
 // The panel's filter: its name, then those patterns in brackets, which the panel
