@@ -155,24 +155,31 @@ void QtDialogs::openPanel(QWidget* parent, const OpenPanelRequest& request, Path
     dialog->open();
 }
 
-void QtDialogs::alert(QWidget* parent, const AlertRequest& request, AlertAnswer answer) {
+QMessageBox* makeAlertBox(QWidget* parent, const AlertRequest& request) {
     auto* box = new AlertBox(parent, request.style);
     box->setObjectName(QStringLiteral("alert"));
     design::closeWithWindowKeys(box);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     box->setText(request.title);
     box->setInformativeText(request.message);
     // A paragraph reads as one, not as a narrow column of short lines.
     for (const char* label : {"qt_msgbox_label", "qt_msgbox_informativelabel"}) {
         if (auto* text = box->findChild<QLabel*>(QString::fromLatin1(label))) text->setMinimumWidth(alertTextWidth);
     }
-    std::vector<QAbstractButton*> buttons;
     for (int i = 0; i < request.buttons.size(); ++i) {
         QPushButton* button = box->addButton(request.buttons[i], QMessageBox::ActionRole);
         button->setObjectName(QStringLiteral("alertButton%1").arg(i));
         if (i == 0) box->setDefaultButton(button);
-        buttons.push_back(button);
+    }
+    return box;
+}
+
+void QtDialogs::alert(QWidget* parent, const AlertRequest& request, AlertAnswer answer) {
+    auto* box = static_cast<AlertBox*>(makeAlertBox(parent, request));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    std::vector<QAbstractButton*> buttons;
+    for (int i = 0; i < request.buttons.size(); ++i) {
+        buttons.push_back(box->findChild<QAbstractButton*>(QStringLiteral("alertButton%1").arg(i)));
     }
     QObject::connect(box, &QMessageBox::buttonClicked, box, [box](QAbstractButton* button) { box->chosen = button; });
     QObject::connect(box, &QDialog::finished, box, [box, buttons, answer = std::move(answer)](int) {
