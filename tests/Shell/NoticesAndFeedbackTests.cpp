@@ -21,9 +21,13 @@ TEST(AppNotices, LegalTextLinesInOrderEndingWithTheParagraph) {
     EXPECT_EQ(AppNotices::whatLeavesThisComputer().find("update"), std::string::npos);
 
     const std::string withSoftware = AppNotices::legalNoticesText(
-        "Tessary", "c", AppNotices::SoftwareNotice{.name = "Icons", .address = "https://icons.example", .licence = "L\n"});
+        "Tessary", "c",
+        {{.name = "Icons", .address = "https://icons.example", .licence = "L\n"},
+         {.name = "Library", .address = "https://library.example", .licence = "M"}});
     EXPECT_EQ(withSoftware, AppNotices::legalNoticesText("Tessary", "c") +
-                                "\n\nSOFTWARE\n\nIcons\nhttps://icons.example\n\nL\n");
+                                "\n\nSOFTWARE\n\nIcons\nhttps://icons.example\n\nL\n"
+                                "\n\nLibrary\nhttps://library.example\n\nM");
+    EXPECT_EQ(AppNotices::legalNoticesText("Tessary", "c", {}), AppNotices::legalNoticesText("Tessary", "c"));
 }
 
 TEST(AppNotices, VersionLineAndAboutLines) {

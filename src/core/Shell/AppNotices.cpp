@@ -48,10 +48,11 @@ std::string legalNoticesText(std::string_view versionLine, std::string_view copy
 }
 
 std::string legalNoticesText(std::string_view versionLine, std::string_view copyrightLine,
-                             const std::optional<SoftwareNotice>& software) {
+                             const std::vector<SoftwareNotice>& software) {
     std::string text = legalNoticesText(versionLine, copyrightLine);
-    if (software) {
-        text += "\n\nSOFTWARE\n\n" + software->name + "\n" + software->address + "\n\n" + software->licence;
+    if (!software.empty()) text += "\n\nSOFTWARE";
+    for (const SoftwareNotice& notice : software) {
+        text += "\n\n" + notice.name + "\n" + notice.address + "\n\n" + notice.licence;
     }
     return text;
 }

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The credits and notices the application shows: the About credits, the TMDB
 // attribution and the legal notices text. Plain strings, lines joined by "\n".
@@ -33,9 +34,10 @@ struct SoftwareNotice {
 // "WHAT LEAVES THIS COMPUTER" paragraph (no line feed after it).
 [[nodiscard]] std::string legalNoticesText(std::string_view versionLine, std::string_view copyrightLine);
 
-// The legal notices text with the software section appended when there is one.
+// The legal notices text with a software section appended when there is software
+// to list: each notice's name, address and licence, in the order given.
 [[nodiscard]] std::string legalNoticesText(std::string_view versionLine, std::string_view copyrightLine,
-                                           const std::optional<SoftwareNotice>& software);
+                                           const std::vector<SoftwareNotice>& software);
 
 // "Tessary " and the version, or "Tessary" alone when the version is absent or empty.
 [[nodiscard]] std::string versionLine(const std::optional<std::string>& version);

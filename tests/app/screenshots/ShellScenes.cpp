@@ -4,27 +4,21 @@
 
 #include "Shell/QuitGuardPolicy.hpp"
 #include "widgets/shell/AboutDialog.hpp"
+#include "widgets/platform/QtDialogs.hpp"
 #include "widgets/shell/LegalNoticesWindow.hpp"
 
 #include <QMessageBox>
-#include <QPushButton>
 
 namespace tessary {
 namespace {
 
-// The prompt as the program's dialogs show it: a message box with the buttons in order.
-std::unique_ptr<QWidget> promptBox(const QuitGuardPrompt& prompt, QMessageBox::Icon icon) {
-    auto box = std::make_unique<QMessageBox>();
-    box->setIcon(icon);
-    box->setText(QString::fromStdString(prompt.title));
-    box->setInformativeText(QString::fromStdString(prompt.message));
-    for (const std::string& title : prompt.buttons) {
-        QPushButton* button = box->addButton(QString::fromStdString(title), QMessageBox::ActionRole);
-        if (box->defaultButton() == nullptr) {
-            box->setDefaultButton(button);
-        }
-    }
-    return box;
+// The prompt as the program's dialogs show it.
+std::unique_ptr<QWidget> promptBox(const QuitGuardPrompt& prompt, AlertRequest::Style style) {
+    AlertRequest request{.title = QString::fromStdString(prompt.title),
+                         .message = QString::fromStdString(prompt.message),
+                         .style = style};
+    for (const std::string& title : prompt.buttons) request.buttons << QString::fromStdString(title);
+    return std::unique_ptr<QWidget>(makeAlertBox(nullptr, request));
 }
 
 const BusyWorkState savingWithSends{
@@ -38,11 +32,11 @@ TESSARY_SCREENSHOT_SCENE_WITH(shellLegalNotices, "shell-legal-notices",
 }
 
 TESSARY_SCREENSHOT_SCENE(shellCloseSheet, "shell-close-sheet") {
-    return promptBox(*QuitGuardPolicy::closeSheetPrompt(savingWithSends), QMessageBox::Information);
+    return promptBox(*QuitGuardPolicy::closeSheetPrompt(savingWithSends), AlertRequest::Style::informational);
 }
 
 TESSARY_SCREENSHOT_SCENE(shellQuitAlert, "shell-quit-alert") {
-    return promptBox(*QuitGuardPolicy::quitAlertPrompt(savingWithSends), QMessageBox::Warning);
+    return promptBox(*QuitGuardPolicy::quitAlertPrompt(savingWithSends), AlertRequest::Style::warning);
 }
 
 } // namespace

@@ -98,6 +98,11 @@ TEST(QtDialogsAlert, AnswersTheButtonChosenOrNoneOnEscape) {
     auto* box = parent.findChild<QMessageBox*>("alert");
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->windowModality(), Qt::WindowModal);
+    // Wide enough to read the message as a paragraph, with the design's symbol.
+    ASSERT_TRUE(waitUntil([&] { return box->isVisible(); }));
+    EXPECT_GE(box->width(), alertTextWidth + alertSymbolSize);
+    EXPECT_LE(box->width(), 640);
+    EXPECT_EQ(box->iconPixmap().deviceIndependentSize(), QSizeF(alertSymbolSize, alertSymbolSize));
     box->findChild<QAbstractButton*>("alertButton1")->click();
     ASSERT_TRUE(waitUntil([&] { return answers.size() == 1; }));
     EXPECT_EQ(answers[0], 1);

@@ -249,6 +249,35 @@ TEST_F(PickerDialog, ThumbnailsLoadOnlyForCardsInView) {
     EXPECT_LT(world.requestsTo("/t/p/w342/").size(), 60U);
 }
 
+// A long language name on a narrow card is shortened inside the card, after the
+// status badge; text that fits is shown whole.
+TEST(PickerCardBadges, StayInsideTheirCard) {
+    struct Case {
+        qreal width;
+        QStringList texts;
+        int shownWhole;
+    };
+    const std::vector<Case> cases{
+        {200, {"Best match", "English"}, 2},
+        {90, {"Needs cropping", "Norwegian Bokm\u00e5l"}, 1},
+        {90, {"Portuguese (Brazil)"}, 0},
+        {40, {"Needs cropping", "English"}, 0},
+    };
+    for (const auto& [width, texts, shownWhole] : cases) {
+        const QPointF origin(8, 140);
+        const auto badges = layoutCardBadges(origin, origin.x() + width, texts);
+        ASSERT_FALSE(badges.empty()) << width;
+        int whole = 0;
+        for (std::size_t i = 0; i < badges.size(); ++i) {
+            EXPECT_LE(badges[i].box.right(), origin.x() + width) << texts.join(", ").toStdString();
+            EXPECT_GE(badges[i].box.left(), i == 0 ? origin.x() : badges[i - 1].box.right());
+            if (badges[i].text == texts[static_cast<int>(i)]) ++whole;
+            else EXPECT_TRUE(badges[i].text.endsWith(QChar(0x2026))) << badges[i].text.toStdString();
+        }
+        EXPECT_EQ(whole, shownWhole) << texts.join(", ").toStdString();
+    }
+}
+
 TEST_F(PickerDialog, PreloadedPickerSendsNothing) {
     const auto id = world.queue(episodeItem(3, 5));
     const auto item = world.model->items().back();

@@ -112,7 +112,12 @@ TEST_F(SettingsWindowTest, OpensOnTheModelsTabFollowsItAndHostsThePlexTab) {
     window = std::make_unique<SettingsWindow>(*model, desktop);
     window->show();
     EXPECT_EQ(window->width(), 580);
-    EXPECT_GE(window->height(), 740);
+    EXPECT_EQ(window->height(),
+              settings::settingsWindowHeights(QGuiApplication::primaryScreen()->availableGeometry()).initial);
+    // It can be made small enough for a 1366 x 768 screen with a 32 px panel and
+    // a 40 px title bar: nothing inside holds it taller.
+    EXPECT_LE(window->minimumHeight(), 768 - 32 - 40);
+    EXPECT_LE(window->minimumSizeHint().height(), 768 - 32 - 40);
     const auto shown = [&](SettingsTab tab) {
         return window->page(tab)->isVisible() && window->tabButton(tab)->isSelected();
     };
@@ -134,6 +139,31 @@ TEST_F(SettingsWindowTest, OpensOnTheModelsTabFollowsItAndHostsThePlexTab) {
     EXPECT_TRUE(shown(SettingsTab::plex));
     EXPECT_TRUE(plex->isVisible());
     EXPECT_TRUE(window->page(SettingsTab::plex)->isAncestorOf(plex));
+}
+
+// 740 px tall where that fits under a title bar; otherwise as tall as fits, and
+// never held taller than the screen's free area allows.
+TEST(SettingsWindowHeights, OpensAt740WhereItFitsElseAsTallAsTheScreenAllows) {
+    struct Case {
+        QRect available;
+        int initial;
+    };
+    const std::vector<Case> cases{
+        {QRect(0, 32, 1920, 1048), 740},  // room to spare
+        {QRect(0, 0, 1366, 780), 740},    // exactly enough
+        {QRect(0, 32, 1366, 736), 696},   // 1366 x 768 under a panel
+        {QRect(0, 0, 1280, 688), 648},    // 1280 x 720 under a panel
+        {QRect(0, 0, 800, 300), 420},     // smaller than the window can be
+        {QRect(), 740},                   // no screen known
+    };
+    for (const auto& [available, initial] : cases) {
+        const auto heights = settings::settingsWindowHeights(available);
+        EXPECT_EQ(heights.initial, initial) << available.height();
+        EXPECT_LE(heights.minimum, heights.initial) << available.height();
+        if (!available.isEmpty() && available.height() >= 460) {
+            EXPECT_LE(heights.initial + 40, available.height()) << "fits under a title bar";
+        }
+    }
 }
 
 TEST_F(SettingsWindowTest, EachShowingMeasuresTheCacheOnceAndClearCacheEmptiesIt) {

@@ -3,9 +3,11 @@
 #include "Shell/FeedbackDraft.hpp"
 #include "widgets/shell/AboutDialog.hpp"
 #include "widgets/shell/LegalNoticesWindow.hpp"
+#include "widgets/shell/ShellTexts.hpp"
 #include "widgets/shell/SvgLogo.hpp"
 
 #include <QAction>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -122,6 +124,13 @@ TEST(ShellMenus, AboutLegalNoticesAndPrivacy) {
     harness.shell->action(QStringLiteral("aboutAction"))->trigger();
     AboutDialog* about = harness.shell->aboutDialog();
     ASSERT_NE(about, nullptr);
+    const auto* icon = about->findChild<SvgLogo*>(QStringLiteral("aboutIcon"));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_TRUE(icon->isValid());
+    EXPECT_EQ(icon->size(), QSize(64, 64));
+    EXPECT_FALSE(ShellTexts::version().isEmpty());
+    EXPECT_EQ(about->findChild<QLabel*>(QStringLiteral("aboutVersion"))->text(),
+              QStringLiteral("Version ") + ShellTexts::version());
     const auto* logo = about->findChild<SvgLogo*>(QStringLiteral("aboutTMDBLogo"));
     ASSERT_NE(logo, nullptr);
     EXPECT_TRUE(logo->isValid());
@@ -146,11 +155,64 @@ TEST(ShellMenus, AboutLegalNoticesAndPrivacy) {
     // The icon set's licence travels with it.
     EXPECT_TRUE(text->toPlainText().contains(QStringLiteral("\n\nSOFTWARE\n\nMaterial Symbols (the icons)\n")));
     EXPECT_TRUE(text->toPlainText().contains(QStringLiteral("Apache License")));
+    // So do the libraries the program links and the typeface it draws in, each with
+    // its copyright and licence, and the full texts of the GNU licences they name.
+    for (const char* line :
+         {"\n\nQt 6 (", "\n\nlibvips (", "\n\nGLib and GIO (", "\n\nlibsecret (", "\n\nICU (", "\n\nlibcurl (",
+          "\n\nOpenSSL (", "\n\nExpat (", "\n\npugixml (", "\n\n{fmt} (", "\n\nJSON for Modern C++ (",
+          "\n\nFontconfig (", "\n\nInter (", "\n\nGNU Lesser General Public License, version 2.1\n",
+          "\n\nGNU Lesser General Public License, version 3\n", "\n\nGNU General Public License, version 3"}) {
+        EXPECT_TRUE(text->toPlainText().contains(QString::fromUtf8(line))) << line;
+    }
+    EXPECT_TRUE(text->toPlainText().contains(QStringLiteral("Copyright: 2016-2022 The Qt Company Ltd.")));
+    EXPECT_TRUE(text->toPlainText().contains(QStringLiteral("GNU LESSER GENERAL PUBLIC LICENSE\n                       Version 3, 29 June 2007")));
     // Long lines wrap at the window's width.
     EXPECT_EQ(text->horizontalScrollBar()->maximum(), 0);
 
     harness.shell->action(QStringLiteral("privacyAction"))->trigger();
     EXPECT_EQ(harness.desktop.opened, (std::vector<QString>{QString::fromStdString(FeedbackDraft::privacyURL())}));
+}
+
+// TMDB's logos at the heights the windows show them: as wide as their own
+// proportions, ink from end to end and top to bottom, and letters apart (a run
+// of inked columns for each), not a blur.
+TEST(TMDBLogos, AreDrawnLegiblyAtTheirSizes) {
+    struct Case {
+        const char* resource;
+        int height;
+        int width;
+        int letterRuns;
+    };
+    const std::vector<Case> cases{
+        {ShellTexts::tmdbLongLogo, 12, 166, 9},  // settings, About
+        {ShellTexts::tmdbLongLogo, 11, 152, 9},  // key guide
+        {ShellTexts::tmdbShortLogo, 10, 77, 5},  // match sheet
+    };
+    for (const auto& [resource, height, width, letterRuns] : cases) {
+        SvgLogo logo(QString::fromLatin1(resource), height);
+        ASSERT_TRUE(logo.isValid()) << resource;
+        EXPECT_EQ(logo.size(), QSize(width, height)) << resource;
+        QImage image(logo.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        logo.render(&image, {}, {}, QWidget::RenderFlags());
+        QRect ink;
+        int runs = 0;
+        bool inRun = false;
+        for (int x = 0; x < image.width(); ++x) {
+            bool inked = false;
+            for (int y = 0; y < image.height(); ++y) {
+                if (qAlpha(image.pixel(x, y)) > 96) {
+                    inked = true;
+                    ink |= QRect(x, y, 1, 1);
+                }
+            }
+            runs += inked && !inRun ? 1 : 0;
+            inRun = inked;
+        }
+        EXPECT_GE(ink.width(), width - 2) << resource;
+        EXPECT_GE(ink.height(), height - 2) << resource;
+        EXPECT_GE(runs, letterRuns) << resource << " at " << height;
+    }
 }
 
 TEST(ShellMenus, FeedbackOpensTheMailAppOrSaysThereIsNone) {

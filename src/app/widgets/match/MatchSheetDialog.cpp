@@ -12,6 +12,7 @@
 #include "widgets/inspector/InspectorSpinner.hpp"
 #include "widgets/match/MatchSheetRows.hpp"
 #include "widgets/platform/SheetOpening.hpp"
+#include "widgets/shell/ShellTexts.hpp"
 #include "widgets/shell/SvgLogo.hpp"
 
 #include "presenters/match/MatchSheetSearch.hpp"
@@ -513,7 +514,7 @@ QWidget* MatchSheetDialog::buildFooter() {
     keptPlace_ = tinted("keptPlace", {}, design::font(12), Token::text3, footer);
     row->addWidget(keptPlace_);
     row->addStretch(1);
-    auto* logo = new SvgLogo(":/shell/tmdb-short.svg", QSize(10, 10), footer);
+    auto* logo = new SvgLogo(QString::fromLatin1(ShellTexts::tmdbShortLogo), 10, footer);
     logo->setObjectName("tmdbLogo");
     logo->setAccessibleName("TMDB");
     auto* faded = new QGraphicsOpacityEffect(logo);

@@ -7,11 +7,14 @@
 
 #include "presenters/picker/ArtworkPickerTexts.hpp"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tessary {
 
@@ -33,17 +36,17 @@ double boxRatio(Sheet::SlotTab::CardAspect aspect) {
 
 QFont badgeFont() { return design::font(9.5, FontWeight::semibold); }
 
-// A small rounded label; returns its width.
-qreal paintBadge(QPainter& painter, QPointF at, const QString& text, QColor fg, QColor bg) {
-    const QFontMetricsF metrics(badgeFont());
-    const QRectF box(at, QSizeF(metrics.horizontalAdvance(text) + 10, metrics.height() + 3));
+constexpr qreal badgePadding = 10;
+constexpr qreal badgeGap = 4;
+
+// A small rounded label.
+void paintBadge(QPainter& painter, const CardBadgeLayout& badge, QColor fg, QColor bg) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(bg);
-    painter.drawRoundedRect(box, 4, 4);
+    painter.drawRoundedRect(badge.box, 4, 4);
     painter.setFont(badgeFont());
     painter.setPen(fg);
-    painter.drawText(box, Qt::AlignCenter, text);
-    return box.width();
+    painter.drawText(badge.box, Qt::AlignCenter, badge.text);
 }
 
 // The empty picture's symbol, in the placeholder colour.
@@ -53,6 +56,22 @@ void paintPlaceholder(QPainter& painter, QPointF centre, bool portrait) {
 }
 
 } // namespace
+
+std::vector<CardBadgeLayout> layoutCardBadges(QPointF origin, qreal right, const QStringList& texts) {
+    const QFontMetricsF metrics(badgeFont());
+    std::vector<CardBadgeLayout> badges;
+    QPointF at = origin;
+    for (const QString& text : texts) {
+        const qreal room = right - at.x() - badgePadding;
+        if (room < metrics.horizontalAdvance(QStringLiteral("A\u2026"))) break;
+        const QString shown = metrics.elidedText(text, Qt::ElideRight, room);
+        const QRectF box(at, QSizeF(std::min(metrics.horizontalAdvance(shown), room) + badgePadding,
+                                    metrics.height() + 3));
+        badges.push_back({box, shown});
+        at.setX(box.right() + badgeGap);
+    }
+    return badges;
+}
 
 ArtworkCandidateListModel::ArtworkCandidateListModel(ArtworkPickerController& picker, QObject* parent)
     : QAbstractListModel(parent), picker_(picker) {
@@ -178,20 +197,27 @@ void ArtworkCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     }
 
     // Badges, then the size.
-    QPointF at(box.left(), box.bottom() + rowGap);
+    QStringList texts;
+    std::vector<std::pair<QColor, QColor>> inks;
     switch (badges.status) {
     case Sheet::CardBadges::Status::needsCropping:
-        at.rx() += paintBadge(*painter, at, "Needs cropping", colour(Token::warnText), colour(Token::warnBg)) + 4;
+        texts << QStringLiteral("Needs cropping");
+        inks.emplace_back(colour(Token::warnText), colour(Token::warnBg));
         break;
     case Sheet::CardBadges::Status::bestMatch:
-        at.rx() += paintBadge(*painter, at, "Best match", colour(Token::blueChipFg), colour(Token::blueChipBg)) + 4;
+        texts << QStringLiteral("Best match");
+        inks.emplace_back(colour(Token::blueChipFg), colour(Token::blueChipBg));
         break;
     case Sheet::CardBadges::Status::none:
         break;
     }
-    paintBadge(*painter, at, QString::fromStdString(badges.languageText),
-               badges.hasLanguage ? colour(Token::insFg) : colour(Token::text2),
-               badges.hasLanguage ? colour(Token::insBg) : colour(Token::track));
+    texts << QString::fromStdString(badges.languageText);
+    inks.emplace_back(badges.hasLanguage ? colour(Token::insFg) : colour(Token::text2),
+                      badges.hasLanguage ? colour(Token::insBg) : colour(Token::track));
+    const auto laidOut = layoutCardBadges(QPointF(box.left(), box.bottom() + rowGap), box.right(), texts);
+    for (std::size_t i = 0; i < laidOut.size(); ++i) {
+        paintBadge(*painter, laidOut[i], inks[i].first, inks[i].second);
+    }
     painter->setFont(design::font(11, FontWeight::medium));
     painter->setPen(colour(Token::text2));
     const QRectF sizeLine(box.left(), box.bottom() + rowGap + badgeHeight + rowGap, box.width(), sizeTextHeight);

@@ -6,6 +6,8 @@
 #include <QListView>
 #include <QStyledItemDelegate>
 
+#include <vector>
+
 namespace tessary {
 
 // The active tab's candidates as rows, for the grid.
@@ -27,6 +29,15 @@ private:
     ArtworkPickerController& picker_;
     std::vector<std::string> shownIDs_;
 };
+
+// One badge under a card's picture: its rounded box and the text it shows.
+struct CardBadgeLayout {
+    QRectF box;
+    QString text;
+};
+// The badges in a row from `origin`, 4 apart, each shortened with an ellipsis where
+// it would run past `right` (the picture's edge); one with no room left is not shown.
+[[nodiscard]] std::vector<CardBadgeLayout> layoutCardBadges(QPointF origin, qreal right, const QStringList& texts);
 
 // Paints one candidate card and asks for its thumbnail the first time it is
 // painted, so pictures load only for cards that come into view.

@@ -1,17 +1,21 @@
 #include "widgets/platform/QtDialogs.hpp"
 
 #include "widgets/design/KeyboardAccess.hpp"
+#include "widgets/design/Symbols.hpp"
+#include "widgets/design/Tokens.hpp"
 
 #include <QAbstractItemView>
 #include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
 #include <memory>
 
 namespace tessary {
+
 namespace {
 
 // A file dialog whose confirm button takes what is selected, files and folders
@@ -31,11 +35,30 @@ public:
     }
 };
 
+// The alert's symbol: the design's own, in its colours, instead of the style's
+// clip art.
+struct AlertSymbol {
+    const char* name;
+    design::Token ink;
+};
+
+AlertSymbol alertSymbolFor(AlertRequest::Style style) {
+    switch (style) {
+    case AlertRequest::Style::informational:
+        return {"info-fill", design::Token::accent};
+    case AlertRequest::Style::warning:
+        return {"warning-fill", design::Token::warn};
+    case AlertRequest::Style::critical:
+        return {"warning-fill", design::Token::bad};
+    }
+    return {"info-fill", design::Token::accent};
+}
+
 // A message box that Escape or closing dismisses without choosing any button,
-// even when it has a single one.
+// even when it has a single one. Its symbol follows the appearance.
 class AlertBox final : public QMessageBox {
 public:
-    using QMessageBox::QMessageBox;
+    AlertBox(QWidget* parent, AlertRequest::Style style) : QMessageBox(parent), style_(style) { showSymbol(); }
     QAbstractButton* chosen = nullptr;
 
 protected:
@@ -50,19 +73,19 @@ protected:
         event->accept();
         done(QDialog::Rejected);
     }
-};
-
-QMessageBox::Icon iconFor(AlertRequest::Style style) {
-    switch (style) {
-    case AlertRequest::Style::informational:
-        return QMessageBox::Information;
-    case AlertRequest::Style::warning:
-        return QMessageBox::Warning;
-    case AlertRequest::Style::critical:
-        return QMessageBox::Critical;
+    void changeEvent(QEvent* event) override {
+        QMessageBox::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange) showSymbol();
     }
-    return QMessageBox::NoIcon;
-}
+
+private:
+    void showSymbol() {
+        const AlertSymbol symbol = alertSymbolFor(style_);
+        setIconPixmap(design::symbol(QString::fromLatin1(symbol.name), symbol.ink, alertSymbolSize, this));
+    }
+
+    AlertRequest::Style style_;
+};
 
 } // namespace
 
@@ -132,21 +155,31 @@ void QtDialogs::openPanel(QWidget* parent, const OpenPanelRequest& request, Path
     dialog->open();
 }
 
-void QtDialogs::alert(QWidget* parent, const AlertRequest& request, AlertAnswer answer) {
-    auto* box = new AlertBox(parent);
+QMessageBox* makeAlertBox(QWidget* parent, const AlertRequest& request) {
+    auto* box = new AlertBox(parent, request.style);
     box->setObjectName(QStringLiteral("alert"));
     design::closeWithWindowKeys(box);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
-    box->setIcon(iconFor(request.style));
     box->setText(request.title);
     box->setInformativeText(request.message);
-    std::vector<QAbstractButton*> buttons;
+    // A paragraph reads as one, not as a narrow column of short lines.
+    for (const char* label : {"qt_msgbox_label", "qt_msgbox_informativelabel"}) {
+        if (auto* text = box->findChild<QLabel*>(QString::fromLatin1(label))) text->setMinimumWidth(alertTextWidth);
+    }
     for (int i = 0; i < request.buttons.size(); ++i) {
         QPushButton* button = box->addButton(request.buttons[i], QMessageBox::ActionRole);
         button->setObjectName(QStringLiteral("alertButton%1").arg(i));
         if (i == 0) box->setDefaultButton(button);
-        buttons.push_back(button);
+    }
+    return box;
+}
+
+void QtDialogs::alert(QWidget* parent, const AlertRequest& request, AlertAnswer answer) {
+    auto* box = static_cast<AlertBox*>(makeAlertBox(parent, request));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    std::vector<QAbstractButton*> buttons;
+    for (int i = 0; i < request.buttons.size(); ++i) {
+        buttons.push_back(box->findChild<QAbstractButton*>(QStringLiteral("alertButton%1").arg(i)));
     }
     QObject::connect(box, &QMessageBox::buttonClicked, box, [box](QAbstractButton* button) { box->chosen = button; });
     QObject::connect(box, &QDialog::finished, box, [box, buttons, answer = std::move(answer)](int) {

@@ -2,6 +2,8 @@
 
 #include "widgets/platform/Dialogs.hpp"
 
+class QMessageBox;
+
 namespace tessary {
 
 // The dialogs of the running program: Qt's own (not the desktop's) file dialog,
@@ -12,6 +14,14 @@ public:
     void openPanel(QWidget* parent, const OpenPanelRequest& request, PathsAnswer answer) override;
     void alert(QWidget* parent, const AlertRequest& request, AlertAnswer answer) override;
 };
+
+// The width an alert's title and message are set in, and its symbol's size.
+inline constexpr int alertTextWidth = 340;
+inline constexpr int alertSymbolSize = 40;
+
+// The alert box `alert` opens, made but not shown: title, message, symbol and
+// buttons ("alertButton0", …, the first the default).
+[[nodiscard]] QMessageBox* makeAlertBox(QWidget* parent, const AlertRequest& request);
 
 // A name filter pattern that matches the extension in any case ("*.[mM][kK][vV]").
 [[nodiscard]] QString anyCasePattern(const QString& extension);

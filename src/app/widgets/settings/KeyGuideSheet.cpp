@@ -200,7 +200,8 @@ KeyGuideSheet::KeyGuideSheet(TessaryModel& model, DesktopServices& desktop, QWid
     auto* attributionLayout = new QHBoxLayout(attribution);
     attributionLayout->setContentsMargins(0, 2, 0, 0);
     attributionLayout->setSpacing(10);
-    auto* logo = new SvgLogo(QString::fromLatin1(ShellTexts::tmdbLongLogo), QSize(151, 11), attribution);
+    auto* logo = new SvgLogo(QString::fromLatin1(ShellTexts::tmdbLongLogo), 11, attribution);
+    logo->setObjectName(QStringLiteral("guideTMDBLogo"));
     logo->setAccessibleName(QStringLiteral("The Movie Database"));
     attributionLayout->addWidget(logo, 0, Qt::AlignVCenter);
     attributionLayout->addWidget(new TokenLabel(qs(AppNotices::tmdbAttributionNotice()), design::Token::text3, 11,

@@ -13,13 +13,16 @@
 
 #include "model/TessaryModel.hpp"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollArea>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tessary::settings {
@@ -122,6 +125,19 @@ void SettingsTabButton::keyPressEvent(QKeyEvent* event) {
 
 // --- SettingsWindow
 
+SettingsWindowHeights settingsWindowHeights(const QRect& available) {
+    constexpr int preferred = 740;
+    // The window manager's title bar is not known before the window is mapped;
+    // this is a generous one.
+    constexpr int titleBar = 40;
+    // Enough for the tab bar and a card's first lines; the rest scrolls.
+    constexpr int smallest = 420;
+    if (available.isEmpty()) return {.minimum = smallest, .initial = preferred};
+    const int room = std::max(available.height() - titleBar, 0);
+    const int initial = std::clamp(room, std::min(smallest, preferred), preferred);
+    return {.minimum = std::min(smallest, initial), .initial = initial};
+}
+
 SettingsWindow::SettingsWindow(TessaryModel& model, DesktopServices& desktop, SettingsWindowSetup setup,
                                QWidget* parent)
     : QWidget(parent), model_(model), desktop_(desktop), setup_(std::move(setup)) {
@@ -129,8 +145,11 @@ SettingsWindow::SettingsWindow(TessaryModel& model, DesktopServices& desktop, Se
     design::announceAsWindow(this);
     design::closeWithWindowKeys(this);
     setFixedWidth(580);
-    setMinimumHeight(740);
-    resize(580, 740);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const SettingsWindowHeights heights =
+        settingsWindowHeights(screen != nullptr ? screen->availableGeometry() : QRect());
+    setMinimumHeight(heights.minimum);
+    resize(580, heights.initial);
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);

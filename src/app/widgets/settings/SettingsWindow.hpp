@@ -24,6 +24,15 @@ class SourcesTab;
 class Updates;
 class WritingTab;
 
+// The window's heights on a screen whose free area (without panels) is
+// `available`: it opens 740 px tall where that fits under a title bar, and may be
+// made smaller down to a height that still fits, since its content scrolls.
+struct SettingsWindowHeights {
+    int minimum = 0;
+    int initial = 0;
+};
+[[nodiscard]] SettingsWindowHeights settingsWindowHeights(const QRect& available);
+
 // What the window is built with besides the model and the desktop.
 struct SettingsWindowSetup {
     // The in-app updater; none on Linux, which hides the "Updates" card.
@@ -60,7 +69,7 @@ private:
 // selected tab's content. The selected tab is the model's settingsSelectedTab,
 // followed at once; the pages are made once and only shown or hidden. Each
 // showing of the window asks the model to measure the cache again. 580 px wide,
-// at least 740 px tall. The tab bar is one Tab stop whose arrow keys choose the
+// 740 px tall where the screen has room (settingsWindowHeights). The tab bar is one Tab stop whose arrow keys choose the
 // tab; Escape and Ctrl+W close the window.
 class SettingsWindow final : public QWidget {
     Q_OBJECT

@@ -137,7 +137,8 @@ TMDBKeyCard::TMDBKeyCard(TessaryModel& model, QWidget* parent) : QWidget(parent)
 
     auto* header = card->addRow(new QWidget);
     auto* headerRow = bareRow(header, 10);
-    auto* logo = new SvgLogo(QString::fromLatin1(ShellTexts::tmdbLongLogo), QSize(165, 12), header);
+    auto* logo = new SvgLogo(QString::fromLatin1(ShellTexts::tmdbLongLogo), 12, header);
+    logo->setObjectName(QStringLiteral("sourcesTMDBLogo"));
     logo->setAccessibleName(QStringLiteral("The Movie Database"));
     headerRow->addWidget(logo, 0, Qt::AlignVCenter);
     headerRow->addStretch(1);

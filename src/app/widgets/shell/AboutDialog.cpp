@@ -6,7 +6,6 @@
 #include "widgets/design/Tokens.hpp"
 #include "widgets/shell/SvgLogo.hpp"
 
-#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPainter>
@@ -57,14 +56,18 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     layout->setContentsMargins(24, 20, 24, 16);
     layout->setSpacing(6);
 
+    auto* icon = new SvgLogo(QString::fromLatin1(ShellTexts::appIcon), QSize(64, 64), this);
+    icon->setObjectName(QStringLiteral("aboutIcon"));
+    layout->addWidget(icon, 0, Qt::AlignHCenter);
+    layout->addSpacing(4);
+
     auto* name = new QLabel(QStringLiteral("Tessary"), this);
     name->setObjectName(QStringLiteral("aboutName"));
     name->setAlignment(Qt::AlignHCenter);
     name->setFont(design::font(20, design::FontWeight::semibold));
     layout->addWidget(name);
 
-    const QString version = QCoreApplication::applicationVersion();
-    auto* versionLabel = new QLabel(version.isEmpty() ? QString() : QStringLiteral("Version %1").arg(version), this);
+    auto* versionLabel = new QLabel(QStringLiteral("Version %1").arg(ShellTexts::version()), this);
     versionLabel->setObjectName(QStringLiteral("aboutVersion"));
     versionLabel->setAlignment(Qt::AlignHCenter);
     layout->addWidget(versionLabel);

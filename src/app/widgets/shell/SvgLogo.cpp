@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+#include <cmath>
+
 namespace tessary {
 
 SvgLogo::SvgLogo(const QString& resource, QSize size, QWidget* parent) : QWidget(parent) {
@@ -11,6 +13,13 @@ SvgLogo::SvgLogo(const QString& resource, QSize size, QWidget* parent) : QWidget
     renderer_.load(resource);
     setFixedSize(size);
     renderer_.setAspectRatioMode(Qt::KeepAspectRatio);
+}
+
+SvgLogo::SvgLogo(const QString& resource, int height, QWidget* parent) : SvgLogo(resource, QSize(height, height), parent) {
+    const QRectF box = renderer_.viewBoxF();
+    if (box.height() > 0) {
+        setFixedSize(static_cast<int>(std::lround(height * box.width() / box.height())), height);
+    }
 }
 
 void SvgLogo::paintEvent(QPaintEvent*) {
