@@ -4,14 +4,13 @@
 #include "model/TessaryModel.hpp"
 #include "widgets/design/AppearanceService.hpp"
 #include "widgets/design/Palette.hpp"
-#include "widgets/inspector/InspectorPane.hpp"
 #include "widgets/main/MainWindow.hpp"
 #include "widgets/platform/FreedesktopDesktop.hpp"
 #include "widgets/platform/QtDialogs.hpp"
 #include "widgets/plexsend/SendToPlexWindow.hpp"
 #include "widgets/plextab/PlexSettingsTab.hpp"
 #include "widgets/settings/SettingsWindow.hpp"
-#include "widgets/shell/AppInspectorSheets.hpp"
+#include "widgets/shell/AppMainWindow.hpp"
 #include "widgets/shell/AppShell.hpp"
 #include "widgets/shell/SingleInstance.hpp"
 #include "widgets/shell/TeardownDeadline.hpp"
@@ -83,20 +82,9 @@ int main(int argc, char** argv) {
     tessary::TessaryModel model;
     tessary::QtDialogs dialogs;
     tessary::FreedesktopDesktop desktop;
-    // Each main window shows the selected file in an inspector of its own; the
-    // dialogs and the desktop outlive every pane.
-    const std::shared_ptr<tessary::DesktopServices> paneDesktop(&desktop, [](tessary::DesktopServices*) {});
-    const std::shared_ptr<tessary::Dialogs> paneDialogs(&dialogs, [](tessary::Dialogs*) {});
-    const auto sheets = std::make_shared<tessary::AppInspectorSheets>(dialogs);
     tessary::AppShellSetup setup;
-    setup.makeMainWindow = [&model, &dialogs, &desktop, paneDesktop, paneDialogs, sheets] {
-        auto* window = new tessary::MainWindow(model, dialogs, desktop);
-        window->setInspectorFactory([&model, paneDesktop, paneDialogs, sheets](const tessary::UUID& file,
-                                                                              QWidget* parent) {
-            return new tessary::InspectorPane(
-                model, file, {.sheets = sheets, .desktop = paneDesktop, .dialogs = paneDialogs}, parent);
-        });
-        return window;
+    setup.makeMainWindow = [&model, &dialogs, &desktop] {
+        return tessary::makeAppMainWindow(model, dialogs, desktop);
     };
     setup.makeSendToPlexWindow = [&model] { return new tessary::SendToPlexWindow(model); };
     setup.makeSettingsWindow = [&model, &dialogs, &desktop] {

@@ -13,8 +13,7 @@ namespace {
 
 using namespace tessary;
 
-const tessary::screenshots::SceneOptions cropScene{.appearances = {design::Appearance::light, design::Appearance::dark},
-                                                   .size = {760, 580}};
+const tessary::screenshots::SceneOptions cropScene{.size = {760, 580}};
 
 PendingCropArtwork widePosterPicture(Bytes data) {
     return {.data = std::move(data),
@@ -50,9 +49,7 @@ TESSARY_SCREENSHOT_SCENE_WITH(cropSheetError, "crop-sheet-error", cropScene) {
 }
 
 TESSARY_SCREENSHOT_SCENE_WITH(pickerFailedDownload, "picker-failed-download",
-                              (tessary::screenshots::SceneOptions{
-                                  .appearances = {design::Appearance::light, design::Appearance::dark},
-                                  .size = {840, 610}})) {
+                              (tessary::screenshots::SceneOptions{.size = {840, 610}})) {
     auto& world = context.hold(std::make_shared<testing::PickerTestWorld>());
     const auto film = testing::filmItem();
     world.queue(film);

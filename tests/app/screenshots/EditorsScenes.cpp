@@ -14,7 +14,7 @@ namespace {
 using screenshots::SceneContext;
 using screenshots::SceneOptions;
 
-const SceneOptions lightAndDark{.appearances = {design::Appearance::light, design::Appearance::dark}, .size = {760, 0}};
+const SceneOptions editorCardScene{.size = {760, 0}};
 
 // The card of one queued file (not read from disk), in a plain window.
 std::unique_ptr<QWidget> cardOf(SceneContext& context, MediaMetadata metadata, QueuedFileStatus status = QueuedFileStatus::ready) {
@@ -68,15 +68,15 @@ MediaMetadata episode() {
     return m;
 }
 
-TESSARY_SCREENSHOT_SCENE_WITH(detailsFilm, "editors-details-film", lightAndDark) {
+TESSARY_SCREENSHOT_SCENE_WITH(detailsFilm, "editors-details-film", editorCardScene) {
     return cardOf(context, film());
 }
 
-TESSARY_SCREENSHOT_SCENE_WITH(detailsEpisode, "editors-details-episode", lightAndDark) {
+TESSARY_SCREENSHOT_SCENE_WITH(detailsEpisode, "editors-details-episode", editorCardScene) {
     return cardOf(context, episode());
 }
 
-TESSARY_SCREENSHOT_SCENE_WITH(detailsAlternateCut, "editors-details-alternate-cut", lightAndDark) {
+TESSARY_SCREENSHOT_SCENE_WITH(detailsAlternateCut, "editors-details-alternate-cut", editorCardScene) {
     MediaMetadata m = episode();
     m.kind = MediaKind::tvAlternateCut("Original Broadcast");
     // A rating country without a table: the rating is a text field.
@@ -84,14 +84,14 @@ TESSARY_SCREENSHOT_SCENE_WITH(detailsAlternateCut, "editors-details-alternate-cu
     return cardOf(context, m);
 }
 
-TESSARY_SCREENSHOT_SCENE_WITH(detailsExtra, "editors-details-extra", lightAndDark) {
+TESSARY_SCREENSHOT_SCENE_WITH(detailsExtra, "editors-details-extra", editorCardScene) {
     MediaMetadata m;
     m.kind = MediaKind::extra(ExtraScope::film, ExtraCategory::behindTheScenes, ParentRef{.title = "Heat", .year = 1995});
     m.item.title = "Making Heat";
     return cardOf(context, m);
 }
 
-TESSARY_SCREENSHOT_SCENE_WITH(detailsBusy, "editors-details-film-writing", lightAndDark) {
+TESSARY_SCREENSHOT_SCENE_WITH(detailsBusy, "editors-details-film-writing", editorCardScene) {
     return cardOf(context, film(), QueuedFileStatus::writing);
 }
 
@@ -105,13 +105,11 @@ std::unique_ptr<QWidget> calendarIn(const QLocale& locale) {
     return popover;
 }
 
-TESSARY_SCREENSHOT_SCENE_WITH(calendarMonday, "editors-calendar-monday-first",
-                              (SceneOptions{.appearances = {design::Appearance::light, design::Appearance::dark}})) {
+TESSARY_SCREENSHOT_SCENE(calendarMonday, "editors-calendar-monday-first") {
     return calendarIn(QLocale(QLocale::English, QLocale::UnitedKingdom));
 }
 
-TESSARY_SCREENSHOT_SCENE_WITH(calendarSunday, "editors-calendar-sunday-first",
-                              (SceneOptions{.appearances = {design::Appearance::light, design::Appearance::dark}})) {
+TESSARY_SCREENSHOT_SCENE(calendarSunday, "editors-calendar-sunday-first") {
     return calendarIn(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 

@@ -17,8 +17,7 @@
 namespace tessary::screenshots {
 namespace {
 
-const SceneOptions lightAndDark{.appearances = {design::Appearance::light, design::Appearance::dark}, .size = {}};
-const SceneOptions paneScene{.appearances = {design::Appearance::light, design::Appearance::dark}, .size = {760, 900}};
+const SceneOptions paneScene{.size = {760, 900}};
 
 // A model over a scratch folder kept by the scene.
 TessaryModel& sceneModel(SceneContext& context) {
@@ -110,7 +109,7 @@ protected:
 
 } // namespace
 
-TESSARY_SCREENSHOT_SCENE_WITH(inspectorReading, "inspector-reading", (SceneOptions{.appearances = {design::Appearance::light, design::Appearance::dark}, .size = {760, 400}})) {
+TESSARY_SCREENSHOT_SCENE_WITH(inspectorReading, "inspector-reading", (SceneOptions{.size = {760, 400}})) {
     TessaryModel& model = sceneModel(context);
     QueuedFileItem item = heat(QueuedFileStatus::reading);
     item.parsedMKV.reset();
@@ -150,7 +149,7 @@ TESSARY_SCREENSHOT_SCENE_WITH(inspectorExtra, "inspector-extra", paneScene) {
     return paneOf(model, queue(model, item));
 }
 
-TESSARY_SCREENSHOT_SCENE_WITH(inspectorMatchCases, "inspector-match-cases", lightAndDark) {
+TESSARY_SCREENSHOT_SCENE(inspectorMatchCases, "inspector-match-cases") {
     TessaryModel& model = sceneModel(context);
     const std::vector<MatchStatus> cases{
         MatchStatus::matched({.method = MatchMethod::byID, .isFilm = true, .tmdbID = 949, .title = "Heat",
@@ -180,7 +179,7 @@ TESSARY_SCREENSHOT_SCENE_WITH(inspectorMatchCases, "inspector-match-cases", ligh
     return column;
 }
 
-TESSARY_SCREENSHOT_SCENE_WITH(inspectorSummary, "inspector-summary", lightAndDark) {
+TESSARY_SCREENSHOT_SCENE(inspectorSummary, "inspector-summary") {
     TessaryModel& model = sceneModel(context);
     auto column = std::make_unique<Column>();
     std::map<UUID, TagWritePreview> previews;
@@ -201,7 +200,7 @@ TESSARY_SCREENSHOT_SCENE_WITH(inspectorSummary, "inspector-summary", lightAndDar
     return column;
 }
 
-TESSARY_SCREENSHOT_SCENE_WITH(inspectorFooter, "inspector-footer", lightAndDark) {
+TESSARY_SCREENSHOT_SCENE(inspectorFooter, "inspector-footer") {
     TessaryModel& model = sceneModel(context);
     auto column = std::make_unique<Column>();
     for (const int variant : {0, 1, 2, 3}) { // in place, new copy, Plex line, Plex sending

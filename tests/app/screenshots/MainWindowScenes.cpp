@@ -1,11 +1,13 @@
 // The main window's scenes: empty with and without a drag over it, the statuses
-// of the file list, the banners, a batch being saved, and the recently saved files.
+// of the file list, the banners, a batch being saved, and the recently saved files;
+// the selected file in the inspector the program puts beside the list.
 #include "Screenshots.hpp"
 
 #include "app/model/ModelTestSupport.hpp"
 #include "app/widgets/support/ScriptedDialogs.hpp"
 
 #include "widgets/main/MainWindow.hpp"
+#include "widgets/shell/AppMainWindow.hpp"
 
 #include "model/TessaryModel.hpp"
 
@@ -20,18 +22,18 @@ namespace {
 using screenshots::SceneContext;
 using screenshots::SceneOptions;
 
-const SceneOptions windowSize{.appearances = {design::Appearance::light, design::Appearance::dark},
-                              .size = {1320, 860}};
+const SceneOptions windowSize{.size = {1320, 860}};
 
-// A model over a scratch folder and a main window over it, both kept for the scene.
+// A model over a scratch folder and the program's main window over it, both kept for the scene.
 std::unique_ptr<MainWindow> mainWindow(SceneContext& context, TessaryModel** model) {
     auto& folder = context.hold(std::make_shared<testing::ScratchFolder>());
     auto& made = context.hold(std::make_shared<TessaryModel>(ModelTestSupport::setupIn(folder)));
     auto& dialogs = context.hold(std::make_shared<testing::ScriptedDialogs>());
     auto& desktop = context.hold(std::make_shared<testing::RecordingDesktop>());
+    made.settings().setLookUpSkipMarkers(false);
     context.waitUntil([&] { return made.runningWorkCount() == 0; });
     *model = &made;
-    return std::make_unique<MainWindow>(made, dialogs, desktop);
+    return std::unique_ptr<MainWindow>(makeAppMainWindow(made, dialogs, desktop));
 }
 
 QueuedFileItem file(const std::string& path, QueuedFileStatus status, MatchStatus match = MatchStatus::notLookedUp()) {
@@ -81,7 +83,11 @@ TESSARY_SCREENSHOT_SCENE_WITH(mainStatuses, "main-window-statuses", windowSize) 
     items.push_back(file("/media/films/Alien (1979)/Alien (1979).mkv", QueuedFileStatus::ready,
                          MatchStatus::matched(MatchInfo{.title = "Alien"})));
     items.push_back(file("/media/films/Heat (1995)/Heat (1995).mkv", QueuedFileStatus::ready,
-                         MatchStatus::checkMatch(CheckMatchSuggestion{.reason = "The year differs"})));
+                         MatchStatus::checkMatch(CheckMatchSuggestion{.reason = "The year differs",
+                                                                .isFilm = true,
+                                                                .suggestedTMDBID = 949,
+                                                                .suggestedTitle = "Heat",
+                                                                .suggestedYear = 1995})));
     items.push_back(file("/media/films/Unknown Film (2031).mkv", QueuedFileStatus::ready,
                          MatchStatus::needsMatch({.reason = "No film of that name"})));
     items.push_back(file("/media/films/Heat (1995)/Heat (1995) - Trailer-trailer.mkv", QueuedFileStatus::ready,
@@ -134,7 +140,9 @@ TESSARY_SCREENSHOT_SCENE_WITH(mainBatch, "main-window-batch", windowSize) {
                          MatchStatus::matched(MatchInfo{.title = "Heat"})));
     items.push_back(file("/media/films/Ran (1985)/Ran (1985).mkv", QueuedFileStatus::finished,
                          MatchStatus::matched(MatchInfo{.title = "Ran"})));
+    const UUID selected = items[0].id;
     model->setItems(std::move(items));
+    model->setSelectedID(selected);
     model->setFinished(savedRecords(1));
     model->setWritingBatch(true);
     model->setBatchStatusText("Saving 2 of 3 \u00B7 Alien (1979).mkv");

@@ -15,8 +15,7 @@ using namespace tessary;
 using match::MatchMode;
 using testing::PickerTestWorld;
 
-const tessary::screenshots::SceneOptions matchScene{.appearances = {design::Appearance::light, design::Appearance::dark},
-                                                    .size = {780, 540}};
+const tessary::screenshots::SceneOptions matchScene{.size = {780, 540}};
 
 // A stand-in poster: a two-colour gradient.
 QImage poster(int hue) {

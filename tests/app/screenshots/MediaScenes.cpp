@@ -19,7 +19,7 @@ namespace {
 using screenshots::SceneContext;
 using screenshots::SceneOptions;
 
-const SceneOptions mediaCardScene{.appearances = {design::Appearance::light, design::Appearance::dark}, .size = {680, 0}};
+const SceneOptions mediaCardScene{.size = {680, 0}};
 
 // A picture of the given size in a colour, as JPEG bytes.
 ArtworkAsset picture(int width, int height, QColor colour, const char* label) {
@@ -140,10 +140,12 @@ TESSARY_SCREENSHOT_SCENE_WITH(mediaChaptersLong, "media-chapters-long", mediaCar
     std::vector<std::string> names;
     for (int number = 1; number <= 40; ++number) names.push_back("Scene " + std::to_string(number));
     names[3] = "";
-    auto item = withChapters(names);
-    auto& atoms = item.parsedMKV->chapters.editions.front().atoms;
+    auto item = filmFile();
+    MatroskaFile parsed = parsedWithChapters(names);
+    auto& atoms = parsed.chapters.editions.front().atoms;
     atoms[0].skipType = 1;
     atoms[2].skipType = 2;
+    item.parsedMKV = std::move(parsed);
     item.chapterNameEdits = {{1, "The Vault"}, {2, "Scene 3 "}, {5, "Rooftops at Night, a Very Long Chapter Name That Does Not Fit"}};
     return cardFor<ChaptersCardWidget>(context, std::move(item));
 }

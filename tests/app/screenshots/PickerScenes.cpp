@@ -15,8 +15,7 @@ using namespace tessary;
 using testing::PickerTestWorld;
 using testing::storedCandidate;
 
-const tessary::screenshots::SceneOptions pickerScene{.appearances = {design::Appearance::light, design::Appearance::dark},
-                                                     .size = {840, 610}};
+const tessary::screenshots::SceneOptions pickerScene{.size = {840, 610}};
 
 // A stand-in thumbnail: a two-colour gradient of the picture's shape.
 QImage picture(int width, int height, int hue) {

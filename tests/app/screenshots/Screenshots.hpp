@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
-// Scenes of the screenshot program (scripts/screenshots): each area adds a source file
-// here that registers its scenes with TESSARY_SCREENSHOT_SCENE; the program renders each
-// scene once per appearance into build/screenshots/<scene>-<appearance>.png.
+// Scenes of the screenshot program (scripts/screenshots) and of the layout check
+// (tests/app/layout): each area adds a source file here that registers its scenes with
+// TESSARY_SCREENSHOT_SCENE; the program renders each scene once per appearance into
+// build/screenshots/<scene>-<appearance>.png, the check walks each scene's widgets.
 namespace tessary::screenshots {
 
 struct SceneContext {
@@ -37,9 +38,8 @@ struct SceneContext {
 };
 
 struct SceneOptions {
-    // The appearances to render the scene in.
-    std::vector<design::Appearance> appearances{design::allAppearances.begin(), design::allAppearances.end()};
-    // The scene's size; empty: the widget's own size hint.
+    // The scene's size; a side left at 0: the size the factory gave the widget, else
+    // the widget's own size hint.
     QSize size;
 };
 
@@ -49,6 +49,37 @@ using SceneFactory = std::function<std::unique_ptr<QWidget>(SceneContext&)>;
 
 // Returns true, so that a namespace-scope constant can register at start-up.
 bool registerScene(std::string name, SceneFactory factory, SceneOptions options = {});
+
+struct Scene {
+    std::string name;
+    SceneFactory factory;
+    SceneOptions options;
+};
+
+// Every registered scene, ordered by name, so runs list and write the same way.
+[[nodiscard]] std::vector<const Scene*> registeredScenes();
+
+// Before the QApplication is made: offscreen, one device pixel per logical pixel, 96 dpi.
+void prepareSceneEnvironment();
+// After it: the program's name and version, British English and the program's design.
+void prepareSceneApplication();
+
+// One scene made under one appearance, sized, shown offscreen and settled as the
+// screenshots are taken. The widget goes first when this ends, then what the scene held.
+class ShownScene {
+public:
+    ShownScene(const Scene& scene, design::Appearance appearance);
+    ~ShownScene();
+    ShownScene(const ShownScene&) = delete;
+    ShownScene& operator=(const ShownScene&) = delete;
+
+    // Null when the scene made no widget.
+    [[nodiscard]] QWidget* widget() const noexcept { return widget_.get(); }
+
+private:
+    SceneContext context_;
+    std::unique_ptr<QWidget> widget_;
+};
 
 } // namespace tessary::screenshots
 

@@ -2,50 +2,13 @@
 // as the first argument; further arguments keep only the scenes whose names contain one.
 #include "Screenshots.hpp"
 
-#include "widgets/design/Palette.hpp"
-#include "widgets/design/Tokens.hpp"
-
 #include <QApplication>
 #include <QDir>
-#include <QThread>
+#include <QPixmap>
 
 #include <cstdio>
-#include <map>
 
 namespace tessary::screenshots {
-
-namespace {
-
-struct RegisteredScene {
-    SceneFactory factory;
-    SceneOptions options;
-};
-
-// Ordered by name, so runs list and write the same way.
-std::map<std::string, RegisteredScene>& registry() {
-    static std::map<std::string, RegisteredScene> scenes;
-    return scenes;
-}
-
-} // namespace
-
-bool SceneContext::waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) const {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
-}
-
-bool registerScene(std::string name, SceneFactory factory, SceneOptions options) {
-    registry().insert_or_assign(std::move(name), RegisteredScene{std::move(factory), std::move(options)});
-    return true;
-}
-
 namespace {
 
 bool wanted(const std::string& name, const QStringList& filters) {
@@ -60,13 +23,6 @@ bool wanted(const std::string& name, const QStringList& filters) {
     return false;
 }
 
-// Lets layouts, queued calls and paints settle.
-void settle() {
-    for (int round = 0; round < 5; ++round) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-}
-
 int renderAll(const QString& folder, const QStringList& filters) {
     if (!QDir().mkpath(folder)) {
         std::fprintf(stderr, "TessaryScreenshots: cannot make %s\n", qPrintable(folder));
@@ -74,31 +30,21 @@ int renderAll(const QString& folder, const QStringList& filters) {
     }
     int failures = 0;
     int written = 0;
-    for (const auto& [name, scene] : registry()) {
-        if (!wanted(name, filters)) {
+    for (const Scene* scene : registeredScenes()) {
+        if (!wanted(scene->name, filters)) {
             continue;
         }
-        for (const auto appearance : scene.options.appearances) {
-            design::applyAppearance(appearance);
-            SceneContext context{.appearance = appearance};
-            std::unique_ptr<QWidget> widget = scene.factory(context);
+        for (const auto appearance : design::allAppearances) {
             const QString file = QStringLiteral("%1/%2-%3.png")
-                                     .arg(folder, QString::fromStdString(name),
+                                     .arg(folder, QString::fromStdString(scene->name),
                                           QString::fromUtf8(design::appearanceName(appearance).data()));
-            if (!widget) {
-                std::fprintf(stderr, "TessaryScreenshots: scene %s made no widget\n", name.c_str());
+            const ShownScene shown(*scene, appearance);
+            if (shown.widget() == nullptr) {
+                std::fprintf(stderr, "TessaryScreenshots: scene %s made no widget\n", scene->name.c_str());
                 ++failures;
                 continue;
             }
-            widget->resize(scene.options.size.isEmpty() ? widget->sizeHint() : scene.options.size);
-            widget->show();
-            settle();
-            const bool saved = widget->grab().save(file);
-            widget.reset();
-            while (!context.held.empty()) {
-                context.held.pop_back();
-            }
-            if (!saved) {
+            if (!shown.widget()->grab().save(file)) {
                 std::fprintf(stderr, "TessaryScreenshots: cannot write %s\n", qPrintable(file));
                 ++failures;
                 continue;
@@ -111,14 +57,12 @@ int renderAll(const QString& folder, const QStringList& filters) {
 }
 
 } // namespace
-
 } // namespace tessary::screenshots
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    tessary::screenshots::prepareSceneEnvironment();
     QApplication application(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-    tessary::design::installDesign();
+    tessary::screenshots::prepareSceneApplication();
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
     const QString folder = arguments.isEmpty() ? QStringLiteral("screenshots") : arguments.takeFirst();

@@ -73,6 +73,9 @@ void SynopsisEditor::fitHeight() {
 void SynopsisEditor::resizeEvent(QResizeEvent* event) {
     QFrame::resizeEvent(event);
     fitHeight();
+    // A height fitted while the layout is being activated never reaches the editor
+    // through it, which would stay taller than the box, its foot cut off.
+    text_->setGeometry(rect().marginsRemoved(QMargins(inset, inset, inset, inset)));
 }
 
 bool SynopsisEditor::eventFilter(QObject* watched, QEvent* event) {

@@ -1,0 +1,26 @@
+#include "widgets/shell/AppMainWindow.hpp"
+
+#include "widgets/inspector/InspectorPane.hpp"
+#include "widgets/main/MainWindow.hpp"
+#include "widgets/platform/DesktopServices.hpp"
+#include "widgets/platform/Dialogs.hpp"
+#include "widgets/shell/AppInspectorSheets.hpp"
+
+#include <memory>
+
+namespace tessary {
+
+MainWindow* makeAppMainWindow(TessaryModel& model, Dialogs& dialogs, DesktopServices& desktop) {
+    auto* window = new MainWindow(model, dialogs, desktop);
+    // The panes share the window's dialogs and desktop, which outlive them.
+    const std::shared_ptr<DesktopServices> paneDesktop(&desktop, [](DesktopServices*) {});
+    const std::shared_ptr<Dialogs> paneDialogs(&dialogs, [](Dialogs*) {});
+    const auto sheets = std::make_shared<AppInspectorSheets>(dialogs);
+    window->setInspectorFactory([&model, paneDesktop, paneDialogs, sheets](const UUID& file, QWidget* parent) {
+        return new InspectorPane(model, file, {.sheets = sheets, .desktop = paneDesktop, .dialogs = paneDialogs},
+                                 parent);
+    });
+    return window;
+}
+
+} // namespace tessary
