@@ -4,7 +4,9 @@
 #include "widgets/main/FileListColumn.hpp"
 #include "widgets/main/FileListView.hpp"
 
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -185,6 +187,59 @@ TEST(FileListRowsInTheView, OneChangedFileIsToldAloneAndNothingIsReset) {
         expected.push_back(fresh.listModel()->data(fresh.listModel()->index(row), Qt::DisplayRole).toString());
     }
     EXPECT_EQ(texts(), expected);
+}
+
+// The rows' heights laid out in a list, by row.
+std::vector<int> rowHeights(const FileListView& list) {
+    std::vector<int> heights;
+    for (int row = 0; row < list.listModel()->rowCount(); ++row) {
+        heights.push_back(list.visualRect(list.listModel()->index(row)).height());
+    }
+    return heights;
+}
+
+// Once the list scrolls, its rows are as high as their names need at the width
+// the scroll bar leaves them, which is the width they are drawn at: a name that
+// fits one line at the list's full width but not beside the scroll bar takes
+// two lines, and the row below starts after them.
+TEST(FileListRowsInTheView, RowsAreMeasuredAtTheWidthTheyAreDrawnAtOnceTheListScrolls) {
+    MainWindowFixture f;
+    f.model = std::make_unique<TessaryModel>(f.setup);
+    ModelTestSupport::settled(*f.model);
+    // Names of every length from one line to more than two, a character apart,
+    // queued before the window is first shown.
+    std::vector<QueuedFileItem> items;
+    for (int length = 4; length <= 56; ++length) {
+        items.push_back(queuedFile("/films/Heat " + std::string(static_cast<std::size_t>(length), 'a') + ".mkv"));
+    }
+    f.model->setItems(items);
+    f.window = std::make_unique<MainWindow>(*f.model, f.dialogs, f.desktop);
+    f.window->resize(1000, 700);
+    f.window->show();
+    for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    (void)f.window->grab();
+    auto* list = f.window->findChild<FileListView*>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->verticalScrollBar()->isVisible());
+    const int fullWidth = list->width();
+    ASSERT_LT(list->viewport()->width(), fullWidth);
+    const std::vector<int> now = rowHeights(*list);
+
+    // The same rows in lists without a scroll bar, measured at a width of their own.
+    FileListRows rows;
+    const auto& sections =
+        rows.update(f.model->items(), f.model->items().front().id, f.model->settings().writeOptions());
+    const auto measuredAt = [&](int width) {
+        FileListView reference(nullptr);
+        reference.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        reference.resize(width, 500);
+        reference.show();
+        reference.listModel()->apply(sections, false, {}, "0");
+        return rowHeights(reference);
+    };
+    const std::vector<int> drawn = measuredAt(list->viewport()->width());
+    ASSERT_NE(drawn, measuredAt(fullWidth)) << "some name wraps only beside the scroll bar";
+    EXPECT_EQ(now, drawn);
 }
 
 } // namespace

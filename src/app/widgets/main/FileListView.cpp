@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QTextLayout>
 #include <QToolTip>
 
@@ -542,6 +543,14 @@ bool FileListView::focusNextPrevChild(bool next) {
 void FileListView::focusOutEvent(QFocusEvent* event) {
     QListView::focusOutEvent(event);
     if (focusedPart_ != FileListDelegate::Part::row) setFocusedPart(FileListDelegate::Part::row);
+}
+
+void FileListView::resizeEvent(QResizeEvent* event) {
+    QListView::resizeEvent(event);
+    // Rows are as wide as the viewport and wrap their names at that width, so a
+    // viewport that got narrower or wider (a scroll bar came or went) measures
+    // them again; the list view itself lays out again only on a change of height.
+    if (event->size().width() != event->oldSize().width()) scheduleDelayedItemsLayout();
 }
 
 void FileListView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
