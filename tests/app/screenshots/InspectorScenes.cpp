@@ -1,4 +1,4 @@
-// The inspector's scenes: the pane in each status, the match banner's cases,
+// The inspector's scenes: the pane in each status, the header's long names, the match banner's cases,
 // the write summary waiting, full and collapsed, and the footer's variants.
 #include "Screenshots.hpp"
 
@@ -147,6 +147,34 @@ TESSARY_SCREENSHOT_SCENE_WITH(inspectorExtra, "inspector-extra", paneScene) {
     item.matchStatus = MatchStatus::extra(
         {.parentTitle = "Heat", .parentTMDBID = 949, .category = ExtraCategory::trailer});
     return paneOf(model, queue(model, item));
+}
+
+// The header's name: on one line, wrapped onto two at the card's width, and cut
+// with an ellipsis after two; beside a badge, in the pane's width and a narrower one.
+TESSARY_SCREENSHOT_SCENE_WITH(inspectorHeaderNames, "inspector-header-names", (SceneOptions{.size = {760, 720}})) {
+    TessaryModel& model = sceneModel(context);
+    const std::vector<std::string> names{
+        "Heat (1995) {edition-Director's Cut}.mkv",
+        "Heat (1995) {edition-Director's Cut} - Restored from the Original Camera Negative, 4K Remaster.mkv",
+        "Heat (1995) {edition-Director's Cut} - Restored from the Original Camera Negative, 4K Remaster with the "
+        "Theatrical Audio, Commentary by the Director, Isolated Score and Every Deleted Scene Put Back.mkv"};
+    auto column = std::make_unique<Column>();
+    for (const int width : {712, 420}) {
+        for (const auto& name : names) {
+            MediaMetadata metadata;
+            metadata.kind = MediaKind::film("Director's Cut");
+            metadata.item.title = "Heat";
+            QueuedFileItem item = QueuedFileItem::added("/srv/films/Heat (1995)/" + name, metadata);
+            item.parsedMKV = heat(QueuedFileStatus::ready).parsedMKV;
+            const UUID id = queue(model, item);
+            auto& session = context.hold(std::make_shared<InspectorSession>(model, id));
+            auto* card = new InspectorHeaderCard(session);
+            card->setMaximumWidth(width);
+            card->apply(*session.item());
+            column->add(card);
+        }
+    }
+    return column;
 }
 
 TESSARY_SCREENSHOT_SCENE(inspectorMatchCases, "inspector-match-cases") {

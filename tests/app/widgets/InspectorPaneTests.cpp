@@ -1,6 +1,7 @@
 #include "app/model/SavingTestSupport.hpp"
 #include "support/ScriptedDialogs.hpp"
 
+#include "widgets/inspector/InspectorBannerCards.hpp"
 #include "widgets/inspector/InspectorCardFrame.hpp"
 #include "widgets/inspector/InspectorLook.hpp"
 #include "widgets/inspector/InspectorPane.hpp"
@@ -113,6 +114,57 @@ TEST(InspectorCardFrame, BandFollowsRoundedCornersAndRowsDrawTheirRules) {
     last.resize(300, 40);
     EXPECT_EQ(top.grab().toImage().pixelColor(150, 39), InspectorLook::token("rowLine"));
     EXPECT_NE(last.grab().toImage().pixelColor(150, 39), InspectorLook::token("rowLine"));
+}
+
+// The header's name takes the width its row leaves beside the badge, wraps onto
+// a second line and is cut with an ellipsis after that; its accessible name is
+// always the whole name.
+TEST_F(InspectorPaneTest, TheHeaderNameWrapsOntoTwoLinesAndIsCutAfterThem) {
+    struct Case {
+        std::string name;
+        int lines;
+        bool cut;
+    };
+    const std::string edition = "Heat (1995) {edition-Director's Cut}";
+    const std::vector<Case> cases{
+        {edition + ".mkv", 1, false},
+        {edition + " - Restored.mkv", 2, false},
+        {edition + " - Restored from the Original Camera Negative, with the Theatrical Audio, Commentary by "
+                   "the Director and Every Deleted Scene Put Back.mkv",
+         2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const UUID id = add(c.name);
+        InspectorSession session(model, id);
+        QWidget holder;
+        auto* layout = new QVBoxLayout(&holder);
+        auto* card = new InspectorHeaderCard(session, &holder);
+        layout->addWidget(card);
+        layout->addStretch();
+        card->apply(*session.item());
+        holder.resize(460, 300);
+        holder.show();
+        QCoreApplication::processEvents();
+
+        const InspectorNameLabel& name = card->fileName();
+        const QStringList lines = name.text().split(QLatin1Char('\n'));
+        EXPECT_EQ(lines.size(), c.lines);
+        EXPECT_EQ(name.text().endsWith(QStringLiteral("\u2026")), c.cut);
+        if (!c.cut) {
+            EXPECT_EQ(lines.join(QLatin1Char(' ')).toStdString(), c.name);
+        }
+        EXPECT_EQ(name.accessibleName().toStdString(), c.name);
+        // Every line fits the label, which is as high as its lines and ends before the badge.
+        for (const QString& line : lines) EXPECT_LE(name.fontMetrics().horizontalAdvance(line), name.width());
+        EXPECT_GE(name.height(), c.lines * name.fontMetrics().lineSpacing());
+        EXPECT_LT(name.geometry().right(), card->badge().geometry().left());
+        EXPECT_LE(card->badge().geometry().right(), card->width());
+        // A name that wraps uses the row's width: its first line could not take the next word.
+        if (c.lines == 2) {
+            EXPECT_GT(name.width(), card->width() - card->badge().width() - 8 - 8 - 30);
+        }
+    }
 }
 
 TEST_F(InspectorPaneTest, CardsAreMadeOnceInOrderAndChangesApplyToTheSameWidgets) {

@@ -10,7 +10,11 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace tessary {
 
@@ -27,14 +31,89 @@ void InspectorBannerCard::paintEvent(QPaintEvent*) {
     InspectorKit::paintFrame(*this, look_);
 }
 
+InspectorNameLabel::InspectorNameLabel(QWidget* parent, const char* objectName, double pixels, QFont::Weight weight,
+                                       std::string_view colourToken)
+    : QLabel(parent) {
+    setObjectName(objectName);
+    setFont(InspectorLook::font(pixels, weight));
+    InspectorKit::setColour(this, colourToken);
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void InspectorNameLabel::setName(const QString& name) {
+    if (name == name_) return;
+    name_ = name;
+    // Named by the whole name, whatever part of it fits.
+    setAccessibleName(name_);
+    updateGeometry();
+    showLines();
+}
+
+QStringList InspectorNameLabel::linesAt(int width) const {
+    const QFontMetricsF metrics(font());
+    if (name_.isEmpty() || metrics.horizontalAdvance(name_) <= width) return {name_};
+    QTextLayout layout(name_, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() == 1) {
+            // The second line takes the rest, cut at its end when it does not fit.
+            const QString rest = name_.mid(line.textStart()).trimmed();
+            lines.push_back(metrics.horizontalAdvance(rest) <= width
+                                ? rest
+                                : QFontMetrics(font()).elidedText(rest, Qt::ElideRight, width));
+            break;
+        }
+        lines.push_back(name_.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+QSize InspectorNameLabel::sizeHint() const {
+    // The name on one line; the layout narrows it to what the row leaves.
+    const QMargins margins = contentsMargins();
+    const int width = static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(name_)));
+    return {width + margins.left() + margins.right(), fontMetrics().lineSpacing() + margins.top() + margins.bottom()};
+}
+
+QSize InspectorNameLabel::minimumSizeHint() const {
+    const QMargins margins = contentsMargins();
+    return {fontMetrics().horizontalAdvance(QStringLiteral("M\u2026")) + margins.left() + margins.right(),
+            fontMetrics().lineSpacing() + margins.top() + margins.bottom()};
+}
+
+int InspectorNameLabel::heightForWidth(int width) const {
+    const QMargins margins = contentsMargins();
+    const int textWidth = std::max(1, width - margins.left() - margins.right());
+    return static_cast<int>(linesAt(textWidth).size()) * fontMetrics().lineSpacing() + margins.top() +
+           margins.bottom();
+}
+
+void InspectorNameLabel::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    showLines();
+}
+
+void InspectorNameLabel::showLines() {
+    InspectorKit::setText(this, linesAt(std::max(1, contentsRect().width())).join(QLatin1Char('\n')));
+}
+
 InspectorHeaderCard::InspectorHeaderCard(InspectorSession& session, QWidget* parent)
-    : InspectorCard(session, parent), fileName_(InspectorKit::label(this, "fileName", 17.5, QFont::Bold, "text", true)),
+    : InspectorCard(session, parent), fileName_(new InspectorNameLabel(this, "fileName", 17.5, QFont::Bold, "text")),
       badge_(new InspectorKit::Badge(this)), subtitle_(InspectorKit::label(this, "headerSubtitle", 12, QFont::Normal,
                                                                            "text3", true)),
       nameNote_(InspectorKit::label(this, "nameEncodingNote", 11, QFont::Normal, "text3", true)) {
     badge_->setObjectName("kindBadge");
     fileName_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    fileName_->setMaximumHeight(fileName_->fontMetrics().lineSpacing() * 2 + 2);
     auto* nameRow = new QHBoxLayout;
     nameRow->setSpacing(8);
     nameRow->addWidget(fileName_, 0);
@@ -51,9 +130,8 @@ InspectorHeaderCard::InspectorHeaderCard(InspectorSession& session, QWidget* par
 
 void InspectorHeaderCard::apply(const QueuedFileItem& item) {
     const InspectorHeaderView view = inspectorHeaderView(item);
-    setText(fileName_, view.fileName);
     // Selectable, so it takes focus: it is named by the file's name.
-    if (fileName_->accessibleName() != fileName_->text()) fileName_->setAccessibleName(fileName_->text());
+    fileName_->setName(qs(view.fileName));
     if (view.badgeText) badge_->setLook(*view.badgeText, view.badgeForeground, view.badgeBackground);
     if (badge_->isVisibleTo(this) != view.badgeText.has_value()) badge_->setVisible(view.badgeText.has_value());
     setText(subtitle_, view.subtitle);

@@ -28,6 +28,33 @@ private:
     InspectorKit::FrameLook look_;
 };
 
+// A name on at most two lines: wrapped at the width the label is given, and cut
+// with an ellipsis at the end of the second line when it needs more. Its
+// accessible name is always the whole name.
+class InspectorNameLabel final : public QLabel {
+    Q_OBJECT
+
+public:
+    InspectorNameLabel(QWidget* parent, const char* objectName, double pixels, QFont::Weight weight,
+                       std::string_view colourToken);
+    void setName(const QString& name);
+    [[nodiscard]] const QString& name() const noexcept { return name_; }
+    // The lines shown at that width of the text.
+    [[nodiscard]] QStringList linesAt(int width) const;
+
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override;
+    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+    [[nodiscard]] int heightForWidth(int width) const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void showLines();
+    QString name_;
+};
+
 // The file name, its badge and what was read from the file.
 class InspectorHeaderCard final : public InspectorCard {
     Q_OBJECT
@@ -36,13 +63,13 @@ public:
     InspectorHeaderCard(InspectorSession& session, QWidget* parent = nullptr);
     void apply(const QueuedFileItem& item) override;
 
-    [[nodiscard]] QLabel& fileName() const noexcept { return *fileName_; }
+    [[nodiscard]] InspectorNameLabel& fileName() const noexcept { return *fileName_; }
     [[nodiscard]] InspectorKit::Badge& badge() const noexcept { return *badge_; }
     [[nodiscard]] QLabel& subtitle() const noexcept { return *subtitle_; }
     [[nodiscard]] QLabel& nameNote() const noexcept { return *nameNote_; }
 
 private:
-    QLabel* fileName_;
+    InspectorNameLabel* fileName_;
     InspectorKit::Badge* badge_;
     QLabel* subtitle_;
     QLabel* nameNote_;
