@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QTextLayout>
 #include <QToolTip>
 
@@ -652,6 +653,13 @@ void FileListView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QListView::keyPressEvent(event);
+}
+
+void FileListView::resizeEvent(QResizeEvent* event) {
+    QListView::resizeEvent(event);
+    // The rows are as wide as the viewport, which a scroll bar coming or going narrows
+    // or widens; the list view lays its rows out again only for a change of height.
+    if (event->size().width() != event->oldSize().width()) scheduleDelayedItemsLayout();
 }
 
 bool FileListView::viewportEvent(QEvent* event) {
