@@ -3,6 +3,7 @@
 
 #include "widgets/design/CardFrame.hpp"
 #include "widgets/design/DSButton.hpp"
+#include "widgets/design/DSToolbarAction.hpp"
 #include "widgets/design/Fonts.hpp"
 #include "widgets/design/Painting.hpp"
 #include "widgets/design/SmallControls.hpp"
@@ -13,7 +14,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPainter>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace tessary::design {
@@ -170,5 +175,95 @@ TESSARY_SCREENSHOT_SCENE(controlsGallery, "controls-gallery") {
     }
     symbols->addStretch();
     column->addLayout(symbols);
+    return page;
+}
+
+// Scroll bars beside their content, and text in its states: a value, a placeholder, a
+// disabled field and label, and tool bar items enabled and disabled.
+TESSARY_SCREENSHOT_SCENE(scrollAndTextGallery, "controls-scroll-and-text") {
+    using namespace tessary::design;
+    auto page = std::make_unique<QWidget>();
+    page->setAutoFillBackground(true);
+    page->setFocusPolicy(Qt::ClickFocus);
+    page->setFocus();
+    auto* column = new QVBoxLayout(page.get());
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(14);
+
+    column->addWidget(new Caps(QStringLiteral("Tool bar"), page.get()));
+    auto* bar = new QToolBar(page.get());
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bar->setIconSize(QSize(16, 16));
+    bar->addAction(symbolIcon(QStringLiteral("tune")), QStringLiteral("Settings"));
+    bar->addAction(symbolIcon(QStringLiteral("search")), QStringLiteral("Look Up"))->setEnabled(false);
+    const std::tuple<ButtonKind, QString, QString, bool> items[] = {
+        {ButtonKind::primary, QStringLiteral("Save 3 Files"), QStringLiteral("sell-fill"), true},
+        {ButtonKind::primary, QStringLiteral("Save 0 Files"), QStringLiteral("sell-fill"), false},
+        {ButtonKind::danger, QStringLiteral("Stop"), QStringLiteral("stop-fill"), true},
+        {ButtonKind::danger, QStringLiteral("Stopping…"), QStringLiteral("stop-fill"), false},
+    };
+    for (const auto& [kind, title, symbolName, enabled] : items) {
+        auto* item = new DSToolbarAction(kind, 28, bar);
+        item->setText(title);
+        item->setSymbol(symbolName);
+        item->setEnabled(enabled);
+        bar->addSeparator();
+        bar->addAction(item);
+    }
+    column->addWidget(bar);
+
+    column->addWidget(new Caps(QStringLiteral("Text"), page.get()));
+    auto* texts = new QGridLayout;
+    texts->setHorizontalSpacing(12);
+    texts->setVerticalSpacing(8);
+    auto* value = new QLineEdit(QStringLiteral("The Long Way Home"), page.get());
+    auto* placeholder = new QLineEdit(page.get());
+    placeholder->setPlaceholderText(QStringLiteral("Add a title"));
+    auto* disabledField = new QLineEdit(QStringLiteral("The Long Way Home"), page.get());
+    disabledField->setEnabled(false);
+    auto* label = new QLabel(QStringLiteral("An enabled label"), page.get());
+    auto* disabledLabel = new QLabel(QStringLiteral("A disabled label"), page.get());
+    disabledLabel->setEnabled(false);
+    texts->addWidget(caption(QStringLiteral("value"), page.get()), 0, 0);
+    texts->addWidget(caption(QStringLiteral("placeholder"), page.get()), 0, 1);
+    texts->addWidget(caption(QStringLiteral("disabled"), page.get()), 0, 2);
+    texts->addWidget(value, 1, 0);
+    texts->addWidget(placeholder, 1, 1);
+    texts->addWidget(disabledField, 1, 2);
+    texts->addWidget(label, 2, 0);
+    texts->addWidget(disabledLabel, 2, 2);
+    column->addLayout(texts);
+
+    column->addWidget(new Caps(QStringLiteral("Scroll bars"), page.get()));
+    auto* scrolls = new QHBoxLayout;
+    scrolls->setSpacing(16);
+    const auto listOf = [&](int count) {
+        auto* list = new QListWidget(page.get());
+        for (int index = 1; index <= count; ++index) {
+            list->addItem(QStringLiteral("The Long Way Home S01E%1.mkv").arg(index, 2, 10, QLatin1Char('0')));
+        }
+        list->setFixedSize(260, 150);
+        return list;
+    };
+    auto* top = listOf(30);
+    auto* middle = listOf(30);
+    // Half way down once the list is laid out.
+    QTimer::singleShot(0, middle, [middle] {
+        middle->verticalScrollBar()->setValue(middle->verticalScrollBar()->maximum() / 2);
+    });
+    auto* disabledList = listOf(30);
+    disabledList->setEnabled(false);
+    scrolls->addWidget(top);
+    scrolls->addWidget(middle);
+    scrolls->addWidget(disabledList);
+    scrolls->addStretch();
+    column->addLayout(scrolls);
+    auto* horizontal = new QScrollBar(Qt::Horizontal, page.get());
+    horizontal->setRange(0, 100);
+    horizontal->setPageStep(25);
+    horizontal->setValue(60);
+    horizontal->setFixedWidth(400);
+    column->addWidget(horizontal);
+    column->addStretch();
     return page;
 }

@@ -2,11 +2,18 @@
 
 #include "widgets/design/CardFrame.hpp"
 #include "widgets/design/DSButton.hpp"
+#include "widgets/design/DSToolbarAction.hpp"
 #include "widgets/design/Fonts.hpp"
 #include "widgets/design/SmallControls.hpp"
 #include "widgets/design/Symbols.hpp"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
+#include <QToolBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -285,6 +292,162 @@ TEST(DesignAppearance, ForcedAppearanceRepaintsWithItsTokens) {
     EXPECT_EQ(T::rowLine().rgb(), QColor(0xA9A9B2).rgb());
     testing::ForcedAppearance none(std::nullopt);
     EXPECT_EQ(T::window().rgb(), QColor(0xFFFFFF).rgb());
+}
+
+std::uint32_t valueOf(const QColor& colour) {
+    return static_cast<std::uint32_t>(colour.rgb()) & 0xFFFFFFU;
+}
+
+// A scroll bar whose style option the test can read.
+class OpenScrollBar final : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+    [[nodiscard]] QStyleOptionSlider option() const {
+        QStyleOptionSlider result;
+        initStyleOption(&result);
+        return result;
+    }
+};
+
+// Slim bars without arrow (or first and last) buttons, the thumb along the whole groove
+// and clearly apart from its track in every appearance; a click at either end pages
+// instead of stepping.
+TEST(DesignScrollBars, SlimWithoutArrowButtonsAndAThumbApartFromItsTrack) {
+    for (const Qt::Orientation orientation : {Qt::Vertical, Qt::Horizontal}) {
+        for (const Appearance appearance : allAppearances) {
+            testing::ForcedAppearance forced(appearance);
+            const auto where = ::testing::Message()
+                               << (orientation == Qt::Vertical ? "vertical " : "horizontal ")
+                               << appearanceName(appearance);
+            OpenScrollBar bar(orientation);
+            bar.setRange(0, 100);
+            bar.setPageStep(100);
+            bar.setValue(100);
+            const QSize hint = bar.sizeHint();
+            EXPECT_EQ(orientation == Qt::Vertical ? hint.width() : hint.height(), scrollBarExtent) << where;
+            bar.resize(orientation == Qt::Vertical ? QSize(scrollBarExtent, 200) : QSize(200, scrollBarExtent));
+            const QStyleOptionSlider option = bar.option();
+            QStyle* style = bar.style();
+            for (const auto part : {QStyle::SC_ScrollBarAddLine, QStyle::SC_ScrollBarSubLine,
+                                    QStyle::SC_ScrollBarFirst, QStyle::SC_ScrollBarLast}) {
+                EXPECT_TRUE(style->subControlRect(QStyle::CC_ScrollBar, &option, part, &bar).isEmpty())
+                    << where << " part " << part;
+            }
+            const QRect groove = style->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, &bar);
+            const QRect thumb = style->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, &bar);
+            EXPECT_TRUE(groove.contains(thumb)) << where;
+            // Half the whole on the page, at the end: the second half of the groove.
+            EXPECT_EQ(orientation == Qt::Vertical ? thumb.bottom() : thumb.right(),
+                      orientation == Qt::Vertical ? groove.bottom() : groove.right())
+                << where;
+            const QPoint nearStart = orientation == Qt::Vertical ? QPoint(5, 1) : QPoint(1, 5);
+            EXPECT_EQ(style->hitTestComplexControl(QStyle::CC_ScrollBar, &option, nearStart, &bar),
+                      QStyle::SC_ScrollBarSubPage)
+                << where;
+
+            const QImage image = rendered(bar);
+            const QColor thumbPixel = image.pixelColor(thumb.center());
+            const QRect page = style->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSubPage, &bar);
+            const QColor trackPixel = image.pixelColor(page.center());
+            EXPECT_EQ(valueOf(thumbPixel), resolve(scrollThumb(false), appearance)) << where;
+            EXPECT_EQ(valueOf(trackPixel), resolve(scrollTrack, appearance)) << where;
+            EXPECT_GE(contrastRatio(valueOf(thumbPixel), valueOf(trackPixel)), 3.0) << where;
+        }
+    }
+}
+
+// A scroll area keeps its bar beside the viewport, never over it.
+TEST(DesignScrollBars, ScrollAreasLeaveRoomForTheirBar) {
+    QListWidget list;
+    for (int index = 0; index < 60; ++index) list.addItem(QStringLiteral("Row %1").arg(index));
+    list.resize(200, 150);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    QScrollBar* bar = list.verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    const QRect barRect(bar->mapTo(&list, QPoint(0, 0)), bar->size());
+    const QRect viewportRect(list.viewport()->mapTo(&list, QPoint(0, 0)), list.viewport()->size());
+    EXPECT_FALSE(barRect.intersects(viewportRect));
+}
+
+// Disabled text reads as disabled, and a placeholder as no value, in every appearance:
+// the palette of the stock widgets, a painted text field's, and a symbol's disabled icon.
+TEST(DesignText, DisabledAndPlaceholderColoursStandApartFromValues) {
+    for (const Appearance appearance : allAppearances) {
+        testing::ForcedAppearance forced(appearance);
+        const auto where = std::string(appearanceName(appearance));
+        const QPalette palette = QApplication::palette();
+        for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+            EXPECT_GE(contrastRatio(valueOf(palette.color(QPalette::Disabled, role)),
+                                    valueOf(palette.color(QPalette::Active, role))),
+                      3.0)
+                << where << " role " << role;
+        }
+        EXPECT_GE(contrastRatio(valueOf(palette.color(QPalette::PlaceholderText)),
+                                valueOf(palette.color(QPalette::Text))),
+                  3.0)
+            << where;
+
+        QLineEdit field;
+        applyPaintedFieldColours(field);
+        const QPalette fieldColours = field.palette();
+        EXPECT_EQ(valueOf(fieldColours.color(QPalette::PlaceholderText)), placeholderText(appearance)) << where;
+        EXPECT_EQ(valueOf(fieldColours.color(QPalette::Disabled, QPalette::Text)), disabledText(appearance)) << where;
+        EXPECT_EQ(valueOf(fieldColours.color(QPalette::Active, QPalette::Text)), resolve(Token::text, appearance))
+            << where;
+
+        // The symbol's most opaque pixel shows its tint; the corners stay clear.
+        const QIcon icon = symbolIcon(QStringLiteral("search"));
+        for (const auto mode : {QIcon::Normal, QIcon::Disabled}) {
+            const QImage image = icon.pixmap(QSize(16, 16), 1.0, mode).toImage();
+            EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0) << where;
+            QColor strongest(Qt::transparent);
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor pixel = image.pixelColor(x, y);
+                    if (pixel.alpha() > strongest.alpha()) strongest = pixel;
+                }
+            }
+            EXPECT_GT(strongest.alpha(), 200) << where;
+            strongest.setAlpha(255);
+            const QColor expected = mode == QIcon::Disabled ? disabledTextColour() : colour(Token::text);
+            EXPECT_TRUE(near(strongest, expected, 6))
+                << where << " mode " << mode << " " << strongest.name(QColor::HexArgb).toStdString() << " "
+                << expected.name(QColor::HexArgb).toStdString();
+        }
+    }
+}
+
+// A tool bar item of the design's look: its button follows the action and triggers it.
+TEST(DesignToolbarAction, ButtonFollowsAndTriggersItsAction) {
+    QToolBar bar;
+    auto* action = new DSToolbarAction(ButtonKind::primary, 28, &bar);
+    action->setText(QStringLiteral("Save 2 Files"));
+    action->setSymbol(QStringLiteral("sell-fill"));
+    bar.addAction(action);
+    auto* button = qobject_cast<DSButton*>(bar.widgetForAction(action));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->kind(), ButtonKind::primary);
+    EXPECT_EQ(button->text(), "Save 2 Files");
+    EXPECT_EQ(button->height(), 28);
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+
+    QSignalSpy triggered(action, &QAction::triggered);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(triggered.count(), 1);
+
+    action->setText(QStringLiteral("Save 3 Files"));
+    action->setToolTip(QStringLiteral("Save all ready files"));
+    action->setEnabled(false);
+    EXPECT_EQ(button->text(), "Save 3 Files");
+    EXPECT_EQ(button->accessibleName(), "Save 3 Files");
+    EXPECT_EQ(button->toolTip(), "Save all ready files");
+    EXPECT_FALSE(button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(triggered.count(), 1);
+    action->setVisible(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !button->isVisible(); }, 2000));
 }
 
 } // namespace

@@ -2,14 +2,20 @@
 
 #include "app/model/SavingTestSupport.hpp"
 
+#include "support/DesignTestSupport.hpp"
+
+#include "widgets/design/DSButton.hpp"
 #include "widgets/main/FileListView.hpp"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QMimeData>
+#include <QScrollBar>
+#include <QStyleOptionViewItem>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -226,19 +232,31 @@ TEST(MainWindowToolbar, ClearHiddenDuringAGatedBatchAndStopTurnsToStopping) {
     auto* clear = window.findChild<QAbstractButton*>("clearQueueButton");
     EXPECT_TRUE(clear->isVisible());
 
+    // The items are design buttons that drive their actions.
+    auto* saveButton = window.findChild<design::DSButton*>("saveButton");
+    auto* stopButton = window.findChild<design::DSButton*>("stopButton");
+    ASSERT_NE(saveButton, nullptr);
+    ASSERT_NE(stopButton, nullptr);
+    EXPECT_EQ(saveButton->text(), "Save 1 File");
+    EXPECT_EQ(saveButton->toolTip(), "Save all ready files");
+
     services->castGate.close();
-    save->trigger();
+    QTest::mouseClick(saveButton, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return services->castGate.waiting() == 1; }));
     QAction* stop = toolbarAction(window, "stop");
+    EXPECT_TRUE(stopButton->isVisible());
+    EXPECT_EQ(stopButton->text(), "Stop");
     EXPECT_FALSE(save->isVisible());
     EXPECT_TRUE(stop->isVisible());
     EXPECT_EQ(stop->text(), "Stop");
     EXPECT_FALSE(clear->isVisible());
     EXPECT_TRUE(window.findChild<QWidget*>("batchCard")->isVisible());
 
-    stop->trigger();
+    QTest::mouseClick(stopButton, Qt::LeftButton);
     EXPECT_EQ(stop->text(), "Stopping…");
     EXPECT_FALSE(stop->isEnabled());
+    EXPECT_EQ(stopButton->text(), "Stopping…");
+    EXPECT_FALSE(stopButton->isEnabled());
     EXPECT_EQ(stop->toolTip(), "Finishing the current file safely before stopping");
 
     services->castGate.open();
@@ -247,6 +265,70 @@ TEST(MainWindowToolbar, ClearHiddenDuringAGatedBatchAndStopTurnsToStopping) {
     EXPECT_FALSE(stop->isVisible());
     EXPECT_TRUE(clear->isVisible());
     EXPECT_FALSE(window.findChild<QWidget*>("batchCard")->isVisible());
+}
+
+// Saving stands out as the window's main action, and stopping warns; the other items
+// stay plain tool buttons. In each appearance the save item is filled with the accent
+// where a plain item shows the bar's own background.
+TEST(MainWindowToolbar, SaveItemIsProminentAndStopIsADangerButton) {
+    MainWindowFixture f;
+    MainWindow& window = f.open();
+    f.model->setItems({ModelTestSupport::queuedFile("/films/Alien (1979).mkv")});
+    auto* save = window.findChild<design::DSButton*>("saveButton");
+    auto* stop = window.findChild<design::DSButton*>("stopButton");
+    auto* settings = window.findChild<QToolButton*>("settingsButton");
+    ASSERT_NE(save, nullptr);
+    ASSERT_NE(stop, nullptr);
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(save->kind(), design::ButtonKind::primary);
+    EXPECT_EQ(stop->kind(), design::ButtonKind::danger);
+    EXPECT_EQ(window.findChild<design::DSButton*>("lookUpButton"), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return save->isVisible(); }));
+    EXPECT_EQ(save->accessibleName(), "Save 1 File");
+    for (const design::Appearance appearance : design::allAppearances) {
+        testing::ForcedAppearance forced(appearance);
+        const auto where = std::string(design::appearanceName(appearance));
+        const QImage saveImage = testing::rendered(*save);
+        EXPECT_TRUE(testing::near(saveImage.pixelColor(5, save->height() / 2), design::colour(design::Token::accent)))
+            << where;
+        const QImage settingsImage = testing::rendered(*settings);
+        const QColor plain = settingsImage.pixelColor(2, settings->height() / 2);
+        EXPECT_FALSE(testing::near(plain, design::colour(design::Token::accent), 40)) << where;
+    }
+}
+
+// The rows are as wide as what the list shows: once the queue is long enough for the
+// scroll bar, no card reaches under it.
+TEST(MainWindowFileList, CardsLieBesideTheScrollBar) {
+    MainWindowFixture f;
+    MainWindow& window = f.open();
+    window.resize(window.minimumSize());
+    std::vector<QueuedFileItem> items;
+    for (int episode = 1; episode <= 24; ++episode) {
+        items.push_back(ModelTestSupport::queuedFile("/tv/The Long Way Home/Season 01/The Long Way Home S01E" +
+                                                     std::to_string(100 + episode).substr(1) + " Part.mkv"));
+    }
+    // First a queue that fits, laid out at the list's full width; then one that scrolls.
+    f.model->setItems({items.begin(), items.begin() + 2});
+    auto* list = window.findChild<FileListView*>();
+    ASSERT_NE(list, nullptr);
+    QTest::qWait(50);
+    QScrollBar* bar = list->verticalScrollBar();
+    ASSERT_FALSE(bar->isVisible());
+    f.model->setItems(items);
+    ASSERT_TRUE(waitUntil([&] { return bar->isVisible(); }));
+    QTest::qWait(50); // the rows laid out again for the narrower viewport
+    const QRect barRect(bar->mapTo(list, QPoint(0, 0)), bar->size());
+    const QPoint viewportOrigin = list->viewport()->mapTo(list, QPoint(0, 0));
+    QStyleOptionViewItem option;
+    option.widget = list;
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+        const QModelIndex index = list->model()->index(row, 0);
+        const QRect rect = list->visualRect(index).translated(viewportOrigin);
+        EXPECT_LT(rect.right(), barRect.left()) << "row " << row;
+        // Measured again at the narrower width: a name that now wraps makes its row taller.
+        EXPECT_EQ(rect.height(), list->itemDelegate()->sizeHint(option, index).height()) << "row " << row;
+    }
 }
 
 TEST(MainWindowAccessibility, EveryInteractiveWidgetHasANameAndAnAccessibleName) {

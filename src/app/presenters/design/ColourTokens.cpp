@@ -1,5 +1,8 @@
 #include "presenters/design/ColourTokens.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 namespace tessary::design {
 
 namespace {
@@ -44,6 +47,35 @@ std::uint32_t resolve(Token token, Appearance appearance) noexcept {
 
 std::uint32_t resolve(Token token, std::optional<Appearance> appearance) noexcept {
     return appearance ? resolve(token, *appearance) : definition(token).light;
+}
+
+std::uint32_t blended(std::uint32_t over, double opacity, std::uint32_t under) noexcept {
+    const double share = std::clamp(opacity, 0.0, 1.0);
+    std::uint32_t result = 0;
+    for (const int shift : {16, 8, 0}) {
+        const double top = (over >> shift) & 0xFF;
+        const double bottom = (under >> shift) & 0xFF;
+        result |= static_cast<std::uint32_t>(std::lround(top * share + bottom * (1 - share))) << shift;
+    }
+    return result;
+}
+
+namespace {
+
+double relativeLuminance(std::uint32_t value) {
+    const auto linear = [](std::uint32_t channel) {
+        const double c = static_cast<double>(channel & 0xFF) / 255;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(value >> 16) + 0.7152 * linear(value >> 8) + 0.0722 * linear(value);
+}
+
+} // namespace
+
+double contrastRatio(std::uint32_t first, std::uint32_t second) noexcept {
+    const double a = relativeLuminance(first);
+    const double b = relativeLuminance(second);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
 std::optional<Appearance> appearanceOf(const DesktopAppearance& desktop) noexcept {

@@ -112,6 +112,13 @@ inline constexpr std::size_t tokenCount = 0
 // An appearance that matches none of the four (nullopt) resolves to the light value.
 [[nodiscard]] std::uint32_t resolve(Token token, std::optional<Appearance> appearance) noexcept;
 
+// `over` laid at `opacity` (0–1) on the opaque `under`, as one opaque value.
+[[nodiscard]] std::uint32_t blended(std::uint32_t over, double opacity, std::uint32_t under) noexcept;
+// How far apart two opaque values stand for the eye: the ratio of their relative
+// luminances (each plus 0.05), from 1 (the same) to 21 (black on white), as the
+// accessibility guidelines measure text and control contrast.
+[[nodiscard]] double contrastRatio(std::uint32_t first, std::uint32_t second) noexcept;
+
 // What the desktop says, as an appearance. `colorScheme` is the settings portal's
 // "color-scheme" (0 no preference, 1 prefer dark, 2 prefer light) and `contrast` its
 // "contrast" (1 high, anything else normal), each absent without the portal; with no

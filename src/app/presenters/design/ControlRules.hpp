@@ -43,6 +43,38 @@ inline constexpr double buttonDashOff = 3;
     return pressed ? 0.8 : 1.0;
 }
 
+// Text of a disabled control or item: the primary text at a disabled button's opacity
+// over the window. Not text4, which high contrast raises to text2's value, so close to
+// the primary text that a disabled item would read as an enabled one.
+[[nodiscard]] std::uint32_t disabledText(std::optional<Appearance> appearance) noexcept;
+// A text field's placeholder: text4 as the plain appearance of the same side draws it
+// (about 3:1 from the primary text). High contrast raises text4 to text2's value for
+// captions, which would make a placeholder read as a typed value.
+[[nodiscard]] std::uint32_t placeholderText(std::optional<Appearance> appearance) noexcept;
+
+// Scroll bars: slim, without arrow buttons, beside the content (never laid over it).
+// A rounded track inset in the bar, the thumb a rounded bar on it.
+inline constexpr int scrollBarExtent = 10;
+inline constexpr int scrollBarInset = 2; // from the bar's long edges to the track
+inline constexpr int scrollThumbMinimum = 24;
+inline constexpr Token scrollTrack = Token::track;
+// text4 stands at least 3:1 from the track in every appearance; a hovered or dragged
+// thumb darkens (lightens in the dark) to text2.
+[[nodiscard]] constexpr Token scrollThumb(bool active) noexcept {
+    return active ? Token::text2 : Token::text4;
+}
+
+// Where the thumb lies along a groove of `grooveLength` pixels: its length the page's
+// share of the whole (at least the minimum, at most the groove), its start the value's
+// share of the range. A range without room to scroll fills the groove.
+struct ScrollThumbSpan {
+    int start = 0;
+    int length = 0;
+    bool operator==(const ScrollThumbSpan&) const = default;
+};
+[[nodiscard]] ScrollThumbSpan scrollThumbSpan(int grooveLength, int minimum, int maximum, int pageStep,
+                                              int value) noexcept;
+
 // The filled share of a progress bar: limited to 0…1, and full when not a number.
 [[nodiscard]] double barFillFraction(double value) noexcept;
 

@@ -1,59 +1,23 @@
 #include "widgets/design/Palette.hpp"
 
+#include "widgets/design/DesignStyle.hpp"
 #include "widgets/design/Fonts.hpp"
-#include "widgets/design/Symbols.hpp"
 #include "widgets/design/Tokens.hpp"
+
+#include "presenters/design/ControlRules.hpp"
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QIconEngine>
-#include <QPainter>
-#include <QProxyStyle>
-#include <QStyleFactory>
 #include <QWidget>
 
 namespace tessary::design {
-namespace {
-
-// A symbol as an icon, tinted when painted, so that it follows the appearance.
-class SymbolIconEngine final : public QIconEngine {
-public:
-    explicit SymbolIconEngine(QString name) : name_(std::move(name)) {}
-
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
-        const Ink ink = mode == QIcon::Disabled ? Ink(Token::text4) : Ink(Token::text);
-        drawSymbol(*painter, QRectF(rect), name_, ink, std::min(rect.width(), rect.height()));
-    }
-    [[nodiscard]] QIconEngine* clone() const override { return new SymbolIconEngine(name_); }
-
-private:
-    QString name_;
-};
-
-// Fusion, with the tool bar's overflow button drawn from our symbols: the style's
-// own is a PNG whose reading loads every image format plugin (and a JPEG
-// library with them) into every launch.
-class DesignStyle final : public QProxyStyle {
-public:
-    DesignStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
-
-    [[nodiscard]] QIcon standardIcon(StandardPixmap which, const QStyleOption* option,
-                                     const QWidget* widget) const override {
-        switch (which) {
-        case SP_ToolBarHorizontalExtensionButton: return QIcon(new SymbolIconEngine(QStringLiteral("chevron_right")));
-        case SP_ToolBarVerticalExtensionButton: return QIcon(new SymbolIconEngine(QStringLiteral("keyboard_arrow_down")));
-        default: return QProxyStyle::standardIcon(which, option, widget);
-        }
-    }
-};
-
-} // namespace
 
 void applyPaintedFieldColours(QWidget& field) {
     QPalette colours = field.palette();
     colours.setColor(QPalette::Base, Qt::transparent);
     colours.setColor(QPalette::Text, T::text());
-    colours.setColor(QPalette::PlaceholderText, T::text4());
+    colours.setColor(QPalette::Disabled, QPalette::Text, disabledTextColour());
+    colours.setColor(QPalette::PlaceholderText, placeholderTextColour());
     if (colours != field.palette()) field.setPalette(colours);
 }
 
@@ -75,7 +39,7 @@ QPalette tokenPalette(std::optional<Appearance> appearance) {
     setAll(QPalette::BrightText, c(Token::bad));
     setAll(QPalette::ToolTipBase, c(Token::chrome));
     setAll(QPalette::ToolTipText, c(Token::text));
-    setAll(QPalette::PlaceholderText, c(Token::text4));
+    setAll(QPalette::PlaceholderText, colourOfValue(placeholderText(appearance)));
     setAll(QPalette::Link, c(Token::accentText));
     setAll(QPalette::LinkVisited, c(Token::accentText));
     setAll(QPalette::Highlight, c(Token::accent));
@@ -86,7 +50,7 @@ QPalette tokenPalette(std::optional<Appearance> appearance) {
     setAll(QPalette::Dark, c(Token::dashed));
     setAll(QPalette::Shadow, c(Token::dashed));
     for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
-        palette.setColor(QPalette::Disabled, role, c(Token::text4));
+        palette.setColor(QPalette::Disabled, role, colourOfValue(disabledText(appearance)));
     }
     palette.setColor(QPalette::Disabled, QPalette::Highlight, c(Token::navOn));
     palette.setColor(QPalette::Disabled, QPalette::HighlightedText, c(Token::text));

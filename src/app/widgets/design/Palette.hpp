@@ -19,7 +19,7 @@ namespace tessary::design {
 void installDesign();
 
 // A text field whose fill and frame are painted underneath it: a clear base and
-// the tokens' text and placeholder colours, set only when they changed. Call at
+// the tokens' text, disabled text and placeholder colours, set only when they changed. Call at
 // construction and on each palette change.
 void applyPaintedFieldColours(QWidget& field);
 

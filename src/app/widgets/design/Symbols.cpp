@@ -2,11 +2,14 @@
 
 #include <QFile>
 #include <QHash>
+#include <QIconEngine>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 // The resource lives in a static library: it is registered by hand on first use.
 static void registerSymbolResources() {
@@ -96,13 +99,53 @@ QPixmap symbol(const QString& name, Ink ink, double size, const QWidget* widget)
 }
 
 void drawSymbol(QPainter& painter, const QRectF& box, const QString& name, Ink ink, double size) {
+    drawSymbol(painter, box, name, colour(ink), size);
+}
+
+void drawSymbol(QPainter& painter, const QRectF& box, const QString& name, const QColor& colour, double size) {
     const double ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
-    const QPixmap pixmap = symbol(name, colour(ink), size, ratio);
+    const QPixmap pixmap = symbol(name, colour, size, ratio);
     if (pixmap.isNull()) {
         return;
     }
     const QRectF target(box.center().x() - size / 2, box.center().y() - size / 2, size, size);
     painter.drawPixmap(target, pixmap, QRectF(pixmap.rect()));
+}
+
+namespace {
+
+class SymbolIconEngine final : public QIconEngine {
+public:
+    explicit SymbolIconEngine(QString name) : name_(std::move(name)) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
+        const QColor tint = mode == QIcon::Disabled ? disabledTextColour() : colour(Token::text);
+        drawSymbol(*painter, QRectF(rect), name_, tint, std::min(rect.width(), rect.height()));
+    }
+    // On a clear pixmap: the engine's default starts from an unfilled one.
+    [[nodiscard]] QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
+                                       qreal scale) override {
+        QPixmap pixmap((QSizeF(size) * scale).toSize());
+        pixmap.setDevicePixelRatio(scale);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+        return pixmap;
+    }
+    [[nodiscard]] QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+    [[nodiscard]] QIconEngine* clone() const override { return new SymbolIconEngine(name_); }
+    [[nodiscard]] QString key() const override { return QStringLiteral("tessary-symbol"); }
+
+private:
+    QString name_;
+};
+
+} // namespace
+
+QIcon symbolIcon(const QString& name) {
+    return QIcon(new SymbolIconEngine(name));
 }
 
 } // namespace tessary::design

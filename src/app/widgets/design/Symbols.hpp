@@ -2,6 +2,7 @@
 
 #include "widgets/design/Tokens.hpp"
 
+#include <QIcon>
 #include <QPixmap>
 #include <QString>
 
@@ -24,5 +25,10 @@ namespace tessary::design {
 
 // Draws the symbol centred in `box` (logical pixels).
 void drawSymbol(QPainter& painter, const QRectF& box, const QString& name, Ink ink, double size);
+void drawSymbol(QPainter& painter, const QRectF& box, const QString& name, const QColor& colour, double size);
+
+// The symbol as an icon tinted when it is painted, so it follows the appearance: in the
+// primary text colour, or the disabled text colour in the disabled mode.
+[[nodiscard]] QIcon symbolIcon(const QString& name);
 
 } // namespace tessary::design

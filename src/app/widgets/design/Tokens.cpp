@@ -2,6 +2,8 @@
 
 #include "widgets/design/Palette.hpp"
 
+#include "presenters/design/ControlRules.hpp"
+
 #include <QApplication>
 #include <QWidget>
 
@@ -14,19 +16,27 @@ namespace {
 // Main thread only, like every view that reads it.
 std::optional<Appearance> current = Appearance::light;
 
-QColor fromValue(std::uint32_t value) {
+} // namespace
+
+QColor colourOfValue(std::uint32_t value) {
     return QColor::fromRgb(static_cast<int>((value >> 16) & 0xFF), static_cast<int>((value >> 8) & 0xFF),
                            static_cast<int>(value & 0xFF));
 }
-
-} // namespace
 
 std::optional<Appearance> currentAppearance() noexcept {
     return current;
 }
 
 QColor colour(Token token, std::optional<Appearance> appearance) {
-    return fromValue(resolve(token, appearance));
+    return colourOfValue(resolve(token, appearance));
+}
+
+QColor disabledTextColour() {
+    return colourOfValue(disabledText(current));
+}
+
+QColor placeholderTextColour() {
+    return colourOfValue(placeholderText(current));
 }
 
 QColor colour(Token token) {

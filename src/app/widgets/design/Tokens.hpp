@@ -28,6 +28,12 @@ struct Ink {
 // Under the current appearance.
 [[nodiscard]] QColor colour(Token token);
 [[nodiscard]] QColor colour(Ink ink);
+// Colours made from tokens (presenters/design/ControlRules.hpp), under the current
+// appearance: the text of disabled controls and a text field's placeholder.
+[[nodiscard]] QColor disabledTextColour();
+[[nodiscard]] QColor placeholderTextColour();
+// An opaque 0xRRGGBB value.
+[[nodiscard]] QColor colourOfValue(std::uint32_t value);
 
 // Sets the appearance, rebuilds the application palette from the tokens and repaints
 // every widget. The appearance service calls it; tests force an appearance with it.

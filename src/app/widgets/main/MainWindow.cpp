@@ -6,6 +6,7 @@
 #include "widgets/main/FileListColumn.hpp"
 #include "widgets/main/MainLook.hpp"
 #include "widgets/main/ReadingOrder.hpp"
+#include "widgets/design/DSToolbarAction.hpp"
 #include "widgets/design/Symbols.hpp"
 #include "widgets/platform/DesktopServices.hpp"
 #include "widgets/platform/DialogsFilePicker.hpp"
@@ -55,9 +56,19 @@ protected:
     }
 };
 
-void applyButton(QAction* action, const ToolbarButtonState& state, const QWidget* toolbar) {
-    // Tinted for the appearance in force; the cache makes an unchanged one cheap.
-    action->setIcon(design::symbol(QString::fromStdString(state.symbol), design::Token::text, 16, toolbar));
+// The save and stop items are buttons of the design's own look, at the height of a
+// tool button beside a 16-pixel symbol.
+constexpr double toolbarButtonHeight = 28;
+
+void applyButton(QAction* action, const ToolbarButtonState& state) {
+    const QString symbol = QString::fromStdString(state.symbol);
+    if (auto* item = qobject_cast<design::DSToolbarAction*>(action)) {
+        item->setSymbol(symbol);
+    } else if (action->property("symbolName").toString() != symbol) {
+        // Tinted as it is painted: it follows the appearance, and looks disabled when disabled.
+        action->setProperty("symbolName", symbol);
+        action->setIcon(design::symbolIcon(symbol));
+    }
     const QString title = QString::fromStdString(state.title);
     if (action->text() != title) action->setText(title);
     const QString tooltip = QString::fromStdString(state.tooltip);
@@ -170,12 +181,14 @@ void MainWindow::buildToolbar() {
     toolbar_->setMovable(false);
     toolbar_->setFloatable(false);
     toolbar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    toolbar_->setIconSize(QSize(16, 16));
     toolbar_->toggleViewAction()->setVisible(false);
     auto* stretch = new QWidget(toolbar_);
     stretch->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     toolbar_->addWidget(stretch);
-    const auto add = [this](const char* name, auto slot) {
-        QAction* action = toolbar_->addAction(QString());
+    const auto add = [this](const char* name, auto slot, QAction* action = nullptr) {
+        if (action == nullptr) action = new QAction(toolbar_);
+        toolbar_->addAction(action);
         action->setObjectName(QString::fromLatin1(name));
         connect(action, &QAction::triggered, this, slot);
         if (QWidget* button = toolbar_->widgetForAction(action)) {
@@ -193,8 +206,15 @@ void MainWindow::buildToolbar() {
     auto* spacer = new QWidget(toolbar_);
     spacer->setFixedWidth(16);
     spacerAction_ = toolbar_->addWidget(spacer);
-    saveAction_ = add("save", [this] { model_.tagAllReady(); });
-    stopAction_ = add("stop", [this] { model_.stopBatch(); });
+    // Saving is the window's main action; stopping cuts a batch short.
+    saveAction_ = add("save", [this] { model_.tagAllReady(); },
+                      new design::DSToolbarAction(design::ButtonKind::primary, toolbarButtonHeight, toolbar_));
+    stopAction_ = add("stop", [this] { model_.stopBatch(); },
+                      new design::DSToolbarAction(design::ButtonKind::danger, toolbarButtonHeight, toolbar_));
+    // The last item's outline clear of the window's edge.
+    auto* endGap = new QWidget(toolbar_);
+    endGap->setFixedWidth(6);
+    toolbar_->addWidget(endGap);
     // Qt's own button for the items a narrow window cannot show.
     if (auto* more = toolbar_->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"))) {
         more->setAccessibleName(QStringLiteral("More toolbar items"));
@@ -210,13 +230,13 @@ void MainWindow::applyToolbar() {
                       .isWritingBatch = model_.isWritingBatch(),
                       .isStoppingBatch = model_.isStoppingBatch(),
                       .hasPlexServers = !model_.settings().plexServers().empty()});
-    applyButton(settingsAction_, state.settings, toolbar_);
-    applyButton(addFilesAction_, state.addFiles, toolbar_);
-    applyButton(sendToPlexToolbarAction_, state.sendToPlex, toolbar_);
-    applyButton(lookUpAction_, state.lookUp, toolbar_);
+    applyButton(settingsAction_, state.settings);
+    applyButton(addFilesAction_, state.addFiles);
+    applyButton(sendToPlexToolbarAction_, state.sendToPlex);
+    applyButton(lookUpAction_, state.lookUp);
     spacerAction_->setVisible(state.spacerShown);
-    applyButton(saveAction_, state.save, toolbar_);
-    applyButton(stopAction_, state.stop, toolbar_);
+    applyButton(saveAction_, state.save);
+    applyButton(stopAction_, state.stop);
 }
 
 void MainWindow::applyContent() {

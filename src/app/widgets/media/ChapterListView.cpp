@@ -2,6 +2,7 @@
 
 #include "widgets/design/DSButton.hpp"
 #include "widgets/design/Painting.hpp"
+#include "widgets/design/Palette.hpp"
 #include "widgets/media/MediaLook.hpp"
 
 #include <QApplication>
@@ -207,11 +208,7 @@ ChapterNameEditor::ChapterNameEditor(std::int64_t chapter, const QString& opened
     setFrame(false);
     setTextMargins(fieldTextInset, 0, fieldTextInset, 0);
     setFont(nameFont());
-    QPalette colours = palette();
-    colours.setColor(QPalette::Base, Qt::transparent);
-    colours.setColor(QPalette::Text, token("text"));
-    colours.setColor(QPalette::PlaceholderText, token("text4"));
-    setPalette(colours);
+    design::applyPaintedFieldColours(*this);
 }
 
 void ChapterNameEditor::setMarks(bool edited, bool accent) {

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QProxyStyle>
+
+namespace tessary::design {
+
+// Fusion with the design's own pieces: slim scroll bars without arrow buttons, their
+// thumb drawn from the tokens and laid beside the content, never over it; and the tool
+// bar's overflow button drawn from our symbols (the style's own is a PNG whose reading
+// loads every image format plugin, and a JPEG library with them, into every launch).
+class DesignStyle final : public QProxyStyle {
+public:
+    DesignStyle();
+
+    [[nodiscard]] QIcon standardIcon(StandardPixmap which, const QStyleOption* option,
+                                     const QWidget* widget) const override;
+    [[nodiscard]] int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                                  const QWidget* widget) const override;
+    [[nodiscard]] int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                                QStyleHintReturn* returnData) const override;
+    [[nodiscard]] QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl part,
+                                       const QWidget* widget) const override;
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override;
+};
+
+} // namespace tessary::design
