@@ -663,13 +663,6 @@ void FileListView::keyPressEvent(QKeyEvent* event) {
     QListView::keyPressEvent(event);
 }
 
-void FileListView::resizeEvent(QResizeEvent* event) {
-    QListView::resizeEvent(event);
-    // The rows are as wide as the viewport, which a scroll bar coming or going narrows
-    // or widens; the list view lays its rows out again only for a change of height.
-    if (event->size().width() != event->oldSize().width()) scheduleDelayedItemsLayout();
-}
-
 bool FileListView::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
