@@ -76,6 +76,13 @@ TESSARY_SCREENSHOT_SCENE_WITH(detailsEpisode, "editors-details-episode", editorC
     return cardOf(context, episode());
 }
 
+// As wide as the card is in the main window's narrowest inspector: the series row and
+// the identifiers carry on onto a second line rather than narrowing their fields.
+TESSARY_SCREENSHOT_SCENE_WITH(detailsEpisodeNarrow, "editors-details-episode-narrowest",
+                              (SceneOptions{.size = {666, 400}})) {
+    return cardOf(context, episode());
+}
+
 TESSARY_SCREENSHOT_SCENE_WITH(detailsAlternateCut, "editors-details-alternate-cut", editorCardScene) {
     MediaMetadata m = episode();
     m.kind = MediaKind::tvAlternateCut("Original Broadcast");

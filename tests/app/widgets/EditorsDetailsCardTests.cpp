@@ -1,10 +1,12 @@
 #include "../model/ModelTestSupport.hpp"
+#include "app/widgets/support/MainWindowFixture.hpp"
 
 #include "widgets/editors/DetailsCard.hpp"
 #include "widgets/editors/InspectorTextFields.hpp"
 #include "widgets/editors/ReleaseDatePopover.hpp"
 #include "widgets/inspector/InspectorCardFrame.hpp"
 #include "widgets/inspector/InspectorPane.hpp"
+#include "widgets/main/MainWindow.hpp"
 
 #include "support/ExternalTool.hpp"
 #include "support/FakeServer.hpp"
@@ -16,10 +18,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
 
 // The Details card over a real model: real files read from disk under film,
 // episode, alternative-version and extra names, TMDB answered on 127.0.0.1.
@@ -344,6 +350,106 @@ TEST_F(DetailsCardTest, ASaveWritesWhatTheCardEdited) {
     const std::string tags(bytes.begin(), bytes.end());
     for (const char* expected : {"Heat Wave", "1995-12-15", "Crime", "Thriller", "tt0113277", "949", ">15<"}) {
         EXPECT_NE(tags.find(expected), std::string::npos) << expected << "\n" << tags;
+    }
+}
+
+
+// Every field of the card at the main window's narrowest and at a wide inspector:
+// a field given a width is at least that wide and keeps it, no placeholder is cut
+// short, and nothing runs past the visible column.
+TEST(DetailsCardLayout, FieldsKeepTheirWidthsAndPlaceholdersAtEveryPaneWidth) {
+    testing::MainWindowFixture fixture;
+    MainWindow& window = fixture.open();
+    TessaryModel& model = *fixture.model;
+    window.setInspectorFactory([&model](const UUID& file, QWidget* parent) {
+        return new InspectorPane(model, file, {}, parent);
+    });
+    model.addURLs({fixture.copySample("Films/Heat (1995).mkv")});
+    ASSERT_TRUE(waitUntil([&] { return model.readyItems().size() == 1; }));
+    const UUID id = model.items()[0].id;
+    model.setSelectedID(id);
+    auto* pane = dynamic_cast<InspectorPane*>(window.inspector());
+    ASSERT_NE(pane, nullptr);
+    auto* card = dynamic_cast<DetailsCard*>(pane->card(InspectorCardID::details));
+    ASSERT_NE(card, nullptr);
+    card->setRegionLocale("en-GB");
+    auto* viewport = pane->findChild<QScrollArea*>("inspectorScroll")->viewport();
+
+    struct Case {
+        const char* name;
+        std::function<void(MediaMetadata&)> make;
+    };
+    const auto series = [](MediaMetadata& m) {
+        m.collection = CollectionMetadata{.isFilmCollection = false, .title = "Harbour Lights"};
+        m.season = SeasonMetadata{.number = 1, .title = "Season 1"};
+    };
+    const std::vector<Case> cases{
+        {"film with an edition", [](MediaMetadata& m) {
+             m.kind = MediaKind::film("Director's Cut", "4K HDR");
+             m.item.contentRating = ContentRating{.code = "15", .country = "GB"};
+         }},
+        {"episode", [&](MediaMetadata& m) {
+             m.kind = MediaKind::episode();
+             series(m);
+             m.item.contentRating = ContentRating{.code = "TV-14", .country = "US"};
+         }},
+        {"alternate cut, a country without ratings", [&](MediaMetadata& m) {
+             m.kind = MediaKind::tvAlternateCut("Original Broadcast");
+             series(m);
+             m.item.contentRating = ContentRating{.code = "15", .country = "SE"};
+         }},
+        {"extra of an episode", [&](MediaMetadata& m) {
+             m.kind = MediaKind::extra(ExtraScope::episode, ExtraCategory::behindTheScenes, std::nullopt);
+             series(m);
+         }},
+    };
+    // The widths the fields are given; the fields without one take the rest of their row.
+    const std::map<std::string, int> givenWidths{
+        {"sortTitle", 170},    {"edition", 200},      {"filmVersion", 205},  {"originalTitle", 170},
+        {"cutLabel", 185},     {"seriesTitle", 190},  {"seasonNumber", 52},  {"seasonName", 118},
+        {"episodeNumber", 52}, {"releaseDate", 112},  {"ratingCountry", 150}, {"ageRating", 96},
+        {"ageRatingText", 80}, {"category", 170},     {"tmdb", 96},          {"imdb", 122},
+        {"tvdb", 96},          {"seriesTmdb", 88},    {"seriesImdb", 118},   {"seriesTvdb", 86},
+        {"episodeTmdb", 90},
+    };
+    const int narrowest = window.minimumWidth();
+    for (const Case& each : cases) {
+        model.updateMetadata(id, std::nullopt, each.make);
+        std::map<std::string, int> widthAtNarrowest;
+        for (const int windowWidth : {narrowest, 1900}) {
+            window.resize(windowWidth, 900);
+            QCoreApplication::processEvents();
+            ASSERT_EQ(window.width(), windowWidth);
+            const QRect visible = viewport->rect();
+            for (QWidget* field : card->findChildren<QWidget*>()) {
+                auto* edit = qobject_cast<QLineEdit*>(field);
+                if ((edit == nullptr && qobject_cast<QComboBox*>(field) == nullptr) || !field->isVisibleTo(card)) {
+                    continue;
+                }
+                const std::string name = field->objectName().toStdString();
+                SCOPED_TRACE(std::string(each.name) + ", " + name + ", window " + std::to_string(windowWidth));
+                const QRect shown(field->mapTo(viewport, QPoint(0, 0)), field->size());
+                EXPECT_TRUE(visible.contains(shown)) << "runs past the column: x " << shown.x() << ", right "
+                                                     << shown.right() << " of " << visible.right();
+                QWidget* row = field->parentWidget();
+                while (row != nullptr && qobject_cast<InspectorFieldRow*>(row) == nullptr) row = row->parentWidget();
+                ASSERT_NE(row, nullptr);
+                EXPECT_TRUE(row->rect().contains(QRect(field->mapTo(row, QPoint(0, 0)), field->size())))
+                    << "lies outside its row";
+                if (edit != nullptr) {
+                    const QMargins margins = edit->textMargins();
+                    // QLineEdit keeps 2 px on either side of its text within the margins.
+                    const int room = edit->width() - margins.left() - margins.right() - 4;
+                    EXPECT_LE(edit->fontMetrics().horizontalAdvance(edit->placeholderText()), room)
+                        << "placeholder cut short at width " << edit->width();
+                }
+                if (const auto given = givenWidths.find(name); given != givenWidths.end()) {
+                    EXPECT_GE(field->width(), given->second);
+                    const auto [before, first] = widthAtNarrowest.try_emplace(name, field->width());
+                    EXPECT_EQ(field->width(), before->second) << "a given width does not stretch";
+                }
+            }
+        }
     }
 }
 

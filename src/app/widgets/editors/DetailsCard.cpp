@@ -9,6 +9,7 @@
 #include "widgets/design/Tokens.hpp"
 #include "widgets/editors/EditorFieldRow.hpp"
 #include "widgets/editors/EditorLabel.hpp"
+#include "widgets/editors/FieldFlowLayout.hpp"
 #include "widgets/editors/InspectorTextFields.hpp"
 #include "widgets/editors/ReleaseDatePopover.hpp"
 #include "widgets/inspector/InspectorCardFrame.hpp"
@@ -116,6 +117,22 @@ CardRow cardRow(const QString& label, bool alignTop, bool last, QWidget* parent)
     content->setSpacing(8);
     row->setControl(box);
     return CardRow{row, box, content};
+}
+
+// A row whose run of fields carries on onto a further line when the inspector is
+// too narrow for it, rather than narrowing the fields and cutting their placeholders.
+struct FlowRow {
+    InspectorFieldRow* row;
+    QWidget* box;
+    FieldFlowLayout* content;
+};
+
+FlowRow flowRow(const QString& label, bool alignTop, bool last, QWidget* parent) {
+    auto* row = new InspectorFieldRow(label, alignTop, last, parent);
+    auto* box = new QWidget(row);
+    auto* content = new FieldFlowLayout(box, 8, 6);
+    row->setControl(box);
+    return FlowRow{row, box, content};
 }
 
 } // namespace
@@ -271,7 +288,7 @@ void DetailsCard::buildEpisodeRows(QVBoxLayout* column) {
     titles.content->addWidget(cutLabel_);
     rows->addWidget(titles.row);
 
-    const CardRow series = cardRow("Series & season", false, false, episodeRows_);
+    const FlowRow series = flowRow("Series & season", false, false, episodeRows_);
     seriesTitle_ = new PlainTextField("seriesTitle", "Series title", 190, series.box);
     seriesTitle_->bind(Mapping::asTyped, [this](const std::string& t) { edit(MetadataEdits::seriesName(t)); });
     seasonNumber_ = new DraftTextField("seasonNumber", "1", 52, series.box);
@@ -290,7 +307,6 @@ void DetailsCard::buildEpisodeRows(QVBoxLayout* column) {
     series.content->addWidget(labelledField("Season", seasonNumber_, series.box));
     series.content->addWidget(seasonName_);
     series.content->addWidget(labelledField("Episode", episodeNumber_, series.box));
-    series.content->addStretch(1);
     rows->addWidget(series.row);
     column->addWidget(episodeRows_);
 }
@@ -421,7 +437,7 @@ void DetailsCard::buildIdentifierRows(QVBoxLayout* column) {
     using Which = MetadataEdits::Identifier;
     // Two rows, one shown: the series' identifiers stack under a top-aligned label.
     const CardRow filmRow = cardRow("IDs (optional)", false, true, content_);
-    const CardRow seriesRow = cardRow("IDs (optional)", true, true, content_);
+    const FlowRow seriesRow = flowRow("IDs (optional)", true, true, content_);
     filmIdentifiers_ = filmRow.row;
     seriesIdentifiers_ = seriesRow.row;
     const auto own = [this](const QString& name, const QString& placeholder, int width, Which which, QWidget* parent) {
@@ -442,7 +458,7 @@ void DetailsCard::buildIdentifierRows(QVBoxLayout* column) {
     film->addWidget(labelledField("TVDB", tvdb_, filmIdentifiers_));
     film->addStretch(1);
 
-    QHBoxLayout* series = seriesRow.content;
+    FieldFlowLayout* series = seriesRow.content;
     const auto seriesField = [this](const QString& name, const QString& placeholder, int width, Which which) {
         auto* field = new DraftTextField(name, placeholder, width, seriesIdentifiers_);
         field->bind<std::optional<std::string>>(
@@ -465,7 +481,6 @@ void DetailsCard::buildIdentifierRows(QVBoxLayout* column) {
     series->addWidget(labelledField("IMDb", seriesImdb_, seriesIdentifiers_));
     series->addWidget(labelledField("TVDB", seriesTvdb_, seriesIdentifiers_));
     series->addWidget(labelledField("Episode", episodeTmdb_, seriesIdentifiers_));
-    series->addStretch(1);
 
     column->addWidget(filmRow.row);
     column->addWidget(seriesRow.row);

@@ -9,11 +9,13 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace tessary {
 
-InspectorLineEdit::InspectorLineEdit(const QString& objectName, const QString& placeholder,
-                                     std::optional<int> maximumWidth, QWidget* parent)
-    : QLineEdit(parent) {
+InspectorLineEdit::InspectorLineEdit(const QString& objectName, const QString& placeholder, std::optional<int> width,
+                                     QWidget* parent)
+    : QLineEdit(parent), givenWidth_(width) {
     setObjectName(objectName);
     setAccessibleName(placeholder);
     setPlaceholderText(placeholder);
@@ -22,11 +24,11 @@ InspectorLineEdit::InspectorLineEdit(const QString& objectName, const QString& p
     setFixedHeight(26);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_MacShowFocusRect, false);
-    if (maximumWidth) {
-        setMaximumWidth(*maximumWidth);
-    }
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // A field of a given width asks for it first and leaves the rest of its row to
+    // the fields and space that stretch; only a row without room narrows it.
+    setSizePolicy(width ? QSizePolicy::Preferred : QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFont(design::font(12.5));
+    fitGivenWidth();
     changeEvent(nullptr);
     connect(this, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (!showingStored_) {
@@ -42,9 +44,36 @@ void InspectorLineEdit::showStoredText(const QString& text) {
     showingStored_ = outer;
 }
 
+QSize InspectorLineEdit::sizeHint() const {
+    QSize hint = QLineEdit::sizeHint();
+    if (givenWidth_) {
+        hint.setWidth(fittedWidth_);
+    }
+    return hint;
+}
+
+void InspectorLineEdit::fitGivenWidth() {
+    if (!givenWidth_) {
+        return;
+    }
+    const QMargins margins = textMargins();
+    // QLineEdit keeps 2 px on either side of its text, within the text margins.
+    const int placeholderNeeds =
+        fontMetrics().horizontalAdvance(placeholderText()) + margins.left() + margins.right() + 4;
+    const int fitted = std::max(*givenWidth_, placeholderNeeds);
+    if (fitted != fittedWidth_) {
+        fittedWidth_ = fitted;
+        setMaximumWidth(fitted);
+        updateGeometry();
+    }
+}
+
 void InspectorLineEdit::changeEvent(QEvent* event) {
     if (event == nullptr || event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
         design::applyPaintedFieldColours(*this);
+    }
+    if (event != nullptr && event->type() == QEvent::FontChange) {
+        fitGivenWidth();
     }
     if (event != nullptr) {
         QLineEdit::changeEvent(event);
@@ -59,9 +88,9 @@ void InspectorLineEdit::paintEvent(QPaintEvent* event) {
     QLineEdit::paintEvent(event);
 }
 
-DraftTextField::DraftTextField(const QString& objectName, const QString& placeholder, std::optional<int> maximumWidth,
+DraftTextField::DraftTextField(const QString& objectName, const QString& placeholder, std::optional<int> width,
                                QWidget* parent)
-    : InspectorLineEdit(objectName, placeholder, maximumWidth, parent) {
+    : InspectorLineEdit(objectName, placeholder, width, parent) {
     // A refresh (showStoredText) must not read as typing; every other change does.
     connect(this, &InspectorLineEdit::textEntered, this, &DraftTextField::edited);
 }

@@ -13,16 +13,19 @@
 namespace tessary {
 
 // The look every inspector text field shares: 26 px high, 8 px inset, a rounded
-// field fill and outline, a focus ring. A width given is a maximum; without
-// one the field takes the width its row offers.
+// field fill and outline, a focus ring. A field given a width is that wide (wider
+// when its placeholder needs more, so that it is never cut short) and narrower only
+// when its row has no room; without one the field takes the width its row offers.
 class InspectorLineEdit : public QLineEdit {
     Q_OBJECT
 public:
-    InspectorLineEdit(const QString& objectName, const QString& placeholder, std::optional<int> maximumWidth,
+    InspectorLineEdit(const QString& objectName, const QString& placeholder, std::optional<int> width,
                       QWidget* parent = nullptr);
 
     // Shows a stored value; the one change of the text that is not the user's.
     void showStoredText(const QString& text);
+
+    [[nodiscard]] QSize sizeHint() const override;
 
 signals:
     // The text changed by any means but showStoredText: typing, paste, undo, or
@@ -34,7 +37,11 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void fitGivenWidth();
+
     bool showingStored_ = false;
+    std::optional<int> givenWidth_;
+    int fittedWidth_ = 0;
 };
 
 // A field whose text is read into a typed value: it commits each new parsed value
@@ -44,7 +51,7 @@ private:
 class DraftTextField : public InspectorLineEdit {
     Q_OBJECT
 public:
-    DraftTextField(const QString& objectName, const QString& placeholder, std::optional<int> maximumWidth,
+    DraftTextField(const QString& objectName, const QString& placeholder, std::optional<int> width,
                    QWidget* parent = nullptr);
     ~DraftTextField() override;
 
