@@ -173,5 +173,50 @@ TEST_F(MediaArtworkCard, ASavedPosterIsTheFilesCoverAttachment) {
     EXPECT_EQ(djpegSize(out), "600x900");
 }
 
+// The two columns share the card's width equally whatever their slots say: a long
+// size line is cut short on its one line rather than widening its column.
+TEST_F(MediaArtworkCard, TheTwoColumnsStayEqualWhateverTheirTextsHold) {
+    const std::string longLabel = "a picture exported from the premiere night's camera roll, named at length.jpg";
+    const auto asset = [](std::string label, std::int64_t width, std::int64_t height) {
+        return ArtworkAsset{.data = TestPictures::make(static_cast<int>(width / 10), static_cast<int>(height / 10), ".jpg"),
+                            .mimeType = "image/jpeg", .width = width, .height = height,
+                            .sourceLabel = std::move(label)};
+    };
+    struct Case {
+        const char* name;
+        std::string posterLabel;
+        std::string landscapeLabel;
+    };
+    const std::vector<Case> cases{
+        {"long line on the left", longLabel, "still.jpg"},
+        {"long line on the right", "poster.jpg", longLabel},
+        {"both short", "poster.jpg", "still.jpg"},
+    };
+    for (const Case& each : cases) {
+        model->updateMetadata(film, std::nullopt, [&](MediaMetadata& m) {
+            m.artwork.poster = asset(each.posterLabel, 1000, 1500);
+            m.artwork.landscape = asset(each.landscapeLabel, 1920, 1080);
+        });
+        // From the main window's narrowest inspector (1020 less the 316 of the file list) to a wide one.
+        for (const int paneWidth : {704, 900, 1600}) {
+            SCOPED_TRACE(std::string(each.name) + ", pane " + std::to_string(paneWidth));
+            pane->resize(paneWidth, 1400);
+            QCoreApplication::processEvents();
+            ArtworkSlotRow* left = row("poster");
+            ArtworkSlotRow* right = row("landscape");
+            EXPECT_LE(std::abs(left->width() - right->width()), 1) << left->width() << " and " << right->width();
+            for (ArtworkSlotRow* slot : {left, right}) {
+                EXPECT_GE(slot->width(), slot->minimumSizeHint().width()) << "a row squeezed below what it needs";
+                const auto* line = slot->findChild<ArtworkLineLabel*>("secondLine");
+                EXPECT_TRUE(line->isOneLine());
+                EXPECT_LE(line->fontMetrics().horizontalAdvance(line->shownText()), line->contentsRect().width());
+                if (paneWidth == 704 && line->text().contains(QString::fromStdString(longLabel))) {
+                    EXPECT_TRUE(line->shownText().endsWith(QChar(0x2026))) << line->shownText().toStdString();
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace tessary

@@ -10,14 +10,37 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace tessary {
+namespace {
+
+// The trailing note: one line while the band has room for it, wrapped onto more
+// lines, rather than widening the card, when the inspector is narrow.
+class CardFrameNoteLabel final : public QLabel {
+public:
+    explicit CardFrameNoteLabel(QWidget* parent) : QLabel(parent) { setWordWrap(true); }
+    [[nodiscard]] QSize sizeHint() const override {
+        QSize hint = QLabel::sizeHint();
+        const QMargins margins = contentsMargins();
+        const double oneLine = QFontMetricsF(font()).horizontalAdvance(text());
+        hint.setWidth(static_cast<int>(std::ceil(oneLine)) + 1 + margins.left() + margins.right());
+        hint.setHeight(heightForWidth(hint.width()));
+        return hint;
+    }
+};
+
+} // namespace
+
 InspectorCardFrame::InspectorCardFrame(const QString& title, const QString& symbol,
                                        std::optional<QString> trailingNote, QWidget* parent)
     : QWidget(parent), title_(title), symbol_(symbol), trailingNote_(std::move(trailingNote)), band_(new QWidget(this)),
-      symbolView_(new InspectorKit::SymbolView(symbol.toStdString(), "text3", 11, band_)), titleLabel_(new QLabel(band_)), noteLabel_(new QLabel(band_)),
+      symbolView_(new InspectorKit::SymbolView(symbol.toStdString(), "text3", 11, band_)), titleLabel_(new QLabel(band_)), noteLabel_(new CardFrameNoteLabel(band_)),
       content_(new QVBoxLayout) {
     setObjectName("cardFrame");
     band_->setObjectName("cardHeader");
+    // As tall as its note needs at the card's width, never taller.
+    band_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     titleLabel_->setObjectName("cardTitle");
     noteLabel_->setObjectName("cardNote");
     auto* bandLayout = new QHBoxLayout(band_);

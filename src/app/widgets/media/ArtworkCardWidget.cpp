@@ -18,6 +18,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -102,10 +103,46 @@ void ArtworkThumbnail::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
 }
 
+// --- Second line
+
+void ArtworkLineLabel::setOneLine(bool oneLine) {
+    if (oneLine == oneLine_) {
+        return;
+    }
+    oneLine_ = oneLine;
+    setWordWrap(!oneLine);
+    updateGeometry();
+    update();
+}
+
+QSize ArtworkLineLabel::minimumSizeHint() const {
+    QSize size = QLabel::minimumSizeHint();
+    if (oneLine_) {
+        size.setWidth(0);
+    }
+    return size;
+}
+
+QString ArtworkLineLabel::shownText() const {
+    return oneLine_ ? fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width()) : text();
+}
+
+void ArtworkLineLabel::paintEvent(QPaintEvent* event) {
+    if (!oneLine_) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    style()->drawItemText(&painter, contentsRect(), Qt::AlignLeft | Qt::AlignVCenter, palette(), isEnabled(),
+                          shownText(), foregroundRole());
+}
+
 // --- Slot row
 
 ArtworkSlotRow::ArtworkSlotRow(ArtworkCardWidget& card, QWidget* parent) : QFrame(parent), card_(card) {
     setAcceptDrops(true);
+    // The card's two columns share its width equally whatever their rows hold.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 10, 10, 10);
     row->setSpacing(11);
@@ -127,7 +164,8 @@ ArtworkSlotRow::ArtworkSlotRow(ArtworkCardWidget& card, QWidget* parent) : QFram
     titleRow->addStretch(1);
     column->addLayout(titleRow);
 
-    secondLine_ = new QLabel(this);
+    secondLine_ = new ArtworkLineLabel(this);
+    secondLine_->setWordWrap(true);
     secondLine_->setObjectName(QStringLiteral("secondLine"));
     secondLine_->setFont(MediaLook::fontOf(11));
     column->addWidget(secondLine_);
@@ -174,7 +212,7 @@ void ArtworkSlotRow::apply(const ArtworkCard::Slot& slot, const ArtworkCard::Slo
     setTextColour(badge_, token("insFg"));
     setText(secondLine_, qs(view.secondLine));
     const bool empty = view.secondLineRole == ArtworkCard::SlotView::LineRole::empty;
-    secondLine_->setWordWrap(empty);
+    secondLine_->setOneLine(!empty);
     setTextColour(secondLine_, token(empty ? "text3" : "text2"));
     setText(subtitle_, qs(view.subtitle));
     setTextColour(subtitle_, token("text3"));
@@ -308,6 +346,28 @@ void ArtworkCardWidget::apply(const QueuedFileItem& item) {
     for (std::size_t index = 0; index < cardSlots.size(); ++index) {
         rows_[index]->apply(cardSlots[index], ArtworkCard::slotView(cardSlots[index], item, canLookUp),
                             targeted == cardSlots[index].pickerTabID);
+    }
+    equaliseColumns();
+}
+
+QSize ArtworkCardWidget::sizeHint() const {
+    QSize hint = InspectorSectionCard::sizeHint().expandedTo(minimumSize());
+    if (hasHeightForWidth()) {
+        hint.setHeight(heightForWidth(hint.width()));
+    }
+    return hint;
+}
+
+void ArtworkCardWidget::equaliseColumns() {
+    // Both columns are at least as wide as the widest row needs, so that no row is
+    // squeezed and the two stay equal when the card is narrow.
+    int widest = 10;
+    for (const ArtworkSlotRow* row : rows_) {
+        widest = std::max(widest, row->minimumSizeHint().width());
+    }
+    if (grid_->columnMinimumWidth(0) != widest) {
+        grid_->setColumnMinimumWidth(0, widest);
+        grid_->setColumnMinimumWidth(1, widest);
     }
 }
 

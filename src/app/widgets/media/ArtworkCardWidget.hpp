@@ -6,12 +6,12 @@
 #include "Platform/UUID.hpp"
 
 #include <QFrame>
+#include <QLabel>
 
 #include <optional>
 #include <string>
 #include <vector>
 
-class QLabel;
 class QGridLayout;
 
 namespace tessary {
@@ -40,6 +40,25 @@ private:
     bool ownPicture_ = false;
 };
 
+// A slot's second line: while it is one line at most (a picture's size line), the
+// text is cut short with "…" to the width the row gives and asks for no width of its
+// own, so a long line never widens its column; otherwise it wraps.
+class ArtworkLineLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+    void setOneLine(bool oneLine);
+    [[nodiscard]] bool isOneLine() const noexcept { return oneLine_; }
+    [[nodiscard]] QSize minimumSizeHint() const override;
+    // The text as drawn: text() itself unless it is cut short.
+    [[nodiscard]] QString shownText() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool oneLine_ = false;
+};
+
 // One picture slot: thumbnail, texts, buttons, and a drop target for picture files.
 class ArtworkSlotRow final : public QFrame {
 public:
@@ -64,7 +83,7 @@ private:
     ArtworkThumbnail* thumbnail_;
     QLabel* title_;
     QLabel* badge_;
-    QLabel* secondLine_;
+    ArtworkLineLabel* secondLine_;
     QLabel* subtitle_;
     design::DSButton* tmdb_;
     design::DSButton* choose_;
@@ -76,12 +95,15 @@ class ArtworkCardWidget final : public InspectorSectionCard {
 public:
     ArtworkCardWidget(InspectorSession& session, QWidget* parent = nullptr);
     void apply(const QueuedFileItem& item) override;
+    // The height its wrapped texts take at its preferred width.
+    [[nodiscard]] QSize sizeHint() const override;
 
     [[nodiscard]] ArtworkSlotRow* row(const std::string& tabID) const;
     [[nodiscard]] std::size_t rowCount() const noexcept { return rows_.size(); }
 
 private:
     friend class ArtworkSlotRow;
+    void equaliseColumns();
     void setTargeted(std::optional<std::string> tabID);
     void chooseImage(const ArtworkCard::Slot& slot);
     void routeFile(const std::filesystem::path& file, const ArtworkCard::Slot& slot);
