@@ -4,6 +4,7 @@
 #include "Screenshots.hpp"
 
 #include "widgets/design/DSButton.hpp"
+#include "widgets/media/ArtworkCardWidget.hpp"
 #include "widgets/plextab/PlexTabControls.hpp"
 
 #include <QAbstractScrollArea>
@@ -64,34 +65,6 @@ struct LayoutFault {
     std::string detail;
 };
 
-// Faults of areas being mended elsewhere, each to go once its mend is in.
-struct ExpectedFault {
-    std::string_view scene;
-    std::string_view widget;
-    std::string_view fault;
-    std::string_view reason;
-};
-
-constexpr std::string_view narrowDetailFields = "the details card's fields are narrower than their hints";
-constexpr std::string_view artworkColumns = "the artwork card's columns are unequal, the narrow one cuts its line";
-constexpr std::array expectedLayoutFaults{
-    ExpectedFault{"editors-details-alternate-cut", "seriesTvdb", "placeholder shortened", narrowDetailFields},
-    ExpectedFault{"editors-details-episode", "seriesTvdb", "placeholder shortened", narrowDetailFields},
-    ExpectedFault{"editors-details-film", "edition", "placeholder shortened", narrowDetailFields},
-    ExpectedFault{"editors-details-film-writing", "edition", "placeholder shortened", narrowDetailFields},
-    ExpectedFault{"inspector-error", "edition", "placeholder shortened", narrowDetailFields},
-    ExpectedFault{"inspector-error", "filmVersion", "placeholder shortened", narrowDetailFields},
-    ExpectedFault{"inspector-finished", "edition", "placeholder shortened", narrowDetailFields},
-    ExpectedFault{"inspector-finished", "filmVersion", "placeholder shortened", narrowDetailFields},
-    ExpectedFault{"inspector-writing", "edition", "placeholder shortened", narrowDetailFields},
-    ExpectedFault{"inspector-writing", "filmVersion", "placeholder shortened", narrowDetailFields},
-    ExpectedFault{"main-window-batch", "edition", "placeholder shortened", narrowDetailFields},
-    ExpectedFault{"main-window-batch", "filmVersion", "placeholder shortened", narrowDetailFields},
-    ExpectedFault{"main-window-statuses", "edition", "placeholder shortened", narrowDetailFields},
-    ExpectedFault{"main-window-statuses", "filmVersion", "placeholder shortened", narrowDetailFields},
-    ExpectedFault{"media-artwork-episode", "secondLine", "text clipped", artworkColumns},
-};
-
 std::string layoutName(const QWidget* widget) {
     if (!widget->objectName().isEmpty()) {
         return widget->objectName().toStdString();
@@ -145,7 +118,9 @@ bool fits(QSize needed, QRect room) {
 }
 
 std::optional<std::string> labelClipping(const QLabel& label) {
-    const QString text = label.text();
+    // A picture slot's one-line label paints its text cut short with an ellipsis.
+    const auto* slotLine = dynamic_cast<const ArtworkLineLabel*>(&label);
+    const QString text = slotLine != nullptr ? slotLine->shownText() : label.text();
     // A label that paints its own text, shortened in the middle, holds it whole.
     if (text.isEmpty() || qobject_cast<const plextab::MiddleElidedLabel*>(&label) != nullptr) {
         return std::nullopt;
@@ -346,20 +321,12 @@ TEST_P(SceneLayout, HasNoClippedTextOverlapOrOverhang) {
     const Scene& scene = *GetParam();
     // Each fault found, with the appearances it shows in.
     std::map<std::string, std::string> found;
-    std::set<const ExpectedFault*> seen;
     for (const auto appearance : layoutCheckAppearances) {
         const ShownScene shown(scene, appearance);
         ASSERT_NE(shown.widget(), nullptr) << scene.name << " made no widget";
         std::vector<LayoutFault> faults;
         walkLayout(*shown.widget(), faults);
         for (const LayoutFault& fault : faults) {
-            const auto known = std::ranges::find_if(expectedLayoutFaults, [&](const ExpectedFault& entry) {
-                return entry.scene == scene.name && entry.widget == fault.widget && entry.fault == fault.fault;
-            });
-            if (known != expectedLayoutFaults.end()) {
-                seen.insert(&*known);
-                continue;
-            }
             std::string& appearances = found[fault.widget + " " + fault.fault + " (" + fault.detail + ")"];
             appearances += (appearances.empty() ? "" : ", ") + std::string(design::appearanceName(appearance));
         }
@@ -369,13 +336,6 @@ TEST_P(SceneLayout, HasNoClippedTextOverlapOrOverhang) {
         report += "\n  " + fault + " in " + appearances;
     }
     EXPECT_TRUE(found.empty()) << scene.name << ":" << report;
-    // A mended fault leaves the list, so that it cannot come back unseen.
-    for (const ExpectedFault& known : expectedLayoutFaults) {
-        if (known.scene == scene.name) {
-            EXPECT_TRUE(seen.contains(&known))
-                << scene.name << ": " << known.widget << " " << known.fault << " no longer happens";
-        }
-    }
 }
 
 // The walk itself, over a hand-made window: each kind of fault is found, and what is

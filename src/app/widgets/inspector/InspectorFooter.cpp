@@ -6,6 +6,7 @@
 #include "widgets/inspector/InspectorWidgetKit.hpp"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
