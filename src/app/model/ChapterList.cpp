@@ -78,10 +78,16 @@ std::int64_t ChapterList::handEditedCount(const NameEdits& edits) const {
 
 const std::vector<std::int64_t>& ChapterList::genericPlaces() const {
     if (!genericPlaces_) {
-        std::vector<std::optional<std::string>> names;
-        names.reserve(size());
-        for (const ChapterAtom& atom : *atoms_) names.push_back(atom.name);
-        genericPlaces_ = ChapterNames::placesToTidy(names, {});
+        // As ChapterNames::placesToTidy, read from the atoms without copying their names.
+        std::vector<std::int64_t> places;
+        for (std::size_t i = 0; i < atoms_->size(); ++i) {
+            const auto& name = (*atoms_)[i].name;
+            const auto index = static_cast<std::int64_t>(i);
+            if (ChapterNames::needsTidy(index, name ? std::string_view(*name) : std::string_view())) {
+                places.push_back(index);
+            }
+        }
+        genericPlaces_ = std::move(places);
     }
     return *genericPlaces_;
 }

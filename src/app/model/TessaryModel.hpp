@@ -192,10 +192,10 @@ public:
     [[nodiscard]] const std::filesystem::path& journalDirectory() const noexcept { return journalDirectory_; }
     [[nodiscard]] MountWatcher& mountWatcher() const noexcept { return *mountWatcher_; }
     // Jobs on worker threads whose results have not come back yet, counting the
-    // start-up work while it waits for the event loop and the drops whose read
-    // files are still being applied.
+    // start-up work while it waits for the event loop and the drops whose files
+    // are still being queued or whose read files are still being applied.
     [[nodiscard]] std::size_t runningWorkCount() const noexcept {
-        return work_->runningCount() + (startupWorkPending_ ? 1 : 0) + applyingReadRuns_;
+        return work_->runningCount() + (startupWorkPending_ ? 1 : 0) + applyingReadRuns_ + intakes_.size();
     }
 
     // What must not be cut short, for the close and quit guard.
@@ -251,8 +251,9 @@ public:
     // any) runs on this thread once the files found are in the queue, or once
     // it is known that none is added.
     void addURLs(const std::vector<std::filesystem::path>& urls, std::function<void()> appended = {});
-    // Queues the files not queued yet, each with a guess from its names, and
-    // starts reading them; the number queued.
+    // Queues the files not queued yet, each with a guess from its names, at once
+    // (and any drop still being queued before them), and starts reading them;
+    // the number queued.
     std::size_t addDiscoveredMKVs(std::vector<std::filesystem::path> urls);
     // Looks the ready, finished and failed files among ids up in one batch on a
     // worker; stop ends it without a banner. done runs on this thread once the
@@ -626,8 +627,11 @@ private:
     struct ReadOutcome;
     // guesses: the first guess of each file found, made off the main thread; when
     // empty, each file is guessed here.
+    // queued (if any) runs once every file is queued, when any is to be queued.
     std::size_t queueFoundMKVs(std::vector<MKVFileDiscovery::FoundMKVFile> found,
-                               std::vector<MediaMetadata> guesses = {});
+                               std::vector<MediaMetadata> guesses = {}, std::function<void()> queued = {});
+    struct Intake;
+    void queueIntakeSlice(); // of the first drop in intakes_
     struct MatchRun;
     [[nodiscard]] static ReadOutcome readFile(const std::filesystem::path& url);
     void readFiles(const std::shared_ptr<ReadRun>& run);
@@ -657,8 +661,9 @@ private:
     // and the import's fit, kept for the inputs they were made from: the
     // inspector asks for them of one file on every redraw.
     struct ChapterMemo {
+        std::shared_ptr<const MatroskaFile> file; // whose editions these are; null for none
         std::optional<ChapterImport> chapterImport;
-        std::shared_ptr<const std::vector<ChapterEdition>> editions; // shared with the list
+        std::shared_ptr<const std::vector<ChapterEdition>> editions; // the file's own, shared with the list
         std::shared_ptr<const ChapterList> list;
         // The fit of the pending import, once asked, for the duration it was worked out with.
         std::optional<std::pair<std::optional<std::uint64_t>, ChapterImportReport>> report;
@@ -833,6 +838,7 @@ private:
     bool storedKeyKnown_ = false;
     bool startupWorkPending_ = true;
     std::size_t applyingReadRuns_ = 0;
+    std::vector<std::shared_ptr<Intake>> intakes_; // drops with files still to queue, in order
 
     std::filesystem::path journalDirectory_;
     std::shared_ptr<const VolumeRoot> volumes_;

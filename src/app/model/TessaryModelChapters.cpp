@@ -65,23 +65,28 @@ bool TessaryModel::hasNestedChapters(const QueuedFileItem& item) {
 }
 
 const TessaryModel::ChapterMemo& TessaryModel::chapterMemo(const QueuedFileItem& item) const {
-    const auto& editions = editionsOf(item);
-    if (chapterMemo_ && chapterMemo_->chapterImport == item.chapterImport && *chapterMemo_->editions == editions) {
+    // A parsed structure is never changed once made, only replaced whole: the
+    // same structure has the same editions, without comparing 100,000 chapters
+    // on every redraw.
+    const std::shared_ptr<const MatroskaFile>& file = item.parsedMKV.shared();
+    if (chapterMemo_ && chapterMemo_->file == file && chapterMemo_->chapterImport == item.chapterImport) {
         return *chapterMemo_;
     }
-    // One copy of the editions: the memo compares with it and, without an
-    // import, the list reads its first edition.
-    auto kept = std::make_shared<const std::vector<ChapterEdition>>(editions);
+    // The list reads the structure's own editions: nothing is copied.
+    static const auto noEditions = std::make_shared<const std::vector<ChapterEdition>>();
+    std::shared_ptr<const std::vector<ChapterEdition>> editions =
+        file ? std::shared_ptr<const std::vector<ChapterEdition>>(file, &file->chapters.editions) : noEditions;
     std::optional<std::vector<ChapterAtom>> importedAtoms;
     if (item.chapterImport) {
-        if (auto imported = ChapterImporter::apply(*item.chapterImport, editions)) {
+        if (auto imported = ChapterImporter::apply(*item.chapterImport, *editions)) {
             importedAtoms.emplace(imported->empty() ? std::vector<ChapterAtom>{} : std::move(imported->front().atoms));
         }
     }
-    auto list = std::make_shared<const ChapterList>(kept, std::move(importedAtoms), hasNestedChapters(item));
+    auto list = std::make_shared<const ChapterList>(editions, std::move(importedAtoms), hasNestedChapters(item));
     chapterMemo_ = ChapterMemo{
+        .file = file,
         .chapterImport = item.chapterImport,
-        .editions = std::move(kept),
+        .editions = std::move(editions),
         .list = std::move(list),
         .report = std::nullopt,
     };

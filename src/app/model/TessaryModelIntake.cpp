@@ -139,6 +139,18 @@ struct TessaryModel::ReadRun {
     std::map<UUID, PlexNameParser::SavedFileMetadata> saved;
 };
 
+// The files of one drop not queued yet, queued in order, a slice at a time.
+struct TessaryModel::Intake {
+    std::vector<MKVFileDiscovery::FoundMKVFile> found;
+    std::vector<MediaMetadata> guesses; // each file's first guess, when guessed
+    bool guessed = false;
+    std::vector<std::size_t> toQueue; // the files of found not queued before, in order
+    std::size_t next = 0;             // the first of toQueue not queued yet
+    std::optional<LocalFolderCache> folders;
+    std::shared_ptr<ReadRun> run;
+    std::function<void()> queued; // once every file is queued
+};
+
 TessaryModel::ReadOutcome TessaryModel::readFile(const std::filesystem::path& url) {
     ReadOutcome outcome;
     try {
@@ -175,11 +187,22 @@ void TessaryModel::addURLs(const std::vector<std::filesystem::path>& urls, std::
         },
         [this, urls, appended = std::move(appended)](Discovery discovery) {
             const std::size_t found = discovery.found.size();
-            const std::size_t added = queueFoundMKVs(std::move(discovery.found), std::move(discovery.guesses));
+            // appended runs after the notice, also when the files are all queued at once.
+            auto noticeSet = std::make_shared<bool>(false);
+            auto queuedEarly = std::make_shared<bool>(false);
+            const std::size_t added = queueFoundMKVs(
+                std::move(discovery.found), std::move(discovery.guesses), [appended, noticeSet, queuedEarly] {
+                    if (!*noticeSet) {
+                        *queuedEarly = true;
+                    } else if (appended) {
+                        appended();
+                    }
+                });
             setDropNotice(added < 1 ? std::optional(nothingAddedSentence(urls, found, discovery.singleIsFolder,
                                                                          discovery.leftOut))
                                     : leftOutNotice(discovery.leftOut));
-            if (appended) appended();
+            *noticeSet = true;
+            if ((added < 1 || *queuedEarly) && appended) appended();
         });
 }
 
@@ -190,59 +213,102 @@ std::size_t TessaryModel::addDiscoveredMKVs(std::vector<std::filesystem::path> u
         std::string lexicalPath = FileIdentity::lexicalPath(url);
         found.push_back({.url = std::move(url), .lexicalPath = std::move(lexicalPath)});
     }
-    return queueFoundMKVs(std::move(found));
+    const std::size_t queued = queueFoundMKVs(std::move(found));
+    // Its callers read the queue on return: this drop (with any before it) is queued at once.
+    while (!intakes_.empty()) queueIntakeSlice();
+    return queued;
 }
 
 std::size_t TessaryModel::queueFoundMKVs(std::vector<MKVFileDiscovery::FoundMKVFile> found,
-                                         std::vector<MediaMetadata> guesses) {
+                                         std::vector<MediaMetadata> guesses, std::function<void()> queued) {
     if (found.empty()) {
         return 0;
     }
-    const bool guessed = guesses.size() == found.size();
-    // Views into queuedPaths and found, which stay as they are until the files are queued.
+    auto intake = std::make_shared<Intake>();
+    // Views into queuedPaths and the files of the drops still being queued, which
+    // stay as they are while this runs.
     std::vector<std::string> queuedPaths;
     queuedPaths.reserve(items_.size());
-    std::unordered_set<std::string_view> queued;
-    queued.reserve(items_.size() + found.size());
+    std::unordered_set<std::string_view> known;
+    known.reserve(items_.size() + found.size());
     for (const auto& item : items_) {
-        queued.insert(queuedPaths.emplace_back(FileIdentity::lexicalPath(item.url)));
+        known.insert(queuedPaths.emplace_back(FileIdentity::lexicalPath(item.url)));
     }
-    auto run = std::make_shared<ReadRun>();
-    // Each folder's names are read once for the whole drop (when not guessed yet).
-    LocalFolderCache folders(std::make_shared<LocalFileAccessGateway>());
-    items_.reserve(items_.size() + found.size());
-    run->ids.reserve(found.size());
-    run->urls.reserve(found.size());
-    run->places.reserve(found.size());
-    run->guesses.reserve(found.size());
-    for (std::size_t index = 0; index < found.size(); ++index) {
-        auto& file = found[index];
-        if (!queued.insert(file.lexicalPath).second) {
-            continue;
+    for (const auto& earlier : intakes_) {
+        for (std::size_t next = earlier->next; next < earlier->toQueue.size(); ++next) {
+            known.insert(earlier->found[earlier->toQueue[next]].lexicalPath);
         }
+    }
+    for (std::size_t index = 0; index < found.size(); ++index) {
+        if (known.insert(found[index].lexicalPath).second) intake->toQueue.push_back(index);
+    }
+    if (intake->toQueue.empty()) {
+        // Nothing new: the selection still comes back to the first file.
+        if (!selectedID_ || std::ranges::find(items_, *selectedID_, &QueuedFileItem::id) == items_.end()) {
+            setSelectedID(items_.empty() ? std::nullopt : std::optional(items_.front().id));
+        }
+        return 0;
+    }
+    const std::size_t count = intake->toQueue.size();
+    intake->guessed = guesses.size() == found.size();
+    intake->found = std::move(found);
+    intake->guesses = std::move(guesses);
+    intake->queued = std::move(queued);
+    intake->run = std::make_shared<ReadRun>();
+    intake->run->ids.reserve(count);
+    intake->run->urls.reserve(count);
+    intake->run->places.reserve(count);
+    intake->run->guesses.reserve(count);
+    items_.reserve(items_.size() + count);
+    intakes_.push_back(intake);
+    // Drops join the queue one after another. The first slice now: a small drop,
+    // with none before it still being queued, is queued when this returns.
+    if (intakes_.size() == 1) queueIntakeSlice();
+    return count;
+}
+
+// A drop's files join the queue a slice of the main thread at a time, as its
+// reads are applied: thousands of files made at once would hold the event loop.
+// Each slice reaches the queue as one change; only its new files get revisions,
+// the files queued before are as they were. Once the last file is queued, its
+// files are read and the next drop waiting is queued.
+void TessaryModel::queueIntakeSlice() {
+    if (intakes_.empty()) return;
+    const std::shared_ptr<Intake> intake = intakes_.front();
+    const auto sliceEnd = std::chrono::steady_clock::now() + readApplySlice;
+    ReadRun& run = *intake->run;
+    while (intake->next < intake->toQueue.size()) {
+        const std::size_t index = intake->toQueue[intake->next++];
+        auto& file = intake->found[index];
         const std::filesystem::path& url = file.url;
-        run->places.push_back(items_.size());
-        const QueuedFileItem& item = items_.emplace_back(MadeInPlace{[&] {
-            return QueuedFileItem::added(url, guessed ? std::move(guesses[index]) : PlexNameParser::parse(url, &folders));
+        run.places.push_back(items_.size());
+        QueuedFileItem& item = items_.emplace_back(MadeInPlace{[&] {
+            if (intake->guessed) return QueuedFileItem::added(url, std::move(intake->guesses[index]));
+            // Each folder's names are read once for the whole drop.
+            if (!intake->folders) intake->folders.emplace(std::make_shared<LocalFileAccessGateway>());
+            return QueuedFileItem::added(url, PlexNameParser::parse(url, &*intake->folders));
         }});
-        run->ids.push_back(item.id);
-        run->urls.push_back(std::move(file.url));
-        run->guesses.push_back(item.originalMetadata);
+        item.revision = ++itemRevision_;
+        run.ids.push_back(item.id);
+        run.urls.push_back(std::move(file.url));
+        run.guesses.push_back(item.originalMetadata);
+        if (std::chrono::steady_clock::now() >= sliceEnd) break;
     }
-    // The whole drop appears at once: one change, not one per file. Only the new
-    // files get revisions: the files queued before are as they were.
-    if (!run->ids.empty()) {
-        for (const std::size_t place : run->places) items_[place].revision = ++itemRevision_;
-        revisionsRaised_ = true;
-        emit itemsChanged();
-    }
+    const bool more = intake->next < intake->toQueue.size();
+    if (!more) intakes_.erase(intakes_.begin());
+    revisionsRaised_ = true;
+    emit itemsChanged();
     const bool selectionValid =
         selectedID_ && std::ranges::find(items_, *selectedID_, &QueuedFileItem::id) != items_.end();
     if (!selectionValid) {
         setSelectedID(items_.empty() ? std::nullopt : std::optional(items_.front().id));
     }
-    readFiles(run);
-    return run->ids.size();
+    if (more || !intakes_.empty()) {
+        QTimer::singleShot(0, this, [this] { queueIntakeSlice(); });
+    }
+    if (more) return;
+    readFiles(intake->run);
+    if (intake->queued) intake->queued();
 }
 
 // Strictly one file at a time, on one worker for the whole drop: a thread per
@@ -251,6 +317,18 @@ std::size_t TessaryModel::queueFoundMKVs(std::vector<MKVFileDiscovery::FoundMKVF
 // wake-up per result would cost more than reading a small file too.
 void TessaryModel::readFiles(const std::shared_ptr<ReadRun>& run) {
     run->queueSize = items_.size();
+    // Files of the drop removed while the rest were being queued are not read either.
+    bool removed = false;
+    for (std::size_t i = 0; i < run->ids.size() && !removed; ++i) {
+        removed = run->places[i] >= items_.size() || items_[run->places[i]].id != run->ids[i];
+    }
+    if (removed) {
+        std::set<UUID> queued;
+        for (const auto& item : items_) queued.insert(item.id);
+        for (const auto& id : run->ids) {
+            if (!queued.contains(id)) run->gone.insert(id);
+        }
+    }
     // A file removed before its turn is not read; only a removal shrinks the queue.
     run->watch = connect(this, &TessaryModel::itemsChanged, this, [this, run] {
         if (items_.size() < run->queueSize) {

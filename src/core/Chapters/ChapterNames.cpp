@@ -42,10 +42,15 @@ std::vector<std::int64_t> placesToTidy(const std::vector<std::optional<std::stri
     for (std::size_t i = 0; i < names.size(); ++i) {
         const auto index = static_cast<std::int64_t>(i);
         if (handEdited.contains(index)) continue;
-        const std::string name = names[i].value_or("");
-        if (isGeneric(name) && name != tidyName(index + 1)) places.push_back(index);
+        if (needsTidy(index, names[i] ? std::string_view(*names[i]) : std::string_view())) places.push_back(index);
     }
     return places;
+}
+
+bool needsTidy(std::int64_t index, std::string_view name) {
+    // A name already tidy is the common case of a long list: one comparison
+    // spares it the regular expressions.
+    return name != tidyName(index + 1) && isGeneric(name);
 }
 
 std::string tidyName(std::int64_t position) { return "Chapter " + std::to_string(position); }

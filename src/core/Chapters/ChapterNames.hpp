@@ -20,6 +20,10 @@ namespace tessary::ChapterNames {
 [[nodiscard]] std::vector<std::int64_t> placesToTidy(const std::vector<std::optional<std::string>>& names,
                                                      const std::set<std::int64_t>& handEdited);
 
+// Whether tidying would change the name at index (counted from 0): a generic
+// name that is not already the tidy name of its position.
+[[nodiscard]] bool needsTidy(std::int64_t index, std::string_view name);
+
 // "Chapter <position>", the position counted from 1.
 [[nodiscard]] std::string tidyName(std::int64_t position);
 

@@ -232,6 +232,44 @@ TEST_F(Intake, FilesRemovedWhileTheirDropIsReadAreLeftOut) {
     EXPECT_EQ(model->items()[0].status, QueuedFileStatus::ready);
 }
 
+// A drop of thousands of files joins the queue a slice at a time, each file
+// once and in the order found; files handed over while the rest wait follow it
+// with only the files that neither queues.
+TEST_F(Intake, ALargeDropIsQueuedInSlicesEachFileOnceInOrder) {
+    auto model = makeModel(false);
+    std::vector<std::filesystem::path> files;
+    for (int i = 0; i < 4000; ++i) {
+        char name[40];
+        std::snprintf(name, sizeof name, "Film %04d (2001).mkv", i);
+        files.push_back(folder.write(std::filesystem::path("Many") / name, "not Matroska"));
+    }
+    std::vector<std::filesystem::path> second(files.end() - 10, files.end());
+    second.push_back(folder / "Another (2002).mkv");
+    second.push_back(files.front());
+    std::vector<std::size_t> sizes; // the queue's size at each change
+    std::optional<std::size_t> secondAdded;
+    QObject::connect(model.get(), &TessaryModel::itemsChanged, [&] {
+        sizes.push_back(model->items().size());
+        // Handed over while the drop is still being queued.
+        if (!secondAdded && model->items().size() < files.size()) secondAdded = model->addDiscoveredMKVs(second);
+    });
+
+    model->addURLs({folder / "Many"});
+    ASSERT_TRUE(waitUntil([&] { return model->items().size() == files.size() + 1; }));
+    ASSERT_TRUE(settled(*model));
+    EXPECT_EQ(secondAdded, 1u);
+    EXPECT_LT(sizes.front(), files.size()) << "the drop was queued in one turn";
+    EXPECT_EQ(model->selectedID(), model->items().front().id);
+    std::vector<std::filesystem::path> queued;
+    for (const auto& file : model->items()) queued.push_back(file.url);
+    std::vector<std::filesystem::path> expected = files;
+    expected.push_back(second[10]);
+    EXPECT_EQ(queued, expected);
+    EXPECT_TRUE(std::ranges::none_of(model->items(), [](const QueuedFileItem& file) {
+        return file.status == QueuedFileStatus::reading;
+    }));
+}
+
 // The files a slice of reads applies reach the queue as one change, and a slice
 // of one file names it (itemChanged), so that the window re-applies its row
 // alone; a change of several files names none, so no row is left stale.

@@ -631,7 +631,53 @@ void ChapterListView::dataChanged(const QModelIndex& topLeft, const QModelIndex&
     // Rows keep their height whatever they show, so the rows changed are only
     // repainted (and the open editor updated): QListView would lay out every
     // row again on each change, a pass over all chapters per keystroke.
-    QAbstractItemView::dataChanged(topLeft, bottomRight, roles); // NOLINT(bugprone-parent-virtual-call)
+    const int first = topLeft.row();
+    const int last = bottomRight.row();
+    if (!topLeft.isValid() || !bottomRight.isValid() || first == last) {
+        QAbstractItemView::dataChanged(topLeft, bottomRight, roles); // NOLINT(bugprone-parent-virtual-call)
+        return;
+    }
+    // A change of every row (busy, a first edited name) is told for the rows on
+    // screen only: the item view works out the rectangle of each row it is
+    // told of, a pass over all chapters.
+    const int height = viewport()->height();
+    const auto firstShown = [&] {
+        int low = first;
+        int high = last + 1;
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            if (visualRect(rows_->index(middle)).bottom() < 0) {
+                low = middle + 1;
+            } else {
+                high = middle;
+            }
+        }
+        return low;
+    }();
+    const auto lastShown = [&] {
+        int low = firstShown;
+        int high = last + 1;
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            if (visualRect(rows_->index(middle)).top() < height) {
+                low = middle + 1;
+            } else {
+                high = middle;
+            }
+        }
+        return low - 1;
+    }();
+    if (firstShown <= lastShown) {
+        QAbstractItemView::dataChanged(rows_->index(firstShown), rows_->index(lastShown), // NOLINT(bugprone-parent-virtual-call)
+                                       roles);
+    }
+    // The open name editor follows its row even when it is scrolled away.
+    if (const ChapterNameEditor* editor = nameEditor()) {
+        const auto row = static_cast<int>(editor->chapter());
+        if (row >= first && row <= last && (row < firstShown || row > lastShown)) {
+            QAbstractItemView::dataChanged(rows_->index(row), rows_->index(row), roles); // NOLINT(bugprone-parent-virtual-call)
+        }
+    }
 }
 
 void ChapterListView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
