@@ -632,6 +632,7 @@ private:
                                std::vector<MediaMetadata> guesses = {}, std::function<void()> queued = {});
     struct Intake;
     void queueIntakeSlice(); // of the first drop in intakes_
+    void leaveOutUnqueuedDrops();
     struct MatchRun;
     [[nodiscard]] static ReadOutcome readFile(const std::filesystem::path& url);
     void readFiles(const std::shared_ptr<ReadRun>& run);

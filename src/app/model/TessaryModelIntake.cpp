@@ -311,6 +311,12 @@ void TessaryModel::queueIntakeSlice() {
     if (intake->queued) intake->queued();
 }
 
+// Each drop still being queued ends at its next slice with nothing more to queue;
+// what it queued already is read as usual, unless it has left the queue.
+void TessaryModel::leaveOutUnqueuedDrops() {
+    for (const auto& intake : intakes_) intake->toQueue.resize(intake->next);
+}
+
 // Strictly one file at a time, on one worker for the whole drop: a thread per
 // file costs more than reading a small file. The main thread takes the results
 // read meanwhile on a beat of its own, while the next files are being read: a

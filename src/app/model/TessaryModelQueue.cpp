@@ -92,6 +92,8 @@ void TessaryModel::clearQueue() {
     if (isWritingBatch_) {
         return;
     }
+    // A cleared list stays empty: files of drops still joining it do not arrive later.
+    leaveOutUnqueuedDrops();
     setItems({});
     setPreviews({});
     setSelectedID(std::nullopt);

@@ -270,6 +270,29 @@ TEST_F(Intake, ALargeDropIsQueuedInSlicesEachFileOnceInOrder) {
     }));
 }
 
+// Clearing the list while a large drop is still joining it leaves it empty: the
+// files not queued yet do not arrive afterwards.
+TEST_F(Intake, ClearingTheListDuringALargeDropLeavesItEmpty) {
+    auto model = makeModel(false);
+    for (int i = 0; i < 3000; ++i) {
+        char name[40];
+        std::snprintf(name, sizeof name, "Film %04d (2001).mkv", i);
+        folder.write(std::filesystem::path("Many") / name, "not Matroska");
+    }
+    bool cleared = false;
+    QObject::connect(model.get(), &TessaryModel::itemsChanged, [&] {
+        if (!cleared && !model->items().empty()) {
+            cleared = true;
+            model->clearQueue();
+        }
+    });
+    model->addURLs({folder / "Many"});
+    ASSERT_TRUE(waitUntil([&] { return cleared; }));
+    ASSERT_TRUE(settled(*model));
+    EXPECT_TRUE(model->items().empty());
+    EXPECT_EQ(model->selectedID(), std::nullopt);
+}
+
 // The files a slice of reads applies reach the queue as one change, and a slice
 // of one file names it (itemChanged), so that the window re-applies its row
 // alone; a change of several files names none, so no row is left stale.
