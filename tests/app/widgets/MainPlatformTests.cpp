@@ -12,6 +12,7 @@
 #include <QDBusConnection>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
 #include <QUrl>
@@ -165,6 +166,42 @@ TEST(QtDialogsOpenPanel, TakesFilesAndFoldersTogetherWithMKVInAnyCase) {
     std::vector<std::filesystem::path> sorted = *chosen;
     std::ranges::sort(sorted);
     EXPECT_EQ(sorted, (std::vector<std::filesystem::path>{film, show}));
+}
+
+// Typing a path selects, in the list, the folders it passes through; the path
+// typed is what is added, relative or absolute.
+TEST(QtDialogsOpenPanel, TakesThePathTypedInTheNameField) {
+    testing::ScratchFolder folder;
+    const auto shows = folder.folder("Shows");
+    const auto season = folder.folder("Shows/Season 1");
+    struct Case {
+        QString typed;
+        std::filesystem::path expected;
+    };
+    for (const Case& c : {Case{QString::fromStdString(season.string()), season},
+                          Case{QStringLiteral("Shows/Season 1"), season}, Case{QStringLiteral("Shows"), shows}}) {
+        SCOPED_TRACE(c.typed.toStdString());
+        QtDialogs dialogs;
+        QWidget parent;
+        parent.show();
+        std::optional<std::vector<std::filesystem::path>> chosen;
+        dialogs.openPanel(&parent,
+                          {.prompt = "Add", .choose = OpenPanelRequest::Choose::filesAndFolders, .multiple = true,
+                           .extensions = {"mkv"}, .filterName = "MKV files", .startFolder = folder.path()},
+                          [&](std::vector<std::filesystem::path> paths) { chosen = std::move(paths); });
+        auto* panel = parent.findChild<QFileDialog*>("openPanel");
+        ASSERT_NE(panel, nullptr);
+        auto* field = panel->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(field, nullptr);
+        field->setFocus();
+        for (const QChar character : c.typed) {
+            QTest::keyClicks(field, QString(character));
+            QCoreApplication::processEvents();
+        }
+        QTest::keyClick(field, Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return chosen.has_value(); }));
+        EXPECT_EQ(*chosen, std::vector<std::filesystem::path>{c.expected});
+    }
 }
 
 } // namespace

@@ -5,10 +5,14 @@
 #include "widgets/design/Tokens.hpp"
 
 #include <QAbstractItemView>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -19,20 +23,72 @@ namespace tessary {
 namespace {
 
 // A file dialog whose confirm button takes what is selected, files and folders
-// alike, instead of entering a selected folder.
+// alike, instead of entering a selected folder. A path typed in the name field
+// wins over the list's selection: typing a path selects, in the list, folders
+// the path passes through on the way, and those are not what was asked for.
+// The field does not list the folders of a selection, so once a choice is
+// made in the list again, the selection decides.
 class MixedSelectionDialog final : public QFileDialog {
 public:
     using QFileDialog::QFileDialog;
 
+    [[nodiscard]] const QStringList& chosen() const noexcept { return chosen_; }
+
     void accept() override {
-        const QStringList chosen = selectedFiles();
+        QStringList chosen = typed_ ? namedInField() : QStringList();
+        if (chosen.isEmpty()) chosen = selectedFiles();
         const bool allExist = !chosen.isEmpty() && std::ranges::all_of(chosen, [](const QString& path) {
             return QFileInfo::exists(path);
         });
         if (allExist) {
+            chosen_ = std::move(chosen);
             QDialog::accept();
         }
     }
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QFileDialog::showEvent(event);
+        // The dialog makes its widgets only when first shown.
+        if (watching_) return;
+        watching_ = true;
+        if (auto* field = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            connect(field, &QLineEdit::textEdited, this, [this] { typed_ = true; });
+        }
+        // A choice made in the list itself, by pointer or keys, is the list's again.
+        for (auto* view : findChildren<QAbstractItemView*>()) {
+            connect(view, &QAbstractItemView::pressed, this, [this] { typed_ = false; });
+            if (view->selectionModel() != nullptr) {
+                connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this, view] {
+                    if (view->hasFocus()) typed_ = false;
+                });
+            }
+        }
+    }
+
+private:
+    // The name field's paths: one name, or several in double quotes as the
+    // dialog writes a selection of several; relative ones inside the folder shown.
+    [[nodiscard]] QStringList namedInField() const {
+        const auto* field = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        const QString text = field != nullptr ? field->text().trimmed() : QString();
+        QStringList names;
+        if (text.contains(QLatin1Char('"'))) {
+            const QStringList parts = text.split(QLatin1Char('"'));
+            for (qsizetype i = 1; i < parts.size(); i += 2) {
+                if (!parts[i].isEmpty()) names << parts[i];
+            }
+        } else if (!text.isEmpty()) {
+            names << text;
+        }
+        QStringList paths;
+        for (const QString& name : names) paths << QDir::cleanPath(directory().absoluteFilePath(name));
+        return paths;
+    }
+
+    QStringList chosen_;
+    bool typed_ = false;
+    bool watching_ = false;
 };
 
 // The alert's symbol: the design's own, in its colours, instead of the style's
@@ -146,7 +202,8 @@ void QtDialogs::openPanel(QWidget* parent, const OpenPanelRequest& request, Path
     QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answer = std::move(answer)](int result) {
         std::vector<std::filesystem::path> paths;
         if (result == QDialog::Accepted) {
-            for (const QString& file : dialog->selectedFiles()) {
+            const auto* mixed = dynamic_cast<const MixedSelectionDialog*>(dialog);
+            for (const QString& file : mixed != nullptr ? mixed->chosen() : dialog->selectedFiles()) {
                 paths.emplace_back(QFile::encodeName(file).toStdString());
             }
         }

@@ -178,6 +178,11 @@ bool AppShell::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
+    if (event->type() == QEvent::Hide && qobject_cast<QMainWindow*>(watched) == nullptr) {
+        // Once the window is gone, give the keyboard back to a main window unless
+        // the window manager has already given it to one of ours.
+        QTimer::singleShot(0, this, [this] { returnKeyboardToMainWindow(); });
+    }
     if (event->type() == QEvent::Hide || event->type() == QEvent::Close) {
         // After the window is gone from the screen, see whether it was the last.
         if (!lastWindowCheckQueued_) {
@@ -189,6 +194,19 @@ bool AppShell::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+void AppShell::returnKeyboardToMainWindow() {
+    const QWidget* active = QApplication::activeWindow();
+    if (terminated_ || (active != nullptr && active->isVisible()) || QApplication::activeModalWidget() != nullptr) {
+        return;
+    }
+    for (QMainWindow* window : mainWindows()) {
+        if (isOnScreen(window)) {
+            window->activateWindow();
+            return;
+        }
+    }
 }
 
 bool AppShell::mainWindowWantsClose(QMainWindow* window) {

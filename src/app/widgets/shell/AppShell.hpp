@@ -98,6 +98,7 @@ private:
     bool revealHiddenWindows();
     QMainWindow* bringMainWindowForward();
     void checkLastWindowClosed();
+    void returnKeyboardToMainWindow();
     void workChanged();
     void terminate();
     [[nodiscard]] bool anyWindowVisible() const;
