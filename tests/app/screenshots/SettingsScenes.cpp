@@ -6,6 +6,7 @@
 #include "app/widgets/support/ScriptedDialogs.hpp"
 #include "support/ScratchFolder.hpp"
 
+#include "widgets/plextab/PlexSettingsTab.hpp"
 #include "widgets/settings/KeyGuideSheet.hpp"
 #include "widgets/settings/SettingsWindow.hpp"
 #include "widgets/settings/SourcesTab.hpp"
@@ -67,7 +68,14 @@ TESSARY_SCREENSHOT_SCENE_WITH(settingsSources, "settings-sources", windowSize) {
     return window(context, SettingsTab::sources, {.builtInKey = TMDBKey::parse(ModelTestSupport::otherValidKey)});
 }
 
-TESSARY_SCREENSHOT_SCENE_WITH(settingsPlex, "settings-plex", windowSize) { return window(context, SettingsTab::plex); }
+// With the Plex tab the program puts in the window: no servers yet.
+TESSARY_SCREENSHOT_SCENE_WITH(settingsPlex, "settings-plex", windowSize) {
+    TessaryModel& model = sceneModel(context, {});
+    model.setSettingsSelectedTab(SettingsTab::plex);
+    auto made = std::make_unique<settings::SettingsWindow>(model, sceneDesktop(context));
+    made->setPlexTab(new PlexSettingsTab(model, context.hold(std::make_shared<testing::ScriptedDialogs>())));
+    return made;
+}
 
 TESSARY_SCREENSHOT_SCENE(settingsKeyOwnReady, "settings-key-card-own-key") {
     return keyCard(context, {.useOwnKey = true,

@@ -189,11 +189,16 @@ TEST(FileListRowsInTheView, OneChangedFileIsToldAloneAndNothingIsReset) {
     EXPECT_EQ(texts(), expected);
 }
 
-// The rows' heights laid out in a list, by row.
+// The room each row has in a list, by row: from its top to the next row's top (the
+// last row, its own height). A row's visual rectangle alone takes its height from the
+// delegate afresh, so only where the next row starts shows the height it was laid out at.
 std::vector<int> rowHeights(const FileListView& list) {
     std::vector<int> heights;
-    for (int row = 0; row < list.listModel()->rowCount(); ++row) {
-        heights.push_back(list.visualRect(list.listModel()->index(row)).height());
+    const int count = list.listModel()->rowCount();
+    for (int row = 0; row < count; ++row) {
+        const QRect rect = list.visualRect(list.listModel()->index(row));
+        heights.push_back(row + 1 < count ? list.visualRect(list.listModel()->index(row + 1)).top() - rect.top()
+                                          : rect.height());
     }
     return heights;
 }

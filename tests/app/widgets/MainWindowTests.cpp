@@ -11,13 +11,14 @@
 #include <QAction>
 #include <QMimeData>
 #include <QScrollBar>
-#include <QStyleOptionViewItem>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace tessary {
 namespace {
@@ -317,17 +318,18 @@ TEST(MainWindowFileList, CardsLieBesideTheScrollBar) {
     ASSERT_FALSE(bar->isVisible());
     f.model->setItems(items);
     ASSERT_TRUE(waitUntil([&] { return bar->isVisible(); }));
-    QTest::qWait(50); // the rows laid out again for the narrower viewport
+    QTest::qWait(50);
     const QRect barRect(bar->mapTo(list, QPoint(0, 0)), bar->size());
     const QPoint viewportOrigin = list->viewport()->mapTo(list, QPoint(0, 0));
-    QStyleOptionViewItem option;
-    option.widget = list;
+    int previousBottom = std::numeric_limits<int>::min();
     for (int row = 0; row < list->model()->rowCount(); ++row) {
         const QModelIndex index = list->model()->index(row, 0);
         const QRect rect = list->visualRect(index).translated(viewportOrigin);
         EXPECT_LT(rect.right(), barRect.left()) << "row " << row;
-        // Measured again at the narrower width: a name that now wraps makes its row taller.
-        EXPECT_EQ(rect.height(), list->itemDelegate()->sizeHint(option, index).height()) << "row " << row;
+        // Clear of the row above. (These names wrap alike at both widths; a name that
+        // wraps only beside the scroll bar is FileListRowsInTheView's case.)
+        EXPECT_GT(rect.top(), previousBottom) << "row " << row;
+        previousBottom = rect.bottom();
     }
 }
 

@@ -176,7 +176,8 @@ QScrollArea* rowScroller(const QString& name, int spacing, int inset, QVBoxLayou
     scroller->setFocusPolicy(Qt::NoFocus);
     scroller->setWidgetResizable(true);
     scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Only a list that scrolls shows its bar: a bar with nothing to scroll reads as a rule.
+    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* content = new QWidget(scroller);
     column = new QVBoxLayout(content);
     column->setContentsMargins(inset, inset, inset, inset);
