@@ -72,8 +72,9 @@ public:
 } // namespace
 
 const VolumeInfo& VolumeInfo::system() {
-    static const SystemVolumeInfo instance;
-    return instance;
+    // Never destroyed: a reader thread may still ask while the process exits.
+    static const SystemVolumeInfo* const instance = new SystemVolumeInfo();
+    return *instance;
 }
 
 bool VolumeInfo::isLocalFileSystem(std::uint64_t magic, std::string_view mountType) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Starts the program on a virtual X display with two MKV files and passes once
-# it maps a window named "Tessary". Its folders (preferences, journals, cache)
+# it maps its main window, then quits it with SIGTERM. Its folders (preferences, journals, cache)
 # are in a temporary home, so the user's are never touched.
 set -euo pipefail
 program=$1
@@ -42,7 +42,14 @@ app_pid=$!
 for _ in $(seq 300); do
   if tessary_main_window_viewable; then
     echo "Tessary mapped its window on $display"
-    exit 0
+    # It quits on SIGTERM while its display is still there; a program that does
+    # not end is shown with its threads' stacks rather than left to the time-out.
+    kill -TERM "$app_pid"
+    for _ in $(seq 300); do kill -0 "$app_pid" 2>/dev/null || exit 0; sleep 0.1; done
+    echo "the program did not end within 30 s of SIGTERM" >&2
+    command -v gdb >/dev/null && gdb -p "$app_pid" -batch -ex "thread apply all bt" 2>&1 | grep -E '^(Thread|#)' >&2
+    kill -KILL "$app_pid" 2>/dev/null || true
+    exit 1
   fi
   if ! kill -0 "$app_pid" 2>/dev/null; then
     echo "the program ended before mapping its window" >&2
