@@ -81,7 +81,7 @@ TESSARY_SCREENSHOT_SCENE_WITH(mainStatuses, "main-window-statuses", windowSize) 
     auto window = mainWindow(context, &model);
     std::vector<QueuedFileItem> items;
     items.push_back(file("/media/films/Alien (1979)/Alien (1979).mkv", QueuedFileStatus::ready,
-                         MatchStatus::matched(MatchInfo{.title = "Alien"})));
+                         MatchStatus::matched(MatchInfo{.isFilm = true, .tmdbID = 348, .title = "Alien", .year = 1979})));
     items.push_back(file("/media/films/Heat (1995)/Heat (1995).mkv", QueuedFileStatus::ready,
                          MatchStatus::checkMatch(CheckMatchSuggestion{.reason = "The year differs",
                                                                 .isFilm = true,
@@ -132,7 +132,7 @@ TESSARY_SCREENSHOT_SCENE_WITH(mainBatch, "main-window-batch", windowSize) {
     auto window = mainWindow(context, &model);
     std::vector<QueuedFileItem> items;
     QueuedFileItem writing = file("/media/films/Alien (1979)/Alien (1979).mkv", QueuedFileStatus::writing,
-                                  MatchStatus::matched(MatchInfo{.title = "Alien"}));
+                                  MatchStatus::matched(MatchInfo{.isFilm = true, .tmdbID = 348, .title = "Alien", .year = 1979}));
     writing.writeProgress = 0.42;
     writing.writeStageText = "Applying the changes";
     items.push_back(std::move(writing));
