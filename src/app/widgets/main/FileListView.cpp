@@ -154,9 +154,9 @@ QStringList FileListDelegate::nameLines(const QString& name, const QFont& font, 
     QStringList lines;
     if (estimate <= width - 6 || metrics.horizontalAdvance(name) <= width) {
         lines = {name};
-    } else if (layOut(name, nullptr) <= 2) {
-        layOut(name, &lines);
-    } else {
+    } else if (layOut(name, &lines) > 2) {
+        // Longer than two lines (a name that wraps to two keeps the lines of its one shaping).
+        lines.clear();
         // The most characters kept, half from each end, that still fit two lines.
         qsizetype low = 0;
         qsizetype high = name.size();
