@@ -70,19 +70,26 @@ QStringList allSymbols() {
     return names;
 }
 
-} // namespace
-} // namespace tessary::design
-
-TESSARY_SCREENSHOT_SCENE(controlsGallery, "controls-gallery") {
-    using namespace tessary::design;
+// A gallery's page: its own background, a column of sections, and the focus waiting
+// on the page, so that only a control meant to show focus shows a ring.
+std::unique_ptr<QWidget> galleryPage() {
     auto page = std::make_unique<QWidget>();
     page->setAutoFillBackground(true);
-    // Focus waits on the page, so only the "focused" column shows a ring.
     page->setFocusPolicy(Qt::ClickFocus);
     page->setFocus();
     auto* column = new QVBoxLayout(page.get());
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(14);
+    return page;
+}
+
+} // namespace
+} // namespace tessary::design
+
+TESSARY_SCREENSHOT_SCENE(controlsGallery, "controls-gallery") {
+    using namespace tessary::design;
+    auto page = galleryPage();
+    auto* column = static_cast<QVBoxLayout*>(page->layout());
 
     column->addWidget(new Caps(QStringLiteral("Buttons"), page.get()));
     auto* grid = new QGridLayout;
@@ -182,13 +189,8 @@ TESSARY_SCREENSHOT_SCENE(controlsGallery, "controls-gallery") {
 // disabled field and label, and tool bar items enabled and disabled.
 TESSARY_SCREENSHOT_SCENE(scrollAndTextGallery, "controls-scroll-and-text") {
     using namespace tessary::design;
-    auto page = std::make_unique<QWidget>();
-    page->setAutoFillBackground(true);
-    page->setFocusPolicy(Qt::ClickFocus);
-    page->setFocus();
-    auto* column = new QVBoxLayout(page.get());
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(14);
+    auto page = galleryPage();
+    auto* column = static_cast<QVBoxLayout*>(page->layout());
 
     column->addWidget(new Caps(QStringLiteral("Tool bar"), page.get()));
     auto* bar = new QToolBar(page.get());

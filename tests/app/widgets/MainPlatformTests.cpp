@@ -136,6 +136,17 @@ TEST(QtDialogsAlert, AnswersTheButtonChosenOrNoneOnEscape) {
     EXPECT_EQ(answers[2], std::nullopt);
 }
 
+// The add command's panel over the folder: MKV files and folders, several at once;
+// what is chosen lands in `chosen`.
+QFileDialog* openAddPanel(QtDialogs& dialogs, QWidget& parent, const std::filesystem::path& folder,
+                          std::optional<std::vector<std::filesystem::path>>& chosen) {
+    dialogs.openPanel(&parent,
+                      {.prompt = "Add", .choose = OpenPanelRequest::Choose::filesAndFolders, .multiple = true,
+                       .extensions = {"mkv"}, .filterName = "MKV files", .startFolder = folder},
+                      [&chosen](std::vector<std::filesystem::path> paths) { chosen = std::move(paths); });
+    return parent.findChild<QFileDialog*>("openPanel");
+}
+
 TEST(QtDialogsOpenPanel, TakesFilesAndFoldersTogetherWithMKVInAnyCase) {
     testing::ScratchFolder folder;
     const auto show = folder.folder("Show");
@@ -146,11 +157,7 @@ TEST(QtDialogsOpenPanel, TakesFilesAndFoldersTogetherWithMKVInAnyCase) {
     QWidget parent;
     parent.show();
     std::optional<std::vector<std::filesystem::path>> chosen;
-    dialogs.openPanel(&parent,
-                      {.prompt = "Add", .choose = OpenPanelRequest::Choose::filesAndFolders, .multiple = true,
-                       .extensions = {"mkv"}, .filterName = "MKV files", .startFolder = folder.path()},
-                      [&](std::vector<std::filesystem::path> paths) { chosen = std::move(paths); });
-    auto* panel = parent.findChild<QFileDialog*>("openPanel");
+    QFileDialog* panel = openAddPanel(dialogs, parent, folder.path(), chosen);
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(panel->testOption(QFileDialog::DontUseNativeDialog));
     EXPECT_EQ(panel->labelText(QFileDialog::Accept), "Add");
@@ -185,11 +192,7 @@ TEST(QtDialogsOpenPanel, TakesThePathTypedInTheNameField) {
         QWidget parent;
         parent.show();
         std::optional<std::vector<std::filesystem::path>> chosen;
-        dialogs.openPanel(&parent,
-                          {.prompt = "Add", .choose = OpenPanelRequest::Choose::filesAndFolders, .multiple = true,
-                           .extensions = {"mkv"}, .filterName = "MKV files", .startFolder = folder.path()},
-                          [&](std::vector<std::filesystem::path> paths) { chosen = std::move(paths); });
-        auto* panel = parent.findChild<QFileDialog*>("openPanel");
+        QFileDialog* panel = openAddPanel(dialogs, parent, folder.path(), chosen);
         ASSERT_NE(panel, nullptr);
         auto* field = panel->findChild<QLineEdit*>("fileNameEdit");
         ASSERT_NE(field, nullptr);
