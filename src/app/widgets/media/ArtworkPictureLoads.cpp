@@ -1,5 +1,7 @@
 #include "widgets/media/ArtworkPictureLoads.hpp"
 
+#include "Platform/ThreadPriority.hpp"
+
 #include "model/TessaryModel.hpp"
 
 #include <optional>
@@ -36,6 +38,7 @@ void ArtworkPictureLoads::load(std::filesystem::path file, const UUID& fileID, A
     running_.emplace(generation, std::jthread([this, generation, key, fileID, scope, asker, onCrop = std::move(onCrop),
                                                file = std::move(file),
                                                slotTitle = std::move(slotTitle)](std::stop_token stop) mutable {
+        ThreadPriority::becomeBackground();
         std::optional<ArtworkRouting::Route> route;
         std::error_code error;
         if (std::filesystem::is_regular_file(file, error)) {
