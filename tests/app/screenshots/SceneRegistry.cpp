@@ -4,6 +4,7 @@
 
 #include "widgets/design/Palette.hpp"
 #include "widgets/design/Tokens.hpp"
+#include "widgets/thumbnails/Thumbnails.hpp"
 
 #include <QApplication>
 #include <QLocale>
@@ -24,6 +25,8 @@ std::map<std::string, Scene>& sceneRegistry() {
 void settleScene() {
     for (int round = 0; round < 5; ++round) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        // Pictures are decoded on workers: a scene shows them, not their placeholders.
+        Thumbnails::finishDecodes();
     }
 }
 

@@ -79,7 +79,8 @@ TEST_F(MediaArtworkCard, DroppedPicturesAreAppliedTrimmedOrHandedToTheCropSheet)
     const auto* poster = row("poster");
     EXPECT_FALSE(poster->findChild<QLabel*>("setBadge")->isHidden());
     EXPECT_EQ(poster->findChild<QLabel*>("secondLine")->text(), QStringLiteral("1000 \u00D7 1500 \u00B7 poster.JPG"));
-    EXPECT_TRUE(poster->thumbnail()->showsPicture());
+    // Decoded on a worker: the picture shows once the decode ends.
+    EXPECT_TRUE(waitUntil([&] { return poster->thumbnail()->showsPicture(); }));
     EXPECT_FALSE(poster->findChild<QAbstractButton*>("removeButton")->isHidden());
 }
 

@@ -2,7 +2,12 @@
 
 #include "support/TestPictures.hpp"
 
+#include <QObject>
+
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 namespace tessary {
 namespace {
@@ -70,6 +75,43 @@ TEST_F(ThumbnailCache, BytesThatAreNoPictureGiveNothingAndAreTriedAgain) {
         EXPECT_FALSE(Thumbnails::image(bytes, 88));
         EXPECT_FALSE(Thumbnails::isCached(bytes, 88));
     }
+}
+
+TEST_F(ThumbnailCache, AShownPictureIsDecodedOnceOffTheCallersThreadAndAFailureIsNotRetried) {
+    const Bytes picture = TestPictures::make(400, 200, ".jpg");
+    QObject first;
+    std::vector<QSize> arrived;
+    const auto tell = [&](const std::optional<QImage>& image) { arrived.push_back(image ? image->size() : QSize()); };
+    // A miss returns at once; the widget that asks twice meanwhile is told once,
+    // another asker too, and one that has gone is not called.
+    EXPECT_FALSE(Thumbnails::shownImage(picture, 88, &first, tell));
+    EXPECT_FALSE(Thumbnails::shownImage(picture, 88, &first, tell));
+    auto gone = std::make_unique<QObject>();
+    const auto never = [](const std::optional<QImage>&) { ADD_FAILURE(); };
+    EXPECT_FALSE(Thumbnails::shownImage(picture, 88, gone.get(), never));
+    gone.reset();
+    QObject second;
+    EXPECT_FALSE(Thumbnails::shownImage(picture, 88, &second, tell));
+    Thumbnails::finishDecodes();
+    EXPECT_EQ(arrived, (std::vector<QSize>{{88, 44}, {88, 44}}));
+    const auto held = Thumbnails::shownImage(picture, 88, &first, never);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->size(), QSize(88, 44));
+
+    // Bytes that are no picture: the asker is told there is none, once, and
+    // asking again starts no decode and tells nobody.
+    const Bytes text{'n', 'o', 'n', 'e'};
+    int told = 0;
+    const auto count = [&](const std::optional<QImage>& image) { told += image ? 10 : 1; };
+    EXPECT_FALSE(Thumbnails::shownImage(text, 88, &first, count));
+    Thumbnails::finishDecodes();
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(Thumbnails::decodeFailed(text, 88));
+    EXPECT_FALSE(Thumbnails::shownImage(text, 88, &first, count));
+    Thumbnails::finishDecodes();
+    EXPECT_EQ(told, 1);
+    Thumbnails::clearCache();
+    EXPECT_FALSE(Thumbnails::decodeFailed(text, 88));
 }
 
 TEST_F(ThumbnailCache, PicturesComeBackUprightInSRGBWithTheirTransparency) {

@@ -55,19 +55,27 @@ void ArtworkThumbnail::apply(ArtworkCard::ThumbAspect aspect, const ArtworkAsset
         setFixedSize(sizeHint());
     }
     ownPicture_ = ownPicture;
+    // A picture not decoded yet shows the placeholder until its decode ends.
+    wanted_ = shown ? Thumbnails::key(shown->data, pixels) : QString();
     QImage image;
     if (shown) {
-        if (auto decoded = Thumbnails::image(shown->data, 240)) {
-            image = std::move(*decoded);
-        }
+        auto decoded = Thumbnails::shownImage(shown->data, pixels, this,
+                                              [this, wanted = wanted_](const std::optional<QImage>& picture) {
+                                                  if (picture && wanted == wanted_) showImage(*picture);
+                                              });
+        if (decoded) image = std::move(*decoded);
     }
-    if (image.cacheKey() != image_.cacheKey() || image.isNull() != image_.isNull()) {
-        image_ = std::move(image);
-        changed = true;
-    }
+    changed = showImage(std::move(image)) || changed;
     if (changed) {
         update();
     }
+}
+
+bool ArtworkThumbnail::showImage(QImage image) {
+    if (image.cacheKey() == image_.cacheKey() && image.isNull() == image_.isNull()) return false;
+    image_ = std::move(image);
+    update();
+    return true;
 }
 
 void ArtworkThumbnail::paintEvent(QPaintEvent*) {

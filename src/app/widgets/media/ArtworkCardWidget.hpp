@@ -33,10 +33,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    static constexpr int pixels = 240;
+    // Whether the picture shown changed.
+    bool showImage(QImage image);
+
     ArtworkCard::ThumbAspect aspect_ = ArtworkCard::ThumbAspect::landscape;
     QImage image_;
-    const std::uint8_t* shownBytes_ = nullptr; // the bytes image_ was made from
-    std::size_t shownSize_ = 0;
+    QString wanted_; // the cache key of the picture to show; empty for none
     bool ownPicture_ = false;
 };
 

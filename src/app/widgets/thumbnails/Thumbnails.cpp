@@ -1,14 +1,22 @@
 #include "widgets/thumbnails/Thumbnails.hpp"
 
 #include "Platform/Image.hpp"
+#include "Platform/ThreadPriority.hpp"
 
 #include <QCache>
+#include <QCoreApplication>
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <functional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace tessary::Thumbnails {
 namespace {
@@ -20,6 +28,73 @@ QCache<QString, QImage>& cache() {
     static QCache<QString, QImage> shared(cacheCapacity);
     return shared;
 }
+
+// The decodes shownImage() started, on a small pool of the application's own:
+// a child of the application, so that it waits for its workers before the
+// application goes.
+class PendingDecodes final : public QObject {
+public:
+    explicit PendingDecodes(QObject* parent) : QObject(parent) { pool_.setMaxThreadCount(2); }
+    ~PendingDecodes() override { pool_.waitForDone(); }
+
+    static PendingDecodes& shared() {
+        static QPointer<PendingDecodes> made;
+        if (!made) made = new PendingDecodes(QCoreApplication::instance());
+        return *made;
+    }
+
+    [[nodiscard]] bool failed(const QString& name) const { return failed_.contains(name); }
+    void forget() { failed_.clear(); }
+
+    void start(const QString& name, ByteView bytes, int maxPixels, QObject* context, Ready ready) {
+        auto& waiting = waiters_[name];
+        const bool first = waiting.empty();
+        // A widget that asks again while the decode runs is told once.
+        const auto same = std::ranges::find_if(waiting, [&](const Waiter& waiter) {
+            return context != nullptr && waiter.context == context;
+        });
+        if (same != waiting.end())
+            same->ready = std::move(ready);
+        else
+            waiting.push_back({QPointer<QObject>(context), context != nullptr, std::move(ready)});
+        if (!first) return;
+        pool_.start([this, name, copy = Bytes(bytes.begin(), bytes.end()), maxPixels]() mutable {
+            ThreadPriority::becomeBackground();
+            auto picture = decode(copy, maxPixels);
+            QMetaObject::invokeMethod(
+                this, [this, name, picture = std::move(picture)]() mutable { arrived(name, std::move(picture)); },
+                Qt::QueuedConnection);
+        });
+    }
+
+    void finishAll() {
+        pool_.waitForDone();
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    }
+
+private:
+    struct Waiter {
+        QPointer<QObject> context;
+        bool hadContext = false;
+        Ready ready;
+    };
+
+    void arrived(const QString& name, std::optional<QImage> picture) {
+        auto waiting = waiters_.take(name);
+        if (picture)
+            cache().insert(name, new QImage(*picture));
+        else
+            failed_.insert(name);
+        for (auto& waiter : waiting) {
+            if (waiter.hadContext && !waiter.context) continue;
+            if (waiter.ready) waiter.ready(picture);
+        }
+    }
+
+    QThreadPool pool_;
+    QHash<QString, std::vector<Waiter>> waiters_;
+    QSet<QString> failed_;
+};
 
 } // namespace
 
@@ -71,8 +146,23 @@ std::optional<QImage> image(ByteView bytes, int maxPixels) {
     return decoded;
 }
 
+std::optional<QImage> shownImage(ByteView bytes, int maxPixels, QObject* context, Ready ready) {
+    const QString name = key(bytes, maxPixels);
+    if (const QImage* held = cache().object(name)) return *held;
+    auto& pending = PendingDecodes::shared();
+    if (!pending.failed(name)) pending.start(name, bytes, maxPixels, context, std::move(ready));
+    return std::nullopt;
+}
+
+void finishDecodes() { PendingDecodes::shared().finishAll(); }
+
+bool decodeFailed(ByteView bytes, int maxPixels) { return PendingDecodes::shared().failed(key(bytes, maxPixels)); }
+
 bool isCached(ByteView bytes, int maxPixels) { return cache().contains(key(bytes, maxPixels)); }
 
-void clearCache() { cache().clear(); }
+void clearCache() {
+    cache().clear();
+    PendingDecodes::shared().forget();
+}
 
 } // namespace tessary::Thumbnails

@@ -3,9 +3,11 @@
 #include "Platform/Base64.hpp"
 
 #include <QImage>
+#include <QObject>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 // Small decoded copies of pictures held as encoded bytes (posters, backgrounds,
@@ -13,8 +15,10 @@
 // per picture rather than a decode. The cards ask for 240 pixels for picture
 // slots and 88 for cast photos.
 //
-// Main thread only: the cache is a plain QCache. A miss decodes synchronously on
-// the caller's thread; decode() alone may be called from any thread.
+// Main thread only: the cache is a plain QCache. image() decodes a miss
+// synchronously on the caller's thread; shownImage() decodes it on a worker, so
+// that a window showing a large picture is never held by its decode; decode()
+// alone may be called from any thread.
 namespace tessary::Thumbnails {
 
 // Entries kept before the least recently used is dropped.
@@ -32,6 +36,21 @@ inline constexpr int cacheCapacity = 500;
 // cache or decoded now and cached. Absent when the bytes are no picture the
 // image layer reads; nothing is cached then, so the next call tries again.
 [[nodiscard]] std::optional<QImage> image(ByteView bytes, int maxPixels);
+
+// The picture from the cache. On a miss the decode starts on a worker (one per
+// picture and size, however many ask) and absent is returned; when it ends the
+// picture is cached and `ready` gets it on the main thread, unless `context`
+// has gone. When the bytes are no picture `ready` gets absent, and the picture
+// is not decoded again (decodeFailed) until the cache is emptied.
+using Ready = std::function<void(const std::optional<QImage>&)>;
+[[nodiscard]] std::optional<QImage> shownImage(ByteView bytes, int maxPixels, QObject* context, Ready ready);
+
+// Whether a decode shownImage() started found no picture in these bytes.
+[[nodiscard]] bool decodeFailed(ByteView bytes, int maxPixels);
+
+// Waits for every decode shownImage() started and runs their `ready` calls (for
+// pictures of a scene or a test taken at once).
+void finishDecodes();
 
 // The decode behind image(), without the cache; safe on any thread.
 [[nodiscard]] std::optional<QImage> decode(ByteView bytes, int maxPixels);
