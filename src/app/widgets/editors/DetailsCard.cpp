@@ -345,6 +345,24 @@ void DetailsCard::buildExtraRows(QVBoxLayout* column) {
     column->addWidget(extraRows_);
 }
 
+void DetailsCard::showCalendar(bool shown) {
+    session().updateViewState([shown](InspectorViewState& state) { state.showCalendar = shown; });
+}
+
+ReleaseDatePopover& DetailsCard::calendar() {
+    // Made when first opened: most files are shown without it.
+    if (calendar_ == nullptr) {
+        calendar_ = new ReleaseDatePopover(this);
+        calendar_->onPick = [this](std::optional<PartialDate> date) {
+            edit(MetadataEdits::releaseDate(std::move(date)));
+            showCalendar(false);
+        };
+        // Closed any other way (an outside click, Escape): nothing is handed over.
+        connect(calendar_, &ReleaseDatePopover::closed, this, [this] { showCalendar(false); });
+    }
+    return *calendar_;
+}
+
 void DetailsCard::buildReleaseRows(QVBoxLayout* column) {
     releaseRows_ = new QWidget(content_);
     auto* rows = new QVBoxLayout(releaseRows_);
@@ -367,17 +385,7 @@ void DetailsCard::buildReleaseRows(QVBoxLayout* column) {
     calendarButton_->setIcon(design::symbol("calendar_today", design::Token::text2, 14, calendarButton_));
     calendarButton_->setAutoRaise(true);
     calendarButton_->setFocusPolicy(Qt::StrongFocus);
-    calendar_ = new ReleaseDatePopover(this);
-    const auto showCalendar = [this](bool shown) {
-        session().updateViewState([shown](InspectorViewState& state) { state.showCalendar = shown; });
-    };
-    calendar_->onPick = [this, showCalendar](std::optional<PartialDate> date) {
-        edit(MetadataEdits::releaseDate(std::move(date)));
-        showCalendar(false);
-    };
-    // Closed any other way (an outside click, Escape): nothing is handed over.
-    connect(calendar_, &ReleaseDatePopover::closed, this, [showCalendar] { showCalendar(false); });
-    connect(calendarButton_, &QToolButton::clicked, this, [showCalendar] { showCalendar(true); });
+    connect(calendarButton_, &QToolButton::clicked, this, [this] { showCalendar(true); });
     dateGroup->addWidget(releaseDate_);
     dateGroup->addWidget(calendarButton_);
     release.content->addLayout(dateGroup);
@@ -492,9 +500,9 @@ void DetailsCard::apply(const QueuedFileItem& item) {
     shown_ = std::move(state);
     // The popover follows the inspector's showCalendar.
     const bool wanted = session().viewState().showCalendar;
-    if (wanted && !calendar_->isVisible()) {
-        calendar_->open(shown_->releaseDate, shown_->collectionReleaseDate, calendarButton_);
-    } else if (!wanted && calendar_->isVisible()) {
+    if (wanted && !(calendar_ && calendar_->isVisible())) {
+        calendar().open(shown_->releaseDate, shown_->collectionReleaseDate, calendarButton_);
+    } else if (!wanted && calendar_ && calendar_->isVisible()) {
         calendar_->hide();
     }
 }

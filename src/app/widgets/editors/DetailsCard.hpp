@@ -38,7 +38,8 @@ public:
 
     void apply(const QueuedFileItem& item) override;
 
-    [[nodiscard]] ReleaseDatePopover& calendar() noexcept { return *calendar_; }
+    // The release date's calendar, made on first use.
+    [[nodiscard]] ReleaseDatePopover& calendar();
     // The region names' locale (a language tag); the system's by default.
     void setRegionLocale(std::string localeTag);
 
@@ -53,6 +54,7 @@ private:
     void applyState(const DetailsCardState& state, const QueuedFileItem& item);
     void applyRating(const QueuedFileItem& item);
     void edit(const MetadataEdit& edit);
+    void showCalendar(bool shown);
     void storePreferredCountry(const std::optional<std::string>& country);
 
     [[nodiscard]] TessaryModel& model() const;
