@@ -48,8 +48,12 @@ void TessaryModel::lookUpSkipMarkers(const UUID& id, bool force, std::function<v
     if (found == items_.end()) return finishCall(completion, context);
     const auto query = skipQuery(*found);
     if (!query) {
+        SkipLookupState unavailable = SkipLookupState::unavailable(query.error().reason());
+        // Showing a file asks again each time: an answer already given changes nothing.
+        if (found->skipLookup == unavailable && !found->skipLookupKey && !found->skipSegments)
+            return finishCall(completion, context);
         modifyItem(id, [&](QueuedFileItem& item) {
-            item.skipLookup = SkipLookupState::unavailable(query.error().reason());
+            item.skipLookup = std::move(unavailable);
             item.skipLookupKey = std::nullopt;
             item.skipSegments = std::nullopt;
         });
