@@ -19,7 +19,8 @@ namespace tessary {
 // file asked about and shares it, never changed, so that a view can keep it and
 // make any row of the list when it needs it, without a copy of the chapters
 // and without the other rows. Main thread only (the tidy places are worked out
-// on first use).
+// on first use), except for a list made on a worker that calls
+// workOutTidyPlaces() there before handing it over.
 class ChapterList {
 public:
     // The hand-typed names of a file, by chapter index (QueuedFileItem::chapterNameEdits).
@@ -51,6 +52,13 @@ public:
     // The number of placesToTidy, without listing them: walks the typed names only
     // once the generic places are known.
     [[nodiscard]] std::size_t tidyCount(const NameEdits& edits) const;
+
+    // Works the tidy places out now, so that later calls only read them.
+    void workOutTidyPlaces() const { (void)genericPlaces(); }
+    // Whether the list reads these editions (and no import).
+    [[nodiscard]] bool reads(const std::vector<ChapterEdition>& editions) const noexcept {
+        return editions_.get() == &editions && atoms_ != &imported_;
+    }
 
     // The name without white space and line breaks around it; the list's rule.
     [[nodiscard]] static std::string trimmed(std::string_view text);

@@ -8,6 +8,8 @@
 
 namespace tessary {
 
+class ChapterList;
+
 // A queued file's parsed structure, or none, never changed once made: copies
 // share it. Every worker handed a file (its write preview, its save, its skip
 // lookup, a lookup) takes it as a pointer, where a copy of a file of 100,000
@@ -27,13 +29,24 @@ public:
     // Only while has_value().
     [[nodiscard]] const MatroskaFile& operator*() const noexcept { return *file_; }
     [[nodiscard]] const MatroskaFile* operator->() const noexcept { return file_.get(); }
-    void reset() noexcept { file_.reset(); }
+    void reset() noexcept {
+        file_.reset();
+        chapters_.reset();
+    }
 
     // The structure itself, for a holder that outlives this one; null when none.
     [[nodiscard]] const std::shared_ptr<const MatroskaFile>& shared() const noexcept { return file_; }
 
+    // The list of the structure's own chapters (no import), made with it on the
+    // worker that read it, so that showing a file of 100,000 chapters does not
+    // work through them on the main thread; null when it was not made.
+    [[nodiscard]] const std::shared_ptr<const ChapterList>& chapters() const noexcept { return chapters_; }
+    // The list must be made from this structure's editions.
+    void attachChapters(std::shared_ptr<const ChapterList> list) noexcept { chapters_ = std::move(list); }
+
 private:
     std::shared_ptr<const MatroskaFile> file_;
+    std::shared_ptr<const ChapterList> chapters_;
 };
 
 } // namespace tessary

@@ -82,7 +82,12 @@ const TessaryModel::ChapterMemo& TessaryModel::chapterMemo(const QueuedFileItem&
             importedAtoms.emplace(imported->empty() ? std::vector<ChapterAtom>{} : std::move(imported->front().atoms));
         }
     }
-    auto list = std::make_shared<const ChapterList>(editions, std::move(importedAtoms), hasNestedChapters(item));
+    // Without an import, the list made with the structure where it was read.
+    const std::shared_ptr<const ChapterList>& made = item.parsedMKV.chapters();
+    std::shared_ptr<const ChapterList> list =
+        !importedAtoms && made && file && made->reads(file->chapters.editions)
+            ? made
+            : std::make_shared<const ChapterList>(editions, std::move(importedAtoms), hasNestedChapters(item));
     chapterMemo_ = ChapterMemo{
         .file = file,
         .chapterImport = item.chapterImport,

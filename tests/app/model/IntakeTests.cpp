@@ -5,6 +5,7 @@
 #include "Matroska/MatroskaParser.hpp"
 #include "Model/MKVFileDiscovery.hpp"
 #include "Parsing/PlexNameParser.hpp"
+#include "model/ChapterList.hpp"
 #include "support/ExternalTool.hpp"
 #include "support/Printers.hpp"
 #include "support/TestData.hpp"
@@ -115,6 +116,26 @@ TEST_F(Intake, AFolderIsQueuedAndReadOneFileAtATimeInOrder) {
                                                 .category = extra->category}));
     EXPECT_EQ(extra->category, ExtraCategory::trailer);
     EXPECT_EQ(extra->parentRef->title, "The Matrix");
+}
+
+TEST_F(Intake, AReadFilesChapterListAndRenamesAreMadeWhereItIsRead) {
+    // Named "Chapter 01" and "00:00:01.000" (generic names a tidy renames), "Arrival" and "Finale".
+    const auto chaptered = folder / "Chaptered" / "Chaptered (2001).mkv";
+    std::filesystem::create_directories(chaptered.parent_path());
+    std::filesystem::copy_file(TestData::path("chapters-flat.mkv"), chaptered);
+    auto model = makeModel(false);
+    model->addURLs({chaptered});
+    ASSERT_TRUE(waitUntil([&] { return model->items().size() == 1; }));
+    ASSERT_TRUE(settled(*model));
+    const auto& read = item(*model, chaptered);
+    ASSERT_EQ(read.status, QueuedFileStatus::ready);
+    // Showing the file takes the list made with its structure instead of working through its chapters.
+    ASSERT_NE(read.parsedMKV.chapters(), nullptr);
+    EXPECT_EQ(model->chapterList(read), read.parsedMKV.chapters());
+    EXPECT_EQ(model->chapterList(read)->size(), 4u);
+    EXPECT_EQ(model->chapterList(read)->placesToTidy({}), (std::vector<std::int64_t>{0, 2}));
+    // Without an import or typed names a save renames nothing, counted before the file is shown.
+    EXPECT_EQ(read.plannedChapterRenames, std::optional<std::size_t>(0));
 }
 
 TEST_F(Intake, AFileThatIsNotMatroskaFailsWithItsDetailsAndKeepsItsGuess) {
