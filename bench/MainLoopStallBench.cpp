@@ -215,7 +215,10 @@ struct Program {
             window->setInspectorFactory(
                 [&theModel, paneDesktop, paneDialogs, sheets](const UUID& file, QWidget* parent) {
                     return new InspectorPane(theModel, file,
-                                             {.sheets = sheets, .desktop = paneDesktop, .dialogs = paneDialogs},
+                                             {.sheets = sheets,
+                                              .desktop = paneDesktop,
+                                              .dialogs = paneDialogs,
+                                              .cardsOverTurns = true},
                                              parent);
                 });
             return window;

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 namespace tessary {
 namespace {
@@ -194,6 +195,42 @@ TEST_F(InspectorPaneTest, CardsAreMadeOnceInOrderAndChangesApplyToTheSameWidgets
     model.modifyItem(id, [](QueuedFileItem& item) { item.metadata.kind = MediaKind::film(); });
     EXPECT_FALSE(cast->isHidden());
     EXPECT_EQ(pane.card(InspectorCardID::castAndCrew), cast);
+}
+
+// Made over turns, slow cards come one turn at a time, top first, and end as a
+// pane made at once has them: in order, shown, with the file applied.
+TEST_F(InspectorPaneTest, CardsMadeOverTurnsEndAsCardsMadeAtOnce) {
+    const UUID id = add("Heat.mkv");
+    InspectorCardFactories slow = countingCards();
+    for (auto& [card, factory] : slow) {
+        factory = [made = factory](InspectorSession& session, QWidget* parent) {
+            std::this_thread::sleep_for(15ms);
+            return made(session, parent);
+        };
+    }
+    InspectorPane pane(model, id, {.cards = slow, .cardsOverTurns = true});
+    pane.resize(600, 900);
+    pane.show();
+    const auto& shown = pane.shownCards();
+    const InspectorCardID last = *std::find_if(shown.rbegin(), shown.rend(), [&](InspectorCardID card) {
+        return slow.contains(card);
+    });
+    ASSERT_NE(pane.card(pane.shownCards().front()), nullptr) << "the top card at once";
+    EXPECT_EQ(pane.card(last), nullptr) << "the rest on later turns";
+    retitle(id, "Heat (Director's Cut)");
+    EXPECT_EQ(pane.card(last), nullptr) << "a change in between makes none";
+
+    ASSERT_TRUE(waitUntil([&] { return pane.card(last) != nullptr; }, 10s));
+    auto* column = pane.scrollArea().widget()->layout();
+    int previous = -1;
+    for (const InspectorCardID card : pane.shownCards()) {
+        auto* widget = dynamic_cast<CountingCard*>(pane.card(card));
+        if (widget == nullptr) continue; // no factory
+        EXPECT_GT(column->indexOf(widget), previous) << cardName(card);
+        previous = column->indexOf(widget);
+        EXPECT_TRUE(widget->isVisible()) << cardName(card);
+        EXPECT_EQ(widget->lastTitle, "Heat (Director's Cut)") << cardName(card);
+    }
 }
 
 // A save's progress through other files shows nowhere in the pane: its cards

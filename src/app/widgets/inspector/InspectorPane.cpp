@@ -7,17 +7,34 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace tessary {
+namespace {
+
+// How long a turn may spend making cards: the first turn also lays out and
+// paints the pane, the later ones the cards they add.
+constexpr std::chrono::milliseconds firstCardsBudget{8};
+constexpr std::chrono::milliseconds laterCardsBudget{12};
+
+} // namespace
 
 InspectorPane::InspectorPane(TessaryModel& model, UUID fileID, InspectorPaneSetup setup, QWidget* parent)
     : QWidget(parent), sheets_(std::move(setup.sheets)), previewDelay_(setup.previewDelay),
       factories_(std::move(setup.cards)), session_(new InspectorSession(model, fileID, this)),
-      scroll_(new QScrollArea(this)), stack_(new QVBoxLayout), footer_(nullptr) {
+      scroll_(new QScrollArea(this)), stack_(new QVBoxLayout), footer_(nullptr), cardsOverTurns_(setup.cardsOverTurns) {
     setObjectName("inspectorPane");
+    // A timer of its own, not a posted call (QTimer::singleShot(0) posts one):
+    // posted events all run in one turn, with the layout and paint of the cards
+    // made before, where a timer waits for a turn of its own.
+    laterCards_ = new QTimer(this);
+    laterCards_->setSingleShot(true);
+    laterCards_->setInterval(0);
+    connect(laterCards_, &QTimer::timeout, this, &InspectorPane::makeLaterCards);
     session_->setDesktop(std::move(setup.desktop));
     session_->setDialogs(std::move(setup.dialogs));
     setAutoFillBackground(true);
@@ -101,6 +118,54 @@ InspectorCard* InspectorPane::card(InspectorCardID id) const {
     return found == cards_.end() ? nullptr : found->second;
 }
 
+std::vector<InspectorCardID> InspectorPane::makeCards(const QDeadlineTimer& deadline) {
+    std::vector<InspectorCardID> made;
+    for (const InspectorCardID id : shown_) {
+        if (cards_.contains(id)) continue;
+        if (!made.empty() && deadline.hasExpired()) break;
+        made.push_back(id);
+        const auto factory = factories_.find(id);
+        if (factory == factories_.end() || !factory->second) {
+            cards_.emplace(id, nullptr);
+            continue;
+        }
+        InspectorCard* widget = factory->second(*session_, stack_->parentWidget());
+        widget->setObjectName(QString::fromUtf8(cardName(id).data(), static_cast<qsizetype>(cardName(id).size())) +
+                              "Card");
+        int position = 0;
+        for (const auto& [other, card] : cards_) {
+            if (other < id && card != nullptr) ++position;
+        }
+        stack_->insertWidget(position, widget);
+        cards_.emplace(id, widget);
+    }
+    return made;
+}
+
+void InspectorPane::makeLaterCards() {
+    if (session_->item() == nullptr) return;
+    showMadeCards(makeCards(QDeadlineTimer(laterCardsBudget)));
+    queueLaterCards();
+}
+
+void InspectorPane::showMadeCards(const std::vector<InspectorCardID>& made) {
+    const QueuedFileItem* item = session_->item();
+    if (item == nullptr || made.empty()) return;
+    for (const InspectorCardID id : made) {
+        InspectorCard* widget = cards_[id];
+        if (widget == nullptr) continue;
+        widget->apply(*item);
+        if (!widget->isVisibleTo(stack_->parentWidget())) widget->setVisible(true);
+    }
+    ReadingOrder::apply(window());
+}
+
+void InspectorPane::queueLaterCards() {
+    if (laterCards_->isActive()) return;
+    if (std::ranges::all_of(shown_, [this](InspectorCardID id) { return cards_.contains(id); })) return;
+    laterCards_->start();
+}
+
 void InspectorPane::applyState() {
     const QueuedFileItem* item = session_->item();
     if (item == nullptr) return; // the file has left the queue; the window replaces the pane
@@ -111,27 +176,16 @@ void InspectorPane::applyState() {
         setPalette(palette);
     }
 
-    std::vector<InspectorCardID> order = inspectorCardOrder(*item, session_->model().settings().lookUpSkipMarkers());
+    shown_ = inspectorCardOrder(*item, session_->model().settings().lookUpSkipMarkers());
     // Cards are made when first needed and kept, in the one fixed order, for the
     // rest of the pane's life; a card not shown now is hidden, not destroyed.
-    for (const InspectorCardID id : order) {
-        if (cards_.contains(id)) continue;
-        const auto factory = factories_.find(id);
-        if (factory == factories_.end() || !factory->second) {
-            cards_.emplace(id, nullptr);
-            continue;
-        }
-        InspectorCard* made = factory->second(*session_, stack_->parentWidget());
-        made->setObjectName(QString::fromUtf8(cardName(id).data(), static_cast<qsizetype>(cardName(id).size())) +
-                            "Card");
-        int position = 0;
-        for (const auto& [other, widget] : cards_) {
-            if (other < id && widget != nullptr) ++position;
-        }
-        stack_->insertWidget(position, made);
-        cards_.emplace(id, made);
+    // Made over turns, the cards a turn has no time for come on later turns;
+    // while some wait for theirs, a change in between makes none.
+    if (!cardsOverTurns_) {
+        makeCards(QDeadlineTimer(QDeadlineTimer::Forever));
+    } else if (!laterCards_->isActive()) {
+        makeCards(QDeadlineTimer(firstCardsBudget));
     }
-    shown_ = std::move(order);
     for (const auto& [id, widget] : cards_) {
         if (widget == nullptr) continue;
         const bool visible = std::find(shown_.begin(), shown_.end(), id) != shown_.end();
@@ -139,6 +193,7 @@ void InspectorPane::applyState() {
         if (widget->isVisibleTo(stack_->parentWidget()) != visible) widget->setVisible(visible);
     }
     footer_->apply(*item);
+    queueLaterCards();
     // Cards and their rows are made as they are first needed, so Qt's order of
     // creation is not the order on screen; the footer comes last.
     ReadingOrder::apply(window());

@@ -4,6 +4,7 @@
 #include "widgets/inspector/InspectorSession.hpp"
 #include "widgets/inspector/InspectorSheets.hpp"
 
+#include <QDeadlineTimer>
 #include <QWidget>
 
 #include <chrono>
@@ -15,6 +16,7 @@
 #include <vector>
 
 class QScrollArea;
+class QTimer;
 class QVBoxLayout;
 
 namespace tessary {
@@ -33,6 +35,10 @@ struct InspectorPaneSetup {
     std::chrono::milliseconds previewDelay{250};
     // Media cards: the open panels of the cards; null: none is shown.
     std::shared_ptr<Dialogs> dialogs = nullptr;
+    // Whether the cards are made over several turns of the event loop, the top
+    // ones first, so that showing a file never holds the window for the whole
+    // column; false: every card is made at once.
+    bool cardsOverTurns = false;
 };
 
 // The right-hand side of the main window for one queued file: its cards in
@@ -48,7 +54,7 @@ public:
 
     [[nodiscard]] InspectorSession& session() const noexcept { return *session_; }
     [[nodiscard]] const UUID& fileID() const noexcept { return session_->fileID(); }
-    // The card's widget, or null while it has not been needed (or has no factory).
+    // The card's widget, or null while it has not been needed or made (or has no factory).
     [[nodiscard]] InspectorCard* card(InspectorCardID id) const;
     // The cards shown now, top to bottom.
     [[nodiscard]] const std::vector<InspectorCardID>& shownCards() const noexcept { return shown_; }
@@ -59,6 +65,15 @@ public:
     void applyState();
 
 private:
+    // Makes the cards of shown_ not made yet, top to bottom, until the deadline
+    // has passed (one card at least); the cards made.
+    std::vector<InspectorCardID> makeCards(const QDeadlineTimer& deadline);
+    // Makes, applies and shows the next of the cards still to be made; again on a later turn if some are left.
+    void makeLaterCards();
+    // Applies the file to the cards just made, which were not shown, and shows them.
+    void showMadeCards(const std::vector<InspectorCardID>& made);
+    // Queues makeLaterCards when a shown card is still to be made.
+    void queueLaterCards();
     void refreshSkipTimings();
     void refreshPreview();
     void presentSheets();
@@ -72,6 +87,9 @@ private:
     InspectorFooter* footer_;
     std::map<InspectorCardID, InspectorCard*> cards_;
     std::vector<InspectorCardID> shown_;
+    bool cardsOverTurns_;
+    // Runs makeLaterCards on a later turn.
+    QTimer* laterCards_ = nullptr;
 
     // False until the pane's first turn of the event loop.
     bool refreshing_ = false;

@@ -17,8 +17,9 @@ MainWindow* makeAppMainWindow(TessaryModel& model, Dialogs& dialogs, DesktopServ
     const std::shared_ptr<Dialogs> paneDialogs(&dialogs, [](Dialogs*) {});
     const auto sheets = std::make_shared<AppInspectorSheets>(dialogs);
     window->setInspectorFactory([&model, paneDesktop, paneDialogs, sheets](const UUID& file, QWidget* parent) {
-        return new InspectorPane(model, file, {.sheets = sheets, .desktop = paneDesktop, .dialogs = paneDialogs},
-                                 parent);
+        return new InspectorPane(
+            model, file,
+            {.sheets = sheets, .desktop = paneDesktop, .dialogs = paneDialogs, .cardsOverTurns = true}, parent);
     });
     return window;
 }
