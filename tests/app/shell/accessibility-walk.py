@@ -1,13 +1,16 @@
 """Drives the running program through AT-SPI only, as a screen reader or a voice
 control tool would: finds the file list, selects a file, sets its title through
-the editable-text interface, saves, removes a file through its named remove
-action, opens and closes the settings and Send-to-Plex windows with the keyboard,
-and walks every window's tree for focusable controls without a name and for the
-names its controls must carry.
+the editable-text interface, saves, chooses a poster of another shape through
+the open panel and meets the crop sheet (Escape, then Return), removes a file
+through its named remove action and another with the Delete key, opens and
+closes the settings and Send-to-Plex windows with the keyboard, and walks every
+window's tree for focusable controls without a name and for the names its
+controls must carry.
 
-Run by accessibility-test, which sets TESSARY_PROGRAM_PID (the program) and
-TESSARY_VIDEOS (the folder of sample files it was started with). Every check
-runs; the failures are listed together at the end.
+Run by accessibility-test, which sets TESSARY_PROGRAM_PID (the program),
+TESSARY_VIDEOS (the folder of sample files it was started with) and
+TESSARY_PICTURE (a 1920 x 1080 picture). Every check runs; the failures are
+listed together at the end.
 """
 
 import json
@@ -29,6 +32,7 @@ warnings.simplefilter("ignore", DeprecationWarning)
 
 PROGRAM_PID = int(os.environ["TESSARY_PROGRAM_PID"])
 VIDEOS = os.environ["TESSARY_VIDEOS"]
+PICTURE = os.environ["TESSARY_PICTURE"]
 # Generous: a sanitizer build on a loaded two-core machine starts and saves slowly.
 # Every wait polls and ends as soon as its state is there.
 PATIENCE = 60.0
@@ -36,7 +40,8 @@ PATIENCE = 60.0
 # The files accessibility-test copied in, by name, and the one the test edits.
 EDITED = "Alpine Story (2001).mkv"
 REMOVED = "Copper Lane (2003).mkv"
-FILE_NAMES = ["Alpine Story (2001).mkv", "Bright Harbour (2002).mkv", REMOVED]
+DELETED = "Bright Harbour (2002).mkv"
+FILE_NAMES = [EDITED, DELETED, REMOVED]
 NEW_TITLE = "Spoken Title Through Accessibility"
 
 # The names the controls of each window must carry (their accessible names), in
@@ -80,6 +85,19 @@ SETTINGS_NAMES = {
 LANGUAGE_MENU = "Metadata language"
 KEY_GUIDE = "Use Your Own Free TMDB Key"
 KEY_GUIDE_NAMES = ["Open TMDB API Settings", "Test key", "The Movie Database"]
+# The crop sheet for the 1920 x 1080 picture chosen for the poster: its lines of
+# text (read as text), then its controls.
+CHOOSE_POSTER = "Choose Poster\u2026"
+CROP_SHEET = "Crop Poster"
+CROP_SHEET_TEXTS = [
+    CROP_SHEET,
+    "Drag inside the frame to move it, or drag any corner to resize.",
+    "720 \u00d7 1080",
+    "(2:3 from 1920 \u00d7 1080)",
+]
+CROP_SHEET_NAMES = CROP_SHEET_TEXTS + ["2:3", "Crop area", "Cancel", "Crop"]
+# The poster slot's size line once the crop is the poster.
+CROPPED_POSTER = "720 \u00d7 1080 \u00b7 " + os.path.basename(PICTURE)
 # The two save modes, one choice of which exactly one is checked.
 SAVE_MODES = ["Update file in place", "Save as a new copy beside the original"]
 # The roles a window itself may have; "filler" is what a bare widget gets.
@@ -229,7 +247,8 @@ def press(node):
 
 # ---- Keys -------------------------------------------------------------------
 
-KEYSYMS = {"Tab": 0xFF09, "Escape": 0xFF1B, "comma": 0x2C, "w": 0x77, "p": 0x70}
+KEYSYMS = {"Tab": 0xFF09, "Escape": 0xFF1B, "Return": 0xFF0D, "Delete": 0xFFFF, "space": 0x20, "comma": 0x2C,
+           "w": 0x77, "p": 0x70}
 CONTROL_MASK = 1 << 2
 SHIFT_MASK = 1 << 0
 
@@ -437,6 +456,71 @@ def edit_and_save(main):
           "the title set through the editable-text interface was not written: mkvmerge reads %r" % title)
 
 
+def focus_control(main, node):
+    """Puts the keyboard on a control, as Tab would, and tells whether it took it."""
+    focus_window(main)
+    safe(lambda: node.get_component_iface().grab_focus())
+    return wait_for(lambda: has_state(node, Atspi.StateType.FOCUSED), timeout=10) is not None
+
+
+def focused_name():
+    node = focused["node"]
+    return name_of(node) if node is not None and has_state(node, Atspi.StateType.FOCUSED) else None
+
+
+def choose_poster_picture(main):
+    """Space on "Choose Poster…", the picture's path put into the open panel's name
+    field through the editable-text interface, and "Choose Image": the crop sheet,
+    or None."""
+    button = named(main, CHOOSE_POSTER, {Atspi.Role.PUSH_BUTTON})
+    if not check(button is not None, "the inspector has no \"%s\" button" % CHOOSE_POSTER):
+        return None
+    check(focus_control(main, button), "\"%s\" does not take the keyboard" % CHOOSE_POSTER)
+    key("space")
+    panel = wait_for(lambda: next((w for w in windows() if name_of(w) not in ("Tessary", CROP_SHEET)), None))
+    if not check(panel is not None, "Space on \"%s\" opened no open panel" % CHOOSE_POSTER):
+        return None
+    field = wait_for(lambda: named(panel, "File name:", {Atspi.Role.TEXT, Atspi.Role.ENTRY}), timeout=10)
+    editable = safe(field.get_editable_text_iface) if field is not None else None
+    if not check(editable is not None, "the open panel has no editable \"File name:\" field"):
+        return None
+    check(safe(lambda: editable.set_text_contents(PICTURE), False), "the open panel refused the picture's path")
+    check(press(named(panel, "Choose Image", {Atspi.Role.PUSH_BUTTON})), "the open panel has no \"Choose Image\"")
+    sheet = wait_for(lambda: window_named(CROP_SHEET))
+    check(sheet is not None, "a 1920 \u00d7 1080 poster did not open the crop sheet \"%s\"" % CROP_SHEET)
+    return sheet
+
+
+def crop_sheet(main):
+    """The crop sheet, reached without a network: its texts and controls named,
+    Escape leaving the poster as it was and Return cropping it, and the keyboard
+    back on "Choose Poster…" each time."""
+    sheet = choose_poster_picture(main)
+    if sheet is None:
+        return
+    walk_window("Crop sheet", sheet, CROP_SHEET_NAMES)
+    for text in CROP_SHEET_TEXTS:
+        node = named(sheet, text)
+        check(node is None or role_of(node) in (Atspi.Role.LABEL, Atspi.Role.STATIC),
+              "Crop sheet: \"%s\" is announced as \"%s\", not as text" % (text, safe(node.get_role_name, "?")))
+    check(wait_for(lambda: focused_name() == "Crop", timeout=10) is not None,
+          "Crop sheet: \"Crop\" does not have the keyboard when the sheet opens")
+    close_by_keys(CROP_SHEET, "Escape", 0, "Escape")
+    check(wait_for(lambda: has_keyboard(main) and focused_name() == CHOOSE_POSTER, timeout=10) is not None,
+          "closing the crop sheet did not give the keyboard back to \"%s\"" % CHOOSE_POSTER)
+    check(named(main, CROPPED_POSTER) is None, "Escape on the crop sheet set the poster")
+
+    sheet = choose_poster_picture(main)
+    if sheet is None:
+        return
+    focus_window(sheet)
+    key("Return")
+    check(wait_for(lambda: window_named(CROP_SHEET) is None, timeout=10) is not None,
+          "Return did not close the crop sheet")
+    check(wait_for(lambda: named(main, CROPPED_POSTER), timeout=10) is not None,
+          "Return on the crop sheet did not set the poster: no \"%s\"" % CROPPED_POSTER)
+
+
 def remove_file(main):
     name = "Remove " + REMOVED + " from list"
     button = named(main, name)
@@ -445,6 +529,19 @@ def remove_file(main):
     check(press(button), "\"%s\" has no action that runs" % name)
     check(wait_for(lambda: REMOVED not in file_rows(main)) is not None,
           "\"%s\" did not take the file off the list" % name)
+
+
+def delete_file(main):
+    """Delete on the file list's selected row takes that file off the list."""
+    row = file_rows(main).get(DELETED)
+    if not check(select_row(row), "the row of \"%s\" could not be selected" % DELETED):
+        return
+    # Selecting redoes the rows: the list is asked for afresh.
+    file_list = wait_for(lambda: named(main, "Files to save", {Atspi.Role.LIST}), timeout=10)
+    check(file_list is not None and focus_control(main, file_list), "the file list does not take the keyboard")
+    key("Delete")
+    check(wait_for(lambda: DELETED not in file_rows(main), timeout=10) is not None,
+          "Delete did not take the selected \"%s\" off the list" % DELETED)
 
 
 # ---- Windows opened by keys -----------------------------------------------------
@@ -570,8 +667,10 @@ def main():
 
     edit_and_save(main_window)
     walk_window("Main window", main_window, MAIN_WINDOW_NAMES + INSPECTOR_NAMES)
+    crop_sheet(main_window)
     match_sheet(main_window)
     remove_file(main_window)
+    delete_file(main_window)
     settings(main_window)
     send_to_plex(main_window)
 

@@ -2,11 +2,14 @@
 #include "widgets/crop/CropSheetDialog.hpp"
 #include "widgets/design/DSButton.hpp"
 
+#include "presenters/crop/CropSheetView.hpp"
+
 #include "Artwork/ArtworkProcessor.hpp"
 
 #include "support/TabChain.hpp"
 #include "support/TestPictures.hpp"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
@@ -179,6 +182,32 @@ TEST_F(CropSheet, AFailedCropShowsItsMessageUntilTheSheetCloses) {
     EXPECT_LT(dialog.area().height(), areaHeight);
     drag(dialog.area(), centre(dialog.area()), {50, 0}); // moving keeps the message
     EXPECT_TRUE(child<QWidget>("cropError")->isVisible());
+}
+
+// The painted lines are read as text, each by what it shows now: a screen
+// reader passes over a bare widget, even a named one.
+TEST_F(CropSheet, ItsLinesAreReadAsText) {
+    auto& dialog = show(sized(1920, 1080, ArtworkSlotKind::poster, Bytes{'n', 'o'}));
+    drag(dialog.area(), corner(dialog.area(), CropCorner::bottomRight), {-200, -200});
+    QTest::keyClick(&dialog, Qt::Key_Return); // fails: the bytes are no picture
+    const std::string size = CropSheetView::sizeText(dialog.area().cropRect());
+    ASSERT_NE(size, "720 \u00D7 1080");
+    const std::vector<std::pair<const char*, std::string>> lines = {
+        {"cropHeading", "Crop Poster"},
+        {"cropInstruction", "Drag inside the frame to move it, or drag any corner to resize."},
+        {"cropSize", size},
+        {"cropSource", "(2:3 from 1920 \u00D7 1080)"},
+        {"sizeWarningText", "This is smaller than 600 \u00D7 900, so it may look soft"},
+        {"cropErrorText", "Tessary couldn't crop this image."},
+    };
+    for (const auto& [name, text] : lines) {
+        auto* line = child<QWidget>(name);
+        ASSERT_NE(line, nullptr) << name;
+        EXPECT_TRUE(line->isVisible()) << name;
+        QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(line);
+        EXPECT_EQ(spoken->role(), QAccessible::StaticText) << name;
+        EXPECT_EQ(spoken->text(QAccessible::Name).toStdString(), text) << name;
+    }
 }
 
 TEST_F(CropSheet, ASidewaysPhotoPreviewsUprightAndCutsWhatTheFrameShows) {

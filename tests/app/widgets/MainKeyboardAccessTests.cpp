@@ -85,7 +85,10 @@ TEST(MainWindowKeyboard, TabFollowsTheScreenAndEveryStopIsNamed) {
         return found - names.begin();
     };
     EXPECT_EQ(at("settingsButton"), 0) << "the toolbar comes first";
-    EXPECT_LT(at("addFilesButton"), at("clearQueueButton"));
+    // The window's main action, at the toolbar's end, before the left column.
+    EXPECT_LT(at("addFilesButton"), at("saveButton"));
+    EXPECT_LT(at("saveButton"), at("clearQueueButton"));
+    EXPECT_EQ(accessibleNameOf(stops[at("saveButton")]), "Save 2 Files");
     EXPECT_LT(at("clearQueueButton"), at("fileList"));
     EXPECT_LT(at("fileList"), at("editSettingsButton"));
     EXPECT_LT(at("editSettingsButton"), at("filmTitle")) << "the left column before the inspector";

@@ -29,6 +29,7 @@ public:
         setObjectName(name);
         setFont(std::move(font));
         setAccessibleName(text);
+        design::announceAsText(this);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
     void setText(const QString& text) {

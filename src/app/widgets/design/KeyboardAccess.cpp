@@ -318,6 +318,8 @@ bool ChoiceGroup::eventFilter(QObject* watched, QEvent* event) {
 
 void announceAsWindow(QWidget* window) { announceAs(window, QAccessible::Window); }
 
+void announceAsText(QWidget* text) { announceAs(text, QAccessible::StaticText); }
+
 void closeWithWindowKeys(QWidget* window) { window->installEventFilter(new WindowKeys(window)); }
 
 bool keyboardFocusVisible() { return FocusVisibility::instance().visible(); }

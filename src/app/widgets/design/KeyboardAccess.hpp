@@ -56,6 +56,10 @@ private:
 // The widget is announced as a window (a top-level frame), whatever its class.
 void announceAsWindow(QWidget* window);
 
+// A widget that paints a line of text is announced as text (by its accessible
+// name), as a label is, not as a bare widget that screen readers pass over.
+void announceAsText(QWidget* text);
+
 // Escape and Ctrl+W close the window when no control inside it took the key. A
 // dialog takes Ctrl+W as its Escape, so its own rules for Escape still decide.
 void closeWithWindowKeys(QWidget* window);

@@ -54,6 +54,7 @@ AppShell::AppShell(TessaryModel& model, Dialogs& dialogs, DesktopServices& deskt
     makeActions();
     connect(&model_, &TessaryModel::batchStateChanged, this, &AppShell::workChanged);
     connect(&model_, &TessaryModel::plexSendCountsChanged, this, &AppShell::workChanged);
+    connect(qApp, &QApplication::focusChanged, this, &AppShell::keyboardFocusChanged);
 }
 
 AppShell::~AppShell() {
@@ -207,6 +208,29 @@ void AppShell::returnKeyboardToMainWindow() {
             return;
         }
     }
+}
+
+// A sheet or dialog that closes hands the keyboard to no one when no window
+// manager runs or the one running does not (twm): the window it was opened over
+// would stay deaf to keys. That window takes it back, and with it the control
+// that had focus there, the one that opened the sheet.
+void AppShell::keyboardFocusChanged(QWidget* old, QWidget* now) {
+    if (now != nullptr || old == nullptr || old->window()->parentWidget() == nullptr) {
+        return;
+    }
+    const QPointer<QWidget> left = old->window();
+    const QPointer<QWidget> under = left->parentWidget()->window();
+    // Posted: the window may be hiding just now; once hidden it is known gone.
+    QTimer::singleShot(0, this, [this, left, under] {
+        const bool closed = left == nullptr || !left->isVisible();
+        if (terminated_ || !closed || !isOnScreen(under) || QApplication::activeWindow() != nullptr) {
+            return; // the keyboard went to another program, or somewhere already
+        }
+        const QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || modal == under) {
+            under->activateWindow();
+        }
+    });
 }
 
 bool AppShell::mainWindowWantsClose(QMainWindow* window) {

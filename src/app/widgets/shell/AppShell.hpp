@@ -99,6 +99,7 @@ private:
     QMainWindow* bringMainWindowForward();
     void checkLastWindowClosed();
     void returnKeyboardToMainWindow();
+    void keyboardFocusChanged(QWidget* old, QWidget* now);
     void workChanged();
     void terminate();
     [[nodiscard]] bool anyWindowVisible() const;
