@@ -277,7 +277,8 @@ TEST_F(SharedTextCardsTest, APictureDroppedOnAChipReachesThatActorEverywhere) {
     EXPECT_TRUE(item(season1).metadata.item.cast[0].photo);
     EXPECT_FALSE(item(season1).metadata.item.cast[1].photo);
     pane.applyState();
-    ASSERT_TRUE(grid.chips()[0]->photo().picture());
+    // Decoded on a worker: the photo shows once the decode ends.
+    ASSERT_TRUE(waitUntil([&] { return grid.chips()[0]->photo().picture().has_value(); }));
     EXPECT_EQ(grid.chips()[0]->photo().picture()->size(), QSize(59, 88));
 }
 
