@@ -464,15 +464,15 @@ void TessaryModel::recordSavingSuccess(const std::shared_ptr<SavingBatch>& batch
     if (!isStoppingForQuit_) {
         handSavedFileToPlex(turn.id);
     }
-    auto finished = finished_;
-    finished.insert(finished.begin(), FinishedTagRecord{
-                                          .id = UUID::random(),
-                                          .fileName = result.mkvResult.outputURL.filename().string(),
-                                          .outputURL = result.mkvResult.outputURL,
-                                          .summary = finishedSummary(result),
-                                          .durationSeconds = result.mkvResult.durationSeconds,
-                                      });
-    setFinished(std::move(finished));
+    // Added in place: a copy of every earlier record per save would grow with the batch.
+    finished_.insert(finished_.begin(), FinishedTagRecord{
+                                            .id = UUID::random(),
+                                            .fileName = result.mkvResult.outputURL.filename().string(),
+                                            .outputURL = result.mkvResult.outputURL,
+                                            .summary = finishedSummary(result),
+                                            .durationSeconds = result.mkvResult.durationSeconds,
+                                        });
+    emit finishedChanged();
     afterSavingOutcome(batch, true);
 }
 

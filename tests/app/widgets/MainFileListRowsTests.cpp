@@ -189,6 +189,51 @@ TEST(FileListRowsInTheView, OneChangedFileIsToldAloneAndNothingIsReset) {
     EXPECT_EQ(texts(), expected);
 }
 
+TEST(FileListRowsInTheView, ASavedRecordIsInsertedAtTheTopOfTheSavedListAndTheRestStays) {
+    MainWindowFixture f;
+    MainWindow& window = f.open();
+    f.model->setItems(library());
+    const auto record = [](const std::string& name) {
+        return FinishedTagRecord{.id = UUID::random(), .fileName = name, .outputURL = "/films/" + name, .summary = "Saved"};
+    };
+    std::vector<FinishedTagRecord> finished{record("B.mkv"), record("A.mkv")};
+    f.model->setFinished(finished);
+    QCoreApplication::processEvents();
+    FileListModel& rows = *window.findChild<FileListView*>()->listModel();
+    const auto texts = [](FileListModel& model) {
+        std::vector<QString> result;
+        for (int row = 0; row < model.rowCount(); ++row) result.push_back(model.data(model.index(row), Qt::DisplayRole).toString());
+        return result;
+    };
+    const auto fresh = [&] {
+        FileListView view(nullptr);
+        FileListRows scratch;
+        const QueuedFileItem* shown = shownFile(f.model->items(), f.model->selectedID());
+        view.listModel()->apply(scratch.update(f.model->items(), shown->id, f.model->settings().writeOptions()),
+                                false, finishedRows(f.model->finished(), std::nullopt),
+                                std::to_string(f.model->finished().size()));
+        return texts(*view.listModel());
+    };
+    const int firstRecord = rows.rowCount() - 2;
+    Told told(rows);
+
+    // Two saves at once: their rows go in above the others, which stay where they were.
+    finished.insert(finished.begin(), {record("D.mkv"), record("C.mkv")});
+    f.model->setFinished(finished);
+    EXPECT_EQ(Told::spans(told.inserted, false), (std::vector<std::pair<int, int>>{{firstRecord, firstRecord + 1}}));
+    EXPECT_EQ(told.removed.size() + told.reset.size(), 0);
+    EXPECT_EQ(texts(rows), fresh());
+
+    // Any other change of the saved list is made as from scratch.
+    told.clear();
+    finished.erase(finished.begin() + 1);
+    f.model->setFinished(finished);
+    EXPECT_EQ(told.removed.size(), 1);
+    EXPECT_EQ(texts(rows), fresh());
+    f.model->setFinished({});
+    EXPECT_EQ(texts(rows), fresh());
+}
+
 // The room each row has in a list, by row: from its top to the next row's top (the
 // last row, its own height). A row's visual rectangle alone takes its height from the
 // delegate afresh, so only where the next row starts shows the height it was laid out at.

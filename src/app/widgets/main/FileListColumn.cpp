@@ -201,12 +201,32 @@ void FileListColumn::applyItems(bool dropHighlighted) {
     const QueuedFileItem* selected = shownFile(model_.items(), model_.selectedID());
     const auto& sections = rows_.update(model_.items(), selected ? std::optional(selected->id) : std::nullopt,
                                         model_.settings().writeOptions());
-    list_->listModel()->apply(sections, dropHighlighted, finishedRows(model_.finished(), std::nullopt),
+    list_->listModel()->apply(sections, dropHighlighted, savedRows(),
                               design::groupedFormatter().countText(static_cast<std::int64_t>(model_.finished().size())));
     if (selected) {
         const int row = list_->listModel()->rowOf(selected->id);
         if (row >= 0 && list_->currentIndex().row() != row) list_->setCurrentIndex(list_->listModel()->index(row));
     }
+}
+
+const std::vector<FinishedRowState>& FileListColumn::savedRows() {
+    const auto& finished = model_.finished();
+    const std::size_t kept = savedRows_.size();
+    const bool grewAtTop = kept <= finished.size() && [&] {
+        for (std::size_t k = 0; k < kept; ++k) {
+            if (savedRows_[k].id != finished[finished.size() - kept + k].id) return false;
+        }
+        return true;
+    }();
+    if (!grewAtTop) {
+        savedRows_ = finishedRows(finished, std::nullopt);
+    } else if (kept < finished.size()) {
+        const std::vector<FinishedRowState> added = finishedRows(
+            std::vector<FinishedTagRecord>(finished.begin(), finished.end() - static_cast<std::ptrdiff_t>(kept)),
+            std::nullopt);
+        savedRows_.insert(savedRows_.begin(), added.begin(), added.end());
+    }
+    return savedRows_;
 }
 
 bool FileListColumn::applyItem(const UUID& id) {

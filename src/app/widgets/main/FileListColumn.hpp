@@ -45,6 +45,10 @@ protected:
 private:
     class BatchCard;
     class SettingsCard;
+    // The saved list's rows, each made once for its record (records never change):
+    // a save adds its row at the top without the others being made again.
+    const std::vector<FinishedRowState>& savedRows();
+
     TessaryModel& model_;
     QLabel* count_ = nullptr;
     QToolButton* clear_ = nullptr;
@@ -52,6 +56,7 @@ private:
     FileListView* list_ = nullptr;
     SettingsCard* settings_ = nullptr;
     FileListRows rows_;
+    std::vector<FinishedRowState> savedRows_;
 };
 
 } // namespace tessary

@@ -128,6 +128,7 @@ void FileListModel::apply(const std::vector<FileSectionState>& sections, bool dr
             return held != nullptr && held->id == value.id;
         }
     };
+    insertNewSavedRecords(count, finished);
     if (count == rows_.size() && visit([&](std::size_t i, const auto& value) { return sameAt(i, value); })) {
         int first = -1;
         bool relayout = false;
@@ -175,6 +176,26 @@ void FileListModel::apply(const std::vector<FileSectionState>& sections, bool dr
         return true;
     });
     change(std::move(rows));
+}
+
+void FileListModel::insertNewSavedRecords(std::size_t count, const std::vector<FinishedRowState>& finished) {
+    // A save puts its record at the top of the saved list and leaves every other
+    // row where it was: the new records are inserted there, and the rest is then
+    // compared in place, rather than every row of a long queue being made again.
+    if (finished.empty() || count <= rows_.size()) return;
+    const std::size_t added = count - rows_.size();
+    if (added >= finished.size()) return;
+    const std::size_t start = count - finished.size(); // the first record's row, after the saved header
+    if (start == 0 || !std::holds_alternative<SavedHeader>(rows_[start - 1])) return;
+    for (std::size_t k = added; k < finished.size(); ++k) {
+        const auto* held = std::get_if<FinishedRowState>(&rows_[start + k - added]);
+        if (held == nullptr || held->id != finished[k].id) return;
+    }
+    beginInsertRows({}, static_cast<int>(start), static_cast<int>(start + added) - 1);
+    rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(start), finished.begin(),
+                 finished.begin() + static_cast<std::ptrdiff_t>(added));
+    heights_.insert(heights_.begin() + static_cast<std::ptrdiff_t>(start), added, 0);
+    endInsertRows();
 }
 
 void FileListModel::change(std::vector<Row> rows) {

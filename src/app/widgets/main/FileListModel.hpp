@@ -58,6 +58,8 @@ public:
     [[nodiscard]] int rowOf(const UUID& id) const;
 
 private:
+    // Inserts the records a save put at the top of the saved list, when that is all that changed there.
+    void insertNewSavedRecords(std::size_t count, const std::vector<FinishedRowState>& finished);
     // Makes rows_ the rows given, told as removals, insertions and changes.
     void change(std::vector<Row> rows);
     // Tells the rows from first to last changed; whether one of them changed its height.
