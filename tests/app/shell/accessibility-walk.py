@@ -9,8 +9,10 @@ controls must carry.
 
 Run by accessibility-test, which sets TESSARY_PROGRAM_PID (the program),
 TESSARY_VIDEOS (the folder of sample files it was started with) and
-TESSARY_PICTURE (a 1920 x 1080 picture). Every check runs; the failures are
-listed together at the end.
+TESSARY_PICTURE (a 1920 x 1080 picture), and TESSARY_TMDB: 1 when the program
+looks files up against a stand-in for TMDB, so that one file is matched and the
+match sheet and the artwork picker are walked too. Every check runs; the
+failures are listed together at the end.
 """
 
 import json
@@ -33,6 +35,7 @@ warnings.simplefilter("ignore", DeprecationWarning)
 PROGRAM_PID = int(os.environ["TESSARY_PROGRAM_PID"])
 VIDEOS = os.environ["TESSARY_VIDEOS"]
 PICTURE = os.environ["TESSARY_PICTURE"]
+TMDB = os.environ.get("TESSARY_TMDB") == "1"
 # Generous: a sanitizer build on a loaded two-core machine starts and saves slowly.
 # Every wait polls and ends as soon as its state is there.
 PATIENCE = 60.0
@@ -41,7 +44,9 @@ PATIENCE = 60.0
 EDITED = "Alpine Story (2001).mkv"
 REMOVED = "Copper Lane (2003).mkv"
 DELETED = "Bright Harbour (2002).mkv"
-FILE_NAMES = [EDITED, DELETED, REMOVED]
+# Named after a film the stand-in for TMDB knows, so that the lookup matches it.
+MATCHED = "The Matrix (1999).mkv"
+FILE_NAMES = [EDITED, DELETED, REMOVED] + ([MATCHED] if TMDB else [])
 NEW_TITLE = "Spoken Title Through Accessibility"
 
 # The names the controls of each window must carry (their accessible names), in
@@ -98,6 +103,21 @@ CROP_SHEET_TEXTS = [
 CROP_SHEET_NAMES = CROP_SHEET_TEXTS + ["2:3", "Crop area", "Cancel", "Crop"]
 # The poster slot's size line once the crop is the poster.
 CROPPED_POSTER = "720 \u00d7 1080 \u00b7 " + os.path.basename(PICTURE)
+# The match sheet of the matched file: its title and file name, its controls, and
+# the film its search finds.
+CHANGE_MATCH = "Change Match\u2026"
+MATCH_SHEET = "Choose Match"
+MATCH_SHEET_NAMES = [MATCH_SHEET, MATCHED, "Film", "TV Episode", "Title, TMDB/IMDb/TVDB ID, or web address", "Year",
+                     "Search", "TMDB", "Cancel", "Use This Match"]
+MATCH_FOUND = "The Matrix"
+# What a found film may be announced as: something a screen reader can pick.
+PICKABLE_ROLES = {Atspi.Role.PUSH_BUTTON, Atspi.Role.TOGGLE_BUTTON, Atspi.Role.RADIO_BUTTON, Atspi.Role.CHECK_BOX,
+                  Atspi.Role.LIST_ITEM}
+# The artwork picker for the matched file's poster.
+CHOOSE_FROM_TMDB = "Choose Poster from TMDB"
+PICKER = "Choose Artwork"
+PICKER_NAMES = ["Poster", "Backdrop", "Artwork candidates", "Drop an image", "Choose File\u2026", "TMDB", "Cancel",
+                "Use Selected Image"]
 # The two save modes, one choice of which exactly one is checked.
 SAVE_MODES = ["Update file in place", "Save as a new copy beside the original"]
 # The roles a window itself may have; "filler" is what a bare widget gets.
@@ -640,20 +660,77 @@ def send_to_plex(main):
         close_by_keys("Send to Plex", "w", CONTROL_MASK, "Ctrl+W")
 
 
+def matched_button(main, opener):
+    """Selects the matched file; the inspector's button named opener once the
+    lookup has matched the file and the button is enabled, or None."""
+    row = wait_for(lambda: file_rows(main).get(MATCHED))
+    if not check(select_row(row) or wait_for(lambda: select_row(file_rows(main).get(MATCHED)), timeout=10),
+                 "the row of \"%s\" could not be selected" % MATCHED):
+        return None
+
+    def enabled():
+        button = named(main, opener, {Atspi.Role.PUSH_BUTTON})
+        return button if button is not None and has_state(button, Atspi.StateType.ENABLED) else None
+    button = wait_for(enabled)
+    check(button is not None, "\"%s\" shows no enabled \"%s\" once looked up" % (MATCHED, opener))
+    return button
+
+
+def open_sheet(main, opener, title):
+    """Space on the matched file's button named opener: the sheet titled title, or None."""
+    button = matched_button(main, opener)
+    if button is None:
+        return None
+    check(focus_control(main, button), "\"%s\" does not take the keyboard" % opener)
+    key("space")
+    sheet = wait_for(lambda: window_named(title))
+    check(sheet is not None, "Space on \"%s\" did not open \"%s\"" % (opener, title))
+    return sheet
+
+
+def close_sheet(main, title, opener):
+    """Escape closes the sheet and gives the keyboard back to the button that opened it."""
+    close_by_keys(title, "Escape", 0, "Escape")
+    check(wait_for(lambda: has_keyboard(main) and focused_name() == opener, timeout=10) is not None,
+          "closing \"%s\" did not give the keyboard back to \"%s\"" % (title, opener))
+
+
 def match_sheet(main):
-    """The match sheet, which opens without a network: its controls named, Escape closing it."""
-    # Matching needs a TMDB key, which this private keyring does not hold: without
-    # one the inspector offers no enabled "Choose Match…", and the sheet's
-    # controls are left to the widget tests.
-    button = named(main, "Choose Match\u2026", {Atspi.Role.PUSH_BUTTON})
-    if button is None or not has_state(button, Atspi.StateType.ENABLED):
+    """The match sheet of the matched file: its controls named, the film its search
+    finds listed as a control that says when it is chosen, "Use This Match"
+    enabled once a film is chosen, and Escape closing it."""
+    if not TMDB:
         return
-    press(button)
-    sheet = wait_for(lambda: window_named("Choose Match"))
-    if not check(sheet is not None, "\"Choose Match\u2026\" did not open the match sheet"):
+    sheet = open_sheet(main, CHANGE_MATCH, MATCH_SHEET)
+    if sheet is None:
         return
-    walk_window("Choose Match", sheet, [])
-    close_by_keys("Choose Match", "Escape", 0, "Escape")
+    found = wait_for(lambda: named(sheet, MATCH_FOUND, PICKABLE_ROLES))
+    check(found is not None, "Choose Match: the search lists no film named \"%s\"" % MATCH_FOUND)
+    walk_window("Choose Match", sheet, MATCH_SHEET_NAMES)
+    if found is not None:
+        check(press(found), "Choose Match: \"%s\" has no action that runs" % MATCH_FOUND)
+        chosen = wait_for(lambda: has_state(found, Atspi.StateType.CHECKED) or
+                          has_state(found, Atspi.StateType.SELECTED), timeout=10)
+        check(chosen is not None, "Choose Match: the chosen film \"%s\" does not say it is chosen" % MATCH_FOUND)
+        use = named(sheet, "Use This Match", {Atspi.Role.PUSH_BUTTON})
+        check(use is not None and wait_for(lambda: has_state(use, Atspi.StateType.ENABLED), timeout=10),
+              "Choose Match: \"Use This Match\" is not enabled once a film is chosen")
+    close_sheet(main, MATCH_SHEET, CHANGE_MATCH)
+
+
+def artwork_picker(main):
+    """The artwork picker for the matched file's poster: its controls named, the
+    TMDB pictures listed, Escape closing it."""
+    if not TMDB:
+        return
+    sheet = open_sheet(main, CHOOSE_FROM_TMDB, PICKER)
+    if sheet is None:
+        return
+    grid = named(sheet, "Artwork candidates")
+    check(grid is not None and wait_for(lambda: safe(grid.get_child_count, 0), timeout=PATIENCE) is not None,
+          "Choose Artwork: no TMDB pictures listed")
+    walk_window("Choose Artwork", sheet, PICKER_NAMES)
+    close_sheet(main, PICKER, CHOOSE_FROM_TMDB)
 
 
 def main():
@@ -669,6 +746,7 @@ def main():
     walk_window("Main window", main_window, MAIN_WINDOW_NAMES + INSPECTOR_NAMES)
     crop_sheet(main_window)
     match_sheet(main_window)
+    artwork_picker(main_window)
     remove_file(main_window)
     delete_file(main_window)
     settings(main_window)

@@ -299,6 +299,13 @@ TEST_F(MatchSheet, TwentyFilmsListAllAndFetchTwelvePostersOneAtATime) {
     EXPECT_EQ(state().selectedFilmID, 4);
     EXPECT_TRUE(sheet.filmRows()[3]->isSelected());
     EXPECT_FALSE(sheet.filmRows()[0]->isSelected());
+    // A screen reader hears which row is the chosen one, and a second click keeps it chosen.
+    QAccessibleInterface* chosen = QAccessible::queryAccessibleInterface(sheet.filmRows()[3]);
+    EXPECT_EQ(chosen->role(), QAccessible::RadioButton);
+    EXPECT_TRUE(chosen->state().checked);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(sheet.filmRows()[0])->state().checked);
+    sheet.filmRows()[3]->click();
+    EXPECT_TRUE(chosen->state().checked);
 }
 
 TEST_F(MatchSheet, EmptyAnswersSayWhatWasSearchedAndKeepTheChosenSeries) {
@@ -443,6 +450,7 @@ TEST_F(MatchSheetApply, UseThisMatchReachesEveryEpisodeOfTheFolder) {
     EXPECT_EQ(state().selectedEpisodeNumber, 2);
     ASSERT_EQ(sheet.episodeRows().size(), 5U);
     EXPECT_TRUE(sheet.episodeRows()[1]->isSelected());
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(sheet.episodeRows()[1])->state().checked);
     auto* everyFile = sheet.findChild<QCheckBox*>("applyToFolder");
     EXPECT_EQ(everyFile->text(), "Use for all 5 files in this folder");
     everyFile->click();

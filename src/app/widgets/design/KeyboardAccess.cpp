@@ -316,6 +316,11 @@ bool ChoiceGroup::eventFilter(QObject* watched, QEvent* event) {
 
 // --- Windows
 
+void announceAsOption(QAbstractButton* option) {
+    option->setCheckable(true);
+    announceAs(option, QAccessible::RadioButton);
+}
+
 void announceAsWindow(QWidget* window) { announceAs(window, QAccessible::Window); }
 
 void announceAsText(QWidget* text) { announceAs(text, QAccessible::StaticText); }

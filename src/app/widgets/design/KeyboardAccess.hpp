@@ -53,6 +53,11 @@ private:
     std::vector<QPointer<QAbstractButton>> options_;
 };
 
+// One row of a list from which one is chosen, where the list keeps the choice
+// and each row stays its own Tab stop: made checkable and announced as a radio
+// button with its checked state. Its checked state is left to the list.
+void announceAsOption(QAbstractButton* option);
+
 // The widget is announced as a window (a top-level frame), whatever its class.
 void announceAsWindow(QWidget* window);
 

@@ -2,6 +2,7 @@
 
 #include "widgets/design/Fonts.hpp"
 #include "widgets/design/InPlace.hpp"
+#include "widgets/design/KeyboardAccess.hpp"
 #include "widgets/design/Painting.hpp"
 #include "widgets/design/QtText.hpp"
 #include "widgets/design/SmallControls.hpp"
@@ -97,12 +98,12 @@ void setLine(QLabel* label, const QString& text) { static_cast<OneLineLabel*>(la
 MatchPickRow::MatchPickRow(QWidget* parent) : QAbstractButton(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
+    design::announceAsOption(this);
 }
 
 void MatchPickRow::setSelected(bool selected) {
-    if (selected_ != selected) {
-        selected_ = selected;
-        update();
+    if (isChecked() != selected) {
+        setChecked(selected);
     }
 }
 

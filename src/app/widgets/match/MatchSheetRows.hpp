@@ -18,22 +18,22 @@ class CompactBadge;
 }
 
 // A row the user picks by a click, Space or Return: the whole rounded rectangle,
-// gaps included, is the target.
+// gaps included, is the target. The selection is kept as the button's checked
+// state, so that a screen reader hears which row is the chosen one; only the
+// sheet's state sets it, never the click itself.
 class MatchPickRow : public QAbstractButton {
     Q_OBJECT
 
 public:
     explicit MatchPickRow(QWidget* parent);
     void setSelected(bool selected);
-    [[nodiscard]] bool isSelected() const noexcept { return selected_; }
+    [[nodiscard]] bool isSelected() const { return isChecked(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void nextCheckState() override {}
     // Paints the row's fill and border for its selection.
     virtual void paintBackground(QPainter& painter, const QRectF& box) = 0;
-
-private:
-    bool selected_ = false;
 };
 
 // One film or series found on TMDB: its poster (or a film or TV symbol), title,
