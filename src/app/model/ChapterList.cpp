@@ -1,5 +1,6 @@
 #include "model/ChapterList.hpp"
 
+#include "Chapters/ChapterImporter.hpp"
 #include "Chapters/ChapterNames.hpp"
 #include "Platform/Text.hpp"
 
@@ -107,6 +108,20 @@ std::size_t ChapterList::tidyCount(const NameEdits& edits) const {
     std::size_t typedAtPlaces = 0;
     for (const auto& entry : edits) typedAtPlaces += std::ranges::binary_search(places, entry.first);
     return places.size() - typedAtPlaces;
+}
+
+SharedMatroskaFile withChapterList(MatroskaFile file) {
+    SharedMatroskaFile shared(std::move(file));
+    const std::shared_ptr<const MatroskaFile>& held = shared.shared();
+    const auto& editions = held->chapters.editions;
+    const bool nested = std::ranges::any_of(editions, [](const ChapterEdition& edition) {
+        return std::ranges::any_of(edition.atoms, &ChapterAtom::hasNestedAtoms);
+    });
+    auto list = std::make_shared<const ChapterList>(std::shared_ptr<const std::vector<ChapterEdition>>(held, &editions),
+                                                    std::nullopt, nested);
+    list->workOutTidyPlaces();
+    shared.attachChapters(std::move(list), ChapterImporter::plannedRenameCount(std::nullopt, {}, editions));
+    return shared;
 }
 
 } // namespace tessary

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/EditableChapterRow.hpp"
+#include "model/SharedMatroskaFile.hpp"
 
 #include "Matroska/MatroskaChapters.hpp"
 
@@ -76,5 +77,10 @@ private:
     bool nested_;
     mutable std::optional<std::vector<std::int64_t>> genericPlaces_;
 };
+
+// A parsed structure shared, with the list of its own chapters, their tidy places
+// and its plain planned renames worked out: for the worker that read it, so that
+// showing or counting a file of 100,000 chapters does not walk them on the main thread.
+[[nodiscard]] SharedMatroskaFile withChapterList(MatroskaFile file);
 
 } // namespace tessary

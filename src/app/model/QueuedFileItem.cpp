@@ -116,6 +116,9 @@ std::string QueuedFileItem::groupDisplayTitle() const {
 
 std::size_t QueuedFileItem::countPlannedChapterRenames() const {
     if (!parsedMKV) return 0;
+    // Counted where the structure was read, for a file with neither an import nor typed names.
+    if (!chapterImport && chapterNameEdits.empty())
+        if (const auto plain = parsedMKV.plainRenames()) return *plain;
     return ChapterImporter::plannedRenameCount(chapterImport, chapterNameEdits, parsedMKV->chapters.editions);
 }
 

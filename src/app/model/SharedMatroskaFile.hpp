@@ -2,6 +2,7 @@
 
 #include "Matroska/MatroskaFile.hpp"
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -32,6 +33,7 @@ public:
     void reset() noexcept {
         file_.reset();
         chapters_.reset();
+        plainRenames_.reset();
     }
 
     // The structure itself, for a holder that outlives this one; null when none.
@@ -41,12 +43,19 @@ public:
     // worker that read it, so that showing a file of 100,000 chapters does not
     // work through them on the main thread; null when it was not made.
     [[nodiscard]] const std::shared_ptr<const ChapterList>& chapters() const noexcept { return chapters_; }
+    // How many chapter names a save would change with neither an import nor typed
+    // names, counted with the list; absent when it was not.
+    [[nodiscard]] std::optional<std::size_t> plainRenames() const noexcept { return plainRenames_; }
     // The list must be made from this structure's editions.
-    void attachChapters(std::shared_ptr<const ChapterList> list) noexcept { chapters_ = std::move(list); }
+    void attachChapters(std::shared_ptr<const ChapterList> list, std::size_t plainRenames) noexcept {
+        chapters_ = std::move(list);
+        plainRenames_ = plainRenames;
+    }
 
 private:
     std::shared_ptr<const MatroskaFile> file_;
     std::shared_ptr<const ChapterList> chapters_;
+    std::optional<std::size_t> plainRenames_;
 };
 
 } // namespace tessary

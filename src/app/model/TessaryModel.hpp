@@ -760,7 +760,7 @@ private:
     void startSavingWrite(const std::shared_ptr<SavingBatch>& batch);
     // structure: the written file as read back, which replaces the file's own (in place).
     void recordSavingSuccess(const std::shared_ptr<SavingBatch>& batch, const TagExecutionResult& result,
-                             std::optional<MatroskaFile> structure);
+                             SharedMatroskaFile structure);
     void recordSavingFailure(const std::shared_ptr<SavingBatch>& batch, const std::exception_ptr& error,
                              const std::optional<std::filesystem::path>& copyLeft);
     void afterSavingOutcome(const std::shared_ptr<SavingBatch>& batch, bool recorded);

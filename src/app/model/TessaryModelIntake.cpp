@@ -1,7 +1,6 @@
 // Adding dropped or opened files to the queue and reading them, one at a time.
 #include "model/TessaryModel.hpp"
 
-#include "Chapters/ChapterImporter.hpp"
 #include "EBML/MatroskaError.hpp"
 #include "Matroska/MatroskaParser.hpp"
 #include "Model/LocalFileAccessGateway.hpp"
@@ -111,37 +110,14 @@ std::string nothingAddedSentence(const std::vector<std::filesystem::path>& dropp
 // One file's read, made on a worker.
 struct TessaryModel::ReadOutcome {
     std::optional<MatroskaFile> file; // as parsed; moved into shared once the file is taken
-    // The structure shared, with its chapter list, and its planned renames,
-    // made by the worker (prepareChapters); absent when the read failed.
+    // The structure shared, with its chapter list made by the worker
+    // (withChapterList); absent when the read failed.
     SharedMatroskaFile shared;
-    std::size_t chapterRenames = 0;
     std::string failureDetails; // when the read failed
     // With file: the first guess with the file's tags laid over it, and what the tags supplied.
     MediaMetadata metadata;
     PlexNameParser::SavedFileMetadata saved;
 };
-
-namespace {
-
-// The work on a read file's chapters that showing it would otherwise do on the
-// main thread, done by the worker that read it: the structure is shared, its
-// chapter list made with its tidy places, and its planned renames counted.
-template <class Outcome> void prepareChapters(Outcome& outcome) {
-    outcome.shared = SharedMatroskaFile(std::move(*outcome.file));
-    outcome.file.reset();
-    const std::shared_ptr<const MatroskaFile>& file = outcome.shared.shared();
-    const auto& editions = file->chapters.editions;
-    const bool nested = std::ranges::any_of(editions, [](const ChapterEdition& edition) {
-        return std::ranges::any_of(edition.atoms, &ChapterAtom::hasNestedAtoms);
-    });
-    auto list = std::make_shared<const ChapterList>(
-        std::shared_ptr<const std::vector<ChapterEdition>>(file, &editions), std::nullopt, nested);
-    list->workOutTidyPlaces();
-    outcome.shared.attachChapters(std::move(list));
-    outcome.chapterRenames = ChapterImporter::plannedRenameCount(std::nullopt, {}, editions);
-}
-
-} // namespace
 
 // The files of one drop, read in order by one worker. The worker reads only the
 // ids and urls, fixed before it starts, takes the guesses, and reads gone and
@@ -393,7 +369,8 @@ void TessaryModel::readFiles(const std::shared_ptr<ReadRun>& run) {
                     try {
                         outcome->metadata = std::move(run->guesses[index]);
                         outcome->saved = PlexNameParser::overlaySavedInPlace(outcome->metadata, *outcome->file);
-                        prepareChapters(*outcome);
+                        outcome->shared = withChapterList(std::move(*outcome->file));
+                        outcome->file.reset();
                     } catch (const std::exception& error) {
                         outcome->file.reset();
                         outcome->shared.reset();
@@ -511,11 +488,7 @@ bool TessaryModel::applyRead(ReadRun& run, std::size_t index, ReadOutcome& outco
     // The tags went over the guess from the names, which only this read replaces.
     item.originalMetadata = std::move(outcome.metadata);
     item.parsedMKV = std::move(outcome.shared);
-    // Counted by the worker for a file with neither an import nor typed names.
-    if (item.chapterImport || !item.chapterNameEdits.empty())
-        item.recountChapters();
-    else
-        item.plannedChapterRenames = outcome.chapterRenames;
+    item.recountChapters();
     item.metadata = item.originalMetadata;
     if (!outcome.saved.isEmpty()) {
         run.saved[id] = std::move(outcome.saved);

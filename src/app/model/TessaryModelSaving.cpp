@@ -1,5 +1,6 @@
 // The batch write: queued files saved one after another, and each file's outcome.
 #include "model/TessaryModel.hpp"
+#include "model/ChapterList.hpp"
 
 #include "model/FileDuration.hpp"
 
@@ -116,6 +117,8 @@ struct TessaryModel::SavingBatch {
 
 struct TessaryModel::SavingOutcome {
     std::optional<TagExecutionResult> result;
+    // The written file as read back, with its chapter list, made on the worker.
+    SharedMatroskaFile structure;
     std::exception_ptr error;
     // The new copy the save made before it failed.
     std::optional<std::filesystem::path> copyLeft;
@@ -372,6 +375,10 @@ void TessaryModel::startSavingWrite(const std::shared_ptr<SavingBatch>& batch) {
                                                                          copyMade = copy;
                                                                      },
                                                              });
+                if (auto& readBack = outcome.result->mkvResult.parsedAfterWrite) {
+                    outcome.structure = withChapterList(std::move(*readBack));
+                    readBack.reset();
+                }
             } catch (...) {
                 outcome.error = std::current_exception();
                 outcome.copyLeft = copyMade;
@@ -384,20 +391,20 @@ void TessaryModel::startSavingWrite(const std::shared_ptr<SavingBatch>& batch) {
                 recordSavingFailure(batch, outcome.error, outcome.copyLeft);
                 return;
             }
-            if (outcome.result->mkvResult.parsedAfterWrite) {
-                recordSavingSuccess(batch, *outcome.result, std::move(outcome.result->mkvResult.parsedAfterWrite));
+            if (outcome.structure) {
+                recordSavingSuccess(batch, *outcome.result, std::move(outcome.structure));
                 return;
             }
             // The writer read nothing back: read the written file again, off this thread.
             work_->run(
-                [url = outcome.result->mkvResult.outputURL](std::stop_token) -> std::optional<MatroskaFile> {
+                [url = outcome.result->mkvResult.outputURL](std::stop_token) -> SharedMatroskaFile {
                     try {
-                        return MatroskaParser::parse(url, ClusterScan::automatic);
+                        return withChapterList(MatroskaParser::parse(url, ClusterScan::automatic));
                     } catch (...) {
                         return std::nullopt;
                     }
                 },
-                [this, batch, result = *outcome.result](std::optional<MatroskaFile> structure) {
+                [this, batch, result = *outcome.result](SharedMatroskaFile structure) {
                     recordSavingSuccess(batch, result, std::move(structure));
                 });
         });
@@ -429,7 +436,7 @@ std::string TessaryModel::finishedSummary(const TagExecutionResult& result) {
 }
 
 void TessaryModel::recordSavingSuccess(const std::shared_ptr<SavingBatch>& batch, const TagExecutionResult& result,
-                                       std::optional<MatroskaFile> structure) {
+                                       SharedMatroskaFile structure) {
     const SavingBatch::Turn& turn = batch->turn;
     const auto found = std::ranges::find(items_, turn.id, &QueuedFileItem::id);
     if (found == items_.end()) {
@@ -451,7 +458,7 @@ void TessaryModel::recordSavingSuccess(const std::shared_ptr<SavingBatch>& batch
         file.writtenSidecarCount = static_cast<std::int64_t>(result.sidecarReport.writtenURLs.size());
         file.skippedSidecarCount = static_cast<std::int64_t>(result.sidecarReport.skippedExistingURLs.size());
         if (structure && inPlace) {
-            file.parsedMKV = std::move(*structure);
+            file.parsedMKV = std::move(structure);
         }
         if (savedAsQueued) {
             file.chapterImport = std::nullopt;

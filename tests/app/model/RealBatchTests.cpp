@@ -1,4 +1,5 @@
 #include "SavingTestSupport.hpp"
+#include "model/ChapterList.hpp"
 
 #include "support/FakePlexServer.hpp"
 #include "support/FakeServer.hpp"
@@ -135,6 +136,10 @@ TEST_F(RealBatch, TimingsBecomeChaptersAndTheSavedFilmIsRefreshedInPlex) {
     ASSERT_FALSE(atoms.empty());
     EXPECT_EQ(atoms[0].name, "Intro");
     EXPECT_TRUE(atoms[0].skipType);
+    // The file read back comes with its chapter list, made where it was read.
+    ASSERT_NE(saved.parsedMKV.chapters(), nullptr);
+    EXPECT_EQ(model->chapterList(saved), saved.parsedMKV.chapters());
+    EXPECT_EQ(saved.parsedMKV.chapters()->size(), atoms.size());
     ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<PlexPictureStatus::Done>(item(id).plexStatus.value); }));
     EXPECT_EQ(item(id).plexStatus, PlexPictureStatus::done({PlexSendOutcome::sent("Home")}))
         << item(id).plexSummary().value_or("");
