@@ -1,4 +1,5 @@
 #include "BenchFiles.hpp"
+#include "ModelBench.hpp"
 
 #include "widgets/thumbnails/Thumbnails.hpp"
 
@@ -21,12 +22,23 @@ const Bytes& largeJPEG() {
     return picture;
 }
 
-// A miss: the full decode path (shrink-on-load, upright, sRGB, into a QImage).
+// The picture as a slot shows it: from the cache, else once its decode on a worker has ended.
+std::optional<QImage> shownPicture(const Bytes& picture) {
+    (void)ModelBench::application(); // the decode's result comes back by a queued call
+    static QObject asker;
+    const auto ignore = [](const std::optional<QImage>&) {};
+    if (auto held = Thumbnails::shownImage(picture, slotPixels, &asker, ignore)) return held;
+    Thumbnails::finishDecodes();
+    return Thumbnails::shownImage(picture, slotPixels, &asker, ignore);
+}
+
+// A miss: the full decode path (shrink-on-load, upright, sRGB, into a QImage), on
+// the worker the slot hands it to, and back.
 void BM_ThumbnailMiss240Of3840x2160JPEG(benchmark::State& state) {
     const Bytes& picture = largeJPEG();
     for (auto _ : state) {
         Thumbnails::clearCache();
-        auto image = Thumbnails::image(picture, slotPixels);
+        auto image = shownPicture(picture);
         if (!image) state.SkipWithError("no thumbnail");
         benchmark::DoNotOptimize(image);
     }
@@ -58,9 +70,9 @@ void BM_ThumbnailHitOn10MBBuffer(benchmark::State& state) {
     Bytes picture = BenchFiles::coverPicture(600, 400, 40);
     picture.resize(10 * 1024 * 1024, 0);
     Thumbnails::clearCache();
-    if (!Thumbnails::image(picture, slotPixels)) state.SkipWithError("no thumbnail");
+    if (!shownPicture(picture)) state.SkipWithError("no thumbnail");
     for (auto _ : state) {
-        auto image = Thumbnails::image(picture, slotPixels);
+        auto image = shownPicture(picture);
         benchmark::DoNotOptimize(image);
     }
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "Platform/ThreadPriority.hpp"
-
 #include <QObject>
 
 #include <cstdint>
@@ -30,7 +28,6 @@ public:
         QObject* owner = owner_;
         auto thread = std::jthread([this, number, owner, work = std::move(work),
                                     apply = std::move(apply)](std::stop_token stop) mutable {
-            ThreadPriority::becomeBackground();
             auto result = work(stop);
             // The owner outlives every job: its destructor joins them first.
             if (stop.stop_requested()) {

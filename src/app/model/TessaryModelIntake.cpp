@@ -109,10 +109,9 @@ std::string nothingAddedSentence(const std::vector<std::filesystem::path>& dropp
 
 // One file's read, made on a worker.
 struct TessaryModel::ReadOutcome {
-    std::optional<MatroskaFile> file; // as parsed; moved into shared once the file is taken
-    // The structure shared, with its chapter list made by the worker
+    // The structure, shared, with its chapter list made by the worker
     // (withChapterList); absent when the read failed.
-    SharedMatroskaFile shared;
+    SharedMatroskaFile file;
     std::string failureDetails; // when the read failed
     // With file: the first guess with the file's tags laid over it, and what the tags supplied.
     MediaMetadata metadata;
@@ -158,7 +157,7 @@ struct TessaryModel::Intake {
 TessaryModel::ReadOutcome TessaryModel::readFile(const std::filesystem::path& url) {
     ReadOutcome outcome;
     try {
-        outcome.file.emplace(MadeInPlace{[&] { return MatroskaParser::parse(url, ClusterScan::automatic); }});
+        outcome.file = withChapterList(MatroskaParser::parse(url, ClusterScan::automatic));
     } catch (const MatroskaError& error) {
         outcome.failureDetails = error.technicalDetails();
     } catch (const std::exception& error) {
@@ -369,11 +368,8 @@ void TessaryModel::readFiles(const std::shared_ptr<ReadRun>& run) {
                     try {
                         outcome->metadata = std::move(run->guesses[index]);
                         outcome->saved = PlexNameParser::overlaySavedInPlace(outcome->metadata, *outcome->file);
-                        outcome->shared = withChapterList(std::move(*outcome->file));
-                        outcome->file.reset();
                     } catch (const std::exception& error) {
                         outcome->file.reset();
-                        outcome->shared.reset();
                         outcome->failureDetails = describe(error).sentence;
                     }
                 }
@@ -481,13 +477,13 @@ bool TessaryModel::applyRead(ReadRun& run, std::size_t index, ReadOutcome& outco
         item.errorTechnicalDetails = std::move(details);
         item.fileWasRestored = false;
     };
-    if (!outcome.shared) {
+    if (!outcome.file) {
         fail(std::move(outcome.failureDetails));
         return true;
     }
     // The tags went over the guess from the names, which only this read replaces.
     item.originalMetadata = std::move(outcome.metadata);
-    item.parsedMKV = std::move(outcome.shared);
+    item.parsedMKV = std::move(outcome.file);
     item.recountChapters();
     item.metadata = item.originalMetadata;
     if (!outcome.saved.isEmpty()) {

@@ -2,13 +2,14 @@
 // and the layout check, so that both see the same widgets.
 #include "Screenshots.hpp"
 
+#include "app/model/ModelTestSupport.hpp"
+
 #include "widgets/design/Palette.hpp"
 #include "widgets/design/Tokens.hpp"
 #include "widgets/thumbnails/Thumbnails.hpp"
 
 #include <QApplication>
 #include <QLocale>
-#include <QThread>
 
 #include <map>
 
@@ -47,15 +48,7 @@ QSize sceneSize(const QWidget& widget, QSize asked) {
 } // namespace
 
 bool SceneContext::waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) const {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
+    return ModelTestSupport::waitUntil(condition, timeout);
 }
 
 bool registerScene(std::string name, SceneFactory factory, SceneOptions options) {

@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <chrono>
+#include <optional>
 #include <ostream>
 
 #include <gtest/gtest.h>
@@ -44,6 +45,11 @@ bool keyboardIsIn(const QWidget* window) {
     return QApplication::activeWindow() == window && focused != nullptr && window->isAncestorOf(focused);
 }
 
+// Whether the window gets the keyboard within a time a busy machine allows.
+bool keyboardComesTo(const QWidget* window) {
+    return ModelTestSupport::waitUntil([&] { return keyboardIsIn(window); }, std::chrono::seconds(30));
+}
+
 std::string activeWindowName() {
     return QApplication::activeWindow() != nullptr ? QApplication::activeWindow()->objectName().toStdString()
                                                    : std::string("none");
@@ -58,6 +64,31 @@ void movePointerOverNoWindow() {
     ASSERT_TRUE(ModelTestSupport::waitUntil([&] { return QCursor::pos() == pointerOverNoWindow; }));
 }
 
+// The shell with its model on the X display, the pointer over no window.
+struct ShellUnderX11 {
+    explicit ShellUnderX11(AppShellSetup setup) {
+        setup.terminate = [] {};
+        movePointerOverNoWindow();
+        shell.emplace(*saving.model, dialogs, desktop, std::move(setup));
+    }
+
+    // The main window, in the top left, once it has the keyboard; null when it never gets it.
+    QMainWindow* openMainWindowWithTheKeyboard() {
+        EXPECT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        QMainWindow* main = shell->openMainWindow();
+        main->move(0, 0);
+        main->activateWindow();
+        if (keyboardComesTo(main)) return main;
+        ADD_FAILURE() << "the main window never had the keyboard";
+        return nullptr;
+    }
+
+    SavingTestSupport::SavingHarness saving;
+    QtDialogs dialogs;
+    testing::RecordingDesktop desktop;
+    std::optional<AppShell> shell;
+};
+
 struct OnceWindowCase {
     const char* name;
     QWidget* (AppShell::*show)();
@@ -70,34 +101,24 @@ void PrintTo(const OnceWindowCase& shown, std::ostream* out) {
 class KeyboardAfterOnceWindowCloses : public ::testing::TestWithParam<OnceWindowCase> {};
 
 TEST_P(KeyboardAfterOnceWindowCloses, ReturnsToTheMainWindow) {
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    SavingTestSupport::SavingHarness saving;
-    QtDialogs dialogs;
-    testing::RecordingDesktop desktop;
     AppShellSetup setup;
-    setup.terminate = [] {};
     setup.makeSettingsWindow = windowWithAField;
     setup.makeSendToPlexWindow = windowWithAField;
+    ShellUnderX11 x11(std::move(setup));
+    QMainWindow* main = x11.openMainWindowWithTheKeyboard();
+    ASSERT_NE(main, nullptr);
+    AppShell& shell = *x11.shell;
     const QPoint overNoWindow = pointerOverNoWindow;
-    movePointerOverNoWindow();
-    AppShell shell(*saving.model, dialogs, desktop, std::move(setup));
-    QMainWindow* main = shell.openMainWindow();
-    main->move(0, 0);
-    main->activateWindow();
-    ASSERT_TRUE(ModelTestSupport::waitUntil([&] { return keyboardIsIn(main); }, std::chrono::seconds(30)))
-        << "the main window never had the keyboard";
 
     QWidget* once = (shell.*GetParam().show)();
     once->move(0, 0);
     ASSERT_FALSE(main->frameGeometry().contains(overNoWindow) || once->frameGeometry().contains(overNoWindow));
-    ASSERT_TRUE(ModelTestSupport::waitUntil([&] { return keyboardIsIn(once); }, std::chrono::seconds(30)))
-        << "the window never had the keyboard";
+    ASSERT_TRUE(keyboardComesTo(once)) << "the window never had the keyboard";
 
     // What Escape and Ctrl+W do to such a window.
     once->close();
     ASSERT_FALSE(once->isVisible());
-    EXPECT_TRUE(ModelTestSupport::waitUntil([&] { return keyboardIsIn(main); }, std::chrono::seconds(30)))
-        << "active window: " << activeWindowName();
+    EXPECT_TRUE(keyboardComesTo(main)) << "active window: " << activeWindowName();
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, KeyboardAfterOnceWindowCloses,
@@ -109,19 +130,9 @@ INSTANTIATE_TEST_SUITE_P(Windows, KeyboardAfterOnceWindowCloses,
 // over, to the control that opened it: the crop sheet over a sheet, that sheet
 // over the main window.
 TEST(KeyboardAfterSheetCloses, ReturnsToTheWindowUnderneathAndItsControl) {
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    SavingTestSupport::SavingHarness saving;
-    QtDialogs dialogs;
-    testing::RecordingDesktop desktop;
-    AppShellSetup setup;
-    setup.terminate = [] {};
-    movePointerOverNoWindow();
-    AppShell shell(*saving.model, dialogs, desktop, std::move(setup));
-    QMainWindow* main = shell.openMainWindow();
-    main->move(0, 0);
-    main->activateWindow();
-    ASSERT_TRUE(ModelTestSupport::waitUntil([&] { return keyboardIsIn(main); }, std::chrono::seconds(30)))
-        << "the main window never had the keyboard";
+    ShellUnderX11 x11{AppShellSetup{}};
+    QMainWindow* main = x11.openMainWindowWithTheKeyboard();
+    ASSERT_NE(main, nullptr);
     auto* opener = main->findChild<QWidget*>(QStringLiteral("addFilesButton"));
     ASSERT_NE(opener, nullptr);
     opener->setFocus(Qt::TabFocusReason);
@@ -135,8 +146,7 @@ TEST(KeyboardAfterSheetCloses, ReturnsToTheWindowUnderneathAndItsControl) {
     layout->addWidget(field);
     layout->addWidget(other);
     sheet->open();
-    ASSERT_TRUE(ModelTestSupport::waitUntil([&] { return keyboardIsIn(sheet); }, std::chrono::seconds(30)))
-        << "the sheet never had the keyboard";
+    ASSERT_TRUE(keyboardComesTo(sheet)) << "the sheet never had the keyboard";
     other->setFocus(Qt::TabFocusReason);
 
     const PendingCropArtwork pending{.imageWidth = 1920,
@@ -145,17 +155,14 @@ TEST(KeyboardAfterSheetCloses, ReturnsToTheWindowUnderneathAndItsControl) {
                                      .slotTitle = "Poster",
                                      .shape = *ArtworkShape::forSlot(ArtworkSlotKind::poster)};
     auto* crop = CropSheetDialog::open(sheet, pending, [](const ArtworkAsset&) {}, {});
-    ASSERT_TRUE(ModelTestSupport::waitUntil([&] { return keyboardIsIn(crop); }, std::chrono::seconds(30)))
-        << "the crop sheet never had the keyboard";
+    ASSERT_TRUE(keyboardComesTo(crop)) << "the crop sheet never had the keyboard";
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-    EXPECT_TRUE(ModelTestSupport::waitUntil([&] { return keyboardIsIn(sheet); }, std::chrono::seconds(30)))
-        << "active window: " << activeWindowName();
+    EXPECT_TRUE(keyboardComesTo(sheet)) << "active window: " << activeWindowName();
     EXPECT_EQ(QApplication::focusWidget(), other);
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     ASSERT_FALSE(sheet->isVisible());
-    EXPECT_TRUE(ModelTestSupport::waitUntil([&] { return keyboardIsIn(main); }, std::chrono::seconds(30)))
-        << "active window: " << activeWindowName();
+    EXPECT_TRUE(keyboardComesTo(main)) << "active window: " << activeWindowName();
     EXPECT_EQ(QApplication::focusWidget(), opener);
     delete sheet;
 }

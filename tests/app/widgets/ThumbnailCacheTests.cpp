@@ -15,25 +15,34 @@ namespace {
 class ThumbnailCache : public ::testing::Test {
 protected:
     void SetUp() override { Thumbnails::clearCache(); }
+
+    // The picture as a widget gets it: from the cache, else once its decode has ended.
+    std::optional<QImage> shown(ByteView bytes, int maxPixels) {
+        if (auto held = Thumbnails::shownImage(bytes, maxPixels, &asker, [](const std::optional<QImage>&) {})) return held;
+        Thumbnails::finishDecodes();
+        return Thumbnails::shownImage(bytes, maxPixels, &asker, [](const std::optional<QImage>&) {});
+    }
+
+    QObject asker;
 };
 
 TEST_F(ThumbnailCache, EachSizeIsItsOwnEntryAndNeverExceedsTheSizeAsked) {
     const Bytes picture = TestPictures::make(400, 200, ".jpg");
     EXPECT_NE(Thumbnails::key(picture, 88), Thumbnails::key(picture, 240));
 
-    const auto small = Thumbnails::image(picture, 88);
+    const auto small = shown(picture, 88);
     ASSERT_TRUE(small);
     EXPECT_EQ(small->size(), QSize(88, 44));
     EXPECT_TRUE(Thumbnails::isCached(picture, 88));
     EXPECT_FALSE(Thumbnails::isCached(picture, 240));
 
-    const auto large = Thumbnails::image(picture, 240);
+    const auto large = shown(picture, 240);
     ASSERT_TRUE(large);
     EXPECT_EQ(large->size(), QSize(240, 120));
     EXPECT_TRUE(Thumbnails::isCached(picture, 88));
 
     // A picture smaller than the size asked for is not enlarged.
-    const auto whole = Thumbnails::image(picture, 1000);
+    const auto whole = shown(picture, 1000);
     ASSERT_TRUE(whole);
     EXPECT_EQ(whole->size(), QSize(400, 200));
 }
@@ -51,10 +60,10 @@ TEST_F(ThumbnailCache, BuffersEqualAtEverySampledByteShareOneThumbnail) {
 
     EXPECT_EQ(Thumbnails::key(picture, 88), Thumbnails::key(twin, 88));
     EXPECT_NE(Thumbnails::key(picture, 88), Thumbnails::key(sampledChange, 88));
-    const auto first = Thumbnails::image(picture, 88);
+    const auto first = shown(picture, 88);
     ASSERT_TRUE(first);
     EXPECT_TRUE(Thumbnails::isCached(twin, 88));
-    const auto second = Thumbnails::image(twin, 88);
+    const auto second = shown(twin, 88);
     ASSERT_TRUE(second);
     EXPECT_EQ(second->cacheKey(), first->cacheKey());
 
@@ -63,7 +72,7 @@ TEST_F(ThumbnailCache, BuffersEqualAtEverySampledByteShareOneThumbnail) {
     EXPECT_NE(Thumbnails::fingerprint(Bytes{1, 2, 3}), Thumbnails::fingerprint(Bytes{1, 9, 3}));
 }
 
-TEST_F(ThumbnailCache, BytesThatAreNoPictureGiveNothingAndAreTriedAgain) {
+TEST_F(ThumbnailCache, BytesThatAreNoPictureGiveNothing) {
     const Bytes text{'h', 'e', 'l', 'l', 'o'};
     const Bytes svg = [] {
         const std::string source = R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"/>)";
@@ -72,7 +81,7 @@ TEST_F(ThumbnailCache, BytesThatAreNoPictureGiveNothingAndAreTriedAgain) {
     Bytes truncated = TestPictures::make(64, 64, ".jpg");
     truncated.resize(20);
     for (const Bytes& bytes : {Bytes{}, text, svg, truncated, TestPictures::declaringSize(".png", 60000, 60000)}) {
-        EXPECT_FALSE(Thumbnails::image(bytes, 88));
+        EXPECT_FALSE(shown(bytes, 88));
         EXPECT_FALSE(Thumbnails::isCached(bytes, 88));
     }
 }
@@ -119,7 +128,7 @@ TEST_F(ThumbnailCache, PicturesComeBackUprightInSRGBWithTheirTransparency) {
     const TestPictures::RGB8 red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255}, white{255, 255, 255};
     const Bytes turned =
         TestPictures::make(40, 20, ".jpg", {.orientation = 6, .quarters = std::array{red, green, blue, white}});
-    const auto upright = Thumbnails::image(turned, 240);
+    const auto upright = shown(turned, 240);
     ASSERT_TRUE(upright);
     EXPECT_EQ(upright->size(), QSize(20, 40));
     // Turned clockwise, the stored bottom-left (blue) comes to the top left, the top left (red) to the top right.
@@ -131,13 +140,13 @@ TEST_F(ThumbnailCache, PicturesComeBackUprightInSRGBWithTheirTransparency) {
     EXPECT_LT(topRight.blue(), 60);
 
     const Bytes clear = TestPictures::make(40, 40, ".png", {.bands = 4, .transparentCorner = true});
-    const auto withAlpha = Thumbnails::image(clear, 88);
+    const auto withAlpha = shown(clear, 88);
     ASSERT_TRUE(withAlpha);
     EXPECT_TRUE(withAlpha->hasAlphaChannel());
     EXPECT_EQ(withAlpha->pixelColor(2, 2).alpha(), 0);
     EXPECT_EQ(withAlpha->pixelColor(37, 37).alpha(), 255);
 
-    const auto grey = Thumbnails::image(TestPictures::make(30, 10, ".webp", {.bands = 1}), 88);
+    const auto grey = shown(TestPictures::make(30, 10, ".webp", {.bands = 1}), 88);
     ASSERT_TRUE(grey);
     EXPECT_EQ(grey->size(), QSize(30, 10));
 }

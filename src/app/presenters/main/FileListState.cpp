@@ -222,7 +222,7 @@ std::optional<BatchCardState> batchCardState(bool isWritingBatch, const std::str
                           .progress = progress};
 }
 
-std::vector<FinishedRowState> finishedRows(const std::vector<FinishedTagRecord>& finished,
+std::vector<FinishedRowState> finishedRows(std::span<const FinishedTagRecord> finished,
                                            std::optional<std::size_t> limit) {
     std::vector<FinishedRowState> rows;
     for (const auto& record : finished) {

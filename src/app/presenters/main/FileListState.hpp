@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -169,7 +170,7 @@ struct FinishedRowState {
 };
 
 // The records shown, newest first; all of them when limit is absent.
-[[nodiscard]] std::vector<FinishedRowState> finishedRows(const std::vector<FinishedTagRecord>& finished,
+[[nodiscard]] std::vector<FinishedRowState> finishedRows(std::span<const FinishedTagRecord> finished,
                                                          std::optional<std::size_t> limit);
 
 // "Your settings": the label and value of each summary row.

@@ -1,7 +1,6 @@
 #include "widgets/editors/CastPhotoFetcher.hpp"
 
 #include "Network/HTTPTransport.hpp"
-#include "Platform/ThreadPriority.hpp"
 #include "model/TessaryModel.hpp"
 #include "presenters/editors/SharedTextCards.hpp"
 #include "widgets/thumbnails/Thumbnails.hpp"
@@ -45,7 +44,6 @@ void CastPhotoFetcher::request(const QString& address) {
     auto& worker = workers_.emplace_back();
     worker.thread = std::jthread([transport = transport_, url, address, done = worker.done,
                                   receiver = this](std::stop_token stop) {
-        ThreadPriority::becomeBackground();
         std::optional<QImage> image;
         try {
             const HTTPResponse answer = transport->send(

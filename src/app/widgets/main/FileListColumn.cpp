@@ -15,6 +15,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <span>
+
 namespace tessary {
 namespace {
 
@@ -212,18 +215,13 @@ void FileListColumn::applyItems(bool dropHighlighted) {
 const std::vector<FinishedRowState>& FileListColumn::savedRows() {
     const auto& finished = model_.finished();
     const std::size_t kept = savedRows_.size();
-    const bool grewAtTop = kept <= finished.size() && [&] {
-        for (std::size_t k = 0; k < kept; ++k) {
-            if (savedRows_[k].id != finished[finished.size() - kept + k].id) return false;
-        }
-        return true;
-    }();
+    const bool grewAtTop = kept <= finished.size() && std::ranges::equal(savedRows_, std::span(finished).last(kept), {},
+                                                                          &FinishedRowState::id, &FinishedTagRecord::id);
     if (!grewAtTop) {
         savedRows_ = finishedRows(finished, std::nullopt);
     } else if (kept < finished.size()) {
-        const std::vector<FinishedRowState> added = finishedRows(
-            std::vector<FinishedTagRecord>(finished.begin(), finished.end() - static_cast<std::ptrdiff_t>(kept)),
-            std::nullopt);
+        const std::vector<FinishedRowState> added =
+            finishedRows(std::span(finished).first(finished.size() - kept), std::nullopt);
         savedRows_.insert(savedRows_.begin(), added.begin(), added.end());
     }
     return savedRows_;

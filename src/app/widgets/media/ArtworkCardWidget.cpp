@@ -61,7 +61,7 @@ void ArtworkThumbnail::apply(ArtworkCard::ThumbAspect aspect, const ArtworkAsset
     if (shown) {
         auto decoded = Thumbnails::shownImage(shown->data, pixels, this,
                                               [this, wanted = wanted_](const std::optional<QImage>& picture) {
-                                                  if (picture && wanted == wanted_) showImage(*picture);
+                                                  if (picture && wanted == wanted_ && showImage(*picture)) update();
                                               });
         if (decoded) image = std::move(*decoded);
     }
@@ -74,7 +74,6 @@ void ArtworkThumbnail::apply(ArtworkCard::ThumbAspect aspect, const ArtworkAsset
 bool ArtworkThumbnail::showImage(QImage image) {
     if (image.cacheKey() == image_.cacheKey() && image.isNull() == image_.isNull()) return false;
     image_ = std::move(image);
-    update();
     return true;
 }
 

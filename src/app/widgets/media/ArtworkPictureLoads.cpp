@@ -1,7 +1,5 @@
 #include "widgets/media/ArtworkPictureLoads.hpp"
 
-#include "Platform/ThreadPriority.hpp"
-
 #include "model/TessaryModel.hpp"
 
 #include <optional>
@@ -38,7 +36,6 @@ void ArtworkPictureLoads::load(std::filesystem::path file, const UUID& fileID, A
     running_.emplace(generation, std::jthread([this, generation, key, fileID, scope, asker, onCrop = std::move(onCrop),
                                                file = std::move(file),
                                                slotTitle = std::move(slotTitle)](std::stop_token stop) mutable {
-        ThreadPriority::becomeBackground();
         std::optional<ArtworkRouting::Route> route;
         std::error_code error;
         if (std::filesystem::is_regular_file(file, error)) {

@@ -1,7 +1,6 @@
 #include "widgets/thumbnails/Thumbnails.hpp"
 
 #include "Platform/Image.hpp"
-#include "Platform/ThreadPriority.hpp"
 
 #include <QCache>
 #include <QCoreApplication>
@@ -49,17 +48,14 @@ public:
     void start(const QString& name, ByteView bytes, int maxPixels, QObject* context, Ready ready) {
         auto& waiting = waiters_[name];
         const bool first = waiting.empty();
-        // A widget that asks again while the decode runs is told once.
-        const auto same = std::ranges::find_if(waiting, [&](const Waiter& waiter) {
-            return context != nullptr && waiter.context == context;
-        });
+        const auto same =
+            std::ranges::find_if(waiting, [&](const Waiter& waiter) { return waiter.context == context; });
         if (same != waiting.end())
             same->ready = std::move(ready);
         else
-            waiting.push_back({QPointer<QObject>(context), context != nullptr, std::move(ready)});
+            waiting.push_back({QPointer<QObject>(context), std::move(ready)});
         if (!first) return;
         pool_.start([this, name, copy = Bytes(bytes.begin(), bytes.end()), maxPixels]() mutable {
-            ThreadPriority::becomeBackground();
             auto picture = decode(copy, maxPixels);
             QMetaObject::invokeMethod(
                 this, [this, name, picture = std::move(picture)]() mutable { arrived(name, std::move(picture)); },
@@ -75,7 +71,6 @@ public:
 private:
     struct Waiter {
         QPointer<QObject> context;
-        bool hadContext = false;
         Ready ready;
     };
 
@@ -86,8 +81,7 @@ private:
         else
             failed_.insert(name);
         for (auto& waiter : waiting) {
-            if (waiter.hadContext && !waiter.context) continue;
-            if (waiter.ready) waiter.ready(picture);
+            if (waiter.context && waiter.ready) waiter.ready(picture);
         }
     }
 
@@ -135,15 +129,6 @@ std::optional<QImage> decode(ByteView bytes, int maxPixels) {
     QImage image = view.convertToFormat(alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     if (image.isNull()) return std::nullopt;
     return image;
-}
-
-std::optional<QImage> image(ByteView bytes, int maxPixels) {
-    const QString name = key(bytes, maxPixels);
-    if (const QImage* held = cache().object(name)) return *held;
-    auto decoded = decode(bytes, maxPixels);
-    if (!decoded) return std::nullopt;
-    cache().insert(name, new QImage(*decoded));
-    return decoded;
 }
 
 std::optional<QImage> shownImage(ByteView bytes, int maxPixels, QObject* context, Ready ready) {

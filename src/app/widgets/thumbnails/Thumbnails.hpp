@@ -15,10 +15,9 @@
 // per picture rather than a decode. The cards ask for 240 pixels for picture
 // slots and 88 for cast photos.
 //
-// Main thread only: the cache is a plain QCache. image() decodes a miss
-// synchronously on the caller's thread; shownImage() decodes it on a worker, so
-// that a window showing a large picture is never held by its decode; decode()
-// alone may be called from any thread.
+// Main thread only: the cache is a plain QCache. shownImage() decodes a miss on
+// a worker, so that a window showing a large picture is never held by its
+// decode; decode() alone may be called from any thread.
 namespace tessary::Thumbnails {
 
 // Entries kept before the least recently used is dropped.
@@ -32,15 +31,11 @@ inline constexpr int cacheCapacity = 500;
 // "<fingerprint>-<maxPixels>", e.g. "-1234-240".
 [[nodiscard]] QString key(ByteView bytes, int maxPixels);
 
-// The picture upright, neither side over maxPixels (never enlarged), from the
-// cache or decoded now and cached. Absent when the bytes are no picture the
-// image layer reads; nothing is cached then, so the next call tries again.
-[[nodiscard]] std::optional<QImage> image(ByteView bytes, int maxPixels);
-
 // The picture from the cache. On a miss the decode starts on a worker (one per
 // picture and size, however many ask) and absent is returned; when it ends the
 // picture is cached and `ready` gets it on the main thread, unless `context`
-// has gone. When the bytes are no picture `ready` gets absent, and the picture
+// (the asking widget, never null) has gone; a context that asks again
+// meanwhile is told once. When the bytes are no picture `ready` gets absent, and the picture
 // is not decoded again (decodeFailed) until the cache is emptied.
 using Ready = std::function<void(const std::optional<QImage>&)>;
 [[nodiscard]] std::optional<QImage> shownImage(ByteView bytes, int maxPixels, QObject* context, Ready ready);
@@ -52,7 +47,8 @@ using Ready = std::function<void(const std::optional<QImage>&)>;
 // pictures of a scene or a test taken at once).
 void finishDecodes();
 
-// The decode behind image(), without the cache; safe on any thread.
+// The picture upright, neither side over maxPixels (never enlarged), without the
+// cache; absent when the bytes are no picture the image layer reads. Safe on any thread.
 [[nodiscard]] std::optional<QImage> decode(ByteView bytes, int maxPixels);
 
 // Whether the cache holds this picture at this size now (for tests and benchmarks).
