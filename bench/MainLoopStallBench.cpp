@@ -21,8 +21,8 @@
 // standard error, the running phase's with the stall under way) when the main
 // thread is still away five minutes after a phase's cap. TESSARY_STALL_SKIP=
 // select160k,… leaves phases out. TESSARY_STALL_LOG=<file> lists every stall
-// over 50 ms with its CLOCK_MONOTONIC start and end, to line up with
-// `perf record -k mono`.
+// over 50 ms (TESSARY_STALL_LOG_MS=<ms>: over that) with its CLOCK_MONOTONIC
+// start and end, to line up with `perf record -k mono`.
 //
 // Run: scripts/bench --benchmark_filter=mainLoopStalls builds build/release and
 // runs it. To run it again on a build, pinned to one core (figures from a shared
@@ -363,6 +363,7 @@ class Meter {
 public:
     explicit Meter(Watchdog& watchdog) : watchdog_(watchdog) {
         if (const char* path = std::getenv("TESSARY_STALL_LOG")) log_.open(path, std::ios::trunc);
+        if (const char* ms = std::getenv("TESSARY_STALL_LOG_MS")) logOverMs_ = std::atof(ms);
     }
 
     // Posts start, then runs the event loop until done() has held for the quiet
@@ -390,7 +391,7 @@ public:
             longest = std::max(longest, gap);
             if (gap > stallMs) ++stalls;
             watchdog_.beat(longest, stalls);
-            if (gap > stallMs && log_.is_open()) {
+            if (gap > logOverMs_ && log_.is_open()) {
                 log_ << name << ' ' << std::chrono::nanoseconds(last.time_since_epoch()).count() << ' '
                      << std::chrono::nanoseconds(now.time_since_epoch()).count() << ' ' << gap << '\n';
             }
@@ -423,6 +424,7 @@ public:
 private:
     Watchdog& watchdog_;
     std::ofstream log_;
+    double logOverMs_ = stallMs;
 };
 
 void report(benchmark::State& state, const std::vector<Phase>& phases) {

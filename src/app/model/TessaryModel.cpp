@@ -53,6 +53,10 @@ TessaryModel::TessaryModel(TessaryModelSetup setup, QObject* parent) : QObject(p
     readPlexTokens(setup);
     mountWatcher_ = std::make_unique<MountWatcher>(nullptr, setup.mountTable);
     work_ = std::make_unique<BackgroundWork>(*this);
+    intakeTimer_ = new QTimer(this);
+    intakeTimer_->setSingleShot(true);
+    intakeTimer_->setInterval(0);
+    connect(intakeTimer_, &QTimer::timeout, this, &TessaryModel::queueIntakeSlice);
     // With the preference on, the first window asks at once whether the own key
     // is usable: its read starts now, beside the window's making.
     if (settings_->useOwnTMDBKey()) {

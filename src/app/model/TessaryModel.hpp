@@ -52,6 +52,8 @@
 #include <string>
 #include <vector>
 
+class QTimer;
+
 namespace tessary {
 
 class MountWatcher;
@@ -840,6 +842,10 @@ private:
     bool startupWorkPending_ = true;
     std::size_t applyingReadRuns_ = 0;
     std::vector<std::shared_ptr<Intake>> intakes_; // drops with files still to queue, in order
+    // Runs the next intake slice on a turn of its own: a posted call would run in
+    // the same turn as the slice's own posted layouts and paints, and a chain of
+    // them keeps timers (the list's scrolling among them) waiting.
+    QTimer* intakeTimer_ = nullptr;
 
     std::filesystem::path journalDirectory_;
     std::shared_ptr<const VolumeRoot> volumes_;

@@ -307,7 +307,7 @@ void TessaryModel::queueIntakeSlice() {
         setSelectedID(items_.empty() ? std::nullopt : std::optional(items_.front().id));
     }
     if (more || !intakes_.empty()) {
-        QTimer::singleShot(0, this, [this] { queueIntakeSlice(); });
+        intakeTimer_->start();
     }
     if (more) return;
     readFiles(intake->run);

@@ -6,11 +6,14 @@
 
 #include "widgets/design/Palette.hpp"
 #include "widgets/design/Tokens.hpp"
+#include "widgets/inspector/InspectorPane.hpp"
 #include "widgets/thumbnails/Thumbnails.hpp"
 
 #include <QApplication>
 #include <QLocale>
 
+#include <algorithm>
+#include <chrono>
 #include <map>
 
 namespace tessary::screenshots {
@@ -22,8 +25,15 @@ std::map<std::string, Scene>& sceneRegistry() {
     return scenes;
 }
 
-// Lets layouts, queued calls and paints settle.
-void settleScene() {
+// Lets layouts, queued calls and paints settle. An inspector makes its cards
+// over turns: the scene waits for every card, then for their layouts and paints.
+void settleScene(QWidget& root) {
+    ModelTestSupport::waitUntil(
+        [&] {
+            const auto panes = root.findChildren<InspectorPane*>();
+            return std::ranges::all_of(panes, [](const InspectorPane* pane) { return pane->cardsComplete(); });
+        },
+        std::chrono::seconds(10));
     for (int round = 0; round < 5; ++round) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         // Pictures are decoded on workers: a scene shows them, not their placeholders.
@@ -88,7 +98,7 @@ ShownScene::ShownScene(const Scene& scene, design::Appearance appearance) : cont
     }
     widget_->resize(sceneSize(*widget_, scene.options.size));
     widget_->show();
-    settleScene();
+    settleScene(*widget_);
 }
 
 ShownScene::~ShownScene() {

@@ -16,10 +16,10 @@
 namespace tessary {
 namespace {
 
-// How long a turn may spend making cards: the first turn also lays out and
-// paints the pane, the later ones the cards they add.
-constexpr std::chrono::milliseconds firstCardsBudget{8};
-constexpr std::chrono::milliseconds laterCardsBudget{12};
+// How long a later turn may spend making, applying and showing cards. The
+// first turn makes the top card alone: it also lays out and paints the pane,
+// the list's new selection and the removal of the pane before.
+constexpr std::chrono::milliseconds laterCardsBudget{8};
 
 } // namespace
 
@@ -98,14 +98,13 @@ InspectorPane::InspectorPane(TessaryModel& model, UUID fileID, InspectorPaneSetu
     // The refreshes start on the next turn of the event loop: they change the
     // model, whose observers (the window making this pane among them) must not
     // be re-entered before the pane exists.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            refreshing_ = true;
-            refreshSkipTimings();
-            refreshPreview();
-        },
-        Qt::QueuedConnection);
+    // On a timer, not a posted call: posted calls run in the turn that lays out
+    // and paints the new pane, a timer on a turn of its own.
+    QTimer::singleShot(std::chrono::milliseconds(1), this, [this] {
+        refreshing_ = true;
+        refreshSkipTimings();
+        refreshPreview();
+    });
 }
 
 InspectorPane::~InspectorPane() {
@@ -118,52 +117,56 @@ InspectorCard* InspectorPane::card(InspectorCardID id) const {
     return found == cards_.end() ? nullptr : found->second;
 }
 
-std::vector<InspectorCardID> InspectorPane::makeCards(const QDeadlineTimer& deadline) {
-    std::vector<InspectorCardID> made;
-    for (const InspectorCardID id : shown_) {
-        if (cards_.contains(id)) continue;
-        if (!made.empty() && deadline.hasExpired()) break;
-        made.push_back(id);
-        const auto factory = factories_.find(id);
-        if (factory == factories_.end() || !factory->second) {
-            cards_.emplace(id, nullptr);
-            continue;
-        }
-        InspectorCard* widget = factory->second(*session_, stack_->parentWidget());
-        widget->setObjectName(QString::fromUtf8(cardName(id).data(), static_cast<qsizetype>(cardName(id).size())) +
-                              "Card");
-        int position = 0;
-        for (const auto& [other, card] : cards_) {
-            if (other < id && card != nullptr) ++position;
-        }
-        stack_->insertWidget(position, widget);
-        cards_.emplace(id, widget);
+std::optional<InspectorCardID> InspectorPane::makeNextCard() {
+    const auto next = std::ranges::find_if(shown_, [this](InspectorCardID id) { return !cards_.contains(id); });
+    if (next == shown_.end()) return std::nullopt;
+    const InspectorCardID id = *next;
+    const auto factory = factories_.find(id);
+    if (factory == factories_.end() || !factory->second) {
+        cards_.emplace(id, nullptr);
+        return id;
     }
-    return made;
+    InspectorCard* widget = factory->second(*session_, stack_->parentWidget());
+    widget->setObjectName(QString::fromUtf8(cardName(id).data(), static_cast<qsizetype>(cardName(id).size())) + "Card");
+    int position = 0;
+    for (const auto& [other, card] : cards_) {
+        if (other < id && card != nullptr) ++position;
+    }
+    stack_->insertWidget(position, widget);
+    cards_.emplace(id, widget);
+    return id;
 }
 
 void InspectorPane::makeLaterCards() {
     if (session_->item() == nullptr) return;
-    showMadeCards(makeCards(QDeadlineTimer(laterCardsBudget)));
+    if (makeAndShowCards(QDeadlineTimer(laterCardsBudget))) ReadingOrder::apply(window());
     queueLaterCards();
 }
 
-void InspectorPane::showMadeCards(const std::vector<InspectorCardID>& made) {
+bool InspectorPane::makeAndShowCards(const QDeadlineTimer& deadline) {
     const QueuedFileItem* item = session_->item();
-    if (item == nullptr || made.empty()) return;
-    for (const InspectorCardID id : made) {
-        InspectorCard* widget = cards_[id];
+    bool madeAny = false;
+    // One card at a time, each applied and shown before the next is made: a
+    // card's first show lays out and shapes its text, which may cost more than
+    // making it, so the deadline counts both.
+    while (!madeAny || !deadline.hasExpired()) {
+        const std::optional<InspectorCardID> made = makeNextCard();
+        if (!made) break;
+        madeAny = true;
+        InspectorCard* widget = cards_[*made];
         if (widget == nullptr) continue;
         widget->apply(*item);
         if (!widget->isVisibleTo(stack_->parentWidget())) widget->setVisible(true);
     }
-    ReadingOrder::apply(window());
+    return madeAny;
+}
+
+bool InspectorPane::cardsComplete() const {
+    return std::ranges::all_of(shown_, [this](InspectorCardID id) { return cards_.contains(id); });
 }
 
 void InspectorPane::queueLaterCards() {
-    if (laterCards_->isActive()) return;
-    if (std::ranges::all_of(shown_, [this](InspectorCardID id) { return cards_.contains(id); })) return;
-    laterCards_->start();
+    if (!laterCards_->isActive() && !cardsComplete()) laterCards_->start();
 }
 
 void InspectorPane::applyState() {
@@ -181,16 +184,16 @@ void InspectorPane::applyState() {
     // rest of the pane's life; a card not shown now is hidden, not destroyed.
     // Made over turns, the cards a turn has no time for come on later turns;
     // while some wait for theirs, a change in between makes none.
-    if (!cardsOverTurns_) {
-        makeCards(QDeadlineTimer(QDeadlineTimer::Forever));
-    } else if (!laterCards_->isActive()) {
-        makeCards(QDeadlineTimer(firstCardsBudget));
-    }
     for (const auto& [id, widget] : cards_) {
         if (widget == nullptr) continue;
         const bool visible = std::find(shown_.begin(), shown_.end(), id) != shown_.end();
         if (visible) widget->apply(*item);
         if (widget->isVisibleTo(stack_->parentWidget()) != visible) widget->setVisible(visible);
+    }
+    if (!cardsOverTurns_) {
+        makeAndShowCards(QDeadlineTimer(QDeadlineTimer::Forever));
+    } else if (!laterCards_->isActive()) {
+        makeAndShowCards(QDeadlineTimer(0)); // the top card alone
     }
     footer_->apply(*item);
     queueLaterCards();

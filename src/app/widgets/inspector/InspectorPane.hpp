@@ -36,8 +36,8 @@ struct InspectorPaneSetup {
     // Media cards: the open panels of the cards; null: none is shown.
     std::shared_ptr<Dialogs> dialogs = nullptr;
     // Whether the cards are made over several turns of the event loop, the top
-    // ones first, so that showing a file never holds the window for the whole
-    // column; false: every card is made at once.
+    // one on the first, so that showing a file never holds the window for the
+    // whole column; false: every card is made at once.
     bool cardsOverTurns = false;
 };
 
@@ -58,6 +58,8 @@ public:
     [[nodiscard]] InspectorCard* card(InspectorCardID id) const;
     // The cards shown now, top to bottom.
     [[nodiscard]] const std::vector<InspectorCardID>& shownCards() const noexcept { return shown_; }
+    // Whether every card shown now has been made (made over turns, some may still wait).
+    [[nodiscard]] bool cardsComplete() const;
     [[nodiscard]] InspectorFooter& footer() const noexcept { return *footer_; }
     [[nodiscard]] QScrollArea& scrollArea() const noexcept { return *scroll_; }
 
@@ -65,13 +67,13 @@ public:
     void applyState();
 
 private:
-    // Makes the cards of shown_ not made yet, top to bottom, until the deadline
-    // has passed (one card at least); the cards made.
-    std::vector<InspectorCardID> makeCards(const QDeadlineTimer& deadline);
+    // Makes the first card of shown_ not made yet (not applied, not shown); null when all are.
+    std::optional<InspectorCardID> makeNextCard();
     // Makes, applies and shows the next of the cards still to be made; again on a later turn if some are left.
     void makeLaterCards();
-    // Applies the file to the cards just made, which were not shown, and shows them.
-    void showMadeCards(const std::vector<InspectorCardID>& made);
+    // Makes, applies and shows cards of shown_ not made yet, top to bottom, one
+    // at least, until the deadline has passed; whether it made any.
+    bool makeAndShowCards(const QDeadlineTimer& deadline);
     // Queues makeLaterCards when a shown card is still to be made.
     void queueLaterCards();
     void refreshSkipTimings();

@@ -38,6 +38,8 @@ constexpr int editableGap = 6;
 constexpr int readOnlyGap = 3;
 constexpr int listInset = 8;
 constexpr int maximumListHeight = 260;
+// How many rows the list places in one turn of the event loop.
+constexpr int placedRowsPerTurn = 20000;
 // QLineEdit's own margin inside its text margins.
 constexpr int lineEditMargin = 2;
 
@@ -395,6 +397,11 @@ ChapterListView::ChapterListView(QWidget* parent)
     setModel(rows_);
     setItemDelegate(delegate_);
     setUniformItemSizes(true);
+    // Rows are placed a batch per turn of the event loop: placing a file's
+    // 160,000 chapters at once would hold the window for tens of milliseconds,
+    // each time the list is shown, reset or resized. A smaller list is placed at once.
+    setLayoutMode(QListView::Batched);
+    setBatchSize(placedRowsPerTurn);
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     setTabKeyNavigation(false);
