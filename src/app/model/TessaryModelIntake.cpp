@@ -44,6 +44,9 @@ constexpr std::chrono::milliseconds readResultBeat{16};
 // The most of the main thread one turn gives to applying read files (checked
 // after each file).
 constexpr std::chrono::milliseconds readApplySlice{8};
+// The first slice into an empty queue is shorter: its turn also turns the
+// window from the empty state to the list, and lays out and paints both.
+constexpr std::chrono::milliseconds firstIntakeSlice{3};
 
 std::string lexicalLastName(const std::filesystem::path& url) {
     return std::filesystem::path(FileIdentity::lexicalPath(url)).filename().string();
@@ -278,7 +281,7 @@ std::size_t TessaryModel::queueFoundMKVs(std::vector<MKVFileDiscovery::FoundMKVF
 void TessaryModel::queueIntakeSlice() {
     if (intakes_.empty()) return;
     const std::shared_ptr<Intake> intake = intakes_.front();
-    const auto sliceEnd = std::chrono::steady_clock::now() + readApplySlice;
+    const auto sliceEnd = std::chrono::steady_clock::now() + (items_.empty() ? firstIntakeSlice : readApplySlice);
     ReadRun& run = *intake->run;
     while (intake->next < intake->toQueue.size()) {
         const std::size_t index = intake->toQueue[intake->next++];
