@@ -4,6 +4,7 @@
 #include "widgets/main/FileListColumn.hpp"
 #include "widgets/main/FileListView.hpp"
 
+#include <QApplication>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -290,6 +291,26 @@ TEST(FileListRowsInTheView, RowsAreMeasuredAtTheWidthTheyAreDrawnAtOnceTheListSc
     const std::vector<int> drawn = measuredAt(list->viewport()->width());
     ASSERT_NE(drawn, measuredAt(fullWidth)) << "some name wraps only beside the scroll bar";
     EXPECT_EQ(now, drawn);
+}
+
+// A name's shaping is kept for later layouts at other widths (a status pill that
+// changes width): each later layout breaks the name as a fresh one would.
+TEST(FileListRowsInTheView, ANameLaidOutAgainAtAnotherWidthBreaksAsAFreshLayout) {
+    const QFont font = QApplication::font();
+    const std::vector<QString> names = {
+        QStringLiteral("Heat.mkv"),
+        QStringLiteral("The Long Goodbye of the Northern Lights - S01E01.mkv"),
+        QStringLiteral("A Very Long Title That Certainly Needs Far More Than Two Lines At This Width (1999).mkv"),
+        QStringLiteral("Averyveryverylongnamewithoutanyspacesatallthatbreaksanywhere.mkv"),
+    };
+    FileListDelegate kept(nullptr);
+    for (const int width : {320, 140, 90, 320, 140, 60}) {
+        for (const QString& name : names) {
+            FileListDelegate fresh(nullptr);
+            EXPECT_EQ(kept.nameLines(name, font, width), fresh.nameLines(name, font, width))
+                << name.toStdString() << " at " << width;
+        }
+    }
 }
 
 } // namespace

@@ -124,14 +124,12 @@ void drawRoundedCard(QPainter* painter, const QRectF& rect, qreal radius, const 
 } // namespace
 
 QStringList FileListDelegate::nameLines(const QString& name, const QFont& font, int width) const {
-    const QString key = name + QChar(0) + QString::number(width) + QChar(0) + QString::number(font.weight());
+    const QString shapeKey = name + QChar(0) + QString::number(font.weight());
+    const QString key = shapeKey + QChar(0) + QString::number(width);
     if (const auto found = nameLinesCache_.constFind(key); found != nameLinesCache_.cend()) return *found;
-    const QFontMetrics metrics(font);
-    const auto layOut = [&](const QString& text, QStringList* lines) {
-        QTextLayout layout(text, font);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    const auto layOutIn = [&](QTextLayout& layout, const QString& text, QStringList* lines) {
         layout.beginLayout();
         int count = 0;
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
@@ -142,8 +140,13 @@ QStringList FileListDelegate::nameLines(const QString& name, const QFont& font, 
         layout.endLayout();
         return count;
     };
+    const auto layOut = [&](const QString& text, QStringList* lines) {
+        QTextLayout layout(text, font);
+        layout.setTextOption(option);
+        return layOutIn(layout, text, lines);
+    };
     // A quick sum of cached character advances settles the common short name
-    // without shaping it; only names near or over the width are measured exactly.
+    // without shaping it; only names near or over the width are measured exactly, once.
     QHash<QChar, qreal>& advances = advances_[font.weight()];
     qreal estimate = 0;
     for (const QChar c : name) {
@@ -151,27 +154,43 @@ QStringList FileListDelegate::nameLines(const QString& name, const QFont& font, 
         if (found == advances.cend()) found = advances.insert(c, QFontMetricsF(font).horizontalAdvance(c));
         estimate += *found;
     }
-    QStringList lines;
-    if (estimate <= width - 6 || metrics.horizontalAdvance(name) <= width) {
-        lines = {name};
-    } else if (layOut(name, &lines) > 2) {
-        // Longer than two lines (a name that wraps to two keeps the lines of its one shaping).
-        lines.clear();
-        // The most characters kept, half from each end, that still fit two lines.
-        qsizetype low = 0;
-        qsizetype high = name.size();
-        const auto cut = [&](qsizetype kept) {
-            return name.left(kept - kept / 2) + QStringLiteral("\u2026") + name.right(kept / 2);
-        };
-        while (low < high) {
-            const qsizetype mid = (low + high + 1) / 2;
-            if (layOut(cut(mid), nullptr) <= 2) {
-                low = mid;
-            } else {
-                high = mid - 1;
-            }
+    const auto exactWidth = [&] {
+        auto found = nameAdvances_.constFind(shapeKey);
+        if (found == nameAdvances_.cend()) {
+            if (nameAdvances_.size() > 20000) nameAdvances_.clear();
+            found = nameAdvances_.insert(shapeKey, QFontMetrics(font).horizontalAdvance(name));
         }
-        layOut(cut(low), &lines);
+        return *found;
+    };
+    QStringList lines;
+    if (estimate <= width - 6 || exactWidth() <= width) {
+        lines = {name};
+    } else {
+        if (shapedNames_.size() > 4000 && !shapedNames_.contains(shapeKey)) shapedNames_.clear();
+        std::shared_ptr<QTextLayout>& shaped = shapedNames_[shapeKey];
+        if (!shaped) {
+            shaped = std::make_shared<QTextLayout>(name, font);
+            shaped->setTextOption(option);
+        }
+        if (layOutIn(*shaped, name, &lines) > 2) {
+            // Longer than two lines (a name that wraps to two keeps the lines of its one shaping).
+            lines.clear();
+            // The most characters kept, half from each end, that still fit two lines.
+            qsizetype low = 0;
+            qsizetype high = name.size();
+            const auto cut = [&](qsizetype kept) {
+                return name.left(kept - kept / 2) + QStringLiteral("\u2026") + name.right(kept / 2);
+            };
+            while (low < high) {
+                const qsizetype mid = (low + high + 1) / 2;
+                if (layOut(cut(mid), nullptr) <= 2) {
+                    low = mid;
+                } else {
+                    high = mid - 1;
+                }
+            }
+            layOut(cut(low), &lines);
+        }
     }
     if (nameLinesCache_.size() > 20000) nameLinesCache_.clear();
     nameLinesCache_.insert(key, lines);

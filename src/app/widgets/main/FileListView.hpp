@@ -6,8 +6,10 @@
 #include <QHash>
 #include <QListView>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
 
 #include <functional>
+#include <memory>
 
 namespace tessary {
 
@@ -40,6 +42,11 @@ private:
     Part focusedPart_ = Part::row;
     mutable QHash<QString, QStringList> nameLinesCache_;
     mutable QHash<int, QHash<QChar, qreal>> advances_;
+    // By name and weight: a name's width on one line, and its shaped layout when
+    // it wraps. A row whose status pill changes width lays its name out again
+    // without shaping it again.
+    mutable QHash<QString, int> nameAdvances_;
+    mutable QHash<QString, std::shared_ptr<QTextLayout>> shapedNames_;
 };
 
 // The scrolling list of the left column. Clicks and keys turn into the model

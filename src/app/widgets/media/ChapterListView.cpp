@@ -39,7 +39,7 @@ constexpr int readOnlyGap = 3;
 constexpr int listInset = 8;
 constexpr int maximumListHeight = 260;
 // How many rows the list places in one turn of the event loop.
-constexpr int placedRowsPerTurn = 20000;
+constexpr int placedRowsPerTurn = 5000;
 // QLineEdit's own margin inside its text margins.
 constexpr int lineEditMargin = 2;
 
