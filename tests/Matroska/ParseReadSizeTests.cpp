@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -212,13 +213,19 @@ TEST(MatroskaParser, WalkAfterAnEarlierOneReadsOnlyWhatChanged) {
 }
 
 // A handle that lets the walk read on several threads, and counts the reads made
-// off the thread that walks.
+// off the thread that walks. The walk's own reads take a moment, as a disk's
+// would: on a loaded machine the reading threads might otherwise not run before
+// the walk has read every header itself.
 class ConcurrentHandle final : public FileHandle {
 public:
     explicit ConcurrentHandle(const std::filesystem::path& path)
         : FileHandle(FileHandle::openForReading(path)), walker_(std::this_thread::get_id()) {}
     std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
-        if (std::this_thread::get_id() != walker_) ++readsElsewhere;
+        if (std::this_thread::get_id() != walker_) {
+            ++readsElsewhere;
+        } else {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
         return FileHandle::readAt(offset, into);
     }
     [[nodiscard]] bool readsConcurrently() const noexcept override { return true; }

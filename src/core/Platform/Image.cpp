@@ -20,7 +20,8 @@ void discardMessage(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
 // The picture library and the hundred libraries of its codecs are loaded when the
 // first picture needs them (Platform/LazyLibrary).
 #define TESSARY_VIPS_FUNCTIONS(X)                                                                               \
-    X(vips_version) X(vips_init) X(vips_error_clear) X(vips_cache_set_max) X(vips_operation_block_set)         \
+    X(vips_version) X(vips_init) X(vips_error_clear) X(vips_cache_set_max) X(vips_concurrency_set)            \
+    X(vips_operation_block_set)                                                                                 \
     X(vips_autorot) X(vips_black) X(vips_cast_uchar) X(vips_colourspace) X(vips_copy) X(vips_extract_area)     \
     X(vips_extract_band) X(vips_flatten) X(vips_foreign_find_load_buffer) X(vips_gifload_buffer)               \
     X(vips_gravity) X(vips_heifload_buffer) X(vips_icc_transform) X(vips_image_get_bands)                      \
@@ -66,6 +67,11 @@ bool startLibrary() {
                           discardMessage, nullptr);
         // Operation caching keys on buffer addresses, which are reused after a free.
         vips_cache_set_max(0);
+        // One thread per picture: our pictures spend their time in decoders and
+        // encoders, which extra pixel threads do not speed up (measured: as fast
+        // or faster on 2 and 8 cores), while they take the processor from the
+        // window's thread. Pictures decoded side by side still run in parallel.
+        vips_concurrency_set(1);
         vips_operation_block_set("VipsForeignLoad", TRUE);
         for (const char* name : acceptedLoaders) vips_operation_block_set(name, FALSE);
         started = true;
