@@ -20,9 +20,9 @@ class SharedMatroskaFile {
 public:
     SharedMatroskaFile() noexcept = default;
     SharedMatroskaFile(std::nullopt_t) noexcept {}
-    SharedMatroskaFile(MatroskaFile file) : file_(std::make_shared<const MatroskaFile>(std::move(file))) {}
+    SharedMatroskaFile(MatroskaFile file) : file_(share(std::move(file))) {}
     SharedMatroskaFile(std::optional<MatroskaFile> file) {
-        if (file) file_ = std::make_shared<const MatroskaFile>(std::move(*file));
+        if (file) file_ = share(std::move(*file));
     }
 
     [[nodiscard]] bool has_value() const noexcept { return file_ != nullptr; }
@@ -53,6 +53,11 @@ public:
     }
 
 private:
+    // The structure, freed off the main thread when its last holder there lets
+    // it go: freeing a file of 100,000 chapters would hold the window for
+    // milliseconds.
+    static std::shared_ptr<const MatroskaFile> share(MatroskaFile file);
+
     std::shared_ptr<const MatroskaFile> file_;
     std::shared_ptr<const ChapterList> chapters_;
     std::optional<std::size_t> plainRenames_;
