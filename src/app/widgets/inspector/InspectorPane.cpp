@@ -95,11 +95,10 @@ InspectorPane::InspectorPane(TessaryModel& model, UUID fileID, InspectorPaneSetu
         presentSheets();
     });
     applyState();
-    // The refreshes start on the next turn of the event loop: they change the
+    // The refreshes start on a later turn of the event loop: they change the
     // model, whose observers (the window making this pane among them) must not
-    // be re-entered before the pane exists.
-    // On a timer, not a posted call: posted calls run in the turn that lays out
-    // and paints the new pane, a timer on a turn of its own.
+    // be re-entered before the pane exists. A 1 ms timer, since a zero one is a
+    // posted call, which would run in the turn that lays out and paints the pane.
     QTimer::singleShot(std::chrono::milliseconds(1), this, [this] {
         refreshing_ = true;
         refreshSkipTimings();
@@ -182,18 +181,18 @@ void InspectorPane::applyState() {
     shown_ = inspectorCardOrder(*item, session_->model().settings().lookUpSkipMarkers());
     // Cards are made when first needed and kept, in the one fixed order, for the
     // rest of the pane's life; a card not shown now is hidden, not destroyed.
-    // Made over turns, the cards a turn has no time for come on later turns;
-    // while some wait for theirs, a change in between makes none.
     for (const auto& [id, widget] : cards_) {
         if (widget == nullptr) continue;
         const bool visible = std::find(shown_.begin(), shown_.end(), id) != shown_.end();
         if (visible) widget->apply(*item);
         if (widget->isVisibleTo(stack_->parentWidget()) != visible) widget->setVisible(visible);
     }
+    // Made over turns, the first makes the top card alone and later turns the
+    // rest; while some wait for theirs, a change in between makes none.
     if (!cardsOverTurns_) {
         makeAndShowCards(QDeadlineTimer(QDeadlineTimer::Forever));
     } else if (!laterCards_->isActive()) {
-        makeAndShowCards(QDeadlineTimer(0)); // the top card alone
+        makeAndShowCards(QDeadlineTimer(0));
     }
     footer_->apply(*item);
     queueLaterCards();
