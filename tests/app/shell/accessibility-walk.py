@@ -7,12 +7,14 @@ closes the settings and Send-to-Plex windows with the keyboard, and walks every
 window's tree for focusable controls without a name and for the names its
 controls must carry.
 
-Run by accessibility-test, which sets TESSARY_PROGRAM_PID (the program),
-TESSARY_VIDEOS (the folder of sample files it was started with) and
+Run by accessibility-test before the program starts, which sets
+TESSARY_WALK_READY (a file the walk makes once it follows focus; then the
+program is started), TESSARY_PROGRAM_PID_FILE (where the program's process id
+appears once it runs), TESSARY_VIDEOS (the folder of sample files it was started with) and
 TESSARY_PICTURE (a 1920 x 1080 picture), and TESSARY_TMDB: 1 when the program
-looks files up against a stand-in for TMDB, so that one file is matched and the
-match sheet and the artwork picker are walked too. Every check runs; the
-failures are listed together at the end.
+looks files up against a stand-in for TMDB and holds only the file it matches;
+then the walk is of the match sheet and the artwork picker of that file alone.
+Every check runs; the failures are listed together at the end.
 """
 
 import json
@@ -32,7 +34,7 @@ from gi.repository import Atspi, GLib  # noqa: E402
 # clients lack; the warnings would bury the failures.
 warnings.simplefilter("ignore", DeprecationWarning)
 
-PROGRAM_PID = int(os.environ["TESSARY_PROGRAM_PID"])
+PROGRAM_PID = None
 VIDEOS = os.environ["TESSARY_VIDEOS"]
 PICTURE = os.environ["TESSARY_PICTURE"]
 TMDB = os.environ.get("TESSARY_TMDB") == "1"
@@ -46,7 +48,7 @@ REMOVED = "Copper Lane (2003).mkv"
 DELETED = "Bright Harbour (2002).mkv"
 # Named after a film the stand-in for TMDB knows, so that the lookup matches it.
 MATCHED = "The Matrix (1999).mkv"
-FILE_NAMES = [EDITED, DELETED, REMOVED] + ([MATCHED] if TMDB else [])
+FILE_NAMES = [MATCHED] if TMDB else [EDITED, DELETED, REMOVED]
 NEW_TITLE = "Spoken Title Through Accessibility"
 
 # The names the controls of each window must carry (their accessible names), in
@@ -327,8 +329,10 @@ def focus_window(window):
     if window is None or has_keyboard(window):
         return
     spot = find(window, lambda n: role_of(n) in (Atspi.Role.LABEL, Atspi.Role.STATIC))
-    # A click that comes before the window is in place is lost: click again, briefly.
-    for _ in range(3):
+    # A click that comes before the window is in place is lost: click again until
+    # the window has the keyboard, for as long as any other wait.
+    deadline = time.monotonic() + PATIENCE
+    while time.monotonic() < deadline:
         extents = safe(lambda: (spot or window).get_extents(Atspi.CoordType.SCREEN))
         if extents is None:
             return
@@ -443,7 +447,7 @@ def edit_and_save(main):
     if not check(EDITED in rows, "the file list has no row for \"%s\"" % EDITED):
         return
     # The list may still be redoing its rows as the files finish reading: ask afresh until one takes it.
-    check(select_row(rows[EDITED]) or wait_for(lambda: select_row(file_rows(main).get(EDITED)), timeout=10),
+    check(select_row(rows[EDITED]) or wait_for(lambda: select_row(file_rows(main).get(EDITED))),
           "the row of \"%s\" could not be selected" % EDITED)
     field = wait_for(lambda: named(main, "Title", {Atspi.Role.TEXT, Atspi.Role.ENTRY}))
     if not check(field is not None, "the inspector shows no text field named \"Title\""):
@@ -480,7 +484,7 @@ def focus_control(main, node):
     """Puts the keyboard on a control, as Tab would, and tells whether it took it."""
     focus_window(main)
     safe(lambda: node.get_component_iface().grab_focus())
-    return wait_for(lambda: has_state(node, Atspi.StateType.FOCUSED), timeout=10) is not None
+    return wait_for(lambda: has_state(node, Atspi.StateType.FOCUSED)) is not None
 
 
 def focused_name():
@@ -500,7 +504,7 @@ def choose_poster_picture(main):
     panel = wait_for(lambda: next((w for w in windows() if name_of(w) not in ("Tessary", CROP_SHEET)), None))
     if not check(panel is not None, "Space on \"%s\" opened no open panel" % CHOOSE_POSTER):
         return None
-    field = wait_for(lambda: named(panel, "File name:", {Atspi.Role.TEXT, Atspi.Role.ENTRY}), timeout=10)
+    field = wait_for(lambda: named(panel, "File name:", {Atspi.Role.TEXT, Atspi.Role.ENTRY}))
     editable = safe(field.get_editable_text_iface) if field is not None else None
     if not check(editable is not None, "the open panel has no editable \"File name:\" field"):
         return None
@@ -523,10 +527,10 @@ def crop_sheet(main):
         node = named(sheet, text)
         check(node is None or role_of(node) in (Atspi.Role.LABEL, Atspi.Role.STATIC),
               "Crop sheet: \"%s\" is announced as \"%s\", not as text" % (text, safe(node.get_role_name, "?")))
-    check(wait_for(lambda: focused_name() == "Crop", timeout=10) is not None,
+    check(wait_for(lambda: focused_name() == "Crop") is not None,
           "Crop sheet: \"Crop\" does not have the keyboard when the sheet opens")
     close_by_keys(CROP_SHEET, "Escape", 0, "Escape")
-    check(wait_for(lambda: has_keyboard(main) and focused_name() == CHOOSE_POSTER, timeout=10) is not None,
+    check(wait_for(lambda: has_keyboard(main) and focused_name() == CHOOSE_POSTER) is not None,
           "closing the crop sheet did not give the keyboard back to \"%s\"" % CHOOSE_POSTER)
     check(named(main, CROPPED_POSTER) is None, "Escape on the crop sheet set the poster")
 
@@ -535,9 +539,9 @@ def crop_sheet(main):
         return
     focus_window(sheet)
     key("Return")
-    check(wait_for(lambda: window_named(CROP_SHEET) is None, timeout=10) is not None,
+    check(wait_for(lambda: window_named(CROP_SHEET) is None) is not None,
           "Return did not close the crop sheet")
-    check(wait_for(lambda: named(main, CROPPED_POSTER), timeout=10) is not None,
+    check(wait_for(lambda: named(main, CROPPED_POSTER)) is not None,
           "Return on the crop sheet did not set the poster: no \"%s\"" % CROPPED_POSTER)
 
 
@@ -557,10 +561,10 @@ def delete_file(main):
     if not check(select_row(row), "the row of \"%s\" could not be selected" % DELETED):
         return
     # Selecting redoes the rows: the list is asked for afresh.
-    file_list = wait_for(lambda: named(main, "Files to save", {Atspi.Role.LIST}), timeout=10)
+    file_list = wait_for(lambda: named(main, "Files to save", {Atspi.Role.LIST}))
     check(file_list is not None and focus_control(main, file_list), "the file list does not take the keyboard")
     key("Delete")
-    check(wait_for(lambda: DELETED not in file_rows(main), timeout=10) is not None,
+    check(wait_for(lambda: DELETED not in file_rows(main)) is not None,
           "Delete did not take the selected \"%s\" off the list" % DELETED)
 
 
@@ -570,14 +574,14 @@ def delete_file(main):
 def open_by_keys(main, title, key_name, modifiers):
     focus_window(main)
     key(key_name, modifiers)
-    return wait_for(lambda: window_named(title), timeout=PATIENCE)
+    return wait_for(lambda: window_named(title))
 
 
 def close_by_keys(title, key_name, modifiers, how):
     window = window_named(title)
     focus_window(window)
     key(key_name, modifiers)
-    closed = wait_for(lambda: window_named(title) is None, timeout=10)
+    closed = wait_for(lambda: window_named(title) is None)
     check(closed is not None, "%s did not close the %s window" % (how, title))
     if not closed:
         # Closed another way, so that the test goes on from the same place.
@@ -586,7 +590,7 @@ def close_by_keys(title, key_name, modifiers, how):
             if button is not None:
                 press(button)
                 break
-        wait_for(lambda: window_named(title) is None, timeout=5)
+        wait_for(lambda: window_named(title) is None)
 
 
 def select_tab(window, tab_name):
@@ -597,7 +601,7 @@ def select_tab(window, tab_name):
         index = safe(tab.get_index_in_parent)
         if not (selection and safe(lambda: selection.select_child(index), False)):
             press(tab)
-        check(wait_for(lambda: has_state(tab, Atspi.StateType.SELECTED), timeout=10) is not None,
+        check(wait_for(lambda: has_state(tab, Atspi.StateType.SELECTED)) is not None,
               "Settings: the tab \"%s\" does not say it is selected once chosen" % tab_name)
         return
     # Still reach the tab's page, whatever the tab is announced as.
@@ -664,7 +668,7 @@ def matched_button(main, opener):
     """Selects the matched file; the inspector's button named opener once the
     lookup has matched the file and the button is enabled, or None."""
     row = wait_for(lambda: file_rows(main).get(MATCHED))
-    if not check(select_row(row) or wait_for(lambda: select_row(file_rows(main).get(MATCHED)), timeout=10),
+    if not check(select_row(row) or wait_for(lambda: select_row(file_rows(main).get(MATCHED))),
                  "the row of \"%s\" could not be selected" % MATCHED):
         return None
 
@@ -691,16 +695,16 @@ def open_sheet(main, opener, title):
 def close_sheet(main, title, opener):
     """Escape closes the sheet and gives the keyboard back to the button that opened it."""
     close_by_keys(title, "Escape", 0, "Escape")
-    check(wait_for(lambda: has_keyboard(main) and focused_name() == opener, timeout=10) is not None,
-          "closing \"%s\" did not give the keyboard back to \"%s\"" % (title, opener))
+    check(wait_for(lambda: has_keyboard(main) and focused_name() == opener) is not None,
+          "closing \"%s\" did not give the keyboard back to \"%s\" (the main window %s the keyboard; "
+          "the last control focused: %s)" % (title, opener, "has" if has_keyboard(main) else "has not",
+                                             describe(focused["node"]) if focused["node"] else "none"))
 
 
 def match_sheet(main):
     """The match sheet of the matched file: its controls named, the film its search
     finds listed as a control that says when it is chosen, "Use This Match"
     enabled once a film is chosen, and Escape closing it."""
-    if not TMDB:
-        return
     sheet = open_sheet(main, CHANGE_MATCH, MATCH_SHEET)
     if sheet is None:
         return
@@ -710,10 +714,10 @@ def match_sheet(main):
     if found is not None:
         check(press(found), "Choose Match: \"%s\" has no action that runs" % MATCH_FOUND)
         chosen = wait_for(lambda: has_state(found, Atspi.StateType.CHECKED) or
-                          has_state(found, Atspi.StateType.SELECTED), timeout=10)
+                          has_state(found, Atspi.StateType.SELECTED))
         check(chosen is not None, "Choose Match: the chosen film \"%s\" does not say it is chosen" % MATCH_FOUND)
         use = named(sheet, "Use This Match", {Atspi.Role.PUSH_BUTTON})
-        check(use is not None and wait_for(lambda: has_state(use, Atspi.StateType.ENABLED), timeout=10),
+        check(use is not None and wait_for(lambda: has_state(use, Atspi.StateType.ENABLED)),
               "Choose Match: \"Use This Match\" is not enabled once a film is chosen")
     close_sheet(main, MATCH_SHEET, CHANGE_MATCH)
 
@@ -721,36 +725,52 @@ def match_sheet(main):
 def artwork_picker(main):
     """The artwork picker for the matched file's poster: its controls named, the
     TMDB pictures listed, Escape closing it."""
-    if not TMDB:
-        return
     sheet = open_sheet(main, CHOOSE_FROM_TMDB, PICKER)
     if sheet is None:
         return
     grid = named(sheet, "Artwork candidates")
-    check(grid is not None and wait_for(lambda: safe(grid.get_child_count, 0), timeout=PATIENCE) is not None,
+    check(grid is not None and wait_for(lambda: safe(grid.get_child_count, 0)) is not None,
           "Choose Artwork: no TMDB pictures listed")
     walk_window("Choose Artwork", sheet, PICKER_NAMES)
     close_sheet(main, PICKER, CHOOSE_FROM_TMDB)
 
 
+def wait_for_program():
+    """The process id accessibility-test writes once it has started the program."""
+    global PROGRAM_PID
+    path = os.environ["TESSARY_PROGRAM_PID_FILE"]
+    deadline = time.monotonic() + PATIENCE
+    while not os.path.exists(path):
+        if time.monotonic() > deadline:
+            raise SystemExit("accessibility-walk: the program was never started")
+        time.sleep(0.05)
+    with open(path) as pid_file:
+        PROGRAM_PID = int(pid_file.read())
+
+
 def main():
     Atspi.init()
     listener = follow_focus()  # noqa: F841 (kept alive for the whole walk)
+    pump()
+    open(os.environ["TESSARY_WALK_READY"], "w").close()
+    wait_for_program()
     main_window = wait_for(lambda: window_named("Tessary"))
     if main_window is None:
         raise SystemExit("accessibility-walk: the program's main window never reached the accessibility bus")
     rows = wait_for(lambda: len(file_rows(main_window)) == len(FILE_NAMES))
     check(rows is not None, "the file list never showed the %d sample files" % len(FILE_NAMES))
 
-    edit_and_save(main_window)
-    walk_window("Main window", main_window, MAIN_WINDOW_NAMES + INSPECTOR_NAMES)
-    crop_sheet(main_window)
-    match_sheet(main_window)
-    artwork_picker(main_window)
-    remove_file(main_window)
-    delete_file(main_window)
-    settings(main_window)
-    send_to_plex(main_window)
+    if TMDB:
+        match_sheet(main_window)
+        artwork_picker(main_window)
+    else:
+        edit_and_save(main_window)
+        walk_window("Main window", main_window, MAIN_WINDOW_NAMES + INSPECTOR_NAMES)
+        crop_sheet(main_window)
+        remove_file(main_window)
+        delete_file(main_window)
+        settings(main_window)
+        send_to_plex(main_window)
 
     if failures:
         print("accessibility-walk: %d checks failed" % len(failures), file=sys.stderr)

@@ -1,18 +1,17 @@
 #!/usr/bin/env bash
-# Starts the program on a virtual X display with two MKV files and passes once
-# it maps its main window, then quits it with SIGTERM. Its folders (preferences, journals, cache)
-# are in a temporary home, so the user's are never touched.
+# Starts the program on the X display it is given (tests/support/with-x-display)
+# with two MKV files and passes once it maps its main window, then quits it with
+# SIGTERM. Its folders (preferences, journals, cache) are in a temporary home, so
+# the user's are never touched.
 set -euo pipefail
 program=$1
 data=$2
 . "$(dirname "$0")/main-window.sh"
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/tessary-launch.XXXXXX")
-xvfb_pid=""
 app_pid=""
 cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$scratch"
 }
@@ -23,21 +22,9 @@ cp "$data/mkvmerge-full.mkv" "$scratch/films/First Film (2001).mkv"
 cp "$data/ffmpeg-cues.mkv" "$scratch/films/Second Film (2002).mkv"
 export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/config" XDG_CACHE_HOME="$scratch/home/cache"
 export XDG_DATA_HOME="$scratch/home/data"
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+display=${DISPLAY:?run through tests/support/with-x-display}
 
-# The server writes the display number it took once it is ready.
-Xvfb -displayfd 5 -screen 0 1600x1000x24 -nolisten tcp 5>"$scratch/display" 2>/dev/null &
-xvfb_pid=$!
-# A loaded 2-core machine can take many seconds to start it.
-for _ in $(seq 600); do
-  [ -s "$scratch/display" ] && break
-  sleep 0.1
-done
-[ -s "$scratch/display" ] || { echo "launch-under-xvfb: Xvfb did not start" >&2; exit 1; }
-display=":$(head -n1 "$scratch/display")"
-export DISPLAY="$display"
-
-QT_QPA_PLATFORM=xcb "$program" "$scratch/films/First Film (2001).mkv" "$scratch/films/Second Film (2002).mkv" &
+"$program" "$scratch/films/First Film (2001).mkv" "$scratch/films/Second Film (2002).mkv" &
 app_pid=$!
 for _ in $(seq 300); do
   if tessary_main_window_viewable; then
