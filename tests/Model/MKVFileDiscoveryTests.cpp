@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
+#include <stop_token>
 #include <string>
 #include <system_error>
 
@@ -86,6 +91,42 @@ TEST_F(MKVFileDiscoveryTest, HandsOutEachFileWithItsLexicalPath) {
     // The same files in the same order as without, each under the location it was first found at.
     EXPECT_EQ(urls, discoverMKVFiles(dropped));
     EXPECT_EQ(relative(urls), (std::vector<std::string>{"Films/Extras/Trailer.mkv", "Films/./Film.mkv"}));
+}
+
+// Found under each path that reaches it, a file has one node (links followed),
+// which no other file shares.
+TEST_F(MKVFileDiscoveryTest, HandsOutEachFileWithItsNodeWhateverPathReachesIt) {
+    const fs::path film = file("Real/Film.mkv");
+    file("Real/Other.mkv");
+    fs::create_directory_symlink(root / "Real", root / "Linked");
+    fs::create_directories(root / "Links");
+    fs::create_symlink(film, root / "Links" / "Film.mkv");
+    const auto text = [](const std::optional<FileIdentity::FileNode>& node) {
+        return node ? std::to_string(node->device) + ":" + std::to_string(node->inode) : std::string("none");
+    };
+    struct stat status {};
+    ASSERT_EQ(::stat(film.c_str(), &status), 0);
+    const std::string filmNode = text(FileIdentity::FileNode{.device = status.st_dev, .inode = status.st_ino});
+
+    std::map<std::string, std::string> nodes;
+    for (const auto& found : MKVFileDiscovery::discoverMKVFilesWithLexicalPaths(
+             {root / "Real", root / "Linked" / "Film.mkv", root / "Links"})) {
+        nodes[found.url.lexically_relative(root).string()] = text(found.node);
+    }
+    ASSERT_EQ(nodes.size(), 4U);
+    EXPECT_EQ(nodes["Real/Film.mkv"], filmNode) << "walked";
+    EXPECT_EQ(nodes["Linked/Film.mkv"], filmNode) << "handed in through a link to its folder";
+    EXPECT_EQ(nodes["Links/Film.mkv"], filmNode) << "a link met by the walk";
+    EXPECT_NE(nodes["Real/Other.mkv"], filmNode);
+    EXPECT_NE(nodes["Real/Other.mkv"], "none");
+}
+
+TEST_F(MKVFileDiscoveryTest, AStoppedDiscoveryFindsNothing) {
+    const fs::path film = file("Films/Film.mkv");
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_TRUE(
+        MKVFileDiscovery::discoverMKVFilesWithLexicalPaths({root / "Films", film}, {}, stop.get_token()).empty());
 }
 
 TEST_F(MKVFileDiscoveryTest, IgnoresWhatItCannotUse) {

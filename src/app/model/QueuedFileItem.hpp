@@ -8,6 +8,7 @@
 #include "Model/MetadataFieldKey.hpp"
 #include "Model/SkipSegment.hpp"
 #include "Model/TagWriteOptions.hpp"
+#include "Platform/FileIdentity.hpp"
 #include "Platform/UUID.hpp"
 #include "Plex/PlexSendOutcome.hpp"
 #include "SkipDB/SkipLookupOutcome.hpp"
@@ -69,6 +70,9 @@ struct FinishedTagRecord {
 struct QueuedFileItem {
     UUID id = UUID::random();
     std::filesystem::path url;
+    // The file's node as its discovery found it, so that no other path to it is
+    // queued beside it; absent when not known.
+    std::optional<FileIdentity::FileNode> node = std::nullopt;
     QueuedFileStatus status = QueuedFileStatus::reading;
     SharedMatroskaFile parsedMKV = std::nullopt;
     MediaMetadata metadata;

@@ -207,7 +207,10 @@ public:
     [[nodiscard]] std::optional<QueuedFileItem> selectedItem() const;
     [[nodiscard]] std::vector<QueuedFileItem> readyItems() const;
     [[nodiscard]] std::vector<FileGroup> groupedItems() const;
+    // The file does not come back with a folder walk of a drop that was running
+    // when it was removed (by any path to it); the walk's other files do.
     void removeItem(const UUID& id);
+    // Also ends every folder walk of a drop still running: its files never arrive.
     void clearQueue();
     void clearFinished();
 
@@ -251,11 +254,14 @@ public:
     // arguments and a second launch. An add that adds nothing leaves its reason
     // in dropNotice, one that leaves items out says which. appended (if
     // any) runs on this thread once the files found are in the queue, or once
-    // it is known that none is added.
+    // it is known that none is added. A file is queued once whatever path
+    // reaches it (its lexical path, or its node: links and bind mounts); a path
+    // to a file already queued adds nothing, as the file's own path would not.
     void addURLs(const std::vector<std::filesystem::path>& urls, std::function<void()> appended = {});
     // Queues the files not queued yet, each with a guess from its names, at once
     // (and any drop still being queued before them), and starts reading them;
-    // the number queued.
+    // the number queued. The paths are compared by their lexical paths alone:
+    // looking up their nodes would hold this thread.
     std::size_t addDiscoveredMKVs(std::vector<std::filesystem::path> urls);
     // Looks the ready, finished and failed files among ids up in one batch on a
     // worker; stop ends it without a banner. done runs on this thread once the
@@ -635,6 +641,9 @@ private:
     struct Intake;
     void queueIntakeSlice(); // of the first drop in intakes_
     void leaveOutUnqueuedDrops();
+    struct DropWalk;
+    // The file is left out of every walk running now.
+    void leaveOutOfRunningWalks(const QueuedFileItem& removed);
     struct MatchRun;
     [[nodiscard]] static ReadOutcome readFile(const std::filesystem::path& url);
     void readFiles(const std::shared_ptr<ReadRun>& run);
@@ -842,6 +851,7 @@ private:
     bool startupWorkPending_ = true;
     std::size_t applyingReadRuns_ = 0;
     std::vector<std::shared_ptr<Intake>> intakes_; // drops with files still to queue, in order
+    std::vector<std::shared_ptr<DropWalk>> walks_; // drops whose discovery has not come back
     // Runs the next intake slice on a turn of its own: a posted call would run in
     // the same turn as the slice's own posted layouts and paints, and a chain of
     // them keeps timers (the list's scrolling among them) waiting.

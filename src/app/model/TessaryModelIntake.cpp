@@ -16,6 +16,7 @@
 #include <chrono>
 #include <mutex>
 #include <set>
+#include <stop_token>
 #include <system_error>
 #include <type_traits>
 #include <unordered_set>
@@ -28,9 +29,17 @@ struct Discovery {
     std::vector<MKVFileDiscovery::FoundMKVFile> found;
     // The first guess of each file found, in the same order.
     std::vector<MediaMetadata> guesses;
+    std::size_t files = 0; // in found, each file once however many paths reach it
     bool singleIsFolder = false;
     LeftOutItems leftOut;
 };
+
+struct NodeHash {
+    std::size_t operator()(const FileIdentity::FileNode& node) const noexcept {
+        return std::hash<std::uint64_t>{}(node.inode ^ (node.device * 0x9E3779B97F4A7C15ULL));
+    }
+};
+using NodeSet = std::unordered_set<FileIdentity::FileNode, NodeHash>;
 
 // Makes a value where it is to be kept (by emplace), with nothing moved.
 template <class Make> struct MadeInPlace {
@@ -145,6 +154,19 @@ struct TessaryModel::ReadRun {
     std::map<UUID, PlexNameParser::SavedFileMetadata> saved;
 };
 
+// One drop's discovery while it runs (main thread only, but for stop). A clear
+// stops it, and its files never arrive; the files removed meanwhile are left
+// out of what it found, by path and by node.
+struct TessaryModel::DropWalk {
+    std::stop_source stop;
+    std::set<std::string> removedPaths;
+    std::set<FileIdentity::FileNode> removedNodes;
+
+    [[nodiscard]] bool leavesOut(const MKVFileDiscovery::FoundMKVFile& file) const {
+        return removedPaths.contains(file.lexicalPath) || (file.node && removedNodes.contains(*file.node));
+    }
+};
+
 // The files of one drop not queued yet, queued in order, a slice at a time.
 struct TessaryModel::Intake {
     std::vector<MKVFileDiscovery::FoundMKVFile> found;
@@ -174,25 +196,55 @@ void TessaryModel::addURLs(const std::vector<std::filesystem::path>& urls, std::
         if (appended) appended();
         return;
     }
+    auto walk = walks_.emplace_back(std::make_shared<DropWalk>());
     work_->run(
-        [urls](std::stop_token) {
+        [urls, stop = walk->stop](std::stop_token jobStop) mutable {
+            // The model's end stops the walk too.
+            const std::stop_callback ending(jobStop, [&stop] { stop.request_stop(); });
             Discovery discovery;
             std::error_code error;
             discovery.singleIsFolder = urls.size() == 1 && std::filesystem::is_directory(urls.front(), error);
-            discovery.found = MKVFileDiscovery::discoverMKVFilesWithLexicalPaths(urls);
+            discovery.found = MKVFileDiscovery::discoverMKVFilesWithLexicalPaths(urls, {}, stop.get_token());
             discovery.leftOut = leftOutOf(urls, discovery.found);
+            NodeSet nodes;
+            for (const auto& file : discovery.found) {
+                if (!file.node || nodes.insert(*file.node).second) ++discovery.files;
+            }
             // The guesses read every folder's names: thousands of files would hold
             // the main thread for a good part of a second. A file already queued
             // wastes its guess.
             LocalFolderCache folders(std::make_shared<LocalFileAccessGateway>());
             discovery.guesses.reserve(discovery.found.size());
             for (const auto& file : discovery.found) {
+                if (stop.stop_requested()) break;
                 discovery.guesses.push_back(PlexNameParser::parse(file.url, &folders));
             }
             return discovery;
         },
-        [this, urls, appended = std::move(appended)](Discovery discovery) {
-            const std::size_t found = discovery.found.size();
+        [this, urls, walk, appended = std::move(appended)](Discovery discovery) {
+            std::erase(walks_, walk);
+            if (walk->stop.stop_requested()) {
+                if (appended) appended();
+                return;
+            }
+            // Files removed while the walk ran do not come back with it.
+            auto& found = discovery.found;
+            std::size_t kept = found.size();
+            if (!walk->removedPaths.empty()) {
+                kept = 0;
+                for (std::size_t index = 0; index < found.size(); ++index) {
+                    if (walk->leavesOut(found[index])) continue;
+                    if (kept != index) {
+                        found[kept] = std::move(found[index]);
+                        discovery.guesses[kept] = std::move(discovery.guesses[index]);
+                    }
+                    ++kept;
+                }
+            }
+            const bool removedMeanwhile = kept < found.size();
+            found.erase(found.begin() + static_cast<std::ptrdiff_t>(kept), found.end());
+            discovery.guesses.erase(discovery.guesses.begin() + static_cast<std::ptrdiff_t>(kept),
+                                    discovery.guesses.end());
             // appended runs after the notice, also when the files are all queued at once.
             auto noticeSet = std::make_shared<bool>(false);
             auto queuedEarly = std::make_shared<bool>(false);
@@ -204,9 +256,11 @@ void TessaryModel::addURLs(const std::vector<std::filesystem::path>& urls, std::
                         appended();
                     }
                 });
-            setDropNotice(added < 1 ? std::optional(nothingAddedSentence(urls, found, discovery.singleIsFolder,
-                                                                         discovery.leftOut))
-                                    : leftOutNotice(discovery.leftOut));
+            // Files removed meanwhile are not "already in the list".
+            setDropNotice(added < 1 && !removedMeanwhile
+                              ? std::optional(nothingAddedSentence(urls, discovery.files, discovery.singleIsFolder,
+                                                                   discovery.leftOut))
+                              : leftOutNotice(discovery.leftOut));
             *noticeSet = true;
             if ((added < 1 || *queuedEarly) && appended) appended();
         });
@@ -217,7 +271,7 @@ std::size_t TessaryModel::addDiscoveredMKVs(std::vector<std::filesystem::path> u
     found.reserve(urls.size());
     for (auto& url : urls) {
         std::string lexicalPath = FileIdentity::lexicalPath(url);
-        found.push_back({.url = std::move(url), .lexicalPath = std::move(lexicalPath)});
+        found.push_back({.url = std::move(url), .lexicalPath = std::move(lexicalPath), .node = std::nullopt});
     }
     const std::size_t queued = queueFoundMKVs(std::move(found));
     // Its callers read the queue on return: this drop (with any before it) is queued at once.
@@ -237,16 +291,23 @@ std::size_t TessaryModel::queueFoundMKVs(std::vector<MKVFileDiscovery::FoundMKVF
     queuedPaths.reserve(items_.size());
     std::unordered_set<std::string_view> known;
     known.reserve(items_.size() + found.size());
+    // A file reached by another path (a link, a bind mount) is known by its node.
+    NodeSet knownNodes;
     for (const auto& item : items_) {
         known.insert(queuedPaths.emplace_back(FileIdentity::lexicalPath(item.url)));
+        if (item.node) knownNodes.insert(*item.node);
     }
     for (const auto& earlier : intakes_) {
         for (std::size_t next = earlier->next; next < earlier->toQueue.size(); ++next) {
-            known.insert(earlier->found[earlier->toQueue[next]].lexicalPath);
+            const auto& file = earlier->found[earlier->toQueue[next]];
+            known.insert(file.lexicalPath);
+            if (file.node) knownNodes.insert(*file.node);
         }
     }
     for (std::size_t index = 0; index < found.size(); ++index) {
-        if (known.insert(found[index].lexicalPath).second) intake->toQueue.push_back(index);
+        const bool newPath = known.insert(found[index].lexicalPath).second;
+        const bool newNode = !found[index].node || knownNodes.insert(*found[index].node).second;
+        if (newPath && newNode) intake->toQueue.push_back(index);
     }
     if (intake->toQueue.empty()) {
         // Nothing new: the selection still comes back to the first file.
@@ -295,6 +356,7 @@ void TessaryModel::queueIntakeSlice() {
             return QueuedFileItem::added(url, PlexNameParser::parse(url, &*intake->folders));
         }});
         item.revision = ++itemRevision_;
+        item.node = file.node;
         run.ids.push_back(item.id);
         run.urls.push_back(std::move(file.url));
         run.guesses.push_back(item.originalMetadata);
@@ -318,9 +380,22 @@ void TessaryModel::queueIntakeSlice() {
 }
 
 // Each drop still being queued ends at its next slice with nothing more to queue;
-// what it queued already is read as usual, unless it has left the queue.
+// what it queued already is read as usual, unless it has left the queue. Each
+// drop still being found ends, and brings nothing.
 void TessaryModel::leaveOutUnqueuedDrops() {
     for (const auto& intake : intakes_) intake->toQueue.resize(intake->next);
+    for (const auto& walk : walks_) walk->stop.request_stop();
+}
+
+// The drops queued already cannot bring the file back: it was known when they
+// were queued. Only those still being found can.
+void TessaryModel::leaveOutOfRunningWalks(const QueuedFileItem& removed) {
+    if (walks_.empty()) return;
+    std::string path = FileIdentity::lexicalPath(removed.url);
+    for (const auto& walk : walks_) {
+        walk->removedPaths.insert(path);
+        if (removed.node) walk->removedNodes.insert(*removed.node);
+    }
 }
 
 // Strictly one file at a time, on one worker for the whole drop: a thread per

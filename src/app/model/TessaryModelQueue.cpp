@@ -73,6 +73,9 @@ std::vector<FileGroup> TessaryModel::groupedItems() const {
 }
 
 void TessaryModel::removeItem(const UUID& id) {
+    if (const auto found = std::ranges::find(items_, id, &QueuedFileItem::id); found != items_.end()) {
+        leaveOutOfRunningWalks(*found);
+    }
     // Work under way for the file finds no item when it ends and is dropped.
     std::erase_if(items_, [&](const QueuedFileItem& item) { return item.id == id; });
     // No file changed: every revision stands.
@@ -92,7 +95,8 @@ void TessaryModel::clearQueue() {
     if (isWritingBatch_) {
         return;
     }
-    // A cleared list stays empty: files of drops still joining it do not arrive later.
+    // A cleared list stays empty: files of drops still joining it, or still
+    // being found, do not arrive later.
     leaveOutUnqueuedDrops();
     setItems({});
     setPreviews({});

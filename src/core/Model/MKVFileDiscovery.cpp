@@ -5,11 +5,13 @@
 #include "Platform/Text.hpp"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <unordered_set>
@@ -44,67 +46,80 @@ bool passesNameTest(const fs::path& path) {
     return isMKVExtension(path.extension().string());
 }
 
-bool isFolder(const std::string& path) {
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
+// A path listed, with its node when it could be looked up.
+struct ListedFile {
+    std::string path;
+    std::optional<FileIdentity::FileNode> node;
+};
 
-bool isLink(const std::string& path) {
-    struct stat status {};
-    return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+FileIdentity::FileNode nodeOf(const struct stat& status) {
+    return {.device = static_cast<std::uint64_t>(status.st_dev), .inode = static_cast<std::uint64_t>(status.st_ino)};
 }
 
 // Depth first, each folder's entries in listing order; hidden items are neither
 // listed nor entered, symbolic links to folders are not followed, and a folder
 // that cannot be read is passed over (what it listed before failing is kept).
-// Listed straight from the directory stream: most entries say their type, so a
-// file costs no further look, and a path is made only for a file that is kept.
-void walk(const std::string& folder, std::vector<std::string>& found) {
+// Listed straight from the directory stream: most entries say their type, so an
+// entry costs no further look, and a file kept costs one (its node, beside the
+// listing) and a path. A stop ends it at the next entry.
+void walk(const std::string& folder, std::vector<ListedFile>& found, const std::stop_token& stop) {
     const std::unique_ptr<DIR, int (*)(DIR*)> directory(::opendir(folder.c_str()), ::closedir);
     if (!directory) return;
+    const int folderDescriptor = ::dirfd(directory.get());
     std::string prefix = folder;
     if (!prefix.ends_with('/')) prefix += '/';
     for (;;) {
+        if (stop.stop_requested()) return;
         const dirent* entry = ::readdir(directory.get());
         if (entry == nullptr) return; // the end, or a failure to read on
         const std::string_view name(entry->d_name);
         // Also passes over "." and "..".
         if (name.empty() || name.front() == '.') continue;
-        std::string path = prefix;
-        path += name;
+        // What the entry leads to, links followed, once looked up.
+        struct stat target {};
+        std::optional<bool> looked;
+        const auto lookUp = [&] {
+            if (!looked) looked = ::fstatat(folderDescriptor, entry->d_name, &target, 0) == 0;
+            return *looked;
+        };
         switch (entry->d_type) {
-        case DT_DIR: walk(path, found); continue;
+        case DT_DIR: walk(prefix + entry->d_name, found, stop); continue;
         case DT_LNK:
             // A folder reached through a link is neither entered nor listed as a file.
-            if (isFolder(path)) continue;
+            if (lookUp() && S_ISDIR(target.st_mode)) continue;
             break;
         case DT_UNKNOWN:
-            if (isFolder(path)) {
-                if (!isLink(path)) walk(path, found);
+            if (lookUp() && S_ISDIR(target.st_mode)) {
+                struct stat own {};
+                const bool link = ::fstatat(folderDescriptor, entry->d_name, &own, AT_SYMLINK_NOFOLLOW) == 0 &&
+                                  S_ISLNK(own.st_mode);
+                if (!link) walk(prefix + entry->d_name, found, stop);
                 continue;
             }
             break;
         default: break;
         }
-        if (listedNamePasses(name)) found.push_back(std::move(path));
+        if (!listedNamePasses(name)) continue;
+        const bool known = lookUp();
+        found.push_back({.path = prefix + entry->d_name, .node = known ? std::optional(nodeOf(target)) : std::nullopt});
     }
 }
 
 } // namespace
 
 std::vector<FoundMKVFile> discoverMKVFilesWithLexicalPaths(const std::vector<fs::path>& urls,
-                                                           std::string_view localeTag) {
-    std::vector<std::string> listed;
+                                                           std::string_view localeTag, std::stop_token stop) {
+    std::vector<ListedFile> listed;
     for (const fs::path& url : FileIdentity::deduplicatingByLexicalPath(urls)) {
-        std::error_code error;
-        const fs::file_status status = fs::status(url, error);
-        if (error || !fs::exists(status)) continue;
-        if (fs::is_directory(status)) {
-            walk(url.native(), listed);
+        struct stat status {};
+        if (::stat(url.c_str(), &status) != 0) continue;
+        if (S_ISDIR(status.st_mode)) {
+            walk(url.native(), listed, stop);
         } else if (passesNameTest(url)) {
-            listed.push_back(url.native());
+            listed.push_back({.path = url.native(), .node = nodeOf(status)});
         }
     }
+    if (stop.stop_requested()) return {};
 
     // Each file once, by its lexical path, in the collator's order of those paths.
     std::vector<FoundMKVFile> kept;
@@ -112,8 +127,8 @@ std::vector<FoundMKVFile> discoverMKVFilesWithLexicalPaths(const std::vector<fs:
     {
         std::unordered_set<std::string_view> seen;
         seen.reserve(listed.size());
-        for (std::string& path : listed) {
-            FoundMKVFile file{.url = fs::path(std::move(path)), .lexicalPath = {}};
+        for (ListedFile& entry : listed) {
+            FoundMKVFile file{.url = fs::path(std::move(entry.path)), .lexicalPath = {}, .node = entry.node};
             file.lexicalPath = FileIdentity::lexicalPath(file.url);
             if (seen.contains(file.lexicalPath)) continue;
             kept.push_back(std::move(file));

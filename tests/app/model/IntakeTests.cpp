@@ -314,6 +314,114 @@ TEST_F(Intake, ClearingTheListDuringALargeDropLeavesItEmpty) {
     EXPECT_EQ(model->selectedID(), std::nullopt);
 }
 
+// However a path reaches a file (a link to its folder, a link to the file), the
+// file is queued once, and an add of nothing else says it is in the list.
+TEST_F(Intake, OneFileIsQueuedOnceWhateverPathReachesIt) {
+    const auto ronin = copySample("Real/Ronin (1998).mkv");
+    const auto real = ronin.parent_path();
+    const auto linked = folder / "Linked";
+    std::filesystem::create_directory_symlink(real, linked);
+    const auto fileLink = folder / "Links" / "Ronin (1998).mkv";
+    std::filesystem::create_directories(fileLink.parent_path());
+    std::filesystem::create_symlink(ronin, fileLink);
+    const std::optional<std::string> inTheList = "That file is already in the list.";
+    struct Case {
+        std::string name;
+        std::vector<std::filesystem::path> first, then;
+        bool settledBetween;                // else both adds are under way at once
+        std::optional<std::string> notice; // of the second add, when settled between
+    };
+    const std::vector<Case> cases{
+        {"a folder and a link to it in one add", {}, {real, linked}, true, std::nullopt},
+        {"the folder, then a link to it", {real}, {linked}, true, inTheList},
+        {"the file, then through a link to its folder", {ronin}, {linked / "Ronin (1998).mkv"}, true, inTheList},
+        {"the folder, then a folder holding a link to the file", {real}, {fileLink.parent_path()}, true, inTheList},
+        {"both paths, then both again: one file, named once", {real, linked}, {linked, real}, true, inTheList},
+        {"the folder and a link to it, added at once", {real}, {linked}, false, std::nullopt},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        auto model = makeModel(false);
+        model->addURLs(testCase.first);
+        if (testCase.settledBetween) {
+            ASSERT_TRUE(waitUntil([&] { return model->items().size() == (testCase.first.empty() ? 0U : 1U); }));
+            ASSERT_TRUE(settled(*model));
+            model->setDropNotice("an earlier notice");
+        }
+        model->addURLs(testCase.then);
+        ASSERT_TRUE(waitUntil([&] { return !model->items().empty(); }));
+        ASSERT_TRUE(settled(*model));
+        ASSERT_EQ(model->items().size(), 1U);
+        EXPECT_EQ(model->items()[0].status, QueuedFileStatus::ready);
+        if (testCase.settledBetween) EXPECT_EQ(model->dropNotice(), testCase.notice);
+    }
+}
+
+// Clearing the list while a drop's folders are still being walked: none of their
+// files ever arrives, and only the walks running at the clear are ended.
+TEST_F(Intake, AClearEndsTheFolderWalksStillRunning) {
+    auto model = makeModel(false);
+    const std::vector<std::filesystem::path> folders{folder / "One", folder / "Two"};
+    for (int i = 0; i < 2500; ++i) {
+        char name[40];
+        std::snprintf(name, sizeof name, "Film %04d (2001).mkv", i);
+        folder.write(folders[i % 2] / name, "not Matroska");
+    }
+    std::size_t mostQueued = 0;
+    QObject::connect(model.get(), &TessaryModel::itemsChanged,
+                     [&] { mostQueued = std::max(mostQueued, model->items().size()); });
+    bool appended = false;
+    model->addURLs(folders, [&] { appended = true; });
+    // What the walk finds comes back by a call this thread has not taken yet.
+    ASSERT_EQ(model->runningWorkCount(), 1U);
+    model->clearQueue();
+    ASSERT_TRUE(settled(*model));
+    EXPECT_EQ(mostQueued, 0U);
+    EXPECT_TRUE(appended) << "an add that brings nothing is done all the same";
+    EXPECT_EQ(model->dropNotice(), std::nullopt);
+
+    model->addURLs({folders[0]});
+    ASSERT_TRUE(waitUntil([&] { return model->items().size() == 1250; }));
+    ASSERT_TRUE(settled(*model));
+    EXPECT_EQ(model->items().size(), 1250U);
+}
+
+// A file removed while a drop that holds it is still being walked does not come
+// back with that drop, whatever path the drop reaches it by; the drop's other
+// files arrive, and the drop does not call it a file in the list.
+TEST_F(Intake, AFileRemovedWhileADropIsWalkedDoesNotComeBackWithIt) {
+    const auto ronin = copySample("Real/Ronin (1998).mkv");
+    const auto heat = copySample("Real/Heat (1995).mkv");
+    const auto linked = folder / "Linked";
+    std::filesystem::create_directory_symlink(ronin.parent_path(), linked);
+    struct Case {
+        std::string name;
+        std::vector<std::filesystem::path> dropped;
+        std::vector<std::filesystem::path> queued; // once the drop has settled
+    };
+    const std::vector<Case> cases{
+        {"its folder", {ronin.parent_path()}, {heat}},
+        {"a link to its folder", {linked}, {linked / "Heat (1995).mkv"}},
+        {"the file alone", {ronin}, {}},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        auto model = makeModel(false);
+        model->addURLs({ronin});
+        ASSERT_TRUE(waitUntil([&] { return model->items().size() == 1; }));
+        ASSERT_TRUE(settled(*model));
+        model->setDropNotice("an earlier notice");
+        model->addURLs(testCase.dropped);
+        ASSERT_EQ(model->runningWorkCount(), 1U) << "the drop is still being walked";
+        model->removeItem(model->items()[0].id);
+        ASSERT_TRUE(settled(*model));
+        std::vector<std::filesystem::path> queued;
+        for (const auto& file : model->items()) queued.push_back(file.url);
+        EXPECT_EQ(queued, testCase.queued);
+        EXPECT_EQ(model->dropNotice(), std::nullopt);
+    }
+}
+
 // The files a slice of reads applies reach the queue as one change, and a slice
 // of one file names it (itemChanged), so that the window re-applies its row
 // alone; a change of several files names none, so no row is left stale.
