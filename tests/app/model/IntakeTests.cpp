@@ -353,7 +353,9 @@ TEST_F(Intake, OneFileIsQueuedOnceWhateverPathReachesIt) {
         ASSERT_TRUE(settled(*model));
         ASSERT_EQ(model->items().size(), 1U);
         EXPECT_EQ(model->items()[0].status, QueuedFileStatus::ready);
-        if (testCase.settledBetween) EXPECT_EQ(model->dropNotice(), testCase.notice);
+        if (testCase.settledBetween) {
+            EXPECT_EQ(model->dropNotice(), testCase.notice);
+        }
     }
 }
 
