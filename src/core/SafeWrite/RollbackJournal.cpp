@@ -241,13 +241,22 @@ std::string RollbackJournal::copyRecordFileName(const UUID& id) {
 
 namespace {
 
+// A failure of the journal's own file system, in the words of what was being
+// done. A full volume has words of its own: the write never began, and the
+// user's remedy is space on this computer, not anything about the video.
+[[noreturn]] void journalFailure(const std::string& what, const FileError& error) {
+    const std::string detail = what + ": " + error.code().message();
+    if (error.isNoSpace()) throw MatroskaError::noSpaceForJournal(detail);
+    throw MatroskaError::ioError(detail);
+}
+
 // The journal folder is this program's own: failing to make it is a failure of
 // the journal, not of the file being written.
 void makeJournalFolder(const fs::path& folder) {
     try {
         FileSystemCalls::makeFolders(folder);
     } catch (const FileError& error) {
-        throw MatroskaError::ioError("Could not create the journal folder: " + error.code().message());
+        journalFailure("Could not create the journal folder", error);
     }
 }
 
@@ -297,13 +306,13 @@ FileLock createLocked(const fs::path& temporary) {
     try {
         created.emplace(FileHandle::createReplacing(temporary, 0600));
     } catch (const FileError& error) {
-        throw MatroskaError::ioError("Could not create journal file: " + error.code().message());
+        journalFailure("Could not create journal file", error);
     }
     try {
         return FileLock::holding(std::move(*created));
     } catch (const FileError& error) {
         discard(temporary);
-        throw MatroskaError::ioError("Could not lock journal file: " + error.code().message());
+        journalFailure("Could not lock journal file", error);
     }
 }
 
@@ -316,7 +325,7 @@ void writeSynced(const FileLock& lock, JournalRecord& record, const OriginalByte
         file.emplace(lock.file().duplicate());
     } catch (const FileError& error) {
         discard(temporary);
-        throw MatroskaError::ioError("Could not create journal file: " + error.code().message());
+        journalFailure("Could not create journal file", error);
     }
     std::uint64_t written = 0;
     try {
@@ -328,7 +337,7 @@ void writeSynced(const FileLock& lock, JournalRecord& record, const OriginalByte
             original);
     } catch (const FileError& error) {
         discard(temporary);
-        throw MatroskaError::ioError("Failed writing journal: " + error.code().message());
+        journalFailure("Failed writing journal", error);
     } catch (...) {
         discard(temporary);
         throw;
@@ -337,7 +346,7 @@ void writeSynced(const FileLock& lock, JournalRecord& record, const OriginalByte
         file->sync();
     } catch (const FileError& error) {
         discard(temporary);
-        throw MatroskaError::ioError("Failed syncing journal to disk: " + error.code().message());
+        journalFailure("Failed syncing journal to disk", error);
     }
 }
 
@@ -353,7 +362,7 @@ FileLock RollbackJournal::writeDurably(JournalRecord& record, const fs::path& jo
         FileSystemCalls::rename(temporary, journalFile);
     } catch (const FileError& error) {
         discard(temporary);
-        throw MatroskaError::ioError("Could not create journal file: " + error.code().message());
+        journalFailure("Could not create journal file", error);
     }
     // Without the folder on the disk the journal could vanish in a crash after
     // the first patch; so this failure stops the write before it begins.
@@ -361,7 +370,7 @@ FileLock RollbackJournal::writeDurably(JournalRecord& record, const fs::path& jo
         FileSystemCalls::syncFolder(directoryURL_);
     } catch (const FileError& error) {
         discard(journalFile);
-        throw MatroskaError::ioError("Failed syncing journal folder to disk: " + error.code().message());
+        journalFailure("Failed syncing journal folder to disk", error);
     }
     return lock;
 }
@@ -397,13 +406,13 @@ FileLock RollbackJournal::writeCopyRecord(const CopyRecord& record, const fs::pa
         FileSystemCalls::rename(temporary, recordURL);
     } catch (const FileError& error) {
         discard(temporary);
-        throw MatroskaError::ioError("Could not record the new copy: " + error.code().message());
+        journalFailure("Could not record the new copy", error);
     }
     // A record that could vanish in a crash would leave the copy's hidden file unknown.
     try {
         FileSystemCalls::syncFolder(directoryURL_);
     } catch (const FileError& error) {
-        throw MatroskaError::ioError("Failed syncing journal folder to disk: " + error.code().message());
+        journalFailure("Failed syncing journal folder to disk", error);
     }
     return lock;
 }

@@ -119,8 +119,9 @@ public:
     // Records the new copy of source about to be made at copy in the hidden
     // file staging (named, and made or not yet), durably as a journal is
     // written, locked and registered until finishCopy. Throws
-    // MatroskaError::ioError when it cannot be written; nothing is then
-    // registered and no record is left.
+    // MatroskaError::ioError (noSpaceForJournal when the journal's volume is
+    // full) when it cannot be written; nothing is then registered and no
+    // record is left.
     [[nodiscard]] CreatedCopyRecord createCopyRecord(const std::filesystem::path& source,
                                                      const std::filesystem::path& copy,
                                                      const FileAccessGateway::CopyStaging& staging) const;
