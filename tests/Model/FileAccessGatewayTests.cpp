@@ -179,36 +179,50 @@ TEST_F(LocalFileAccessGatewayTest, CopiesOntoAnExistingFileByReplacingIt) {
     EXPECT_EQ(contents(scratch / "new/chain/copy.mkv"), "new bytes");
 }
 
-// The hidden file a copy is made in is told of before a byte is copied, and
-// becomes the copy; an observer that refuses it ends the copy with nothing left.
+// The hidden file a copy is made in is named before it is made and told of
+// again before a byte is copied, and becomes the copy; an observer that
+// refuses either ends the copy with nothing left.
 TEST_F(LocalFileAccessGatewayTest, TellsOfTheHiddenFileACopyIsMadeIn) {
     const auto source = scratch.write("in/video.mkv", "the film");
+    std::optional<FileAccessGateway::CopyStaging> named;
+    bool existedWhenNamed = true;
     std::optional<FileAccessGateway::CopyStaging> told;
     std::uint64_t copiedWhenTold = 1;
     std::uint64_t copied = 0;
     gateway.copyFileObserved(source, scratch / "out/copy.mkv",
                              {.onCopied = [&](std::uint64_t soFar) { copied = soFar; },
+                              .onStagingNamed = [&](const FileAccessGateway::CopyStaging& staging) {
+                                  named = staging;
+                                  existedWhenNamed = fs::exists(staging.path);
+                              },
                               .onStaging = [&](const FileAccessGateway::CopyStaging& staging) {
                                   told = staging;
                                   copiedWhenTold = fs::file_size(staging.path);
                               }});
+    ASSERT_TRUE(named);
+    EXPECT_FALSE(existedWhenNamed);
+    EXPECT_FALSE(named->file);
     ASSERT_TRUE(told);
+    EXPECT_EQ(told->path, named->path);
     EXPECT_EQ(copiedWhenTold, 0u);
     EXPECT_EQ(copied, 8u);
     EXPECT_EQ(told->path.parent_path(), scratch / "out");
     EXPECT_TRUE(told->path.filename().string().starts_with(".tessary-"));
-    EXPECT_TRUE(told->file.sameFile(FileSystemCalls::status(scratch / "out/copy.mkv")));
+    ASSERT_TRUE(told->file);
+    EXPECT_TRUE(told->file->sameFile(FileSystemCalls::status(scratch / "out/copy.mkv")));
     EXPECT_TRUE(told->source.sameFile(FileSystemCalls::status(source)));
+    EXPECT_TRUE(named->source.sameFile(FileSystemCalls::status(source)));
     EXPECT_EQ(told->source.modified, FileSystemCalls::status(scratch / "out/copy.mkv").modified);
 
-    const auto refused = [&] {
-        gateway.copyFileObserved(source, scratch / "out/again.mkv",
-                                 {.onStaging = [](const FileAccessGateway::CopyStaging&) {
-                                     throw FileError::fromErrno("record", "/journal", EACCES);
-                                 }});
+    const auto refuse = [](const FileAccessGateway::CopyStaging&) {
+        throw FileError::fromErrno("record", "/journal", EACCES);
     };
-    EXPECT_EQ(thrownBy(refused).path(), "/journal");
-    EXPECT_THAT(gateway.names(scratch / "out").value(), ElementsAre("copy.mkv"));
+    using Observer = FileAccessGateway::CopyObserver;
+    for (const Observer& observer : {Observer{.onStagingNamed = refuse}, Observer{.onStaging = refuse}}) {
+        EXPECT_EQ(thrownBy([&] { gateway.copyFileObserved(source, scratch / "out/again.mkv", observer); }).path(),
+                  "/journal");
+        EXPECT_THAT(gateway.names(scratch / "out").value(), ElementsAre("copy.mkv"));
+    }
 }
 
 TEST_F(LocalFileAccessGatewayTest, RefusesToCopyAFileOntoItself) {

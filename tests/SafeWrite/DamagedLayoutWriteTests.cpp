@@ -434,11 +434,11 @@ TEST_F(DamagedLayout, StillRollsBackAChangedClusterOfAFileReadThroughItsIndex) {
 
 TEST_F(DamagedLayout, SaysThatTheBytesAfterTheSegmentStandInTheWay) {
     const fs::path path = folder / "trailing.mkv";
-    W::writeFile(path, {W::ebmlHeader(),
-                        W::segment(with({W::master(ID::seekHead, {W::seek(ID::info, "info")}), W::voidElement(500),
-                                         info("Old").labelled("info"), pcmTracks()},
-                                        clusters())),
-                        W::raw(W::build({W::ebmlHeader(), W::segment({info("Second")})}))});
+    const W::Node segment = W::segment(with({W::master(ID::seekHead, {W::seek(ID::info, "info")}), W::voidElement(500),
+                                             info("Old").labelled("info"), pcmTracks()},
+                                            clusters()));
+    const Bytes trailing = W::build({W::ebmlHeader(), W::segment({info("Second")})});
+    W::writeFile(path, {W::ebmlHeader(), segment, W::raw(trailing)});
     const Bytes before = readFile(path);
     const auto error = ReaderTestSupport::errorOf([&] { (void)write(path, film()); });
     ASSERT_TRUE(error.has_value());
@@ -448,6 +448,33 @@ TEST_F(DamagedLayout, SaysThatTheBytesAfterTheSegmentStandInTheWay) {
         "the Segment has. (Write patch "))
         << error->errorDescription();
     EXPECT_TRUE(readFile(path) == before);
+
+    // The same bytes added by another program after the file was read, in
+    // place or for a new copy: the file is still being written.
+    for (const SaveMode mode : {SaveMode::inPlace, SaveMode::newCopy}) {
+        SCOPED_TRACE(std::string(rawValue(mode)));
+        const fs::path grown = folder / "grown.mkv";
+        W::writeFile(grown, {W::ebmlHeader(), segment});
+        const MatroskaFile read = parsed(grown);
+        Bytes bytes = readFile(grown);
+        bytes.insert(bytes.end(), trailing.begin(), trailing.end());
+        writeFile(grown, bytes);
+        const auto refused = ReaderTestSupport::errorOf([&] {
+            (void)writer.write(film(), {.url = grown,
+                                        .options = embedding(mode),
+                                        .copyDestinationURL = folder / "grown copy.mkv",
+                                        .check = WriteCheck::wholeFile,
+                                        .clusterScan = ClusterScan::everyCluster,
+                                        .knownStructure = &read});
+        });
+        ASSERT_TRUE(refused.has_value());
+        EXPECT_EQ(refused->kind(), Kind::safetyViolation);
+        EXPECT_EQ(refused->detail(), "This file is still being written by another program: its length changed from " +
+                                         std::to_string(read.fileSize) + " to " + std::to_string(bytes.size()) +
+                                         " bytes since it was read. Save it again once it is complete.");
+        EXPECT_TRUE(readFile(grown) == bytes);
+        fs::remove(folder / "grown copy.mkv");
+    }
 }
 
 } // namespace

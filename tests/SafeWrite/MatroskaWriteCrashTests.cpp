@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <numeric>
+#include <random>
 #include <string_view>
 
 // A write killed at every point where it can be, by SIGKILL from inside a forked
@@ -22,6 +24,7 @@ namespace fs = std::filesystem;
 using namespace WriteDriverSupport;
 using JournalTestSupport::namesIn;
 using testing::ScratchFolder;
+using testing::readFile;
 using Outcome = RecoveredJournalSummary::Outcome;
 
 using ChildProcessSupport::dieNow;
@@ -375,6 +378,91 @@ TEST_F(WriteCrash, ANewCopyCutShortIsSettledByRecovery) {
         EXPECT_TRUE(RollbackJournal(journalFolder).recoverPendingJournals().empty());
         fs::remove(copy);
     }
+}
+
+// Every call of the file-system seam made on this thread, counted in moments:
+// moment 2n is just before the n-th call, 2n + 1 just after it. The process is
+// SIGKILLed at the moment dieAt; none dies with a negative one.
+FileSystemCalls::Calls killedAtMoment(std::int64_t& moments, std::int64_t dieAt) {
+    const auto around = [&moments, dieAt](auto&& call) {
+        if (moments++ == dieAt) dieNow();
+        const auto result = call();
+        if (moments++ == dieAt) dieNow();
+        return result;
+    };
+    return {
+        .open = [=](const char* file, int flags, mode_t mode) {
+            return around([&] { return ::open(file, flags, mode); });
+        },
+        .pwrite = [=](int fd, const void* bytes, std::size_t count, off_t offset) {
+            return around([&] { return ::pwrite(fd, bytes, count, offset); });
+        },
+        .ftruncate = [=](int fd, off_t length) { return around([&] { return ::ftruncate(fd, length); }); },
+        .fsync = [=](int fd) { return around([&] { return ::fsync(fd); }); },
+        .rename = [=](const char* from, const char* to) { return around([&] { return ::rename(from, to); }); },
+        .unlink = [=](const char* file) { return around([&] { return ::unlink(file); }); },
+        .fsyncFolder = [=](int fd) { return around([&] { return ::fsync(fd); }); },
+        .copyFileRange = [=](int from, int to, std::size_t count) {
+            return around([&] { return ::copy_file_range(from, nullptr, to, nullptr, count, 0); });
+        },
+    };
+}
+
+// A new copy killed at moments spread over its whole write, then recovery as
+// at start-up: whatever the moment, no hidden file and no journal or record is
+// left, recovery fails at nothing, and the original is untouched. The moments
+// are every one of a write (so that none is missed) in an order a fixed seed
+// gives, with more drawn by it should a write have fewer than 100, so that
+// every run repeats the last.
+TEST_F(WriteCrash, ANewCopyKilledAtAnyMomentLeavesNoHiddenFileAndNoRecord) {
+    const fs::path films = folder / "Films";
+    const fs::path path = films / "film.mkv";
+    fs::create_directories(films);
+    fs::create_directories(journalFolder);
+    fs::copy_file(TestData::path("mkvmerge-full.mkv"), path);
+    const Bytes original = readFile(path);
+    TagWriteOptions options = crashOptions();
+    options.saveMode = SaveMode::newCopy;
+    const auto writeCopy = [&](std::int64_t& moments, std::int64_t dieAt) {
+        const FileSystemCalls::ScopedCalls calls(killedAtMoment(moments, dieAt));
+        (void)writerFor(VolumeRoot::system())
+            .write(crashMetadata(), {.url = path, .options = options, .check = WriteCheck::wholeFile});
+    };
+
+    std::int64_t momentsOfAWrite = 0;
+    writeCopy(momentsOfAWrite, -1);
+    fs::remove(films / "film (tagged).mkv");
+    ASSERT_GT(momentsOfAWrite, 40);
+    std::vector<std::int64_t> dieAt(static_cast<std::size_t>(momentsOfAWrite));
+    std::iota(dieAt.begin(), dieAt.end(), 0);
+    std::mt19937 random(20'240'611);
+    std::shuffle(dieAt.begin(), dieAt.end(), random);
+    std::uniform_int_distribution<std::int64_t> anyMoment(0, momentsOfAWrite - 1);
+    while (dieAt.size() < 100) dieAt.push_back(anyMoment(random));
+
+    std::vector<std::string> leftBehind;
+    for (const std::int64_t moment : dieAt) {
+        SCOPED_TRACE("killed at moment " + std::to_string(moment));
+        const Ending ending = inChild([&] {
+            std::int64_t moments = 0;
+            writeCopy(moments, moment);
+        });
+        ASSERT_TRUE(ending.killed);
+        for (const RecoveredJournalSummary& summary : RollbackJournal(journalFolder).recoverPendingJournals()) {
+            EXPECT_NE(summary.outcome, Outcome::failed) << summary.errorMessage.value_or("");
+        }
+        // Each kill is judged alone: what one left is told of and taken away.
+        for (const fs::path& in : {films, journalFolder}) {
+            for (const std::string& name : namesIn(in)) {
+                if (name == "film.mkv") continue;
+                if (name != "film (tagged).mkv") leftBehind.push_back(std::to_string(moment) + ": " + name);
+                fs::remove(in / name);
+            }
+        }
+        EXPECT_EQ(readFile(path), original);
+    }
+    EXPECT_EQ(leftBehind, std::vector<std::string>{}) << "of " << dieAt.size() << " kills at moments of "
+                                                      << momentsOfAWrite;
 }
 
 } // namespace

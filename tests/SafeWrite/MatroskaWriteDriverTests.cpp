@@ -170,7 +170,10 @@ TEST_F(WriteDriver, RollsTheFileBackWhenAnythingFailsAfterTheJournal) {
              if (stage.isBeforeVerification()) throw MatroskaError::verificationFailed("planted");
          },
          {}, MatroskaError::verificationFailed("planted").errorDescription()},
-        {"a full disk", {}, {.pwrite = mkvOnly(ENOSPC)}, "Writing did not complete cleanly."},
+        {"a full disk", {}, {.pwrite = mkvOnly(ENOSPC)},
+         "The file's volume is full: there isn't enough free space on it for the new metadata."},
+        {"a full disk found by the sync", {}, {.fsync = mkvOnly(ENOSPC)},
+         "The file's volume is full: there isn't enough free space on it for the new metadata."},
         {"a failing sync", {}, {.fsync = mkvOnly(EIO)},
          MatroskaError::ioError("fsync failed after writing MKV: " + std::generic_category().message(EIO))
              .errorDescription()},

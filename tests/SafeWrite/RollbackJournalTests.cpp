@@ -210,16 +210,20 @@ TEST_F(RollbackJournalFiles, LeavesNothingBehindWhenItCannotWrite) {
     };
     const std::vector<BytePatch> patches{{.offset = 5, .data = {1, 2, 3}}};
     const auto message = [](int error) { return std::generic_category().message(error); };
+    // A full volume is told apart: the write never began for want of space on this computer.
     const struct {
         FileSystemCalls::Calls calls;
         FileSystemCalls::Calls folderCalls;
+        Kind kind;
         std::string detail;
     } cases[] = {
-        {failing(ENOSPC, 0), {}, "Failed writing journal: " + message(ENOSPC)},
-        {failing(0, EIO), {}, "Failed syncing journal to disk: " + message(EIO)},
-        {failing(0, 0), {.rename = [](const char*, const char*) { errno = EXDEV; return -1; }},
+        {failing(ENOSPC, 0), {}, Kind::noSpaceForJournal, "Failed writing journal: " + message(ENOSPC)},
+        {failing(EDQUOT, 0), {}, Kind::noSpaceForJournal, "Failed writing journal: " + message(EDQUOT)},
+        {failing(0, ENOSPC), {}, Kind::noSpaceForJournal, "Failed syncing journal to disk: " + message(ENOSPC)},
+        {failing(0, EIO), {}, Kind::ioError, "Failed syncing journal to disk: " + message(EIO)},
+        {failing(0, 0), {.rename = [](const char*, const char*) { errno = EXDEV; return -1; }}, Kind::ioError,
          "Could not create journal file: " + message(EXDEV)},
-        {failing(0, 0), {.fsyncFolder = [](int) { errno = EIO; return -1; }},
+        {failing(0, 0), {.fsyncFolder = [](int) { errno = EIO; return -1; }}, Kind::ioError,
          "Failed syncing journal folder to disk: " + message(EIO)},
     };
     for (const auto& c : cases) {
@@ -228,7 +232,7 @@ TEST_F(RollbackJournalFiles, LeavesNothingBehindWhenItCannotWrite) {
         {
             FileSystemCalls::ScopedCalls calls(c.calls);
             FileSystemCalls::ScopedCalls folderCalls(c.folderCalls);
-            ReaderTestSupport::expectError([&] { (void)create(patches, 1000); }, Kind::ioError, c.detail);
+            ReaderTestSupport::expectError([&] { (void)create(patches, 1000); }, c.kind, c.detail);
         }
         EXPECT_EQ(RollbackJournal::active().ids, idsBefore);
         EXPECT_EQ(namesIn(journalFolder), std::vector<std::string>{});
@@ -286,7 +290,7 @@ TEST_F(RollbackJournalFiles, ReachesItsOwnOpensAndRemovalsThroughTheSeam) {
                                                 errno = EBUSY;
                                                 return -1;
                                             }});
-        ReaderTestSupport::expectError([&] { (void)create(patches, 1000); }, Kind::ioError,
+        ReaderTestSupport::expectError([&] { (void)create(patches, 1000); }, Kind::noSpaceForJournal,
                                        "Failed writing journal: " + message(ENOSPC));
     }
     EXPECT_EQ(RollbackJournal::active().ids, idsBefore);

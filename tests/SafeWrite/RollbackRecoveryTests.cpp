@@ -383,5 +383,67 @@ TEST_F(Recovery, ACopyRecordRemovesOnlyTheHiddenFileItNames) {
     EXPECT_EQ(namesIn(journalFolder), std::vector<std::string>{});
 }
 
+// A record written before its hidden file was made (the copy was cut short
+// before the file, or before its identity was recorded): what stands under
+// the name is taken away only when it is an empty file, as the copy's is until
+// its identity is recorded; with nothing there, the record waits while the
+// copy's drive is away. A record as earlier versions wrote it, which always
+// names the identity, still settles its hidden file.
+TEST_F(Recovery, ACopyRecordOfAHiddenFileNotYetMadeRemovesOnlyAnEmptyFile) {
+    const std::filesystem::path films = folder.folder("films");
+    const std::filesystem::path staging = films / ".tessary-0123456789abcdef.tmp";
+    volumes.mount(films);
+    const auto diedAtNaming = [&] {
+        const auto created = journal.createCopyRecord(
+            target, films / "film (tagged).mkv",
+            {.path = staging, .file = std::nullopt, .source = FileSystemCalls::status(target)});
+        RollbackJournal::active().erase(created.record.id);
+        EXPECT_FALSE(created.record.stagingFile);
+    };
+    const struct {
+        const char* name;
+        std::optional<Bytes> under; // what stands under the hidden file's name
+        bool mounted;
+        bool recordStays;
+        bool removed;
+    } cases[] = {
+        {"an empty file, as made", Bytes{}, true, false, true},
+        {"another's file with bytes", Bytes(5, 1), true, false, false},
+        {"nothing", std::nullopt, true, false, false},
+        {"nothing, the drive away", std::nullopt, false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        diedAtNaming();
+        if (c.under) writeFile(staging, *c.under);
+        if (!c.mounted) volumes.unmount(films);
+        EXPECT_TRUE(journal.recoverPendingJournals().empty());
+        EXPECT_EQ(namesIn(journalFolder).size(), c.recordStays ? 1u : 0u);
+        EXPECT_EQ(std::filesystem::exists(staging), c.under && !c.removed);
+        volumes.mount(films);
+        EXPECT_TRUE(journal.recoverPendingJournals().empty());
+        EXPECT_EQ(namesIn(journalFolder), std::vector<std::string>{});
+        std::filesystem::remove(staging);
+    }
+
+    // The text of an earlier version's record, which names the hidden file's identity.
+    writeFile(staging, Bytes(100, 7));
+    const FileStatus made = FileSystemCalls::status(staging);
+    const FileStatus source = FileSystemCalls::status(target);
+    const UUID earlierID = UUID::random();
+    const std::string earlier =
+        "{\"id\":\"" + earlierID.text() + "\",\"sourcePath\":\"" + target.string() + "\",\"copyPath\":\"" +
+        (films / "film (tagged).mkv").string() + "\",\"stagingPath\":\"" + staging.string() +
+        "\",\"stagingDevice\":" + std::to_string(made.device) + ",\"stagingInode\":" + std::to_string(made.inode) +
+        ",\"sourceSize\":" + std::to_string(source.size) + ",\"sourceModifiedSeconds\":" +
+        std::to_string(source.modified.seconds) + ",\"sourceModifiedNanoseconds\":" +
+        std::to_string(source.modified.nanoseconds) + ",\"volumePath\":\"" + films.string() + "\"}";
+    writeFile(journalFolder / RollbackJournal::copyRecordFileName(earlierID),
+              ByteView(reinterpret_cast<const std::uint8_t*>(earlier.data()), earlier.size()));
+    EXPECT_TRUE(journal.recoverPendingJournals().empty());
+    EXPECT_FALSE(std::filesystem::exists(staging));
+    EXPECT_EQ(namesIn(journalFolder), std::vector<std::string>{});
+}
+
 } // namespace
 } // namespace tessary

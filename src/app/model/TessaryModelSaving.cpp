@@ -12,7 +12,6 @@
 #include "Tagging/TagExecutionError.hpp"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <map>
 #include <system_error>
@@ -66,11 +65,22 @@ std::string refusedSaveMessage(const FileError& failure, const std::string& name
         }
         return name + " is marked immutable, so no program may change it." + unchanged;
     }
-    if (cause == std::errc::no_space_on_device || cause == std::error_condition(EDQUOT, std::generic_category())) {
+    if (failure.isNoSpace()) {
         if (makingCopy) return "There isn't enough free space beside " + name + " for a new copy of it." + unchanged;
         return "There isn't enough free space on the volume of " + name + " to update it." + unchanged;
     }
     return failure.errorDescription() + unchanged;
+}
+
+// The rollback journal's volume (this computer's) was full: the save never
+// began, so neither the file nor a copy of it was opened for writing.
+std::string noSpaceForBackupMessage(const std::string& name, const TessaryModel::WriteFailureContext& context) {
+    const std::string why = "There isn't enough free space on this computer's disk for the recovery backup Tessary "
+                            "keeps while it saves, so ";
+    const std::string unchanged = " The original file wasn't changed.";
+    if (context.saveMode != SaveMode::newCopy) return why + "it didn't start writing to " + name + "." + unchanged;
+    if (context.copyLeft) return why + "the new copy of " + name + " didn't get its tags." + unchanged;
+    return why + "it didn't make a new copy of " + name + "." + unchanged;
 }
 
 // Where the new copy a failed save made was left.
@@ -510,6 +520,14 @@ TessaryModel::WriteFailureTexts TessaryModel::writeFailureTexts(const std::excep
             details = failure.detail();
             texts.fileWasRestored = true;
             break;
+        // Refusals before the first byte of the file changed: nothing was
+        // written, so nothing was restored.
+        case MatroskaError::Kind::noSpaceForJournal:
+            texts.title = "Writing stopped — original file wasn't changed";
+            texts.message = noSpaceForBackupMessage(name, context);
+            details = failure.technicalDetails();
+            texts.fileWasRestored = false;
+            break;
         case MatroskaError::Kind::notMatroska:
         case MatroskaError::Kind::corruptedStructure:
         case MatroskaError::Kind::encodingError:
@@ -519,7 +537,7 @@ TessaryModel::WriteFailureTexts TessaryModel::writeFailureTexts(const std::excep
             texts.title = "Writing stopped — original file wasn't changed";
             texts.message = failure.errorDescription();
             details = failure.technicalDetails();
-            texts.fileWasRestored = true;
+            texts.fileWasRestored = false;
             break;
         }
     } catch (const FileError& failure) {

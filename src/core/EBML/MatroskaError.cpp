@@ -19,6 +19,10 @@ std::string describe(MatroskaError::Kind kind, const std::string& first, const s
     case Kind::rolledBack: return first + " The original file has been restored unchanged.";
     case Kind::rollbackFailed:
         return "Writing failed (" + first + ") and restoring the backup also failed (" + second + ").";
+    case Kind::noSpaceForJournal:
+        return "There isn't enough free space on this computer's disk for the recovery backup, so the file was not "
+               "opened for writing. (" +
+               second + ")";
     }
     return {};
 }
@@ -33,7 +37,8 @@ std::string details(MatroskaError::Kind kind, const std::string& first, const st
     case Kind::encodingError:
     case Kind::ioError:
     case Kind::safetyViolation:
-    case Kind::verificationFailed: return second;
+    case Kind::verificationFailed:
+    case Kind::noSpaceForJournal: return second;
     }
     return {};
 }
@@ -61,6 +66,9 @@ MatroskaError MatroskaError::verificationFailed(std::string detail) {
 }
 MatroskaError MatroskaError::rolledBack(std::string reason, std::string detail) {
     return {Kind::rolledBack, std::move(reason), std::move(detail)};
+}
+MatroskaError MatroskaError::noSpaceForJournal(std::string detail) {
+    return {Kind::noSpaceForJournal, {}, std::move(detail)};
 }
 MatroskaError MatroskaError::rollbackFailed(std::string originalReason, std::string rollbackError) {
     return {Kind::rollbackFailed, std::move(originalReason), std::move(rollbackError)};

@@ -19,6 +19,7 @@ public:
         verificationFailed,
         rolledBack,
         rollbackFailed,
+        noSpaceForJournal,
     };
 
     [[nodiscard]] static MatroskaError notMatroska(std::string detail);
@@ -33,9 +34,13 @@ public:
     // reason is a full user sentence.
     [[nodiscard]] static MatroskaError rolledBack(std::string reason, std::string detail);
     [[nodiscard]] static MatroskaError rollbackFailed(std::string originalReason, std::string rollbackError);
+    // The rollback journal could not be written for want of space on its volume
+    // (this computer's), so the write never began: the file was not opened for writing.
+    [[nodiscard]] static MatroskaError noSpaceForJournal(std::string detail);
 
     [[nodiscard]] Kind kind() const noexcept { return kind_; }
-    // The detail of the first six cases, the detail of rolledBack, the rollback error of rollbackFailed.
+    // The detail of the first six cases and of noSpaceForJournal, the detail of
+    // rolledBack, the rollback error of rollbackFailed.
     [[nodiscard]] const std::string& detail() const noexcept { return second_; }
     // The reason of rolledBack, the original reason of rollbackFailed and the
     // sentence of a safetyViolation made with one; empty otherwise.

@@ -54,15 +54,19 @@ public:
     // The hidden file a copy is made in before it takes the destination's name.
     struct CopyStaging {
         std::filesystem::path path;
-        FileStatus file;   // the hidden file's, as it was made
-        FileStatus source; // the source's, as the copy began: the copy gets its length and times
+        std::optional<FileStatus> file; // the hidden file's, as it was made; absent while it is only named
+        FileStatus source;              // the source's, as the copy began: the copy gets its length and times
     };
-    // What a copy tells its caller while it runs, on the copying thread.
+    // What a copy tells its caller while it runs, on the copying thread, so
+    // that a copy cut short at any moment can be found again.
     struct CopyObserver {
         CopyProgress onCopied;
-        // Told of the hidden file once it exists and before a byte is copied, so
-        // that a copy cut short can be found again; what it throws ends the copy,
-        // and the hidden file is removed.
+        // Told of the hidden file's name before the file is made (again, with
+        // another name, should that one be taken meanwhile); what it throws ends
+        // the copy with nothing made.
+        std::function<void(const CopyStaging&)> onStagingNamed;
+        // Told of the hidden file once it exists and before a byte is copied;
+        // what it throws ends the copy, and the hidden file is removed.
         std::function<void(const CopyStaging&)> onStaging;
     };
     // copyFileCounting, telling the observer of the hidden file as well. This

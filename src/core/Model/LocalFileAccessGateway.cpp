@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string_view>
@@ -42,10 +43,12 @@ fs::path folderOf(const fs::path& item) {
 }
 
 // A new file under a name of its own in the destination's folder, removed again
-// unless it was renamed into place.
+// unless it was renamed into place. Each name is handed to beforeMaking before
+// a file is made under it; what that throws ends the making.
 class TemporaryFile {
 public:
-    TemporaryFile(const fs::path& folder, const char* operation, const fs::path& item) {
+    TemporaryFile(const fs::path& folder, const char* operation, const fs::path& item,
+                  const std::function<void(const fs::path&)>& beforeMaking = {}) {
         static std::atomic<std::uint64_t> counter{0};
         thread_local std::mt19937_64 random{std::random_device{}()};
         for (int attempt = 0; attempt < 100; ++attempt) {
@@ -53,6 +56,7 @@ public:
             char name[40];
             std::snprintf(name, sizeof name, ".tessary-%016llx.tmp", static_cast<unsigned long long>(token));
             path_ = folder / name;
+            if (beforeMaking) beforeMaking(path_);
             try {
                 file_.emplace(FileHandle::createNew(path_, 0666));
                 return;
@@ -226,7 +230,13 @@ void LocalFileAccessGateway::copyFileObserved(const fs::path& from, const fs::pa
         if (destination->kind == FileKind::folder) fail(operation, to, EISDIR);
     }
 
-    TemporaryFile temporary(folder, operation, to);
+    std::function<void(const fs::path&)> beforeMaking;
+    if (observer.onStagingNamed) {
+        beforeMaking = [&](const fs::path& staging) {
+            observer.onStagingNamed({.path = staging, .file = std::nullopt, .source = sourceStatus});
+        };
+    }
+    TemporaryFile temporary(folder, operation, to, beforeMaking);
     if (observer.onStaging) {
         const FileStatus staged = asPartOf(operation, to, [&] { return temporary.file().status(); });
         observer.onStaging({.path = temporary.path(), .file = staged, .source = sourceStatus});

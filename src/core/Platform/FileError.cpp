@@ -29,6 +29,11 @@ FileError::FileError(std::string operation, std::filesystem::path path, std::err
       path_(std::move(path)),
       code_(code) {}
 
+bool FileError::isNoSpace() const noexcept {
+    const std::error_condition cause = code_.default_error_condition();
+    return cause == std::errc::no_space_on_device || cause == std::error_condition(EDQUOT, std::generic_category());
+}
+
 FileError FileError::fromErrno(std::string operation, std::filesystem::path path, int error) {
     return FileError(std::move(operation), std::move(path), std::error_code(error, std::generic_category()));
 }

@@ -24,6 +24,8 @@ public:
     [[nodiscard]] const std::error_code& code() const noexcept { return code_; }
     [[nodiscard]] const std::filesystem::path& path() const noexcept { return path_; }
     [[nodiscard]] const std::string& operation() const noexcept { return operation_; }
+    // The volume is full, or the user's quota on it is used up.
+    [[nodiscard]] bool isNoSpace() const noexcept;
 
 private:
     std::string operation_;

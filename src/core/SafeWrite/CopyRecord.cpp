@@ -63,8 +63,10 @@ std::string CopyRecord::encoded() const {
     putCopyRecordPath(json, "sourcePath", sourcePath);
     putCopyRecordPath(json, "copyPath", copyPath);
     putCopyRecordPath(json, "stagingPath", stagingPath);
-    json["stagingDevice"] = stagingDevice;
-    json["stagingInode"] = stagingInode;
+    if (stagingFile) {
+        json["stagingDevice"] = stagingFile->device;
+        json["stagingInode"] = stagingFile->inode;
+    }
     json["sourceSize"] = sourceSize;
     json["sourceModifiedSeconds"] = sourceModified.seconds;
     json["sourceModifiedNanoseconds"] = sourceModified.nanoseconds;
@@ -87,8 +89,18 @@ CopyRecord CopyRecord::decoded(std::string_view text) {
     record.sourcePath = takeCopyRecordPath(json, "sourcePath");
     record.copyPath = takeCopyRecordPath(json, "copyPath");
     record.stagingPath = takeCopyRecordPath(json, "stagingPath");
-    record.stagingDevice = copyUnsigned(json, "stagingDevice");
-    record.stagingInode = copyUnsigned(json, "stagingInode");
+    // Records of earlier versions always name the hidden file's identity.
+    const auto present = [&json](const char* key) {
+        const auto found = json.find(key);
+        return found != json.end() && !found->is_null();
+    };
+    const bool hasDevice = present("stagingDevice");
+    const bool hasInode = present("stagingInode");
+    if (hasDevice != hasInode) invalidCopyRecord("the hidden file's device and inode do not come together");
+    if (hasDevice) {
+        record.stagingFile = StagingFile{.device = copyUnsigned(json, "stagingDevice"),
+                                         .inode = copyUnsigned(json, "stagingInode")};
+    }
     record.sourceSize = copyUnsigned(json, "sourceSize");
     const CopyJson& seconds = copyMember(json, "sourceModifiedSeconds");
     const CopyJson& nanoseconds = copyMember(json, "sourceModifiedNanoseconds");

@@ -2,6 +2,7 @@
 
 #include "EBML/BytePatch.hpp"
 #include "EBML/ByteRange.hpp"
+#include "EBML/MatroskaError.hpp"
 #include "Edit/ElementChange.hpp"
 #include "Matroska/ClusterScan.hpp"
 #include "Matroska/FileRanges.hpp"
@@ -205,9 +206,11 @@ public:
     // the planned length cuts one off, or two patches overlap.
     static void assertPlanSafety(const WritePlan& plan, const std::vector<ByteRange>& protectedRanges);
     // The same for the file the plan was made for, whose refusal names what stands
-    // in the way when that is the bytes after the file's Segment.
+    // in the way when that is the bytes after the file's Segment: when the file
+    // was read at a shorter length (lengthWhenRead), a program still writing it
+    // (stillBeingWritten).
     static void assertPlanSafety(const WritePlan& plan, const std::vector<ByteRange>& protectedRanges,
-                                 const MatroskaFile& mkv);
+                                 const MatroskaFile& mkv, std::optional<std::uint64_t> lengthWhenRead = std::nullopt);
 
     // ---- Writing (MatroskaWriterApply.cpp).
 
@@ -215,7 +218,7 @@ public:
     // longer, and syncs it. Opening, writing and truncating throw FileError; a
     // failed sync throws MatroskaError::ioError. The hook is called after each
     // patch with the apply step and the patch's index; what it throws ends the
-    // write at once. With a
+    // write at once. A sync that finds the volume full throws its FileError. With a
     // baseline, the file's length is checked before each patch and, with the
     // guard bytes, once more before the truncation: a file that grew or changed
     // meanwhile throws the safetyViolation of requireUnchanged, and no byte
@@ -231,6 +234,10 @@ public:
     // the patches are those of the baseline.
     static void requireUnchanged(const WriteBaseline& baseline, const std::filesystem::path& path,
                                  std::uint64_t expectedSize);
+
+    // The refusal of a file another program is still writing: change says
+    // what showed it, and when.
+    [[nodiscard]] static MatroskaError stillBeingWritten(const std::string& change);
 
     // Opens the file for writing and closes it again; throws the FileError of a
     // file that may not be written (read-only, or not the user's).

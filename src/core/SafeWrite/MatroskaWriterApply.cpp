@@ -14,25 +14,25 @@
 namespace tessary {
 namespace {
 
-MatroskaError stillBeingWritten(const std::string& change) {
-    return MatroskaError::safetyViolation("This file is still being written by another program: " + change +
-                                          " while it was being saved. Save it again once it is complete.");
-}
-
 void requireLength(std::uint64_t length, std::uint64_t expected) {
     if (length != expected) {
-        throw stillBeingWritten("its length changed from " + std::to_string(expected) + " to " +
-                                std::to_string(length) + " bytes");
+        throw MatroskaWriter::stillBeingWritten("its length changed from " + std::to_string(expected) + " to " +
+                                                std::to_string(length) + " bytes while it was being saved");
     }
 }
 
 } // namespace
 
+MatroskaError MatroskaWriter::stillBeingWritten(const std::string& change) {
+    return MatroskaError::safetyViolation("This file is still being written by another program: " + change +
+                                          ". Save it again once it is complete.");
+}
+
 void MatroskaWriter::requireUnchanged(const WriteBaseline& baseline, const std::filesystem::path& path,
                                       std::uint64_t expectedSize) {
     requireLength(FileSystemCalls::status(path).size, expectedSize);
     if (FileRanges::fileSHA256(path, baseline.guardRanges) != baseline.guardHash) {
-        throw stillBeingWritten("bytes next to the planned changes changed");
+        throw stillBeingWritten("bytes next to the planned changes changed while it was being saved");
     }
 }
 
@@ -75,6 +75,8 @@ void MatroskaWriter::applyPatches(const WritePlan& plan, const std::filesystem::
     try {
         file.sync();
     } catch (const FileError& error) {
+        // A volume may find itself full only as the written bytes reach it.
+        if (error.isNoSpace()) throw;
         throw MatroskaError::ioError("fsync failed after writing MKV: " + error.code().message());
     }
 }

@@ -60,13 +60,18 @@ void MatroskaWriter::recoverEarlierWrites(const fs::path& path) const {
 void MatroskaWriter::makeCopy(const fs::path& path, const fs::path& destination, std::uint64_t totalBytes,
                               const TagWriteProgressCallback& progress,
                               std::optional<RollbackJournal::CreatedCopyRecord>& record) const {
-    // The hidden file is as large as the film by the end; recorded before its
-    // first byte, it is found again when the copy is cut short.
-    FileAccessGateway::CopyObserver observer{
-        .onCopied = {},
-        .onStaging = [&](const FileAccessGateway::CopyStaging& staging) {
+    // The hidden file is as large as the film by the end. Its name is recorded
+    // before the file is made and its identity before its first byte, so that
+    // recovery finds it however early the copy is cut short.
+    const auto recordStaging = [&](const FileAccessGateway::CopyStaging& staging) {
+        if (record) {
+            journal_.updateCopyRecord(*record, staging);
+        } else {
             record = journal_.createCopyRecord(path, destination, staging);
-        }};
+        }
+    };
+    FileAccessGateway::CopyObserver observer{
+        .onCopied = {}, .onStagingNamed = recordStaging, .onStaging = recordStaging};
     if (progress) {
         progress(TagWriteProgress(TagWriteProgress::Stage::copyingFile(), 0, 0, totalBytes));
         // The copy is made under a name of its own and renamed at the end, so

@@ -285,13 +285,17 @@ void MatroskaWriter::plan(Run& run) const {
                    ? MatroskaEdit::plan(run.metadata, run.request.options, run.mkv, run.destination, run.pictures.get())
                    : MatroskaEdit::plan(run.metadata, run.request.options, run.mkv, run.destination);
     run.protectedRanges = protectedRangesFor(run.mkv, run.edit);
+    // The length the caller read the file at: bytes added after it since belong
+    // to a program still writing the file.
+    const MatroskaFile* known = run.request.knownStructure;
     run.patches = planInPlacePatches(run.mkv, {.protectedRanges = run.protectedRanges,
                                                .info = infoChange(run.mkv, run.edit.title),
                                                .chapters = run.edit.chapters,
                                                .tags = run.edit.tags,
                                                .attachments = run.edit.attachments,
                                                .attachmentFills = run.edit.attachmentFills});
-    assertPlanSafety(run.patches, run.protectedRanges, run.mkv);
+    assertPlanSafety(run.patches, run.protectedRanges, run.mkv,
+                     known != nullptr ? std::optional(known->fileSize) : std::nullopt);
 }
 
 void MatroskaWriter::hashGuards(Run& run) const {
@@ -348,6 +352,12 @@ void MatroskaWriter::applyJournaled(Run& run) const {
         journal_.retireJournal(journal.journalURL);
     } catch (const MatroskaError& error) {
         rollBack(run, error.errorDescription(), error.technicalDetails());
+    } catch (const FileError& error) {
+        // A volume too full for the file to grow is the user's to mend, so the sentence names it.
+        const char* reason = error.isNoSpace()
+                                 ? "The file's volume is full: there isn't enough free space on it for the new metadata."
+                                 : "Writing did not complete cleanly.";
+        rollBack(run, reason, describe(error).sentence);
     } catch (const std::exception& error) {
         rollBack(run, "Writing did not complete cleanly.", describe(error).sentence);
     } catch (...) {

@@ -241,13 +241,22 @@ std::string RollbackJournal::copyRecordFileName(const UUID& id) {
 
 namespace {
 
+// A failure of the journal's own file system, in the words of what was being
+// done. A full volume has words of its own: the write never began, and the
+// user's remedy is space on this computer, not anything about the video.
+[[noreturn]] void journalFailure(const std::string& what, const FileError& error) {
+    const std::string detail = what + ": " + error.code().message();
+    if (error.isNoSpace()) throw MatroskaError::noSpaceForJournal(detail);
+    throw MatroskaError::ioError(detail);
+}
+
 // The journal folder is this program's own: failing to make it is a failure of
 // the journal, not of the file being written.
 void makeJournalFolder(const fs::path& folder) {
     try {
         FileSystemCalls::makeFolders(folder);
     } catch (const FileError& error) {
-        throw MatroskaError::ioError("Could not create the journal folder: " + error.code().message());
+        journalFailure("Could not create the journal folder", error);
     }
 }
 
@@ -297,13 +306,13 @@ FileLock createLocked(const fs::path& temporary) {
     try {
         created.emplace(FileHandle::createReplacing(temporary, 0600));
     } catch (const FileError& error) {
-        throw MatroskaError::ioError("Could not create journal file: " + error.code().message());
+        journalFailure("Could not create journal file", error);
     }
     try {
         return FileLock::holding(std::move(*created));
     } catch (const FileError& error) {
         discard(temporary);
-        throw MatroskaError::ioError("Could not lock journal file: " + error.code().message());
+        journalFailure("Could not lock journal file", error);
     }
 }
 
@@ -316,7 +325,7 @@ void writeSynced(const FileLock& lock, JournalRecord& record, const OriginalByte
         file.emplace(lock.file().duplicate());
     } catch (const FileError& error) {
         discard(temporary);
-        throw MatroskaError::ioError("Could not create journal file: " + error.code().message());
+        journalFailure("Could not create journal file", error);
     }
     std::uint64_t written = 0;
     try {
@@ -328,7 +337,7 @@ void writeSynced(const FileLock& lock, JournalRecord& record, const OriginalByte
             original);
     } catch (const FileError& error) {
         discard(temporary);
-        throw MatroskaError::ioError("Failed writing journal: " + error.code().message());
+        journalFailure("Failed writing journal", error);
     } catch (...) {
         discard(temporary);
         throw;
@@ -337,7 +346,7 @@ void writeSynced(const FileLock& lock, JournalRecord& record, const OriginalByte
         file->sync();
     } catch (const FileError& error) {
         discard(temporary);
-        throw MatroskaError::ioError("Failed syncing journal to disk: " + error.code().message());
+        journalFailure("Failed syncing journal to disk", error);
     }
 }
 
@@ -353,7 +362,7 @@ FileLock RollbackJournal::writeDurably(JournalRecord& record, const fs::path& jo
         FileSystemCalls::rename(temporary, journalFile);
     } catch (const FileError& error) {
         discard(temporary);
-        throw MatroskaError::ioError("Could not create journal file: " + error.code().message());
+        journalFailure("Could not create journal file", error);
     }
     // Without the folder on the disk the journal could vanish in a crash after
     // the first patch; so this failure stops the write before it begins.
@@ -361,7 +370,49 @@ FileLock RollbackJournal::writeDurably(JournalRecord& record, const fs::path& jo
         FileSystemCalls::syncFolder(directoryURL_);
     } catch (const FileError& error) {
         discard(journalFile);
-        throw MatroskaError::ioError("Failed syncing journal folder to disk: " + error.code().message());
+        journalFailure("Failed syncing journal folder to disk", error);
+    }
+    return lock;
+}
+
+namespace {
+
+// The record as the staging tells it: the hidden file's name, its identity
+// once it exists, and the source as the copy began.
+void takeStaging(CopyRecord& record, const FileAccessGateway::CopyStaging& staging) {
+    record.stagingPath = staging.path.string();
+    record.stagingFile.reset();
+    if (staging.file) {
+        record.stagingFile = CopyRecord::StagingFile{.device = staging.file->device, .inode = staging.file->inode};
+    }
+    record.sourceSize = staging.source.size;
+    record.sourceModified = staging.source.modified;
+}
+
+} // namespace
+
+FileLock RollbackJournal::writeCopyRecord(const CopyRecord& record, const fs::path& recordURL) const {
+    const fs::path temporary = fs::path(recordURL.string() + ".tmp");
+    const std::string text = record.encoded();
+    // Locked before it has content or its final name, and kept locked: the
+    // recovery of another process passes it over.
+    FileLock lock = createLocked(temporary);
+    try {
+        FileHandle file = lock.file().duplicate();
+        file.writeAll(0, ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+        file.sync();
+        // Only a complete record ever carries the name recovery reads, whole in
+        // place of the one before.
+        FileSystemCalls::rename(temporary, recordURL);
+    } catch (const FileError& error) {
+        discard(temporary);
+        journalFailure("Could not record the new copy", error);
+    }
+    // A record that could vanish in a crash would leave the copy's hidden file unknown.
+    try {
+        FileSystemCalls::syncFolder(directoryURL_);
+    } catch (const FileError& error) {
+        journalFailure("Failed syncing journal folder to disk", error);
     }
     return lock;
 }
@@ -369,44 +420,36 @@ FileLock RollbackJournal::writeDurably(JournalRecord& record, const fs::path& jo
 RollbackJournal::CreatedCopyRecord RollbackJournal::createCopyRecord(const fs::path& source, const fs::path& copy,
                                                                      const FileAccessGateway::CopyStaging& staging) const {
     makeJournalFolder(directoryURL_);
-    CopyRecord record{.id = UUID::random(),
-                      .sourcePath = source.string(),
-                      .copyPath = copy.string(),
-                      .stagingPath = staging.path.string(),
-                      .stagingDevice = staging.file.device,
-                      .stagingInode = staging.file.inode,
-                      .sourceSize = staging.source.size,
-                      .sourceModified = staging.source.modified};
-    // The hidden file lies where the copy will: on the copy's volume.
-    if (const auto volume = volumes_->volumeOf(staging.path)) record.volumePath = VolumeRoot::standardized(*volume).string();
+    CopyRecord record{.id = UUID::random(), .sourcePath = source.string(), .copyPath = copy.string()};
+    takeStaging(record, staging);
+    // The hidden file lies where the copy will: on the copy's volume. Its
+    // folder is asked, since the file itself need not exist yet.
+    const fs::path folder = staging.path.has_parent_path() ? staging.path.parent_path() : fs::path(".");
+    if (const auto volume = volumes_->volumeOf(folder)) record.volumePath = VolumeRoot::standardized(*volume).string();
     const fs::path recordURL = directoryURL_ / copyRecordFileName(record.id);
-    const fs::path temporary = fs::path(recordURL.string() + ".tmp");
-    const std::string text = record.encoded();
     active().insert(record.id);
     try {
-        FileLock lock = createLocked(temporary);
         try {
-            FileHandle file = lock.file().duplicate();
-            file.writeAll(0, ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-            file.sync();
-            FileSystemCalls::rename(temporary, recordURL);
-        } catch (const FileError& error) {
-            discard(temporary);
-            throw MatroskaError::ioError("Could not record the new copy: " + error.code().message());
-        }
-        // A record that could vanish in a crash would leave the copy's hidden file unknown.
-        try {
-            FileSystemCalls::syncFolder(directoryURL_);
-        } catch (const FileError& error) {
+            active().hold(record.id, writeCopyRecord(record, recordURL));
+        } catch (...) {
+            // Nothing is made yet that the record would tell of.
             discard(recordURL);
-            throw MatroskaError::ioError("Failed syncing journal folder to disk: " + error.code().message());
+            throw;
         }
-        active().hold(record.id, std::move(lock));
     } catch (...) {
         active().erase(record.id);
         throw;
     }
     return {.record = std::move(record), .recordURL = recordURL};
+}
+
+void RollbackJournal::updateCopyRecord(CreatedCopyRecord& created,
+                                       const FileAccessGateway::CopyStaging& staging) const {
+    CopyRecord record = created.record;
+    takeStaging(record, staging);
+    // The lock of the new record replaces that of the old one, which its rename took the name from.
+    active().hold(record.id, writeCopyRecord(record, created.recordURL));
+    created.record = std::move(record);
 }
 
 void RollbackJournal::finishCopy(const CreatedCopyRecord& created) const {

@@ -49,7 +49,7 @@ struct ActiveJournals {
 // drive lets recovery undo the write later. While its write goes on, a journal
 // file is locked, so that the recovery of another process sharing the folder
 // leaves it alone. Beside the journals, the write of a new copy keeps a copy
-// record (CopyRecord) from the moment its hidden file exists until the write
+// record (CopyRecord) from before its hidden file is made until the write
 // ends. Creating an instance touches nothing; any number of instances, in any
 // number of processes, may share a folder.
 class RollbackJournal final {
@@ -117,12 +117,20 @@ public:
     static void finish(const JournalRecord& record);
 
     // Records the new copy of source about to be made at copy in the hidden
-    // file staging, durably as a journal is written, locked and registered
-    // until finishCopy. Throws MatroskaError::ioError when it cannot be written;
-    // nothing is then registered and no record is left.
+    // file staging (named, and made or not yet), durably as a journal is
+    // written, locked and registered until finishCopy. Throws
+    // MatroskaError::ioError (noSpaceForJournal when the journal's volume is
+    // full) when it cannot be written; nothing is then registered and no
+    // record is left.
     [[nodiscard]] CreatedCopyRecord createCopyRecord(const std::filesystem::path& source,
                                                      const std::filesystem::path& copy,
                                                      const FileAccessGateway::CopyStaging& staging) const;
+
+    // Writes the record again as staging now tells it (the hidden file named
+    // anew, or made), durably, in place of the one before in one rename, and
+    // keeps the new one locked. Throws as createCopyRecord does; the record
+    // before then stays, registered, for finishCopy.
+    void updateCopyRecord(CreatedCopyRecord& created, const FileAccessGateway::CopyStaging& staging) const;
 
     // Removes the copy record once its write has ended, however it ended: the
     // caller hears of a copy a failure left. A failing removal is ignored.
@@ -139,7 +147,9 @@ public:
     // never applied: failed, the file untouched. Without a path, the copy
     // records of writes no longer in progress are settled after the journals:
     // the hidden file of a copy cut short is removed when it is still the one
-    // the record names (its device and inode); a copy that got its name but
+    // the record names (its device and inode), or, for a record written before
+    // the file was made, when an empty file stands under its name (nothing is
+    // copied into it before its identity is recorded); a copy that got its name but
     // not its tags (left as it was made, or just restored by its journal) is
     // told of as unfinishedCopy and left where it is. A record whose copy
     // waits for its drive or for its journal stays for the next run. Never throws.
@@ -202,6 +212,8 @@ private:
     // Whether the volume a file lived on is mounted: the recorded volume
     // folder, or else the usual mount folder of its path, is a mount root.
     [[nodiscard]] bool volumeIsMounted(const std::optional<std::string>& volumePath, const std::string& path) const;
+    // Writes the copy record durably under its name and returns its lock.
+    [[nodiscard]] FileLock writeCopyRecord(const CopyRecord& record, const std::filesystem::path& recordURL) const;
     // Stored original bytes are read through original as they are written.
     [[nodiscard]] FileLock writeDurably(JournalRecord& record, const std::filesystem::path& journalFile,
                                         const OriginalBytes& original) const;

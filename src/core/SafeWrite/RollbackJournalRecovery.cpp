@@ -99,8 +99,24 @@ std::optional<FileStatus> entryIfPresent(const std::string& path) {
 
 // The file the copy record names as the copy's hidden file: the same inode on the same device.
 bool isRecordedStaging(const std::optional<FileStatus>& status, const CopyRecord& record) {
-    return status && status->kind == FileKind::regular && status->device == record.stagingDevice &&
-           status->inode == record.stagingInode;
+    return status && record.stagingFile && status->kind == FileKind::regular &&
+           status->device == record.stagingFile->device && status->inode == record.stagingFile->inode;
+}
+
+// The hidden file of a record written before the file was made: nothing is
+// copied into it before its identity is recorded, so it is empty; anything
+// else found under its name is not the copy's.
+bool isNamedStaging(const std::optional<FileStatus>& status, const CopyRecord& record) {
+    return status && !record.stagingFile && status->kind == FileKind::regular && status->size == 0;
+}
+
+void removeStaging(const fs::path& staging) {
+    FileSystemCalls::remove(staging);
+    try {
+        FileSystemCalls::syncFolder(staging.has_parent_path() ? staging.parent_path() : fs::path("."));
+    } catch (const FileError&) {
+        // The removal stands; at worst the hidden file comes back after a crash, still recorded nowhere.
+    }
 }
 
 // A copy record is a few hundred bytes; anything much longer is not one.
@@ -366,14 +382,16 @@ std::optional<RecoveredJournalSummary> RollbackJournal::settleCopy(
     try {
         // Cut short before its rename: only the hidden file the record names is
         // taken away, never another found under its name.
-        if (isRecordedStaging(entryIfPresent(record.stagingPath), record)) {
-            const fs::path staging = record.stagingPath;
-            FileSystemCalls::remove(staging);
-            try {
-                FileSystemCalls::syncFolder(staging.has_parent_path() ? staging.parent_path() : fs::path("."));
-            } catch (const FileError&) {
-                // The removal stands; at worst the hidden file comes back after a crash, still recorded nowhere.
-            }
+        const auto staged = entryIfPresent(record.stagingPath);
+        if (isRecordedStaging(staged, record) || isNamedStaging(staged, record)) {
+            removeStaging(record.stagingPath);
+            removeQuietly(recordFile);
+            return std::nullopt;
+        }
+        // Cut short before the hidden file was made, or before it was known:
+        // it never got the copy's name.
+        if (!record.stagingFile) {
+            if (!staged && !volumeIsMounted(record.volumePath, record.copyPath)) return std::nullopt;
             removeQuietly(recordFile);
             return std::nullopt;
         }

@@ -200,7 +200,7 @@ TEST_F(RealBatch, AFileThatIsNoMKVFailsUnchanged) {
     ASSERT_TRUE(batchEnds());
     EXPECT_EQ(item(id).status, QueuedFileStatus::failed);
     EXPECT_EQ(item(id).errorTitle, "Writing stopped — original file wasn't changed");
-    EXPECT_TRUE(item(id).fileWasRestored);
+    EXPECT_FALSE(item(id).fileWasRestored) << "refused before a byte was written: nothing to restore";
     EXPECT_EQ(readFile(fake), before);
     EXPECT_TRUE(model->finished().empty());
 }

@@ -7,7 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 // Saves stopped by the real errors of each layer (the file system, the Matroska
 // reader, the journal, the sidecars), and the words they leave on the file: a
@@ -117,6 +122,8 @@ TEST_F(RealWriteFailure, ACopyInAReadOnlyFolderIsNotMadeAndSaysWhy) {
     const UUID id = add(video);
     const Bytes before = readFile(video);
     openPathTo(video.parent_path());
+    // The journal folder is the user's own; the copy's record goes there first.
+    fs::permissions(journal, fs::perms::all, fs::perm_options::add);
     closeForWriting(video.parent_path());
     const QueuedFileItem& failed = save(id, SaveMode::newCopy, true);
     EXPECT_EQ(failed.errorTitle, refusedUnchangedTitle);
@@ -179,6 +186,69 @@ TEST_F(RealWriteFailure, ACopyOnAFullVolumeIsNotMadeAndSaysWhy) {
     expectLeftAlone(video, before, {"Film.mkv"});
 }
 
+// Fills a volume to its last byte with a file of its own.
+void fill(const fs::path& volume) {
+    const int file = ::open((volume / "filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(file, 0);
+    const Bytes block(4096, 0xA5);
+    for (std::size_t count = block.size(); count > 0;) {
+        const ssize_t written = ::write(file, block.data(), count);
+        if (written < 0 && errno == ENOSPC) count /= 2; // the last page's bytes, down to a single one
+        ASSERT_TRUE(written >= 0 || errno == ENOSPC) << std::strerror(errno);
+    }
+    ::close(file);
+}
+
+// An in-place save that must grow the file on a full volume is undone, and
+// its sentence says that the volume is full.
+TEST_F(RealWriteFailure, AFileThatCannotGrowOnAFullVolumeIsRestoredAndSaysWhy) {
+    std::string why;
+    volume = Volume::make(harness.folder / "Volume", fs::file_size(TestData::path("mkvmerge-full.mkv")) + 65536, why);
+    if (!volume) GTEST_SKIP() << "No small volume: " << why;
+    const fs::path video = harness.folder / "Volume" / "Film.mkv";
+    fs::copy_file(TestData::path("mkvmerge-full.mkv"), video);
+    // A synopsis longer than any room the file has: its tags go at the end.
+    QueuedFileItem file = readyFile(video, MatroskaParser::parse(video, ClusterScan::automatic));
+    file.metadata.item.summary = std::string(20'000, 's');
+    const UUID id = harness.add(file);
+    const Bytes before = readFile(video);
+    fill(video.parent_path());
+    const QueuedFileItem& failed = save(id, SaveMode::inPlace);
+    EXPECT_EQ(failed.errorTitle, "Writing stopped — original file was restored");
+    EXPECT_EQ(failed.errorMessage, "The file's volume is full: there isn't enough free space on it for the new "
+                                   "metadata. Tessary restored the original file from its recovery backup and "
+                                   "verified it unchanged.");
+    EXPECT_TRUE(failed.fileWasRestored);
+    expectLeftAlone(video, before, {"Film.mkv", "filler"});
+}
+
+// The volume of the recovery backups is full: the save never began, and its
+// sentence says that this computer's disk is full and the file unchanged.
+TEST_F(RealWriteFailure, AFullBackupDiskLeavesTheFileUnopenedAndSaysWhy) {
+    std::string why;
+    volume = Volume::make(journal, 65536, why);
+    if (!volume) GTEST_SKIP() << "No small volume: " << why;
+    fill(journal);
+    const fs::path video = harness.folder / "Films" / "Film.mkv";
+    const UUID id = add(video);
+    const Bytes before = readFile(video);
+    const std::string noSpace = "There isn't enough free space on this computer's disk for the recovery backup "
+                                "Tessary keeps while it saves, so ";
+    for (const SaveMode mode : {SaveMode::inPlace, SaveMode::newCopy}) {
+        SCOPED_TRACE(rawValue(mode));
+        const QueuedFileItem& failed = save(id, mode);
+        EXPECT_EQ(failed.errorTitle, refusedUnchangedTitle);
+        EXPECT_EQ(failed.errorMessage, noSpace +
+                                           (mode == SaveMode::inPlace ? "it didn't start writing to Film.mkv."
+                                                                      : "it didn't make a new copy of Film.mkv.") +
+                                           " The original file wasn't changed.");
+        EXPECT_FALSE(failed.fileWasRestored);
+        EXPECT_EQ(readFile(video), before);
+        EXPECT_EQ(JournalTestSupport::namesIn(video.parent_path()), std::vector<std::string>{"Film.mkv"});
+        EXPECT_EQ(JournalTestSupport::namesIn(journal), std::vector<std::string>{"filler"});
+    }
+}
+
 // A save as a new copy that fails once the copy has its name leaves the copy,
 // and says where it is.
 TEST_F(RealWriteFailure, ACopyLeftByAFailedSaveIsNamed) {
@@ -188,6 +258,7 @@ TEST_F(RealWriteFailure, ACopyLeftByAFailedSaveIsNamed) {
     const QueuedFileItem& refused = save(notMKV, SaveMode::newCopy);
     EXPECT_EQ(refused.errorTitle, refusedUnchangedTitle);
     EXPECT_TRUE(refused.errorMessage.value_or("").starts_with("This file does not appear to be a valid MKV file."));
+    EXPECT_FALSE(refused.fileWasRestored) << "nothing was restored";
     EXPECT_TRUE(refused.errorMessage.value_or("").ends_with(
         " An unfinished new copy, \u201CFake (tagged).mkv\u201D, was left beside Fake.mkv."))
         << refused.errorMessage.value_or("");

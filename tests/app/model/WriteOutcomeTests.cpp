@@ -40,9 +40,10 @@ TEST(WriteOutcome, FailureTextsByWhatTheSaveThrew) {
           "The file changed while it was written. Tessary restored the original file from its recovery backup and "
           "verified it unchanged.",
           "guard https://api.themoviedb.org/3/x?api_key=[redacted]", true}},
+        // Refused before a byte changed: nothing was restored.
         {std::make_exception_ptr(notMKV),
          {"Writing stopped — original file wasn't changed", notMKV.errorDescription(), notMKV.technicalDetails(),
-          true}},
+          false}},
         {std::make_exception_ptr(TagExecutionError::sidecarsStopped("/media/Film.mkv", "The folder is read-only.")),
          {"Tags saved — sidecar files stopped",
           "Film.mkv has its new tags. Writing its NFO and pictures beside it stopped partway; those already there "
@@ -95,6 +96,21 @@ TEST(WriteOutcome, RefusalsNameTheirCauseAndALeftCopyItsPlace) {
          Context{.saveMode = SaveMode::newCopy, .file = film, .copyLeft = "/elsewhere/Film (tagged).mkv"},
          MatroskaError::notMatroska("no EBML header").errorDescription() +
              " An unfinished new copy of Film.mkv was left at \u201C/elsewhere/Film (tagged).mkv\u201D."},
+        // The recovery backup's disk (this computer's) is full: the save never began.
+        {std::make_exception_ptr(MatroskaError::noSpaceForJournal("Failed writing journal: No space left on device")),
+         inPlace,
+         "There isn't enough free space on this computer's disk for the recovery backup Tessary keeps while it "
+         "saves, so it didn't start writing to Film.mkv." + unchanged},
+        {std::make_exception_ptr(MatroskaError::noSpaceForJournal("Could not record the new copy: No space left on "
+                                                                  "device")),
+         newCopy,
+         "There isn't enough free space on this computer's disk for the recovery backup Tessary keeps while it "
+         "saves, so it didn't make a new copy of Film.mkv." + unchanged},
+        {std::make_exception_ptr(MatroskaError::noSpaceForJournal("Failed writing journal: No space left on device")),
+         copyMade,
+         "There isn't enough free space on this computer's disk for the recovery backup Tessary keeps while it "
+         "saves, so the new copy of Film.mkv didn't get its tags." + unchanged +
+             " An unfinished new copy, \u201CFilm (tagged).mkv\u201D, was left beside Film.mkv."},
         // A copy whose sidecars stopped has its tags: nothing unfinished to tell of.
         {std::make_exception_ptr(TagExecutionError::sidecarsStopped(copy, "The folder is read-only.")), copyMade,
          "Film.mkv has its new tags. Writing its NFO and pictures beside it stopped partway; those already there "
