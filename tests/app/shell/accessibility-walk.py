@@ -518,12 +518,13 @@ def first_focus():
     work. Told by the focus events, not by states: with no window manager on the
     display the window need not keep the keyboard, and a row that took it may
     since have been made again as the files were read (it is then nameless)."""
-    def on_list(name, role):
-        return (role == "list" and name == "Files to save") or (role == "list item" and name in FILE_NAMES)
-    landed = wait_for(lambda: any(on_list(name, role) for name, role in focus_history))
+    def on_list(name):
+        # By name alone: a row made again may no longer tell its role by the time it is asked.
+        return name == "Files to save" or name in FILE_NAMES
+    landed = wait_for(lambda: any(on_list(name) for name, _ in focus_history))
     described = "; ".join("%s %r" % (role, name) for name, role in focus_history)
     check(landed is not None, "at start the keyboard never reached the file list (controls focused: %s)" % described)
-    elsewhere = [name for name, role in focus_history if name and not on_list(name, role) and name != ADD_FILES]
+    elsewhere = [name for name, _ in focus_history if name and not on_list(name) and name != ADD_FILES]
     check(not elsewhere, "at start the keyboard went to %s, not to the file list (controls focused: %s)" %
           (", ".join("\"%s\"" % name for name in elsewhere), described))
 
