@@ -1,11 +1,12 @@
 """Drives the running program through AT-SPI only, as a screen reader or a voice
-control tool would: finds the file list, selects a file, sets its title through
-the editable-text interface, saves, chooses a poster of another shape through
-the open panel and meets the crop sheet (Escape, then Return), removes a file
-through its named remove action and another with the Delete key, opens and
-closes the settings and Send-to-Plex windows with the keyboard, and walks every
-window's tree for focusable controls without a name and for the names its
-controls must carry.
+control tool would: checks where the keyboard starts, finds the file list,
+selects a file, sets its title through the editable-text interface, saves,
+renames a chapter through its editable text, chooses a poster of another shape
+through the open panel and meets the crop sheet (Escape, then Return), removes a
+file through its named remove action and another with the Delete key, opens and
+closes the settings, Send-to-Plex and About windows with the keyboard, and walks
+every window's tree for focusable controls without a name, for the names its
+controls must carry and, in those three windows, for parts read as bare filler.
 
 Run by accessibility-test before the program starts, which sets
 TESSARY_WALK_READY (a file the walk makes once it follows focus; then the
@@ -90,6 +91,23 @@ SETTINGS_NAMES = {
     "Plex": ["Add server", "Find servers"],
 }
 LANGUAGE_MENU = "Metadata language"
+# Each settings tab's sections, announced as groups named by their titles.
+SETTINGS_SECTIONS = {
+    "Writing": ["Inside the MKV file", "Sidecar files beside the video", "How MKV files are saved"],
+    "Sources": ["TMDB", "Intro and credits", "Lookups", "Cache"],
+    "Plex": ["Plex", "Add a Plex server"],
+}
+# About, opened from the Help menu: its texts and its logo.
+ABOUT = "About Tessary"
+ABOUT_NAMES = ["Tessary", "TMDB", "This product uses the TMDB API but is not endorsed or certified by TMDB.",
+               "Close"]
+# Where the keyboard is while the window is empty.
+ADD_FILES = "Add MKV Files\u2026"
+# The first chapter of the file with flat chapters (the other samples' are
+# nested, which makes them read-only), renamed through its editable text.
+CHAPTERED = REMOVED
+CHAPTER = "Chapter 1 name"
+NEW_CHAPTER_NAME = "Spoken Chapter"
 KEY_GUIDE = "Use Your Own Free TMDB Key"
 KEY_GUIDE_NAMES = ["Open TMDB API Settings", "Test key", "The Movie Database"]
 # The crop sheet for the 1920 x 1080 picture chosen for the poster: its lines of
@@ -287,13 +305,16 @@ def key(name, modifiers=0):
     pump()
 
 
-# The control that last said it took focus, as a screen reader follows it.
+# The control that last said it took focus, as a screen reader follows it, and
+# the name and role of each control that took it, in turn.
 focused = {"node": None}
+focus_history = []
 
 
 def note_focus(event):
     if event.detail1:
         focused["node"] = event.source
+        focus_history.append((name_of(event.source), safe(event.source.get_role_name, "?")))
 
 
 def follow_focus():
@@ -400,12 +421,23 @@ def check_present(where, nodes, expected):
         check(name in present, "%s: no control named \"%s\"" % (where, name))
 
 
-def walk_window(where, window, expected):
+def check_no_bare_fillers(where, nodes):
+    """No part is read as bare filler (the role of a plain widget) unless it only
+    lays out parts of its own: a filler with a name, or with nothing in it (it
+    paints something: a text, a symbol, a line), tells a screen reader nothing."""
+    for node, name, role, _ in nodes:
+        if role == Atspi.Role.FILLER and (name.strip() or not safe(node.get_child_count, 0)):
+            check(False, "%s: a part read as bare filler: %s" % (where, describe(node)))
+
+
+def walk_window(where, window, expected, fillers_checked=False):
     check(role_of(window) in WINDOW_ROLES,
           "%s: announced as \"%s\", not as a window or dialog" % (where, safe(window.get_role_name, "?")))
     nodes = snapshot(window)
     check_names(where, nodes)
     check_present(where, nodes, expected)
+    if fillers_checked:
+        check_no_bare_fillers(where, nodes)
     return nodes
 
 
@@ -478,6 +510,77 @@ def edit_and_save(main):
     title = mkv_title(video)
     check(title == NEW_TITLE,
           "the title set through the editable-text interface was not written: mkvmerge reads %r" % title)
+
+
+def first_focus():
+    """Started with files, the program puts the keyboard on the file list (on Add
+    MKV Files until the files are in it), never first on a control that discards
+    work. Told by the focus events, not by states: with no window manager on the
+    display the window need not keep the keyboard, and a row that took it may
+    since have been made again as the files were read (it is then nameless)."""
+    def on_list(name):
+        # By name alone: a row made again may no longer tell its role by the time it is asked.
+        return name == "Files to save" or name in FILE_NAMES
+    landed = wait_for(lambda: any(on_list(name) for name, _ in focus_history))
+    described = "; ".join("%s %r" % (role, name) for name, role in focus_history)
+    check(landed is not None, "at start the keyboard never reached the file list (controls focused: %s)" % described)
+    elsewhere = [name for name, _ in focus_history if name and not on_list(name) and name != ADD_FILES]
+    check(not elsewhere, "at start the keyboard went to %s, not to the file list (controls focused: %s)" %
+          (", ".join("\"%s\"" % name for name in elsewhere), described))
+
+
+def focused_nodes(window):
+    return [node for node, _, _, states in snapshot(window) if states.contains(Atspi.StateType.FOCUSED)]
+
+
+def rename_chapter(main):
+    """A chapter through the bus: read as its name field, renamed through its
+    editable text and read back, focused only while the keyboard is on it (and
+    then the one focused object), and pressed to open its name for typing."""
+    if not check(select_row(file_rows(main).get(CHAPTERED)) or
+                 wait_for(lambda: select_row(file_rows(main).get(CHAPTERED))),
+                 "the row of \"%s\" could not be selected" % CHAPTERED):
+        return
+    chapters = wait_for(lambda: named(main, "Chapters", {Atspi.Role.LIST}))
+    if not check(chapters is not None, "the inspector shows no list named \"Chapters\""):
+        return
+    chapter = wait_for(lambda: named(chapters, CHAPTER))
+    if not check(chapter is not None, "the chapter list has no chapter named \"%s\"" % CHAPTER):
+        return
+    check(role_of(chapter) in (Atspi.Role.TEXT, Atspi.Role.ENTRY),
+          "\"%s\" is announced as \"%s\", not as a text field" % (CHAPTER, safe(chapter.get_role_name, "?")))
+    editable = safe(chapter.get_editable_text_iface)
+    text = safe(chapter.get_text_iface)
+    if not check(editable is not None and text is not None,
+                 "\"%s\" has no text and editable-text interface" % CHAPTER):
+        return
+    check(safe(lambda: editable.set_text_contents(NEW_CHAPTER_NAME), False),
+          "renaming \"%s\" through its editable text was refused" % CHAPTER)
+    spoken = wait_for(lambda: safe(lambda: text.get_text(0, -1)) == NEW_CHAPTER_NAME)
+    check(spoken is not None, "\"%s\" reads %r once renamed to %r" %
+          (CHAPTER, safe(lambda: text.get_text(0, -1)), NEW_CHAPTER_NAME))
+    check(NEW_CHAPTER_NAME in (safe(chapter.get_description, "") or ""),
+          "\"%s\" does not tell its new name in its description" % CHAPTER)
+
+    # Focused with the keyboard on it, and no longer once Tab has moved on.
+    check(focus_control(main, chapter), "\"%s\" does not take the keyboard" % CHAPTER)
+    key("Tab")
+    check(wait_for(lambda: not has_state(chapter, Atspi.StateType.FOCUSED)) is not None,
+          "\"%s\" still says it is focused once Tab has moved on" % CHAPTER)
+    shown_focused = focused_nodes(main)
+    check(len(shown_focused) == 1, "the main window has %d focused objects, not one: %s" %
+          (len(shown_focused), "; ".join(describe(node) for node in shown_focused)))
+
+    # Its first action opens the name for typing.
+    actions = safe(chapter.get_action_iface)
+    names = [safe(lambda: actions.get_action_name(i), "") for i in range(safe(actions.get_n_actions, 0) or 0)] \
+        if actions is not None else []
+    check("Toggle" not in names, "\"%s\" offers a \"Toggle\" action, which does nothing" % CHAPTER)
+    check(press(chapter), "\"%s\" has no action that runs" % CHAPTER)
+    check(wait_for(lambda: focused_name() == CHAPTER and role_of(focused["node"]) in (Atspi.Role.TEXT,
+                                                                                     Atspi.Role.ENTRY)) is not None,
+          "pressing \"%s\" did not put the keyboard in its name field" % CHAPTER)
+    key("Escape")
 
 
 def focus_control(main, node):
@@ -640,14 +743,22 @@ def settings(main):
     for tab_name in SETTINGS_TAB_NAMES:
         select_tab(window, tab_name)
         pump()
-        nodes = walk_window("Settings, tab %s" % tab_name, window, SETTINGS_NAMES[tab_name])
+        nodes = walk_window("Settings, tab %s" % tab_name, window, SETTINGS_NAMES[tab_name], fillers_checked=True)
+        for section in SETTINGS_SECTIONS[tab_name]:
+            check(named(window, section, {Atspi.Role.PANEL}) is not None,
+                  "Settings, tab %s: no section named \"%s\"" % (tab_name, section))
         if tab_name == "Writing":
             check_save_modes(window)
         if tab_name == "Sources":
-            # A menu's name is its value; its title reaches a screen reader as the label that names it.
-            check(any(role == Atspi.Role.COMBO_BOX and LANGUAGE_MENU in labelled_by(node)
-                      for node, _, role, _ in nodes),
-                  "Settings: no menu labelled by \"%s\"" % LANGUAGE_MENU)
+            # The menu is named by its title; its choice is the selected entry of its list.
+            menu = named(window, LANGUAGE_MENU, {Atspi.Role.COMBO_BOX})
+            if check(menu is not None, "Settings: no menu named \"%s\"" % LANGUAGE_MENU):
+                entries = next(children(menu), None)
+                chosen = [name_of(entry) for entry in (children(entries) if entries is not None else [])
+                          if has_state(entry, Atspi.StateType.SELECTED)]
+                check(len(chosen) == 1 and chosen[0],
+                      "Settings: the menu \"%s\" has no one chosen entry in its list (%s)" % (LANGUAGE_MENU, chosen))
+
             key_guide(window)
     close_by_keys("Settings", "Escape", 0, "Escape")
     if open_by_keys(main, "Settings", "comma", CONTROL_MASK) is not None:
@@ -658,10 +769,42 @@ def send_to_plex(main):
     window = open_by_keys(main, "Send to Plex", "p", CONTROL_MASK | SHIFT_MASK)
     if not check(window is not None, "Ctrl+Shift+P did not open the Send to Plex window"):
         return
-    walk_window("Send to Plex", window, [])
+    walk_window("Send to Plex", window, [], fillers_checked=True)
+    check(named(window, "Send to Plex", {Atspi.Role.PANEL}) is not None,
+          "Send to Plex: its header is not a section named \"Send to Plex\"")
     close_by_keys("Send to Plex", "Escape", 0, "Escape")
     if open_by_keys(main, "Send to Plex", "p", CONTROL_MASK | SHIFT_MASK) is not None:
         close_by_keys("Send to Plex", "w", CONTROL_MASK, "Ctrl+W")
+
+
+def menu_item(main, title):
+    """An item of the main window's menus, found while its menu is closed (hidden)."""
+    def search(node, depth):
+        for child in children(node):
+            if name_of(child) == title and role_of(child) == Atspi.Role.MENU_ITEM:
+                return child
+            found = search(child, depth + 1) if depth < 3 else None
+            if found is not None:
+                return found
+        return None
+    bar = next((child for child in children(main) if role_of(child) == Atspi.Role.MENU_BAR), None)
+    return search(bar, 0) if bar is not None else None
+
+
+def about(main):
+    """About, from the Help menu: its texts and logo read as text and a picture,
+    no part as bare filler; Ctrl+W and Escape close it, as they close Settings."""
+    for how, key_name, modifiers in (("Ctrl+W", "w", CONTROL_MASK), ("Escape", "Escape", 0)):
+        item = menu_item(main, "About Tessary")
+        if not check(item is not None, "the Help menu has no \"About Tessary\""):
+            return
+        press(item)
+        window = wait_for(lambda: window_named(ABOUT))
+        if not check(window is not None, "\"About Tessary\" opened no window named \"%s\"" % ABOUT):
+            return
+        if how == "Ctrl+W":
+            walk_window("About", window, ABOUT_NAMES, fillers_checked=True)
+        close_by_keys(ABOUT, key_name, modifiers, how)
 
 
 def matched_button(main, opener):
@@ -759,18 +902,22 @@ def main():
         raise SystemExit("accessibility-walk: the program's main window never reached the accessibility bus")
     rows = wait_for(lambda: len(file_rows(main_window)) == len(FILE_NAMES))
     check(rows is not None, "the file list never showed the %d sample files" % len(FILE_NAMES))
+    if not TMDB:
+        first_focus()
 
     if TMDB:
         match_sheet(main_window)
         artwork_picker(main_window)
     else:
         edit_and_save(main_window)
+        rename_chapter(main_window)
         walk_window("Main window", main_window, MAIN_WINDOW_NAMES + INSPECTOR_NAMES)
         crop_sheet(main_window)
         remove_file(main_window)
         delete_file(main_window)
         settings(main_window)
         send_to_plex(main_window)
+        about(main_window)
 
     if failures:
         print("accessibility-walk: %d checks failed" % len(failures), file=sys.stderr)

@@ -166,6 +166,45 @@ TEST(InspectorKeyboard, TextSetThroughAccessibilityIsCommittedLikeTyping) {
     EXPECT_EQ(edits, 0);
 }
 
+// The keyboard starts where the work starts: on Add MKV Files while the list is
+// empty, on the file list once files come (however soon after the window), and
+// back on Add MKV Files once the list is emptied. Clear, which discards the
+// list, never has it first.
+TEST(MainWindowKeyboard, TheFirstFocusIsTheFileListOrAddFilesNeverClear) {
+    MainWindowFixture fixture;
+    MainWindow& window = fixture.open();
+    QStringList focused;
+    const QMetaObject::Connection noting =
+        QObject::connect(qApp, &QApplication::focusChanged, [&](QWidget*, QWidget* now) {
+            if (now != nullptr) focused << now->objectName();
+        });
+    window.activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return window.isActiveWindow() && QApplication::focusWidget() != nullptr; }));
+    EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), "emptyAddFilesButton");
+
+    fixture.model->addURLs({fixture.copySample("Films/Heat (1995).mkv")});
+    ASSERT_TRUE(waitUntil([&] { return fixture.model->items().size() == 1; }));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), "fileList");
+
+    fixture.model->clearQueue();
+    ASSERT_TRUE(waitUntil([&] { return fixture.model->items().empty(); }));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), "emptyAddFilesButton");
+    QObject::disconnect(noting);
+    EXPECT_FALSE(focused.contains("clearQueueButton")) << focused.join(", ").toStdString();
+
+    // A window that opens over files already queued starts on the list too.
+    fixture.window.reset();
+    fixture.model->addURLs({fixture.copySample("Films/Ronin (1998).mkv")});
+    ASSERT_TRUE(waitUntil([&] { return fixture.model->items().size() == 1; }));
+    fixture.window = std::make_unique<MainWindow>(*fixture.model, fixture.dialogs, fixture.desktop);
+    fixture.window->show();
+    fixture.window->activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return fixture.window->isActiveWindow() && QApplication::focusWidget() != nullptr; }));
+    EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), "fileList");
+}
+
 struct FileListWorld {
     MainWindowFixture fixture;
     MainWindow* window = nullptr;

@@ -5,6 +5,7 @@
 #include "widgets/media/ChaptersCardWidget.hpp"
 #include "widgets/media/SkipMarkersCardWidget.hpp"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -207,9 +208,73 @@ TEST_F(MediaChaptersCard, TheKeyboardMovesBetweenChaptersOpensANameAndPutsItBack
     EXPECT_TRUE(item(film).chapterNameEdits.empty());
 }
 
+// To assistive technology each chapter is its name field inside the list: named,
+// its name as its text, focused only while the keyboard is on it, renamed
+// through its editable text as by typing (the open field follows), and pressed
+// to open the name for typing; no action that does nothing.
+TEST_F(MediaChaptersCard, EachChapterIsANameFieldThatAssistiveTechnologyReadsAndRenames) {
+    ASSERT_TRUE(active());
+    QAccessibleInterface* reading = QAccessible::queryAccessibleInterface(list());
+    ASSERT_NE(reading, nullptr);
+    EXPECT_EQ(reading->role(), QAccessible::List);
+    EXPECT_EQ(reading->text(QAccessible::Name), "Chapters");
+    ASSERT_EQ(reading->childCount(), 4);
+    QAccessibleInterface* second = reading->child(1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->role(), QAccessible::EditableText);
+    EXPECT_EQ(second->text(QAccessible::Name), "Chapter 2 name");
+    EXPECT_EQ(second->parent(), reading);
+    EXPECT_EQ(reading->indexOfChild(second), 1);
+    ASSERT_NE(second->textInterface(), nullptr);
+    ASSERT_NE(second->editableTextInterface(), nullptr);
+    const auto spoken = [&] { return second->textInterface()->text(0, second->textInterface()->characterCount()); };
+    EXPECT_EQ(spoken(), "Arrival");
+    EXPECT_TRUE(second->state().editable);
+
+    // Focused while the keyboard is on the list and the chapter is current; not once Tab has left.
+    list()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return list()->hasFocus(); }));
+    QTest::keyClick(list(), Qt::Key_Down);
+    EXPECT_TRUE(second->state().focused);
+    EXPECT_FALSE(reading->state().focused) << "one focused object: the chapter";
+    EXPECT_EQ(reading->focusChild(), second);
+    QTest::keyClick(list(), Qt::Key_Tab);
+    ASSERT_FALSE(list()->hasFocus());
+    EXPECT_FALSE(second->state().focused);
+    EXPECT_EQ(reading->focusChild(), nullptr);
+
+    // Renamed through its text as typing renames it, and read back.
+    second->editableTextInterface()->replaceText(0, second->textInterface()->characterCount(), "Landing");
+    EXPECT_EQ(item(film).chapterNameEdits, (std::map<std::int64_t, std::string>{{1, "Landing"}}));
+    EXPECT_EQ(spoken(), "Landing");
+    second->editableTextInterface()->insertText(0, "Night ");
+    EXPECT_EQ(item(film).chapterNameEdits.at(1), "Night Landing");
+
+    // Press opens the name for typing with the keyboard in it; a rename meanwhile shows there.
+    ASSERT_EQ(second->actionInterface()->actionNames(),
+              (QStringList{QAccessibleActionInterface::pressAction(), QAccessibleActionInterface::setFocusAction()}));
+    second->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QLineEdit* editor = list()->nameEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->objectName(), "chapterName-2");
+    ASSERT_TRUE(waitUntil([&] { return editor->hasFocus(); }));
+    EXPECT_FALSE(second->state().focused) << "the open field has the keyboard";
+    second->editableTextInterface()->replaceText(0, second->textInterface()->characterCount(), "Arrival");
+    EXPECT_EQ(editor->text(), "Arrival");
+    EXPECT_TRUE(item(film).chapterNameEdits.empty());
+    QTest::keyClick(editor, Qt::Key_Return);
+
+    // SetFocus makes it the current chapter with the keyboard on the list.
+    reading->child(3)->actionInterface()->doAction(QAccessibleActionInterface::setFocusAction());
+    EXPECT_TRUE(list()->hasFocus());
+    EXPECT_EQ(list()->currentIndex().row(), 3);
+    EXPECT_TRUE(reading->child(3)->state().focused);
+    EXPECT_FALSE(second->state().focused);
+}
+
 TEST_F(MediaChaptersCard, AFileOfManyChaptersShowsThemWithoutAWidgetEachAndRenamesOneAtOnce) {
     const auto widgetsOfFourChapters = chapters->findChildren<QWidget*>().size();
-    constexpr std::size_t count = 20'000;
+    constexpr std::size_t count = 20'003;
     model->modifyItem(film, [](QueuedFileItem& queued) {
         ChapterEdition edition{.uid = 7, .isDefault = true};
         for (std::size_t index = 0; index < count; ++index) {
@@ -224,7 +289,11 @@ TEST_F(MediaChaptersCard, AFileOfManyChaptersShowsThemWithoutAWidgetEachAndRenam
         queued.parsedMKV = std::move(file);
     });
     ASSERT_EQ(chapters->rowCount(), count);
-    EXPECT_EQ(trailingNote(), "20000 in the file");
+    EXPECT_EQ(trailingNote(), "20003 in the file");
+    // Assistive technology is told of every chapter; a chapter's reading is made when asked for.
+    QAccessibleInterface* reading = QAccessible::queryAccessibleInterface(list());
+    ASSERT_EQ(reading->childCount(), static_cast<int>(count));
+    EXPECT_EQ(reading->child(20'002)->text(QAccessible::Name), "Chapter 20003 name");
     EXPECT_EQ(list()->height(), 260);
     EXPECT_EQ(chapters->findChildren<QWidget*>().size(), widgetsOfFourChapters);
 

@@ -222,6 +222,26 @@ TEST_F(PlexSendWindow, AServerAddedInTheSettingsReloadsAndTheStoppedSendWritesNo
     EXPECT_EQ(ownerRows().size(), 4);
 }
 
+// The window reads as what it shows, without servers and with a show chosen:
+// the header a group named by the window's title, its lines separators, the
+// symbol beside the placeholder text left out, and no part as bare filler.
+TEST_F(PlexSendWindow, TheHeaderIsANamedGroupAndNoPartIsBareFiller) {
+    open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_EQ(testing::bareFillers(window).join(" | ").toStdString(), "") << "without servers";
+    auto* headerWidget = child<QWidget>("sendToPlexHeader");
+    ASSERT_NE(headerWidget, nullptr);
+    QAccessibleInterface* header = QAccessible::queryAccessibleInterface(headerWidget);
+    EXPECT_EQ(header->role(), QAccessible::Grouping);
+    EXPECT_EQ(header->text(QAccessible::Name), "Send to Plex");
+
+    world.configure(*model);
+    ASSERT_TRUE(waitUntil([&] { return !send().listing().isLoading() && ownerRows().size() > 0; }));
+    EXPECT_EQ(testing::bareFillers(window).join(" | ").toStdString(), "") << "no show chosen";
+    clickOwner("The Expanse 2015");
+    EXPECT_EQ(testing::bareFillers(window).join(" | ").toStdString(), "") << "a show chosen";
+}
+
 // The window speaks as a window; Tab goes header, search, list, then the
 // chosen show's files and buttons, every stop named; Escape and Ctrl+W close it
 // from any control, the search field included.

@@ -544,9 +544,9 @@ TEST_F(SettingsWindowTest, TabGoesThroughEachPageInReadingOrderAndArrowsChooseTh
                                "Also save folder.jpg and square.jpg for films | "
                                "Name a film's sidecars after the video file | Replace sidecar files that already exist | "
                                "Update file in place"},
-        // The language menu speaks its choice as its name, as menus do here; its title is its label.
+        // The language menu speaks its title as its name, its choice as its value.
         {SettingsTab::sources, "Sources | Use my own key | Personal TMDB key | How to get a free key… | "
-                               "Mark intros and credits in files' chapters | English (UK) | "
+                               "Mark intros and credits in files' chapters | Metadata language | "
                                "Look up files when they're added"},
         // "Add server" waits for an address.
         {SettingsTab::plex, "Plex | Server address | Find servers | Plex token"},
@@ -573,6 +573,50 @@ TEST_F(SettingsWindowTest, TabGoesThroughEachPageInReadingOrderAndArrowsChooseTh
         EXPECT_EQ(model->settingsSelectedTab(), step.chosen) << "key " << step.key;
         EXPECT_EQ(QApplication::focusWidget(), window->tabButton(step.chosen));
     }
+}
+
+// Each page reads as what it shows: every section a group named by its title,
+// the lines between rows separators, the TMDB logo a named picture, and no
+// part left as bare filler; the language menu is named by its title, its
+// choice its value and the selected entry of its list.
+TEST_F(SettingsWindowTest, SectionsAreNamedGroupsAndNoPartIsBareFiller) {
+    open();
+    window->setPlexTab(new PlexSettingsTab(*model, dialogs));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const std::map<SettingsTab, QStringList> sections = {
+        {SettingsTab::writing, {"Inside the MKV file", "Sidecar files beside the video", "How MKV files are saved"}},
+        {SettingsTab::sources, {"TMDB", "Intro and credits", "Lookups", "Cache"}},
+        {SettingsTab::plex, {"Plex", "Add a Plex server"}},
+    };
+    for (const auto& [tab, names] : sections) {
+        model->setSettingsSelectedTab(tab);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(testing::bareFillers(window.get()).join(" | ").toStdString(), "") << rawValue(tab);
+        QStringList shown;
+        for (auto* card : window->page(tab)->findChildren<settings::SettingsCard*>()) {
+            QAccessibleInterface* reading = QAccessible::queryAccessibleInterface(card);
+            EXPECT_EQ(reading->role(), QAccessible::Grouping);
+            if (card->isVisible()) shown << reading->text(QAccessible::Name);
+        }
+        EXPECT_EQ(shown.join(" | ").toStdString(), names.join(" | ").toStdString()) << rawValue(tab);
+    }
+
+    auto* menu = window->findChild<QComboBox*>(QStringLiteral("metadataLanguageMenu"));
+    ASSERT_NE(menu, nullptr);
+    QAccessibleInterface* reading = QAccessible::queryAccessibleInterface(menu);
+    EXPECT_EQ(reading->role(), QAccessible::ComboBox);
+    EXPECT_EQ(reading->text(QAccessible::Name).toStdString(), "Metadata language");
+    EXPECT_EQ(reading->text(QAccessible::Value), menu->currentText());
+    ASSERT_EQ(reading->childCount(), 1);
+    QAccessibleTableInterface* entries = reading->child(0)->tableInterface();
+    ASSERT_NE(entries, nullptr);
+    ASSERT_EQ(entries->selectedCellCount(), 1);
+    EXPECT_EQ(entries->selectedCells()[0]->text(QAccessible::Name), menu->currentText());
+    const int other = menu->currentIndex() == 1 ? 0 : 1; // the two pinned entries
+    menu->setCurrentIndex(other);
+    EXPECT_EQ(reading->text(QAccessible::Value), menu->itemText(other));
+    EXPECT_EQ(entries->selectedCells()[0]->text(QAccessible::Name), menu->itemText(other));
 }
 
 // Escape and Ctrl+W close the window from any control; over the key guide they

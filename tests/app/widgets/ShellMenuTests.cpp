@@ -1,4 +1,5 @@
 #include "support/ShellTestSupport.hpp"
+#include "support/TabChain.hpp"
 
 #include "Shell/FeedbackDraft.hpp"
 #include "widgets/shell/AboutDialog.hpp"
@@ -6,6 +7,7 @@
 #include "widgets/shell/ShellTexts.hpp"
 #include "widgets/shell/SvgLogo.hpp"
 
+#include <QAccessible>
 #include <QAction>
 #include <QImage>
 #include <QLabel>
@@ -171,6 +173,46 @@ TEST(ShellMenus, AboutLegalNoticesAndPrivacy) {
 
     harness.shell->action(QStringLiteral("privacyAction"))->trigger();
     EXPECT_EQ(harness.desktop.opened, (std::vector<QString>{QString::fromStdString(FeedbackDraft::privacyURL())}));
+}
+
+// About reads as what it shows: its texts as text, the TMDB logo as a named
+// picture, the program's icon (its name is written under it) not at all; and it
+// closes with Escape or Ctrl+W, as Settings and Send to Plex do.
+TEST(ShellMenus, AboutReadsAsItsTextsAndClosesWithEscapeOrControlW) {
+    ShellHarness harness;
+    harness.shell->openMainWindow();
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> closeKeys[] = {{Qt::Key_Escape, Qt::NoModifier},
+                                                                    {Qt::Key_W, Qt::ControlModifier}};
+    for (const auto& [key, modifiers] : closeKeys) {
+        harness.shell->action(QStringLiteral("aboutAction"))->trigger();
+        AboutDialog* about = harness.shell->aboutDialog();
+        ASSERT_NE(about, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(about));
+        EXPECT_EQ(testing::bareFillers(about).join(" | ").toStdString(), "");
+        for (const char* text : {"aboutTMDBNotice", "aboutLines"}) {
+            QWidget* block = about->findChild<QWidget*>(QString::fromLatin1(text));
+            QAccessibleInterface* reading = QAccessible::queryAccessibleInterface(block);
+            EXPECT_EQ(reading->role(), QAccessible::StaticText) << text;
+            EXPECT_FALSE(reading->text(QAccessible::Name).isEmpty()) << text;
+        }
+        QAccessibleInterface* logo =
+            QAccessible::queryAccessibleInterface(about->findChild<QWidget*>(QStringLiteral("aboutTMDBLogo")));
+        EXPECT_EQ(logo->role(), QAccessible::Graphic);
+        EXPECT_EQ(logo->text(QAccessible::Name), "TMDB");
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(about);
+        EXPECT_EQ(window->role(), QAccessible::Dialog);
+        EXPECT_EQ(window->text(QAccessible::Name), "About Tessary");
+        for (int index = 0; index < window->childCount(); ++index) {
+            const QObject* part = window->child(index)->object();
+            EXPECT_TRUE(part == nullptr || part->objectName() != "aboutIcon");
+        }
+
+        about->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(about));
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused != nullptr ? focused : about, key, modifiers);
+        EXPECT_FALSE(about->isVisible()) << "key " << key;
+    }
 }
 
 // TMDB's logos at the heights the windows show them: as wide as their own

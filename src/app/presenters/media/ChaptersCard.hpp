@@ -32,6 +32,9 @@ inline constexpr const char* skipBadgeAccessibleName = "Skippable chapter";
 // The list of chapters as one control, and the key that puts the current row's name back.
 inline constexpr const char* listAccessibleName = "Chapters";
 inline constexpr const char* revertKeyText = "Ctrl+Z";
+// What a row's two actions do, as assistive technology describes them.
+inline constexpr const char* renameActionDescription = "Opens the chapter's name for typing";
+inline constexpr const char* currentActionDescription = "Makes this the current chapter";
 
 // The extensions, lower case, of chapter files the card takes by drop.
 [[nodiscard]] bool isChapterFileExtension(const std::string& extensionWithoutDot);

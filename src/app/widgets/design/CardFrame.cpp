@@ -1,5 +1,6 @@
 #include "widgets/design/CardFrame.hpp"
 
+#include "widgets/design/KeyboardAccess.hpp"
 #include "widgets/design/Painting.hpp"
 
 #include <QChildEvent>
@@ -35,6 +36,7 @@ CardFrame::CardFrame(double radius, Ink line, Ink fill, QWidget* parent)
     : QWidget(parent), radius_(radius), line_(line), fill_(fill) {
     outline_ = new CardOutline(this);
     outline_->setObjectName(QStringLiteral("cardOutline"));
+    hideFromAssistiveTechnology(outline_);
 }
 
 void CardFrame::setColours(Ink line, Ink fill) {

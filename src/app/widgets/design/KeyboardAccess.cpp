@@ -1,9 +1,11 @@
 #include "widgets/design/KeyboardAccess.hpp"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QWidget>
@@ -17,6 +19,75 @@ namespace {
 // The role a widget is announced with, as an int property; read by the factory.
 constexpr char announcedRoleProperty[] = "tessaryAnnouncedRole";
 constexpr char choiceGroupProperty[] = "tessaryChoiceGroup";
+// Set on a decoration, which its parent leaves out of its children.
+constexpr char decorationProperty[] = "tessaryDecoration";
+
+bool isDecoration(const QObject* object) {
+    return object != nullptr && object->property(decorationProperty).toBool();
+}
+
+// A widget announced with a role of our choosing; its decorations are not among
+// its children.
+class AnnouncedWidget : public QAccessibleWidget {
+public:
+    AnnouncedWidget(QWidget* widget, QAccessible::Role role) : QAccessibleWidget(widget, role) {}
+
+    [[nodiscard]] int childCount() const override { return static_cast<int>(shownChildren().size()); }
+    [[nodiscard]] QAccessibleInterface* child(int index) const override {
+        const std::vector<QAccessibleInterface*> children = shownChildren();
+        const auto at = static_cast<std::size_t>(index);
+        return index >= 0 && at < children.size() ? children[at] : nullptr;
+    }
+    [[nodiscard]] int indexOfChild(const QAccessibleInterface* child) const override {
+        const std::vector<QAccessibleInterface*> children = shownChildren();
+        const auto found = std::find(children.begin(), children.end(), child);
+        return found == children.end() ? -1 : static_cast<int>(found - children.begin());
+    }
+
+private:
+    // Qt's children of the widget, less the decorations.
+    [[nodiscard]] std::vector<QAccessibleInterface*> shownChildren() const {
+        std::vector<QAccessibleInterface*> children;
+        const int count = QAccessibleWidget::childCount();
+        children.reserve(static_cast<std::size_t>(count));
+        for (int index = 0; index < count; ++index) {
+            QAccessibleInterface* child = QAccessibleWidget::child(index);
+            if (child != nullptr && !isDecoration(child->object())) children.push_back(child);
+        }
+        return children;
+    }
+};
+
+// A menu named by its accessible name; its choice is its value and the selected
+// entry of its list, which is its one child, as in Qt's own reading.
+class NamedMenuAccessible final : public AnnouncedWidget {
+public:
+    explicit NamedMenuAccessible(QComboBox* menu) : AnnouncedWidget(menu, QAccessible::ComboBox) {}
+
+    [[nodiscard]] QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Value) return menu()->currentText();
+        return QAccessibleWidget::text(kind);
+    }
+    [[nodiscard]] int childCount() const override { return 1; }
+    [[nodiscard]] QAccessibleInterface* child(int index) const override {
+        return index == 0 ? QAccessible::queryAccessibleInterface(menu()->view()) : nullptr;
+    }
+    [[nodiscard]] int indexOfChild(const QAccessibleInterface* child) const override {
+        return child != nullptr && child->object() == menu()->view() ? 0 : -1;
+    }
+    [[nodiscard]] QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
+    void doAction(const QString& action) override {
+        if (action != showMenuAction() && action != pressAction()) return;
+        if (menu()->view()->isVisible()) {
+            menu()->hidePopup();
+        } else {
+            menu()->showPopup();
+        }
+    }
+
+private:
+    [[nodiscard]] QComboBox* menu() const { return static_cast<QComboBox*>(widget()); }
+};
 
 // One option of a choice group: a radio button with its checked state, or a
 // page tab with its selected state; pressing it chooses it.
@@ -73,7 +144,10 @@ QAccessibleInterface* announcedRoleFactory(const QString&, QObject* object) {
         option != nullptr && (announced == QAccessible::RadioButton || announced == QAccessible::PageTab)) {
         return new ChoiceOptionAccessible(option, announced);
     }
-    return new QAccessibleWidget(widget, announced);
+    if (auto* menu = qobject_cast<QComboBox*>(widget); menu != nullptr && announced == QAccessible::ComboBox) {
+        return new NamedMenuAccessible(menu);
+    }
+    return new AnnouncedWidget(widget, announced);
 }
 
 // Sets the role; an interface made before with another role is dropped, so
@@ -90,7 +164,8 @@ void announceAs(QWidget* widget, QAccessible::Role role) {
     QAccessibleInterface* existing = QAccessible::queryAccessibleInterface(widget);
     const bool option = role == QAccessible::RadioButton || role == QAccessible::PageTab;
     if (existing != nullptr &&
-        (existing->role() != role || (option && dynamic_cast<ChoiceOptionAccessible*>(existing) == nullptr))) {
+        (existing->role() != role || (option && dynamic_cast<ChoiceOptionAccessible*>(existing) == nullptr) ||
+         (!option && dynamic_cast<AnnouncedWidget*>(existing) == nullptr))) {
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(existing));
     }
 }
@@ -324,6 +399,41 @@ void announceAsOption(QAbstractButton* option) {
 void announceAsWindow(QWidget* window) { announceAs(window, QAccessible::Window); }
 
 void announceAsText(QWidget* text) { announceAs(text, QAccessible::StaticText); }
+
+void announceAsImage(QWidget* image) { announceAs(image, QAccessible::Graphic); }
+
+void announceAsSeparator(QWidget* line) { announceAs(line, QAccessible::Separator); }
+
+void announceAsSection(QWidget* section, const QString& name) {
+    announceAs(section, QAccessible::Grouping);
+    section->setAccessibleName(name);
+}
+
+void hideFromAssistiveTechnology(QWidget* decoration) {
+    decoration->setProperty(decorationProperty, true);
+    QWidget* parent = decoration->parentWidget();
+    if (parent == nullptr || parent->property(announcedRoleProperty).isValid()) {
+        return; // no parent to list it, or one announced by us, which leaves decorations out
+    }
+    // The role Qt gives a plain widget or a dialog, kept; the reading becomes ours.
+    QAccessible::Role role = QAccessible::Client;
+    if (parent->isWindow()) {
+        role = qobject_cast<QDialog*>(parent) != nullptr ? QAccessible::Dialog : QAccessible::Window;
+    }
+    announceAs(parent, role);
+}
+
+void announceByName(QComboBox* menu) {
+    announceAs(menu, QAccessible::ComboBox);
+    // The list's selection is the choice even while the list is closed, as
+    // opening it makes it: a screen reader finds the choice there.
+    const auto select = [menu](int index) {
+        const QModelIndex entry = menu->model()->index(index, menu->modelColumn(), menu->rootModelIndex());
+        menu->view()->selectionModel()->setCurrentIndex(entry, QItemSelectionModel::ClearAndSelect);
+    };
+    QObject::connect(menu, &QComboBox::currentIndexChanged, menu, select);
+    select(menu->currentIndex());
+}
 
 void closeWithWindowKeys(QWidget* window) { window->installEventFilter(new WindowKeys(window)); }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 class QAbstractButton;
+class QComboBox;
 class QWidget;
 
 // What keyboard and screen-reader users need from every window: choices that
@@ -64,6 +65,28 @@ void announceAsWindow(QWidget* window);
 // A widget that paints a line of text is announced as text (by its accessible
 // name), as a label is, not as a bare widget that screen readers pass over.
 void announceAsText(QWidget* text);
+
+// A picture that means something (a logo) is announced as a picture by its
+// accessible name.
+void announceAsImage(QWidget* image);
+
+// A line between rows is announced as a separator, not as a bare widget.
+void announceAsSeparator(QWidget* line);
+
+// A part of a window that holds a group of rows under a title (a card, a
+// header) is announced as a group with that name.
+void announceAsSection(QWidget* section, const QString& name);
+
+// A part that only decorates (a symbol beside a text that says it all, a
+// card's outline) is left out of what assistive technology reads: its parent,
+// which must be a plain widget or a dialog, no longer lists it.
+void hideFromAssistiveTechnology(QWidget* decoration);
+
+// A menu (combo box) is announced by its accessible name, with its choice as
+// its value and as the selected entry of its list. Qt on Linux names a menu by
+// its choice, so a screen reader would announce "English (UK)" and not what it
+// chooses.
+void announceByName(QComboBox* menu);
 
 // Escape and Ctrl+W close the window when no control inside it took the key. A
 // dialog takes Ctrl+W as its Escape, so its own rules for Escape still decide.

@@ -264,6 +264,8 @@ EmptyStateView::EmptyStateView(QWidget* parent) : QWidget(parent) {
     savedSection_->hide();
 }
 
+QWidget* EmptyStateView::addFilesButton() const { return dropZone_->add; }
+
 void EmptyStateView::applyHighlight(bool highlighted) { dropZone_->setHighlighted(highlighted); }
 
 void EmptyStateView::applyFinished(const std::vector<FinishedRowState>& rows) {

@@ -21,6 +21,8 @@ public:
     explicit EmptyStateView(QWidget* parent);
     void applyHighlight(bool highlighted);
     void applyFinished(const std::vector<FinishedRowState>& rows);
+    // "Add MKV Files…", where the keyboard starts on an empty window.
+    [[nodiscard]] QWidget* addFilesButton() const;
 
     std::function<void()> onAddFiles;
     std::function<void()> onOpenSettings;

@@ -4,6 +4,7 @@
 #include "widgets/main/BannerStrip.hpp"
 #include "widgets/main/EmptyStateView.hpp"
 #include "widgets/main/FileListColumn.hpp"
+#include "widgets/main/FileListView.hpp"
 #include "widgets/main/MainLook.hpp"
 #include "widgets/main/ReadingOrder.hpp"
 #include "widgets/design/DSToolbarAction.hpp"
@@ -244,15 +245,33 @@ void MainWindow::applyContent() {
     if (empty) {
         emptyState_->applyHighlight(dropHighlighted_);
         emptyState_->applyFinished(finishedRows(model_.finished(), 6));
-        content_->setCurrentWidget(emptyState_);
+        showPage(emptyState_);
     } else {
         fileList_->applyItems(dropHighlighted_);
         if (content_->indexOf(working_) < 0) {
             content_->addWidget(working_);
         }
-        content_->setCurrentWidget(working_);
+        showPage(working_);
     }
     applyInspector();
+}
+
+void MainWindow::showPage(QWidget* page) {
+    // The keyboard starts where the work does: on the file list, or on Add MKV
+    // Files while there is none. Left to the stack, it would take the new page's
+    // first stop, Clear, where one Space empties the list.
+    QWidget* focused = focusWidget();
+    QWidget* leaving = content_->currentWidget();
+    const bool switching = leaving != page;
+    const bool placeFocus = focused == nullptr || (switching && leaving->isAncestorOf(focused));
+    if (switching) {
+        if (placeFocus && focused != nullptr) focused->clearFocus();
+        content_->setCurrentWidget(page);
+    }
+    if (placeFocus) {
+        QWidget* first = page == working_ ? static_cast<QWidget*>(fileList_->list()) : emptyState_->addFilesButton();
+        first->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void MainWindow::applyInspector() {

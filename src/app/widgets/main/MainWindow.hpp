@@ -75,6 +75,7 @@ private:
     void buildToolbar();
     void applyToolbar();
     void applyContent();
+    void showPage(QWidget* page);
     void applyInspector();
     void setDropHighlighted(bool highlighted);
     void openSettings();

@@ -1,4 +1,5 @@
 #include "widgets/media/ChapterListView.hpp"
+#include "widgets/media/ChapterListAccessible.hpp"
 
 #include "widgets/design/DSButton.hpp"
 #include "widgets/design/Painting.hpp"
@@ -415,6 +416,60 @@ ChapterListView::ChapterListView(QWidget* parent)
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
     setViewportMargins(ChapterListDelegate::listMargins(false));
+
+    static const bool readingInstalled = [] {
+        QAccessible::installFactory(&ChapterListAccessible::factory);
+        return true;
+    }();
+    (void)readingInstalled;
+    // With a screen reader attached, the construction above may have made and
+    // kept Qt's own reading of the list.
+    if (QAccessibleInterface* existing = QAccessible::queryAccessibleInterface(this);
+        existing != nullptr && dynamic_cast<ChapterListAccessible*>(existing) == nullptr) {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(existing));
+    }
+    connect(rows_, &QAbstractItemModel::modelReset, this, &ChapterListView::rowsMadeAgain);
+}
+
+ChapterListView::~ChapterListView() {
+    for (const QAccessible::Id id : std::as_const(accessibleRows_)) QAccessible::deleteAccessibleInterface(id);
+}
+
+void ChapterListView::rowsMadeAgain() {
+    ++generation_;
+    // Removed on the next turn: a reading's own call (a rename) may be what made
+    // the rows again.
+    const QList<QAccessible::Id> stale = accessibleRows_.values();
+    accessibleRows_.clear();
+    if (!stale.isEmpty()) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [stale] {
+                for (const QAccessible::Id id : stale) QAccessible::deleteAccessibleInterface(id);
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+QAccessibleInterface* ChapterListView::accessibleRow(int row) {
+    if (row < 0 || row >= rows_->rowCount()) return nullptr;
+    if (const auto found = accessibleRows_.constFind(row); found != accessibleRows_.cend()) {
+        return QAccessible::accessibleInterface(*found);
+    }
+    auto* reading = new ChapterRowAccessible(this, row, generation_);
+    accessibleRows_.insert(row, QAccessible::registerAccessibleInterface(reading));
+    return reading;
+}
+
+bool ChapterListView::renameRow(int row, const QString& text) {
+    if (row < 0 || row >= rows_->rowCount()) return false;
+    const QModelIndex index = rows_->index(row);
+    if (!rows_->flags(index).testFlag(Qt::ItemIsEditable)) return false;
+    // The open field shows the name as if typed (setText commits nothing of its own).
+    ChapterNameEditor* editor = nameEditor();
+    if (editor != nullptr && editor->chapter() == row && editor->text() != text) editor->setText(text);
+    rows_->setData(index, text, Qt::EditRole);
+    return true;
 }
 
 void ChapterListView::apply(std::shared_ptr<const ChapterList> chapters, const ChapterList::NameEdits& edits,

@@ -3,6 +3,8 @@
 #include "presenters/media/ChaptersCard.hpp"
 
 #include <QAbstractListModel>
+#include <QAccessible>
+#include <QHash>
 #include <QLineEdit>
 #include <QListView>
 #include <QStyledItemDelegate>
@@ -138,6 +140,7 @@ class ChapterListView final : public QListView {
 
 public:
     explicit ChapterListView(QWidget* parent);
+    ~ChapterListView() override;
 
     [[nodiscard]] ChapterListModel* listModel() const noexcept { return rows_; }
     [[nodiscard]] ChapterListDelegate* listDelegate() const noexcept { return delegate_; }
@@ -155,6 +158,16 @@ public:
     [[nodiscard]] ChapterNameEditor* nameEditor() const;
     // A row's parts in the view's viewport, for pointing at them.
     [[nodiscard]] ChapterListDelegate::Geometry rowGeometry(int row) const;
+
+    // Renames a chapter as typing into its field does (the open editor shows
+    // the new name); false when the chapter cannot be renamed now.
+    bool renameRow(int row, const QString& text);
+
+    // The accessible reading of a row (ChapterListAccessible.hpp), made when
+    // first asked for and kept while the rows stay; the rows made again (other
+    // chapters) raise the generation, and every reading made before is stale.
+    [[nodiscard]] QAccessibleInterface* accessibleRow(int row);
+    [[nodiscard]] quint64 accessibleGeneration() const noexcept { return generation_; }
 
     // The chapter whose revert button was pressed (or Ctrl+Z).
     std::function<void(std::int64_t)> onRevert;
@@ -176,12 +189,15 @@ private:
     [[nodiscard]] ChapterListDelegate::Part partAt(QPoint point, int* row) const;
     void revert(int row);
     void showFocusedRow();
+    void rowsMadeAgain();
 
     ChapterListModel* rows_;
     ChapterListDelegate* delegate_;
     bool readOnly_ = false;
     int pressedRow_ = -1;
     ChapterListDelegate::Part pressedPart_ = ChapterListDelegate::Part::none;
+    QHash<int, QAccessible::Id> accessibleRows_;
+    quint64 generation_ = 0;
 };
 
 } // namespace tessary

@@ -51,6 +51,7 @@ private:
 // A 1-pixel line in a token.
 QWidget* line(design::Token token, Qt::Orientation orientation, QWidget* parent) {
     auto* made = new Fill(token, parent);
+    design::announceAsSeparator(made);
     if (orientation == Qt::Horizontal) {
         made->setFixedHeight(1);
     } else {
@@ -63,6 +64,7 @@ QWidget* line(design::Token token, Qt::Orientation orientation, QWidget* parent)
 class MiddleElidedLine final : public QWidget {
 public:
     MiddleElidedLine(double pixels, design::Token token, QWidget* parent) : QWidget(parent), token_(token) {
+        design::announceAsText(this);
         setFont(design::font(pixels));
         setFixedHeight(static_cast<int>(std::ceil(QFontMetricsF(font()).height())));
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -111,6 +113,7 @@ QWidget* placeholder(QWidget* parent, const char* objectName, QLabel** text, dou
     column->setSpacing(static_cast<int>(spacing));
     column->addStretch();
     auto* symbol = new InspectorKit::SymbolView("live_tv", "text4", 28, page);
+    design::hideFromAssistiveTechnology(symbol); // the text beside it says it all
     column->addWidget(symbol, 0, Qt::AlignHCenter);
     *text = label(page, objectName, 13, QFont::Normal, "text3");
     (*text)->setAlignment(Qt::AlignHCenter);
@@ -179,6 +182,8 @@ void SendToPlexWindow::build() {
 
 QWidget* SendToPlexWindow::buildHeader() {
     auto* header = new Fill(design::Token::header, this);
+    header->setObjectName(QStringLiteral("sendToPlexHeader"));
+    design::announceAsSection(header, QString::fromUtf8(View::title));
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(20, 14, 20, 14);
     row->setSpacing(12);
@@ -217,7 +222,9 @@ QWidget* SendToPlexWindow::buildNoServers() {
     auto* column = new QVBoxLayout(page);
     column->setSpacing(10);
     column->addStretch();
-    column->addWidget(new InspectorKit::SymbolView("live_tv", "text4", 28, page), 0, Qt::AlignHCenter);
+    auto* symbol = new InspectorKit::SymbolView("live_tv", "text4", 28, page);
+    design::hideFromAssistiveTechnology(symbol); // the text beside it says it all
+    column->addWidget(symbol, 0, Qt::AlignHCenter);
     auto* text = label(page, "plexNoServersText", 13, QFont::Normal, "text2");
     text->setText(QString::fromUtf8(View::noServersText));
     column->addWidget(text, 0, Qt::AlignHCenter);

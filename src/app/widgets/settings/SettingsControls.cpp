@@ -2,6 +2,7 @@
 
 #include "widgets/design/DSButton.hpp"
 #include "widgets/design/Fonts.hpp"
+#include "widgets/design/KeyboardAccess.hpp"
 #include "widgets/design/Painting.hpp"
 #include "widgets/design/Symbols.hpp"
 
@@ -109,6 +110,7 @@ void TokenLabel::applyColour() {
 // --- SettingsDivider
 
 SettingsDivider::SettingsDivider(QWidget* parent) : QWidget(parent) {
+    design::announceAsSeparator(this);
     setFixedHeight(1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -289,6 +291,7 @@ SettingsCard::SettingsCard(const QString& title, QWidget* parent)
     rows_->setSpacing(9);
     caption_ = new design::Caps(title, this);
     rows_->addWidget(caption_, 0, Qt::AlignLeft);
+    design::announceAsSection(this, title);
 }
 
 void SettingsCard::appendRow(QWidget* row) {

@@ -4,6 +4,7 @@
 #include "widgets/design/DSButton.hpp"
 #include "widgets/design/Fonts.hpp"
 #include "widgets/design/InPlace.hpp"
+#include "widgets/design/KeyboardAccess.hpp"
 #include "widgets/design/Painting.hpp"
 #include "widgets/design/QtText.hpp"
 #include "widgets/design/SmallControls.hpp"
@@ -140,6 +141,7 @@ TMDBKeyCard::TMDBKeyCard(TessaryModel& model, QWidget* parent) : QWidget(parent)
     auto* logo = new SvgLogo(QString::fromLatin1(ShellTexts::tmdbLongLogo), 12, header);
     logo->setObjectName(QStringLiteral("sourcesTMDBLogo"));
     logo->setAccessibleName(QStringLiteral("The Movie Database"));
+    design::announceAsImage(logo);
     headerRow->addWidget(logo, 0, Qt::AlignVCenter);
     headerRow->addStretch(1);
     badge_ = new design::Chip({}, design::Token::ok, design::Token::okBg, header);
@@ -303,7 +305,8 @@ SourcesTab::SourcesTab(TessaryModel& model, DesktopServices&, std::shared_ptr<Up
     language_ = new QComboBox(languageRow);
     language_->setObjectName(QStringLiteral("metadataLanguageMenu"));
     language_->setAccessibleName(QStringLiteral("Metadata language"));
-    // A menu's name on this desktop is its choice; the title is its label.
+    design::announceByName(language_);
+    // The title labels it as well (labelled-by), where a screen reader looks too.
     languageTitle->setBuddy(language_);
     language_->setFixedWidth(195);
     for (const LanguageMenuEntry& entry : settings::languageMenu()) {

@@ -3,6 +3,7 @@
 #include "Shell/AppNotices.hpp"
 #include "widgets/shell/ShellTexts.hpp"
 #include "widgets/design/Fonts.hpp"
+#include "widgets/design/KeyboardAccess.hpp"
 #include "widgets/design/Tokens.hpp"
 #include "widgets/shell/SvgLogo.hpp"
 
@@ -21,6 +22,7 @@ public:
     SecondaryText(const QString& text, const QString& name, QWidget* parent) : QWidget(parent), text_(text) {
         setObjectName(name);
         setAccessibleName(text);
+        design::announceAsText(this);
         setFont(design::font(11));
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
@@ -51,6 +53,7 @@ private:
 AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("aboutDialog"));
     setWindowTitle(QStringLiteral("About Tessary"));
+    design::closeWithWindowKeys(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 16);
@@ -58,6 +61,8 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
 
     auto* icon = new SvgLogo(QString::fromLatin1(ShellTexts::appIcon), QSize(64, 64), this);
     icon->setObjectName(QStringLiteral("aboutIcon"));
+    // The program's name is written under it.
+    design::hideFromAssistiveTechnology(icon);
     layout->addWidget(icon, 0, Qt::AlignHCenter);
     layout->addSpacing(4);
 
@@ -76,6 +81,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     auto* logo = new SvgLogo(QString::fromLatin1(ShellTexts::tmdbLongLogo), QSize(165, 12), this);
     logo->setObjectName(QStringLiteral("aboutTMDBLogo"));
     logo->setAccessibleName(QStringLiteral("TMDB"));
+    design::announceAsImage(logo);
     layout->addWidget(logo, 0, Qt::AlignHCenter);
     layout->addSpacing(6);
 

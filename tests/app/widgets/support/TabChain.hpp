@@ -9,7 +9,8 @@
 #include <vector>
 
 // The keyboard's view of a window: the controls Tab reaches, in the order it
-// reaches them, and what a screen reader calls each.
+// reaches them, and what a screen reader calls each; and the parts of the
+// window a screen reader could only call "filler".
 namespace tessary::testing {
 
 // What assistive technology announces as the widget's name.
@@ -61,6 +62,31 @@ inline QStringList spokenNames(const std::vector<QWidget*>& chain) {
                                  : name);
     }
     return names;
+}
+
+// The shown parts of a window that reach assistive technology as bare filler
+// (the role of a plain widget): those that paint something of their own (no
+// children) or carry a name, each as "<class> <objectName> '<name>'". A filler
+// with children and no name only lays its children out, and is left alone.
+inline QStringList bareFillers(QWidget* window) {
+    QStringList found;
+    const auto visit = [&](const auto& self, QAccessibleInterface* node, int depth) -> void {
+        for (int index = 0; index < node->childCount() && depth < 60; ++index) {
+            QAccessibleInterface* child = node->child(index);
+            if (child == nullptr || child->state().invisible) continue;
+            const QString name = child->text(QAccessible::Name);
+            if (child->role() == QAccessible::Client && (child->childCount() == 0 || !name.isEmpty())) {
+                const QObject* object = child->object();
+                found << (object == nullptr ? QStringLiteral("'%1'").arg(name)
+                                            : QStringLiteral("%1 %2 '%3'").arg(
+                                                  QString::fromLatin1(object->metaObject()->className()),
+                                                  object->objectName(), name));
+            }
+            self(self, child, depth + 1);
+        }
+    };
+    if (QAccessibleInterface* root = QAccessible::queryAccessibleInterface(window)) visit(visit, root, 0);
+    return found;
 }
 
 } // namespace tessary::testing
