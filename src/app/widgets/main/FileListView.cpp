@@ -2,6 +2,7 @@
 
 #include "widgets/main/FileListAccessible.hpp"
 #include "widgets/main/MainLook.hpp"
+#include "widgets/design/AccessibleReading.hpp"
 #include "widgets/design/Painting.hpp"
 #include "widgets/design/Symbols.hpp"
 
@@ -426,17 +427,7 @@ FileListView::FileListView(QWidget* parent)
     clear.setColor(QPalette::Base, Qt::transparent);
     setPalette(clear);
 
-    static const bool readingInstalled = [] {
-        QAccessible::installFactory(&FileListAccessible::factory);
-        return true;
-    }();
-    (void)readingInstalled;
-    // With a screen reader attached, the list view's own construction may have
-    // made and kept Qt's generic reading of it (its rows have no buttons).
-    if (QAccessibleInterface* existing = QAccessible::queryAccessibleInterface(this);
-        existing != nullptr && dynamic_cast<FileListAccessible*>(existing) == nullptr) {
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(existing));
-    }
+    useOwnAccessibleReading<FileListAccessible>(this);
     // Rows that come, go or move leave every accessible reading of a row stale.
     connect(model_, &QAbstractItemModel::modelReset, this, &FileListView::rowsMoved);
     connect(model_, &QAbstractItemModel::layoutChanged, this, &FileListView::rowsMoved);

@@ -1,6 +1,7 @@
 #include "widgets/media/ChapterListView.hpp"
 #include "widgets/media/ChapterListAccessible.hpp"
 
+#include "widgets/design/AccessibleReading.hpp"
 #include "widgets/design/DSButton.hpp"
 #include "widgets/design/Painting.hpp"
 #include "widgets/design/Palette.hpp"
@@ -417,17 +418,7 @@ ChapterListView::ChapterListView(QWidget* parent)
     setAutoFillBackground(false);
     setViewportMargins(ChapterListDelegate::listMargins(false));
 
-    static const bool readingInstalled = [] {
-        QAccessible::installFactory(&ChapterListAccessible::factory);
-        return true;
-    }();
-    (void)readingInstalled;
-    // With a screen reader attached, the construction above may have made and
-    // kept Qt's own reading of the list.
-    if (QAccessibleInterface* existing = QAccessible::queryAccessibleInterface(this);
-        existing != nullptr && dynamic_cast<ChapterListAccessible*>(existing) == nullptr) {
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(existing));
-    }
+    useOwnAccessibleReading<ChapterListAccessible>(this);
     connect(rows_, &QAbstractItemModel::modelReset, this, &ChapterListView::rowsMadeAgain);
 }
 
