@@ -10,4 +10,7 @@ if(NOT TARGET tessary_fake_server)
     ${CMAKE_CURRENT_LIST_DIR}/FakePlexServer.cpp)
   target_include_directories(tessary_fake_server PUBLIC ${CMAKE_CURRENT_LIST_DIR}/..)
   target_link_libraries(tessary_fake_server PUBLIC TessaryCore PRIVATE PkgConfig::HTTPLIB ZLIB::ZLIB tessary_warnings)
+  # GCC 12 sees a null stream buffer inside std::istreambuf_iterator (a file read whole).
+  set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/FakeServer.cpp PROPERTIES
+    COMPILE_OPTIONS "$<${TESSARY_GCC12}:-Wno-null-dereference>")
 endif()

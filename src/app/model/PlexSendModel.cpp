@@ -16,7 +16,6 @@
 #include <QThread>
 
 #include <algorithm>
-#include <numeric>
 
 namespace tessary {
 
@@ -178,8 +177,10 @@ const std::vector<std::size_t>& PlexSendModel::shownOwnerIndexes() const {
         std::vector<std::size_t> shown;
         const std::string needle = folded(Text::trimmingWhitespace(search_));
         if (needle.empty()) {
-            shown.resize(owners_.size());
-            std::iota(shown.begin(), shown.end(), std::size_t{0});
+            shown.reserve(owners_.size());
+            for (std::size_t index = 0; index < owners_.size(); ++index) {
+                shown.push_back(index);
+            }
         } else {
             for (std::size_t index = 0; index < foldedTitles_.size(); ++index) {
                 if (foldedTitles_[index].find(needle) != std::string::npos) {

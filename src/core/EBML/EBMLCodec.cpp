@@ -121,10 +121,8 @@ Bytes encodeStringElement(std::uint32_t id, std::string_view text) {
 }
 
 Bytes encodeCRC32Element(ByteView covered) {
-    Bytes out{static_cast<std::uint8_t>(MatroskaID::crc32), 0x84};
     const auto checksum = CRC32::checksumLittleEndianBytes(covered);
-    out.insert(out.end(), checksum.begin(), checksum.end());
-    return out;
+    return {static_cast<std::uint8_t>(MatroskaID::crc32), 0x84, checksum[0], checksum[1], checksum[2], checksum[3]};
 }
 
 namespace {

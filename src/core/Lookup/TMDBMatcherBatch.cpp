@@ -9,6 +9,7 @@
 #include "TMDB/TMDBClient.hpp"
 
 #include <memory>
+#include <utility>
 
 namespace tessary {
 
@@ -24,10 +25,10 @@ std::vector<LookupFileResult> TMDBMatcher::lookupBatch(const std::vector<LookupF
 }
 
 std::vector<LookupFileResult> TMDBMatcherBatch::run(const std::vector<LookupFileInput>& inputs) {
-    std::vector<const LookupFileInput*> extras;
+    std::vector<std::pair<const LookupFileInput*, const MediaKind::Extra*>> extras;
     for (const auto& input : inputs) {
-        if (input.metadata.isExtra()) {
-            extras.push_back(&input);
+        if (const auto* extra = input.metadata.kind.asExtra()) {
+            extras.emplace_back(&input, extra);
             continue;
         }
         if (stop_.stop_requested()) throw Cancelled();
@@ -37,7 +38,7 @@ std::vector<LookupFileResult> TMDBMatcherBatch::run(const std::vector<LookupFile
     // included; tested once more so that a stop during the last file's
     // downloads is not returned as a success with its pictures missing.
     if (stop_.stop_requested()) throw Cancelled();
-    for (const auto* extra : extras) extraFile(*extra);
+    for (const auto& [input, extra] : extras) extraFile(*input, *extra);
     return mergeAll(inputs);
 }
 

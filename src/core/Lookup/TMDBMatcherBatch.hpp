@@ -99,7 +99,7 @@ private:
     void missingEpisode(const LookupFileInput& input, const TMDBSeriesDetail& series, std::int64_t placeSeason,
                         std::int64_t placeEpisode);
     [[nodiscard]] const TMDBSeasonDetail* specialsOf(const TMDBSeriesDetail& series);
-    void extraFile(const LookupFileInput& input);
+    void extraFile(const LookupFileInput& input, const MediaKind::Extra& extra);
     [[nodiscard]] ExtraMatchInfo filmExtra(const LookupFileInput& input, const MediaKind::Extra& extra,
                                            MediaMetadata& metadata, const FieldSet& protectedFields) const;
     [[nodiscard]] ExtraMatchInfo tvExtra(const LookupFileInput& input, const MediaKind::Extra& extra,

@@ -66,12 +66,11 @@ std::optional<TMDBMatcher::ResolvedFilm> TMDBMatcher::resolveExtraParentFilm(
     return parent;
 }
 
-void TMDBMatcherBatch::extraFile(const LookupFileInput& input) {
+void TMDBMatcherBatch::extraFile(const LookupFileInput& input, const MediaKind::Extra& extra) {
     MediaMetadata metadata = input.metadata;
     ProtectedSets sets{.fields = input.editedFields, .slots = input.editedArtworkSlots};
     sets.fields.insert(input.savedFields.begin(), input.savedFields.end());
     sets.slots.insert(input.savedArtworkSlots.begin(), input.savedArtworkSlots.end());
-    const auto& extra = *input.metadata.kind.asExtra();
     auto info = extra.scope == ExtraScope::film ? filmExtra(input, extra, metadata, sets.fields)
                                                 : tvExtra(input, extra, metadata, sets);
     record(input, MatchStatus::extra(std::move(info)), std::move(metadata));

@@ -52,7 +52,7 @@ bool TMDBMatcher::extraBelongs(const LookupFileInput& extra, const std::string& 
     if (survey.groups.size() == 1) return true;
 
     auto parent = PlexNameParser::filmExtraParentRef(extra.url);
-    if (!parent) parent = extra.metadata.kind.asExtra()->parentRef;
+    if (const auto* kindExtra = extra.metadata.kind.asExtra(); !parent && kindExtra) parent = kindExtra->parentRef;
     if (!parent) return false;
     const std::string parentForm = TMDBTitleNormalizer::normalize(parent->title);
     const auto namesParent = [&](const std::pair<std::string, std::optional<std::int64_t>>& entry) {

@@ -338,7 +338,7 @@ LayoutProof LayoutProof::establish(const MatroskaFile& file) {
     const Listed listed(file);
 
     LayoutProof proof;
-    proof.provenEnds.resize(elements.size());
+    proof.provenEnds.assign(elements.size(), 0);
     const auto foundCluster = [&](std::uint64_t position) {
         if (!proof.firstCluster || position < *proof.firstCluster) proof.firstCluster = position;
     };

@@ -13,6 +13,8 @@
 #include "Platform/VolumeRoot.hpp"
 #include "SafeWrite/JournalReader.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <exception>
@@ -78,7 +80,7 @@ bool fileExists(const std::string& path) {
 // copy record being written, or left half-written.
 std::optional<UUID> temporaryJournalID(std::string_view name) {
     for (const std::string_view extension : {RollbackJournal::fileExtension, RollbackJournal::copyRecordExtension}) {
-        const std::string suffix = "." + std::string(extension) + ".tmp";
+        const std::string suffix = fmt::format(".{}.tmp", extension);
         if (name.size() <= suffix.size() || !name.ends_with(suffix)) continue;
         return UUID::parse(name.substr(0, name.size() - suffix.size()));
     }

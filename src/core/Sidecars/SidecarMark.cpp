@@ -195,7 +195,7 @@ Bytes stripNFOMarks(ByteView from) {
     while (true) {
         if (const auto inKept = prefixAcrossCut()) {
             if (!cutMark(at + nfoPrefix.size() - *inKept)) break;
-            kept.resize(kept.size() - *inKept);
+            kept.erase(kept.end() - static_cast<std::ptrdiff_t>(*inKept), kept.end());
             continue;
         }
         const auto prefix = find(from, nfoPrefix, at);

@@ -239,8 +239,8 @@ void InspectorPane::presentSheets() {
         openMatchSheet_ = state.chooseMatchMode;
         if (openMatchSheet_) {
             const auto dismissed = [self = QPointer(this)] {
-                if (!self) return;
                 InspectorPane* const pane = self;
+                if (!pane) return;
                 pane->openMatchSheet_.reset();
                 pane->session_->updateViewState([](InspectorViewState& s) { s.chooseMatchMode.reset(); });
             };
@@ -252,8 +252,8 @@ void InspectorPane::presentSheets() {
         openPicker_ = state.artworkPickerTabID;
         if (openPicker_) {
             const auto dismissed = [self = QPointer(this)] {
-                if (!self) return;
                 InspectorPane* const pane = self;
+                if (!pane) return;
                 pane->openPicker_.reset();
                 pane->session_->updateViewState([](InspectorViewState& s) { s.artworkPickerTabID.reset(); });
             };
@@ -267,8 +267,8 @@ void InspectorPane::presentSheets() {
         if (state.pendingCrop) {
             const PendingCropArtwork pending = *state.pendingCrop;
             const auto dismissed = [self = QPointer(this), cropID] {
-                if (!self) return;
                 InspectorPane* const pane = self;
+                if (!pane) return;
                 if (pane->openCrop_ == cropID) pane->openCrop_.reset();
                 pane->session_->updateViewState([&](InspectorViewState& s) {
                     if (s.pendingCrop && s.pendingCrop->id == *cropID) s.pendingCrop.reset();

@@ -69,9 +69,14 @@ QAccessibleInterface* FileListAccessible::focusChild() const {
 FileListRowAccessible::FileListRowAccessible(FileListView* view, int row, quint64 generation)
     : view_(view), row_(row), generation_(generation) {}
 
-bool FileListRowAccessible::isValid() const {
-    return view_ && view_->accessibleGeneration() == generation_ && row_ < view_->listModel()->rowCount();
+FileListView* FileListRowAccessible::liveView() const {
+    FileListView* view = view_;
+    return view != nullptr && view->accessibleGeneration() == generation_ && row_ < view->listModel()->rowCount()
+               ? view
+               : nullptr;
 }
+
+bool FileListRowAccessible::isValid() const { return liveView() != nullptr; }
 
 QWindow* FileListRowAccessible::window() const { return fileListWindowOf(view_); }
 
@@ -79,33 +84,41 @@ QAccessibleInterface* FileListRowAccessible::parent() const {
     return view_ ? QAccessible::queryAccessibleInterface(view_.data()) : nullptr;
 }
 
-int FileListRowAccessible::childCount() const {
-    return isValid() && FileListDelegate::buttonOf(view_->listModel()->row(row_)) != FileListDelegate::Part::none ? 1
-                                                                                                                 : 0;
+FileListView* FileListRowAccessible::viewWithButton() const {
+    FileListView* view = liveView();
+    return view != nullptr && FileListDelegate::buttonOf(view->listModel()->row(row_)) != FileListDelegate::Part::none
+               ? view
+               : nullptr;
 }
 
+int FileListRowAccessible::childCount() const { return viewWithButton() != nullptr ? 1 : 0; }
+
 QAccessibleInterface* FileListRowAccessible::child(int index) const {
-    return index == 0 && childCount() == 1 ? view_->accessibleButton(row_) : nullptr;
+    FileListView* view = viewWithButton();
+    return index == 0 && view != nullptr ? view->accessibleButton(row_) : nullptr;
 }
 
 int FileListRowAccessible::indexOfChild(const QAccessibleInterface* child) const {
-    return child != nullptr && childCount() == 1 && child == view_->accessibleButton(row_) ? 0 : -1;
+    FileListView* view = viewWithButton();
+    return child != nullptr && view != nullptr && child == view->accessibleButton(row_) ? 0 : -1;
 }
 
 QAccessibleInterface* FileListRowAccessible::childAt(int x, int y) const {
-    if (childCount() != 1) return nullptr;
-    QAccessibleInterface* button = view_->accessibleButton(row_);
+    FileListView* view = viewWithButton();
+    if (view == nullptr) return nullptr;
+    QAccessibleInterface* button = view->accessibleButton(row_);
     return button != nullptr && button->rect().contains(x, y) ? button : nullptr;
 }
 
 QString FileListRowAccessible::text(QAccessible::Text t) const {
-    if (!isValid()) return {};
-    const FileListModel::Row& value = view_->listModel()->row(row_);
+    const FileListView* view = liveView();
+    if (view == nullptr) return {};
+    const FileListModel::Row& value = view->listModel()->row(row_);
     switch (t) {
     case QAccessible::Name:
         if (const auto* file = std::get_if<FileRowState>(&value)) return QString::fromStdString(file->name);
         if (const auto* saved = std::get_if<FinishedRowState>(&value)) return QString::fromStdString(saved->fileName);
-        return view_->listModel()->data(view_->listModel()->index(row_), Qt::DisplayRole).toString();
+        return view->listModel()->data(view->listModel()->index(row_), Qt::DisplayRole).toString();
     case QAccessible::Description:
         if (const auto* file = std::get_if<FileRowState>(&value)) {
             return QString::fromStdString(file->status.pillText + " \u00B7 " + file->summary);
@@ -121,13 +134,15 @@ QString FileListRowAccessible::text(QAccessible::Text t) const {
 }
 
 QRect FileListRowAccessible::rect() const {
-    if (!isValid()) return {};
-    return fileListScreenRect(*view_, view_->partRect(row_, FileListDelegate::Part::row));
+    const FileListView* view = liveView();
+    if (view == nullptr) return {};
+    return fileListScreenRect(*view, view->partRect(row_, FileListDelegate::Part::row));
 }
 
 QAccessible::Role FileListRowAccessible::role() const {
-    if (!isValid()) return QAccessible::NoRole;
-    const FileListModel::Row& value = view_->listModel()->row(row_);
+    const FileListView* view = liveView();
+    if (view == nullptr) return QAccessible::NoRole;
+    const FileListModel::Row& value = view->listModel()->row(row_);
     if (std::holds_alternative<FileListModel::DropRow>(value)) return QAccessible::Button;
     if (std::holds_alternative<FileListModel::SectionTitle>(value) ||
         std::holds_alternative<FileListModel::SavedHeader>(value)) {
@@ -137,22 +152,23 @@ QAccessible::Role FileListRowAccessible::role() const {
 }
 
 QAccessible::State FileListRowAccessible::state() const {
-    if (!isValid()) {
+    const FileListView* view = liveView();
+    if (view == nullptr) {
         QAccessible::State gone;
         gone.invalid = true;
         return gone;
     }
-    const QRect local = view_->partRect(row_, FileListDelegate::Part::row);
-    QAccessible::State state = fileListPartState(*view_, local);
-    const FileListModel::Row& value = view_->listModel()->row(row_);
-    const bool current = view_->currentIndex().row() == row_;
+    const QRect local = view->partRect(row_, FileListDelegate::Part::row);
+    QAccessible::State state = fileListPartState(*view, local);
+    const FileListModel::Row& value = view->listModel()->row(row_);
+    const bool current = view->currentIndex().row() == row_;
     if (const auto* file = std::get_if<FileRowState>(&value)) {
         state.selectable = true;
         state.selected = file->selected;
     }
     if (!std::holds_alternative<FileListModel::SectionTitle>(value)) {
         state.focusable = true;
-        state.focused = current && view_->hasFocus() && view_->focusedPart() == FileListDelegate::Part::row;
+        state.focused = current && view->hasFocus() && view->focusedPart() == FileListDelegate::Part::row;
     }
     return state;
 }
@@ -163,8 +179,9 @@ void* FileListRowAccessible::interface_cast(QAccessible::InterfaceType type) {
 }
 
 QStringList FileListRowAccessible::actionNames() const {
-    if (!isValid()) return {};
-    const FileListModel::Row& value = view_->listModel()->row(row_);
+    const FileListView* view = liveView();
+    if (view == nullptr) return {};
+    const FileListModel::Row& value = view->listModel()->row(row_);
     // Selecting shows the file in the inspector; the drop row adds files.
     if (std::holds_alternative<FileRowState>(value) || std::holds_alternative<FileListModel::DropRow>(value)) {
         return {pressAction()};
@@ -173,13 +190,14 @@ QStringList FileListRowAccessible::actionNames() const {
 }
 
 void FileListRowAccessible::doAction(const QString& actionName) {
-    if (actionName != pressAction() || !isValid()) return;
-    const FileListModel::Row& value = view_->listModel()->row(row_);
+    FileListView* view = actionName == pressAction() ? liveView() : nullptr;
+    if (view == nullptr) return;
+    const FileListModel::Row& value = view->listModel()->row(row_);
     const auto part = std::holds_alternative<FileListModel::DropRow>(value) ? FileListDelegate::Part::dropRow
                                                                              : FileListDelegate::Part::row;
-    if (part == FileListDelegate::Part::row) view_->setCurrentIndex(view_->listModel()->index(row_));
+    if (part == FileListDelegate::Part::row) view->setCurrentIndex(view->listModel()->index(row_));
     // The last thing done: the call may change the rows and leave this reading stale.
-    view_->activate(row_, part);
+    view->activate(row_, part);
 }
 
 QStringList FileListRowAccessible::keyBindingsForAction(const QString& actionName) const {
@@ -191,10 +209,15 @@ QStringList FileListRowAccessible::keyBindingsForAction(const QString& actionNam
 FileListButtonAccessible::FileListButtonAccessible(FileListView* view, int row, quint64 generation)
     : view_(view), row_(row), generation_(generation) {}
 
-bool FileListButtonAccessible::isValid() const {
-    return view_ && view_->accessibleGeneration() == generation_ && row_ < view_->listModel()->rowCount() &&
-           FileListDelegate::buttonOf(view_->listModel()->row(row_)) != FileListDelegate::Part::none;
+FileListView* FileListButtonAccessible::liveView() const {
+    FileListView* view = view_;
+    return view != nullptr && view->accessibleGeneration() == generation_ && row_ < view->listModel()->rowCount() &&
+                   FileListDelegate::buttonOf(view->listModel()->row(row_)) != FileListDelegate::Part::none
+               ? view
+               : nullptr;
 }
+
+bool FileListButtonAccessible::isValid() const { return liveView() != nullptr; }
 
 QWindow* FileListButtonAccessible::window() const { return fileListWindowOf(view_); }
 
@@ -203,27 +226,30 @@ QAccessibleInterface* FileListButtonAccessible::parent() const {
 }
 
 QString FileListButtonAccessible::text(QAccessible::Text t) const {
-    if (!isValid()) return {};
-    if (t == QAccessible::Name) return view_->buttonName(row_);
-    if (t == QAccessible::Description) return view_->buttonToolTip(row_);
+    const FileListView* view = liveView();
+    if (view == nullptr) return {};
+    if (t == QAccessible::Name) return view->buttonName(row_);
+    if (t == QAccessible::Description) return view->buttonToolTip(row_);
     return {};
 }
 
 QRect FileListButtonAccessible::rect() const {
-    if (!isValid()) return {};
-    return fileListScreenRect(*view_, view_->partRect(row_, FileListDelegate::buttonOf(view_->listModel()->row(row_))));
+    const FileListView* view = liveView();
+    if (view == nullptr) return {};
+    return fileListScreenRect(*view, view->partRect(row_, FileListDelegate::buttonOf(view->listModel()->row(row_))));
 }
 
 QAccessible::State FileListButtonAccessible::state() const {
-    if (!isValid()) {
+    const FileListView* view = liveView();
+    if (view == nullptr) {
         QAccessible::State gone;
         gone.invalid = true;
         return gone;
     }
-    const auto part = FileListDelegate::buttonOf(view_->listModel()->row(row_));
-    QAccessible::State state = fileListPartState(*view_, view_->partRect(row_, part));
+    const auto part = FileListDelegate::buttonOf(view->listModel()->row(row_));
+    QAccessible::State state = fileListPartState(*view, view->partRect(row_, part));
     state.focusable = true;
-    state.focused = view_->hasFocus() && view_->currentIndex().row() == row_ && view_->focusedPart() == part;
+    state.focused = view->hasFocus() && view->currentIndex().row() == row_ && view->focusedPart() == part;
     return state;
 }
 
@@ -237,9 +263,10 @@ QStringList FileListButtonAccessible::actionNames() const {
 }
 
 void FileListButtonAccessible::doAction(const QString& actionName) {
-    if (actionName != pressAction() || !isValid()) return;
+    FileListView* view = actionName == pressAction() ? liveView() : nullptr;
+    if (view == nullptr) return;
     // The last thing done: removing the file leaves this reading stale.
-    view_->activate(row_, FileListDelegate::buttonOf(view_->listModel()->row(row_)));
+    view->activate(row_, FileListDelegate::buttonOf(view->listModel()->row(row_)));
 }
 
 QStringList FileListButtonAccessible::keyBindingsForAction(const QString& actionName) const {

@@ -57,6 +57,12 @@ public:
     [[nodiscard]] int row() const noexcept { return row_; }
 
 private:
+    // The view while this reading is current (same rows, its row still there),
+    // else null; a call reads it once and uses only the view it checked.
+    [[nodiscard]] FileListView* liveView() const;
+    // The same, while the row also has a button.
+    [[nodiscard]] FileListView* viewWithButton() const;
+
     QPointer<FileListView> view_;
     int row_;
     quint64 generation_;
@@ -88,6 +94,9 @@ public:
     [[nodiscard]] QStringList keyBindingsForAction(const QString& actionName) const override;
 
 private:
+    // The view while this reading is current and its row has a button, else null.
+    [[nodiscard]] FileListView* liveView() const;
+
     QPointer<FileListView> view_;
     int row_;
     quint64 generation_;

@@ -76,8 +76,8 @@ template <class Value, class Call, class Then> void MatchSheetController::reques
                 return {std::nullopt, failureText(std::current_exception())};
             }
         },
-        [sheet = QPointer(this), then = std::move(then)](Answer<Value> answer) mutable {
-            if (sheet && !sheet->stop_.stop_requested()) {
+        [guard = QPointer(this), then = std::move(then)](Answer<Value> answer) mutable {
+            if (const MatchSheetController* sheet = guard; sheet && !sheet->stop_.stop_requested()) {
                 then(std::move(answer));
             }
         });
@@ -389,7 +389,7 @@ void MatchSheetController::loadThumbnails(const std::vector<TMDBSearchMatchChoic
     auto& client = model_.tmdbClient();
     TessaryModel* model = &model_;
     model_.runWindowWork(
-        [&client, model, paths = std::move(paths), sheet = QPointer(this),
+        [&client, model, paths = std::move(paths), guard = QPointer(this),
          stop = stop_.get_token()](std::stop_token modelStop) {
             std::stop_source both;
             const std::stop_callback onSheet(stop, [&] { both.request_stop(); });
@@ -409,8 +409,8 @@ void MatchSheetController::loadThumbnails(const std::vector<TMDBSearchMatchChoic
                 }
                 QMetaObject::invokeMethod(
                     model,
-                    [sheet, path, image = std::move(*image)]() mutable {
-                        if (sheet && !sheet->stop_.stop_requested()) {
+                    [guard, path, image = std::move(*image)]() mutable {
+                        if (MatchSheetController* sheet = guard; sheet && !sheet->stop_.stop_requested()) {
                             sheet->thumbnails_[path] = std::move(image);
                             emit sheet->thumbnailLoaded(QString::fromStdString(path));
                         }
@@ -419,8 +419,8 @@ void MatchSheetController::loadThumbnails(const std::vector<TMDBSearchMatchChoic
             }
             return true;
         },
-        [sheet = QPointer(this), then = std::move(then)](bool) {
-            if (sheet && !sheet->stop_.stop_requested() && then) {
+        [guard = QPointer(this), then = std::move(then)](bool) {
+            if (const MatchSheetController* sheet = guard; sheet && !sheet->stop_.stop_requested() && then) {
                 then();
             }
         });
@@ -510,7 +510,8 @@ void MatchSheetController::applySelection() {
     emit changed();
     // The model finishes the match even when the sheet has closed; only the
     // sheet's own step after it is dropped.
-    auto done = [sheet = QPointer(this)] {
+    auto done = [guard = QPointer(this)] {
+        MatchSheetController* const sheet = guard;
         if (!sheet || sheet->stop_.stop_requested()) {
             return;
         }

@@ -149,7 +149,8 @@ void ArtworkPickerController::loadThumbnail(const ArtworkCandidate& candidate) {
                 return std::nullopt; // the placeholder stays
             }
         },
-        [picker = QPointer(this), id = candidate.id](std::optional<QImage> image) {
+        [guard = QPointer(this), id = candidate.id](std::optional<QImage> image) {
+            ArtworkPickerController* const picker = guard;
             if (!picker) {
                 return;
             }
@@ -180,7 +181,8 @@ void ArtworkPickerController::applySelectedCandidate() {
             const std::stop_callback onModel(modelStop, [&] { both.request_stop(); });
             return matcher.downloadArtworkAsset(candidate, both.get_token());
         },
-        [picker = QPointer(this), target = PickerRouting::targetOf(activeTab())](std::optional<ArtworkAsset> asset) {
+        [guard = QPointer(this), target = PickerRouting::targetOf(activeTab())](std::optional<ArtworkAsset> asset) {
+            ArtworkPickerController* const picker = guard;
             // A closed picker applies nothing that arrives later.
             if (!picker || picker->stop_.stop_requested()) {
                 return;
@@ -216,8 +218,9 @@ void ArtworkPickerController::useLocalImage(const std::filesystem::path& file, L
             }
             return asset;
         },
-        [picker = QPointer(this), file, source,
+        [guard = QPointer(this), file, source,
          target = PickerRouting::targetOf(activeTab())](std::optional<ArtworkAsset> asset) {
+            ArtworkPickerController* const picker = guard;
             if (!picker || picker->stop_.stop_requested()) {
                 return;
             }

@@ -263,9 +263,10 @@ void KeyGuideSheet::save() {
     }
     saving_ = true;
     apply();
-    QPointer<KeyGuideSheet> sheet(this);
+    QPointer<KeyGuideSheet> guard(this);
     model_.storePersonalKeyInBackground(field_->edit()->text().toStdString(),
-                                        [sheet](const std::optional<std::string>& failure) {
+                                        [guard](const std::optional<std::string>& failure) {
+                                            KeyGuideSheet* const sheet = guard;
                                             if (!sheet) {
                                                 return;
                                             }

@@ -225,9 +225,9 @@ void TMDBKeyCard::keyEdited(const QString& text) {
         return;
     }
     // The keyring's refusal is the card's to show; a closed window drops it.
-    QPointer<TMDBKeyCard> card(this);
-    model_.storePersonalKeyInBackground(typed, [card](const std::optional<std::string>& failure) {
-        if (card && failure) {
+    QPointer<TMDBKeyCard> guard(this);
+    model_.storePersonalKeyInBackground(typed, [guard](const std::optional<std::string>& failure) {
+        if (TMDBKeyCard* const card = guard; card && failure) {
             card->model_.showKeyTestResult(KeyTestResult::failed(*failure));
         }
     });

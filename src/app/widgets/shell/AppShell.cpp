@@ -222,7 +222,8 @@ void AppShell::keyboardFocusChanged(QWidget* old, QWidget* now) {
     const QPointer<QWidget> under = left->parentWidget()->window();
     // Posted: the window may be hiding just now; once hidden it is known gone.
     QTimer::singleShot(0, this, [this, left, under] {
-        const bool closed = left == nullptr || !left->isVisible();
+        const QWidget* const leftWindow = left;
+        const bool closed = leftWindow == nullptr || !leftWindow->isVisible();
         if (terminated_ || !closed || !isOnScreen(under) || QApplication::activeWindow() != nullptr) {
             return; // the keyboard went to another program, or somewhere already
         }
@@ -266,10 +267,11 @@ AlertRequest alertFor(const QuitGuardPrompt& prompt, AlertRequest::Style style) 
 } // namespace
 
 void AppShell::showCloseSheet(QMainWindow* window, const QuitGuardPrompt& prompt) {
-    QPointer<AppShell> self(this);
-    dialogs_.alert(window, alertFor(prompt, AlertRequest::Style::informational), [self](std::optional<int> button) {
+    QPointer<AppShell> guard(this);
+    dialogs_.alert(window, alertFor(prompt, AlertRequest::Style::informational), [guard](std::optional<int> button) {
         // Handled on a later turn, never inside the dialog's own completion.
-        QTimer::singleShot(0, self, [self, button] {
+        QTimer::singleShot(0, guard, [guard, button] {
+            AppShell* const self = guard;
             if (!self) {
                 return;
             }
@@ -423,8 +425,8 @@ void AppShell::dismissCloseSheet(QuitFlow::WindowId id) {
 }
 
 bool AppShell::anyWindowVisible() const {
-    for (const auto& window : tracked_) {
-        if (window && window->isVisible()) {
+    for (const QWidget* window : tracked_) {
+        if (window != nullptr && window->isVisible()) {
             return true;
         }
     }

@@ -38,8 +38,9 @@ public:
 
     static PendingDecodes& shared() {
         static QPointer<PendingDecodes> made;
-        if (!made) made = new PendingDecodes(QCoreApplication::instance());
-        return *made;
+        PendingDecodes* decodes = made;
+        if (decodes == nullptr) made = decodes = new PendingDecodes(QCoreApplication::instance());
+        return *decodes;
     }
 
     [[nodiscard]] bool failed(const QString& name) const { return failed_.contains(name); }
