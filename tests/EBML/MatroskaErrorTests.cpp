@@ -17,6 +17,7 @@ TEST(MatroskaError, FramesDetailsIntoUserSentences) {
     const Row rows[] = {
         {MatroskaError::notMatroska("d"), "This file does not appear to be a valid MKV file. (d)", "d"},
         {MatroskaError::corruptedStructure("d"), "Could not read the structure of this MKV file. (d)", "d"},
+        {MatroskaError::metadataTooLarge("It is too large.", "d"), "It is too large. (d)", "d"},
         {MatroskaError::encodingError("d"), "Could not prepare metadata for writing. (d)", "d"},
         {MatroskaError::ioError("d"), "Could not read or write the file. (d)", "d"},
         {MatroskaError::safetyViolation("d"), "Writing was stopped to protect the video and audio data. (d)", "d"},

@@ -1,14 +1,20 @@
+#include "EBML/MatroskaID.hpp"
 #include "Matroska/FileRanges.hpp"
 #include "Matroska/MatroskaParser.hpp"
 #include "SafeWrite/MatroskaWriter.hpp"
+#include "support/EBMLTestWriter.hpp"
 #include "support/ExternalTool.hpp"
+#include "support/MatroskaSplice.hpp"
 #include "support/Printers.hpp"
+#include "support/ScratchFolder.hpp"
 #include "support/TestData.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -18,6 +24,7 @@ namespace tessary {
 namespace {
 
 using Json = nlohmann::json;
+namespace W = EBMLTestWriter;
 using TrackKind = MatroskaTrackSummary::TrackKind;
 
 using TestData::realFiles;
@@ -180,6 +187,61 @@ TEST(MatroskaRealFiles, ReadsTheCuedKeyframesAndTheCover) {
     EXPECT_EQ(cover[cover.size() - 2], 0xFF);
     EXPECT_EQ(cover[cover.size() - 1], 0xD9);
     EXPECT_TRUE(MatroskaParser::isUnchanged(full, TestData::path("mkvmerge-full.mkv")));
+}
+
+// A simple chapter file of the given number of chapters a second apart, named "Chapter N".
+void writeSimpleChapters(const std::filesystem::path& path, int count) {
+    std::ofstream out(path);
+    for (int n = 1; n <= count; ++n) {
+        const int seconds = n % 60, minutes = n / 60 % 60, hours = n / 3600;
+        char line[96];
+        std::snprintf(line, sizeof line, "CHAPTER%02d=%02d:%02d:%02d.000\nCHAPTER%02dNAME=Chapter %d\n", n, hours,
+                      minutes, seconds, n, n);
+        out << line;
+    }
+}
+
+// Far more chapters than a film has, as mkvmerge writes them, are read.
+// mkvmerge writes a few (it takes minutes for a hundred thousand), and its atoms
+// are repeated in its own file up to the count.
+TEST(MatroskaRealFiles, ReadsMoreChaptersThanAnyFilmHas) {
+    constexpr std::size_t count = 160'003;
+    const testing::ScratchFolder folder(testing::ScratchFolder::Backing::memory);
+    writeSimpleChapters(folder / "chapters.txt", 50);
+    const auto made = ExternalTool::run("mkvmerge", {"-q", "-o", (folder / "few.mkv").string(), "--chapters",
+                                                     (folder / "chapters.txt").string(),
+                                                     TestData::path("chapters-none.mkv").string()});
+    ASSERT_EQ(made.exitStatus, 0) << made.output << made.errors;
+    const MatroskaFile few = MatroskaParser::parse(folder / "few.mkv", ClusterScan::everyCluster);
+    ASSERT_EQ(few.chapters.editions.size(), 1U);
+    const ChapterEdition& edition = few.chapters.editions[0];
+    ASSERT_EQ(edition.atoms.size(), 50U);
+
+    std::vector<W::Bytes> atoms;
+    for (const ChapterAtom& atom : edition.atoms) {
+        atoms.push_back(W::build({W::element(MatroskaID::chapterAtom, *atom.originalPayload)}));
+    }
+    // Made in place: growing it costs more than the parse on a sanitizer build.
+    std::size_t length = 0;
+    for (const Bytes& other : edition.otherChildren) length += other.size();
+    for (std::size_t n = 0; n < count; ++n) length += atoms[n % atoms.size()].size();
+    W::Bytes children;
+    children.reserve(length);
+    for (const Bytes& other : edition.otherChildren) children.insert(children.end(), other.begin(), other.end());
+    for (std::size_t n = 0; n < count; ++n) {
+        const W::Bytes& atom = atoms[n % atoms.size()];
+        children.insert(children.end(), atom.begin(), atom.end());
+    }
+    MatroskaSplice::replaceTopLevelElement(
+        folder / "few.mkv", folder / "many.mkv", MatroskaID::chapters,
+        W::build({W::master(MatroskaID::editionEntry, {W::raw(std::move(children))})}));
+
+    const MatroskaFile many = MatroskaParser::parse(folder / "many.mkv", ClusterScan::everyCluster);
+    EXPECT_EQ(many.chapters.count, static_cast<std::int64_t>(count));
+    ASSERT_EQ(many.chapters.titles.size(), count);
+    EXPECT_EQ(many.chapters.titles.back(), "Chapter " + std::to_string(count % atoms.size()));
+    ASSERT_EQ(many.chapters.editions.size(), 1U);
+    EXPECT_EQ(many.chapters.editions[0].atoms.size(), count);
 }
 
 } // namespace

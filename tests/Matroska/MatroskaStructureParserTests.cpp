@@ -535,46 +535,73 @@ TEST(MatroskaParser, RefusesMetadataElementsOfImpossibleSize) {
     EXPECT_TRUE(error->detail().starts_with("FileName element at offset ")) << error->detail();
 }
 
-TEST(MatroskaParser, RefusesFilesDescribingMoreElementsThanMemoryAllows) {
+// Metadata whose records would take more memory than the bound is refused with
+// the cause named; the bound is passed in, so small files show it. One bound
+// covers the whole parse.
+TEST(MatroskaParser, RefusesMetadataWhoseRecordsWouldPassTheMemoryBound) {
     ScratchFolder folder;
     const auto path = folder / "f.mkv";
-    // Two-byte children: each would become a record tens of times its size.
-    constexpr std::size_t many = (1U << 20) + 1;
-    const Bytes voids = repeated({0xEC, 0x80}, many);
-    const W::Node atomWithCrowdedDisplay =
-        W::master(ID::chapterAtom, {W::master(ID::chapterDisplay, {}), W::master(ID::chapterDisplay, {W::raw(voids)})});
+    constexpr std::uint64_t bound = 1'000'000;
+    // Twice the bound in records of the size, each from a child of the given bytes.
+    const auto twiceTheBound = [](const Bytes& child, std::size_t recordSize) {
+        return W::raw(repeated(child, 2 * bound / recordSize + 1));
+    };
     const auto big = [](std::uint32_t id, std::vector<W::Node> children) {
         return W::master(id, std::move(children)).labelled("big");
     };
+    const Bytes trackEntry{0xAE, 0x80};
     const struct {
         const char* name;
         std::vector<W::Node> segment;
         std::string element;
+        std::string what;
     } rows[] = {
-        {"Info children", {big(ID::info, {W::raw(voids)})}, "Info"},
-        {"TrackEntries", {big(ID::tracks, {W::raw(repeated({0xAE, 0x80}, many))})}, "Tracks"},
-        {"Seeks", {big(ID::seekHead, {W::raw(repeated({0x4D, 0xBB, 0x80}, many))})}, "SeekHead"},
-        {"SimpleTags", {big(ID::tags, {W::master(ID::tag, {W::raw(repeated({0x67, 0xC8, 0x80}, many))})})}, "Tags"},
-        {"the children of an atom's second display",
-         {big(ID::chapters, {W::master(ID::editionEntry, {atomWithCrowdedDisplay})})},
-         "Chapters"},
-        // One budget for the whole parse: Voids in Tracks use nearly all of it.
-        {"AttachedFiles after Tracks full of Voids",
-         {W::master(ID::tracks, {W::raw(repeated({0xEC, 0x80}, many - 60))}),
-          big(ID::attachments, {W::raw(repeated({0x61, 0xA7, 0x80}, 100))})},
-         "Attachments"},
+        {"Seeks",
+         {big(ID::seekHead, {twiceTheBound({0x4D, 0xBB, 0x80}, sizeof(SeekEntry))})},
+         "SeekHead",
+         "seek index"},
+        {"Info children",
+         {big(ID::info, {twiceTheBound({0xEC, 0x80}, sizeof(SegmentInfoSummary::RawChild))})},
+         "Info",
+         "segment information"},
+        {"a title", {big(ID::info, {W::stringElement(ID::title, std::string(2 * bound, 'a'))})}, "Info",
+         "segment information"},
+        {"TrackEntries", {big(ID::tracks, {twiceTheBound(trackEntry, sizeof(MatroskaTrackSummary))})}, "Tracks",
+         "track list"},
+        {"ChapterAtoms",
+         {big(ID::chapters, {W::master(ID::editionEntry, {twiceTheBound({0xB6, 0x80}, sizeof(ChapterAtom))})})},
+         "Chapters",
+         "chapters"},
+        {"Tags", {big(ID::tags, {twiceTheBound({0x73, 0x73, 0x80}, sizeof(MatroskaTag))})}, "Tags", "tags"},
+        {"SimpleTags",
+         {big(ID::tags, {W::master(ID::tag, {twiceTheBound({0x67, 0xC8, 0x80}, sizeof(MatroskaSimpleTag))})})},
+         "Tags",
+         "tags"},
+        {"AttachedFiles after Tracks that take nearly all of it",
+         {W::master(ID::tracks, {W::raw(repeated(trackEntry, bound / sizeof(MatroskaTrackSummary) - 2))}),
+          big(ID::attachments, {W::raw(repeated({0x61, 0xA7, 0x80}, 10))})},
+         "Attachments",
+         "attachment list"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const W::Layout layout = W::writeFile(path, {W::ebmlHeader(), W::segment(row.segment)});
-        expectError([&] { (void)MatroskaParser::parse(path, ClusterScan::everyCluster); }, Kind::corruptedStructure,
-                    row.element + " element at offset " + std::to_string(layout.at("big").offset) +
-                        " holds too many elements");
+        const auto error = errorOf([&] { (void)MatroskaParser::parse(path, ClusterScan::everyCluster, {}, bound); });
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->kind(), Kind::metadataTooLarge);
+        EXPECT_EQ(error->reason(),
+                  "This file's " + row.what + " would take more memory to read than Tessary allows for one file.");
+        EXPECT_EQ(error->detail(), row.element + " element at offset " + std::to_string(layout.at("big").offset) +
+                                       " needs more than 1000000 bytes of memory once decoded");
     }
 
-    W::writeFile(path, {W::master(ID::ebml, {W::stringElement(ID::docType, "webm"), W::raw(voids)}), W::segment({})});
-    expectError([&] { (void)MatroskaParser::parse(path, ClusterScan::everyCluster); }, Kind::corruptedStructure,
-                "EBML header element at offset 0 holds too many elements");
+    W::writeFile(path, {W::master(ID::ebml, {W::stringElement(ID::docType, std::string(2 * bound, 'm'))}),
+                        W::segment({})});
+    const auto error = errorOf([&] { (void)MatroskaParser::parse(path, ClusterScan::everyCluster, {}, bound); });
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->errorDescription(),
+              "This file's header would take more memory to read than Tessary allows for one file. (EBML header "
+              "element at offset 0 needs more than 1000000 bytes of memory once decoded)");
 }
 
 TEST(MatroskaParser, RefusesASegmentOfMoreElementsThanMemoryAllows) {

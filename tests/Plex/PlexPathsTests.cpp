@@ -194,6 +194,40 @@ TEST(PlexServerConfig, AFolderWhoseNameIsNotUTF8IsStoredAsItsBytes) {
     EXPECT_THROW((void)localPathOf(R"(,"localPathBytes":5)"), KeyedCodingError);
 }
 
+// A library folder chosen on disk, stored, read back and mapped: every server
+// file maps to a path that exists, whatever form the folder's name has on disk.
+TEST(PlexServerConfig, AStoredFolderMapsServerFilesToPathsThatExist) {
+    const struct {
+        const char* form;
+        std::string name;
+    } rows[] = {
+        {"decomposed", "Cafe\u0301 Films"},
+        {"composed", "Caf\u00e9 Films"},
+        {"Latin-1", "Caf\xE9 Films"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.form);
+        const ScratchFolder scratch;
+        const path library = scratch.folder(row.name);
+        const path film = scratch.write(path(row.name) / "Amelie (2001)" / "Amelie (2001).mkv");
+        PlexFolderLink link = tvLinkAt(library.native());
+        link.serverPath = "/data/films";
+        const std::vector<PlexServerConfig> stored{{.id = "abc", .name = "Den", .address = "h", .folders = {link}}};
+        const auto read = PlexServerConfig::decodeList(PlexServerConfig::encodeList(stored));
+        EXPECT_EQ(read, stored);
+
+        const PlexFolderLink& readLink = read.at(0).folders.at(0);
+        const auto local = PlexPaths::localPath("/data/films/Amelie (2001)/Amelie (2001).mkv", readLink);
+        ASSERT_TRUE(local.has_value());
+        EXPECT_EQ(*local, film.native());
+        EXPECT_TRUE(std::filesystem::exists(*local)) << *local;
+        // Server paths still match canonically: the file maps to the server from its folder in either form.
+        EXPECT_EQ(PlexPaths::serverPath(film, readLink), "/data/films/Amelie (2001)/Amelie (2001).mkv");
+        EXPECT_EQ(PlexPaths::serverPath(path(PlexPaths::clean(film.native())), readLink),
+                  "/data/films/Amelie (2001)/Amelie (2001).mkv");
+    }
+}
+
 TEST(PlexServerConfig, DecodingFailsAsAWholeOnAnyMalformedRequiredKey) {
     const std::string folder =
         R"("libraryKey":"1","libraryTitle":"Films","libraryType":"movie","serverPath":"/data/films")";

@@ -98,6 +98,7 @@ void TessaryModel::buildServices(TessaryModelSetup& setup) {
     skipMarkerLookup_ = std::make_unique<SkipMarkerLookup>(std::move(skipClient));
     skipLookupRunner_ = setup.skipLookupRunner ? setup.skipLookupRunner
                                                : std::make_shared<SkipMarkerLookupRunner>(*skipMarkerLookup_);
+    decodedMemoryBound_ = setup.decodedMemoryBound;
     buildPlexServices(setup);
     lookupEngine_ = setup.lookupEngine ? setup.lookupEngine : std::make_shared<MatcherLookupEngine>(*tmdbMatcher_);
     savingServices_ = setup.savingServices

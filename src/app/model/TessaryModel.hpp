@@ -17,6 +17,7 @@
 #include "Chapters/ChapterImporter.hpp"
 #include "Credentials/KeyStore.hpp"
 #include "Lookup/TMDBMatcher.hpp"
+#include "Matroska/DecodedMemory.hpp"
 #include "Matroska/TagReading.hpp"
 #include "Model/MKVFileDiscovery.hpp"
 #include "Model/TagWriteProgress.hpp"
@@ -86,6 +87,8 @@ struct TessaryModelSetup {
     std::string mountTable = "/proc/self/mountinfo";
     // What runs a file's skip-timing lookup; the model's SkipMarkerLookup by default.
     std::shared_ptr<SkipLookupRunner> skipLookupRunner = nullptr;
+    // The bound on the memory an added file's decoded metadata may take.
+    std::uint64_t decodedMemoryBound = DecodedMemory::defaultBound;
     // The languages and region the preferences' defaults come from; the process's by default.
     std::optional<SystemLocale> systemLocale = std::nullopt;
     // Where the Plex server search asks and how long it listens.
@@ -645,7 +648,7 @@ private:
     // The file is left out of every walk running now.
     void leaveOutOfRunningWalks(const QueuedFileItem& removed);
     struct MatchRun;
-    [[nodiscard]] static ReadOutcome readFile(const std::filesystem::path& url);
+    [[nodiscard]] static ReadOutcome readFile(const std::filesystem::path& url, std::uint64_t decodedMemoryBound);
     void readFiles(const std::shared_ptr<ReadRun>& run);
     void applyReads(const std::shared_ptr<ReadRun>& run);
     // Applies one file's read to the queue without signalling; false when the file has left it.
@@ -690,6 +693,7 @@ private:
     std::shared_ptr<FilePicker> filePicker_;
     std::shared_ptr<SkipLookupRunner> skipLookupRunner_;
     std::map<UUID, SkipLookupInFlight> skipLookupInFlight_;
+    std::uint64_t decodedMemoryBound_ = DecodedMemory::defaultBound;
     mutable std::optional<ChapterMemo> chapterMemo_;
 
     struct PlexDrain;

@@ -125,6 +125,8 @@ struct TessaryModel::ReadOutcome {
     // (withChapterList); absent when the read failed.
     SharedMatroskaFile file;
     std::string failureDetails; // when the read failed
+    // The cause the window tells, when the failure has one a user can act on.
+    std::optional<std::string> failureReason;
     // With file: the first guess with the file's tags laid over it, and what the tags supplied.
     MediaMetadata metadata;
     PlexNameParser::SavedFileMetadata saved;
@@ -179,12 +181,14 @@ struct TessaryModel::Intake {
     std::function<void()> queued; // once every file is queued
 };
 
-TessaryModel::ReadOutcome TessaryModel::readFile(const std::filesystem::path& url) {
+TessaryModel::ReadOutcome TessaryModel::readFile(const std::filesystem::path& url, std::uint64_t decodedMemoryBound) {
     ReadOutcome outcome;
     try {
-        outcome.file = withChapterList(MatroskaParser::parse(url, ClusterScan::automatic));
+        outcome.file = withChapterList(MatroskaParser::parse(url, ClusterScan::automatic, {}, decodedMemoryBound));
     } catch (const MatroskaError& error) {
         outcome.failureDetails = error.technicalDetails();
+        // Nothing is wrong with such a file: the window says what is too large.
+        if (error.kind() == MatroskaError::Kind::metadataTooLarge) outcome.failureReason = error.reason();
     } catch (const std::exception& error) {
         outcome.failureDetails = describe(error).sentence;
     }
@@ -441,7 +445,7 @@ void TessaryModel::readFiles(const std::shared_ptr<ReadRun>& run) {
                     if (run->gone.contains(id)) continue;
                 }
                 // Made in place on the heap, so that handing it over moves nothing.
-                std::unique_ptr<ReadOutcome> outcome(new ReadOutcome(readFile(run->urls[index])));
+                std::unique_ptr<ReadOutcome> outcome(new ReadOutcome(readFile(run->urls[index], decodedMemoryBound_)));
                 if (outcome->file) {
                     try {
                         outcome->metadata = std::move(run->guesses[index]);
@@ -548,15 +552,16 @@ bool TessaryModel::applyRead(ReadRun& run, std::size_t index, ReadOutcome& outco
     QueuedFileItem& item = *found;
     // Changed whichever way the read went: the file list works out its row again.
     item.revision = ++itemRevision_;
-    const auto fail = [&](std::string details) {
+    const auto fail = [&](std::string details, const std::optional<std::string>& reason) {
         item.status = QueuedFileStatus::failed;
         item.errorTitle = "Couldn't read this file";
-        item.errorMessage = "Tessary could not read this MKV file. Your file has not been changed.";
+        item.errorMessage =
+            reason.value_or("Tessary could not read this MKV file.") + " Your file has not been changed.";
         item.errorTechnicalDetails = std::move(details);
         item.fileWasRestored = false;
     };
     if (!outcome.file) {
-        fail(std::move(outcome.failureDetails));
+        fail(std::move(outcome.failureDetails), outcome.failureReason);
         return true;
     }
     // The tags went over the guess from the names, which only this read replaces.

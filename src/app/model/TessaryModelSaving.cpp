@@ -530,6 +530,7 @@ TessaryModel::WriteFailureTexts TessaryModel::writeFailureTexts(const std::excep
             break;
         case MatroskaError::Kind::notMatroska:
         case MatroskaError::Kind::corruptedStructure:
+        case MatroskaError::Kind::metadataTooLarge:
         case MatroskaError::Kind::encodingError:
         case MatroskaError::Kind::ioError:
         case MatroskaError::Kind::safetyViolation:

@@ -10,6 +10,7 @@ std::string describe(MatroskaError::Kind kind, const std::string& first, const s
     switch (kind) {
     case Kind::notMatroska: return "This file does not appear to be a valid MKV file. (" + second + ")";
     case Kind::corruptedStructure: return "Could not read the structure of this MKV file. (" + second + ")";
+    case Kind::metadataTooLarge: return first + " (" + second + ")";
     case Kind::encodingError: return "Could not prepare metadata for writing. (" + second + ")";
     case Kind::ioError: return "Could not read or write the file. (" + second + ")";
     case Kind::safetyViolation:
@@ -34,6 +35,7 @@ std::string details(MatroskaError::Kind kind, const std::string& first, const st
     case Kind::rollbackFailed: return "Original error: " + first + "\nRollback error: " + second;
     case Kind::notMatroska:
     case Kind::corruptedStructure:
+    case Kind::metadataTooLarge:
     case Kind::encodingError:
     case Kind::ioError:
     case Kind::safetyViolation:
@@ -52,6 +54,9 @@ MatroskaError::MatroskaError(Kind kind, std::string first, std::string second)
 MatroskaError MatroskaError::notMatroska(std::string detail) { return {Kind::notMatroska, {}, std::move(detail)}; }
 MatroskaError MatroskaError::corruptedStructure(std::string detail) {
     return {Kind::corruptedStructure, {}, std::move(detail)};
+}
+MatroskaError MatroskaError::metadataTooLarge(std::string reason, std::string detail) {
+    return {Kind::metadataTooLarge, std::move(reason), std::move(detail)};
 }
 MatroskaError MatroskaError::encodingError(std::string detail) { return {Kind::encodingError, {}, std::move(detail)}; }
 MatroskaError MatroskaError::ioError(std::string detail) { return {Kind::ioError, {}, std::move(detail)}; }

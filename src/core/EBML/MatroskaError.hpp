@@ -13,6 +13,7 @@ public:
     enum class Kind {
         notMatroska,
         corruptedStructure,
+        metadataTooLarge,
         encodingError,
         ioError,
         safetyViolation,
@@ -24,6 +25,10 @@ public:
 
     [[nodiscard]] static MatroskaError notMatroska(std::string detail);
     [[nodiscard]] static MatroskaError corruptedStructure(std::string detail);
+    // A sound file whose metadata would take more memory to read than one file
+    // may: reason is the full user sentence saying which, the detail follows it
+    // in brackets.
+    [[nodiscard]] static MatroskaError metadataTooLarge(std::string reason, std::string detail);
     [[nodiscard]] static MatroskaError encodingError(std::string detail);
     [[nodiscard]] static MatroskaError ioError(std::string detail);
     [[nodiscard]] static MatroskaError safetyViolation(std::string detail);
@@ -39,11 +44,11 @@ public:
     [[nodiscard]] static MatroskaError noSpaceForJournal(std::string detail);
 
     [[nodiscard]] Kind kind() const noexcept { return kind_; }
-    // The detail of the first six cases and of noSpaceForJournal, the detail of
+    // The detail of the first seven cases and of noSpaceForJournal, the detail of
     // rolledBack, the rollback error of rollbackFailed.
     [[nodiscard]] const std::string& detail() const noexcept { return second_; }
-    // The reason of rolledBack, the original reason of rollbackFailed and the
-    // sentence of a safetyViolation made with one; empty otherwise.
+    // The reason of metadataTooLarge and rolledBack, the original reason of
+    // rollbackFailed and the sentence of a safetyViolation made with one; empty otherwise.
     [[nodiscard]] const std::string& reason() const noexcept { return first_; }
 
     bool operator==(const MatroskaError& other) const noexcept {

@@ -5,6 +5,9 @@
 #include "Matroska/MatroskaParser.hpp"
 #include "Platform/SecureRandom.hpp"
 
+#include <algorithm>
+#include <limits>
+
 namespace tessary::MatroskaChapterCodec {
 namespace {
 
@@ -39,10 +42,16 @@ std::uint64_t readUInt(ByteView payload, const ChildSlice& child) {
     return EBMLCodec::readUInt(view(payload, child.payloadRange));
 }
 
-ChapterAtom parseAtom(ByteView payload) {
-    ChapterAtom atom;
+using MatroskaParser::forEachChild;
+
+// Reads the atom into one made in its list's place, not moved there; with title,
+// also the first ChapString of its first display, which is the name unless that
+// display has none.
+void parseAtom(ByteView payload, ChapterAtom& atom, DecodedMemory& memory, std::optional<std::string>* title) {
+    memory.chargeBytes(payload.size());
     atom.originalPayload = Bytes(payload.begin(), payload.end());
-    for (const ChildSlice& child : MatroskaParser::iterateChildren(payload)) {
+    bool displaySeen = false;
+    forEachChild(payload, [&](const ChildSlice& child) {
         switch (child.id) {
         case MatroskaID::chapterUID: atom.uid = readUInt(payload, child); break;
         case MatroskaID::chapterTimeStart: atom.startNs = readUInt(payload, child); break;
@@ -53,18 +62,21 @@ ChapterAtom parseAtom(ByteView payload) {
         case MatroskaID::chapterDisplay: {
             if (atom.name) break;
             const ByteView display = view(payload, child.payloadRange);
-            for (const ChildSlice& field : MatroskaParser::iterateChildren(display)) {
-                if (field.id == MatroskaID::chapString) {
-                    atom.name = EBMLCodec::readUTF8(view(display, field.payloadRange));
-                    break;
-                }
+            forEachChild(display, [&](const ChildSlice& field) {
+                if (atom.name || field.id != MatroskaID::chapString) return;
+                memory.chargeText(field.payloadRange.length());
+                atom.name = EBMLCodec::readUTF8(view(display, field.payloadRange));
+            });
+            if (title && !displaySeen && atom.name) {
+                memory.chargeText(atom.name->size());
+                *title = *atom.name;
             }
+            displaySeen = true;
             break;
         }
         default: break; // stays inside originalPayload
         }
-    }
-    return atom;
+    });
 }
 
 Bytes displayElement(const std::string& name) {
@@ -78,9 +90,9 @@ Bytes displayElement(const std::string& name) {
 // countries) carried over; all of its old ChapStrings go.
 Bytes renamedDisplay(ByteView display, const std::string& name) {
     Bytes body = EBMLCodec::encodeStringElement(MatroskaID::chapString, name);
-    for (const ChildSlice& field : MatroskaParser::iterateChildren(display)) {
+    forEachChild(display, [&](const ChildSlice& field) {
         if (field.id != MatroskaID::chapString) append(body, kept(view(display, field.elementRange)));
-    }
+    });
     return EBMLCodec::encodeElement(MatroskaID::chapterDisplay, body);
 }
 
@@ -89,15 +101,15 @@ Bytes rebuiltBody(const ChapterAtom& atom) {
     const bool rename = atom.isRenamed && atom.name.has_value();
     bool displayRebuilt = false;
     Bytes body;
-    for (const ChildSlice& child : MatroskaParser::iterateChildren(original)) {
-        if (child.id == MatroskaID::chapterTimeEnd || child.id == MatroskaID::chapterSkipType) continue;
+    forEachChild(original, [&](const ChildSlice& child) {
+        if (child.id == MatroskaID::chapterTimeEnd || child.id == MatroskaID::chapterSkipType) return;
         if (rename && !displayRebuilt && child.id == MatroskaID::chapterDisplay) {
             append(body, renamedDisplay(view(original, child.payloadRange), *atom.name));
             displayRebuilt = true;
-            continue;
+            return;
         }
         append(body, kept(view(original, child.elementRange)));
-    }
+    });
     if (rename && !displayRebuilt) append(body, displayElement(*atom.name));
     if (atom.endNs) append(body, EBMLCodec::encodeUIntElement(MatroskaID::chapterTimeEnd, *atom.endNs));
     if (atom.skipType) append(body, EBMLCodec::encodeUIntElement(MatroskaID::chapterSkipType, *atom.skipType));
@@ -120,32 +132,86 @@ Bytes encodeAtom(const ChapterAtom& atom) {
     return EBMLCodec::encodeElement(MatroskaID::chapterAtom, rebuiltBody(atom));
 }
 
-ChapterEdition parseEdition(ByteView payload) {
+bool isOtherChild(std::uint32_t id) {
+    return id != MatroskaID::chapterAtom && id != MatroskaID::crc32 && id != MatroskaID::void_;
+}
+
+// Room for count more titles; a list that grows doubles, so that many editions
+// do not copy it over and over. Only the growth is charged: the old block goes.
+void makeRoom(std::vector<std::string>& titles, std::uint64_t count, DecodedMemory& memory) {
+    if (titles.capacity() - titles.size() >= count) return;
+    const std::uint64_t capacity = std::max<std::uint64_t>(titles.size() + count, 2 * titles.capacity());
+    memory.chargeRecords(capacity - titles.capacity(), sizeof(std::string));
+    titles.reserve(static_cast<std::size_t>(capacity));
+}
+
+// Each list is charged at its full length before it is made; with titles, the
+// title of each atom that has one is added to them.
+ChapterEdition parseEdition(ByteView payload, DecodedMemory& memory, std::vector<std::string>* titles) {
     ChapterEdition edition;
-    for (const ChildSlice& child : MatroskaParser::iterateChildren(payload)) {
+    std::uint64_t atoms = 0;
+    std::uint64_t others = 0;
+    forEachChild(payload, [&](const ChildSlice& child) {
+        if (child.id == MatroskaID::chapterAtom) ++atoms;
+        if (isOtherChild(child.id)) ++others;
+    });
+    memory.chargeRecords(atoms, sizeof(ChapterAtom));
+    memory.chargeRecords(others, sizeof(Bytes));
+    if (titles) makeRoom(*titles, atoms, memory);
+    edition.atoms.reserve(static_cast<std::size_t>(atoms));
+    edition.otherChildren.reserve(static_cast<std::size_t>(others));
+    forEachChild(payload, [&](const ChildSlice& child) {
         switch (child.id) {
-        case MatroskaID::chapterAtom: edition.atoms.push_back(parseAtom(view(payload, child.payloadRange))); continue;
-        case MatroskaID::crc32:
-        case MatroskaID::void_: continue;
+        case MatroskaID::chapterAtom: {
+            std::optional<std::string> title;
+            ChapterAtom& atom = edition.atoms.emplace_back();
+            parseAtom(view(payload, child.payloadRange), atom, memory, titles ? &title : nullptr);
+            if (title) titles->push_back(std::move(*title));
+            break;
+        }
         case MatroskaID::editionUID: edition.uid = readUInt(payload, child); break;
         case MatroskaID::editionFlagHidden: edition.isHidden = readUInt(payload, child) != 0; break;
         case MatroskaID::editionFlagDefault: edition.isDefault = readUInt(payload, child) != 0; break;
         case MatroskaID::editionFlagOrdered: edition.isOrdered = readUInt(payload, child) != 0; break;
         default: break;
         }
+        if (!isOtherChild(child.id)) return;
+        memory.chargeBytes(child.elementRange.length());
         edition.otherChildren.push_back(bytes(payload, child.elementRange));
-    }
+    });
     return edition;
+}
+
+std::vector<ChapterEdition> editionsOf(ByteView payload, DecodedMemory& memory, std::vector<std::string>* titles) {
+    std::vector<ChapterEdition> editions;
+    std::uint64_t count = 0;
+    forEachChild(payload, [&](const ChildSlice& child) {
+        if (child.id == MatroskaID::editionEntry) ++count;
+    });
+    memory.chargeRecords(count, sizeof(ChapterEdition));
+    editions.reserve(static_cast<std::size_t>(count));
+    forEachChild(payload, [&](const ChildSlice& child) {
+        if (child.id != MatroskaID::editionEntry) return;
+        editions.push_back(parseEdition(view(payload, child.payloadRange), memory, titles));
+    });
+    return editions;
 }
 
 } // namespace
 
 std::vector<ChapterEdition> parseEditions(ByteView payload) {
-    std::vector<ChapterEdition> editions;
-    for (const ChildSlice& child : MatroskaParser::iterateChildren(payload)) {
-        if (child.id == MatroskaID::editionEntry) editions.push_back(parseEdition(view(payload, child.payloadRange)));
+    DecodedMemory unbounded(std::numeric_limits<std::uint64_t>::max());
+    return editionsOf(payload, unbounded, nullptr);
+}
+
+MatroskaChapterSummary parseSummary(ByteView payload, DecodedMemory& memory) {
+    MatroskaChapterSummary summary;
+    // One walk makes both: a second over a million atoms would double the time.
+    summary.editions = editionsOf(payload, memory, &summary.titles);
+    for (const ChapterEdition& edition : summary.editions) {
+        summary.count += static_cast<std::int64_t>(edition.atoms.size());
     }
-    return editions;
+    return summary;
 }
 
 Bytes encodeChaptersPayload(const std::vector<ChapterEdition>& editions) {

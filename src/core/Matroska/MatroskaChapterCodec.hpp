@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Matroska/DecodedMemory.hpp"
 #include "Matroska/MatroskaChapters.hpp"
 #include "Platform/Base64.hpp"
 
@@ -15,6 +16,11 @@ namespace tessary::MatroskaChapterCodec {
 
 // The editions of a Chapters payload (without its own identifier and size), in file order. Never fails.
 [[nodiscard]] std::vector<ChapterEdition> parseEditions(ByteView payload);
+// The chapters of a Chapters payload: its editions as parseEditions reads them,
+// with the count of their top-level atoms and the titles of those that have one,
+// made in one walk, every record charged to the memory as it is made. Throws
+// MatroskaError::metadataTooLarge when they do not fit.
+[[nodiscard]] MatroskaChapterSummary parseSummary(ByteView payload, DecodedMemory& memory);
 
 // The payload of a new Chapters element: in each EditionEntry its other children
 // first, then its atoms; no CRC-32 or Void anywhere, every size field minimal.

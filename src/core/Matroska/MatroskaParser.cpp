@@ -34,10 +34,8 @@ constexpr int maxChainedSeekHeadHops = 4;
 // Deeper nesting exists only in crafted files; each level costs stack. The Tag's
 // raw bytes still hold every level.
 constexpr int maxSimpleTagDepth = 64;
-// A decoded child costs far more memory than its bytes (a two-byte TrackEntry
-// becomes a track of some 200 bytes), so a crafted element within the size limit
-// could still exhaust memory. No real file comes near these counts.
-constexpr std::uint64_t maxMetadataChildren = 1ULL << 20;
+// A top-level element becomes a header of some 50 bytes; no real file comes near
+// this count (the metadata's records are bounded by DecodedMemory).
 constexpr std::uint64_t maxLevel1Elements = 1ULL << 22;
 // An identifier of up to 4 bytes and a size of up to 8.
 constexpr std::uint64_t maxHeaderLength = 12;
@@ -99,64 +97,37 @@ std::string tooManyElements(std::uint32_t id, std::uint64_t offset) {
     return elementName(id) + " element at offset " + std::to_string(offset) + " holds too many elements";
 }
 
-// The child at the position, or none where its identifier or size cannot be
-// read. A size that runs past the payload is cut at its end; an unknown size runs to it.
-std::optional<ChildSlice> childAt(ByteView payload, std::size_t position) noexcept {
-    const auto id = EBMLCodec::readElementID(payload, position);
-    if (!id) return std::nullopt;
-    const auto size = EBMLCodec::readDataSize(payload, position + static_cast<std::size_t>(id->length));
-    // A size that cannot be read includes one whose bytes run past the payload.
-    if (!size) return std::nullopt;
-    const std::size_t dataStart = position + static_cast<std::size_t>(id->length + size->length);
-    std::size_t dataEnd = payload.size();
-    if (size->size && *size->size < payload.size() - dataStart) dataEnd = dataStart + *size->size;
-    return ChildSlice{.id = id->id,
-                      .elementRange = {.start = position, .end = dataEnd},
-                      .payloadRange = {.start = dataStart, .end = dataEnd}};
+// The children with the identifier among the payload's children.
+std::uint64_t countChildren(ByteView payload, std::uint32_t id) {
+    std::uint64_t count = 0;
+    forEachChild(payload, [&](const ChildSlice& child) {
+        if (child.id == id) ++count;
+    });
+    return count;
 }
 
-// The children as iterateChildren finds them, without building their list: that
-// list costs twenty times the bytes of a payload of two-byte children.
-template <typename Visit> void forEachChild(ByteView payload, Visit&& visit) {
-    std::size_t position = 0;
-    while (position < payload.size()) {
-        const auto child = childAt(payload, position);
-        if (!child) return;
-        visit(*child);
-        position = static_cast<std::size_t>(child->elementRange.end);
-    }
+// A list of the children with the identifier, its records charged before it is made.
+template <typename Record>
+void reserveRecords(std::vector<Record>& list, ByteView payload, std::uint32_t id, DecodedMemory& memory) {
+    const std::uint64_t count = countChildren(payload, id);
+    memory.chargeRecords(count, sizeof(Record));
+    list.reserve(static_cast<std::size_t>(count));
 }
 
-// The children of metadata elements one parse may still decode, and the
-// top-level element being read, which the error names.
-struct ChildBudget {
-    std::uint64_t remaining = maxMetadataChildren;
-    std::uint32_t id = 0;
-    std::uint64_t offset = 0;
-
-    void charge(std::uint64_t count) {
-        if (count > remaining) throw MatroskaError::corruptedStructure(tooManyElements(id, offset));
-        remaining -= count;
+// The first element's records become the file's list as they are; a later
+// element's are moved after them.
+template <typename Record> void appendRecords(std::vector<Record>& into, std::vector<Record>&& records) {
+    if (into.empty()) {
+        into = std::move(records);
+        return;
     }
+    into.insert(into.end(), std::make_move_iterator(records.begin()), std::make_move_iterator(records.end()));
+}
 
-    // Counted before any memory is spent on them.
-    void chargeChildren(ByteView payload) {
-        std::uint64_t count = 0;
-        std::size_t position = 0;
-        while (position < payload.size() && count <= remaining) {
-            const auto child = childAt(payload, position);
-            if (!child) break;
-            ++count;
-            position = static_cast<std::size_t>(child->elementRange.end);
-        }
-        charge(count);
-    }
-
-    std::vector<ChildSlice> children(ByteView payload) {
-        chargeChildren(payload);
-        return iterateChildren(payload);
-    }
-};
+std::string readCharged(ByteView payload, const ChildSlice& child, DecodedMemory& memory) {
+    memory.chargeText(child.payloadRange.length());
+    return readText(payload, child);
+}
 
 Bytes readPayload(ParseReader& reader, const EBMLElementHeader& header) {
     const std::uint64_t length = header.endOffset - header.dataOffset();
@@ -174,18 +145,18 @@ std::optional<EBMLElementHeader> readElementHeader(ParseReader& reader, std::uin
     return decodeElementHeader(bytes, position, limit);
 }
 
-EBMLHeaderInfo parseEBMLHeader(const EBMLElementHeader& header, ByteView payload, ChildBudget& budget) {
+EBMLHeaderInfo parseEBMLHeader(const EBMLElementHeader& header, ByteView payload, DecodedMemory& memory) {
     EBMLHeaderInfo info{.header = header};
-    for (const ChildSlice& child : budget.children(payload)) {
+    forEachChild(payload, [&](const ChildSlice& child) {
         switch (child.id) {
         case MatroskaID::ebmlVersion: info.ebmlVersion = readUInt(payload, child); break;
         case MatroskaID::ebmlReadVersion: info.ebmlReadVersion = readUInt(payload, child); break;
-        case MatroskaID::docType: info.docType = readText(payload, child); break;
+        case MatroskaID::docType: info.docType = readCharged(payload, child, memory); break;
         case MatroskaID::docTypeVersion: info.docTypeVersion = readUInt(payload, child); break;
         case MatroskaID::docTypeReadVersion: info.docTypeReadVersion = readUInt(payload, child); break;
         default: break;
         }
-    }
+    });
     return info;
 }
 
@@ -194,200 +165,188 @@ struct SeekHeadContents {
     bool hasCRC32 = false;
 };
 
-SeekHeadContents parseSeekHead(ByteView payload, ChildBudget& budget) {
+SeekHeadContents parseSeekHead(ByteView payload, DecodedMemory& memory) {
     SeekHeadContents contents;
-    for (const ChildSlice& child : budget.children(payload)) {
-        if (child.id == MatroskaID::crc32) {
-            contents.hasCRC32 = true;
-            continue;
-        }
-        if (child.id != MatroskaID::seek) continue;
+    reserveRecords(contents.entries, payload, MatroskaID::seek, memory);
+    forEachChild(payload, [&](const ChildSlice& child) {
+        if (child.id == MatroskaID::crc32) contents.hasCRC32 = true;
+        if (child.id != MatroskaID::seek) return;
         const ByteView seek = view(payload, child.payloadRange);
         std::optional<std::uint64_t> seekID;
         std::optional<std::uint64_t> position;
-        for (const ChildSlice& field : budget.children(seek)) {
+        forEachChild(seek, [&](const ChildSlice& field) {
             if (field.id == MatroskaID::seekID) seekID = readUInt(seek, field);
             if (field.id == MatroskaID::seekPosition) position = readUInt(seek, field);
-        }
+        });
         if (seekID && position && *seekID <= std::numeric_limits<std::uint32_t>::max()) {
             contents.entries.push_back({.elementID = static_cast<std::uint32_t>(*seekID), .position = *position});
         }
-    }
+    });
     return contents;
 }
 
-SegmentInfoSummary parseInfo(const EBMLElementHeader& element, ByteView payload, ChildBudget& budget) {
+SegmentInfoSummary parseInfo(const EBMLElementHeader& element, ByteView payload, DecodedMemory& memory) {
     SegmentInfoSummary info{.element = element};
+    std::uint64_t kept = 0;
+    forEachChild(payload, [&](const ChildSlice& child) {
+        if (child.id != MatroskaID::crc32) ++kept;
+    });
+    memory.chargeRecords(kept, sizeof(SegmentInfoSummary::RawChild));
+    info.rawChildren.reserve(static_cast<std::size_t>(kept));
     std::optional<double> duration;
-    for (const ChildSlice& child : budget.children(payload)) {
+    forEachChild(payload, [&](const ChildSlice& child) {
         if (child.id == MatroskaID::crc32) {
             info.hasCRC32 = true;
-            continue;
+            return;
         }
+        memory.chargeBytes(child.elementRange.length());
         info.rawChildren.push_back({.id = child.id, .rawElement = slice(payload, child.elementRange)});
         switch (child.id) {
         case MatroskaID::timestampScale: info.timestampScale = readUInt(payload, child); break;
         case MatroskaID::duration: duration = EBMLCodec::readFloat(view(payload, child.payloadRange)); break;
-        case MatroskaID::title: info.title = readText(payload, child); break;
-        case MatroskaID::muxingApp: info.muxingApp = readText(payload, child); break;
-        case MatroskaID::writingApp: info.writingApp = readText(payload, child); break;
+        case MatroskaID::title: info.title = readCharged(payload, child, memory); break;
+        case MatroskaID::muxingApp: info.muxingApp = readCharged(payload, child, memory); break;
+        case MatroskaID::writingApp: info.writingApp = readCharged(payload, child, memory); break;
         default: break;
         }
-    }
+    });
     // After all children, so the order of Duration and TimestampScale does not matter.
     if (duration) info.durationSeconds = *duration * static_cast<double>(info.timestampScale) / 1e9;
     return info;
 }
 
-MatroskaTrackSummary parseTrackEntry(ByteView payload, ChildBudget& budget) {
+MatroskaTrackSummary parseTrackEntry(ByteView payload, DecodedMemory& memory) {
     MatroskaTrackSummary track;
     std::optional<std::uint64_t> trackType;
-    for (const ChildSlice& child : budget.children(payload)) {
+    forEachChild(payload, [&](const ChildSlice& child) {
         switch (child.id) {
         case MatroskaID::trackNumber: track.number = readUInt(payload, child); break;
         case MatroskaID::trackUID: track.uid = readUInt(payload, child); break;
         case MatroskaID::trackType: trackType = readUInt(payload, child); break;
-        case MatroskaID::codecID: track.codecID = readText(payload, child); break;
-        case MatroskaID::trackName: track.name = readText(payload, child); break;
+        case MatroskaID::codecID: track.codecID = readCharged(payload, child, memory); break;
+        case MatroskaID::trackName: track.name = readCharged(payload, child, memory); break;
         case MatroskaID::trackLanguage:
             // The first Language counts, and only while no LanguageBCP47 was seen.
-            if (!track.language) track.language = readText(payload, child);
+            if (!track.language) track.language = readCharged(payload, child, memory);
             break;
-        case MatroskaID::trackLanguageBCP47: track.language = readText(payload, child); break;
+        case MatroskaID::trackLanguageBCP47: track.language = readCharged(payload, child, memory); break;
         case MatroskaID::video: {
             const ByteView video = view(payload, child.payloadRange);
-            for (const ChildSlice& field : budget.children(video)) {
+            forEachChild(video, [&](const ChildSlice& field) {
                 if (field.id == MatroskaID::pixelWidth) track.pixelWidth = readUInt(video, field);
                 if (field.id == MatroskaID::pixelHeight) track.pixelHeight = readUInt(video, field);
-            }
+            });
             break;
         }
         case MatroskaID::audio: {
             const ByteView audio = view(payload, child.payloadRange);
-            for (const ChildSlice& field : budget.children(audio)) {
+            forEachChild(audio, [&](const ChildSlice& field) {
                 if (field.id == MatroskaID::channels) track.channels = readUInt(audio, field);
-            }
+            });
             break;
         }
         default: break;
         }
-    }
+    });
     track.kind = MatroskaTrackSummary::kindForTrackType(trackType);
     return track;
 }
 
-std::vector<MatroskaTrackSummary> parseTracks(ByteView payload, ChildBudget& budget) {
+std::vector<MatroskaTrackSummary> parseTracks(ByteView payload, DecodedMemory& memory) {
     std::vector<MatroskaTrackSummary> tracks;
-    for (const ChildSlice& child : budget.children(payload)) {
-        if (child.id == MatroskaID::trackEntry) {
-            tracks.push_back(parseTrackEntry(view(payload, child.payloadRange), budget));
-        }
-    }
+    reserveRecords(tracks, payload, MatroskaID::trackEntry, memory);
+    forEachChild(payload, [&](const ChildSlice& child) {
+        if (child.id != MatroskaID::trackEntry) return;
+        tracks.push_back(parseTrackEntry(view(payload, child.payloadRange), memory));
+    });
     return tracks;
 }
 
-MatroskaChapterSummary parseChapters(ByteView payload, ChildBudget& budget) {
-    MatroskaChapterSummary summary;
-    for (const ChildSlice& edition : budget.children(payload)) {
-        if (edition.id != MatroskaID::editionEntry) continue;
-        const ByteView editionPayload = view(payload, edition.payloadRange);
-        for (const ChildSlice& atom : budget.children(editionPayload)) {
-            if (atom.id != MatroskaID::chapterAtom) continue;
-            ++summary.count;
-            const ByteView atomPayload = view(editionPayload, atom.payloadRange);
-            const auto children = budget.children(atomPayload);
-            // The chapter codec below reads these atoms again and may look into
-            // every display, so every display's children count.
-            for (const ChildSlice& child : children) {
-                if (child.id != MatroskaID::chapterDisplay) continue;
-                budget.chargeChildren(view(atomPayload, child.payloadRange));
-            }
-            const auto display = std::find_if(children.begin(), children.end(),
-                                              [](const ChildSlice& c) { return c.id == MatroskaID::chapterDisplay; });
-            if (display == children.end()) continue;
-            const ByteView displayPayload = view(atomPayload, display->payloadRange);
-            std::optional<std::string> title;
-            forEachChild(displayPayload, [&](const ChildSlice& field) {
-                if (!title && field.id == MatroskaID::chapString) title = readText(displayPayload, field);
-            });
-            if (title) summary.titles.push_back(std::move(*title));
-        }
-    }
-    summary.editions = MatroskaChapterCodec::parseEditions(payload);
-    return summary;
-}
-
-MatroskaTargets parseTargets(ByteView payload, ChildBudget& budget) {
+MatroskaTargets parseTargets(ByteView payload, DecodedMemory& memory) {
     MatroskaTargets targets;
-    for (const ChildSlice& child : budget.children(payload)) {
+    reserveRecords(targets.trackUIDs, payload, MatroskaID::tagTrackUID, memory);
+    reserveRecords(targets.editionUIDs, payload, MatroskaID::tagEditionUID, memory);
+    reserveRecords(targets.chapterUIDs, payload, MatroskaID::tagChapterUID, memory);
+    reserveRecords(targets.attachmentUIDs, payload, MatroskaID::tagAttachmentUID, memory);
+    forEachChild(payload, [&](const ChildSlice& child) {
         switch (child.id) {
         case MatroskaID::targetTypeValue: targets.targetTypeValue = readUInt(payload, child); break;
-        case MatroskaID::targetType: targets.targetType = readText(payload, child); break;
+        case MatroskaID::targetType: targets.targetType = readCharged(payload, child, memory); break;
         case MatroskaID::tagTrackUID: targets.trackUIDs.push_back(readUInt(payload, child)); break;
         case MatroskaID::tagEditionUID: targets.editionUIDs.push_back(readUInt(payload, child)); break;
         case MatroskaID::tagChapterUID: targets.chapterUIDs.push_back(readUInt(payload, child)); break;
         case MatroskaID::tagAttachmentUID: targets.attachmentUIDs.push_back(readUInt(payload, child)); break;
         default: break;
         }
-    }
+    });
     return targets;
 }
 
-MatroskaSimpleTag parseSimpleTag(ByteView payload, int depth, ChildBudget& budget) {
+MatroskaSimpleTag parseSimpleTag(ByteView payload, int depth, DecodedMemory& memory) {
     MatroskaSimpleTag tag;
-    for (const ChildSlice& child : budget.children(payload)) {
+    if (depth < maxSimpleTagDepth) reserveRecords(tag.nested, payload, MatroskaID::simpleTag, memory);
+    forEachChild(payload, [&](const ChildSlice& child) {
         switch (child.id) {
-        case MatroskaID::tagName: tag.name = readText(payload, child); break;
-        case MatroskaID::tagString: tag.stringValue = readText(payload, child); break;
-        case MatroskaID::tagLanguage: tag.language = readText(payload, child); break;
-        case MatroskaID::tagLanguageBCP47: tag.languageBCP47 = readText(payload, child); break;
-        case MatroskaID::tagBinary: tag.binaryValue = slice(payload, child.payloadRange); break;
+        case MatroskaID::tagName: tag.name = readCharged(payload, child, memory); break;
+        case MatroskaID::tagString: tag.stringValue = readCharged(payload, child, memory); break;
+        case MatroskaID::tagLanguage: tag.language = readCharged(payload, child, memory); break;
+        case MatroskaID::tagLanguageBCP47: tag.languageBCP47 = readCharged(payload, child, memory); break;
+        case MatroskaID::tagBinary:
+            memory.chargeBytes(child.payloadRange.length());
+            tag.binaryValue = slice(payload, child.payloadRange);
+            break;
         case MatroskaID::tagDefault: tag.isDefault = readUInt(payload, child) != 0; break;
         case MatroskaID::simpleTag:
             if (depth < maxSimpleTagDepth) {
-                tag.nested.push_back(parseSimpleTag(view(payload, child.payloadRange), depth + 1, budget));
+                tag.nested.push_back(parseSimpleTag(view(payload, child.payloadRange), depth + 1, memory));
             }
             break;
         default: break;
         }
-    }
+    });
     return tag;
 }
 
-std::vector<MatroskaTag> parseTags(ByteView payload, ChildBudget& budget) {
+std::vector<MatroskaTag> parseTags(ByteView payload, DecodedMemory& memory) {
     std::vector<MatroskaTag> tags;
-    for (const ChildSlice& child : budget.children(payload)) {
-        if (child.id != MatroskaID::tag) continue;
+    reserveRecords(tags, payload, MatroskaID::tag, memory);
+    forEachChild(payload, [&](const ChildSlice& child) {
+        if (child.id != MatroskaID::tag) return;
+        memory.chargeBytes(child.elementRange.length());
         MatroskaTag tag{.rawElement = slice(payload, child.elementRange)};
         const ByteView tagPayload = view(payload, child.payloadRange);
-        for (const ChildSlice& field : budget.children(tagPayload)) {
+        reserveRecords(tag.simpleTags, tagPayload, MatroskaID::simpleTag, memory);
+        forEachChild(tagPayload, [&](const ChildSlice& field) {
             if (field.id == MatroskaID::targets) {
-                tag.targets = parseTargets(view(tagPayload, field.payloadRange), budget);
+                tag.targets = parseTargets(view(tagPayload, field.payloadRange), memory);
             }
             if (field.id == MatroskaID::simpleTag) {
-                tag.simpleTags.push_back(parseSimpleTag(view(tagPayload, field.payloadRange), 1, budget));
+                tag.simpleTags.push_back(parseSimpleTag(view(tagPayload, field.payloadRange), 1, memory));
             }
-        }
+        });
         tags.push_back(std::move(tag));
-    }
+    });
     return tags;
+}
+
+std::string readChargedPayload(ParseReader& reader, const EBMLElementHeader& header, DecodedMemory& memory) {
+    const Bytes payload = readPayload(reader, header);
+    memory.chargeText(payload.size());
+    return EBMLCodec::readUTF8(payload);
 }
 
 // Walks one AttachedFile through the reader; FileData is only located.
 MatroskaAttachment parseAttachedFile(ParseReader& reader, const EBMLElementHeader& attachedFile,
-                                     ChildBudget& budget) {
+                                     DecodedMemory& memory) {
     MatroskaAttachment attachment;
     std::uint64_t position = attachedFile.dataOffset();
     while (true) {
         const auto child = readElementHeader(reader, position, attachedFile.endOffset);
         if (!child || child->endOffset <= position) break;
-        budget.charge(1);
         switch (child->id) {
-        case MatroskaID::fileName: attachment.fileName = EBMLCodec::readUTF8(readPayload(reader, *child)); break;
-        case MatroskaID::fileMediaType: attachment.mimeType = EBMLCodec::readUTF8(readPayload(reader, *child)); break;
-        case MatroskaID::fileDescription:
-            attachment.description = EBMLCodec::readUTF8(readPayload(reader, *child));
-            break;
+        case MatroskaID::fileName: attachment.fileName = readChargedPayload(reader, *child, memory); break;
+        case MatroskaID::fileMediaType: attachment.mimeType = readChargedPayload(reader, *child, memory); break;
+        case MatroskaID::fileDescription: attachment.description = readChargedPayload(reader, *child, memory); break;
         case MatroskaID::fileUID: attachment.uid = EBMLCodec::readUInt(readPayload(reader, *child)); break;
         case MatroskaID::fileData: {
             const ByteRange range = child->dataRange();
@@ -402,14 +361,18 @@ MatroskaAttachment parseAttachedFile(ParseReader& reader, const EBMLElementHeade
     return attachment;
 }
 
-std::vector<MatroskaAttachment> parseAttachments(ParseReader& reader, ByteRange range, ChildBudget& budget) {
+// Attachments are walked in the file, not counted first: their list grows as
+// they come, so each is charged twice, for the room the list keeps.
+std::vector<MatroskaAttachment> parseAttachments(ParseReader& reader, ByteRange range, DecodedMemory& memory) {
     std::vector<MatroskaAttachment> attachments;
     std::uint64_t position = range.start;
     while (true) {
         const auto child = readElementHeader(reader, position, range.end);
         if (!child) break;
-        budget.charge(1);
-        if (child->id == MatroskaID::attachedFile) attachments.push_back(parseAttachedFile(reader, *child, budget));
+        if (child->id == MatroskaID::attachedFile) {
+            memory.chargeRecords(2, sizeof(MatroskaAttachment));
+            attachments.push_back(parseAttachedFile(reader, *child, memory));
+        }
         position = child->endOffset;
     }
     return attachments;
@@ -442,9 +405,9 @@ std::vector<SeekEntry> entriesIncludingChainedSeekHeads(ParseReader& reader,
         const std::uint64_t length = header->endOffset - header->dataOffset();
         if (length > maxChainedSeekHeadPayload) continue;
         const Bytes payload = reader.read(header->dataOffset(), static_cast<std::int64_t>(length));
-        // At most 64 KiB: far below the budget, so giving up never turns into an error.
-        ChildBudget budget;
-        enqueue(parseSeekHead(payload, budget).entries);
+        // At most 64 KiB: far below the bound, so giving up never turns into an error.
+        DecodedMemory memory;
+        enqueue(parseSeekHead(payload, memory).entries);
     }
     return entries;
 }
@@ -587,13 +550,28 @@ std::span<const EBMLElementHeader> earlierClusterRun(const EarlierWalk& earlier,
 
 } // namespace
 
+std::optional<ChildSlice> childAt(ByteView payload, std::size_t position) noexcept {
+    const auto id = EBMLCodec::readElementID(payload, position);
+    if (!id) return std::nullopt;
+    const auto size = EBMLCodec::readDataSize(payload, position + static_cast<std::size_t>(id->length));
+    // A size that cannot be read includes one whose bytes run past the payload.
+    if (!size) return std::nullopt;
+    const std::size_t dataStart = position + static_cast<std::size_t>(id->length + size->length);
+    std::size_t dataEnd = payload.size();
+    if (size->size && *size->size < payload.size() - dataStart) dataEnd = dataStart + *size->size;
+    return ChildSlice{.id = id->id,
+                      .elementRange = {.start = position, .end = dataEnd},
+                      .payloadRange = {.start = dataStart, .end = dataEnd}};
+}
+
 std::vector<ChildSlice> iterateChildren(ByteView payload) {
     std::vector<ChildSlice> children;
     forEachChild(payload, [&](const ChildSlice& child) { children.push_back(child); });
     return children;
 }
 
-MatroskaFile parse(const std::filesystem::path& path, ClusterScan clusterScan, const ParseProgress& progress) {
+MatroskaFile parse(const std::filesystem::path& path, ClusterScan clusterScan, const ParseProgress& progress,
+                   std::uint64_t decodedMemoryBound) {
     const ClusterScan scan = resolved(clusterScan, path);
     std::optional<FileHandle> handle;
     try {
@@ -603,7 +581,7 @@ MatroskaFile parse(const std::filesystem::path& path, ClusterScan clusterScan, c
     } catch (const FileError& error) {
         throw MatroskaError::ioError("Unable to open " + path.filename().string() + ": " + error.code().message());
     }
-    return parse(*handle, path, scan, progress);
+    return parse(*handle, path, scan, progress, nullptr, decodedMemoryBound);
 }
 
 MatroskaFile parse(FileHandle& handle, const std::filesystem::path& path, ClusterScan clusterScan,
@@ -623,7 +601,7 @@ MatroskaFile parse(const std::filesystem::path& path, ClusterScan clusterScan, c
 }
 
 MatroskaFile parse(FileHandle& handle, const std::filesystem::path& path, ClusterScan clusterScan,
-                   const ParseProgress& progress, const EarlierWalk* earlier) {
+                   const ParseProgress& progress, const EarlierWalk* earlier, std::uint64_t decodedMemoryBound) {
     const ClusterScan scan = resolved(clusterScan, path);
 
     std::uint64_t fileSize = 0;
@@ -646,8 +624,10 @@ MatroskaFile parse(FileHandle& handle, const std::filesystem::path& path, Cluste
     checkMetadataSize(ebml->id, ebml->offset, std::min(*ebml->dataSize, fileSize - ebml->dataOffset()));
     const Bytes ebmlPayload = reader.read(ebml->dataOffset(), static_cast<std::int64_t>(*ebml->dataSize));
 
-    ChildBudget budget{.id = ebml->id, .offset = ebml->offset};
-    MatroskaFile file{.url = path, .fileSize = fileSize, .ebmlHeader = parseEBMLHeader(*ebml, ebmlPayload, budget)};
+    // One bound for the whole parse: what each element decodes stays in the file's structure.
+    DecodedMemory memory(decodedMemoryBound);
+    memory.reading(ebml->id, ebml->offset);
+    MatroskaFile file{.url = path, .fileSize = fileSize, .ebmlHeader = parseEBMLHeader(*ebml, ebmlPayload, memory)};
     if (file.ebmlHeader.docType != "matroska" && file.ebmlHeader.docType != "webm") {
         throw MatroskaError::notMatroska("Unsupported EBML DocType '" + file.ebmlHeader.docType + "'");
     }
@@ -735,33 +715,28 @@ MatroskaFile parse(FileHandle& handle, const std::filesystem::path& path, Cluste
         }
         file.level1Elements.push_back(*element);
 
-        budget.id = element->id;
-        budget.offset = element->offset;
+        memory.reading(element->id, element->offset);
         switch (element->id) {
-        case MatroskaID::info: file.info = parseInfo(*element, readPayload(reader, *element), budget); break;
+        case MatroskaID::info: file.info = parseInfo(*element, readPayload(reader, *element), memory); break;
         case MatroskaID::tracks: {
-            auto tracks = parseTracks(readPayload(reader, *element), budget);
-            file.tracks.insert(file.tracks.end(), std::make_move_iterator(tracks.begin()),
-                               std::make_move_iterator(tracks.end()));
+            appendRecords(file.tracks, parseTracks(readPayload(reader, *element), memory));
             break;
         }
         case MatroskaID::attachments: {
-            auto attachments = parseAttachments(reader, element->dataRange(), budget);
-            file.attachments.insert(file.attachments.end(), std::make_move_iterator(attachments.begin()),
-                                    std::make_move_iterator(attachments.end()));
+            appendRecords(file.attachments, parseAttachments(reader, element->dataRange(), memory));
             break;
         }
-        case MatroskaID::chapters: file.chapters = parseChapters(readPayload(reader, *element), budget); break;
+        case MatroskaID::chapters:
+            file.chapters = MatroskaChapterCodec::parseSummary(readPayload(reader, *element), memory);
+            break;
         case MatroskaID::seekHead: {
-            auto contents = parseSeekHead(readPayload(reader, *element), budget);
+            auto contents = parseSeekHead(readPayload(reader, *element), memory);
             file.seekHeads.push_back(
                 {.element = *element, .entries = std::move(contents.entries), .hasCRC32 = contents.hasCRC32});
             break;
         }
         case MatroskaID::tags: {
-            auto tags = parseTags(readPayload(reader, *element), budget);
-            file.tags.insert(file.tags.end(), std::make_move_iterator(tags.begin()),
-                             std::make_move_iterator(tags.end()));
+            appendRecords(file.tags, parseTags(readPayload(reader, *element), memory));
             break;
         }
         case MatroskaID::cluster: file.clusterRanges.push_back(element->range()); break;

@@ -2,6 +2,7 @@
 
 #include "EBML/ByteRange.hpp"
 #include "Matroska/ClusterScan.hpp"
+#include "Matroska/DecodedMemory.hpp"
 #include "Matroska/MatroskaAttachment.hpp"
 #include "Matroska/MatroskaFile.hpp"
 #include "Platform/Base64.hpp"
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -35,6 +37,22 @@ struct ChildSlice {
 // whose identifier or size cannot be read ends the list.
 [[nodiscard]] std::vector<ChildSlice> iterateChildren(ByteView payload);
 
+// The child at the position of a master payload as iterateChildren finds it;
+// none where its identifier or size cannot be read.
+[[nodiscard]] std::optional<ChildSlice> childAt(ByteView payload, std::size_t position) noexcept;
+
+// The children as iterateChildren finds them, one at a time: their list costs
+// twenty times the bytes of a payload of two-byte children.
+template <typename Visit> void forEachChild(ByteView payload, Visit&& visit) {
+    std::size_t position = 0;
+    while (position < payload.size()) {
+        const auto child = childAt(payload, position);
+        if (!child) return;
+        visit(*child);
+        position = static_cast<std::size_t>(child->elementRange.end);
+    }
+}
+
 // Called on the parsing thread with the bytes of the Segment walked so far and
 // the Segment's size.
 using ParseProgress = std::function<void(std::uint64_t bytesDone, std::uint64_t bytesTotal)>;
@@ -57,15 +75,18 @@ void readInto(FileHandle& handle, std::uint64_t position, std::span<std::uint8_t
 // The file's structure: the EBML header, the Segment, its top-level elements
 // with their positions, SeekHeads, Info, tracks, tags, chapters, attachments
 // (ranges only) and Cluster ranges, never audio or video data. Throws MatroskaError;
-// a file describing far more elements than any real one (a crafted file whose
-// records would exhaust memory) is refused as corruptedStructure.
+// metadata whose records would take more memory than the bound (DecodedMemory)
+// is refused as metadataTooLarge, a Segment of far more top-level elements than
+// any real one as corruptedStructure.
 //
 // With an earlier walk of the same file (a write's own read before it changed the
 // file) and the byte ranges changed since, a Cluster whose header reads as that
 // walk recorded it starts a run taken from that walk: the Clusters that followed
 // it there, up to the first one a changed range touches, are not read again.
+// decodedMemoryBound bounds the memory of the records decoded from the metadata.
 [[nodiscard]] MatroskaFile parse(const std::filesystem::path& path, ClusterScan clusterScan,
-                                 const ParseProgress& progress = {});
+                                 const ParseProgress& progress = {},
+                                 std::uint64_t decodedMemoryBound = DecodedMemory::defaultBound);
 // The same over a handle the caller opened on path and keeps; the parse reads only
 // through it, so a caller can see every read.
 [[nodiscard]] MatroskaFile parse(FileHandle& handle, const std::filesystem::path& path, ClusterScan clusterScan,
@@ -79,7 +100,8 @@ struct EarlierWalk {
 [[nodiscard]] MatroskaFile parse(const std::filesystem::path& path, ClusterScan clusterScan,
                                  const ParseProgress& progress, const EarlierWalk& earlier);
 [[nodiscard]] MatroskaFile parse(FileHandle& handle, const std::filesystem::path& path, ClusterScan clusterScan,
-                                 const ParseProgress& progress, const EarlierWalk* earlier);
+                                 const ParseProgress& progress, const EarlierWalk* earlier,
+                                 std::uint64_t decodedMemoryBound = DecodedMemory::defaultBound);
 
 // Whether a kept parse still describes the file at path: the same lexical path,
 // size and modification time. Reads the file's status only; never throws.

@@ -81,7 +81,11 @@ std::optional<std::string> localPath(std::string_view onServer, const PlexFolder
     const std::string path = clean(onServer);
     const auto rest = insideFolder(path, clean(in.serverPath));
     if (!rest) return std::nullopt;
-    return clean(*in.localPath) + std::string(*rest);
+    // The folder's name as the disk holds it: composed, the decomposed name of a
+    // disk written elsewhere would name a folder that is not there.
+    std::string_view folder = *in.localPath;
+    while (folder.size() >= 2 && folder.back() == '/') folder.remove_suffix(1);
+    return std::string(folder) + std::string(*rest);
 }
 
 std::optional<std::string> ownerFolder(std::string_view of, const PlexFolderLink& in) {

@@ -15,7 +15,8 @@
 //
 // Paths are compared as text, never through the file system: case-sensitively,
 // after cleaning (so canonically equivalent text is equal), and a path lies
-// inside a folder only when it begins with the folder followed by "/".
+// inside a folder only when it begins with the folder followed by "/". A path
+// made for this computer keeps the bytes of the linked folder on it.
 namespace tessary::PlexPaths {
 
 using FileIdentity::deduplicatingByLexicalPath;
@@ -45,10 +46,10 @@ struct ServerLocation {
 // is not inside it (the folder itself is not inside it).
 [[nodiscard]] std::optional<std::string> serverPath(const std::filesystem::path& forLocal, const PlexFolderLink& in);
 
-// The same path on this computer: the link's folder on this computer followed by
-// what follows the link's server folder in the cleaned path ("." and ".." are
-// kept as they are). Absent when the link has no folder on this computer or the
-// path is not inside its server folder.
+// The same path on this computer: the link's folder on this computer as its
+// bytes stand (without trailing "/"), followed by what follows the link's server
+// folder in the cleaned path ("." and ".." are kept as they are). Absent when the
+// link has no folder on this computer or the path is not inside its server folder.
 [[nodiscard]] std::optional<std::string> localPath(std::string_view onServer, const PlexFolderLink& in);
 
 // The folder directly inside the link's server folder that holds the path

@@ -31,11 +31,13 @@ Json encodeKeyed(const PlexFolderLink& value) {
 PlexFolderLink decodeKeyed(const Json& json, KeyedCoding::Tag<PlexFolderLink>) {
     const ObjectReader in(json);
     std::optional<std::string> localPath;
-    // The bytes are the path as it was: never normalised like text.
+    // The path as the user chose it, never normalised like other text: a folder
+    // named in decomposed form on its disk is found only under those bytes.
     if (const auto bytes = in.field<std::optional<Bytes>>(plexLocalPathBytesKey)) {
         localPath = std::string(bytes->begin(), bytes->end());
-    } else {
-        localPath = in.field<std::optional<std::string>>("localPath");
+    } else if (const auto found = json.find("localPath"); found != json.end() && !found->is_null()) {
+        if (!found->is_string()) KeyedCoding::detail::typeMismatch("a string", *found);
+        localPath = found->get<std::string>();
     }
     return PlexFolderLink{
         .libraryKey = in.field<std::string>("libraryKey"),

@@ -42,9 +42,9 @@ struct PlexServerConfig {
 
     // The stored form of the configured servers: one JSON array of server
     // objects, each folder without "localPath" when it has none. A folder on this
-    // computer whose path is not UTF-8 is written as the Base64 of its bytes under
-    // "localPathBytes" instead, so that it reads back byte for byte. Throws
-    // KeyedCodingError when any other text is not valid UTF-8.
+    // computer reads back byte for byte: its path is not normalised, and one that
+    // is not UTF-8 is written as the Base64 of its bytes under "localPathBytes"
+    // instead. Throws KeyedCodingError when any other text is not valid UTF-8.
     [[nodiscard]] static std::string encodeList(const std::vector<PlexServerConfig>& servers);
     // Reads the stored form back as a whole: throws KeyedCodingError when it is no
     // JSON array of servers, a required key is missing, null or of another type,

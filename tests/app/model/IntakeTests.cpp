@@ -2,11 +2,14 @@
 #include "ScriptedLookupEngine.hpp"
 
 #include "EBML/MatroskaError.hpp"
+#include "EBML/MatroskaID.hpp"
 #include "Matroska/MatroskaParser.hpp"
 #include "Model/MKVFileDiscovery.hpp"
 #include "Parsing/PlexNameParser.hpp"
 #include "model/ChapterList.hpp"
+#include "support/EBMLTestWriter.hpp"
 #include "support/ExternalTool.hpp"
+#include "support/MatroskaSplice.hpp"
 #include "support/Printers.hpp"
 #include "support/TestData.hpp"
 
@@ -160,6 +163,42 @@ TEST_F(Intake, AFileThatIsNotMatroskaFailsWithItsDetailsAndKeepsItsGuess) {
     EXPECT_EQ(failed.metadata, PlexNameParser::parse(corrupt));
     // The other file of the drop is still read.
     EXPECT_EQ(item(*model, film).status, QueuedFileStatus::ready);
+}
+
+// A sound file whose chapters would take more memory than the program allows
+// fails to read with that cause in the window's words, not as a broken file.
+// The bound is passed in, so a few hundred chapters show it.
+TEST_F(Intake, AFileWhoseMetadataIsTooLargeToReadSaysSo) {
+    constexpr std::uint64_t bound = 50'000;
+    const auto path = filmFolder / "Many Chapters.mkv";
+    // Empty atoms, twice the bound's worth of them.
+    const EBMLTestWriter::Bytes atoms = [] {
+        EBMLTestWriter::Bytes bytes;
+        for (std::size_t i = 0; i < 2 * bound / sizeof(ChapterAtom); ++i) bytes.insert(bytes.end(), {0xB6, 0x80});
+        return bytes;
+    }();
+    MatroskaSplice::replaceTopLevelElement(
+        film, path, MatroskaID::chapters,
+        EBMLTestWriter::build({EBMLTestWriter::master(MatroskaID::editionEntry, {EBMLTestWriter::raw(atoms)})}));
+
+    TessaryModelSetup setup = setupIn(folder);
+    setup.builtInKey = TMDBKey::parse(validKey);
+    setup.decodedMemoryBound = bound;
+    TessaryModel model(setup);
+    model.settings().setLookupOnAdd(false);
+    model.addURLs({path, film});
+    ASSERT_TRUE(waitUntil([&] { return model.items().size() == 2; }));
+    ASSERT_TRUE(settled(model));
+    const auto& failed = item(model, path);
+    EXPECT_EQ(failed.status, QueuedFileStatus::failed);
+    EXPECT_EQ(failed.errorTitle, "Couldn't read this file");
+    EXPECT_EQ(failed.errorMessage, "This file's chapters would take more memory to read than Tessary allows for one "
+                                   "file. Your file has not been changed.");
+    ASSERT_TRUE(failed.errorTechnicalDetails.has_value());
+    EXPECT_TRUE(failed.errorTechnicalDetails->starts_with("Chapters element at offset "))
+        << *failed.errorTechnicalDetails;
+    // The same bound reads the film itself.
+    EXPECT_EQ(item(model, film).status, QueuedFileStatus::ready);
 }
 
 TEST_F(Intake, ADropThatAddsNothingSaysWhy) {
