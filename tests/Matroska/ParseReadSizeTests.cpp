@@ -12,9 +12,11 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace tessary {
 namespace {
@@ -213,18 +215,25 @@ TEST(MatroskaParser, WalkAfterAnEarlierOneReadsOnlyWhatChanged) {
 }
 
 // A handle that lets the walk read on several threads, and counts the reads made
-// off the thread that walks. The walk's own reads take a moment, as a disk's
-// would: on a loaded machine the reading threads might otherwise not run before
-// the walk has read every header itself.
+// off the thread that walks. Given where the Clusters lie, the walk's first read
+// among them waits for a read of another thread, as a slow disk would let them
+// come first: on a loaded machine the reading threads might otherwise not run
+// before the walk has read every header itself.
 class ConcurrentHandle final : public FileHandle {
 public:
-    explicit ConcurrentHandle(const std::filesystem::path& path)
-        : FileHandle(FileHandle::openForReading(path)), walker_(std::this_thread::get_id()) {}
+    explicit ConcurrentHandle(const std::filesystem::path& path,
+                              std::optional<std::pair<std::uint64_t, std::uint64_t>> clusters = {})
+        : FileHandle(FileHandle::openForReading(path)), walker_(std::this_thread::get_id()), clusters_(clusters) {}
     std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
         if (std::this_thread::get_id() != walker_) {
             ++readsElsewhere;
-        } else {
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        } else if (clusters_ && offset >= clusters_->first && offset < clusters_->second) {
+            // Only a test that would otherwise hang waits this long.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (readsElsewhere == 0 && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            clusters_.reset();
         }
         return FileHandle::readAt(offset, into);
     }
@@ -233,6 +242,7 @@ public:
 
 private:
     std::thread::id walker_;
+    std::optional<std::pair<std::uint64_t, std::uint64_t>> clusters_;
 };
 
 // What a walk found, or the error it ended with.
@@ -309,14 +319,16 @@ TEST(MatroskaParser, CuedHeadersReadOnThreadsGiveWhatAWalkInTurnGives) {
     };
     for (const auto& [name, make] : rows) {
         make();
-        ConcurrentHandle concurrent(path);
+        const bool allCued = std::string(name) == "every Cluster cued";
+        const auto clusterArea = std::pair(cluster(0).offset, cluster(clusters - 1).offset);
+        ConcurrentHandle concurrent(path, allCued ? std::optional(clusterArea) : std::nullopt);
         const std::string together =
             walked([&] { return MatroskaParser::parse(concurrent, path, ClusterScan::everyCluster); });
         CountingHandle inTurn(path);
         const std::string alone = walked([&] { return MatroskaParser::parse(inTurn, path, ClusterScan::everyCluster); });
         EXPECT_EQ(together, alone) << name;
         EXPECT_EQ(walked([&] { return MatroskaParser::parse(path, ClusterScan::everyCluster); }), alone) << name;
-        if (std::string(name) == "every Cluster cued") {
+        if (allCued) {
             EXPECT_GT(concurrent.readsElsewhere.load(), 0);
         }
     }

@@ -81,16 +81,17 @@ TEST(CurlTransport, IdleStallsAndSlowTricklesEndTimedOut) {
         CurlTransportOptions options;
         std::optional<std::chrono::milliseconds> requestTimeout;
     } cases[] = {
+        // The other limits, and the answer, lie far beyond the one under test.
         {"no byte within the idle time",
-         ScriptedAnswer{.body = "late", .delay = 10s},
-         CurlTransportOptions{.idleTimeout = 150ms, .totalTimeout = 10s},
+         ScriptedAnswer{.body = "late", .delay = 10min},
+         CurlTransportOptions{.idleTimeout = 150ms, .totalTimeout = 10min},
          std::nullopt},
         {"the request's own idle time",
-         ScriptedAnswer{.body = "late", .delay = 10s},
-         CurlTransportOptions{.idleTimeout = 10s, .totalTimeout = 10s},
+         ScriptedAnswer{.body = "late", .delay = 10min},
+         CurlTransportOptions{.idleTimeout = 10min, .totalTimeout = 10min},
          150ms},
         {"bytes keep coming but the total time runs out",
-         ScriptedAnswer{.body = std::string(100, 'x'), .trickle = 40ms},
+         ScriptedAnswer{.body = std::string(3000, 'x'), .trickle = 40ms},
          CurlTransportOptions{.idleTimeout = 300ms, .totalTimeout = 400ms},
          std::nullopt},
     };
@@ -103,8 +104,8 @@ TEST(CurlTransport, IdleStallsAndSlowTricklesEndTimedOut) {
         request.timeout = c.requestTimeout;
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(failureOf(transport, request), HTTPTransportErrorCode::timedOut);
-        // Well before the answer would have come.
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+        // Well before the answer, or another limit, would have come (two minutes at the least).
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 60s);
     }
 }
 
@@ -124,17 +125,16 @@ TEST(CurlTransport, NoAnswerIsTheFailureOfItsKind) {
 
 TEST(CurlTransport, AStopEndsAHeldRequestAtOnce) {
     FakeServer server;
-    CurlTransport transport;
+    // No look at the stop but the wake-up it sends comes before ten minutes.
+    CurlTransport transport(CurlTransportOptions{.idleTimeout = 10min, .totalTimeout = 10min, .longestPoll = 10min});
     server.script("/held", ScriptedAnswer{.body = "never", .holdUntilReleased = true});
     std::stop_source stop;
     auto outcome = std::async(std::launch::async, [&] {
         return failureOf(transport, get(server.url("/held")), stop.get_token());
     });
     ASSERT_TRUE(server.waitForRequests(1));
-    const auto stoppedAt = std::chrono::steady_clock::now();
     stop.request_stop();
-    ASSERT_EQ(outcome.wait_for(2s), std::future_status::ready);
-    EXPECT_LT(std::chrono::steady_clock::now() - stoppedAt, 1s);
+    ASSERT_EQ(outcome.wait_for(60s), std::future_status::ready);
     EXPECT_EQ(outcome.get(), HTTPTransportErrorCode::cancelled);
     server.release();
 

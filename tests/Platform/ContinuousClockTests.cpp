@@ -27,8 +27,9 @@ TEST(ContinuousClock, ASleepLastsItsDelayAndAStopEndsItAtOnce) {
         std::this_thread::sleep_for(20ms);
         stop.request_stop();
     });
-    EXPECT_FALSE(ContinuousClock::sleep(60s, stop.get_token()));
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
+    EXPECT_FALSE(ContinuousClock::sleep(10min, stop.get_token()));
+    // Far below the sleep's ten minutes.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 60s);
 }
 
 } // namespace

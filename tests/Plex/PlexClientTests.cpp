@@ -240,7 +240,7 @@ TEST_F(PlexClientOverCurl, AStopEndsAWaitingRequestAsUnreachable) {
     });
     ASSERT_TRUE(server.http().waitForRequests(1));
     stop.request_stop();
-    ASSERT_EQ(waiting.wait_for(5s), std::future_status::ready);
+    ASSERT_EQ(waiting.wait_for(60s), std::future_status::ready);
     EXPECT_EQ(waiting.get(), PlexError::unreachable("127.0.0.1"));
     server.http().release();
 }

@@ -206,15 +206,15 @@ TEST_F(PlexFolderSenderTest, FailedUploadsAndUnreadablePicturesFailOnlyTheirRow)
 TEST_F(PlexFolderSenderTest, AStopDuringAWaitEndsTheSendAtOnce) {
     std::stop_source stop;
     std::chrono::steady_clock::time_point stopped;
-    const auto result = send(sender(server, {60s, 60s}, stop.get_token()), {episodeRow(1), episodeRow(2, false)},
+    const auto result = send(sender(server, {10min, 10min}, stop.get_token()), {episodeRow(1), episodeRow(2, false)},
                              [&](const std::string& text) {
                                  if (!text.starts_with("Asking Plex to look for")) return;
                                  stopped = std::chrono::steady_clock::now();
                                  stop.request_stop();
                              },
                              stop.get_token());
-    // Far below the minute it would have waited.
-    EXPECT_LT(std::chrono::steady_clock::now() - stopped, 5s);
+    // Far below the ten minutes it would have waited.
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, 60s);
     EXPECT_EQ(outcomes(result), (std::vector<Outcome>{Outcome::waiting(), Outcome::noPicture()}));
     EXPECT_EQ(reports.back(), "Stopped \u00B7 0 sent \u00B7 1 without a picture");
 }

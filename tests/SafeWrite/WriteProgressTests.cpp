@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -45,6 +46,18 @@ private:
     mutable std::mutex mutex_;
     std::vector<TagWriteProgress> reports_;
 };
+
+// Whether the watcher's thread makes the condition hold; the bound only ends a
+// test that would otherwise hang.
+template <typename Condition>
+bool watcherMakes(Condition condition) {
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
 
 struct FakeClock {
     std::uint64_t now = 1'000 * ms;
@@ -182,15 +195,15 @@ TEST(CopyProgressWatcher, FollowsASlowCopyAndStopsReporting) {
     EXPECT_TRUE(recorder.reports().empty());
     {
         std::ofstream out(destination, std::ios::binary);
-        for (int step = 0; step < 9; ++step) {
+        for (std::uint64_t step = 1; step <= 9; ++step) {
             out << std::string(5'000, 'x') << std::flush;
-            std::this_thread::sleep_for(35ms);
+            // Each step is reported before the next is written, however late the watcher looks.
+            const std::uint64_t shown = std::min<std::uint64_t>(step * 5'000, total);
+            ASSERT_TRUE(watcherMakes([&] {
+                const auto reports = recorder.reports();
+                return !reports.empty() && reports.back().bytesDone() == shown;
+            }));
         }
-    }
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while ((recorder.reports().empty() || recorder.reports().back().bytesDone() != total) &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(10ms);
     }
     std::filesystem::resize_file(destination, 1'000); // a shrinking file never makes the count go back
     std::this_thread::sleep_for(60ms);
@@ -233,9 +246,7 @@ TEST(CopyProgressWatcher, LooksFirstOneIntervalAfterStarting) {
     Recorder recorder;
     const auto started = std::chrono::steady_clock::now();
     CopyProgressWatcher watcher(destination, 100, 0.25, recorder.callback());
-    while (recorder.reports().empty() && std::chrono::steady_clock::now() - started < 5s) {
-        std::this_thread::sleep_for(10ms);
-    }
+    ASSERT_TRUE(watcherMakes([&] { return !recorder.reports().empty(); }));
     const auto elapsed = std::chrono::steady_clock::now() - started;
     watcher.stop();
     ASSERT_EQ(recorder.reports().size(), 1u);

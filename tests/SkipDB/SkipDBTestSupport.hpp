@@ -71,13 +71,15 @@ struct SkipHarness {
     }
 };
 
-// Waits (briefly) until the gate has this many callers queued behind its holder.
+// Waits until the gate has this many callers queued behind its holder; false
+// only after a bound that ends a test that would otherwise hang.
 inline bool waitForQueue(const SkipSerialGate& gate, std::size_t count) {
-    for (int i = 0; i < 500; ++i) {
-        if (gate.waiting() == count) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (gate.waiting() != count) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    return false;
+    return true;
 }
 
 } // namespace tessary::testing

@@ -293,7 +293,7 @@ TEST(TMDBClientEndpoints, TwoCallsForOnePictureShareTheDownload) {
         auto first = fetch();
         ASSERT_TRUE(harness.server.waitForRequests(1));
         auto second = fetch();
-        testing::letThreadsArrive();
+        ASSERT_TRUE(testing::callsWaiting(client, 2));
         harness.server.release();
         const auto firstOutcome = first.get();
         const auto secondOutcome = second.get();

@@ -107,7 +107,22 @@ auto onThread(Call&& call) {
     return std::async(std::launch::async, std::forward<Call>(call));
 }
 
-// Long enough for a thread started just before to reach the point where it waits.
-inline void letThreadsArrive() { std::this_thread::sleep_for(std::chrono::milliseconds(500)); }
+// Waits until the condition holds, as long as only a test that would otherwise
+// hang waits; whether it held.
+template <typename Condition>
+[[nodiscard]] bool eventually(Condition condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// Waits until this many calls wait for the client's requests: calls started on
+// other threads have joined the requests they share.
+[[nodiscard]] inline bool callsWaiting(const TMDBClient& client, std::size_t count) {
+    return eventually([&] { return client.waitingCalls() == count; });
+}
 
 } // namespace tessary::testing

@@ -130,7 +130,7 @@ TEST(TMDBClientPipeline, IdenticalCallsShareOneRequestAndItsOutcome) {
         auto first = call(false);
         ASSERT_TRUE(harness.server.waitForRequests(1));
         auto second = call(c.bypassingSecond);
-        testing::letThreadsArrive();
+        ASSERT_TRUE(testing::callsWaiting(client, 2));
         harness.server.release();
         const auto firstOutcome = first.get();
         const auto secondOutcome = second.get();
@@ -361,13 +361,13 @@ TEST(TMDBClientPipeline, AStoppedCallerLeavesAtOnceWhileTheOtherStillGetsTheShar
             callers[0] = sharedCall(kind, client, stops[0].get_token());
             ASSERT_TRUE(harness.server.waitForRequests(1));
             callers[1] = sharedCall(kind, client, stops[1].get_token());
-            testing::letThreadsArrive();
+            ASSERT_TRUE(testing::callsWaiting(client, 2));
 
             stops[stoppedCaller].request_stop();
             auto& stopped = callers[stoppedCaller];
             auto& waiting = callers[1 - stoppedCaller];
             // The server holds its answer for as long as the test lets it.
-            EXPECT_EQ(stopped.wait_for(5s), std::future_status::ready);
+            EXPECT_EQ(stopped.wait_for(60s), std::future_status::ready);
             EXPECT_EQ(waiting.wait_for(0s), std::future_status::timeout);
             harness.server.release();
             EXPECT_EQ(stopped.get(), std::nullopt);
@@ -394,7 +394,7 @@ TEST(TMDBClientPipeline, ARequestWhoseOnlyCallerStoppedIsStoppedAndTheNextCallSe
         auto stopped = sharedCall(kind, client, stop.get_token());
         ASSERT_TRUE(harness.server.waitForRequests(1));
         stop.request_stop();
-        ASSERT_EQ(stopped.wait_for(5s), std::future_status::ready);
+        ASSERT_EQ(stopped.wait_for(60s), std::future_status::ready);
         EXPECT_EQ(stopped.get(), std::nullopt);
 
         // The request itself ended: its connection closed, and no retry followed.
@@ -431,10 +431,9 @@ TEST(TMDBClientPipeline, AStoppedKeyTestLeavesAtOnceEvenWhileQueuedForAPermit) {
     ASSERT_TRUE(harness.server.waitForRequests(4));
     std::stop_source stop;
     auto keyTest = endsCancelled([&] { client.testKey(testing::apiKey(), false, stop.get_token()); });
-    testing::letThreadsArrive();
-    EXPECT_EQ(harness.limiter.waitingCount(), 1U);
+    EXPECT_TRUE(testing::eventually([&] { return harness.limiter.waitingCount() == 1; }));
     stop.request_stop();
-    EXPECT_EQ(keyTest.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(keyTest.wait_for(60s), std::future_status::ready);
     harness.server.release();
     EXPECT_TRUE(keyTest.get());
     for (auto& picture : pictures) EXPECT_EQ(testing::textOf(picture.get()), "jpeg");
@@ -450,7 +449,8 @@ TEST(TMDBClientPipeline, AClientDestroyedWhileRequestsRunEndsThemAndItsCallers) 
     ASSERT_TRUE(harness.server.waitForRequests(2));
     const auto start = std::chrono::steady_clock::now();
     harness.client.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    // Only a wait for the held answers reaches this: the requests' time-out is a minute.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
     EXPECT_TRUE(searching.get());
     EXPECT_TRUE(downloading.get());
     harness.server.release();
@@ -482,7 +482,7 @@ TEST(TMDBClientPipeline, TheKeyTestAsksEveryTimeUnderTheCallersStop) {
     auto keyTest = endsCancelled([&] { client.testKey(testing::apiKey(), false, stop.get_token()); });
     ASSERT_TRUE(harness.server.waitForRequests(7));
     stop.request_stop();
-    ASSERT_EQ(keyTest.wait_for(2s), std::future_status::ready);
+    ASSERT_EQ(keyTest.wait_for(60s), std::future_status::ready);
     EXPECT_TRUE(keyTest.get());
     harness.server.release();
 }

@@ -52,11 +52,13 @@ struct FakeClock {
 
 template <typename Predicate>
 bool eventually(Predicate condition) {
-    for (int i = 0; i < 2000; ++i) {
-        if (condition()) return true;
+    // Only a test that would otherwise hang waits this long.
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(1ms);
     }
-    return condition();
+    return true;
 }
 
 TEST(TMDBRateLimiter, LimitsAreRaisedToTheirFloorsAndTheWindowIsBounded) {
@@ -206,7 +208,7 @@ TEST(TMDBRateLimiter, TheSystemSleepEndsAtOnceWhenStopped) {
     auto sleeping = std::async(std::launch::async, [&] { return timing.sleep(std::chrono::hours(1), stop.get_token()); });
     std::this_thread::sleep_for(10ms);
     stop.request_stop();
-    ASSERT_EQ(sleeping.wait_for(2s), std::future_status::ready);
+    ASSERT_EQ(sleeping.wait_for(60s), std::future_status::ready);
     EXPECT_FALSE(sleeping.get());
     EXPECT_TRUE(timing.sleep(1ms, {}));
 }

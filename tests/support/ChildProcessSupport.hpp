@@ -78,7 +78,7 @@ public:
 
     // Whether the signal came within the time; a test that went wrong ends
     // instead of hanging.
-    [[nodiscard]] bool await(std::chrono::milliseconds timeout = std::chrono::seconds(20)) const {
+    [[nodiscard]] bool await(std::chrono::milliseconds timeout = std::chrono::seconds(60)) const {
         pollfd ready{.fd = ends_[0], .events = POLLIN, .revents = 0};
         int result = 0;
         do {

@@ -110,14 +110,15 @@ public:
     // Requests being answered now, and the most there were at once.
     [[nodiscard]] std::size_t openRequests() const;
     [[nodiscard]] std::size_t peakOpenRequests() const;
-    // Waits until this many requests have arrived; false when the time ran out.
+    // Waits until this many requests have arrived; false when the time ran out
+    // (a bound only a test that would otherwise hang reaches).
     [[nodiscard]] bool waitForRequests(std::size_t count,
-                                       std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
+                                       std::chrono::milliseconds timeout = std::chrono::seconds(60)) const;
     // Waits until the clients of this many held or delayed answers have closed
     // their connection before the answer (such an answer is not sent); false when
     // the time ran out.
     [[nodiscard]] bool waitForHangUps(std::size_t count,
-                                      std::chrono::milliseconds timeout = std::chrono::seconds(5)) const;
+                                      std::chrono::milliseconds timeout = std::chrono::seconds(60)) const;
 
 private:
     struct State;

@@ -53,6 +53,7 @@ TessaryModel::TessaryModel(TessaryModelSetup setup, QObject* parent) : QObject(p
     readPlexTokens(setup);
     mountWatcher_ = std::make_unique<MountWatcher>(nullptr, setup.mountTable);
     work_ = std::make_unique<BackgroundWork>(*this);
+    intakePace_ = setup.intakePace;
     intakeTimer_ = new QTimer(this);
     intakeTimer_->setSingleShot(true);
     intakeTimer_->setInterval(0);

@@ -59,6 +59,20 @@ namespace tessary {
 
 class MountWatcher;
 
+// How a drop shares the main thread with the windows: its files are queued, and
+// its read files applied, a slice of a turn at a time.
+struct IntakePace {
+    // The most of one turn a slice takes (checked after each file, so a slice
+    // takes one file at least).
+    std::chrono::milliseconds slice{8};
+    // The first slice into an empty queue is shorter: its turn also turns the
+    // window from the empty state to the list, and lays out and paints both.
+    std::chrono::milliseconds firstSlice{3};
+    // How often the files read meanwhile are taken: a frame's time, so that read
+    // files still show as they come, to the eye.
+    std::chrono::milliseconds readBeat{16};
+};
+
 // What the model is built on. Every member has a default (the user's own
 // folders, keyring and the web); tests replace them so that nothing reaches the
 // user's preferences, journals, keyring or the network.
@@ -106,6 +120,8 @@ struct TessaryModelSetup {
     // The preview builds, the saves and the cast-photo downloads before a save;
     // the model's tagging service and lookup engine by default.
     std::shared_ptr<SavingServices> savingServices = nullptr;
+    // The slices of a drop; tests make them as short or as long as what they check needs.
+    IntakePace intakePace = {};
 };
 
 // The one application model. Lives on the main thread; views read its state
@@ -856,6 +872,7 @@ private:
     std::size_t applyingReadRuns_ = 0;
     std::vector<std::shared_ptr<Intake>> intakes_; // drops with files still to queue, in order
     std::vector<std::shared_ptr<DropWalk>> walks_; // drops whose discovery has not come back
+    IntakePace intakePace_;
     // Runs the next intake slice on a turn of its own: a posted call would run in
     // the same turn as the slice's own posted layouts and paints, and a chain of
     // them keeps timers (the list's scrolling among them) waiting.

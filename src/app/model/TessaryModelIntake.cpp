@@ -48,15 +48,6 @@ template <class Make> struct MadeInPlace {
 };
 template <class Make> MadeInPlace(Make) -> MadeInPlace<Make>;
 
-// A frame's time: read files still show as they come, to the eye.
-constexpr std::chrono::milliseconds readResultBeat{16};
-// The most of the main thread one turn gives to applying read files (checked
-// after each file).
-constexpr std::chrono::milliseconds readApplySlice{8};
-// The first slice into an empty queue is shorter: its turn also turns the
-// window from the empty state to the list, and lays out and paints both.
-constexpr std::chrono::milliseconds firstIntakeSlice{3};
-
 std::string lexicalLastName(const std::filesystem::path& url) {
     return std::filesystem::path(FileIdentity::lexicalPath(url)).filename().string();
 }
@@ -346,7 +337,8 @@ std::size_t TessaryModel::queueFoundMKVs(std::vector<MKVFileDiscovery::FoundMKVF
 void TessaryModel::queueIntakeSlice() {
     if (intakes_.empty()) return;
     const std::shared_ptr<Intake> intake = intakes_.front();
-    const auto sliceEnd = std::chrono::steady_clock::now() + (items_.empty() ? firstIntakeSlice : readApplySlice);
+    const auto sliceEnd =
+        std::chrono::steady_clock::now() + (items_.empty() ? intakePace_.firstSlice : intakePace_.slice);
     ReadRun& run = *intake->run;
     while (intake->next < intake->toQueue.size()) {
         const std::size_t index = intake->toQueue[intake->next++];
@@ -435,7 +427,7 @@ void TessaryModel::readFiles(const std::shared_ptr<ReadRun>& run) {
     ++applyingReadRuns_;
     run->applyTimer = new QTimer(this);
     connect(run->applyTimer, &QTimer::timeout, this, [this, run] { applyReads(run); });
-    run->applyTimer->start(readResultBeat);
+    run->applyTimer->start(intakePace_.readBeat);
     work_->run(
         [this, run](std::stop_token stop) {
             for (std::size_t index = 0; index < run->ids.size() && !stop.stop_requested(); ++index) {
@@ -479,7 +471,7 @@ void TessaryModel::applyReads(const std::shared_ptr<ReadRun>& run) {
     // A window that turns the event loop while it shows a change (a modal
     // dialog) starts no slice inside this one; this one goes on afterwards.
     if (run->applying) {
-        run->applyTimer->setInterval(readResultBeat);
+        run->applyTimer->setInterval(intakePace_.readBeat);
         return;
     }
     std::vector<std::pair<std::size_t, std::unique_ptr<ReadOutcome>>> results;
@@ -487,7 +479,7 @@ void TessaryModel::applyReads(const std::shared_ptr<ReadRun>& run) {
         const std::lock_guard lock(run->mutex);
         results.swap(run->pending);
     }
-    const auto sliceEnd = std::chrono::steady_clock::now() + readApplySlice;
+    const auto sliceEnd = std::chrono::steady_clock::now() + intakePace_.slice;
     std::size_t taken = 0;
     std::size_t changed = 0;
     std::optional<UUID> changedFile;
@@ -521,7 +513,7 @@ void TessaryModel::applyReads(const std::shared_ptr<ReadRun>& run) {
         return;
     }
     if (!run->allRead) {
-        run->applyTimer->setInterval(readResultBeat);
+        run->applyTimer->setInterval(intakePace_.readBeat);
         return;
     }
     // The worker may have ended while a window turned the event loop inside this

@@ -90,7 +90,8 @@ HTTPResponse CurlTransport::send(const HTTPRequest& request, std::stop_token sto
                                                      .idleTimeout = idle,
                                                      .totalTimeout = left,
                                                      .body = request.body,
-                                                     .maxBodyBytes = request.maxBodyBytes},
+                                                     .maxBodyBytes = request.maxBodyBytes,
+                                                     .longestPoll = options_.longestPoll},
                                         stop);
         if (auto* failed = std::get_if<TransferFailure>(&outcome)) {
             throw HTTPTransportError(failed->code, std::move(failed->detail));

@@ -26,6 +26,9 @@ struct CurlTransportOptions {
     // The longest time one request may take, redirects included.
     std::chrono::milliseconds totalTimeout{60'000};
     RedirectPolicy redirects = RedirectPolicy::follow;
+    // The longest single wait for the network before the stop and the idle clock
+    // are looked at again, whether or not a wake-up came.
+    std::chrono::milliseconds longestPoll{1000};
 };
 
 // The live transport over libcurl. Connections are reused between requests.

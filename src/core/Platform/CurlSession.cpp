@@ -28,10 +28,6 @@ CURLcode globalInitialisation() {
 // handles than this are closed when their exchange ends.
 constexpr std::size_t maximumIdleHandles = 16;
 
-// The longest single wait for socket activity: the loop looks at the stop and
-// the idle clock at least this often even if no wake-up came.
-constexpr std::chrono::milliseconds longestPoll{1000};
-
 struct SlistDeleter {
     void operator()(curl_slist* list) const noexcept { curl_slist_free_all(list); }
 };
@@ -293,7 +289,7 @@ std::variant<CurlReply, TransferFailure> CurlSession::perform(const CurlExchange
                                     "No data received for " + std::to_string(exchange.idleTimeout.count()) + " ms.");
                 break;
             }
-            const auto wait = std::min(std::chrono::ceil<std::chrono::milliseconds>(idleLeft), longestPoll);
+            const auto wait = std::min(std::chrono::ceil<std::chrono::milliseconds>(idleLeft), exchange.longestPoll);
             if (const CURLMcode result = curl_multi_poll(multi, nullptr, 0, static_cast<int>(wait.count()), nullptr);
                 result != CURLM_OK) {
                 abandoned = failure(TransferFailureCode::other, curl_multi_strerror(result));

@@ -52,6 +52,9 @@ struct CurlExchange {
     ByteView body;
     // A longer answer body ends the exchange as a failure (other). Absent: no limit.
     std::optional<std::size_t> maxBodyBytes;
+    // The longest single wait for socket activity: the exchange looks at its stop
+    // and its idle clock at least this often even if no wake-up came.
+    std::chrono::milliseconds longestPoll{1000};
 };
 
 // One HTTP answer, whatever its status.

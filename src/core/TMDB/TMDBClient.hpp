@@ -110,6 +110,10 @@ public:
     // folders of the cache. Requests under way are not touched.
     void clearCache();
     [[nodiscard]] std::uint64_t cacheSizeBytes();
+    // The calls waiting now for the requests under way, a call counted once per
+    // request it waits for: a call on another thread has joined a shared request
+    // once it counts here.
+    [[nodiscard]] std::size_t waitingCalls() const;
 
     // Asks TMDB whether it accepts the key ("authentication"), with the retries
     // and the limiter but without cache, 404 memory or sharing; a request of its

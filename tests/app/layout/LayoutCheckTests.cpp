@@ -2,6 +2,7 @@
 // widget: a text cut off without an ellipsis, two sibling widgets that overlap and a
 // widget that sticks out of its parent are faults of the scene.
 #include "Screenshots.hpp"
+#include "app/widgets/support/Settling.hpp"
 
 #include "widgets/design/DSButton.hpp"
 #include "widgets/media/ArtworkCardWidget.hpp"
@@ -324,6 +325,7 @@ TEST_P(SceneLayout, HasNoClippedTextOverlapOrOverhang) {
     for (const auto appearance : layoutCheckAppearances) {
         const ShownScene shown(scene, appearance);
         ASSERT_NE(shown.widget(), nullptr) << scene.name << " made no widget";
+        ASSERT_EQ(shown.unsettled(), "") << scene.name << " did not settle";
         std::vector<LayoutFault> faults;
         walkLayout(*shown.widget(), faults);
         for (const LayoutFault& fault : faults) {
@@ -368,7 +370,7 @@ TEST(LayoutWalk, FindsClippedTextOverlapAndOverhangOnly) {
     stack->addWidget(new QWidget);
     place(stack, "stack", {0, 130, 200, 100});
     window.show();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(testing::windowSettled(window));
 
     std::vector<LayoutFault> faults;
     walkLayout(window, faults);

@@ -35,6 +35,7 @@ TEST(SceneFileList, RowsAreAsHighAsTheyNeedAtTheWidthTheyAreDrawnAt) {
         const std::string where(design::appearanceName(appearance));
         const ShownScene shown(*scene, appearance);
         ASSERT_NE(shown.widget(), nullptr);
+        ASSERT_EQ(shown.unsettled(), "") << where;
         auto* list = shown.widget()->findChild<FileListView*>();
         ASSERT_NE(list, nullptr) << where;
         ASSERT_TRUE(list->verticalScrollBar()->isVisible()) << where << ": the scene's list must scroll";

@@ -342,7 +342,7 @@ TEST_F(BatchWrite, QuitWaitsForTheRunningWriteAndCallsBackOnce) {
     int completions = 0;
     model.stopForQuit([&] { ++completions; });
     EXPECT_TRUE(model.isStoppingForQuit());
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(laterTurnsDone());
     EXPECT_EQ(completions, 0);
     services.writeGate.open();
     ASSERT_TRUE(waitUntil([&] { return completions == 1; }));
@@ -352,7 +352,7 @@ TEST_F(BatchWrite, QuitWaitsForTheRunningWriteAndCallsBackOnce) {
     EXPECT_EQ(harness.item(b).status, QueuedFileStatus::ready);
     EXPECT_FALSE(model.isWritingBatch());
     EXPECT_FALSE(model.isStoppingForQuit());
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(laterTurnsDone());
     EXPECT_EQ(completions, 1);
 }
 

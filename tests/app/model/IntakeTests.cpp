@@ -18,13 +18,13 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
-#include <thread>
 
 // Dropped files and folders becoming queued files, read one at a time.
 namespace tessary {
 namespace {
 
 using namespace ModelTestSupport;
+using namespace std::chrono_literals;
 using testing::ScratchFolder;
 
 // A film folder of real MKV files: the film (tagged by mkvpropedit with a
@@ -51,10 +51,12 @@ protected:
         return path;
     }
 
-    std::unique_ptr<TessaryModel> makeModel(bool lookupOnAdd, std::shared_ptr<LookupEngine> engine = nullptr) {
+    std::unique_ptr<TessaryModel> makeModel(bool lookupOnAdd, std::shared_ptr<LookupEngine> engine = nullptr,
+                                            IntakePace pace = {}) {
         TessaryModelSetup setup = setupIn(folder);
         setup.builtInKey = TMDBKey::parse(validKey);
         setup.lookupEngine = std::move(engine);
+        setup.intakePace = pace;
         auto model = std::make_unique<TessaryModel>(setup);
         model->settings().setLookupOnAdd(lookupOnAdd);
         EXPECT_TRUE(settled(*model));
@@ -292,13 +294,14 @@ TEST_F(Intake, FilesRemovedWhileTheirDropIsReadAreLeftOut) {
     EXPECT_EQ(model->items()[0].status, QueuedFileStatus::ready);
 }
 
-// A drop of thousands of files joins the queue a slice at a time, each file
-// once and in the order found; files handed over while the rest wait follow it
-// with only the files that neither queues.
+// A drop larger than a slice joins the queue a slice at a time, each file once
+// and in the order found; files handed over while the rest wait follow it with
+// only the files that neither queues. Slices of no time take one file each, so
+// that the drop is larger than a slice on any machine.
 TEST_F(Intake, ALargeDropIsQueuedInSlicesEachFileOnceInOrder) {
-    auto model = makeModel(false);
+    auto model = makeModel(false, nullptr, {.slice = 0ms, .firstSlice = 0ms});
     std::vector<std::filesystem::path> files;
-    for (int i = 0; i < 4000; ++i) {
+    for (int i = 0; i < 40; ++i) {
         char name[40];
         std::snprintf(name, sizeof name, "Film %04d (2001).mkv", i);
         files.push_back(folder.write(std::filesystem::path("Many") / name, "not Matroska"));
@@ -333,8 +336,8 @@ TEST_F(Intake, ALargeDropIsQueuedInSlicesEachFileOnceInOrder) {
 // Clearing the list while a large drop is still joining it leaves it empty: the
 // files not queued yet do not arrive afterwards.
 TEST_F(Intake, ClearingTheListDuringALargeDropLeavesItEmpty) {
-    auto model = makeModel(false);
-    for (int i = 0; i < 3000; ++i) {
+    auto model = makeModel(false, nullptr, {.slice = 0ms, .firstSlice = 0ms});
+    for (int i = 0; i < 30; ++i) {
         char name[40];
         std::snprintf(name, sizeof name, "Film %04d (2001).mkv", i);
         folder.write(std::filesystem::path("Many") / name, "not Matroska");
@@ -473,7 +476,9 @@ TEST_F(Intake, ReadFilesReachTheQueueAsOneChangePerSliceNamingALoneFile) {
     };
     for (const std::vector<std::filesystem::path>& files : {std::vector{film}, std::vector{film, trailer, corrupt}}) {
         SCOPED_TRACE(files.size());
-        auto model = makeModel(false);
+        // Read files are taken only once the last is read, all in one slice: a
+        // slice finds them all, however fast the reading went.
+        auto model = makeModel(false, nullptr, {.slice = 1h, .readBeat = 1h});
         // Each queue change that took files out of the reading state, with the files named just before it.
         std::vector<Change> changes;
         std::vector<UUID> named;
@@ -487,9 +492,6 @@ TEST_F(Intake, ReadFilesReachTheQueueAsOneChangePerSliceNamingALoneFile) {
             readSoFar = read;
         });
         ASSERT_EQ(model->addDiscoveredMKVs(files), files.size());
-        // The worker reads on while the event loop waits, so that a slice finds
-        // several files (how many depends on the machine's pace).
-        std::this_thread::sleep_for(std::chrono::seconds(1));
         ASSERT_TRUE(settled(*model));
         std::size_t read = 0;
         for (const Change& change : changes) {
@@ -501,8 +503,8 @@ TEST_F(Intake, ReadFilesReachTheQueueAsOneChangePerSliceNamingALoneFile) {
             }
         }
         EXPECT_EQ(read, files.size());
+        ASSERT_EQ(changes.size(), 1u);
         if (files.size() == 1) {
-            ASSERT_EQ(changes.size(), 1u);
             EXPECT_EQ(changes[0].named, std::vector{model->items()[0].id});
         }
     }

@@ -7,8 +7,13 @@
 #include "Credentials/KeyStoreError.hpp"
 #include "support/ScratchFolder.hpp"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QThread>
+#include <QTimerEvent>
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <ostream>
@@ -20,23 +25,91 @@
 // own, and a wait that lets the event loop deliver the workers' results.
 namespace tessary::ModelTestSupport {
 
-// Runs the event loop until the condition holds; false after the time-out.
+// How long a wait on a condition may take before it fails: only a test that
+// would otherwise hang reaches it, whatever the machine's pace.
+inline constexpr std::chrono::seconds hangBound{60};
+// The same for Qt Test's waits, which take milliseconds as an int.
+inline constexpr int hangBoundMs = 60'000;
+
+// Runs the event loop until the condition holds; a failure that says so after the bound.
 template <class Condition>
-bool waitUntil(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
+::testing::AssertionResult waitUntil(Condition condition, std::chrono::milliseconds bound = hangBound) {
+    const auto deadline = std::chrono::steady_clock::now() + bound;
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline) {
-            return false;
+            return ::testing::AssertionFailure()
+                   << "the condition still did not hold after " << bound.count() << " ms of the event loop";
         }
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QThread::msleep(1);
     }
-    return true;
+    return ::testing::AssertionSuccess();
+}
+
+// Counts the deliveries that mean the program left work for a later turn of the
+// event loop: queued calls, deferred deletions, layout requests and
+// zero-interval timers (a turn of their own, as the inspector's cards and a
+// drop's slices take). Other timers and paints are left out: a spinner turns for
+// as long as it is shown.
+class PostedWork final : public QObject {
+public:
+    PostedWork() { QCoreApplication::instance()->installEventFilter(this); }
+    ~PostedWork() override { QCoreApplication::instance()->removeEventFilter(this); }
+    PostedWork(const PostedWork&) = delete;
+    PostedWork& operator=(const PostedWork&) = delete;
+
+    int delivered = 0;
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MetaCall:
+        case QEvent::DeferredDelete:
+        case QEvent::LayoutRequest: ++delivered; break;
+        case QEvent::Timer:
+            if (const auto* dispatcher = QAbstractEventDispatcher::instance(receiver->thread())) {
+                const int id = static_cast<QTimerEvent*>(event)->timerId();
+                for (const auto& timer : dispatcher->registeredTimers(receiver)) {
+                    if (timer.timerId == id && timer.interval == 0) ++delivered;
+                }
+            }
+            break;
+        default: break;
+        }
+        return false;
+    }
+};
+
+// One turn of the event loop, then everything posted during it; how many
+// deliveries that leave work for later were made.
+inline int turn(PostedWork& work) {
+    work.delivered = 0;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return work.delivered;
+}
+
+// Turns the event loop until a turn leaves nothing for a later one: what the
+// program posted for its later turns is done. Its workers' results and its
+// timers' later work are the caller's to wait for, on what reports them.
+[[nodiscard]] inline ::testing::AssertionResult laterTurnsDone(std::chrono::milliseconds bound = hangBound) {
+    PostedWork work;
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (turn(work) > 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return ::testing::AssertionFailure()
+                   << "every turn of the event loop for " << bound.count() << " ms left work for a later one";
+        }
+    }
+    return ::testing::AssertionSuccess();
 }
 
 // Waits for the start-up work (recovery, cache size) and any other job.
-inline bool settled(const TessaryModel& model) {
-    return waitUntil([&] { return model.runningWorkCount() == 0; });
+inline ::testing::AssertionResult settled(const TessaryModel& model) {
+    auto result = waitUntil([&] { return model.runningWorkCount() == 0; });
+    if (!result) result << ": " << model.runningWorkCount() << " of the model's jobs still running";
+    return result;
 }
 
 // A store that refuses every write and removal, as a locked keyring does.

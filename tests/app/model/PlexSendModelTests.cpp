@@ -213,7 +213,7 @@ TEST_F(PlexSendModelTest, ASendStoppedByAReloadWritesNothingAndTheNextSendIsTheN
     EXPECT_EQ(model->plexWindowSendCount(), 0U);
     world.server.http().release();
     EXPECT_TRUE(settled(*model));
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(laterTurnsDone());
     EXPECT_TRUE(send->items().empty());
     EXPECT_EQ(send->status(), std::nullopt);
 

@@ -235,7 +235,7 @@ TEST_F(PlexSendQueue, CancellingEmptiesTheQueueAtOnceAndTheRunningSendStillEnds)
     EXPECT_EQ(model->plexWindowSendCount(), 2U);
 
     // The held upload is cut short by the stop, not released.
-    ASSERT_TRUE(waitUntil([&] { return isDone(first) && idle(); }, std::chrono::seconds(5)));
+    ASSERT_TRUE(waitUntil([&] { return isDone(first) && idle(); }));
     const auto ended = status(first);
     const auto& outcomes = std::get<PlexPictureStatus::Done>(ended.value).outcomes;
     ASSERT_EQ(outcomes.size(), 1U);

@@ -170,16 +170,22 @@ TEST(MountWatcherKernel, HearsARealMountAndNotItsUnmount) {
     if (ExternalTool::run("mount", {"-t", "tmpfs", "tessary-test", point.string()}).exitStatus != 0) {
         GTEST_SKIP() << "this process may not mount";
     }
-    auto heard = [&] {
+    auto heard = [&](const std::filesystem::path& at) {
         return std::ranges::count_if(mounts, [&](const QList<QVariant>& arguments) {
-            return arguments[0].toString().toStdString() == point.string();
+            return arguments[0].toString().toStdString() == at.string();
         });
     };
-    const bool mountHeard = ModelTestSupport::waitUntil([&] { return heard() == 1; }, std::chrono::seconds(5));
+    const bool mountHeard = ModelTestSupport::waitUntil([&] { return heard(point) == 1; });
     ASSERT_EQ(ExternalTool::run("umount", {point.string()}).exitStatus, 0);
     ASSERT_TRUE(mountHeard);
-    ModelTestSupport::waitUntil([] { return false; }, std::chrono::milliseconds(200));
-    EXPECT_EQ(heard(), 1);
+    // A second mount after the unmount: once it is heard, the table the unmount
+    // left has been read too.
+    const auto later = folder.folder("mounted-later");
+    ASSERT_EQ(ExternalTool::run("mount", {"-t", "tmpfs", "tessary-test", later.string()}).exitStatus, 0);
+    const bool laterHeard = ModelTestSupport::waitUntil([&] { return heard(later) == 1; });
+    ASSERT_EQ(ExternalTool::run("umount", {later.string()}).exitStatus, 0);
+    ASSERT_TRUE(laterHeard);
+    EXPECT_EQ(heard(point), 1);
 }
 
 } // namespace

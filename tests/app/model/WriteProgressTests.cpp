@@ -30,7 +30,7 @@ protected:
         });
     }
     static void fromWorker(const std::function<void()>& work) { std::thread(work).join(); }
-    static void turnTheLoop() { QCoreApplication::processEvents(); }
+    static void turnTheLoop() { EXPECT_TRUE(ModelTestSupport::laterTurnsDone()); }
 
     QObject context;
     std::shared_ptr<WriteProgressRelay> relay;

@@ -9,9 +9,8 @@
 
 #include "support/TestPictures.hpp"
 
+namespace tessary {
 namespace {
-
-using namespace tessary;
 
 const tessary::screenshots::SceneOptions cropScene{.size = {760, 580}};
 
@@ -62,3 +61,5 @@ TESSARY_SCREENSHOT_SCENE_WITH(pickerFailedDownload, "picker-failed-download",
     context.waitUntil([&] { return !picker->controller().isApplying(); });
     return picker;
 }
+
+} // namespace tessary

@@ -25,7 +25,7 @@ TessaryModel& sceneModel(SceneContext& context) {
     auto setup = ModelTestSupport::setupIn(folder);
     setup.builtInKey = TMDBKey::parse(ModelTestSupport::validKey);
     auto& model = context.hold(std::make_shared<TessaryModel>(setup));
-    ModelTestSupport::settled(model);
+    context.waitUntil([&] { return model.runningWorkCount() == 0; });
     model.settings().setLookUpSkipMarkers(false);
     return model;
 }

@@ -9,9 +9,9 @@
 
 #include <fmt/format.h>
 
+namespace tessary {
 namespace {
 
-using namespace tessary;
 using match::MatchMode;
 using testing::PickerTestWorld;
 
@@ -111,3 +111,5 @@ TESSARY_SCREENSHOT_SCENE_WITH(matchErrorLine, "match-error-line", matchScene) {
     context.waitUntil([sheet] { return !sheet->state().isSearching; });
     return dialog;
 }
+
+} // namespace tessary

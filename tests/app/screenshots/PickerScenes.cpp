@@ -9,9 +9,9 @@
 
 #include <fmt/format.h>
 
+namespace tessary {
 namespace {
 
-using namespace tessary;
 using testing::PickerTestWorld;
 using testing::storedCandidate;
 
@@ -95,3 +95,5 @@ TESSARY_SCREENSHOT_SCENE_WITH(pickerEmptyWithError, "picker-empty-error", picker
     context.waitUntil([picker] { return !picker->isLoading(); });
     return dialog;
 }
+
+} // namespace tessary

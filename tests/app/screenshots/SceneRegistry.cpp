@@ -3,6 +3,7 @@
 #include "Screenshots.hpp"
 
 #include "app/model/ModelTestSupport.hpp"
+#include "app/widgets/support/Settling.hpp"
 
 #include "widgets/design/Palette.hpp"
 #include "widgets/design/Tokens.hpp"
@@ -25,20 +26,15 @@ std::map<std::string, Scene>& sceneRegistry() {
     return scenes;
 }
 
-// Lets layouts, queued calls and paints settle. An inspector makes its cards
-// over turns: the scene waits for every card, then for their layouts and paints.
-void settleScene(QWidget& root) {
-    ModelTestSupport::waitUntil(
-        [&] {
-            const auto panes = root.findChildren<InspectorPane*>();
-            return std::ranges::all_of(panes, [](const InspectorPane* pane) { return pane->cardsComplete(); });
-        },
-        std::chrono::seconds(10));
-    for (int round = 0; round < 5; ++round) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        // Pictures are decoded on workers: a scene shows them, not their placeholders.
-        Thumbnails::finishDecodes();
-    }
+// Lets layouts, queued calls and paints settle: an inspector makes its cards over
+// turns and asks its model for a preview, and pictures are decoded on workers (a
+// scene shows them, not their placeholders). Why it did not; empty when it did.
+std::string settleScene(QWidget& root) {
+    const TessaryModel* model = nullptr;
+    if (const auto* pane = qobject_cast<InspectorPane*>(&root)) model = &pane->session().model();
+    for (const InspectorPane* pane : root.findChildren<InspectorPane*>()) model = &pane->session().model();
+    const auto settled = testing::windowSettled(root, model);
+    return settled ? std::string() : std::string(settled.message());
 }
 
 // The size asked for; a side left at 0 comes from the size the scene gave its widget,
@@ -57,8 +53,10 @@ QSize sceneSize(const QWidget& widget, QSize asked) {
 
 } // namespace
 
-bool SceneContext::waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) const {
-    return ModelTestSupport::waitUntil(condition, timeout);
+bool SceneContext::waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    const auto waited = ModelTestSupport::waitUntil(condition, timeout);
+    if (!waited) unsettled += std::string(unsettled.empty() ? "" : "; ") + "a wait of the scene: " + waited.message();
+    return waited;
 }
 
 bool registerScene(std::string name, SceneFactory factory, SceneOptions options) {
@@ -98,7 +96,9 @@ ShownScene::ShownScene(const Scene& scene, design::Appearance appearance) : cont
     }
     widget_->resize(sceneSize(*widget_, scene.options.size));
     widget_->show();
-    settleScene(*widget_);
+    if (std::string problem = settleScene(*widget_); !problem.empty()) {
+        context_.unsettled += std::string(context_.unsettled.empty() ? "" : "; ") + problem;
+    }
 }
 
 ShownScene::~ShownScene() {

@@ -21,9 +21,10 @@ struct SceneContext {
     design::Appearance appearance = design::Appearance::light;
 
     // Turns the event loop until the condition holds (workers' results arrive); false
-    // after the time-out.
+    // after the time-out, which only a scene that would otherwise hang reaches: the
+    // shown scene then says it did not settle.
     bool waitUntil(const std::function<bool()>& condition,
-                   std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+                   std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
     // Keeps what the scene's widget relies on (a model, its folders, a fake server) until
     // the widget is gone; returns a reference to it.
@@ -35,6 +36,8 @@ struct SceneContext {
 
     // Released after the widget, last held first.
     std::vector<std::shared_ptr<void>> held;
+    // What the scene waited for in vain; empty when every wait ended.
+    std::string unsettled;
 };
 
 struct SceneOptions {
@@ -75,6 +78,9 @@ public:
 
     // Null when the scene made no widget.
     [[nodiscard]] QWidget* widget() const noexcept { return widget_.get(); }
+    // Why the scene may not show what it will keep showing (a wait of its own or the
+    // settling that ran out of time); empty when it settled.
+    [[nodiscard]] const std::string& unsettled() const noexcept { return context_.unsettled; }
 
 private:
     SceneContext context_;

@@ -44,6 +44,12 @@ int renderAll(const QString& folder, const QStringList& filters) {
                 ++failures;
                 continue;
             }
+            if (!shown.unsettled().empty()) {
+                std::fprintf(stderr, "TessaryScreenshots: scene %s did not settle: %s\n", scene->name.c_str(),
+                             shown.unsettled().c_str());
+                ++failures;
+                continue;
+            }
             if (!shown.widget()->grab().save(file)) {
                 std::fprintf(stderr, "TessaryScreenshots: cannot write %s\n", qPrintable(file));
                 ++failures;

@@ -124,7 +124,7 @@ TEST(ShellUnderX11, HideWindowWithoutATrayHostMinimisesTheWindowAndTheSaveGoesOn
     EXPECT_EQ(hide->text(), QStringLiteral("Hide Window"));
     QTest::mouseClick(hide, Qt::LeftButton);
 
-    ASSERT_TRUE(waitUntil([&] { return managedState(id) == QStringLiteral("Iconic"); }, std::chrono::seconds(60)))
+    ASSERT_TRUE(waitUntil([&] { return managedState(id) == QStringLiteral("Iconic"); }))
         << "window state: " << managedState(id).toStdString();
     EXPECT_EQ(mapState(id), QStringLiteral("IsUnMapped"));
     EXPECT_TRUE(window->isMinimized());

@@ -45,9 +45,9 @@ bool keyboardIsIn(const QWidget* window) {
     return QApplication::activeWindow() == window && focused != nullptr && window->isAncestorOf(focused);
 }
 
-// Whether the window gets the keyboard within a time a busy machine allows.
+// Whether the window gets the keyboard; only a test that would otherwise hang waits in vain.
 bool keyboardComesTo(const QWidget* window) {
-    return ModelTestSupport::waitUntil([&] { return keyboardIsIn(window); }, std::chrono::seconds(30));
+    return ModelTestSupport::waitUntil([&] { return keyboardIsIn(window); });
 }
 
 std::string activeWindowName() {

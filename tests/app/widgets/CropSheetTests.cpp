@@ -6,6 +6,7 @@
 
 #include "Artwork/ArtworkProcessor.hpp"
 
+#include "app/widgets/support/Settling.hpp"
 #include "support/TabChain.hpp"
 #include "support/TestPictures.hpp"
 
@@ -125,7 +126,7 @@ protected:
         sheet = std::make_unique<CropSheetDialog>(nullptr, std::move(pending),
                                                   [this](const ArtworkAsset& asset) { results.push_back(asset); });
         sheet->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(sheet.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(sheet.get(), ModelTestSupport::hangBoundMs));
         return *sheet;
     }
     template <class W> W* child(const char* name) const { return sheet->findChild<W*>(name); }
@@ -174,7 +175,7 @@ TEST_F(CropSheet, AFailedCropShowsItsMessageUntilTheSheetCloses) {
     EXPECT_FALSE(dialog.area().hasPreview());
     const int areaHeight = dialog.area().height();
     QTest::keyClick(&dialog, Qt::Key_Return);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(testing::windowSettled(dialog));
     EXPECT_TRUE(results.empty());
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.errorMessage(), "Tessary couldn't crop this image.");

@@ -1,9 +1,11 @@
 #include "support/DesignTestSupport.hpp"
+#include "app/model/ModelTestSupport.hpp"
 
 #include "widgets/design/AppearanceService.hpp"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QSignalSpy>
@@ -79,22 +81,22 @@ TEST(DesignAppearanceService, FollowsThePortalsColourSchemeAndContrast) {
     AppearanceService service;
     QSignalSpy changes(&service, &AppearanceService::appearanceChanged);
     service.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return service.appearance() == Appearance::dark; }, 5000));
+    ASSERT_TRUE(ModelTestSupport::waitUntil([&] { return service.appearance() == Appearance::dark; }));
     EXPECT_EQ(currentAppearance(), Appearance::dark);
     EXPECT_EQ(T::window().rgb(), QColor(0x1E1E20).rgb());
 
     portal.change(appearanceNamespace, QStringLiteral("contrast"), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return service.appearance() == Appearance::highContrastDark; }, 5000));
+    ASSERT_TRUE(ModelTestSupport::waitUntil([&] { return service.appearance() == Appearance::highContrastDark; }));
     EXPECT_EQ(T::rowLine().rgb(), QColor(0x6A6A72).rgb());
 
     // Other namespaces are not the appearance's.
     portal.change(QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("color-scheme"), 2);
     portal.change(appearanceNamespace, QStringLiteral("color-scheme"), 2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return service.appearance() == Appearance::highContrastLight; }, 5000));
+    ASSERT_TRUE(ModelTestSupport::waitUntil([&] { return service.appearance() == Appearance::highContrastLight; }));
 
     // A scheme the portal does not define matches no appearance: light values.
     portal.change(appearanceNamespace, QStringLiteral("color-scheme"), 9);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !service.appearance().has_value(); }, 5000));
+    ASSERT_TRUE(ModelTestSupport::waitUntil([&] { return !service.appearance().has_value(); }));
     EXPECT_EQ(T::rowLine().rgb(), QColor(0xECECF0).rgb());
     EXPECT_EQ(changes.count(), 4);
 }
@@ -106,7 +108,9 @@ TEST(DesignAppearanceService, WithoutThePortalThePlatformPaletteDecides) {
     AppearanceService service;
     service.start();
     EXPECT_EQ(service.appearance(), Appearance::light);
-    QTest::qWait(50);
+    // The bus answers the service's reads (with failures) before they go.
+    ASSERT_TRUE(ModelTestSupport::waitUntil(
+        [&] { return service.findChildren<QDBusPendingCallWatcher*>().isEmpty(); }));
     EXPECT_EQ(service.appearance(), Appearance::light);
     EXPECT_EQ(currentAppearance(), Appearance::light);
 }

@@ -1,4 +1,5 @@
 #include "support/DesignTestSupport.hpp"
+#include "app/widgets/support/Settling.hpp"
 
 #include "widgets/design/CardFrame.hpp"
 #include "widgets/design/DSButton.hpp"
@@ -104,7 +105,7 @@ TEST_F(DesignControls, ButtonWidthAndFontFollowKindHeightAndFull) {
     layout->addWidget(full);
     row.resize(400, 40);
     row.show();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(testing::windowSettled(row));
     EXPECT_EQ(full->width(), 400);
     EXPECT_EQ(full->height(), 26);
 }
@@ -121,7 +122,7 @@ TEST_F(DesignControls, ButtonsTakeTabFocusAndKeysAndShowAFocusRing) {
     layout->addWidget(first);
     layout->addWidget(second);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, ModelTestSupport::hangBoundMs));
     window.activateWindow();
     first->setFocus(Qt::TabFocusReason);
     QTest::keyClick(first, Qt::Key_Tab);
@@ -187,7 +188,7 @@ TEST_F(DesignControls, SmallLabelsKeepTheirTextAndIdealSize) {
     layout->addWidget(badge);
     row.resize(20, 20);
     row.show();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(testing::windowSettled(row));
     EXPECT_EQ(chip->size(), chip->sizeHint());
     EXPECT_EQ(badge->size(), badge->sizeHint());
     const QFontMetricsF chipMetrics(font(11, FontWeight::medium));
@@ -210,7 +211,7 @@ TEST_F(DesignControls, CardFrameClipsItsContentAndOutlinesIt) {
     band->setGeometry(card.rect());
     window.resize(card.size());
     window.show();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(testing::windowSettled(window));
     const QImage image = window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
     EXPECT_FALSE(near(image.pixelColor(1, 1), colour(Token::header)));
     EXPECT_TRUE(near(image.pixelColor(100, 0), colour(Token::cardLine), 3));
@@ -263,7 +264,7 @@ TEST(DesignAppearance, ForcedAppearanceRepaintsWithItsTokens) {
     card->setMinimumSize(80, 40);
     layout->addWidget(card);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, ModelTestSupport::hangBoundMs));
 
     int paints = 0;
     struct PaintCounter : QObject {
@@ -283,7 +284,7 @@ TEST(DesignAppearance, ForcedAppearanceRepaintsWithItsTokens) {
     paints = 0;
     {
         testing::ForcedAppearance dark(Appearance::dark);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return paints > 0; }, 2000));
+        EXPECT_TRUE(ModelTestSupport::waitUntil([&] { return paints > 0; }));
         EXPECT_EQ(centre().rgb(), QColor(0x1E1E20).rgb());
         EXPECT_EQ(QApplication::palette().color(QPalette::Window).rgb(), QColor(0x1E1E20).rgb());
         EXPECT_EQ(T::rowLine().rgb(), QColor(0x303033).rgb());
@@ -362,7 +363,8 @@ TEST(DesignScrollBars, ScrollAreasLeaveRoomForTheirBar) {
     for (int index = 0; index < 60; ++index) list.addItem(QStringLiteral("Row %1").arg(index));
     list.resize(200, 150);
     list.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list, ModelTestSupport::hangBoundMs));
+    ASSERT_TRUE(testing::windowSettled(list));
     QScrollBar* bar = list.verticalScrollBar();
     ASSERT_TRUE(bar->isVisible());
     const QRect barRect(bar->mapTo(&list, QPoint(0, 0)), bar->size());
@@ -431,7 +433,7 @@ TEST(DesignToolbarAction, ButtonFollowsAndTriggersItsAction) {
     EXPECT_EQ(button->text(), "Save 2 Files");
     EXPECT_EQ(button->height(), 28);
     bar.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar, ModelTestSupport::hangBoundMs));
 
     QSignalSpy triggered(action, &QAction::triggered);
     QTest::mouseClick(button, Qt::LeftButton);
@@ -447,7 +449,7 @@ TEST(DesignToolbarAction, ButtonFollowsAndTriggersItsAction) {
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(triggered.count(), 1);
     action->setVisible(false);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !button->isVisible(); }, 2000));
+    EXPECT_TRUE(ModelTestSupport::waitUntil([&] { return !button->isVisible(); }));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "../model/ModelTestSupport.hpp"
 #include "app/widgets/support/MainWindowFixture.hpp"
+#include "app/widgets/support/Settling.hpp"
 
 #include "widgets/editors/DetailsCard.hpp"
 #include "widgets/editors/InspectorTextFields.hpp"
@@ -84,7 +85,7 @@ protected:
         window.resize(900, 900);
         window.show();
         window.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window, ModelTestSupport::hangBoundMs));
         return *card;
     }
 
@@ -105,7 +106,7 @@ protected:
     }
     void leave() {
         elsewhere->setFocus();
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(ModelTestSupport::laterTurnsDone());
     }
     void choose(const char* kindName) {
         for (QAbstractButton* button : card->findChildren<QAbstractButton*>()) {
@@ -341,7 +342,7 @@ TEST_F(DetailsCardTest, ASaveWritesWhatTheCardEdited) {
     ASSERT_EQ(item(id).metadata.item.contentRating, (ContentRating{.code = "15", .country = "GB"}));
 
     model->tagItem(id);
-    ASSERT_TRUE(waitUntil([&] { return item(id).status == QueuedFileStatus::finished; }, std::chrono::seconds(30)))
+    ASSERT_TRUE(waitUntil([&] { return item(id).status == QueuedFileStatus::finished; }))
         << item(id).errorMessage.value_or("");
     ASSERT_TRUE(settled(*model));
     const auto result = ExternalTool::run("mkvextract", {item(id).url.string(), "tags", (folder / "tags.xml").string()});
@@ -418,7 +419,7 @@ TEST(DetailsCardLayout, FieldsKeepTheirWidthsAndPlaceholdersAtEveryPaneWidth) {
         std::map<std::string, int> widthAtNarrowest;
         for (const int windowWidth : {narrowest, 1900}) {
             window.resize(windowWidth, 900);
-            QCoreApplication::processEvents();
+            ASSERT_TRUE(testing::windowSettled(window, &model));
             ASSERT_EQ(window.width(), windowWidth);
             const QRect visible = viewport->rect();
             for (QWidget* field : card->findChildren<QWidget*>()) {

@@ -1,3 +1,5 @@
+#include "app/model/ModelTestSupport.hpp"
+
 #include "widgets/editors/InspectorTextFields.hpp"
 
 #include <QHBoxLayout>
@@ -36,12 +38,12 @@ struct DateFieldWindow {
                                                 });
         window.show();
         window.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window, ModelTestSupport::hangBoundMs));
         field->setFocus();
     }
     void leave() {
         other->setFocus();
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(ModelTestSupport::laterTurnsDone());
     }
 };
 
@@ -114,7 +116,7 @@ TEST(PlainTextField, ARefreshLeavesAFocusedFieldThatReadsAsTheStoredValue) {
     field->setStoredText(stored);
     window.show();
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, ModelTestSupport::hangBoundMs));
     field->setFocus();
     field->selectAll();
     QTest::keyClicks(field, "  ");

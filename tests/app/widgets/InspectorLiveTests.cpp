@@ -1,6 +1,7 @@
 #include "app/model/SavingTestSupport.hpp"
 #include "support/FakeServer.hpp"
 #include "support/ScriptedDialogs.hpp"
+#include "support/Settling.hpp"
 #include "support/TestData.hpp"
 
 #include "widgets/inspector/InspectorBannerCards.hpp"
@@ -148,7 +149,7 @@ TEST_F(InspectorLive, SaveThisFileWritesAndTheFinishedBannerRevealsIt) {
     ASSERT_TRUE(pane->footer().saveButton().isEnabled());
     pane->footer().saveButton().click();
     EXPECT_FALSE(pane->footer().saveButton().isEnabled()) << "disabled while the batch writes";
-    ASSERT_TRUE(waitUntil([&] { return item(id).status == QueuedFileStatus::finished; }, 30s));
+    ASSERT_TRUE(waitUntil([&] { return item(id).status == QueuedFileStatus::finished; }));
     ASSERT_TRUE(waitUntil([&] { return !model->isWritingBatch(); }));
     EXPECT_EQ(services->writtenMetadata().size(), 1U);
 
@@ -197,7 +198,7 @@ TEST_F(InspectorLive, AFailedSaveShowsTheErrorCopiesItsDetailsAndTriesAgain) {
 
     ASSERT_TRUE(error.tryAgain().isEnabled());
     error.tryAgain().click();
-    ASSERT_TRUE(waitUntil([&] { return item(id).status == QueuedFileStatus::finished && !model->isWritingBatch(); }, 30s));
+    ASSERT_TRUE(waitUntil([&] { return item(id).status == QueuedFileStatus::finished && !model->isWritingBatch(); }));
     EXPECT_EQ(services->writtenMetadata().size(), 2U);
     EXPECT_TRUE(error.isHidden());
 }
@@ -213,7 +214,7 @@ TEST_F(InspectorLive, AFileThatCouldNotBeReadIsNeitherEditedNorSaved) {
     ASSERT_TRUE(ModelTestSupport::settled(*model));
     const UUID id = model->items().front().id;
     const auto pane = show(id);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(testing::windowSettled(*pane, model.get()));
 
     auto& error = card<InspectorErrorCard>(*pane, InspectorCardID::error);
     EXPECT_EQ(error.title().text(), "Couldn't read this file");
@@ -240,13 +241,13 @@ TEST_F(InspectorLive, TheHeaderSaysWhenANameIsNotUTF8) {
     const UUID latin = drop("Caf\xE9 (1999)/Caf\xE9 (1999).mkv");
     EXPECT_EQ(item(latin).metadata.item.title, "Caf\u00E9");
     auto pane = show(latin);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(testing::windowSettled(*pane, model.get()));
     const QLabel& note = card<InspectorHeaderCard>(*pane, InspectorCardID::header).nameNote();
     EXPECT_TRUE(note.isVisible());
     EXPECT_EQ(note.text(), "This file's name and a folder name above it aren't UTF-8, so Tessary read them as "
                            "Windows-1252 to guess its details.");
     pane = show(plain);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(testing::windowSettled(*pane, model.get()));
     EXPECT_FALSE(card<InspectorHeaderCard>(*pane, InspectorCardID::header).nameNote().isVisible());
 }
 
@@ -269,7 +270,7 @@ TEST_F(InspectorLive, EveryControlHasAnObjectNameAndAnAccessibleName) {
     });
     const auto pane = show(id);
     ASSERT_TRUE(waitUntil([&] { return model->previews().contains(id); }));
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(testing::windowSettled(*pane, model.get()));
     std::size_t controls = 0;
     for (QWidget* widget : pane->findChildren<QWidget*>()) {
         if (!widget->isVisibleTo(pane.get()) || widget->focusPolicy() == Qt::NoFocus) continue;

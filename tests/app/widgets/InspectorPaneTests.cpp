@@ -1,5 +1,6 @@
 #include "app/model/SavingTestSupport.hpp"
 #include "support/ScriptedDialogs.hpp"
+#include "support/Settling.hpp"
 
 #include "widgets/inspector/InspectorBannerCards.hpp"
 #include "widgets/inspector/InspectorCardFrame.hpp"
@@ -146,7 +147,7 @@ TEST_F(InspectorPaneTest, TheHeaderNameWrapsOntoTwoLinesAndIsCutAfterThem) {
         card->apply(*session.item());
         holder.resize(460, 300);
         holder.show();
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(testing::windowSettled(holder));
 
         const InspectorNameLabel& name = card->fileName();
         const QStringList lines = name.text().split(QLatin1Char('\n'));
@@ -220,7 +221,8 @@ TEST_F(InspectorPaneTest, CardsMadeOverTurnsEndAsCardsMadeAtOnce) {
     retitle(id, "Heat (Director's Cut)");
     EXPECT_EQ(pane.card(last), nullptr) << "a change in between makes none";
 
-    ASSERT_TRUE(waitUntil([&] { return pane.card(last) != nullptr; }, 10s));
+    ASSERT_TRUE(waitUntil([&] { return pane.cardsComplete(); }));
+    ASSERT_NE(pane.card(last), nullptr);
     auto* column = pane.scrollArea().widget()->layout();
     int previous = -1;
     for (const InspectorCardID card : pane.shownCards()) {
@@ -301,21 +303,25 @@ TEST_F(InspectorPaneTest, SheetsOpenFromTheViewStateAndDismissalClearsIt) {
 
 TEST_F(InspectorPaneTest, FirstPreviewAtOnceThenOneBuildAfterABurstOfEdits) {
     const UUID id = add("Heat.mkv");
-    InspectorPane pane(model, id, {.cards = {}});
-    ASSERT_TRUE(waitUntil([&] { return model.previews().contains(id); }, 5s));
+    constexpr auto pause = 250ms;
+    InspectorPane pane(model, id, {.cards = {}, .previewDelay = pause});
+    ASSERT_TRUE(waitUntil([&] { return model.previews().contains(id) && !pane.refreshPending(); }));
     EXPECT_EQ(harness.services->previewCount(), 1U);
 
-    // The last edit's time is taken when it is made: a loaded machine may
-    // overrun the pauses between the edits.
+    // Edits apart in time, with no turn of the event loop between them, so
+    // that no pause can end before the next edit however slow the machine:
+    // each edit's pause starts again, and only the last one's ends in a build.
     auto lastEdit = std::chrono::steady_clock::now();
     for (int edit = 1; edit <= 3; ++edit) {
+        if (edit > 1) std::this_thread::sleep_for(pause / 2);
         retitle(id, "Heat " + std::to_string(edit));
         lastEdit = std::chrono::steady_clock::now();
-        waitUntil([] { return false; }, 100ms);
     }
-    ASSERT_TRUE(waitUntil([&] { return harness.services->previewCount() == 2U; }, 5s));
-    EXPECT_GE(std::chrono::steady_clock::now() - lastEdit, 240ms);
-    waitUntil([] { return false; }, 400ms);
+    ASSERT_TRUE(waitUntil([&] { return harness.services->previewCount() == 2U; }));
+    EXPECT_GE(std::chrono::steady_clock::now() - lastEdit, pause - 10ms);
+    // The earlier pauses ended before the last one; its build is the last.
+    ASSERT_TRUE(waitUntil([&] { return !pane.refreshPending(); }));
+    ASSERT_TRUE(ModelTestSupport::settled(model));
     EXPECT_EQ(harness.services->previewCount(), 2U) << "one build for the three edits";
     EXPECT_EQ(harness.services->previewInputs.back().metadata.item.title, "Heat 3");
 }
@@ -373,6 +379,7 @@ TEST(InspectorSkipRefresh, AsksOncePerQuestionAndAGonePaneLeavesTheLookupRunning
     EXPECT_EQ(lookups->gate.entered(), 1) << "an edit that keeps the question asks nothing";
 
     pane = std::make_unique<InspectorPane>(model, id, InspectorPaneSetup{.cards = {}});
+    ASSERT_TRUE(waitUntil([&] { return !pane->refreshPending(); }));
     ASSERT_TRUE(ModelTestSupport::settled(model));
     EXPECT_EQ(lookups->gate.entered(), 1) << "the answer is held for the same question";
     model.updateMetadata(id, MetadataFieldKey::externalIDs, [](MediaMetadata& m) { m.externalIDs.imdb = "tt0000001"; });

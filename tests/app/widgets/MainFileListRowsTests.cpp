@@ -1,4 +1,5 @@
 #include "support/MainWindowFixture.hpp"
+#include "support/Settling.hpp"
 
 #include "presenters/main/FileListState.hpp"
 #include "widgets/main/FileListColumn.hpp"
@@ -121,7 +122,7 @@ TEST(FileListRowsInTheView, OneChangedFileIsToldAloneAndNothingIsReset) {
     MainWindowFixture f;
     MainWindow& window = f.open();
     f.model->setItems(library());
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(testing::windowSettled(window, f.model.get()));
     auto* list = window.findChild<FileListView*>();
     auto* column = window.findChild<FileListColumn*>();
     ASSERT_NE(list, nullptr);
@@ -199,7 +200,7 @@ TEST(FileListRowsInTheView, ASavedRecordIsInsertedAtTheTopOfTheSavedListAndTheRe
     };
     std::vector<FinishedTagRecord> finished{record("B.mkv"), record("A.mkv")};
     f.model->setFinished(finished);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(testing::windowSettled(window, f.model.get()));
     FileListModel& rows = *window.findChild<FileListView*>()->listModel();
     const auto texts = [](FileListModel& model) {
         std::vector<QString> result;
@@ -256,7 +257,7 @@ std::vector<int> rowHeights(const FileListView& list) {
 TEST(FileListRowsInTheView, RowsAreMeasuredAtTheWidthTheyAreDrawnAtOnceTheListScrolls) {
     MainWindowFixture f;
     f.model = std::make_unique<TessaryModel>(f.setup);
-    ModelTestSupport::settled(*f.model);
+    ASSERT_TRUE(ModelTestSupport::settled(*f.model));
     // Names of every length from one line to more than two, a character apart,
     // queued before the window is first shown.
     std::vector<QueuedFileItem> items;
@@ -267,7 +268,7 @@ TEST(FileListRowsInTheView, RowsAreMeasuredAtTheWidthTheyAreDrawnAtOnceTheListSc
     f.window = std::make_unique<MainWindow>(*f.model, f.dialogs, f.desktop);
     f.window->resize(1000, 700);
     f.window->show();
-    for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_TRUE(testing::windowSettled(*f.window, f.model.get()));
     (void)f.window->grab();
     auto* list = f.window->findChild<FileListView*>();
     ASSERT_NE(list, nullptr);

@@ -1,4 +1,5 @@
 #include "support/MainWindowFixture.hpp"
+#include "support/Settling.hpp"
 
 #include "widgets/editors/InspectorTextFields.hpp"
 #include "widgets/inspector/InspectorPane.hpp"
@@ -56,7 +57,7 @@ struct InspectedFilm {
         film = model.items()[0].id;
         model.setSelectedID(film);
         window->resize(1320, 860);
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(testing::windowSettled(*window, &model));
     }
 
     [[nodiscard]] InspectorPane& pane() const { return *dynamic_cast<InspectorPane*>(window->inspector()); }
@@ -161,7 +162,7 @@ TEST(InspectorKeyboard, TextSetThroughAccessibilityIsCommittedLikeTyping) {
     QObject::connect(sortTitle, &InspectorLineEdit::textEntered, [&] { ++edits; });
     f.fixture.model->updateMetadata(f.film, MetadataFieldKey::sortTitle,
                                     [](MediaMetadata& m) { m.item.sortTitle = "Heat"; });
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(testing::windowSettled(*f.window, f.fixture.model.get()));
     EXPECT_EQ(sortTitle->text(), "Heat");
     EXPECT_EQ(edits, 0);
 }
@@ -216,7 +217,7 @@ struct FileListWorld {
                                  ModelTestSupport::queuedFile("/films/B (2002).mkv")});
         fixture.model->setFinished({FinishedTagRecord{.fileName = "Saved.mkv", .outputURL = "/films/Saved.mkv"}});
         list = window->findChild<FileListView*>();
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(testing::windowSettled(*window, fixture.model.get()));
     }
 
     [[nodiscard]] int rowOf(const UUID& id) const { return list->listModel()->rowOf(id); }

@@ -199,7 +199,7 @@ TEST(QtDialogsOpenPanel, TakesThePathTypedInTheNameField) {
         field->setFocus();
         for (const QChar character : c.typed) {
             QTest::keyClicks(field, QString(character));
-            QCoreApplication::processEvents();
+            ASSERT_TRUE(ModelTestSupport::laterTurnsDone());
         }
         QTest::keyClick(field, Qt::Key_Return);
         ASSERT_TRUE(waitUntil([&] { return chosen.has_value(); }));

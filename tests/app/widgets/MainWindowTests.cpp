@@ -1,4 +1,5 @@
 #include "support/MainWindowFixture.hpp"
+#include "support/Settling.hpp"
 
 #include "app/model/SavingTestSupport.hpp"
 
@@ -93,7 +94,8 @@ TEST(MainWindowDrops, TextAndRemoteURLsAreRefused) {
     EXPECT_FALSE(dropOn(window, "text/plain", "/tmp/some.mkv"));
     EXPECT_FALSE(dropOn(window, "text/uri-list", "https://example.invalid/a.mkv\r\nfile://otherhost/a.mkv\r\n"));
     EXPECT_FALSE(window.isDropHighlighted());
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(ModelTestSupport::laterTurnsDone());
+    ASSERT_TRUE(ModelTestSupport::settled(*f.model));
     EXPECT_TRUE(f.model->items().empty());
     EXPECT_EQ(f.model->dropNotice(), std::nullopt);
 }
@@ -132,7 +134,8 @@ TEST(MainWindowDrops, ChapterFilesAloneImportAtOnceAndLeaveTheDropNotice) {
     EXPECT_EQ(f.model->chapterImportProblem(),
               "Couldn't tell which video notes.txt, more.txt are for. Drop it on that video's Chapters card.");
     EXPECT_EQ(f.model->dropNotice(), "No MKV files were found.");
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(ModelTestSupport::laterTurnsDone());
+    ASSERT_TRUE(ModelTestSupport::settled(*f.model));
     EXPECT_TRUE(f.model->items().empty());
 }
 
@@ -190,7 +193,7 @@ TEST(MainWindowFileList, ClickSelectsAndRemoveDoesNotAndInspectorFollows) {
     const UUID c = f.model->items()[2].id;
     auto* list = window.findChild<FileListView*>();
     ASSERT_NE(list, nullptr);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(testing::windowSettled(window, f.model.get()));
 
     clickRow(list, b, false);
     EXPECT_EQ(f.model->selectedID(), b);
@@ -313,12 +316,12 @@ TEST(MainWindowFileList, CardsLieBesideTheScrollBar) {
     f.model->setItems({items.begin(), items.begin() + 2});
     auto* list = window.findChild<FileListView*>();
     ASSERT_NE(list, nullptr);
-    QTest::qWait(50);
+    ASSERT_TRUE(testing::windowSettled(window, f.model.get()));
     QScrollBar* bar = list->verticalScrollBar();
     ASSERT_FALSE(bar->isVisible());
     f.model->setItems(items);
-    ASSERT_TRUE(waitUntil([&] { return bar->isVisible(); }));
-    QTest::qWait(50);
+    ASSERT_TRUE(testing::windowSettled(window, f.model.get()));
+    ASSERT_TRUE(bar->isVisible());
     const QRect barRect(bar->mapTo(list, QPoint(0, 0)), bar->size());
     const QPoint viewportOrigin = list->viewport()->mapTo(list, QPoint(0, 0));
     int previousBottom = std::numeric_limits<int>::min();
@@ -402,7 +405,8 @@ TEST(MainWindowOpenPanel, AddFilesAsksForFilesAndFoldersAndAddsTheAnswer) {
     ASSERT_TRUE(allRead(*f.model, 1));
     // Cancelled: nothing more.
     toolbarAction(window, "addFiles")->trigger();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(ModelTestSupport::laterTurnsDone());
+    ASSERT_TRUE(ModelTestSupport::settled(*f.model));
     EXPECT_EQ(f.model->items().size(), 1U);
 }
 

@@ -68,7 +68,7 @@ protected:
     MatchSheetDialog& open(const UUID& id, MatchMode mode) {
         dialog = MatchSheetDialog::open(nullptr, *world.model, id, mode, [this] { ++dismissals; });
         EXPECT_NE(dialog, nullptr);
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog, ModelTestSupport::hangBoundMs));
         EXPECT_TRUE(idle());
         return *dialog;
     }
@@ -77,6 +77,13 @@ protected:
             const auto& state = dialog->controller().state();
             return !state.isSearching && !state.isLoadingEpisodes;
         });
+    }
+    // Every answer the server was asked for, held back or not, has been sent and
+    // whatever the sheet and the model did with it is done.
+    ::testing::AssertionResult answersDone() const {
+        if (auto sent = waitUntil([&] { return world.server->openRequests() == 0; }); !sent) return sent;
+        if (auto done = settled(*world.model); !done) return done;
+        return ModelTestSupport::laterTurnsDone();
     }
     // Types the text into the query field as the user would, then Return.
     void search(const std::string& text) {
@@ -129,7 +136,9 @@ TEST_F(MatchSheet, ABlankQuerySendsNothing) {
     auto& sheet = open(world.queue(film), MatchMode::film);
     search("   ");
 
-    QTest::qWait(50);
+    // Whatever the sheet started has ended.
+    ASSERT_TRUE(ModelTestSupport::laterTurnsDone());
+    ASSERT_TRUE(settled(*world.model));
     EXPECT_TRUE(world.requestsTo("/3/").empty());
     EXPECT_FALSE(sheet.findChild<design::DSButton*>("search")->isEnabled());
     EXPECT_EQ(sheet.findChild<QLabel*>("filmPlaceholder")->text(),
@@ -357,7 +366,7 @@ TEST_F(MatchSheet, TheNewestSearchAndTheNewestSeriesWin) {
     search("2");
     ASSERT_TRUE(waitUntil([&] { return !state().filmResults.empty() && state().filmResults.front().tmdbID == 2; }));
     EXPECT_FALSE(state().isSearching);
-    QTest::qWait(800); // the older answer arrives and is dropped
+    ASSERT_TRUE(answersDone()); // the older answer arrives and is dropped
     EXPECT_EQ(ids(state().filmResults), std::vector<std::int64_t>{2});
     EXPECT_FALSE(state().isSearching);
 
@@ -375,7 +384,7 @@ TEST_F(MatchSheet, TheNewestSearchAndTheNewestSeriesWin) {
     sheet.seriesRows()[1]->click();
     sheet.seriesRows()[0]->click();
     ASSERT_TRUE(idle());
-    QTest::qWait(700);
+    ASSERT_TRUE(answersDone()); // Slow arrives and is dropped
     EXPECT_EQ(state().selectedSeriesID, 200);
     ASSERT_TRUE(state().selectedSeriesDetail.has_value());
     EXPECT_EQ(state().selectedSeriesDetail->id, 200);

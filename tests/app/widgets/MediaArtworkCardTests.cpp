@@ -1,4 +1,5 @@
 #include "support/MediaCardsTestSupport.hpp"
+#include "support/Settling.hpp"
 #include "support/InPlaceWriteSupport.hpp"
 #include "support/TestPictures.hpp"
 
@@ -202,7 +203,7 @@ TEST_F(MediaArtworkCard, TheTwoColumnsStayEqualWhateverTheirTextsHold) {
         for (const int paneWidth : {704, 900, 1600}) {
             SCOPED_TRACE(std::string(each.name) + ", pane " + std::to_string(paneWidth));
             pane->resize(paneWidth, 1400);
-            QCoreApplication::processEvents();
+            ASSERT_TRUE(testing::windowSettled(*pane, model.get()));
             ArtworkSlotRow* left = row("poster");
             ArtworkSlotRow* right = row("landscape");
             EXPECT_LE(std::abs(left->width() - right->width()), 1) << left->width() << " and " << right->width();

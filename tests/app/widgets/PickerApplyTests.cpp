@@ -45,7 +45,7 @@ protected:
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setDialogs(&dialogs);
         dialog->QDialog::open();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog, ModelTestSupport::hangBoundMs));
         return *dialog;
     }
     ArtworkCandidate served(const std::string& path, ArtworkSlotKind slot, int width, int height,
@@ -145,8 +145,10 @@ TEST_F(PickerApply, ALatePictureLandsOnTheTabItWasAskedForAndNowhereAfterCancel)
     ASSERT_TRUE(waitUntil([&] { return !world.requestsTo("/t/p/original/slow2.jpg").empty(); }));
     again.reject();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(settled(*world.model)); // the download has ended, one way or the other
-    QTest::qWait(50);
+    // The download has ended, one way or the other, and what came of it is done.
+    EXPECT_TRUE(waitUntil([&] { return world.server->openRequests() == 0; }));
+    EXPECT_TRUE(settled(*world.model));
+    EXPECT_TRUE(ModelTestSupport::laterTurnsDone());
     EXPECT_FALSE(file(other).metadata.artwork.poster);
 }
 

@@ -46,7 +46,7 @@ protected:
     ArtworkPickerDialog& show(const UUID& id, const std::string& tab) {
         dialog = ArtworkPickerDialog::open(nullptr, *world.model, id, tab);
         EXPECT_NE(dialog, nullptr);
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog, ModelTestSupport::hangBoundMs));
         EXPECT_TRUE(waitUntil([&] { return !dialog->controller().isLoading(); }));
         return *dialog;
     }
@@ -103,7 +103,7 @@ TEST(PickerDialogAfterLookup, LookedUpFilmOpensOnItsStoredPosters) {
 
     const auto before = world.server->requests().size();
     auto* dialog = ArtworkPickerDialog::open(nullptr, *world.model, item.id, "poster");
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, ModelTestSupport::hangBoundMs));
     ASSERT_TRUE(waitUntil([&] { return !dialog->controller().isLoading(); }));
     EXPECT_EQ(dialog->controller().activeCandidates(), stored);
     const auto requests = world.server->requests();
@@ -292,12 +292,12 @@ TEST_F(PickerDialog, PreloadedPickerSendsNothing) {
     dialog = new ArtworkPickerDialog(nullptr, *world.model, item, "still", state);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, ModelTestSupport::hangBoundMs));
     EXPECT_EQ(dialog->controller().activeTab().id, "series-poster");
     dialog->controller().chooseTab("still");
     EXPECT_EQ(dialog->controller().selectedCandidateID(), "tmdb:landscape:/t.jpg");
     dialog->controller().chooseTab("series-poster");
-    QTest::qWait(50);
+    EXPECT_TRUE(ModelTestSupport::laterTurnsDone());
     EXPECT_TRUE(settled(*world.model));
     EXPECT_TRUE(world.server->requests().empty());
     (void)id;
@@ -312,7 +312,7 @@ TEST_F(PickerDialog, ALateLoadOfAnotherTabKeepsTheActiveSelection) {
                  std::chrono::milliseconds(400));
     const auto id = world.queue(episode);
     dialog = ArtworkPickerDialog::open(nullptr, *world.model, id, "series-poster");
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, ModelTestSupport::hangBoundMs));
     auto& picker = dialog->controller();
     ASSERT_TRUE(picker.isLoading());
     picker.chooseTab("season-poster");
@@ -332,7 +332,7 @@ TEST_F(PickerDialog, ClosingMidLoadDropsTheResults) {
     const auto id = world.queue(episodeItem(3, 5));
     int dismissed = 0;
     dialog = ArtworkPickerDialog::open(nullptr, *world.model, id, "season-fanart", [&] { ++dismissed; });
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, ModelTestSupport::hangBoundMs));
     ASSERT_TRUE(world.server->waitForRequests(1));
     dialog->reject();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

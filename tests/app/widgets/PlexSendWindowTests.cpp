@@ -191,7 +191,7 @@ TEST_F(PlexSendWindow, ClosingTheWindowMidSendKeepsTheApplicationBusyUntilTheSen
     const std::weak_ptr<PlexSendModel> running = window->sendModel();
 
     ASSERT_TRUE(window->close());
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(laterTurnsDone());
     EXPECT_EQ(window->sendModel(), nullptr);
     EXPECT_FALSE(running.expired());
     EXPECT_TRUE(model->busyWorkState().isSendingToPlex);
@@ -215,7 +215,7 @@ TEST_F(PlexSendWindow, AServerAddedInTheSettingsReloadsAndTheStoppedSendWritesNo
     EXPECT_EQ(model->plexWindowSendCount(), 0U);
     world.server.http().release();
     EXPECT_TRUE(settled(*model));
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(laterTurnsDone());
     EXPECT_TRUE(send().items().empty());
     EXPECT_EQ(send().status(), std::nullopt);
     EXPECT_EQ(text("plexDetailPlaceholder"), "Choose a show");
@@ -248,7 +248,7 @@ TEST_F(PlexSendWindow, TheHeaderIsANamedGroupAndNoPartIsBareFiller) {
 TEST_F(PlexSendWindow, TabReachesEveryNamedControlAndEscapeOrControlWCloses) {
     world.configure(*model);
     open();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, ModelTestSupport::hangBoundMs));
     EXPECT_EQ(QAccessible::queryAccessibleInterface(window)->role(), QAccessible::Window);
     clickOwner("The Expanse 2015");
     // The library menu speaks its choice ("TV") as its name, as menus do here.
@@ -261,7 +261,7 @@ TEST_F(PlexSendWindow, TabReachesEveryNamedControlAndEscapeOrControlWCloses) {
                                                                     {Qt::Key_W, Qt::ControlModifier}};
     for (const auto& [key, modifiers] : closeKeys) {
         shell->showSendToPlex();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, ModelTestSupport::hangBoundMs));
         window->activateWindow();
         auto* search = child<QLineEdit>("plexOwnerSearch");
         search->setFocus(Qt::TabFocusReason);

@@ -396,7 +396,7 @@ TEST_F(PlexTab, TabFollowsTheCardsAsTheyShowAfterServersAndFoldersArrive) {
     tab = std::make_unique<PlexSettingsTab>(*model, dialogs);
     tab->resize(580, 900);
     tab->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(tab.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(tab.get(), ModelTestSupport::hangBoundMs));
 
     auto& add = tab->addCard();
     add.findButton().click();

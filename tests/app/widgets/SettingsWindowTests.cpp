@@ -1,6 +1,7 @@
 #include "app/model/ModelTestSupport.hpp"
 #include "app/widgets/support/DesignTestSupport.hpp"
 #include "app/widgets/support/ScriptedDialogs.hpp"
+#include "app/widgets/support/Settling.hpp"
 #include "app/widgets/support/TabChain.hpp"
 #include "support/ExternalTool.hpp"
 #include "support/FakeServer.hpp"
@@ -223,7 +224,7 @@ TEST_F(SettingsWindowTest, WritingSwitchesWriteThePreferencesAndHiddenRowsKeepTh
     EXPECT_EQ(stored(TessarySettings::writeOptionalFolderAndSquareArtKey).toString(), "true");
 
     QTest::mouseClick(artwork->toggle(), Qt::LeftButton);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(testing::windowSettled(*window));
     EXPECT_TRUE(writing->folderAndSquareCheck()->isVisible());
     EXPECT_TRUE(writing->folderAndSquareCheck()->isChecked());
     EXPECT_TRUE(writing->toggleRow("nameFilmSidecarsAfterVideoRow")->value());
@@ -259,7 +260,7 @@ TEST_F(SettingsWindowTest, TheSwitchSlidesAndSpeaksItsValue) {
     EXPECT_TRUE(model->settings().nameFilmSidecarsAfterVideo());
     EXPECT_EQ(accessible->text(QAccessible::Value), "On");
     EXPECT_LT(toggle->knobPosition(), 1.0) << "the knob slides rather than jumps";
-    EXPECT_TRUE(waitUntil([&] { return toggle->knobPosition() == 1.0; }, std::chrono::seconds(2)));
+    EXPECT_TRUE(waitUntil([&] { return toggle->knobPosition() == 1.0; }));
 }
 
 TEST_F(SettingsWindowTest, SourcesPreferencesAndTheUpdatesCard) {
@@ -469,7 +470,7 @@ TEST_F(SettingsWindowTest, AGuideSaveTheKeyringRefusesKeepsTheSheetOpenWithTheRe
     guide->keyField()->edit()->setText(QString::fromLatin1(validKey));
     QTest::mouseClick(guide->saveButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return !model->isStoringPersonalKey(); }));
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(ModelTestSupport::laterTurnsDone());
     ASSERT_EQ(window->keyGuide(), guide);
     EXPECT_TRUE(guide->isVisible());
     EXPECT_EQ(guide->resultText()->text(), "Tessary couldn't save the key to the keyring.");
@@ -487,7 +488,7 @@ TEST_F(SettingsWindowTest, AGuideSaveTheKeyringRefusesKeepsTheSheetOpenWithTheRe
 TEST_F(SettingsWindowTest, TheWindowItsTabsAndItsSaveModesSpeakTheirRolesAndStates) {
     open();
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), ModelTestSupport::hangBoundMs));
     const auto spoken = [](QWidget* widget) { return QAccessible::queryAccessibleInterface(widget); };
     EXPECT_EQ(spoken(window.get())->role(), QAccessible::Window);
     EXPECT_EQ(spoken(window->tabButton(SettingsTab::writing)->parentWidget())->role(), QAccessible::PageTabList);
@@ -531,7 +532,7 @@ TEST_F(SettingsWindowTest, TabGoesThroughEachPageInReadingOrderAndArrowsChooseTh
     open();
     window->setPlexTab(new PlexSettingsTab(*model, dialogs));
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), ModelTestSupport::hangBoundMs));
     model->setSettingsSelectedTab(SettingsTab::writing);
     model->settings().setSaveMode(SaveMode::inPlace);
 
@@ -553,7 +554,7 @@ TEST_F(SettingsWindowTest, TabGoesThroughEachPageInReadingOrderAndArrowsChooseTh
     };
     for (const auto& page : pages) {
         model->setSettingsSelectedTab(page.tab);
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(testing::windowSettled(*window));
         const auto chain = testing::tabChain(window.get(), window->tabButton(page.tab));
         EXPECT_EQ(testing::spokenNames(chain).join(" | ").toStdString(), page.stops.toStdString());
     }
@@ -628,7 +629,7 @@ TEST_F(SettingsWindowTest, EscapeAndControlWCloseTheWindowAndTheGuide) {
     for (const auto& [key, modifiers] : closeKeys) {
         model->setSettingsSelectedTab(SettingsTab::writing);
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), ModelTestSupport::hangBoundMs));
         window->activateWindow();
         window->writingTab()->inPlaceRow()->setFocus(Qt::TabFocusReason);
         QTest::keyClick(window->writingTab()->inPlaceRow(), key, modifiers);
@@ -638,7 +639,7 @@ TEST_F(SettingsWindowTest, EscapeAndControlWCloseTheWindowAndTheGuide) {
         model->setSettingsSelectedTab(SettingsTab::sources);
         window->openKeyGuide();
         ASSERT_NE(window->keyGuide(), nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window->keyGuide()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window->keyGuide(), ModelTestSupport::hangBoundMs));
         if (key == Qt::Key_Escape) {
             EXPECT_EQ(testing::spokenNames(testing::tabChain(window->keyGuide(), window->keyGuide()->openSettingsButton()))
                           .join(" | ")
@@ -656,7 +657,7 @@ TEST_F(SettingsWindowTest, EscapeAndControlWCloseTheWindowAndTheGuide) {
 TEST_F(SettingsWindowTest, TheFocusRingFollowsTheKeyboardAndDiffersFromTheSelection) {
     open();
     window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), ModelTestSupport::hangBoundMs));
     window->activateWindow();
     model->setSettingsSelectedTab(SettingsTab::writing);
     auto* tab = window->tabButton(SettingsTab::sources);

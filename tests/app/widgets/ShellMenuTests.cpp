@@ -54,7 +54,7 @@ TEST(ShellMenus, KeysOpenOneSendToPlexWindowAndAddChosenFiles) {
     ShellHarness harness;
     QMainWindow* window = harness.shell->openMainWindow();
     QApplication::setActiveWindow(window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window, ModelTestSupport::hangBoundMs));
 
     QTest::keyClick(window, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
     QWidget* plex = harness.shell->sendToPlexWindow();

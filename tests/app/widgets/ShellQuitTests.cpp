@@ -164,7 +164,11 @@ TEST(ShellQuit, TerminationSignalWhileSavingLetsTheFileFinishFirst) {
 // a time, each turn of the event loop, so a termination signal that arrives
 // meanwhile is served once the file being shown is, not after the backlog.
 TEST(ShellQuit, TerminationWhileAQueueIsReadIsServedBetweenFilesShown) {
-    ShellHarness harness;
+    // The read files are taken once the last is read, one a slice: however fast
+    // the machine, the whole drop is a backlog when the signal comes.
+    ShellHarness harness({}, [](TessaryModelSetup& setup) {
+        setup.intakePace = {.slice = std::chrono::milliseconds(0), .readBeat = std::chrono::hours(1)};
+    });
     const std::filesystem::path drop = harness.saving.folder.folder("drop");
     constexpr int files = 150;
     for (int episode = 1; episode <= files; ++episode) {
@@ -174,29 +178,23 @@ TEST(ShellQuit, TerminationWhileAQueueIsReadIsServedBetweenFilesShown) {
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::terminationRequested, harness.shell.get(),
                      [&] { harness.shell->requestQuit(true); });
-    // Stands in for windows that take a while to show each change of the queue.
-    // While the first read file is shown the reading gets well ahead; the signal
-    // comes while the second is.
+    // The changes of the queue that showed read files before the termination; the
+    // signal comes while the second is shown.
     int shown = 0;
-    std::optional<std::chrono::steady_clock::time_point> raised;
     QObject::connect(harness.saving.model.get(), &TessaryModel::itemsChanged, harness.shell.get(), [&] {
         const auto isReady = [](const QueuedFileItem& item) { return item.status == QueuedFileStatus::ready; };
-        if (std::ranges::none_of(harness.saving.model->items(), isReady)) {
-            return; // the drop's first guesses
+        if (harness.terminations > 0 || std::ranges::none_of(harness.saving.model->items(), isReady)) {
+            return; // the drop's first guesses, or after the end
         }
         ++shown;
         if (shown == 2) {
-            raised = std::chrono::steady_clock::now();
             ASSERT_EQ(std::raise(SIGTERM), 0);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(shown == 1 ? 300 : 20));
     });
     harness.saving.model->addURLs({drop});
-    ASSERT_TRUE(waitUntil([&] { return harness.terminations == 1; }, std::chrono::seconds(30)));
-    ASSERT_TRUE(raised.has_value());
-    // Generous for a loaded machine: the backlog alone would take three seconds.
-    EXPECT_LT(std::chrono::steady_clock::now() - *raised, std::chrono::seconds(1));
-    EXPECT_LT(shown, files);
+    ASSERT_TRUE(waitUntil([&] { return harness.terminations == 1; }));
+    // Served within a few turns of the signal, not after the backlog of files.
+    EXPECT_LE(shown, 4);
 }
 
 // A lookup whose server never answers holds neither the quit nor the teardown:
@@ -233,9 +231,9 @@ TEST(ShellQuit, TerminationWhileALookupHangsWaitsOnlyForTheFileBeingSaved) {
     const auto start = std::chrono::steady_clock::now();
     harness.shell.reset();
     harness.saving.model.reset();
-    // Generous for a sanitizer build on a loaded machine; a wait for the request
-    // would take the client's minute-long time-outs and retries.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    // Only a wait for the request reaches this: the client's time-out alone is a
+    // minute, with retries after it.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     EXPECT_TRUE(server.waitForHangUps(1));
 }
 
@@ -249,10 +247,10 @@ TEST(ShellQuit, ATeardownPastItsDeadlineEndsTheProcessWithTheLoopsStatus) {
     const auto start = std::chrono::steady_clock::now();
     const auto prompt = ChildProcessSupport::inChild([] {
         TeardownDeadline deadline;
-        deadline.start(7, std::chrono::seconds(30));
+        deadline.start(7, 2 * ModelTestSupport::hangBound);
     });
     EXPECT_EQ(prompt.status, 0); // ended its own way, without waiting for the bound
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, ModelTestSupport::hangBound);
 }
 
 TEST(ShellQuit, TheLastWindowQuitsWhenIdleAndWorkThatOutlivesEveryWindowQuitsWhenItEnds) {

@@ -164,6 +164,8 @@ bool InspectorPane::cardsComplete() const {
     return std::ranges::all_of(shown_, [this](InspectorCardID id) { return cards_.contains(id); });
 }
 
+bool InspectorPane::refreshPending() const { return !refreshing_ || previewRefresh_.isPausing(); }
+
 void InspectorPane::queueLaterCards() {
     if (!laterCards_->isActive() && !cardsComplete()) laterCards_->start();
 }

@@ -60,6 +60,9 @@ public:
     [[nodiscard]] const std::vector<InspectorCardID>& shownCards() const noexcept { return shown_; }
     // Whether every card shown now has been made (made over turns, some may still wait).
     [[nodiscard]] bool cardsComplete() const;
+    // Whether a refresh is still to start: the first, on a turn after the pane was
+    // made, or a write preview waiting out its pause.
+    [[nodiscard]] bool refreshPending() const;
     [[nodiscard]] InspectorFooter& footer() const noexcept { return *footer_; }
     [[nodiscard]] QScrollArea& scrollArea() const noexcept { return *scroll_; }
 

@@ -51,15 +51,12 @@ struct ShellHarness {
         ASSERT_TRUE(answer);
         answer(button);
         // The shell handles the answer on a later turn of the event loop.
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(ModelTestSupport::laterTurnsDone());
     }
 
-    static void settle() {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::processEvents();
-        }
-    }
+    // What the shell left for later turns (a closed window's end, the check for
+    // the last window) is done.
+    static void settle() { EXPECT_TRUE(ModelTestSupport::laterTurnsDone()); }
 
     SavingTestSupport::SavingHarness saving;
     testing::ScriptedDialogs dialogs;
