@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QObject>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class QTimer;
+
+namespace tessary {
+
+// What one step of sliced work tells the slices that run it.
+enum class SliceStep {
+    next,     // more to do: the next step follows in this slice while its budget lasts
+    endSlice, // more to do, on a later turn: this step ended something the turn should show first
+    finished, // nothing left: no slice follows until one is asked for again
+};
+
+// Runs main-thread work a slice of a turn at a time, so that work of any length
+// never holds the event loop: a step function is called until the slice's budget
+// is spent (checked after each step, so a slice takes one step at least), and the
+// work goes on in a slice of a later turn. That turn is a zero-interval timer's,
+// not a posted call: a posted call would run in the same turn as the layouts and
+// paints the slice posted, and a chain of them keeps timers waiting.
+//
+// The budgets and the clock come from the owner, so that a test makes the slices
+// as long as what it checks needs (a budget of zero: one step a slice). Main
+// thread only; destroying it (also from inside a step) ends its work.
+class MainThreadSlices final : public QObject {
+    Q_OBJECT
+
+public:
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    struct Work {
+        // One unit of the work; called only on this thread.
+        std::function<SliceStep()> step;
+        // After each slice, once the next slice (if any) is asked for: where the
+        // owner tells its views what the slice changed. It may ask for slices itself.
+        std::function<void()> sliceEnded;
+    };
+
+    // slice: the budget of every slice that runSlice is not given one for.
+    MainThreadSlices(std::chrono::nanoseconds slice, Work work, QObject* parent = nullptr, Clock clock = {});
+    ~MainThreadSlices() override;
+    MainThreadSlices(const MainThreadSlices&) = delete;
+    MainThreadSlices& operator=(const MainThreadSlices&) = delete;
+
+    // A slice now. Called from inside a step (a window turned the event loop
+    // there), it runs none: the running slice asks for the next once it ends.
+    void runSlice(std::chrono::nanoseconds budget);
+    void runSlice() { runSlice(slice_); }
+    // A slice on a later turn, after delay at the latest.
+    void wake(std::chrono::milliseconds delay = std::chrono::milliseconds::zero());
+    // Slices one after another in this turn until the work is finished, for a
+    // caller that reads the result on return. Not from inside a step.
+    void finishNow();
+    // No slice follows until one is asked for; a running slice ends after its step.
+    void stop();
+    // A slice is running or asked for.
+    [[nodiscard]] bool isActive() const noexcept;
+
+private:
+    // False when this object went during the slice.
+    bool slice(std::chrono::nanoseconds budget, SliceStep& last);
+
+    std::chrono::nanoseconds slice_;
+    // Shared with the slice running, so that its functions outlive this object
+    // when a step destroys it.
+    std::shared_ptr<const Work> work_;
+    Clock clock_;
+    QTimer* timer_;
+    bool inSteps_ = false;
+    bool stopped_ = false;
+    // A slice was asked for while the steps ran.
+    bool askedDuringSteps_ = false;
+};
+
+} // namespace tessary
