@@ -1,5 +1,6 @@
 #include "model/TessaryModel.hpp"
 
+#include "model/FileIntake.hpp"
 #include "model/MountWatcher.hpp"
 
 #include "Credentials/KeychainKeyStore.hpp"
@@ -53,11 +54,7 @@ TessaryModel::TessaryModel(TessaryModelSetup setup, QObject* parent) : QObject(p
     readPlexTokens(setup);
     mountWatcher_ = std::make_unique<MountWatcher>(nullptr, setup.mountTable);
     work_ = std::make_unique<BackgroundWork>(*this);
-    intakePace_ = setup.intakePace;
-    intakeTimer_ = new QTimer(this);
-    intakeTimer_->setSingleShot(true);
-    intakeTimer_->setInterval(0);
-    connect(intakeTimer_, &QTimer::timeout, this, &TessaryModel::queueIntakeSlice);
+    intake_ = std::make_unique<FileIntake>(*this, setup.intakePace, decodedMemoryBound_);
     // With the preference on, the first window asks at once whether the own key
     // is usable: its read starts now, beside the window's making.
     if (settings_->useOwnTMDBKey()) {
@@ -69,7 +66,20 @@ TessaryModel::TessaryModel(TessaryModelSetup setup, QObject* parent) : QObject(p
 
 TessaryModel::~TessaryModel() {
     // Workers first: they use the services below.
+    intake_.reset();
     work_.reset();
+}
+
+std::size_t TessaryModel::runningWorkCount() const noexcept {
+    return work_->runningCount() + (startupWorkPending_ ? 1 : 0) + intake_->runningCount();
+}
+
+void TessaryModel::addURLs(const std::vector<std::filesystem::path>& urls, std::function<void()> appended) {
+    intake_->add(urls, std::move(appended));
+}
+
+std::size_t TessaryModel::addDiscoveredMKVs(std::vector<std::filesystem::path> urls) {
+    return intake_->addNow(std::move(urls));
 }
 
 void TessaryModel::buildServices(TessaryModelSetup& setup) {

@@ -53,10 +53,9 @@
 #include <string>
 #include <vector>
 
-class QTimer;
-
 namespace tessary {
 
+class FileIntake;
 class MountWatcher;
 
 // How a drop shares the main thread with the windows: its files are queued, and
@@ -215,9 +214,7 @@ public:
     // Jobs on worker threads whose results have not come back yet, counting the
     // start-up work while it waits for the event loop and the drops whose files
     // are still being queued or whose read files are still being applied.
-    [[nodiscard]] std::size_t runningWorkCount() const noexcept {
-        return work_->runningCount() + (startupWorkPending_ ? 1 : 0) + applyingReadRuns_ + intakes_.size();
-    }
+    [[nodiscard]] std::size_t runningWorkCount() const noexcept;
 
     // What must not be cut short, for the close and quit guard.
     [[nodiscard]] BusyWorkState busyWorkState() const;
@@ -650,26 +647,9 @@ private:
                                                    const std::string& trimmed, bool saving, std::stop_token stop);
     void applyKeyTest(const std::string& trimmed, const TMDBKey& key, bool saving, const KeyTestOutcome& outcome);
 
-    struct ReadRun;
-    struct ReadOutcome;
-    // guesses: the first guess of each file found, made off the main thread; when
-    // empty, each file is guessed here.
-    // queued (if any) runs once every file is queued, when any is to be queued.
-    std::size_t queueFoundMKVs(std::vector<MKVFileDiscovery::FoundMKVFile> found,
-                               std::vector<MediaMetadata> guesses = {}, std::function<void()> queued = {});
-    struct Intake;
-    void queueIntakeSlice(); // of the first drop in intakes_
-    void leaveOutUnqueuedDrops();
-    struct DropWalk;
-    // The file is left out of every walk running now.
-    void leaveOutOfRunningWalks(const QueuedFileItem& removed);
+    // Adds to the queue and changes its files as they are read.
+    friend class FileIntake;
     struct MatchRun;
-    [[nodiscard]] static ReadOutcome readFile(const std::filesystem::path& url, std::uint64_t decodedMemoryBound);
-    void readFiles(const std::shared_ptr<ReadRun>& run);
-    void applyReads(const std::shared_ptr<ReadRun>& run);
-    // Applies one file's read to the queue without signalling; false when the file has left it.
-    bool applyRead(ReadRun& run, std::size_t index, ReadOutcome& outcome);
-    void finishReading(const std::shared_ptr<ReadRun>& run);
     [[nodiscard]] static LookupFileInput lookupInput(const QueuedFileItem& item, const PlexNameParser::SavedFileMetadata* saved);
     [[nodiscard]] std::vector<UUID> filmMatchTargetIDs(const UUID& id) const;
     void startMatchRun(const std::shared_ptr<MatchRun>& run);
@@ -869,14 +849,7 @@ private:
     std::shared_future<std::optional<std::string>> storedKeyRead_;
     bool storedKeyKnown_ = false;
     bool startupWorkPending_ = true;
-    std::size_t applyingReadRuns_ = 0;
-    std::vector<std::shared_ptr<Intake>> intakes_; // drops with files still to queue, in order
-    std::vector<std::shared_ptr<DropWalk>> walks_; // drops whose discovery has not come back
-    IntakePace intakePace_;
-    // Runs the next intake slice on a turn of its own: a posted call would run in
-    // the same turn as the slice's own posted layouts and paints, and a chain of
-    // them keeps timers (the list's scrolling among them) waiting.
-    QTimer* intakeTimer_ = nullptr;
+    std::unique_ptr<FileIntake> intake_;
 
     std::filesystem::path journalDirectory_;
     std::shared_ptr<const VolumeRoot> volumes_;

@@ -1,6 +1,7 @@
 // The queue as the windows show it, and taking files out of it.
 #include "model/TessaryModel.hpp"
 
+#include "model/FileIntake.hpp"
 #include "model/SystemLocale.hpp"
 
 #include "Platform/Locale.hpp"
@@ -74,7 +75,7 @@ std::vector<FileGroup> TessaryModel::groupedItems() const {
 
 void TessaryModel::removeItem(const UUID& id) {
     if (const auto found = std::ranges::find(items_, id, &QueuedFileItem::id); found != items_.end()) {
-        leaveOutOfRunningWalks(*found);
+        intake_->leaveOut(*found);
     }
     // Work under way for the file finds no item when it ends and is dropped.
     std::erase_if(items_, [&](const QueuedFileItem& item) { return item.id == id; });
@@ -97,7 +98,7 @@ void TessaryModel::clearQueue() {
     }
     // A cleared list stays empty: files of drops still joining it, or still
     // being found, do not arrive later.
-    leaveOutUnqueuedDrops();
+    intake_->clear();
     setItems({});
     setPreviews({});
     setSelectedID(std::nullopt);

@@ -1,0 +1,629 @@
+// Adding dropped or opened files to the queue and reading them, one at a time.
+#include "model/FileIntake.hpp"
+
+#include "model/ChapterList.hpp"
+#include "model/TessaryModel.hpp"
+
+#include "EBML/MatroskaError.hpp"
+#include "Matroska/MatroskaParser.hpp"
+#include "Model/LocalFileAccessGateway.hpp"
+#include "Model/LocalFolderCache.hpp"
+#include "Parsing/PlexNameParser.hpp"
+#include "Platform/Error.hpp"
+#include "Platform/FileIdentity.hpp"
+
+#include <algorithm>
+#include <deque>
+#include <iterator>
+#include <mutex>
+#include <set>
+#include <system_error>
+#include <type_traits>
+#include <unordered_set>
+#include <variant>
+
+namespace tessary {
+
+namespace {
+
+struct NodeHash {
+    std::size_t operator()(const FileIdentity::FileNode& node) const noexcept {
+        return std::hash<std::uint64_t>{}(node.inode ^ (node.device * 0x9E3779B97F4A7C15ULL));
+    }
+};
+using NodeSet = std::unordered_set<FileIdentity::FileNode, NodeHash>;
+
+// Makes a value where it is to be kept (by emplace), with nothing moved.
+template <class Make> struct MadeInPlace {
+    Make make;
+    operator std::invoke_result_t<Make&>() { return make(); } // NOLINT(google-explicit-constructor)
+};
+template <class Make> MadeInPlace(Make) -> MadeInPlace<Make>;
+
+std::string lexicalLastName(const std::filesystem::path& url) {
+    return std::filesystem::path(FileIdentity::lexicalPath(url)).filename().string();
+}
+
+// The handed-in items that brought none of the MKV files found (each item once,
+// by its lexical path), by why. found: the discovery's result.
+LeftOutItems leftOutOf(const std::vector<std::filesystem::path>& urls,
+                       const std::vector<MKVFileDiscovery::FoundMKVFile>& found) {
+    namespace fs = std::filesystem;
+    std::vector<std::string_view> foundPaths;
+    foundPaths.reserve(found.size());
+    for (const auto& file : found) foundPaths.push_back(file.lexicalPath);
+    std::ranges::sort(foundPaths);
+    LeftOutItems leftOut;
+    std::unordered_set<std::string> seen;
+    for (const auto& url : urls) {
+        std::string lexical = FileIdentity::lexicalPath(url);
+        if (!seen.insert(lexical).second) continue;
+        std::error_code error;
+        const fs::file_status status = fs::status(url, error);
+        std::string name = fs::path(lexical).filename().string();
+        if (status.type() == fs::file_type::not_found) {
+            leftOut.missing.push_back(std::move(name));
+        } else if (!error && fs::is_directory(status)) {
+            // Found files inside the folder sort right after its path and a "/".
+            const std::string prefix = lexical.ends_with('/') ? lexical : lexical + '/';
+            const auto first = std::ranges::lower_bound(foundPaths, std::string_view(prefix));
+            if (first == foundPaths.end() || !first->starts_with(prefix)) {
+                leftOut.foldersWithoutMKVs.push_back(std::move(name));
+            }
+        } else if (!std::ranges::binary_search(foundPaths, std::string_view(lexical))) {
+            leftOut.otherFiles.push_back(std::move(name));
+        }
+    }
+    return leftOut;
+}
+
+// Why a drop added nothing.
+std::string nothingAddedSentence(const std::vector<std::filesystem::path>& dropped, std::size_t foundMKVs,
+                                 bool singleIsFolder, const LeftOutItems& leftOut) {
+    if (foundMKVs == 0) {
+        if (dropped.size() != 1) {
+            return "Nothing was added: Tessary works with MKV files, and there were none in what you dropped.";
+        }
+        const std::string name = lexicalLastName(dropped.front());
+        // Not there at all: no word on what kind of file it is.
+        if (!leftOut.missing.empty()) {
+            return "Tessary couldn't find \u201C" + name + "\u201D.";
+        }
+        if (singleIsFolder) {
+            return "There are no MKV files in \u201C" + name + "\u201D.";
+        }
+        return "\u201C" + name + "\u201D isn't an MKV file. Tessary works with MKV files only.";
+    }
+    if (foundMKVs == 1) {
+        return "That file is already in the list.";
+    }
+    return "Those " + std::to_string(foundMKVs) + " files are already in the list.";
+}
+
+} // namespace
+
+// What one drop's walk found.
+struct FileIntake::Discovery {
+    std::vector<MKVFileDiscovery::FoundMKVFile> found;
+    // The first guess of each file found, in the same order.
+    std::vector<MediaMetadata> guesses;
+    std::size_t files = 0; // in found, each file once however many paths reach it
+    bool singleIsFolder = false;
+    LeftOutItems leftOut;
+};
+
+// One drop's walk while it runs (main thread only, but for stop). A clear stops
+// it, and its files never arrive; the files removed meanwhile are left out of
+// what it found, by path and by node.
+struct FileIntake::DropWalk {
+    std::vector<std::filesystem::path> urls;
+    std::function<void()> appended;
+    std::stop_source stop;
+    std::set<std::string> removedPaths;
+    std::set<FileIdentity::FileNode> removedNodes;
+
+    [[nodiscard]] bool leavesOut(const MKVFileDiscovery::FoundMKVFile& file) const {
+        return removedPaths.contains(file.lexicalPath) || (file.node && removedNodes.contains(*file.node));
+    }
+};
+
+// One file's read, made on a worker.
+struct FileIntake::ReadOutcome {
+    // The structure, shared, with its chapter list made by the worker
+    // (withChapterList); absent when the read failed.
+    SharedMatroskaFile file;
+    std::string failureDetails; // when the read failed
+    // The cause the window tells, when the failure has one a user can act on.
+    std::optional<std::string> failureReason;
+    // With file: the first guess with the file's tags laid over it, and what the tags supplied.
+    MediaMetadata metadata;
+    PlexNameParser::SavedFileMetadata saved;
+};
+
+// The files of one drop, read in order by one worker. The worker reads only the
+// ids and urls, fixed before it starts, takes the guesses, and reads gone under
+// the lock; the rest belongs to the main thread.
+struct FileIntake::ReadRun {
+    std::vector<UUID> ids;
+    std::vector<std::filesystem::path> urls;
+    // A copy of each file's first guess, which only the read replaces in the
+    // queue: the worker lays the file's tags over it, since they may hold
+    // pictures, read from the file and decoded.
+    std::vector<MediaMetadata> guesses;
+    std::vector<std::size_t> places; // where each file was queued
+    std::mutex mutex;
+    std::set<UUID> gone; // files of the drop that left the queue before their turn
+    // What each file's own tags supplied, handed to the automatic lookup.
+    std::map<UUID, PlexNameParser::SavedFileMetadata> saved;
+};
+
+// The files of one drop not queued yet, queued in order, a slice at a time.
+struct FileIntake::Drop {
+    std::vector<MKVFileDiscovery::FoundMKVFile> found;
+    std::vector<MediaMetadata> guesses; // each file's first guess; empty: guessed when queued
+    std::vector<std::size_t> toQueue;   // the files of found not queued before, in order
+    std::size_t next = 0;               // the first of toQueue not queued yet
+    std::optional<LocalFolderCache> folders;
+    std::shared_ptr<ReadRun> run = std::make_shared<ReadRun>();
+    std::function<void()> queued; // once every file is queued
+
+    [[nodiscard]] bool allQueued() const noexcept { return next >= toQueue.size(); }
+};
+
+// A worker's result. A walk's files and the end of a drop's reads are taken at
+// once; files read wait for the read beat, so that a drop of small files is not
+// shown one wake-up of the main thread per file.
+struct FileIntake::Letter {
+    struct Walked {
+        std::shared_ptr<DropWalk> walk;
+        Discovery discovery;
+    };
+    struct FileRead {
+        std::shared_ptr<ReadRun> run;
+        std::size_t index = 0;
+        std::unique_ptr<ReadOutcome> outcome; // made where the worker made it, so that handing it over moves nothing
+    };
+    struct ReadsEnded {
+        std::shared_ptr<ReadRun> run;
+    };
+    std::variant<Walked, FileRead, ReadsEnded> content;
+};
+
+struct FileIntake::Mailbox {
+    std::mutex mutex;
+    std::vector<Letter> posted; // under the lock
+    // A call to take the letters is on its way or they are being taken (under the lock).
+    bool callPosted = false;
+    std::deque<Letter> taken; // main thread: taken, not handled yet
+};
+
+FileIntake::FileIntake(TessaryModel& model, const IntakePace& pace, std::uint64_t decodedMemoryBound)
+    : model_(model), firstSlice_(pace.firstSlice), slice_(pace.slice), readBeat_(pace.readBeat),
+      decodedMemoryBound_(decodedMemoryBound),
+      queueing_(new MainThreadSlices(pace.slice, {.step = [this] { return queueNextFile(); },
+                                                  .sliceEnded = [this] { queueSliceEnded(); }},
+                                     this)),
+      applying_(new MainThreadSlices(pace.slice, {.step = [this] { return takeLetter(); },
+                                                  .sliceEnded = [this] { readSliceEnded(); }},
+                                     this)),
+      mail_(std::make_unique<Mailbox>()) {}
+
+FileIntake::~FileIntake() = default;
+
+// --- Worker threads
+
+FileIntake::Discovery FileIntake::discover(const std::vector<std::filesystem::path>& urls, std::stop_token stop) {
+    Discovery discovery;
+    std::error_code error;
+    discovery.singleIsFolder = urls.size() == 1 && std::filesystem::is_directory(urls.front(), error);
+    discovery.found = MKVFileDiscovery::discoverMKVFilesWithLexicalPaths(urls, {}, stop);
+    discovery.leftOut = leftOutOf(urls, discovery.found);
+    NodeSet nodes;
+    for (const auto& file : discovery.found) {
+        if (!file.node || nodes.insert(*file.node).second) ++discovery.files;
+    }
+    // The guesses read every folder's names: thousands of files would hold the
+    // main thread for a good part of a second. A file already queued wastes its guess.
+    LocalFolderCache folders(std::make_shared<LocalFileAccessGateway>());
+    discovery.guesses.reserve(discovery.found.size());
+    for (const auto& file : discovery.found) {
+        if (stop.stop_requested()) break;
+        discovery.guesses.push_back(PlexNameParser::parse(file.url, &folders));
+    }
+    return discovery;
+}
+
+FileIntake::ReadOutcome FileIntake::readFile(const std::filesystem::path& url, std::uint64_t decodedMemoryBound) {
+    ReadOutcome outcome;
+    try {
+        outcome.file = withChapterList(MatroskaParser::parse(url, ClusterScan::automatic, {}, decodedMemoryBound));
+    } catch (const MatroskaError& error) {
+        outcome.failureDetails = error.technicalDetails();
+        // Nothing is wrong with such a file: the window says what is too large.
+        if (error.kind() == MatroskaError::Kind::metadataTooLarge) outcome.failureReason = error.reason();
+    } catch (const std::exception& error) {
+        outcome.failureDetails = describe(error).sentence;
+    }
+    return outcome;
+}
+
+// Strictly one file at a time, on one worker for the whole drop: a thread per
+// file costs more than reading a small file.
+void FileIntake::readAll(const std::shared_ptr<ReadRun>& run, std::uint64_t decodedMemoryBound,
+                         std::stop_token stop) {
+    for (std::size_t index = 0; index < run->ids.size() && !stop.stop_requested(); ++index) {
+        {
+            const std::lock_guard lock(run->mutex);
+            if (run->gone.contains(run->ids[index])) continue;
+        }
+        std::unique_ptr<ReadOutcome> outcome(new ReadOutcome(readFile(run->urls[index], decodedMemoryBound)));
+        if (outcome->file) {
+            try {
+                outcome->metadata = std::move(run->guesses[index]);
+                outcome->saved = PlexNameParser::overlaySavedInPlace(outcome->metadata, *outcome->file);
+            } catch (const std::exception& error) {
+                outcome->file.reset();
+                outcome->failureDetails = describe(error).sentence;
+            }
+        }
+        post({Letter::FileRead{.run = run, .index = index, .outcome = std::move(outcome)}});
+    }
+}
+
+void FileIntake::post(Letter letter) {
+    const bool urgent = !std::holds_alternative<Letter::FileRead>(letter.content);
+    bool call = urgent;
+    {
+        const std::lock_guard lock(mail_->mutex);
+        mail_->posted.push_back(std::move(letter));
+        call = call || !mail_->callPosted;
+        mail_->callPosted = true;
+    }
+    // This object outlives its workers: its destructor joins them first.
+    if (call) QMetaObject::invokeMethod(this, [this, urgent] { mailArrived(urgent); }, Qt::QueuedConnection);
+}
+
+// --- Main thread
+
+void FileIntake::mailArrived(bool urgent) {
+    if (urgent) {
+        applying_->runSlice();
+    } else {
+        applying_->wake(readBeat_);
+    }
+}
+
+void FileIntake::add(std::vector<std::filesystem::path> urls, std::function<void()> appended) {
+    if (urls.empty()) {
+        if (appended) appended();
+        return;
+    }
+    auto walk = walks_.emplace_back(
+        std::make_shared<DropWalk>(DropWalk{.urls = urls, .appended = std::move(appended)}));
+    const std::stop_source stop = walk->stop;
+    // The job's only result is its letter; the job itself returns nothing worth handing back.
+    work_.run(
+        [this, urls = std::move(urls), stop, walk = std::move(walk)](std::stop_token jobStop) mutable {
+            // The intake's end stops the walk too.
+            const std::stop_callback ending(jobStop, [&stop] { stop.request_stop(); });
+            Discovery discovery = discover(urls, stop.get_token());
+            post({Letter::Walked{.walk = std::move(walk), .discovery = std::move(discovery)}});
+            return true;
+        },
+        [](bool) {});
+}
+
+void FileIntake::walked(std::shared_ptr<DropWalk> walk, Discovery discovery) {
+    std::erase(walks_, walk);
+    std::function<void()> appended = std::move(walk->appended);
+    if (walk->stop.stop_requested()) {
+        if (appended) appended();
+        return;
+    }
+    // Files removed while the walk ran do not come back with it.
+    auto& found = discovery.found;
+    std::size_t kept = found.size();
+    if (!walk->removedPaths.empty()) {
+        kept = 0;
+        for (std::size_t index = 0; index < found.size(); ++index) {
+            if (walk->leavesOut(found[index])) continue;
+            if (kept != index) {
+                found[kept] = std::move(found[index]);
+                discovery.guesses[kept] = std::move(discovery.guesses[index]);
+            }
+            ++kept;
+        }
+    }
+    const bool removedMeanwhile = kept < found.size();
+    found.erase(found.begin() + static_cast<std::ptrdiff_t>(kept), found.end());
+    discovery.guesses.erase(discovery.guesses.begin() + static_cast<std::ptrdiff_t>(kept),
+                            discovery.guesses.end());
+    std::shared_ptr<Drop> drop = newDrop(std::move(found), std::move(discovery.guesses));
+    if (!drop) selectFirstIfNone();
+    // Files removed meanwhile are not "already in the list".
+    model_.setDropNotice(!drop && !removedMeanwhile
+                             ? std::optional(nothingAddedSentence(walk->urls, discovery.files,
+                                                                  discovery.singleIsFolder, discovery.leftOut))
+                             : TessaryModel::leftOutNotice(discovery.leftOut));
+    if (!drop) {
+        if (appended) appended();
+        return;
+    }
+    // After the notice, also when the first slice queues the whole drop.
+    drop->queued = std::move(appended);
+    queue(drop);
+}
+
+std::size_t FileIntake::addNow(std::vector<std::filesystem::path> urls) {
+    std::vector<MKVFileDiscovery::FoundMKVFile> found;
+    found.reserve(urls.size());
+    for (auto& url : urls) {
+        std::string lexicalPath = FileIdentity::lexicalPath(url);
+        found.push_back({.url = std::move(url), .lexicalPath = std::move(lexicalPath), .node = std::nullopt});
+    }
+    const std::shared_ptr<Drop> drop = newDrop(std::move(found), {});
+    if (!drop) {
+        selectFirstIfNone();
+        return 0;
+    }
+    const std::size_t count = drop->toQueue.size();
+    queue(drop);
+    // Its callers read the queue on return: this drop (with any before it) is queued at once.
+    queueing_->finishNow();
+    return count;
+}
+
+std::shared_ptr<FileIntake::Drop> FileIntake::newDrop(std::vector<MKVFileDiscovery::FoundMKVFile> found,
+                                                      std::vector<MediaMetadata> guesses) const {
+    if (found.empty()) return nullptr;
+    const auto& items = model_.items();
+    // Views into queuedPaths and the files of the drops still being queued, which
+    // stay as they are while this runs.
+    std::vector<std::string> queuedPaths;
+    queuedPaths.reserve(items.size());
+    std::unordered_set<std::string_view> known;
+    known.reserve(items.size() + found.size());
+    // A file reached by another path (a link, a bind mount) is known by its node.
+    NodeSet knownNodes;
+    for (const auto& item : items) {
+        known.insert(queuedPaths.emplace_back(FileIdentity::lexicalPath(item.url)));
+        if (item.node) knownNodes.insert(*item.node);
+    }
+    for (const auto& earlier : drops_) {
+        for (std::size_t next = earlier->next; next < earlier->toQueue.size(); ++next) {
+            const auto& file = earlier->found[earlier->toQueue[next]];
+            known.insert(file.lexicalPath);
+            if (file.node) knownNodes.insert(*file.node);
+        }
+    }
+    auto drop = std::make_shared<Drop>();
+    for (std::size_t index = 0; index < found.size(); ++index) {
+        const bool newPath = known.insert(found[index].lexicalPath).second;
+        const bool newNode = !found[index].node || knownNodes.insert(*found[index].node).second;
+        if (newPath && newNode) drop->toQueue.push_back(index);
+    }
+    if (drop->toQueue.empty()) return nullptr;
+    const std::size_t count = drop->toQueue.size();
+    drop->found = std::move(found);
+    drop->guesses = std::move(guesses);
+    drop->run->ids.reserve(count);
+    drop->run->urls.reserve(count);
+    drop->run->places.reserve(count);
+    drop->run->guesses.reserve(count);
+    return drop;
+}
+
+// Drops join the queue one after another. The first slice now: a small drop,
+// with none before it still being queued, is queued when this returns.
+void FileIntake::queue(const std::shared_ptr<Drop>& drop) {
+    drops_.push_back(drop);
+    runs_.push_back(drop->run);
+    if (!queueing_->isActive()) queueing_->runSlice(model_.items().empty() ? firstSlice_ : slice_);
+}
+
+// A drop's files join the queue a slice of the main thread at a time:
+// thousands of files made at once would hold the event loop. A drop's last file
+// ends its slice, so that its reads start once the views have it.
+SliceStep FileIntake::queueNextFile() {
+    if (drops_.empty()) return SliceStep::finished;
+    Drop& drop = *drops_.front();
+    if (!drop.allQueued()) appendFile(drop);
+    if (!drop.allQueued()) return SliceStep::next;
+    return drops_.size() > 1 ? SliceStep::endSlice : SliceStep::finished;
+}
+
+// Each slice reaches the queue as one change. Once a drop's last file is queued,
+// its files are read. Worked out from the drops as they stand, since a view's
+// answer to the change may have queued or cleared some.
+void FileIntake::queueSliceEnded() {
+    announceAppended();
+    while (!drops_.empty() && drops_.front()->allQueued()) {
+        const std::shared_ptr<Drop> drop = drops_.front();
+        drops_.erase(drops_.begin());
+        startReading(drop->run);
+        if (drop->queued) drop->queued();
+    }
+}
+
+void FileIntake::startReading(const std::shared_ptr<ReadRun>& run) {
+    work_.run(
+        [this, run, bound = decodedMemoryBound_](std::stop_token stop) mutable {
+            readAll(run, bound, stop);
+            if (!stop.stop_requested()) post({Letter::ReadsEnded{.run = std::move(run)}});
+            return true;
+        },
+        [](bool) {});
+}
+
+// The letters, one a step: each file read applied changes the queue, which the
+// windows show again, so a backlog applied at once would hold the event loop,
+// and with it a quit or a termination signal, for as long as it takes.
+SliceStep FileIntake::takeLetter() {
+    auto& taken = mail_->taken;
+    if (taken.empty()) {
+        const std::lock_guard lock(mail_->mutex);
+        std::ranges::move(mail_->posted, std::back_inserter(taken));
+        mail_->posted.clear();
+        mail_->callPosted = false;
+    }
+    if (taken.empty()) return SliceStep::finished;
+    Letter letter = std::move(taken.front());
+    taken.pop_front();
+    if (auto* walkedLetter = std::get_if<Letter::Walked>(&letter.content)) {
+        walked(std::move(walkedLetter->walk), std::move(walkedLetter->discovery));
+        return SliceStep::endSlice;
+    }
+    if (auto* ended = std::get_if<Letter::ReadsEnded>(&letter.content)) {
+        // After the run's last read, which came before it.
+        readChanges_.endedRuns.push_back(std::move(ended->run));
+        return SliceStep::endSlice;
+    }
+    auto& read = std::get<Letter::FileRead>(letter.content);
+    if (applyRead(*read.run, read.index, *read.outcome)) {
+        ++readChanges_.files;
+        readChanges_.lastFile = read.run->ids[read.index];
+    }
+    return SliceStep::next;
+}
+
+void FileIntake::readSliceEnded() {
+    announceReads();
+    for (const auto& run : std::exchange(readChanges_.endedRuns, {})) {
+        std::erase(runs_, run);
+        finishReading(*run);
+    }
+}
+
+// After the last file: one automatic lookup of the drop, not held as the
+// toolbar's run, so a later toolbar lookup does not stop it.
+void FileIntake::finishReading(ReadRun& run) {
+    if (model_.settings().lookupOnAdd() && model_.canLookUp()) {
+        model_.performLookup(run.ids, false, true, std::move(run.saved));
+    }
+}
+
+void FileIntake::selectFirstIfNone() {
+    const auto& items = model_.items();
+    const auto& selected = model_.selectedID();
+    if (!selected || std::ranges::find(items, *selected, &QueuedFileItem::id) == items.end()) {
+        model_.setSelectedID(items.empty() ? std::nullopt : std::optional(items.front().id));
+    }
+}
+
+// A file removed before its turn is not read. The drops queued already cannot
+// bring it back: it was known when they were queued. Only those still being
+// found can.
+void FileIntake::leaveOut(const QueuedFileItem& removed) {
+    for (const auto& run : runs_) {
+        const std::lock_guard lock(run->mutex);
+        run->gone.insert(removed.id);
+    }
+    if (walks_.empty()) return;
+    const std::string path = FileIdentity::lexicalPath(removed.url);
+    for (const auto& walk : walks_) {
+        walk->removedPaths.insert(path);
+        if (removed.node) walk->removedNodes.insert(*removed.node);
+    }
+}
+
+// Each drop still being queued ends at its next slice with nothing more to
+// queue, each drop still being found ends and brings nothing, and no file queued
+// is read.
+void FileIntake::clear() {
+    for (const auto& drop : drops_) drop->toQueue.resize(drop->next);
+    for (const auto& walk : walks_) walk->stop.request_stop();
+    for (const auto& run : runs_) {
+        const std::lock_guard lock(run->mutex);
+        run->gone.insert(run->ids.begin(), run->ids.end());
+    }
+}
+
+// --- The queue changes
+
+void FileIntake::appendFile(Drop& drop) {
+    const std::size_t index = drop.toQueue[drop.next++];
+    auto& file = drop.found[index];
+    const std::filesystem::path& url = file.url;
+    ReadRun& run = *drop.run;
+    auto& items = model_.items_;
+    run.places.push_back(items.size());
+    QueuedFileItem& item = items.emplace_back(MadeInPlace{[&] {
+        if (!drop.guesses.empty()) return QueuedFileItem::added(url, std::move(drop.guesses[index]));
+        // Each folder's names are read once for the whole drop.
+        if (!drop.folders) drop.folders.emplace(std::make_shared<LocalFileAccessGateway>());
+        return QueuedFileItem::added(url, PlexNameParser::parse(url, &*drop.folders));
+    }});
+    item.revision = ++model_.itemRevision_;
+    item.node = file.node;
+    run.ids.push_back(item.id);
+    run.urls.push_back(std::move(file.url));
+    run.guesses.push_back(item.originalMetadata);
+    ++appendedInSlice_;
+}
+
+// Only the slice's new files got revisions: the files queued before are as they were.
+void FileIntake::announceAppended() {
+    if (std::exchange(appendedInSlice_, 0) == 0) return;
+    model_.revisionsRaised_ = true;
+    emit model_.itemsChanged();
+    selectFirstIfNone();
+}
+
+// Applies one file's read to the queue without signalling; false when the file has left it.
+bool FileIntake::applyRead(ReadRun& run, std::size_t index, ReadOutcome& outcome) {
+    const UUID& id = run.ids[index];
+    auto& items = model_.items_;
+    // The file is found again by id; where it was queued is the first place to look.
+    const std::size_t place = run.places[index];
+    const bool inPlace = place < items.size() && items[place].id == id;
+    const auto found = inPlace ? items.begin() + static_cast<std::ptrdiff_t>(place)
+                               : std::ranges::find(items, id, &QueuedFileItem::id);
+    if (found == items.end()) {
+        return false;
+    }
+    QueuedFileItem& item = *found;
+    // Changed whichever way the read went: the file list works out its row again.
+    item.revision = ++model_.itemRevision_;
+    if (!outcome.file) {
+        item.status = QueuedFileStatus::failed;
+        item.errorTitle = "Couldn't read this file";
+        item.errorMessage =
+            outcome.failureReason.value_or("Tessary could not read this MKV file.") + " Your file has not been changed.";
+        item.errorTechnicalDetails = std::move(outcome.failureDetails);
+        item.fileWasRestored = false;
+        return true;
+    }
+    // The tags went over the guess from the names, which only this read replaces.
+    item.originalMetadata = std::move(outcome.metadata);
+    item.parsedMKV = std::move(outcome.file);
+    item.recountChapters();
+    item.metadata = item.originalMetadata;
+    if (!outcome.saved.isEmpty()) {
+        run.saved[id] = std::move(outcome.saved);
+    }
+    item.status = QueuedFileStatus::ready;
+    if (const auto* extra = item.metadata.kind.asExtra()) {
+        item.matchStatus = MatchStatus::extra(ExtraMatchInfo{
+            .parentTitle = extra->parentRef ? std::optional(extra->parentRef->title) : std::nullopt,
+            .parentYear = extra->parentRef ? extra->parentRef->year : std::nullopt,
+            .parentTMDBID = std::nullopt,
+            .category = extra->category,
+        });
+    }
+    return true;
+}
+
+// A slice's files reach the queue as one change, so the views show it once
+// however many files it applied; a slice of one file names it, so the window
+// re-applies that row alone. Each file applied raised its own revision: the
+// files not read keep theirs.
+void FileIntake::announceReads() {
+    const std::size_t files = std::exchange(readChanges_.files, 0);
+    const std::optional<UUID> lastFile = std::exchange(readChanges_.lastFile, std::nullopt);
+    if (files == 1) emit model_.itemChanged(*lastFile);
+    if (files == 0) return;
+    model_.revisionsRaised_ = true;
+    emit model_.itemsChanged();
+}
+
+} // namespace tessary

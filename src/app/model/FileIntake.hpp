@@ -1,0 +1,117 @@
+#pragma once
+
+#include "model/BackgroundWork.hpp"
+#include "model/MainThreadSlices.hpp"
+
+#include "Model/MKVFileDiscovery.hpp"
+#include "Model/MediaMetadata.hpp"
+#include "Platform/UUID.hpp"
+
+#include <QObject>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <vector>
+
+namespace tessary {
+
+class TessaryModel;
+struct IntakePace;
+struct QueuedFileItem;
+
+// How files join the model's queue: each drop's folders are walked on a worker
+// (with the first guesses from the names), its new files queued in order a slice
+// of the main thread at a time, then read strictly one after another by one
+// worker of the drop, and each read applied to the queue in slices too. Owned by
+// the model, which tells it of every removal and clear. Every worker result (a
+// walk's files, a file read, the end of a drop's reads) comes back through one
+// mailbox, taken on the main thread through MainThreadSlices. Main thread only.
+class FileIntake final : public QObject {
+    Q_OBJECT
+
+public:
+    FileIntake(TessaryModel& model, const IntakePace& pace, std::uint64_t decodedMemoryBound);
+    // Stops and joins the workers; the results not taken yet are dropped.
+    ~FileIntake() override;
+    FileIntake(const FileIntake&) = delete;
+    FileIntake& operator=(const FileIntake&) = delete;
+
+    // TessaryModel::addURLs: returns at once.
+    void add(std::vector<std::filesystem::path> urls, std::function<void()> appended);
+    // TessaryModel::addDiscoveredMKVs: queued on return.
+    std::size_t addNow(std::vector<std::filesystem::path> urls);
+    // The file has left the queue: it is not read, and the walks running now leave it out.
+    void leaveOut(const QueuedFileItem& removed);
+    // The queue was emptied: no file of a drop arrives afterwards, and none queued is read.
+    void clear();
+    // The drops still walked, queued or applying their reads.
+    [[nodiscard]] std::size_t runningCount() const noexcept { return walks_.size() + runs_.size(); }
+
+private:
+    struct Discovery;
+    struct DropWalk;
+    struct Drop;
+    struct ReadOutcome;
+    struct ReadRun;
+    struct Letter;
+    struct Mailbox;
+    // What the reads applied in one slice changed, told when it ends.
+    struct ReadChanges {
+        std::size_t files = 0;
+        std::optional<UUID> lastFile;
+        std::vector<std::shared_ptr<ReadRun>> endedRuns; // whose last read was applied
+    };
+
+    // Worker threads.
+    [[nodiscard]] static Discovery discover(const std::vector<std::filesystem::path>& urls, std::stop_token stop);
+    [[nodiscard]] static ReadOutcome readFile(const std::filesystem::path& url, std::uint64_t decodedMemoryBound);
+    // Reads the drop's files in order, each handed over as it is read.
+    void readAll(const std::shared_ptr<ReadRun>& run, std::uint64_t decodedMemoryBound, std::stop_token stop);
+    void post(Letter letter); // any thread
+
+    void mailArrived(bool urgent);
+    void walked(std::shared_ptr<DropWalk> walk, Discovery discovery);
+    // The new files among found, as a drop not queued yet; null when there are none.
+    [[nodiscard]] std::shared_ptr<Drop> newDrop(std::vector<MKVFileDiscovery::FoundMKVFile> found,
+                                                std::vector<MediaMetadata> guesses) const;
+    void queue(const std::shared_ptr<Drop>& drop);
+    void startReading(const std::shared_ptr<ReadRun>& run);
+    void finishReading(ReadRun& run);
+    void selectFirstIfNone();
+
+    // The steps of the two slicings and the ends of their slices.
+    SliceStep queueNextFile();
+    void queueSliceEnded();
+    SliceStep takeLetter();
+    void readSliceEnded();
+
+    // The queue changes: a file appended, a read applied, and the signals of a slice.
+    void appendFile(Drop& drop);
+    void announceAppended();
+    [[nodiscard]] bool applyRead(ReadRun& run, std::size_t index, ReadOutcome& outcome);
+    void announceReads();
+
+    TessaryModel& model_;
+    std::chrono::milliseconds firstSlice_;
+    std::chrono::milliseconds slice_;
+    std::chrono::milliseconds readBeat_;
+    std::uint64_t decodedMemoryBound_;
+    std::vector<std::shared_ptr<DropWalk>> walks_; // drops whose walk has not come back
+    std::vector<std::shared_ptr<Drop>> drops_;     // drops with files still to queue, in order
+    // Each drop's reads, from its first file queued to its last read applied.
+    std::vector<std::shared_ptr<ReadRun>> runs_;
+    std::size_t appendedInSlice_ = 0;
+    ReadChanges readChanges_;
+    MainThreadSlices* queueing_;
+    MainThreadSlices* applying_;
+    std::unique_ptr<Mailbox> mail_;
+    // Last: its destructor joins the workers before the mailbox goes.
+    BackgroundWork work_{*this};
+};
+
+} // namespace tessary
