@@ -4,10 +4,11 @@
 #include "widgets/inspector/InspectorLook.hpp"
 #include "widgets/main/ReadingOrder.hpp"
 
+#include "model/MainThreadSlices.hpp"
+
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -28,13 +29,8 @@ InspectorPane::InspectorPane(TessaryModel& model, UUID fileID, InspectorPaneSetu
       factories_(std::move(setup.cards)), session_(new InspectorSession(model, fileID, this)),
       scroll_(new QScrollArea(this)), stack_(new QVBoxLayout), footer_(nullptr), cardsOverTurns_(setup.cardsOverTurns) {
     setObjectName("inspectorPane");
-    // A timer of its own, not a posted call (QTimer::singleShot(0) posts one):
-    // posted events all run in one turn, with the layout and paint of the cards
-    // made before, where a timer waits for a turn of its own.
-    laterCards_ = new QTimer(this);
-    laterCards_->setSingleShot(true);
-    laterCards_->setInterval(0);
-    connect(laterCards_, &QTimer::timeout, this, &InspectorPane::makeLaterCards);
+    laterTurns_ = new MainThreadSlices(
+        laterCardsBudget, {.step = [this] { return laterStep(); }, .sliceEnded = [this] { laterSliceEnded(); }}, this);
     session_->setDesktop(std::move(setup.desktop));
     session_->setDialogs(std::move(setup.dialogs));
     setAutoFillBackground(true);
@@ -97,13 +93,8 @@ InspectorPane::InspectorPane(TessaryModel& model, UUID fileID, InspectorPaneSetu
     applyState();
     // The refreshes start on a later turn of the event loop: they change the
     // model, whose observers (the window making this pane among them) must not
-    // be re-entered before the pane exists. A 1 ms timer, since a zero one is a
-    // posted call, which would run in the turn that lays out and paints the pane.
-    QTimer::singleShot(std::chrono::milliseconds(1), this, [this] {
-        refreshing_ = true;
-        refreshSkipTimings();
-        refreshPreview();
-    });
+    // be re-entered before the pane exists.
+    laterTurns_->wake();
 }
 
 InspectorPane::~InspectorPane() {
@@ -136,28 +127,34 @@ std::optional<InspectorCardID> InspectorPane::makeNextCard() {
     return id;
 }
 
-void InspectorPane::makeLaterCards() {
-    if (session_->item() == nullptr) return;
-    if (makeAndShowCards(QDeadlineTimer(laterCardsBudget))) ReadingOrder::apply(window());
-    queueLaterCards();
+// Later turns: the refreshes first, then the cards still to be made, one a step.
+SliceStep InspectorPane::laterStep() {
+    if (!refreshing_) {
+        refreshing_ = true;
+        refreshSkipTimings();
+        refreshPreview();
+        return SliceStep::next;
+    }
+    if (session_->item() == nullptr || !makeAndShowNextCard()) return SliceStep::finished;
+    ++cardsMadeInSlice_;
+    return cardsComplete() ? SliceStep::finished : SliceStep::next;
 }
 
-bool InspectorPane::makeAndShowCards(const QDeadlineTimer& deadline) {
-    const QueuedFileItem* item = session_->item();
-    bool madeAny = false;
-    // One card at a time, each applied and shown before the next is made: a
-    // card's first show lays out and shapes its text, which may cost more than
-    // making it, so the deadline counts both.
-    while (!madeAny || !deadline.hasExpired()) {
-        const std::optional<InspectorCardID> made = makeNextCard();
-        if (!made) break;
-        madeAny = true;
-        InspectorCard* widget = cards_[*made];
-        if (widget == nullptr) continue;
-        widget->apply(*item);
-        if (!widget->isVisibleTo(stack_->parentWidget())) widget->setVisible(true);
-    }
-    return madeAny;
+void InspectorPane::laterSliceEnded() {
+    if (std::exchange(cardsMadeInSlice_, 0) > 0) ReadingOrder::apply(window());
+}
+
+// Each card is applied and shown before the next is made: a card's first show
+// lays out and shapes its text, which may cost more than making it, so a
+// slice's budget counts both.
+bool InspectorPane::makeAndShowNextCard() {
+    const std::optional<InspectorCardID> made = makeNextCard();
+    if (!made) return false;
+    InspectorCard* widget = cards_[*made];
+    if (widget == nullptr) return true;
+    widget->apply(*session_->item());
+    if (!widget->isVisibleTo(stack_->parentWidget())) widget->setVisible(true);
+    return true;
 }
 
 bool InspectorPane::cardsComplete() const {
@@ -167,7 +164,7 @@ bool InspectorPane::cardsComplete() const {
 bool InspectorPane::refreshPending() const { return !refreshing_ || previewRefresh_.isPausing(); }
 
 void InspectorPane::queueLaterCards() {
-    if (!laterCards_->isActive() && !cardsComplete()) laterCards_->start();
+    if (!cardsComplete()) laterTurns_->wake();
 }
 
 void InspectorPane::applyState() {
@@ -192,9 +189,10 @@ void InspectorPane::applyState() {
     // Made over turns, the first makes the top card alone and later turns the
     // rest; while some wait for theirs, a change in between makes none.
     if (!cardsOverTurns_) {
-        makeAndShowCards(QDeadlineTimer(QDeadlineTimer::Forever));
-    } else if (!laterCards_->isActive()) {
-        makeAndShowCards(QDeadlineTimer(0));
+        while (makeAndShowNextCard()) {
+        }
+    } else if (!laterTurns_->isActive()) {
+        makeAndShowNextCard();
     }
     footer_->apply(*item);
     queueLaterCards();

@@ -4,7 +4,6 @@
 #include "widgets/inspector/InspectorSession.hpp"
 #include "widgets/inspector/InspectorSheets.hpp"
 
-#include <QDeadlineTimer>
 #include <QWidget>
 
 #include <chrono>
@@ -16,13 +15,14 @@
 #include <vector>
 
 class QScrollArea;
-class QTimer;
 class QVBoxLayout;
 
 namespace tessary {
 
 class DesktopServices;
 class InspectorFooter;
+class MainThreadSlices;
+enum class SliceStep;
 
 // What an inspector pane is made with besides the model and the file.
 struct InspectorPaneSetup {
@@ -72,12 +72,12 @@ public:
 private:
     // Makes the first card of shown_ not made yet (not applied, not shown); null when all are.
     std::optional<InspectorCardID> makeNextCard();
-    // Makes, applies and shows the next of the cards still to be made; again on a later turn if some are left.
-    void makeLaterCards();
-    // Makes, applies and shows cards of shown_ not made yet, top to bottom, one
-    // at least, until the deadline has passed; whether it made any.
-    bool makeAndShowCards(const QDeadlineTimer& deadline);
-    // Queues makeLaterCards when a shown card is still to be made.
+    // One step of the pane's later turns: the first refreshes, then a card.
+    SliceStep laterStep();
+    void laterSliceEnded();
+    // Makes, applies and shows the first card of shown_ not made yet; false when all are.
+    bool makeAndShowNextCard();
+    // Asks for a later turn when a shown card is still to be made.
     void queueLaterCards();
     void refreshSkipTimings();
     void refreshPreview();
@@ -93,8 +93,10 @@ private:
     std::map<InspectorCardID, InspectorCard*> cards_;
     std::vector<InspectorCardID> shown_;
     bool cardsOverTurns_;
-    // Runs makeLaterCards on a later turn.
-    QTimer* laterCards_ = nullptr;
+    // The later turns: the first refreshes, then the cards not made yet, 8 ms of
+    // each turn at most (one card at least).
+    MainThreadSlices* laterTurns_ = nullptr;
+    std::size_t cardsMadeInSlice_ = 0;
 
     // False until the pane's first turn of the event loop.
     bool refreshing_ = false;
