@@ -331,8 +331,7 @@ std::size_t TessaryModel::queueFoundMKVs(std::vector<MKVFileDiscovery::FoundMKVF
 
 // A drop's files join the queue a slice of the main thread at a time, as its
 // reads are applied: thousands of files made at once would hold the event loop.
-// Each slice reaches the queue as one change; only its new files get revisions,
-// the files queued before are as they were. Once the last file is queued, its
+// Each slice reaches the queue as one insertion of its files. Once the last file is queued, its
 // files are read and the next drop waiting is queued.
 void TessaryModel::queueIntakeSlice() {
     if (intakes_.empty()) return;
@@ -340,18 +339,18 @@ void TessaryModel::queueIntakeSlice() {
     const auto sliceEnd =
         std::chrono::steady_clock::now() + (items_.empty() ? intakePace_.firstSlice : intakePace_.slice);
     ReadRun& run = *intake->run;
+    std::vector<QueuedFileItem> slice;
     while (intake->next < intake->toQueue.size()) {
         const std::size_t index = intake->toQueue[intake->next++];
         auto& file = intake->found[index];
         const std::filesystem::path& url = file.url;
-        run.places.push_back(items_.size());
-        QueuedFileItem& item = items_.emplace_back(MadeInPlace{[&] {
+        run.places.push_back(items_.size() + slice.size());
+        QueuedFileItem& item = slice.emplace_back(MadeInPlace{[&] {
             if (intake->guessed) return QueuedFileItem::added(url, std::move(intake->guesses[index]));
             // Each folder's names are read once for the whole drop.
             if (!intake->folders) intake->folders.emplace(std::make_shared<LocalFileAccessGateway>());
             return QueuedFileItem::added(url, PlexNameParser::parse(url, &*intake->folders));
         }});
-        item.revision = ++itemRevision_;
         item.node = file.node;
         run.ids.push_back(item.id);
         run.urls.push_back(std::move(file.url));
@@ -360,8 +359,7 @@ void TessaryModel::queueIntakeSlice() {
     }
     const bool more = intake->next < intake->toQueue.size();
     if (!more) intakes_.erase(intakes_.begin());
-    revisionsRaised_ = true;
-    emit itemsChanged();
+    queue_->append(std::move(slice));
     const bool selectionValid =
         selectedID_ && std::ranges::find(items_, *selectedID_, &QueuedFileItem::id) != items_.end();
     if (!selectionValid) {
@@ -464,9 +462,8 @@ void TessaryModel::readFiles(const std::shared_ptr<ReadRun>& run) {
 // applied changes the queue, which the windows show again, so a backlog applied
 // at once would hold the event loop, and with it a quit or a termination signal,
 // for as long as it takes. A slice that leaves results asks for the next one on
-// the loop's next turn. A slice's files reach the queue as one change, so the
-// views show it once however many files it applied; a slice of one file names
-// it, so the window re-applies that row alone.
+// the loop's next turn. A slice's files reach the queue as one change, told as
+// their rows, so the views show it once and re-apply those rows alone.
 void TessaryModel::applyReads(const std::shared_ptr<ReadRun>& run) {
     // A window that turns the event loop while it shows a change (a modal
     // dialog) starts no slice inside this one; this one goes on afterwards.
@@ -481,14 +478,12 @@ void TessaryModel::applyReads(const std::shared_ptr<ReadRun>& run) {
     }
     const auto sliceEnd = std::chrono::steady_clock::now() + intakePace_.slice;
     std::size_t taken = 0;
-    std::size_t changed = 0;
-    std::optional<UUID> changedFile;
+    std::vector<std::size_t> changed;
     run->applying = true;
     while (taken < results.size()) {
         auto& [index, outcome] = results[taken++];
         if (applyRead(*run, index, *outcome)) {
-            ++changed;
-            changedFile = run->ids[index];
+            changed.push_back(*queue_->rowOf(run->ids[index]));
         }
         if (std::chrono::steady_clock::now() >= sliceEnd) {
             break;
@@ -499,13 +494,8 @@ void TessaryModel::applyReads(const std::shared_ptr<ReadRun>& run) {
         run->pending.insert(run->pending.begin(), std::make_move_iterator(results.begin() + taken),
                             std::make_move_iterator(results.end()));
     }
-    if (changed == 1) {
-        emit itemChanged(*changedFile);
-    }
-    if (changed > 0) {
-        // Each file applied raised its own revision: the files not read keep theirs.
-        revisionsRaised_ = true;
-        emit itemsChanged();
+    if (!changed.empty()) {
+        queue_->changed(std::move(changed));
     }
     run->applying = false;
     if (taken < results.size()) {
@@ -542,8 +532,6 @@ bool TessaryModel::applyRead(ReadRun& run, std::size_t index, ReadOutcome& outco
         return false;
     }
     QueuedFileItem& item = *found;
-    // Changed whichever way the read went: the file list works out its row again.
-    item.revision = ++itemRevision_;
     const auto fail = [&](std::string details, const std::optional<std::string>& reason) {
         item.status = QueuedFileStatus::failed;
         item.errorTitle = "Couldn't read this file";

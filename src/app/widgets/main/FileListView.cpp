@@ -433,6 +433,16 @@ FileListView::FileListView(QWidget* parent)
     connect(model_, &QAbstractItemModel::layoutChanged, this, &FileListView::rowsMoved);
     connect(model_, &QAbstractItemModel::rowsInserted, this, &FileListView::rowsMoved);
     connect(model_, &QAbstractItemModel::rowsRemoved, this, &FileListView::rowsMoved);
+    // A list laid out again measures every row: only a row whose height really
+    // changed asks for it.
+    connect(model_, &FileListModel::rowHeightMayChange, this, [this](int row, int laidOut) {
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        option.widget = this;
+        if (laidOut <= 0 || delegate_->sizeHint(option, model_->index(row)).height() != laidOut) {
+            scheduleDelayedItemsLayout();
+        }
+    });
 }
 
 FileListView::~FileListView() { forgetAccessibleRows(); }
