@@ -331,8 +331,8 @@ std::size_t TessaryModel::queueFoundMKVs(std::vector<MKVFileDiscovery::FoundMKVF
 
 // A drop's files join the queue a slice of the main thread at a time, as its
 // reads are applied: thousands of files made at once would hold the event loop.
-// Each slice reaches the queue as one insertion of its files. Once the last file is queued, its
-// files are read and the next drop waiting is queued.
+// Each slice reaches the queue as one insertion of its files. Once the last
+// file is queued, its files are read and the next drop waiting is queued.
 void TessaryModel::queueIntakeSlice() {
     if (intakes_.empty()) return;
     const std::shared_ptr<Intake> intake = intakes_.front();

@@ -428,30 +428,32 @@ TEST(FileListRowsInTheView, RowsAreMeasuredAtTheWidthTheyAreDrawnAtOnceTheListSc
 // A row that grows (a save's bar comes) is laid out again and the rows below move
 // down; a change that keeps every height (the bar's progress) moves nothing.
 TEST(FileListRowsInTheView, ARowLaysTheListOutAgainOnlyWhenItsHeightChanges) {
-    MainWindowFixture f;
-    MainWindow& window = f.open();
-    f.model->setItems(library());
-    ASSERT_TRUE(testing::windowSettled(window, f.model.get()));
-    auto* list = window.findChild<FileListView*>();
-    ASSERT_NE(list, nullptr);
-    const UUID id = f.model->items()[3].id;
-    const int row = list->listModel()->rowOf(id);
-    const std::vector<int> before = rowHeights(*list);
+    ScratchFolder folder;
+    TessaryModel model(ModelTestSupport::setupIn(folder));
+    model.setItems(library());
+    FileListView list(nullptr);
+    list.resize(300, 900);
+    list.listModel()->follow(model);
+    list.show();
+    ASSERT_TRUE(testing::windowSettled(list, &model));
+    const UUID id = model.items()[3].id;
+    const int row = list.listModel()->rowOf(id);
+    const std::vector<int> before = rowHeights(list);
 
-    f.model->modifyItem(id, [](QueuedFileItem& item) {
+    model.modifyItem(id, [](QueuedFileItem& item) {
         item.status = QueuedFileStatus::writing;
         item.writeProgress = 0.2;
     });
-    ASSERT_TRUE(testing::windowSettled(window, f.model.get()));
-    std::vector<int> grown = rowHeights(*list);
+    ASSERT_TRUE(testing::windowSettled(list, &model));
+    std::vector<int> grown = rowHeights(list);
     EXPECT_GT(grown[static_cast<std::size_t>(row)], before[static_cast<std::size_t>(row)]);
     std::vector<int> others = grown;
     others[static_cast<std::size_t>(row)] = before[static_cast<std::size_t>(row)];
     EXPECT_EQ(others, before);
 
-    f.model->modifyItem(id, [](QueuedFileItem& item) { item.writeProgress = 0.6; });
-    ASSERT_TRUE(testing::windowSettled(window, f.model.get()));
-    EXPECT_EQ(rowHeights(*list), grown);
+    model.modifyItem(id, [](QueuedFileItem& item) { item.writeProgress = 0.6; });
+    ASSERT_TRUE(testing::windowSettled(list, &model));
+    EXPECT_EQ(rowHeights(list), grown);
 }
 
 // A name's shaping is kept for later layouts at other widths (a status pill that

@@ -447,6 +447,13 @@ FileListView::FileListView(QWidget* parent)
 
 FileListView::~FileListView() { forgetAccessibleRows(); }
 
+// QListView lays every row out again on any change of data, which measures every
+// row: a row's height is checked alone instead (rowHeightMayChange), so a change
+// costs its own rows whatever the length of the list.
+void FileListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+}
+
 void FileListView::rowsMoved() {
     ++generation_;
     // Removed on the next turn: an action of a reading may be what changed the rows.
