@@ -194,16 +194,15 @@ void queueOneFileMoves(benchmark::State& state) {
 }
 BENCHMARK(queueOneFileMoves)->Unit(benchmark::kMicrosecond);
 
-// A change of the queue that does not say which file changed (a lookup marking
-// its files, an edit reaching a series): every row is worked out again.
+// The whole queue given again (every file told changed): every row is worked out again.
 void queueEveryFileChanged(benchmark::State& state) {
     BigQueue scene;
     bool flip = false;
     for (auto _ : state) {
         flip = !flip;
-        scene.model->modifyItems([&](std::vector<QueuedFileItem>& items) {
-            items[100].status = flip ? QueuedFileStatus::failed : QueuedFileStatus::ready;
-        });
+        auto items = scene.model->items();
+        items[100].status = flip ? QueuedFileStatus::failed : QueuedFileStatus::ready;
+        scene.model->setItems(std::move(items));
         BigQueue::settle();
     }
 }

@@ -150,7 +150,6 @@ struct FileIntake::ReadRun {
     // queue: the worker lays the file's tags over it, since they may hold
     // pictures, read from the file and decoded.
     std::vector<MediaMetadata> guesses;
-    std::vector<std::size_t> places; // where each file was queued
     std::mutex mutex;
     std::set<UUID> gone; // files of the drop that left the queue before their turn
     // What each file's own tags supplied, handed to the automatic lookup.
@@ -408,7 +407,6 @@ std::shared_ptr<FileIntake::Drop> FileIntake::newDrop(std::vector<MKVFileDiscove
     drop->guesses = std::move(guesses);
     drop->run->ids.reserve(count);
     drop->run->urls.reserve(count);
-    drop->run->places.reserve(count);
     drop->run->guesses.reserve(count);
     return drop;
 }
@@ -479,10 +477,7 @@ SliceStep FileIntake::takeLetter() {
         return SliceStep::endSlice;
     }
     auto& read = std::get<Letter::FileRead>(letter.content);
-    if (applyRead(*read.run, read.index, *read.outcome)) {
-        ++readChanges_.files;
-        readChanges_.lastFile = read.run->ids[read.index];
-    }
+    applyRead(*read.run, read.index, *read.outcome);
     return SliceStep::next;
 }
 
@@ -545,45 +540,35 @@ void FileIntake::appendFile(Drop& drop) {
     auto& file = drop.found[index];
     const std::filesystem::path& url = file.url;
     ReadRun& run = *drop.run;
-    auto& items = model_.items_;
-    run.places.push_back(items.size());
-    QueuedFileItem& item = items.emplace_back(MadeInPlace{[&] {
+    QueuedFileItem& item = appended_.emplace_back(MadeInPlace{[&] {
         if (!drop.guesses.empty()) return QueuedFileItem::added(url, std::move(drop.guesses[index]));
         // Each folder's names are read once for the whole drop.
         if (!drop.folders) drop.folders.emplace(std::make_shared<LocalFileAccessGateway>());
         return QueuedFileItem::added(url, PlexNameParser::parse(url, &*drop.folders));
     }});
-    item.revision = ++model_.itemRevision_;
     item.node = file.node;
     run.ids.push_back(item.id);
     run.urls.push_back(std::move(file.url));
     run.guesses.push_back(item.originalMetadata);
-    ++appendedInSlice_;
 }
 
-// Only the slice's new files got revisions: the files queued before are as they were.
+// A slice's new files reach the queue as one insertion.
 void FileIntake::announceAppended() {
-    if (std::exchange(appendedInSlice_, 0) == 0) return;
-    model_.revisionsRaised_ = true;
-    emit model_.itemsChanged();
+    if (appended_.empty()) return;
+    model_.queue_->append(std::exchange(appended_, {}));
     selectFirstIfNone();
 }
 
-// Applies one file's read to the queue without signalling; false when the file has left it.
-bool FileIntake::applyRead(ReadRun& run, std::size_t index, ReadOutcome& outcome) {
+// Applies one file's read to the queue without signalling; nothing when the file has left it.
+void FileIntake::applyRead(ReadRun& run, std::size_t index, ReadOutcome& outcome) {
     const UUID& id = run.ids[index];
-    auto& items = model_.items_;
-    // The file is found again by id; where it was queued is the first place to look.
-    const std::size_t place = run.places[index];
-    const bool inPlace = place < items.size() && items[place].id == id;
-    const auto found = inPlace ? items.begin() + static_cast<std::ptrdiff_t>(place)
-                               : std::ranges::find(items, id, &QueuedFileItem::id);
-    if (found == items.end()) {
-        return false;
+    const std::optional<std::size_t> row = model_.queue_->rowOf(id);
+    if (!row) {
+        return;
     }
-    QueuedFileItem& item = *found;
-    // Changed whichever way the read went: the file list works out its row again.
-    item.revision = ++model_.itemRevision_;
+    // Changed whichever way the read went: the views work out its row again.
+    readChanges_.rows.push_back(*row);
+    QueuedFileItem& item = model_.items_[*row];
     if (!outcome.file) {
         item.status = QueuedFileStatus::failed;
         item.errorTitle = "Couldn't read this file";
@@ -591,7 +576,7 @@ bool FileIntake::applyRead(ReadRun& run, std::size_t index, ReadOutcome& outcome
             outcome.failureReason.value_or("Tessary could not read this MKV file.") + " Your file has not been changed.";
         item.errorTechnicalDetails = std::move(outcome.failureDetails);
         item.fileWasRestored = false;
-        return true;
+        return;
     }
     // The tags went over the guess from the names, which only this read replaces.
     item.originalMetadata = std::move(outcome.metadata);
@@ -610,20 +595,13 @@ bool FileIntake::applyRead(ReadRun& run, std::size_t index, ReadOutcome& outcome
             .category = extra->category,
         });
     }
-    return true;
 }
 
-// A slice's files reach the queue as one change, so the views show it once
-// however many files it applied; a slice of one file names it, so the window
-// re-applies that row alone. Each file applied raised its own revision: the
-// files not read keep theirs.
+// A slice's files reach the queue as one change, told as their rows, so the
+// views show it once and re-apply those rows alone.
 void FileIntake::announceReads() {
-    const std::size_t files = std::exchange(readChanges_.files, 0);
-    const std::optional<UUID> lastFile = std::exchange(readChanges_.lastFile, std::nullopt);
-    if (files == 1) emit model_.itemChanged(*lastFile);
-    if (files == 0) return;
-    model_.revisionsRaised_ = true;
-    emit model_.itemsChanged();
+    if (readChanges_.rows.empty()) return;
+    model_.queue_->changed(std::exchange(readChanges_.rows, {}));
 }
 
 } // namespace tessary

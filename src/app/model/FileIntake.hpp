@@ -2,6 +2,7 @@
 
 #include "model/BackgroundWork.hpp"
 #include "model/MainThreadSlices.hpp"
+#include "model/QueuedFileItem.hpp"
 
 #include "Model/MKVFileDiscovery.hpp"
 #include "Model/MediaMetadata.hpp"
@@ -62,8 +63,7 @@ private:
     struct Mailbox;
     // What the reads applied in one slice changed, told when it ends.
     struct ReadChanges {
-        std::size_t files = 0;
-        std::optional<UUID> lastFile;
+        std::vector<std::size_t> rows; // of the files applied
         std::vector<std::shared_ptr<ReadRun>> endedRuns; // whose last read was applied
     };
 
@@ -93,7 +93,7 @@ private:
     // The queue changes: a file appended, a read applied, and the signals of a slice.
     void appendFile(Drop& drop);
     void announceAppended();
-    [[nodiscard]] bool applyRead(ReadRun& run, std::size_t index, ReadOutcome& outcome);
+    void applyRead(ReadRun& run, std::size_t index, ReadOutcome& outcome);
     void announceReads();
 
     TessaryModel& model_;
@@ -105,7 +105,7 @@ private:
     std::vector<std::shared_ptr<Drop>> drops_;     // drops with files still to queue, in order
     // Each drop's reads, from its first file queued to its last read applied.
     std::vector<std::shared_ptr<ReadRun>> runs_;
-    std::size_t appendedInSlice_ = 0;
+    std::vector<QueuedFileItem> appended_; // by this slice, told when it ends
     ReadChanges readChanges_;
     MainThreadSlices* queueing_;
     MainThreadSlices* applying_;

@@ -102,10 +102,6 @@ struct QueuedFileItem {
     // whenever parsedMKV, chapterImport or chapterNameEdits change. Absent until
     // then, when the status line counts them itself.
     std::optional<std::size_t> plannedChapterRenames = std::nullopt;
-    // Raised by the model each time it changes the file (TessaryModel::modifyItem,
-    // and every file at a change of the queue it does not tell by file): a view
-    // that has seen this revision of the file has nothing to redo for it.
-    std::uint64_t revision = 0;
 
     // A new item for a discovered file and the first guess of its metadata:
     // an extra starts as an extra of category other without a parent.
@@ -139,10 +135,9 @@ private:
     [[nodiscard]] static std::string list(const std::vector<std::string>& names);
 };
 
-// One section of the file list. Its items point into the model's queue rather
-// than copying it (a queue of thousands is regrouped on every change): they stay
-// valid until the queue next changes, which itemsChanged announces, and a view
-// regroups then.
+// One section of the queue as groupedItems() makes it. Its items point into the
+// model's queue rather than copying it: they stay valid until the queue next
+// changes.
 struct FileGroup {
     std::string id;
     std::string title;

@@ -33,14 +33,9 @@ template <class T> bool assignChanged(T& field, T value) {
 
 } // namespace
 
-TessaryModel::TessaryModel(TessaryModelSetup setup, QObject* parent) : QObject(parent) {
-    // Connected first, so before any view hears it: a change of the queue that
-    // raised no revisions itself may have changed any file.
-    connect(this, &TessaryModel::itemsChanged, this, [this] {
-        if (std::exchange(revisionsRaised_, false)) return;
-        ++itemRevision_;
-        for (QueuedFileItem& item : items_) item.revision = itemRevision_;
-    });
+TessaryModel::TessaryModel(TessaryModelSetup setup, QObject* parent)
+    : QObject(parent), queue_(std::make_unique<FileQueue>()), items_(queue_->storage()) {
+    connect(queue_.get(), &FileQueue::queueChanged, this, &TessaryModel::itemsChanged);
     const auto config = setup.configDirectory.value_or(xdgFolder(QStandardPaths::GenericConfigLocation));
     store_ = std::make_unique<QSettings>(QString::fromStdString((config / "Tessary.conf").string()),
                                          QSettings::IniFormat);
@@ -180,41 +175,16 @@ void TessaryModel::setSettingsSelectedTab(SettingsTab tab) {
 }
 void TessaryModel::setChapterImportProblem(std::optional<std::string> problem) {
     if (assignChanged(chapterImportProblem_, std::move(problem))) {
-        // No file changed: every revision stands.
-        revisionsRaised_ = true;
-        emit itemsChanged();
+        emit chapterImportProblemChanged();
     }
 }
-void TessaryModel::setItems(std::vector<QueuedFileItem> items) {
-    items_ = std::move(items);
-    for (QueuedFileItem& item : items_) item.recountChapters();
-    emit itemsChanged();
-}
-void TessaryModel::modifyItems(const std::function<void(std::vector<QueuedFileItem>&)>& change) {
-    change(items_);
-    emit itemsChanged();
+void TessaryModel::setItems(std::vector<QueuedFileItem> items) { queue_->assign(std::move(items)); }
+void TessaryModel::appendItems(std::vector<QueuedFileItem> items) {
+    for (QueuedFileItem& item : items) item.recountChapters();
+    queue_->append(std::move(items));
 }
 bool TessaryModel::modifyItem(const UUID& id, const std::function<void(QueuedFileItem&)>& change) {
-    const auto found = std::ranges::find(items_, id, &QueuedFileItem::id);
-    if (found == items_.end()) {
-        return false;
-    }
-    modifyItemIn(*found, change);
-    return true;
-}
-void TessaryModel::modifyItemIn(QueuedFileItem& item, const std::function<void(QueuedFileItem&)>& change) {
-    change(item);
-    item.revision = ++itemRevision_;
-    // A copy: a view's answer to the signal may change the queue.
-    const UUID id = item.id;
-    emit itemChanged(id);
-    revisionsRaised_ = true;
-    emit itemsChanged();
-}
-void TessaryModel::itemsChangedIn(QueuedFileItem& item) {
-    item.revision = ++itemRevision_;
-    revisionsRaised_ = true;
-    emit itemsChanged();
+    return queue_->change(id, change);
 }
 void TessaryModel::setFinished(std::vector<FinishedTagRecord> finished) {
     finished_ = std::move(finished);

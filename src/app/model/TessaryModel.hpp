@@ -4,6 +4,7 @@
 #include "model/BackgroundWork.hpp"
 #include "model/ChapterList.hpp"
 #include "model/EditableChapterRow.hpp"
+#include "model/FileQueue.hpp"
 #include "model/FilePicker.hpp"
 #include "model/LookupEngine.hpp"
 #include "model/MetadataEdit.hpp"
@@ -146,12 +147,16 @@ public:
     void setChapterImportProblem(std::optional<std::string> problem);
 
     [[nodiscard]] const std::vector<QueuedFileItem>& items() const noexcept { return items_; }
+    // The queue as a list model: its row signals say which files came, went or
+    // changed, and queueChanged (itemsChanged here) follows each change.
+    [[nodiscard]] const FileQueue& queue() const noexcept { return *queue_; }
+    // The queue afresh (FileQueue::assign): files kept in order are told changed,
+    // new ones inserted, anything else a reset.
     void setItems(std::vector<QueuedFileItem> items);
-    // Changes the queue in place; one signal when done.
-    void modifyItems(const std::function<void(std::vector<QueuedFileItem>&)>& change);
-    // Changes the queued file with that id; false, and nothing changed, when it is gone.
-    // The one change of the queue told by file (itemChanged): it alone raises that
-    // file's revision, where every other change of the queue raises every file's.
+    // Queues the files as they are, at the end, without reading them.
+    void appendItems(std::vector<QueuedFileItem> items);
+    // Changes the queued file with that id, told as its row alone; false, and
+    // nothing changed, when it is gone.
     bool modifyItem(const UUID& id, const std::function<void(QueuedFileItem&)>& change);
     [[nodiscard]] const std::vector<FinishedTagRecord>& finished() const noexcept { return finished_; }
     void setFinished(std::vector<FinishedTagRecord> finished);
@@ -605,7 +610,11 @@ public:
 
 signals:
     void settingsChanged();
+    // After every change of the queue, once its row signals (queue()) have told
+    // which files it touched: for observers that only need to know that it changed.
     void itemsChanged();
+    // Inspector: the chapter import's problem, which belongs to no one file.
+    void chapterImportProblemChanged();
     void finishedChanged();
     void selectionChanged();
     void batchStateChanged();
@@ -615,9 +624,6 @@ signals:
     void previewsChanged();
     void keyStateChanged();
     void cacheSizeChanged();
-    // Main window and inspector: the one queued file a change touched (modifyItem, or a
-    // beat of reads that applied one file), just before itemsChanged.
-    void itemChanged(const tessary::UUID& id);
     // Application shell: the Plex send counts read by busyWorkState() changed.
     void plexSendCountsChanged();
 
@@ -795,16 +801,6 @@ private:
     std::set<UUID> previewsBuilding_;
     std::set<UUID> previewsWanted_;
 
-    // modifyItem of a file already found.
-    void modifyItemIn(QueuedFileItem& item, const std::function<void(QueuedFileItem&)>& change);
-    // itemsChanged for a change that reached that one file alone: its revision
-    // rises, no other file's does.
-    void itemsChangedIn(QueuedFileItem& item);
-    // The last revision a file got; whether the coming itemsChanged has raised the
-    // revisions of the files it changed already (modifyItem's, an edit's, a removal's).
-    std::uint64_t itemRevision_ = 0;
-    bool revisionsRaised_ = false;
-
     void updateMetadataAt(std::size_t index, std::optional<MetadataFieldKey> key,
                           const std::function<void(MediaMetadata&)>& change);
     [[nodiscard]] std::optional<std::size_t> editingIndexOf(const UUID& id) const;
@@ -816,7 +812,10 @@ private:
     std::unique_ptr<TessarySettings> settings_;
     std::optional<std::string> chapterImportProblem_;
     SettingsTab settingsSelectedTab_ = SettingsTab::writing;
-    std::vector<QueuedFileItem> items_;
+    std::unique_ptr<FileQueue> queue_;
+    // The queue's files, changed in place by the model's operations, each change
+    // then told through queue_ (FileQueue::changed); never grown or shrunk here.
+    std::vector<QueuedFileItem>& items_;
     std::vector<FinishedTagRecord> finished_;
     std::optional<UUID> selectedID_;
     bool isWritingBatch_ = false;

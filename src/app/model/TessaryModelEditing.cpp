@@ -26,13 +26,7 @@ void readyAgain(QueuedFileItem& file) {
 
 } // namespace
 
-std::optional<std::size_t> TessaryModel::editingIndexOf(const UUID& id) const {
-    const auto found = std::ranges::find(items_, id, &QueuedFileItem::id);
-    if (found == items_.end()) {
-        return std::nullopt;
-    }
-    return static_cast<std::size_t>(found - items_.begin());
-}
+std::optional<std::size_t> TessaryModel::editingIndexOf(const UUID& id) const { return queue_->rowOf(id); }
 
 std::vector<std::size_t> TessaryModel::seriesPeers(std::size_t index) const {
     const QueuedFileItem& file = items_[index];
@@ -56,7 +50,7 @@ void TessaryModel::updateMetadataAt(std::size_t index, std::optional<MetadataFie
         file.metadata.synopsisState.activeSelection = SynopsisChoice::manualEdit();
     }
     readyAgain(file);
-    itemsChangedIn(file);
+    queue_->changed(index);
 }
 
 void TessaryModel::updateMetadata(const UUID& id, std::optional<MetadataFieldKey> key,
@@ -87,7 +81,7 @@ void TessaryModel::selectSynopsisSource(const std::string& sourceID, const UUID&
     file.metadata.synopsisState.activeSelection = SynopsisChoice::source(sourceID);
     file.editedFields.insert(MetadataFieldKey::summary);
     readyAgain(file);
-    itemsChangedIn(file);
+    queue_->changed(*index);
 }
 
 void TessaryModel::setSharedSummary(const std::string& text, SharedSummaryLevel level, const UUID& id) {
@@ -134,7 +128,7 @@ void TessaryModel::setSharedSeasonTitle(const std::string& name, const UUID& id)
             // Another season's episode only learns the name for its series
             // record: not its own edit, so no key and no status change.
             metadata.collection->namedSeasons[number] = name;
-            itemsChangedIn(items_[peer]);
+            queue_->changed(peer);
         }
     }
 }
@@ -224,7 +218,7 @@ void TessaryModel::setCastPhoto(const std::filesystem::path& picture, const std:
                         (file.status == QueuedFileStatus::failed && !failedToRead(file))) {
                         file.status = QueuedFileStatus::ready;
                     }
-                    itemsChangedIn(file);
+                    queue_->changed(index);
                 }
             }
             if (completion) {

@@ -122,11 +122,11 @@ void inheritPictures(QueuedFileItem& target, const QueuedFileItem& peer, const s
 } // namespace
 
 void TessaryModel::inheritSharedArtworkChoices(const UUID& id) {
-    const auto found = std::ranges::find(items_, id, &QueuedFileItem::id);
-    if (found == items_.end()) {
+    const auto row = queue_->rowOf(id);
+    if (!row) {
         return;
     }
-    const auto index = static_cast<std::size_t>(found - items_.begin());
+    const std::size_t index = *row;
     applyChosenActorPhotos(index);
     if (items_[index].metadata.kind.isEpisode()) {
         for (std::size_t peer = 0; peer < items_.size(); ++peer) {
@@ -144,7 +144,7 @@ void TessaryModel::inheritSharedArtworkChoices(const UUID& id) {
         }
     }
     // Only the file itself takes anything from its peers.
-    itemsChangedIn(items_[index]);
+    queue_->changed(index);
 }
 
 } // namespace tessary

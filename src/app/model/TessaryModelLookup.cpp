@@ -107,13 +107,11 @@ void TessaryModel::performLookup(const std::vector<UUID>& ids, bool bypassCache,
     }
     // Extras keep the status they had until their result arrives.
     const std::uint64_t run = ++lookupRunCount_;
-    modifyItems([&](std::vector<QueuedFileItem>& items) {
-        for (auto& item : items) {
-            if (asked.contains(item.id) && takesPart(item.status) && !item.metadata.kind.isExtra()) {
-                item.matchStatus = MatchStatus::lookingUp();
-                lookupClaims_.insert_or_assign(item.id, run);
-            }
-        }
+    queue_->changeEach([&](QueuedFileItem& item) {
+        if (!asked.contains(item.id) || !takesPart(item.status) || item.metadata.kind.isExtra()) return false;
+        item.matchStatus = MatchStatus::lookingUp();
+        lookupClaims_.insert_or_assign(item.id, run);
+        return true;
     });
     work_->run(
         [engine = lookupEngine_, inputs = std::move(inputs), language = settings_->metadataLanguage(),
@@ -142,33 +140,29 @@ void TessaryModel::performLookup(const std::vector<UUID>& ids, bool bypassCache,
             }
             if (outcome.error) {
                 // Nothing of a failed batch is applied.
-                modifyItems([&](std::vector<QueuedFileItem>& items) {
-                    for (auto& item : items) {
-                        if (item.matchStatus.isLookingUp() && claimed.contains(item.id)) {
-                            item.matchStatus = MatchStatus::notLookedUp();
-                        }
-                    }
+                queue_->changeEach([&](QueuedFileItem& item) {
+                    if (!item.matchStatus.isLookingUp() || !claimed.contains(item.id)) return false;
+                    item.matchStatus = MatchStatus::notLookedUp();
+                    return true;
                 });
                 setLookupProblem(batchBanner(outcome.error));
                 setLookingUp(false);
                 finish();
                 return;
             }
-            modifyItems([&](std::vector<QueuedFileItem>& items) {
-                std::map<UUID, std::size_t> places;
-                for (std::size_t index = 0; index < items.size(); ++index) {
-                    places.emplace(items[index].id, index);
+            std::vector<std::size_t> rows;
+            rows.reserve(outcome.results.size());
+            for (auto& result : outcome.results) {
+                // A file removed meanwhile gets nothing.
+                if (const auto row = queue_->rowOf(result.id)) {
+                    QueuedFileItem& item = items_[*row];
+                    item.matchStatus = result.status;
+                    item.metadata = std::move(result.metadata);
+                    item.artworkCandidates = std::move(result.artworkCandidates);
+                    rows.push_back(*row);
                 }
-                for (auto& result : outcome.results) {
-                    // A file removed meanwhile gets nothing.
-                    if (const auto place = places.find(result.id); place != places.end()) {
-                        QueuedFileItem& item = items[place->second];
-                        item.matchStatus = result.status;
-                        item.metadata = std::move(result.metadata);
-                        item.artworkCandidates = std::move(result.artworkCandidates);
-                    }
-                }
-            });
+            }
+            queue_->changed(std::move(rows));
             // Only once every result is in, so that each file sees its peers' new data.
             for (const auto& result : outcome.results) {
                 inheritSharedArtworkChoices(result.id);

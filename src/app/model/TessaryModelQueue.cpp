@@ -13,7 +13,7 @@ namespace tessary {
 
 std::optional<QueuedFileItem> TessaryModel::selectedItem() const {
     if (selectedID_) {
-        if (const auto found = std::ranges::find(items_, *selectedID_, &QueuedFileItem::id); found != items_.end()) {
+        if (const QueuedFileItem* found = queue_->find(*selectedID_)) {
             return *found;
         }
     }
@@ -74,14 +74,11 @@ std::vector<FileGroup> TessaryModel::groupedItems() const {
 }
 
 void TessaryModel::removeItem(const UUID& id) {
-    if (const auto found = std::ranges::find(items_, id, &QueuedFileItem::id); found != items_.end()) {
+    if (const QueuedFileItem* found = queue_->find(id)) {
         intake_->leaveOut(*found);
     }
     // Work under way for the file finds no item when it ends and is dropped.
-    std::erase_if(items_, [&](const QueuedFileItem& item) { return item.id == id; });
-    // No file changed: every revision stands.
-    revisionsRaised_ = true;
-    emit itemsChanged();
+    queue_->remove(id);
     if (previews_.contains(id)) {
         auto previews = previews_;
         previews.erase(id);

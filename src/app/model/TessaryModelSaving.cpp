@@ -423,8 +423,7 @@ void TessaryModel::startSavingWrite(const std::shared_ptr<SavingBatch>& batch) {
 void TessaryModel::showSavingProgress(const UUID& id, const SavingScale& scale, const TagWriteProgress& report) {
     const double share = scale.baseShare + (1 - scale.baseShare) * report.fraction();
     std::string text = savingStageText(report);
-    if (const auto found = std::ranges::find(items_, id, &QueuedFileItem::id);
-        found != items_.end() && found->status == QueuedFileStatus::writing) {
+    if (const QueuedFileItem* found = queue_->find(id); found != nullptr && found->status == QueuedFileStatus::writing) {
         modifyItem(id, [&](QueuedFileItem& file) {
             file.writeProgress = share;
             file.writeStageText = text;

@@ -147,7 +147,7 @@ TEST(CastEditing, APhotoReachesEveryRoleOfTheActor) {
     // A file queued later gets the photo once its lookup results are carried in.
     MediaMetadata later = film("Insomnia");
     later.item.cast = {CastMember{.actor = "Al", .character = "Will"}};
-    model.modifyItems([&](std::vector<QueuedFileItem>& items) { items.push_back(queued("later", later)); });
+    model.appendItems({queued("later", later)});
     model.applyChosenActorPhotos(3);
     EXPECT_EQ(model.items()[3].metadata.item.cast[0].photo, photo);
 }

@@ -55,7 +55,7 @@ struct ChapterModel : ::testing::Test {
     UUID add(const std::filesystem::path& url, std::optional<std::string> sampleName) {
         auto item = queued(url, std::move(sampleName));
         const UUID id = item.id;
-        model.modifyItems([&](std::vector<QueuedFileItem>& items) { items.push_back(std::move(item)); });
+        model.appendItems({std::move(item)});
         return id;
     }
     const QueuedFileItem& item(const UUID& id) const {
@@ -219,9 +219,9 @@ TEST_F(ChapterModel, DroppedChapterFilesGoToTheVideoTheyAreNamedAfter) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.dropped.front());
-        model.modifyItems([](std::vector<QueuedFileItem>& items) {
-            for (auto& each : items) each.chapterImport = std::nullopt;
-        });
+        for (const auto& each : model.items()) {
+            model.modifyItem(each.id, [](QueuedFileItem& file) { file.chapterImport = std::nullopt; });
+        }
         model.setSelectedID(showID);
         model.setChapterImportProblem(std::nullopt);
         std::vector<std::filesystem::path> dropped;

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <set>
 
 // Dropped files and folders becoming queued files, read one at a time.
 namespace tessary {
@@ -466,24 +467,27 @@ TEST_F(Intake, AFileRemovedWhileADropIsWalkedDoesNotComeBackWithIt) {
     }
 }
 
-// The files a slice of reads applies reach the queue as one change, and a slice
-// of one file names it (itemChanged), so that the window re-applies its row
-// alone; a change of several files names none, so no row is left stale.
-TEST_F(Intake, ReadFilesReachTheQueueAsOneChangePerSliceNamingALoneFile) {
+// The files a slice of reads applies reach the queue as one change, told as
+// exactly their rows, so that the window re-applies those rows alone.
+TEST_F(Intake, ReadFilesReachTheQueueAsOneChangePerSliceTellingTheirRows) {
     struct Change {
         std::size_t filesRead = 0;
-        std::vector<UUID> named;
+        std::set<UUID> named;
     };
     for (const std::vector<std::filesystem::path>& files : {std::vector{film}, std::vector{film, trailer, corrupt}}) {
         SCOPED_TRACE(files.size());
         // Read files are taken only once the last is read, all in one slice: a
         // slice finds them all, however fast the reading went.
         auto model = makeModel(false, nullptr, {.slice = 1h, .readBeat = 1h});
-        // Each queue change that took files out of the reading state, with the files named just before it.
+        // Each queue change that took files out of the reading state, with the rows it told changed.
         std::vector<Change> changes;
-        std::vector<UUID> named;
+        std::set<UUID> named;
         std::size_t readSoFar = 0;
-        QObject::connect(model.get(), &TessaryModel::itemChanged, [&](const UUID& id) { named.push_back(id); });
+        QObject::connect(&model->queue(), &FileQueue::dataChanged, [&](const QModelIndex& top, const QModelIndex& bottom) {
+            for (int row = top.row(); row <= bottom.row(); ++row) {
+                named.insert(model->items()[static_cast<std::size_t>(row)].id);
+            }
+        });
         QObject::connect(model.get(), &TessaryModel::itemsChanged, [&] {
             const auto read = static_cast<std::size_t>(std::ranges::count_if(
                 model->items(), [](const QueuedFileItem& file) { return file.status != QueuedFileStatus::reading; }));
@@ -493,20 +497,11 @@ TEST_F(Intake, ReadFilesReachTheQueueAsOneChangePerSliceNamingALoneFile) {
         });
         ASSERT_EQ(model->addDiscoveredMKVs(files), files.size());
         ASSERT_TRUE(settled(*model));
-        std::size_t read = 0;
-        for (const Change& change : changes) {
-            read += change.filesRead;
-            if (change.filesRead == 1) {
-                EXPECT_EQ(change.named.size(), 1u) << "a change of one file names it";
-            } else {
-                EXPECT_TRUE(change.named.empty()) << "a change of " << change.filesRead << " files names none";
-            }
-        }
-        EXPECT_EQ(read, files.size());
         ASSERT_EQ(changes.size(), 1u);
-        if (files.size() == 1) {
-            EXPECT_EQ(changes[0].named, std::vector{model->items()[0].id});
-        }
+        EXPECT_EQ(changes[0].filesRead, files.size());
+        std::set<UUID> queued;
+        for (const auto& file : model->items()) queued.insert(file.id);
+        EXPECT_EQ(changes[0].named, queued) << "the change tells the rows of the files it read, and only those";
     }
 }
 

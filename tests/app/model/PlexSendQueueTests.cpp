@@ -74,7 +74,7 @@ protected:
                                           episode(number, std::move(backdrop)));
         item.status = QueuedFileStatus::finished;
         const UUID id = item.id;
-        model->modifyItems([&](std::vector<QueuedFileItem>& items) { items.push_back(std::move(item)); });
+        model->appendItems({std::move(item)});
         return id;
     }
     UUID addFilm(ArtworkSet artwork) {
@@ -84,7 +84,7 @@ protected:
         metadata.artwork = std::move(artwork);
         auto item = QueuedFileItem::added(folder / "films/The Matrix (1999)/The Matrix (1999).mkv", metadata);
         const UUID id = item.id;
-        model->modifyItems([&](std::vector<QueuedFileItem>& items) { items.push_back(std::move(item)); });
+        model->appendItems({std::move(item)});
         return id;
     }
     [[nodiscard]] PlexPictureStatus status(const UUID& id) const {
@@ -161,7 +161,7 @@ TEST_F(PlexSendQueue, FilesGoOneAfterAnotherInOrderAndOneDrainTakesLateArrivals)
 TEST_F(PlexSendQueue, FilesWithNothingToSendOrNoServerAreNeverQueued) {
     const UUID noPicture = addEpisode(1, std::nullopt);
     auto outside = QueuedFileItem::added(folder / "elsewhere" / episodeName(2), episode(2, picture));
-    model->modifyItems([&](std::vector<QueuedFileItem>& items) { items.push_back(outside); });
+    model->appendItems({outside});
     for (const auto& id : {UUID::random(), noPicture, outside.id}) {
         model->queuePictureForPlex(id);
     }

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
+#include <utility>
 
 // The queue as the windows show it: badges, sections, status lines, removal.
 namespace tessary {
@@ -307,53 +309,139 @@ TEST_F(QueueViews, TheStatusLineKeepsCountOfChapterRenamesThroughEveryChange) {
     EXPECT_EQ(counted.oneLineSummary({}), "No match. · 7 chapters renamed");
 }
 
-// modifyItem and an edit raise their file's revision alone, a removal none; a
-// change of the queue not told by file raises every file's, so a view never keeps
-// a row of a changed file.
-TEST_F(QueueViews, RevisionsRiseWithEveryChangeOfTheFile) {
-    queue({item("a.mkv", film("A")), item("b.mkv", film("B")), item("c.mkv", film("C"))});
-    const auto revisions = [&] {
-        std::vector<std::uint64_t> result;
-        for (const auto& queued : model.items()) result.push_back(queued.revision);
-        return result;
+// What the queue told, one row signal a line: its kind and the rows it names.
+struct Told {
+    std::string kind;
+    int first = -1;
+    int last = -1;
+    bool operator==(const Told&) const = default;
+};
+
+void PrintTo(const Told& told, std::ostream* out) { *out << told.kind << " " << told.first << "-" << told.last; }
+
+class QueueRecorder {
+public:
+    explicit QueueRecorder(const TessaryModel& model) {
+        const FileQueue* queue = &model.queue();
+        QObject::connect(queue, &FileQueue::dataChanged, &context_, [this](const QModelIndex& a, const QModelIndex& b) {
+            told_.push_back({"changed", a.row(), b.row()});
+        });
+        QObject::connect(queue, &FileQueue::rowsInserted, &context_,
+                         [this](const QModelIndex&, int a, int b) { told_.push_back({"inserted", a, b}); });
+        QObject::connect(queue, &FileQueue::rowsRemoved, &context_,
+                         [this](const QModelIndex&, int a, int b) { told_.push_back({"removed", a, b}); });
+        QObject::connect(queue, &FileQueue::modelReset, &context_, [this] { told_.push_back({"reset"}); });
+        QObject::connect(&model, &TessaryModel::itemsChanged, &context_, [this] { told_.push_back({"done"}); });
+    }
+    std::vector<Told> take() { return std::exchange(told_, {}); }
+
+private:
+    QObject context_;
+    std::vector<Told> told_;
+};
+
+// Every change of the queue is told as the rows it touched, then once as done;
+// no other file's row is told, and the counts by status follow.
+TEST_F(QueueViews, ChangesAreToldAsTheRowsTheyTouch) {
+    QueueRecorder recorder(model);
+    const auto countsAgree = [&] {
+        for (const auto status : {QueuedFileStatus::reading, QueuedFileStatus::ready, QueuedFileStatus::writing,
+                                  QueuedFileStatus::finished, QueuedFileStatus::failed}) {
+            EXPECT_EQ(model.queue().count(status),
+                      static_cast<std::size_t>(std::ranges::count(model.items(), status, &QueuedFileItem::status)));
+        }
+        for (std::size_t row = 0; row < model.items().size(); ++row) {
+            EXPECT_EQ(model.queue().rowOf(model.items()[row].id), row);
+        }
     };
-    const auto first = revisions();
-    EXPECT_GT(first[0], 0u);
+    using T = std::vector<Told>;
+    queue({item("a.mkv", film("A")), item("b.mkv", film("B")), item("c.mkv", film("C"))});
+    EXPECT_EQ(recorder.take(), (T{{"inserted", 0, 2}, {"done"}}));
+    const UUID a = model.items()[0].id;
     const UUID b = model.items()[1].id;
-    model.modifyItem(b, [](QueuedFileItem& q) { q.writeProgress = 0.5; });
-    auto now = revisions();
-    EXPECT_EQ(now[0], first[0]);
-    EXPECT_GT(now[1], first[1]);
-    EXPECT_EQ(now[2], first[2]);
+    const UUID c = model.items()[2].id;
 
-    const auto before = now;
-    model.modifyItems([](std::vector<QueuedFileItem>& items) { items[2].status = QueuedFileStatus::ready; });
-    now = revisions();
-    for (std::size_t i = 0; i < now.size(); ++i) EXPECT_GT(now[i], before[i]) << i;
-    const auto beforeEdit = now;
-    model.updateMetadata(model.items()[0].id, MetadataFieldKey::title,
-                         [](MediaMetadata& metadata) { metadata.item.title = "Another"; });
-    now = revisions();
-    EXPECT_GT(now[0], beforeEdit[0]);
-    EXPECT_EQ(now[1], beforeEdit[1]);
-    EXPECT_EQ(now[2], beforeEdit[2]);
+    model.modifyItem(b, [](QueuedFileItem& q) { q.status = QueuedFileStatus::writing; });
+    EXPECT_EQ(recorder.take(), (T{{"changed", 1, 1}, {"done"}}));
+    countsAgree();
+    model.updateMetadata(a, MetadataFieldKey::title, [](MediaMetadata& metadata) { metadata.item.title = "Another"; });
+    EXPECT_EQ(recorder.take(), (T{{"changed", 0, 0}, {"done"}}));
+    EXPECT_FALSE(model.modifyItem(UUID::random(), [](QueuedFileItem&) {}));
+    EXPECT_TRUE(recorder.take().empty());
 
-    const auto beforeRemoval = now;
-    model.removeItem(model.items()[1].id);
-    EXPECT_EQ(revisions(), (std::vector{beforeRemoval[0], beforeRemoval[2]}));
+    // The same files again are told changed; one gone and one new as exactly that.
+    auto same = model.items();
+    model.setItems(same);
+    EXPECT_EQ(recorder.take(), (T{{"changed", 0, 2}, {"done"}}));
+    same.erase(same.begin() + 1);
+    same.push_back(item("d.mkv", film("D")));
+    model.setItems(same);
+    EXPECT_EQ(recorder.take(), (T{{"removed", 1, 1}, {"changed", 0, 1}, {"inserted", 2, 2}, {"done"}}));
+    countsAgree();
+    // Another order is a reset.
+    std::ranges::reverse(same);
+    model.setItems(same);
+    EXPECT_EQ(recorder.take(), (T{{"reset"}, {"done"}}));
+    countsAgree();
 
-    // A drop and its read: the files queued before keep theirs.
+    model.removeItem(c);
+    EXPECT_EQ(recorder.take(), (T{{"removed", 1, 1}, {"done"}}));
+    countsAgree();
+    EXPECT_EQ(model.queue().find(b), nullptr);
+    EXPECT_EQ(model.queue().find(c), nullptr);
+
+    // A drop and its read: the new file's row alone.
     model.settings().setLookupOnAdd(false);
-    const auto beforeDrop = revisions();
     const auto path = folder / "Dropped.mkv";
     std::filesystem::copy_file(TestData::path("chapters-flat.mkv"), path);
     model.addURLs({path});
     ASSERT_TRUE(waitUntil(
         [&] { return model.items().size() == 3 && model.items().back().status == QueuedFileStatus::ready; }));
-    now = revisions();
-    EXPECT_EQ(now[0], beforeDrop[0]);
-    EXPECT_EQ(now[1], beforeDrop[1]);
-    EXPECT_GT(now[2], std::max(beforeDrop[0], beforeDrop[1]));
+    ASSERT_TRUE(settled(model));
+    for (const Told& told : recorder.take()) {
+        if (told.kind == "done") continue;
+        EXPECT_EQ(told.first, 2) << told.kind;
+        EXPECT_EQ(told.last, 2) << told.kind;
+    }
+    countsAgree();
+    model.clearQueue();
+    EXPECT_EQ(recorder.take(), (T{{"removed", 0, 2}, {"done"}}));
+    countsAgree();
+}
+
+// Several files changed at once are told as runs of neighbouring rows, each file
+// once; a removal by predicate as one range per run.
+TEST(FileQueueRows, SeveralRowsAreToldAsRuns) {
+    FileQueue queue;
+    std::vector<Told> told;
+    QObject::connect(&queue, &FileQueue::dataChanged,
+                     [&](const QModelIndex& a, const QModelIndex& b) { told.push_back({"changed", a.row(), b.row()}); });
+    QObject::connect(&queue, &FileQueue::rowsRemoved,
+                     [&](const QModelIndex&, int a, int b) { told.push_back({"removed", a, b}); });
+    std::vector<QueuedFileItem> files(7);
+    for (std::size_t k = 0; k < files.size(); ++k) files[k].url = "/f/" + std::to_string(k) + ".mkv";
+    queue.append(files);
+    queue.changed({5, 1, 2, 5, 6});
+    EXPECT_EQ(told, (std::vector<Told>{{"changed", 1, 2}, {"changed", 5, 6}}));
+    told.clear();
+    queue.changeEach([](QueuedFileItem& file) {
+        if (file.url.stem() == "3") return false;
+        file.status = QueuedFileStatus::ready;
+        return true;
+    });
+    EXPECT_EQ(told, (std::vector<Told>{{"changed", 0, 2}, {"changed", 4, 6}}));
+    EXPECT_EQ(queue.count(QueuedFileStatus::ready), 6u);
+    EXPECT_EQ(queue.count(QueuedFileStatus::reading), 1u);
+    told.clear();
+    EXPECT_EQ(queue.removeIf([](const QueuedFileItem& file) { return file.url.stem() != "3" && file.url.stem() != "4"; }),
+              5u);
+    EXPECT_EQ(told, (std::vector<Told>{{"removed", 5, 6}, {"removed", 0, 2}}));
+    ASSERT_EQ(queue.size(), 2u);
+    EXPECT_EQ(queue.rowOf(files[3].id), 0u);
+    EXPECT_EQ(queue.rowOf(files[4].id), 1u);
+    EXPECT_EQ(queue.rowOf(files[0].id), std::nullopt);
+    EXPECT_EQ(queue.count(QueuedFileStatus::ready), 1u);
+    EXPECT_EQ(queue.count(QueuedFileStatus::reading), 1u);
 }
 
 } // namespace

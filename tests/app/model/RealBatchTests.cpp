@@ -50,7 +50,7 @@ protected:
                                               .character = "Herself",
                                               .thumbURL = "https://image.tmdb.org/t/p/w185/actor.jpg"}};
         const UUID id = item.id;
-        model->modifyItems([&](std::vector<QueuedFileItem>& items) { items.push_back(std::move(item)); });
+        model->appendItems({std::move(item)});
         return id;
     }
     const QueuedFileItem& item(const UUID& id) const {
@@ -195,7 +195,7 @@ TEST_F(RealBatch, AFileThatIsNoMKVFailsUnchanged) {
     const Bytes before = readFile(fake);
     QueuedFileItem file = readyFile(fake);
     const UUID id = file.id;
-    model->modifyItems([&](std::vector<QueuedFileItem>& items) { items.push_back(std::move(file)); });
+    model->appendItems({std::move(file)});
     model->tagItem(id);
     ASSERT_TRUE(batchEnds());
     EXPECT_EQ(item(id).status, QueuedFileStatus::failed);

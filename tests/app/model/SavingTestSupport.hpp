@@ -204,7 +204,7 @@ struct SavingHarness {
     }
     UUID add(QueuedFileItem file) {
         const UUID id = file.id;
-        model->modifyItems([&](std::vector<QueuedFileItem>& items) { items.push_back(std::move(file)); });
+        model->appendItems({std::move(file)});
         return id;
     }
     [[nodiscard]] bool batchEnds() const {

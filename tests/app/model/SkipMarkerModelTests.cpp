@@ -125,7 +125,7 @@ struct SkipModel : ::testing::Test {
         item.status = QueuedFileStatus::ready;
         item.parsedMKV = std::move(file);
         const UUID id = item.id;
-        model->modifyItems([&](std::vector<QueuedFileItem>& items) { items.push_back(std::move(item)); });
+        model->appendItems({std::move(item)});
         return id;
     }
     const QueuedFileItem& item(const UUID& id) const {
@@ -463,7 +463,7 @@ struct SkipDBModel : ::testing::Test {
         item.status = QueuedFileStatus::ready;
         item.parsedMKV = episodeFile();
         const UUID id = item.id;
-        model->modifyItems([&](std::vector<QueuedFileItem>& items) { items.push_back(std::move(item)); });
+        model->appendItems({std::move(item)});
         return id;
     }
     const QueuedFileItem& item(const UUID& id) const {

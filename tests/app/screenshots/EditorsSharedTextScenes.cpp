@@ -36,7 +36,7 @@ InspectorSession& sessionWith(SceneContext& context, const std::function<void(Me
     auto file = QueuedFileItem::added(folder / "The Harbour - S01E01.mkv", metadata);
     file.status = QueuedFileStatus::ready;
     const UUID id = file.id;
-    model.modifyItems([&](std::vector<QueuedFileItem>& items) { items.push_back(std::move(file)); });
+    model.appendItems({std::move(file)});
     auto& session = context.hold(std::make_shared<InspectorSession>(model, id));
     session.updateViewState([&](InspectorViewState& state) { state.showAllSeriesCast = showAllSeriesCast; });
     return session;

@@ -52,7 +52,7 @@ QueuedFileItem heat(QueuedFileStatus status) {
 
 UUID queue(TessaryModel& model, QueuedFileItem item) {
     const UUID id = item.id;
-    model.modifyItems([&](std::vector<QueuedFileItem>& items) { items.push_back(std::move(item)); });
+    model.appendItems({std::move(item)});
     return id;
 }
 

@@ -197,7 +197,7 @@ TEST_F(DetailsCardTest, EachFieldRecordsItsKey) {
         {"genres", "Crime, Drama", Key::genres},     {"tmdb", "949", Key::externalIDs},
     };
     for (const Row& row : filmRows) {
-        model->modifyItems([](auto& items) { items[0].editedFields.clear(); });
+        model->modifyItem(model->items()[0].id, [](QueuedFileItem& file) { file.editedFields.clear(); });
         type(row.field, row.text);
         leave();
         EXPECT_EQ(item(film).editedFields, std::set<Key>{row.key}) << row.field;
@@ -284,7 +284,7 @@ TEST_F(DetailsCardTest, ALookupReplacesAFocusedFieldsTextAndAGatedWriteRestoresI
     type("genres", "Sci, ");
     const std::vector<std::string> typed{"Sci"};
     EXPECT_EQ(item(id).metadata.item.genres, typed);
-    model->modifyItems([](auto& items) { items[0].editedFields.clear(); });
+    model->modifyItem(model->items()[0].id, [](QueuedFileItem& file) { file.editedFields.clear(); });
     model->lookUpSelectedOrAll();
     ASSERT_TRUE(waitUntil([&] { return !model->isLookingUp() && item(id).metadata.item.genres != typed; }))
         << (model->lookupProblem() ? model->lookupProblem()->message : std::string());
@@ -301,10 +301,10 @@ TEST_F(DetailsCardTest, ALookupReplacesAFocusedFieldsTextAndAGatedWriteRestoresI
     child("releaseDate")->selectAll();
     QTest::keyClicks(child("releaseDate"), "19x"); // typed over the selection: nothing readable on the way
     ASSERT_EQ(item(id).metadata.item.releaseDate, PartialDate{.year = 1999});
-    model->modifyItems([](auto& items) { items[0].status = QueuedFileStatus::writing; });
+    model->modifyItem(model->items()[0].id, [](QueuedFileItem& file) { file.status = QueuedFileStatus::writing; });
     EXPECT_FALSE(child("releaseDate")->isEnabled());
     EXPECT_EQ(child("releaseDate")->text(), "1999");
-    model->modifyItems([](auto& items) { items[0].status = QueuedFileStatus::ready; });
+    model->modifyItem(model->items()[0].id, [](QueuedFileItem& file) { file.status = QueuedFileStatus::ready; });
 }
 
 TEST_F(DetailsCardTest, ADoubleClickInTheCalendarPicksThatDay) {

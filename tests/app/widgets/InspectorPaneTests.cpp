@@ -80,7 +80,7 @@ struct InspectorPaneTest : ::testing::Test {
     UUID add(const std::string& name) {
         QueuedFileItem item = readyFile(harness.folder / name);
         const UUID id = item.id;
-        model.modifyItems([&](std::vector<QueuedFileItem>& items) { items.push_back(std::move(item)); });
+        model.appendItems({std::move(item)});
         return id;
     }
     void retitle(const UUID& id, const std::string& title) {
@@ -258,7 +258,7 @@ TEST_F(InspectorPaneTest, OtherFilesAndTheBatchProgressLeaveTheCardsAlone) {
     EXPECT_EQ(details->applied, before + 2);
     EXPECT_EQ(details->lastTitle, "Heat (1995)");
     // A change of several files at once may reach this one.
-    model.modifyItems([](std::vector<QueuedFileItem>&) {});
+    model.setItems(model.items());
     EXPECT_EQ(details->applied, before + 3);
     model.setWritingBatch(false);
     EXPECT_EQ(details->applied, before + 4);
@@ -366,7 +366,7 @@ TEST(InspectorSkipRefresh, AsksOncePerQuestionAndAGonePaneLeavesTheLookupRunning
                                     MatroskaParser::parse(TestData::path("chapters-none.mkv"), ClusterScan::everyCluster));
     file.metadata.externalIDs.imdb = "tt0113277";
     const UUID id = file.id;
-    model.modifyItems([&](std::vector<QueuedFileItem>& items) { items.push_back(std::move(file)); });
+    model.appendItems({std::move(file)});
     ASSERT_EQ(model.skipLookupKey(harness.item(id)), heatKey);
 
     lookups->gate.close();

@@ -48,7 +48,7 @@ protected:
         auto item = QueuedFileItem::added(path, metadata);
         item.status = QueuedFileStatus::finished;
         const UUID id = item.id;
-        model->modifyItems([&](std::vector<QueuedFileItem>& items) { items.push_back(std::move(item)); });
+        model->appendItems({std::move(item)});
         return id;
     }
 

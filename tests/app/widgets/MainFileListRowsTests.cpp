@@ -12,6 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <string>
+#include <type_traits>
+#include <variant>
+
 // The file list works out again only the rows of files that changed, and tells
 // its view only the rows that changed, came, went or moved.
 namespace tessary {
@@ -33,63 +39,198 @@ std::vector<UUID> idsOf(const std::vector<QueuedFileItem>& items) {
     return ids;
 }
 
-TEST(FileListRowsCache, WorksOutAgainOnlyTheRowsOfFilesThatChanged) {
+// The list's rows as fileSections over groupedItems() makes them, with the drop
+// row and the saved rows after them.
+std::vector<FileListModel::Row> rowsFromScratch(const TessaryModel& model) {
+    const QueuedFileItem* shown = shownFile(model.items(), model.selectedID());
+    std::vector<FileListModel::Row> rows;
+    for (auto& section : fileSections(model.groupedItems(), shown ? std::optional(shown->id) : std::nullopt,
+                                      model.settings().writeOptions())) {
+        rows.emplace_back(FileListModel::SectionTitle{section.id, section.title});
+        for (auto& row : section.rows) rows.emplace_back(std::move(row));
+    }
+    rows.emplace_back(FileListModel::DropRow{});
+    if (!model.finished().empty()) {
+        rows.emplace_back(FileListModel::SavedHeader{std::to_string(model.finished().size())});
+        for (auto& record : finishedRows(model.finished(), std::nullopt)) rows.emplace_back(std::move(record));
+    }
+    return rows;
+}
+
+std::string describe(const FileListModel::Row& row) {
+    return std::visit(
+        [](const auto& value) -> std::string {
+            using Value = std::decay_t<decltype(value)>;
+            if constexpr (std::is_same_v<Value, FileListModel::SectionTitle>) return "title " + value.id;
+            if constexpr (std::is_same_v<Value, FileRowState>) {
+                return "file " + value.name + " in " + value.sectionID + (value.selected ? " (selected)" : "") +
+                       " " + value.status.pillText;
+            }
+            if constexpr (std::is_same_v<Value, FileListModel::DropRow>) return "drop row";
+            if constexpr (std::is_same_v<Value, FileListModel::SavedHeader>) return "saved " + value.countText;
+            if constexpr (std::is_same_v<Value, FinishedRowState>) return "saved file " + value.fileName;
+        },
+        row);
+}
+
+// The list model's rows are those made from scratch, and each file's row is where rowOf says.
+::testing::AssertionResult sameAsFromScratch(const FileListModel& list, const TessaryModel& model) {
+    const auto expected = rowsFromScratch(model);
+    for (std::size_t index = 0; index < std::max<std::size_t>(expected.size(), list.rowCount()); ++index) {
+        if (index >= expected.size() || index >= static_cast<std::size_t>(list.rowCount())) {
+            return ::testing::AssertionFailure() << "row " << index << ": "
+                                                 << (index < expected.size() ? describe(expected[index]) : "none")
+                                                 << " expected, "
+                                                 << (index < static_cast<std::size_t>(list.rowCount())
+                                                         ? describe(list.row(static_cast<int>(index)))
+                                                         : "none")
+                                                 << " shown";
+        }
+        const auto& shown = list.row(static_cast<int>(index));
+        if (!(shown == expected[index])) {
+            return ::testing::AssertionFailure()
+                   << "row " << index << ": " << describe(expected[index]) << " expected, " << describe(shown)
+                   << " shown";
+        }
+        if (const auto* file = std::get_if<FileRowState>(&shown); file && list.rowOf(file->id) != static_cast<int>(index)) {
+            return ::testing::AssertionFailure() << "rowOf " << file->name << " is " << list.rowOf(file->id)
+                                                 << ", not " << index;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(FileListRowsFollowTheQueue, OnlyTheRowsOfFilesThatChangedAreMadeAgain) {
     ScratchFolder folder;
     TessaryModel model(ModelTestSupport::setupIn(folder));
     model.setItems(library());
     const std::vector<UUID> ids = idsOf(model.items());
-    const TagWriteOptions options = model.settings().writeOptions();
-    FileListRows rows;
-    std::optional<UUID> selected = ids[0];
-    // The cached sections are always those worked out from scratch.
-    const auto update = [&] {
-        const auto& sections = rows.update(model.items(), selected, options);
-        EXPECT_EQ(sections, fileSections(model.groupedItems(), selected, options));
-        return rows.rebuilt();
-    };
+    model.setSelectedID(ids[0]);
+    FileListModel rows(nullptr);
+    rows.follow(model);
+    EXPECT_EQ(rows.rebuilt(), ids);
+    EXPECT_TRUE(sameAsFromScratch(rows, model));
 
-    EXPECT_EQ(update(), ids);
-    EXPECT_TRUE(update().empty());
     // A save's progress: that file's row alone.
     model.modifyItem(ids[3], [](QueuedFileItem& item) {
         item.status = QueuedFileStatus::writing;
         item.writeProgress = 0.3;
     });
-    EXPECT_EQ(update(), std::vector{ids[3]});
+    EXPECT_EQ(rows.rebuilt(), std::vector{ids[3]});
+    EXPECT_TRUE(sameAsFromScratch(rows, model));
     // A file that moves to another section.
     model.modifyItem(ids[5], [](QueuedFileItem& item) { item.metadata.item.title = "Aardvark"; });
-    EXPECT_EQ(update(), std::vector{ids[5]});
+    EXPECT_EQ(rows.rebuilt(), std::vector{ids[5]});
+    EXPECT_TRUE(sameAsFromScratch(rows, model));
     // The selection: the row it leaves and the row it comes to.
-    selected = ids[4];
-    EXPECT_EQ(update(), (std::vector{ids[0], ids[4]}));
-    // A file removed: no other row is worked out again.
+    model.setSelectedID(ids[4]);
+    EXPECT_EQ(rows.rebuilt(), (std::vector{ids[0], ids[4]}));
+    EXPECT_TRUE(sameAsFromScratch(rows, model));
+    // A file removed: no other row is made again.
     model.removeItem(ids[1]);
-    EXPECT_TRUE(update().empty());
-    // The one-file path agrees with the whole-list one.
-    const auto itemOf = [&](const UUID& id) -> const QueuedFileItem& {
-        return *std::ranges::find(model.items(), id, &QueuedFileItem::id);
-    };
-    model.modifyItem(ids[2], [](QueuedFileItem& item) { item.status = QueuedFileStatus::failed; });
-    const FileRowState* one = rows.updateOne(itemOf(ids[2]), false, options);
-    ASSERT_NE(one, nullptr);
-    EXPECT_EQ(one->status.pillText, "Stopped");
-    EXPECT_EQ(rows.rebuilt(), std::vector{ids[2]});
-    EXPECT_TRUE(update().empty());
-    // A file that changes section through the one-file path waits for the whole
-    // list, which works out no row again.
-    model.modifyItem(ids[0], [](QueuedFileItem& item) { item.metadata.item.title = "Mask of Zorro"; });
-    EXPECT_EQ(rows.updateOne(itemOf(ids[0]), false, options), nullptr);
-    EXPECT_EQ(update(), std::vector{ids[0]});
-    EXPECT_TRUE(update().empty());
+    EXPECT_TRUE(rows.rebuilt().empty());
+    EXPECT_TRUE(sameAsFromScratch(rows, model));
     // Other write options reach every status line.
-    TagWriteOptions other = options;
-    other.writeSidecarNFO = !other.writeSidecarNFO;
-    rows.update(model.items(), selected, other);
-    EXPECT_EQ(rows.rebuilt().size(), model.items().size());
-    // A change of the queue that does not say which file changed redoes every row.
-    model.modifyItems([](std::vector<QueuedFileItem>& items) { items.front().status = QueuedFileStatus::ready; });
-    EXPECT_EQ(rows.update(model.items(), selected, other), fileSections(model.groupedItems(), selected, other));
+    model.settings().setWriteSidecarNFO(!model.settings().writeOptions().writeSidecarNFO);
     EXPECT_EQ(rows.rebuilt(), idsOf(model.items()));
+    EXPECT_TRUE(sameAsFromScratch(rows, model));
+    // The whole queue again makes every row again.
+    model.setItems(model.items());
+    EXPECT_EQ(rows.rebuilt(), idsOf(model.items()));
+    EXPECT_TRUE(sameAsFromScratch(rows, model));
+}
+
+// The strong check: whatever the queue goes through (files coming and going,
+// changing in place or moving to another section, rank or name, selection,
+// whole lists and saves), the rows are those made from scratch.
+TEST(FileListRowsFollowTheQueue, AnySequenceOfChangesLeavesTheRowsMadeFromScratch) {
+    ScratchFolder folder;
+    TessaryModel model(ModelTestSupport::setupIn(folder));
+    FileListModel rows(nullptr);
+    rows.follow(model);
+    std::mt19937 random(71); // NOLINT(cert-msc51-cpp): the same sequence on every run
+    const auto pick = [&](std::size_t count) { return std::uniform_int_distribution<std::size_t>(0, count - 1)(random); };
+    const std::vector<std::string> paths = {
+        "/films/Alien (1979).mkv", "/films/Heat (1995).mkv", "/films/Heat (1995) - Director's Cut.mkv",
+        "/films/Heat (1995)/Trailer-trailer.mkv", "/films/alien (1979) - extended.mkv",
+        "/tv/Show/Season 01/Show S01E02.mkv", "/tv/Show/Season 01/Show S01E10.mkv", "/tv/Show/Season 01/show s01e1.mkv",
+        "/tv/Show/Season 02/Show S02E01.mkv", "/tv/Other (2004)/Season 01/Other S01E01.mkv", "/films/Zorro.mkv"};
+    const std::vector<std::string> titles = {"Alien", "Heat", "Aardvark", "Zorro", "alien"};
+    int added = 0;
+    for (int step = 0; step < 400; ++step) {
+        const auto& items = model.items();
+        const int what = static_cast<int>(pick(items.empty() ? 1 : 10));
+        std::string done;
+        if (what == 0 || items.size() < 3) {
+            std::vector<QueuedFileItem> files;
+            for (std::size_t k = 0, count = 1 + pick(3); k < count; ++k) {
+                files.push_back(queuedFile(paths[pick(paths.size())]));
+                files.back().url.replace_filename(std::to_string(added++ % 7) + " " +
+                                                  files.back().url.filename().string());
+            }
+            model.appendItems(std::move(files));
+            done = "append";
+        } else if (what == 1) {
+            model.removeItem(items[pick(items.size())].id);
+            done = "remove";
+        } else if (what == 2) {
+            model.modifyItem(items[pick(items.size())].id, [&](QueuedFileItem& item) {
+                item.metadata.item.title = titles[pick(titles.size())];
+            });
+            done = "title";
+        } else if (what == 3) {
+            model.modifyItem(items[pick(items.size())].id, [&](QueuedFileItem& item) {
+                item.url.replace_filename(std::to_string(pick(5)) + ".mkv");
+            });
+            done = "rename";
+        } else if (what == 4) {
+            model.modifyItem(items[pick(items.size())].id, [&](QueuedFileItem& item) {
+                if (auto* film = item.metadata.kind.asFilm()) {
+                    film->edition = film->edition ? std::nullopt : std::optional<std::string>("Extended");
+                } else if (item.metadata.season) {
+                    item.metadata.season->number = static_cast<std::int64_t>(pick(3));
+                }
+            });
+            done = "rank or season";
+        } else if (what == 5) {
+            const auto statuses = {QueuedFileStatus::reading, QueuedFileStatus::ready, QueuedFileStatus::writing,
+                                   QueuedFileStatus::finished, QueuedFileStatus::failed};
+            model.modifyItem(items[pick(items.size())].id, [&](QueuedFileItem& item) {
+                item.status = *(statuses.begin() + static_cast<std::ptrdiff_t>(pick(statuses.size())));
+                item.writeProgress = static_cast<double>(pick(100)) / 100;
+            });
+            done = "status";
+        } else if (what == 6) {
+            model.setSelectedID(pick(4) == 0 ? std::nullopt : std::optional(items[pick(items.size())].id));
+            done = "select";
+        } else if (what == 7) {
+            // Several files at once, some of them moving.
+            auto next = items;
+            for (auto& item : next) {
+                if (pick(3) == 0) item.metadata.item.title = titles[pick(titles.size())];
+            }
+            if (pick(2) == 0) next.erase(next.begin() + static_cast<std::ptrdiff_t>(pick(next.size())));
+            if (pick(8) == 0) std::ranges::shuffle(next, random);
+            model.setItems(std::move(next));
+            done = "whole list";
+        } else if (what == 8) {
+            auto finished = model.finished();
+            const auto& source = items[pick(items.size())];
+            finished.insert(finished.begin(), FinishedTagRecord{.id = UUID::random(),
+                                                                .fileName = source.url.filename().string(),
+                                                                .outputURL = source.url,
+                                                                .summary = "Saved"});
+            if (pick(4) == 0) finished.erase(finished.end() - 1);
+            model.setFinished(std::move(finished));
+            done = "saved";
+        } else {
+            model.updateMetadata(items[pick(items.size())].id, MetadataFieldKey::title,
+                                 [&](MediaMetadata& metadata) { metadata.item.title = titles[pick(titles.size())]; });
+            done = "edit";
+        }
+        ASSERT_TRUE(sameAsFromScratch(rows, model)) << "step " << step << ": " << done;
+        if (model.items().size() > 30) model.clearQueue();
+    }
 }
 
 // What the list model told its view, by kind.
@@ -180,10 +321,7 @@ TEST(FileListRowsInTheView, OneChangedFileIsToldAloneAndNothingIsReset) {
 
     // Whatever the steps, the list is the one made from scratch.
     FileListView fresh(nullptr);
-    FileListRows scratch;
-    const QueuedFileItem* shown = shownFile(f.model->items(), f.model->selectedID());
-    fresh.listModel()->apply(scratch.update(f.model->items(), shown->id, f.model->settings().writeOptions()), false,
-                             {}, "0");
+    fresh.listModel()->follow(*f.model);
     std::vector<QString> expected;
     for (int row = 0; row < fresh.listModel()->rowCount(); ++row) {
         expected.push_back(fresh.listModel()->data(fresh.listModel()->index(row), Qt::DisplayRole).toString());
@@ -209,11 +347,7 @@ TEST(FileListRowsInTheView, ASavedRecordIsInsertedAtTheTopOfTheSavedListAndTheRe
     };
     const auto fresh = [&] {
         FileListView view(nullptr);
-        FileListRows scratch;
-        const QueuedFileItem* shown = shownFile(f.model->items(), f.model->selectedID());
-        view.listModel()->apply(scratch.update(f.model->items(), shown->id, f.model->settings().writeOptions()),
-                                false, finishedRows(f.model->finished(), std::nullopt),
-                                std::to_string(f.model->finished().size()));
+        view.listModel()->follow(*f.model);
         return texts(*view.listModel());
     };
     const int firstRecord = rows.rowCount() - 2;
@@ -278,20 +412,48 @@ TEST(FileListRowsInTheView, RowsAreMeasuredAtTheWidthTheyAreDrawnAtOnceTheListSc
     const std::vector<int> now = rowHeights(*list);
 
     // The same rows in lists without a scroll bar, measured at a width of their own.
-    FileListRows rows;
-    const auto& sections =
-        rows.update(f.model->items(), f.model->items().front().id, f.model->settings().writeOptions());
     const auto measuredAt = [&](int width) {
         FileListView reference(nullptr);
         reference.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         reference.resize(width, 500);
         reference.show();
-        reference.listModel()->apply(sections, false, {}, "0");
+        reference.listModel()->follow(*f.model);
         return rowHeights(reference);
     };
     const std::vector<int> drawn = measuredAt(list->viewport()->width());
     ASSERT_NE(drawn, measuredAt(fullWidth)) << "some name wraps only beside the scroll bar";
     EXPECT_EQ(now, drawn);
+}
+
+// A row that grows (a save's bar comes) is laid out again and the rows below move
+// down; a change that keeps every height (the bar's progress) moves nothing.
+TEST(FileListRowsInTheView, ARowLaysTheListOutAgainOnlyWhenItsHeightChanges) {
+    ScratchFolder folder;
+    TessaryModel model(ModelTestSupport::setupIn(folder));
+    model.setItems(library());
+    FileListView list(nullptr);
+    list.resize(300, 900);
+    list.listModel()->follow(model);
+    list.show();
+    ASSERT_TRUE(testing::windowSettled(list, &model));
+    const UUID id = model.items()[3].id;
+    const int row = list.listModel()->rowOf(id);
+    const std::vector<int> before = rowHeights(list);
+
+    model.modifyItem(id, [](QueuedFileItem& item) {
+        item.status = QueuedFileStatus::writing;
+        item.writeProgress = 0.2;
+    });
+    ASSERT_TRUE(testing::windowSettled(list, &model));
+    std::vector<int> grown = rowHeights(list);
+    EXPECT_GT(grown[static_cast<std::size_t>(row)], before[static_cast<std::size_t>(row)]);
+    std::vector<int> others = grown;
+    others[static_cast<std::size_t>(row)] = before[static_cast<std::size_t>(row)];
+    EXPECT_EQ(others, before);
+
+    model.modifyItem(id, [](QueuedFileItem& item) { item.writeProgress = 0.6; });
+    ASSERT_TRUE(testing::windowSettled(list, &model));
+    EXPECT_EQ(rowHeights(list), grown);
 }
 
 // A name's shaping is kept for later layouts at other widths (a status pill that

@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -84,55 +83,6 @@ struct FileSectionState {
 [[nodiscard]] std::vector<FileSectionState> fileSections(const std::vector<FileGroup>& groups,
                                                          const std::optional<UUID>& selectedID,
                                                          const TagWriteOptions& options);
-
-// The file list's sections kept from one change of the queue to the next. A
-// file's row is worked out again only when the file's revision, whether it is
-// selected or the write options changed; the sections are made again from what
-// each row keeps (its section, rank and the collation key of its name), and only
-// when a file came, went, moved in the queue or changed section, rank or name.
-// The sections and their order are those of fileSections over the model's
-// groupedItems().
-class FileListRows {
-public:
-    // The sections of the queue now. Valid until the next update.
-    const std::vector<FileSectionState>& update(const std::vector<QueuedFileItem>& items,
-                                                const std::optional<UUID>& selectedID,
-                                                const TagWriteOptions& options);
-    // The one file's row now, worked out again only if it changed; nothing else is
-    // looked at. Null when the row changed its section, rank or name, which only
-    // update() can place (or when the options changed).
-    const FileRowState* updateOne(const QueuedFileItem& item, bool selected, const TagWriteOptions& options);
-
-    // The files whose rows the last update or updateOne worked out again, in queue
-    // order; an updateOne that could not place its row and the update that follows count as one.
-    [[nodiscard]] const std::vector<UUID>& rebuilt() const noexcept { return rebuilt_; }
-
-private:
-    struct Entry {
-        std::uint64_t revision = 0;
-        bool selected = false;
-        FileRowState row;
-        std::string sectionTitle;
-        std::string fileName; // as the queue sorts it
-        std::string sortKey;  // of fileName, in the user's collation
-        std::size_t seen = 0; // the last update that met the file
-        // Where the row stands in sections_, as the last regroup placed it.
-        std::size_t section = 0;
-        std::size_t place = 0;
-    };
-    // The file's entry, its row worked out again when out of date; whether its place may have changed.
-    Entry& entryFor(const QueuedFileItem& item, bool selected, bool* moved);
-
-    std::map<UUID, Entry> entries_;
-    std::optional<TagWriteOptions> options_;
-    std::vector<UUID> order_; // the queue's ids at the last update
-    std::vector<FileSectionState> sections_;
-    std::vector<UUID> rebuilt_;
-    std::size_t generation_ = 0;
-    // A row changed its place in updateOne: the next update() makes the sections again.
-    bool regroupPending_ = false;
-    bool finishing_ = false;
-};
 
 // The queue header: "Files to save", the count and, unless a batch writes, "Clear".
 struct QueueHeaderState {

@@ -59,13 +59,18 @@ InspectorPane::InspectorPane(TessaryModel& model, UUID fileID, InspectorPaneSetu
     layout->addWidget(footer_);
 
     const auto apply = [this] { applyState(); };
-    // A change of one other file in place (its read, its save's progress) shows
-    // nowhere in this pane: only the changes that may reach this file apply.
-    connect(&model, &TessaryModel::itemChanged, this,
-            [this](const UUID& id) { otherFileChanged_ = id != session_->fileID(); });
-    connect(&model, &TessaryModel::itemsChanged, this, [this] {
-        if (!std::exchange(otherFileChanged_, false)) applyState();
+    // A change of other files in place (their reads, a save's progress) shows
+    // nowhere in this pane: of the changed rows, only this file's applies. Files
+    // that come or go may change what its shared choices reach.
+    const FileQueue* queue = &model.queue();
+    connect(queue, &FileQueue::dataChanged, this, [this](const QModelIndex& top, const QModelIndex& bottom) {
+        const auto row = session_->model().queue().rowOf(session_->fileID());
+        if (row && std::cmp_less_equal(top.row(), *row) && std::cmp_less_equal(*row, bottom.row())) applyState();
     });
+    connect(queue, &FileQueue::rowsInserted, this, apply);
+    connect(queue, &FileQueue::rowsRemoved, this, apply);
+    connect(queue, &FileQueue::modelReset, this, apply);
+    connect(&model, &TessaryModel::chapterImportProblemChanged, this, apply);
     connect(&model, &TessaryModel::settingsChanged, this, apply);
     // Of the batch the pane shows whether it writes and whether it stops; its
     // progress and current file are the file list's. A file it saved may change

@@ -100,8 +100,6 @@ private:
 
     // False until the pane's first turn of the event loop.
     bool refreshing_ = false;
-    // Another file changed in place (itemChanged), until the itemsChanged that follows.
-    bool otherFileChanged_ = false;
     // Whether a batch writes and whether it stops, as last applied.
     std::pair<bool, bool> batchShown_{false, false};
     std::optional<std::string> skipKey_;

@@ -8,9 +8,7 @@ InspectorSession::InspectorSession(TessaryModel& model, UUID fileID, QObject* pa
     : QObject(parent), model_(model), fileID_(fileID) {}
 
 const QueuedFileItem* InspectorSession::item() const {
-    const auto& items = model_.items();
-    const auto found = std::find_if(items.begin(), items.end(), [&](const QueuedFileItem& i) { return i.id == fileID_; });
-    return found == items.end() ? nullptr : &*found;
+    return model_.queue().find(fileID_);
 }
 
 void InspectorSession::updateViewState(const std::function<void(InspectorViewState&)>& change) {

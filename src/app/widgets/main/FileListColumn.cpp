@@ -16,7 +16,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <span>
 
 namespace tessary {
 namespace {
@@ -187,6 +186,13 @@ FileListColumn::FileListColumn(TessaryModel& model, QWidget* parent) : QWidget(p
         if (onReveal) onReveal(path);
     };
     layout->addWidget(list_, 1);
+    FileListModel* rows = list_->listModel();
+    rows->follow(model_);
+    // After the list model, which hears the same changes first.
+    connect(rows, &FileListModel::rowsInserted, this, &FileListColumn::followShownFile);
+    connect(rows, &FileListModel::rowsRemoved, this, &FileListColumn::followShownFile);
+    connect(rows, &FileListModel::modelReset, this, &FileListColumn::followShownFile);
+    connect(&model_, &TessaryModel::selectionChanged, this, &FileListColumn::followShownFile);
 
     settings_ = new SettingsCard(this);
     connect(settings_->edit, &QToolButton::clicked, this, [this] {
@@ -195,45 +201,22 @@ FileListColumn::FileListColumn(TessaryModel& model, QWidget* parent) : QWidget(p
     layout->addWidget(settings_);
 }
 
-void FileListColumn::applyItems(bool dropHighlighted) {
+void FileListColumn::applyHeader() {
     const QueueHeaderState header =
         queueHeaderState(static_cast<std::int64_t>(model_.items().size()), model_.isWritingBatch());
     design::setText(count_, QString::fromStdString(header.countText));
     clear_->setVisible(header.clearShown);
-
-    const QueuedFileItem* selected = shownFile(model_.items(), model_.selectedID());
-    const auto& sections = rows_.update(model_.items(), selected ? std::optional(selected->id) : std::nullopt,
-                                        model_.settings().writeOptions());
-    list_->listModel()->apply(sections, dropHighlighted, savedRows(),
-                              design::groupedFormatter().countText(static_cast<std::int64_t>(model_.finished().size())));
-    if (selected) {
-        const int row = list_->listModel()->rowOf(selected->id);
-        if (row >= 0 && list_->currentIndex().row() != row) list_->setCurrentIndex(list_->listModel()->index(row));
-    }
 }
 
-const std::vector<FinishedRowState>& FileListColumn::savedRows() {
-    const auto& finished = model_.finished();
-    const std::size_t kept = savedRows_.size();
-    const bool grewAtTop = kept <= finished.size() && std::ranges::equal(savedRows_, std::span(finished).last(kept), {},
-                                                                          &FinishedRowState::id, &FinishedTagRecord::id);
-    if (!grewAtTop) {
-        savedRows_ = finishedRows(finished, std::nullopt);
-    } else if (kept < finished.size()) {
-        const std::vector<FinishedRowState> added =
-            finishedRows(std::span(finished).first(finished.size() - kept), std::nullopt);
-        savedRows_.insert(savedRows_.begin(), added.begin(), added.end());
-    }
-    return savedRows_;
-}
+void FileListColumn::setDropHighlighted(bool highlighted) { list_->listModel()->setDropHighlighted(highlighted); }
 
-bool FileListColumn::applyItem(const UUID& id) {
-    const auto& items = model_.items();
-    const auto found = std::ranges::find(items, id, &QueuedFileItem::id);
-    if (found == items.end()) return false;
-    const QueuedFileItem* shown = shownFile(items, model_.selectedID());
-    const FileRowState* row = rows_.updateOne(*found, shown == &*found, model_.settings().writeOptions());
-    return row != nullptr && list_->listModel()->replaceFileRow(*row);
+const std::vector<UUID>& FileListColumn::rebuiltRows() const noexcept { return list_->listModel()->rebuilt(); }
+
+void FileListColumn::followShownFile() {
+    const auto& shown = list_->listModel()->shownFile();
+    if (!shown) return;
+    const int row = list_->listModel()->rowOf(*shown);
+    if (row >= 0 && list_->currentIndex().row() != row) list_->setCurrentIndex(list_->listModel()->index(row));
 }
 
 void FileListColumn::applyBatch() {

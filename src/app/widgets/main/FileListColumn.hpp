@@ -23,13 +23,12 @@ class FileListColumn final : public QWidget {
 public:
     FileListColumn(TessaryModel& model, QWidget* parent);
 
-    // Each re-reads the model and changes only what differs: only the rows of
-    // files whose revision or selection changed are worked out again.
-    void applyItems(bool dropHighlighted);
-    // Re-applies the one file's row; false when the whole list must be applied.
-    bool applyItem(const UUID& id);
-    // The files whose rows the last apply worked out again, in queue order.
-    [[nodiscard]] const std::vector<UUID>& rebuiltRows() const noexcept { return rows_.rebuilt(); }
+    // Each re-reads the model and changes only what differs. The list's rows
+    // follow the queue by themselves (FileListModel).
+    void applyHeader();
+    void setDropHighlighted(bool highlighted);
+    // The files whose rows the list's last change made again.
+    [[nodiscard]] const std::vector<UUID>& rebuiltRows() const noexcept;
     void applyBatch();
     void applySettings();
 
@@ -45,9 +44,8 @@ protected:
 private:
     class BatchCard;
     class SettingsCard;
-    // The saved list's rows, each made once for its record (records never change):
-    // a save adds its row at the top without the others being made again.
-    const std::vector<FinishedRowState>& savedRows();
+    // The list's current row follows the shown file, for the keyboard.
+    void followShownFile();
 
     TessaryModel& model_;
     QLabel* count_ = nullptr;
@@ -55,8 +53,6 @@ private:
     BatchCard* batch_ = nullptr;
     FileListView* list_ = nullptr;
     SettingsCard* settings_ = nullptr;
-    FileListRows rows_;
-    std::vector<FinishedRowState> savedRows_;
 };
 
 } // namespace tessary

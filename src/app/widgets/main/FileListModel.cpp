@@ -1,22 +1,46 @@
 #include "widgets/main/FileListModel.hpp"
 
+#include "presenters/design/Formatting.hpp"
+
+#include "model/SystemLocale.hpp"
+#include "model/TessaryModel.hpp"
+
+#include "Platform/Locale.hpp"
+
 #include <algorithm>
-#include <string>
-#include <unordered_map>
+#include <limits>
+#include <span>
+#include <string_view>
+#include <utility>
 
 namespace tessary {
-namespace {
 
-// Whether two rows are the same row (kind and identity), whatever their state.
-bool sameRow(const FileListModel::Row& a, const FileListModel::Row& b) {
-    if (a.index() != b.index()) return false;
-    if (const auto* file = std::get_if<FileRowState>(&a)) return file->id == std::get<FileRowState>(b).id;
-    if (const auto* saved = std::get_if<FinishedRowState>(&a)) return saved->id == std::get<FinishedRowState>(b).id;
-    if (const auto* title = std::get_if<FileListModel::SectionTitle>(&a)) {
-        return title->id == std::get<FileListModel::SectionTitle>(b).id;
-    }
-    return true;
-}
+// One row of the list. A file row keeps what places it besides its state.
+struct FileListModel::Entry {
+    Row row;
+    std::string sortKey;      // of fileName, in the user's collation
+    std::string fileName;     // as the queue sorts it
+    std::string sectionTitle; // the title this file gives its section when it is the section's first
+    std::uint64_t order = 0;  // the file's place in the queue, as an ever-rising number
+    mutable int height = 0;   // at heightsWidth_, 0 when not measured since the row changed
+};
+
+struct FileListModel::Section {
+    Entry* title = nullptr;
+    // By queue order: the first file names the section, as in groupedItems().
+    std::map<std::uint64_t, Entry*> files;
+};
+
+struct FileListModel::Place {
+    std::string_view section;
+    int rank = 0; // a title comes before its section's files
+    std::string_view sortKey;
+    std::uint64_t order = 0;
+
+    auto operator<=>(const Place&) const = default;
+};
+
+namespace {
 
 // Whether the row keeps its height: what wraps its name or adds a line is unchanged.
 bool sameHeight(const FileListModel::Row& a, const FileListModel::Row& b) {
@@ -32,253 +56,416 @@ bool sameHeight(const FileListModel::Row& a, const FileListModel::Row& b) {
            first->status.pillText == second->status.pillText;
 }
 
-// A row's identity as a key: its kind, and its id for the kinds that have one.
-std::string identity(const FileListModel::Row& row) {
-    std::string key(1, static_cast<char>('0' + row.index()));
-    if (const auto* file = std::get_if<FileRowState>(&row)) {
-        key.append(reinterpret_cast<const char*>(file->id.bytes.data()), file->id.bytes.size());
-    } else if (const auto* saved = std::get_if<FinishedRowState>(&row)) {
-        key.append(reinterpret_cast<const char*>(saved->id.bytes.data()), saved->id.bytes.size());
-    } else if (const auto* title = std::get_if<FileListModel::SectionTitle>(&row)) {
-        key += title->id;
-    }
-    return key;
-}
-
-// Which of the positions, in order, form a longest increasing run of values:
-// the rows that keep their order, where the rest move.
-std::vector<bool> longestIncreasing(const std::vector<int>& values) {
-    std::vector<std::size_t> tails;          // positions ending the best run of each length
-    std::vector<std::size_t> previous(values.size(), values.size());
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        const auto place = std::ranges::lower_bound(tails, values[i], {}, [&](std::size_t p) { return values[p]; });
-        if (place != tails.begin()) previous[i] = *(place - 1);
-        if (place == tails.end()) {
-            tails.push_back(i);
-        } else {
-            *place = i;
-        }
-    }
-    std::vector<bool> kept(values.size(), false);
-    for (std::size_t i = tails.empty() ? values.size() : tails.back(); i < values.size(); i = previous[i]) {
-        kept[i] = true;
-    }
-    return kept;
+std::string savedCountText(std::size_t count) {
+    return design::groupedFormatter().countText(static_cast<std::int64_t>(count));
 }
 
 } // namespace
 
-void FileListModel::changed(int first, int last, bool heightChanged) {
-    if (heightChanged) {
-        for (int i = first; i <= last; ++i) heights_[static_cast<std::size_t>(i)] = 0;
+FileListModel::FileListModel(QObject* parent) : QAbstractListModel(parent) {}
+
+FileListModel::~FileListModel() = default;
+
+FileListModel::Place FileListModel::placeOf(const Entry& entry) {
+    if (const auto* title = std::get_if<SectionTitle>(&entry.row)) {
+        return {.section = title->id, .rank = std::numeric_limits<int>::min(), .sortKey = {}, .order = 0};
     }
-    emit dataChanged(index(first), index(last));
+    const auto& file = std::get<FileRowState>(entry.row);
+    return {.section = file.sectionID, .rank = file.kindRank, .sortKey = entry.sortKey, .order = entry.order};
 }
 
-bool FileListModel::replaceFileRow(const FileRowState& row) {
-    const int index = rowOf(row.id);
-    if (index < 0) return false;
-    auto& current = std::get<FileRowState>(rows_[static_cast<std::size_t>(index)]);
-    if (current.sectionID != row.sectionID || current.kindRank != row.kindRank || current.name != row.name) {
-        return false;
-    }
-    if (current == row) return true;
-    const bool relayout = !sameHeight(rows_[static_cast<std::size_t>(index)], Row(row));
-    current = row;
-    changed(index, index, relayout);
-    if (relayout) {
-        // The list measures rows only when laid out again; the others keep their heights.
-        emit layoutAboutToBeChanged();
-        emit layoutChanged();
-    }
-    return true;
+std::size_t FileListModel::lowerBound(const Place& place) const {
+    const auto end = rows_.begin() + static_cast<std::ptrdiff_t>(dropRow_);
+    return static_cast<std::size_t>(
+        std::partition_point(rows_.begin(), end, [&](const auto& entry) { return placeOf(*entry) < place; }) -
+        rows_.begin());
 }
 
-void FileListModel::apply(const std::vector<FileSectionState>& sections, bool dropHighlighted,
-                          const std::vector<FinishedRowState>& finished, const std::string& finishedCount) {
-    std::size_t count = 1 + finished.size() + (finished.empty() ? 0 : 1);
-    for (const auto& section : sections) count += 1 + section.rows.size();
+std::size_t FileListModel::indexOf(const Entry& entry) const { return lowerBound(placeOf(entry)); }
 
-    // The common change keeps every row where it was: compared in place, and
-    // only the rows that differ are copied and told.
-    const auto visit = [&](const auto& each) {
-        std::size_t i = 0;
-        for (const auto& section : sections) {
-            if (!each(i++, Row(SectionTitle{section.id, section.title}))) return false;
-            for (const auto& file : section.rows) {
-                if (!each(i++, file)) return false;
-            }
-        }
-        if (!each(i++, Row(DropRow{dropHighlighted}))) return false;
-        if (!finished.empty()) {
-            if (!each(i++, Row(SavedHeader{finishedCount}))) return false;
-            for (const auto& record : finished) {
-                if (!each(i++, record)) return false;
-            }
-        }
-        return true;
-    };
-    const auto sameAt = [&](std::size_t i, const auto& value) {
-        const Row& current = rows_[i];
-        using Value = std::decay_t<decltype(value)>;
-        if constexpr (std::is_same_v<Value, Row>) {
-            return sameRow(current, value);
-        } else {
-            const auto* held = std::get_if<Value>(&current);
-            return held != nullptr && held->id == value.id;
-        }
-    };
-    insertNewSavedRecords(count, finished);
-    if (count == rows_.size() && visit([&](std::size_t i, const auto& value) { return sameAt(i, value); })) {
-        int first = -1;
-        bool relayout = false;
-        bool runHeight = false;
-        visit([&](std::size_t i, const auto& value) {
-            const auto flush = [&] {
-                if (first < 0) return;
-                changed(first, static_cast<int>(i) - 1, runHeight);
-                first = -1;
-                runHeight = false;
-            };
-            Row& current = rows_[i];
-            const bool equal = [&] {
-                using Value = std::decay_t<decltype(value)>;
-                if constexpr (std::is_same_v<Value, Row>) {
-                    return current == value;
-                } else {
-                    return std::get<Value>(current) == value;
-                }
-            }();
-            if (equal) {
-                flush();
-                return true;
-            }
-            Row next(value);
-            const bool height = !sameHeight(current, next);
-            relayout = relayout || height;
-            runHeight = runHeight || height;
-            current = std::move(next);
-            if (first < 0) first = static_cast<int>(i);
-            return true;
-        });
-        if (first >= 0) changed(first, static_cast<int>(rows_.size()) - 1, runHeight);
-        if (relayout) {
-            emit layoutAboutToBeChanged();
-            emit layoutChanged();
-        }
-        return;
-    }
+const FileListModel::Row& FileListModel::row(int index) const { return rows_[static_cast<std::size_t>(index)]->row; }
 
-    std::vector<Row> rows;
-    rows.reserve(count);
-    visit([&](std::size_t, const auto& value) {
-        rows.emplace_back(value);
-        return true;
+void FileListModel::follow(const TessaryModel& model) {
+    if (model_ != nullptr) disconnect(model_, nullptr, this, nullptr);
+    if (model_ != nullptr) disconnect(&model_->queue(), nullptr, this, nullptr);
+    model_ = &model;
+    const FileQueue* queue = &model.queue();
+    connect(queue, &FileQueue::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+        insertFiles(first, last);
     });
-    change(std::move(rows));
+    connect(queue, &FileQueue::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex&, int first, int last) { removeFiles(first, last); });
+    connect(queue, &FileQueue::rowsRemoved, this, [this] {
+        rebuilt_.clear();
+        updateShown();
+    });
+    connect(queue, &FileQueue::dataChanged, this,
+            [this](const QModelIndex& top, const QModelIndex& bottom) { changeFiles(top.row(), bottom.row()); });
+    connect(queue, &FileQueue::modelReset, this, &FileListModel::rebuild);
+    connect(&model, &TessaryModel::selectionChanged, this, &FileListModel::selectionChanged);
+    connect(&model, &TessaryModel::settingsChanged, this, &FileListModel::optionsChanged);
+    connect(&model, &TessaryModel::finishedChanged, this, &FileListModel::finishedChanged);
+    rebuild();
 }
 
-void FileListModel::insertNewSavedRecords(std::size_t count, const std::vector<FinishedRowState>& finished) {
-    // A save puts its record at the top of the saved list and leaves every other
-    // row where it was: the new records are inserted there, and the rest is then
-    // compared in place, rather than every row of a long queue being made again.
-    if (finished.empty() || count <= rows_.size()) return;
-    const std::size_t added = count - rows_.size();
-    if (added >= finished.size()) return;
-    const std::size_t start = count - finished.size(); // the first record's row, after the saved header
-    if (start == 0 || !std::holds_alternative<SavedHeader>(rows_[start - 1])) return;
-    for (std::size_t k = added; k < finished.size(); ++k) {
-        const auto* held = std::get_if<FinishedRowState>(&rows_[start + k - added]);
-        if (held == nullptr || held->id != finished[k].id) return;
+std::unique_ptr<FileListModel::Entry> FileListModel::makeEntry(const QueuedFileItem& item, std::uint64_t order) {
+    auto entry = std::make_unique<Entry>();
+    entry->row = fileRowState(item, shown_ == item.id, *options_, item.groupKey());
+    entry->fileName = item.url.filename().string();
+    entry->sortKey = SystemLocale::fileNameCollator().sortKey(entry->fileName);
+    entry->sectionTitle = item.groupDisplayTitle();
+    entry->order = order;
+    rebuilt_.push_back(item.id);
+    return entry;
+}
+
+void FileListModel::rebuild() {
+    beginResetModel();
+    const bool dropHighlighted = dropRow_ < rows_.size() && std::get<DropRow>(rows_[dropRow_]->row).highlighted;
+    rows_.clear();
+    files_.clear();
+    sections_.clear();
+    rebuilt_.clear();
+    options_ = model_->settings().writeOptions();
+    const auto& items = model_->items();
+    const QueuedFileItem* shown = model_->selectedID() ? model_->queue().find(*model_->selectedID()) : nullptr;
+    if (shown == nullptr && !items.empty()) shown = &items.front();
+    shown_ = shown ? std::optional(shown->id) : std::nullopt;
+    std::vector<std::unique_ptr<Entry>> entries;
+    entries.reserve(items.size());
+    for (const auto& item : items) entries.push_back(makeEntry(item, nextOrder_++));
+    std::ranges::sort(entries, [](const auto& a, const auto& b) { return placeOf(*a) < placeOf(*b); });
+    rows_.reserve(entries.size() + 2);
+    for (auto& entry : entries) {
+        const auto& file = std::get<FileRowState>(entry->row);
+        auto [found, inserted] = sections_.try_emplace(file.sectionID);
+        Section& section = found->second;
+        if (inserted) {
+            auto title = std::make_unique<Entry>();
+            title->row = SectionTitle{file.sectionID, {}};
+            section.title = title.get();
+            rows_.push_back(std::move(title));
+        }
+        section.files.emplace(entry->order, entry.get());
+        files_.emplace(file.id, entry.get());
+        rows_.push_back(std::move(entry));
     }
-    beginInsertRows({}, static_cast<int>(start), static_cast<int>(start + added) - 1);
-    rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(start), finished.begin(),
-                 finished.begin() + static_cast<std::ptrdiff_t>(added));
-    heights_.insert(heights_.begin() + static_cast<std::ptrdiff_t>(start), added, 0);
-    endInsertRows();
-}
-
-void FileListModel::change(std::vector<Row> rows) {
-    // Each new row's place among the old rows, if it was there.
-    std::unordered_map<std::string, int> oldPlaces;
-    oldPlaces.reserve(rows_.size());
-    for (std::size_t i = 0; i < rows_.size(); ++i) oldPlaces.emplace(identity(rows_[i]), static_cast<int>(i));
-    std::vector<int> from(rows.size(), -1);
-    std::vector<int> keptFrom; // the old places of the rows that were there, in the new order
-    std::vector<std::size_t> keptAt;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (const auto found = oldPlaces.find(identity(rows[i])); found != oldPlaces.end()) {
-            from[i] = found->second;
-            keptFrom.push_back(found->second);
-            keptAt.push_back(i);
+    for (auto& [key, section] : sections_) {
+        std::get<SectionTitle>(section.title->row).title = section.files.begin()->second->sectionTitle;
+    }
+    dropRow_ = rows_.size();
+    auto drop = std::make_unique<Entry>();
+    drop->row = DropRow{dropHighlighted};
+    rows_.push_back(std::move(drop));
+    const auto& finished = model_->finished();
+    if (!finished.empty()) {
+        auto header = std::make_unique<Entry>();
+        header->row = SavedHeader{savedCountText(finished.size())};
+        rows_.push_back(std::move(header));
+        for (auto& record : finishedRows(finished, std::nullopt)) {
+            auto saved = std::make_unique<Entry>();
+            saved->row = std::move(record);
+            rows_.push_back(std::move(saved));
         }
     }
-    // The longest run of old rows already in the new order stays; the other old
-    // rows go, and come back in their new places with the new rows.
-    const std::vector<bool> inOrder = longestIncreasing(keptFrom);
-    std::vector<bool> stays(rows_.size(), false);
-    for (std::size_t k = 0; k < keptFrom.size(); ++k) {
-        if (inOrder[k]) {
-            stays[static_cast<std::size_t>(keptFrom[k])] = true;
+    endResetModel();
+}
+
+void FileListModel::place(std::vector<std::unique_ptr<Entry>> entries) {
+    std::ranges::sort(entries, [](const auto& a, const auto& b) { return placeOf(*a) < placeOf(*b); });
+    // The new rows in their order, a new section's title before its first file.
+    std::vector<std::unique_ptr<Entry>> adding;
+    adding.reserve(entries.size());
+    std::vector<std::string> joined; // sections that existed and got files
+    for (auto& entry : entries) {
+        const auto& file = std::get<FileRowState>(entry->row);
+        auto [found, inserted] = sections_.try_emplace(file.sectionID);
+        Section& section = found->second;
+        if (inserted) {
+            auto title = std::make_unique<Entry>();
+            title->row = SectionTitle{file.sectionID, entry->sectionTitle};
+            section.title = title.get();
+            adding.push_back(std::move(title));
         } else {
-            from[keptAt[k]] = -1;
+            joined.push_back(file.sectionID);
+        }
+        section.files.emplace(entry->order, entry.get());
+        files_.insert_or_assign(file.id, entry.get());
+        adding.push_back(std::move(entry));
+    }
+    // Rows that fall into one gap between the rows there go in as one insertion.
+    std::size_t start = 0;
+    while (start < adding.size()) {
+        const std::size_t at = lowerBound(placeOf(*adding[start]));
+        std::size_t end = start + 1;
+        while (end < adding.size() && lowerBound(placeOf(*adding[end])) == at) ++end;
+        beginInsertRows({}, static_cast<int>(at), static_cast<int>(at + end - start) - 1);
+        rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(at),
+                     std::make_move_iterator(adding.begin() + static_cast<std::ptrdiff_t>(start)),
+                     std::make_move_iterator(adding.begin() + static_cast<std::ptrdiff_t>(end)));
+        dropRow_ += end - start;
+        endInsertRows();
+        start = end;
+    }
+    // A file earlier in the queue than a section's first names it now.
+    for (const auto& section : joined) retitle(section);
+}
+
+void FileListModel::unplace(const std::vector<Entry*>& entries) {
+    std::vector<std::size_t> going;
+    going.reserve(entries.size() + 1);
+    std::vector<std::string> left; // sections that keep files
+    for (Entry* entry : entries) going.push_back(indexOf(*entry));
+    for (Entry* entry : entries) {
+        const auto& file = std::get<FileRowState>(entry->row);
+        const auto section = sections_.find(file.sectionID);
+        section->second.files.erase(entry->order);
+        files_.erase(file.id);
+        if (section->second.files.empty()) {
+            going.push_back(indexOf(*section->second.title));
+            sections_.erase(section);
+        } else {
+            left.push_back(file.sectionID);
         }
     }
-    for (int end = static_cast<int>(rows_.size()); end > 0;) {
-        if (stays[static_cast<std::size_t>(end - 1)]) {
-            --end;
-            continue;
-        }
-        int begin = end - 1;
-        while (begin > 0 && !stays[static_cast<std::size_t>(begin - 1)]) --begin;
-        beginRemoveRows({}, begin, end - 1);
-        rows_.erase(rows_.begin() + begin, rows_.begin() + end);
-        heights_.erase(heights_.begin() + begin, heights_.begin() + end);
+    std::ranges::sort(going);
+    // From the last run back, so that each range is still where it was.
+    for (std::size_t end = going.size(); end > 0;) {
+        std::size_t begin = end - 1;
+        while (begin > 0 && going[begin - 1] + 1 == going[begin]) --begin;
+        const std::size_t first = going[begin];
+        const std::size_t last = going[end - 1];
+        beginRemoveRows({}, static_cast<int>(first), static_cast<int>(last));
+        rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(first),
+                    rows_.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+        dropRow_ -= last - first + 1;
         endRemoveRows();
         end = begin;
     }
-    // rows_ now holds the staying rows in the new order: the others go in between.
-    for (std::size_t i = 0; i < rows.size();) {
-        if (from[i] >= 0) {
-            ++i;
-            continue;
+    for (const auto& section : left) {
+        if (sections_.contains(section)) retitle(section);
+    }
+}
+
+void FileListModel::retitle(const std::string& key) {
+    const Section& section = sections_.at(key);
+    auto& title = std::get<SectionTitle>(section.title->row);
+    const std::string& now = section.files.begin()->second->sectionTitle;
+    if (title.title == now) return;
+    title.title = now;
+    tellChanged(indexOf(*section.title), false);
+}
+
+void FileListModel::tellChanged(std::size_t index, bool heightChanged) {
+    const int laidOut = std::exchange(rows_[index]->height, 0);
+    if (!heightChanged) rows_[index]->height = laidOut;
+    emit dataChanged(this->index(static_cast<int>(index)), this->index(static_cast<int>(index)));
+    if (heightChanged) emit rowHeightMayChange(static_cast<int>(index), laidOut);
+}
+
+void FileListModel::insertFiles(int first, int last) {
+    rebuilt_.clear();
+    updateShown();
+    rebuilt_.clear();
+    const auto& items = model_->items();
+    std::vector<std::unique_ptr<Entry>> entries;
+    entries.reserve(static_cast<std::size_t>(last - first + 1));
+    for (int row = first; row <= last; ++row) {
+        entries.push_back(makeEntry(items[static_cast<std::size_t>(row)], nextOrder_++));
+    }
+    place(std::move(entries));
+}
+
+void FileListModel::removeFiles(int first, int last) {
+    rebuilt_.clear();
+    const auto& items = model_->items();
+    std::vector<Entry*> going;
+    going.reserve(static_cast<std::size_t>(last - first + 1));
+    for (int row = first; row <= last; ++row) {
+        if (const auto found = files_.find(items[static_cast<std::size_t>(row)].id); found != files_.end()) {
+            going.push_back(found->second);
         }
-        std::size_t end = i + 1;
-        while (end < rows.size() && from[end] < 0) ++end;
-        beginInsertRows({}, static_cast<int>(i), static_cast<int>(end) - 1);
-        rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(i), std::make_move_iterator(rows.begin() + i),
-                     std::make_move_iterator(rows.begin() + end));
-        heights_.insert(heights_.begin() + static_cast<std::ptrdiff_t>(i), end - i, 0);
-        endInsertRows();
-        i = end;
     }
-    // The rows that stayed: told when their state changed.
+    if (static_cast<std::size_t>(last - first + 1) == items.size()) {
+        // The whole queue: one removal of every section.
+        if (dropRow_ > 0) {
+            beginRemoveRows({}, 0, static_cast<int>(dropRow_) - 1);
+            rows_.erase(rows_.begin(), rows_.begin() + static_cast<std::ptrdiff_t>(dropRow_));
+            files_.clear();
+            sections_.clear();
+            dropRow_ = 0;
+            endRemoveRows();
+        }
+        return;
+    }
+    unplace(going);
+}
+
+bool FileListModel::remake(Entry& entry, const QueuedFileItem& item) {
+    FileRowState next = fileRowState(item, shown_ == item.id, *options_, item.groupKey());
+    auto& current = std::get<FileRowState>(entry.row);
+    std::string fileName = item.url.filename().string();
+    if (next.sectionID != current.sectionID || next.kindRank != current.kindRank || fileName != entry.fileName) {
+        return true;
+    }
+    rebuilt_.push_back(item.id);
+    std::string sectionTitle = item.groupDisplayTitle();
+    if (sectionTitle != entry.sectionTitle) {
+        entry.sectionTitle = std::move(sectionTitle);
+        retitle(current.sectionID);
+    }
+    if (next == current) return false;
+    const bool height = !sameHeight(entry.row, Row(next));
+    current = std::move(next);
+    tellChanged(indexOf(entry), height);
+    return false;
+}
+
+void FileListModel::changeFiles(int first, int last) {
+    rebuilt_.clear();
+    const auto& items = model_->items();
+    std::vector<Entry*> moving;
+    std::vector<const QueuedFileItem*> moved;
+    for (int row = first; row <= last; ++row) {
+        const QueuedFileItem& item = items[static_cast<std::size_t>(row)];
+        const auto found = files_.find(item.id);
+        if (found == files_.end()) continue;
+        if (remake(*found->second, item)) {
+            moving.push_back(found->second);
+            moved.push_back(&item);
+        }
+    }
+    if (moving.empty()) return;
+    // Another section, rank or name: taken out, and put in again where it now belongs.
+    std::vector<std::uint64_t> orders;
+    orders.reserve(moving.size());
+    for (const Entry* entry : moving) orders.push_back(entry->order);
+    unplace(moving); // the entries are gone with their rows
+    std::vector<std::unique_ptr<Entry>> entries;
+    entries.reserve(moved.size());
+    for (std::size_t k = 0; k < moved.size(); ++k) entries.push_back(makeEntry(*moved[k], orders[k]));
+    place(std::move(entries));
+}
+
+void FileListModel::updateShown() {
+    const QueuedFileItem* shown = model_->selectedID() ? model_->queue().find(*model_->selectedID()) : nullptr;
+    if (shown == nullptr && !model_->items().empty()) shown = &model_->items().front();
+    const std::optional<UUID> next = shown ? std::optional(shown->id) : std::nullopt;
+    if (next == shown_) return;
+    const std::optional<UUID> previous = std::exchange(shown_, next);
+    for (const auto& id : {previous, next}) {
+        if (!id) continue;
+        const auto found = files_.find(*id);
+        const QueuedFileItem* item = model_->queue().find(*id);
+        if (found == files_.end() || item == nullptr) continue;
+        remake(*found->second, *item);
+    }
+}
+
+void FileListModel::selectionChanged() {
+    rebuilt_.clear();
+    updateShown();
+}
+
+void FileListModel::optionsChanged() {
+    const TagWriteOptions options = model_->settings().writeOptions();
+    if (options_ == options) return;
+    options_ = options;
+    rebuilt_.clear();
+    // The options reach every status line; a row's place stays.
     bool relayout = false;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (from[i] < 0 || rows_[i] == rows[i]) continue;
-        const bool height = !sameHeight(rows_[i], rows[i]);
-        relayout = relayout || height;
-        rows_[i] = std::move(rows[i]);
-        changed(static_cast<int>(i), static_cast<int>(i), height);
+    for (std::size_t index = 0; index < dropRow_; ++index) {
+        Entry& entry = *rows_[index];
+        auto* file = std::get_if<FileRowState>(&entry.row);
+        if (file == nullptr) continue;
+        const QueuedFileItem* item = model_->queue().find(file->id);
+        if (item == nullptr) continue;
+        FileRowState next = fileRowState(*item, shown_ == item->id, options, file->sectionID);
+        rebuilt_.push_back(item->id);
+        if (next == *file) continue;
+        if (!sameHeight(entry.row, Row(next))) {
+            entry.height = 0;
+            relayout = true;
+        }
+        *file = std::move(next);
     }
+    // In queue order, as the rows were made.
+    std::ranges::sort(rebuilt_, {}, [this](const UUID& id) { return files_.at(id)->order; });
+    if (dropRow_ > 0) emit dataChanged(index(0), index(static_cast<int>(dropRow_) - 1));
     if (relayout) {
+        // Every row may have another height: the list measures them all again.
         emit layoutAboutToBeChanged();
         emit layoutChanged();
     }
 }
 
+void FileListModel::finishedChanged() {
+    const auto& finished = model_->finished();
+    const bool hasHeader = rows_.size() > dropRow_ + 1;
+    const std::size_t firstSaved = dropRow_ + 2;
+    const std::size_t kept = hasHeader ? rows_.size() - firstSaved : 0;
+    bool grewAtTop = kept <= finished.size();
+    for (std::size_t k = 0; k < kept && grewAtTop; ++k) {
+        grewAtTop = std::get<FinishedRowState>(rows_[firstSaved + k]->row).id == finished[finished.size() - kept + k].id;
+    }
+    const auto makeRows = [](std::span<const FinishedTagRecord> records) {
+        std::vector<std::unique_ptr<Entry>> made;
+        for (auto& record : finishedRows(records, std::nullopt)) {
+            auto saved = std::make_unique<Entry>();
+            saved->row = std::move(record);
+            made.push_back(std::move(saved));
+        }
+        return made;
+    };
+    if (grewAtTop && hasHeader) {
+        // A save puts its record at the top; the records below stay where they are.
+        const std::size_t added = finished.size() - kept;
+        if (added == 0) return;
+        auto made = makeRows(std::span(finished).first(added));
+        beginInsertRows({}, static_cast<int>(firstSaved), static_cast<int>(firstSaved + added) - 1);
+        rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(firstSaved), std::make_move_iterator(made.begin()),
+                     std::make_move_iterator(made.end()));
+        endInsertRows();
+        std::get<SavedHeader>(rows_[dropRow_ + 1]->row).countText = savedCountText(finished.size());
+        tellChanged(dropRow_ + 1, false);
+        return;
+    }
+    // Any other change is made as from scratch.
+    if (hasHeader) {
+        beginRemoveRows({}, static_cast<int>(dropRow_) + 1, static_cast<int>(rows_.size()) - 1);
+        rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(dropRow_) + 1, rows_.end());
+        endRemoveRows();
+    }
+    if (finished.empty()) return;
+    auto made = makeRows(finished);
+    auto header = std::make_unique<Entry>();
+    header->row = SavedHeader{savedCountText(finished.size())};
+    made.insert(made.begin(), std::move(header));
+    beginInsertRows({}, static_cast<int>(dropRow_) + 1, static_cast<int>(dropRow_ + made.size()));
+    rows_.insert(rows_.end(), std::make_move_iterator(made.begin()), std::make_move_iterator(made.end()));
+    endInsertRows();
+}
+
+void FileListModel::setDropHighlighted(bool highlighted) {
+    if (dropRow_ >= rows_.size()) return;
+    auto& drop = std::get<DropRow>(rows_[dropRow_]->row);
+    if (drop.highlighted == highlighted) return;
+    drop.highlighted = highlighted;
+    tellChanged(dropRow_, false);
+}
+
 int FileListModel::measuredHeight(int index, int width) const {
-    if (width != heightsWidth_ || index < 0 || static_cast<std::size_t>(index) >= heights_.size()) return 0;
-    return heights_[static_cast<std::size_t>(index)];
+    if (width != heightsWidth_ || index < 0 || static_cast<std::size_t>(index) >= rows_.size()) return 0;
+    return rows_[static_cast<std::size_t>(index)]->height;
 }
 
 void FileListModel::rememberHeight(int index, int width, int height) const {
-    if (index < 0 || static_cast<std::size_t>(index) >= heights_.size()) return;
+    if (index < 0 || static_cast<std::size_t>(index) >= rows_.size()) return;
     if (width != heightsWidth_) {
-        std::ranges::fill(heights_, 0);
+        for (const auto& entry : rows_) entry->height = 0;
         heightsWidth_ = width;
     }
-    heights_[static_cast<std::size_t>(index)] = height;
+    rows_[static_cast<std::size_t>(index)]->height = height;
 }
 
 QVariant FileListModel::data(const QModelIndex& index, int role) const {
@@ -309,12 +496,11 @@ Qt::ItemFlags FileListModel::flags(const QModelIndex& index) const {
 }
 
 int FileListModel::rowOf(const UUID& id) const {
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        if (const auto* file = std::get_if<FileRowState>(&rows_[i]); file && file->id == id) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
+    const auto found = files_.find(id);
+    if (found == files_.end()) return -1;
+    // A listener of one insertion may ask for a file whose row comes with the next.
+    const std::size_t index = indexOf(*found->second);
+    return index < dropRow_ && rows_[index].get() == found->second ? static_cast<int>(index) : -1;
 }
 
 } // namespace tessary

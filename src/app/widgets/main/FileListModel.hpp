@@ -3,19 +3,33 @@
 #include "presenters/main/FileListState.hpp"
 #include "presenters/main/MainWindowState.hpp"
 
+#include "model/FileQueue.hpp"
+
 #include <QAbstractListModel>
 
+#include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
+#include <unordered_map>
 #include <variant>
 
 namespace tessary {
 
-// The rows of the file list's scrolling part, flattened: section titles, file
-// rows, the drop row, the saved header and the saved rows. A change tells the
-// view only what differs: the rows whose state changed, and the rows that came,
-// went or moved (as removed and inserted again), never a reset of the whole
-// list. The rows' heights are kept, so that laying the list out again measures
-// only rows that changed.
+class TessaryModel;
+
+// The rows of the file list's scrolling part, flattened: each section's title
+// and its files' rows, the drop row, the saved header and the saved rows. It
+// follows the model's queue (FileQueue) row by row and tells its view exactly
+// what that changes: a new file's row inserted in its section (with the section's
+// title when it is the first), a removed file's row removed (with the title when
+// it was the last), a changed file's row made again alone and told only when it
+// differs, and removed and inserted again only when its section, rank or name
+// changed; a selection change makes two rows again. Nothing here walks the list
+// for one file's change: a row is found by the order the rows keep (section key,
+// rank, the collation key of the name, then queue order). The sections and their
+// order are those of fileSections over the model's groupedItems(). A row's
+// measured height is kept until the row changes.
 class FileListModel final : public QAbstractListModel {
     Q_OBJECT
 
@@ -35,39 +49,76 @@ public:
     };
     using Row = std::variant<SectionTitle, FileRowState, DropRow, SavedHeader, FinishedRowState>;
 
-    explicit FileListModel(QObject* parent) : QAbstractListModel(parent) {}
+    explicit FileListModel(QObject* parent);
+    ~FileListModel() override;
 
-    // Re-applies the whole list; rows that are equal are left alone.
-    void apply(const std::vector<FileSectionState>& sections, bool dropHighlighted,
-               const std::vector<FinishedRowState>& finished, const std::string& finishedCount);
+    // Shows the model's queue, selection, write options and saved files, and
+    // follows their changes from now on. The model outlives this list model.
+    void follow(const TessaryModel& model);
+    void setDropHighlighted(bool highlighted);
 
     // The height the row was measured at for that width, or 0 when not measured since it changed.
     [[nodiscard]] int measuredHeight(int index, int width) const;
     void rememberHeight(int index, int width, int height) const;
 
-    [[nodiscard]] const Row& row(int index) const { return rows_[static_cast<std::size_t>(index)]; }
+    [[nodiscard]] const Row& row(int index) const;
     [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : static_cast<int>(rows_.size());
     }
     [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
     [[nodiscard]] Qt::ItemFlags flags(const QModelIndex& index) const override;
-    // Re-applies one file's row in place; false when the file has no row or the
-    // change moves it (another section, name or rank), which needs apply().
-    bool replaceFileRow(const FileRowState& row);
     // The list row of a queued file, or -1.
     [[nodiscard]] int rowOf(const UUID& id) const;
+    // The file shown as selected (the selected one, else the first queued).
+    [[nodiscard]] const std::optional<UUID>& shownFile() const noexcept { return shown_; }
+    // The files whose rows the last change made again, in the order made.
+    [[nodiscard]] const std::vector<UUID>& rebuilt() const noexcept { return rebuilt_; }
+
+signals:
+    // The row changed in a way that may change its height (its name's font, a
+    // bar, a pill); laidOut is the height it was laid out at, 0 when not measured.
+    // The view measures that row alone and lays the list out again only when it differs.
+    void rowHeightMayChange(int row, int laidOut);
 
 private:
-    // Inserts the records a save put at the top of the saved list, when that is all that changed there.
-    void insertNewSavedRecords(std::size_t count, const std::vector<FinishedRowState>& finished);
-    // Makes rows_ the rows given, told as removals, insertions and changes.
-    void change(std::vector<Row> rows);
-    // Tells the rows from first to last changed; whether one of them changed its height.
-    void changed(int first, int last, bool heightChanged);
+    struct Entry;
+    struct Section;
+    // Where a row stands among the section titles and file rows.
+    struct Place;
+    [[nodiscard]] static Place placeOf(const Entry& entry);
+    [[nodiscard]] std::size_t lowerBound(const Place& place) const;
+    [[nodiscard]] std::size_t indexOf(const Entry& entry) const;
 
-    std::vector<Row> rows_;
-    // Parallel to rows_: each row's height at heightsWidth_, 0 when not measured.
-    mutable std::vector<int> heights_;
+    void rebuild();
+    void insertFiles(int first, int last);
+    void removeFiles(int first, int last);
+    void changeFiles(int first, int last);
+    void selectionChanged();
+    void optionsChanged();
+    void finishedChanged();
+    void updateShown();
+
+    // The entry's row made again from its file; whether its place changed.
+    bool remake(Entry& entry, const QueuedFileItem& item);
+    [[nodiscard]] std::unique_ptr<Entry> makeEntry(const QueuedFileItem& item, std::uint64_t order);
+    // Puts the entries, sorted by place, into the list, with the titles of new sections.
+    void place(std::vector<std::unique_ptr<Entry>> entries);
+    // Takes the entries out of the list, with the titles of sections left empty.
+    void unplace(const std::vector<Entry*>& entries);
+    void retitle(const std::string& section);
+    void tellChanged(std::size_t index, bool heightChanged);
+    [[nodiscard]] std::size_t filePartEnd() const noexcept { return dropRow_; }
+
+    const TessaryModel* model_ = nullptr;
+    std::vector<std::unique_ptr<Entry>> rows_;
+    // The drop row's index: the section titles and file rows come before it.
+    std::size_t dropRow_ = 0;
+    std::unordered_map<UUID, Entry*, UUIDHash> files_;
+    std::map<std::string, Section> sections_;
+    std::optional<UUID> shown_;
+    std::optional<TagWriteOptions> options_;
+    std::uint64_t nextOrder_ = 0;
+    std::vector<UUID> rebuilt_;
     mutable int heightsWidth_ = 0;
 };
 

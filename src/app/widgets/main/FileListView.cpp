@@ -433,9 +433,26 @@ FileListView::FileListView(QWidget* parent)
     connect(model_, &QAbstractItemModel::layoutChanged, this, &FileListView::rowsMoved);
     connect(model_, &QAbstractItemModel::rowsInserted, this, &FileListView::rowsMoved);
     connect(model_, &QAbstractItemModel::rowsRemoved, this, &FileListView::rowsMoved);
+    // A list laid out again measures every row: only a row whose height really
+    // changed asks for it.
+    connect(model_, &FileListModel::rowHeightMayChange, this, [this](int row, int laidOut) {
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        option.widget = this;
+        if (laidOut <= 0 || delegate_->sizeHint(option, model_->index(row)).height() != laidOut) {
+            scheduleDelayedItemsLayout();
+        }
+    });
 }
 
 FileListView::~FileListView() { forgetAccessibleRows(); }
+
+// QListView lays every row out again on any change of data, which measures every
+// row: a row's height is checked alone instead (rowHeightMayChange), so a change
+// costs its own rows whatever the length of the list.
+void FileListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+}
 
 void FileListView::rowsMoved() {
     ++generation_;

@@ -132,17 +132,14 @@ MainWindow::MainWindow(TessaryModel& model, Dialogs& dialogs, DesktopServices& d
     buildToolbar();
     ReadingOrder::apply(this);
 
-    connect(&model_, &TessaryModel::itemChanged, this, [this](const UUID& id) { changedFile_ = id; });
+    // The file list's rows follow the queue by themselves; the rest of the
+    // window reads only counts and the shown file, which cost the same for any
+    // length of the queue.
     connect(&model_, &TessaryModel::itemsChanged, this, [this] {
-        // One file changed in place (a save's progress, a read, an edit): its row alone.
-        const auto one = std::exchange(changedFile_, std::nullopt);
-        if (!(one && content_->currentWidget() == working_ && fileList_->applyItem(*one))) applyContent();
+        applyContent();
         applyToolbar();
     });
-    connect(&model_, &TessaryModel::selectionChanged, this, [this] {
-        fileList_->applyItems(dropHighlighted_);
-        applyInspector();
-    });
+    connect(&model_, &TessaryModel::selectionChanged, this, &MainWindow::applyInspector);
     connect(&model_, &TessaryModel::finishedChanged, this, &MainWindow::applyContent);
     connect(&model_, &TessaryModel::batchStateChanged, this, [this] {
         fileList_->applyBatch();
@@ -159,7 +156,6 @@ MainWindow::MainWindow(TessaryModel& model, Dialogs& dialogs, DesktopServices& d
     connect(&model_, &TessaryModel::settingsChanged, this, [this] {
         applyToolbar();
         fileList_->applySettings();
-        fileList_->applyItems(dropHighlighted_);
     });
 
     banners_->banner(BannerState::Kind::lookupProblem)->onDismiss = [this] { model_.setLookupProblem(std::nullopt); };
@@ -225,7 +221,7 @@ void MainWindow::buildToolbar() {
 void MainWindow::applyToolbar() {
     const ToolbarState state =
         toolbarState({.hasItems = !model_.items().empty(),
-                      .readyCount = std::ranges::count(model_.items(), QueuedFileStatus::ready, &QueuedFileItem::status),
+                      .readyCount = static_cast<std::int64_t>(model_.queue().count(QueuedFileStatus::ready)),
                       .canLookUp = model_.canLookUp(),
                       .isLookingUp = model_.isLookingUp(),
                       .isWritingBatch = model_.isWritingBatch(),
@@ -247,7 +243,7 @@ void MainWindow::applyContent() {
         emptyState_->applyFinished(finishedRows(model_.finished(), 6));
         showPage(emptyState_);
     } else {
-        fileList_->applyItems(dropHighlighted_);
+        fileList_->applyHeader();
         if (content_->indexOf(working_) < 0) {
             content_->addWidget(working_);
         }
@@ -275,7 +271,8 @@ void MainWindow::showPage(QWidget* page) {
 }
 
 void MainWindow::applyInspector() {
-    const QueuedFileItem* shown = shownFile(model_.items(), model_.selectedID());
+    const QueuedFileItem* shown = model_.selectedID() ? model_.queue().find(*model_.selectedID()) : nullptr;
+    if (shown == nullptr && !model_.items().empty()) shown = &model_.items().front();
     const std::optional<UUID> file = shown ? std::optional(shown->id) : std::nullopt;
     if (file == inspectorFile_ && (inspector_ || !inspectorFactory_ || !file)) return;
     // Another file: a fresh inspector, with fresh state of its own.
@@ -351,11 +348,9 @@ void MainWindow::addDroppedPaths(const std::vector<std::filesystem::path>& paths
 void MainWindow::setDropHighlighted(bool highlighted) {
     if (dropHighlighted_ == highlighted) return;
     dropHighlighted_ = highlighted;
-    if (model_.items().empty()) {
-        emptyState_->applyHighlight(highlighted);
-    } else {
-        fileList_->applyItems(highlighted);
-    }
+    // Both: the list's drop row keeps it for when the list is shown.
+    fileList_->setDropHighlighted(highlighted);
+    if (model_.items().empty()) emptyState_->applyHighlight(highlighted);
 }
 
 void MainWindow::showEvent(QShowEvent* event) {

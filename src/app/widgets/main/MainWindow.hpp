@@ -105,8 +105,6 @@ private:
     QWidget* inspectorSlot_ = nullptr;
     QPointer<QWidget> inspector_;
     std::optional<UUID> inspectorFile_;
-    // The one file modifyItem changed, until the itemsChanged that follows.
-    std::optional<UUID> changedFile_;
 };
 
 } // namespace tessary

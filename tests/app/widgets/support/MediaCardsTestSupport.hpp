@@ -68,7 +68,7 @@ struct MediaCardsTest : ::testing::Test {
         QueuedFileItem item = SavingTestSupport::readyFile(video, MatroskaParser::parse(video, ClusterScan::automatic));
         item.metadata.kind = MediaKind::film();
         const UUID id = item.id;
-        model->modifyItems([&](std::vector<QueuedFileItem>& items) { items.push_back(std::move(item)); });
+        model->appendItems({std::move(item)});
         return id;
     }
     const QueuedFileItem& item(const UUID& id) const {

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "model/QueuedFileItem.hpp"
+
+#include <QAbstractListModel>
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+namespace tessary {
+
+// Ids are random: two of their bytes' words mixed are a good hash.
+struct UUIDHash {
+    [[nodiscard]] std::size_t operator()(const UUID& id) const noexcept;
+};
+
+// The queue of files, as one list model: every change is told through Qt's own
+// row signals (rows inserted, removed, their data changed, or a reset), naming
+// exactly the rows it touched, and then once more as changed(), for listeners
+// that only need to know that something in the queue changed. A file is found
+// by id in constant time; nothing here walks the queue but the operations that
+// are given a predicate or a whole new list. Main thread only.
+class FileQueue final : public QAbstractListModel {
+    Q_OBJECT
+
+public:
+    explicit FileQueue(QObject* parent = nullptr);
+
+    [[nodiscard]] const std::vector<QueuedFileItem>& items() const noexcept { return items_; }
+    [[nodiscard]] std::size_t size() const noexcept { return items_.size(); }
+    [[nodiscard]] bool empty() const noexcept { return items_.empty(); }
+    [[nodiscard]] std::optional<std::size_t> rowOf(const UUID& id) const;
+    // Null when the file is not queued; valid until the queue next changes.
+    [[nodiscard]] const QueuedFileItem* find(const UUID& id) const;
+    // How many queued files are in that state.
+    [[nodiscard]] std::size_t count(QueuedFileStatus status) const noexcept {
+        return counts_[static_cast<std::size_t>(status)];
+    }
+
+    // The list afresh. When the files kept from the old list are still in their
+    // order and the new ones come after them, it is told as the removals, the
+    // kept rows changed and the new rows inserted; otherwise as a reset.
+    void assign(std::vector<QueuedFileItem> items);
+    // The files join the end of the queue as one insertion.
+    void append(std::vector<QueuedFileItem> files);
+    // Changes the file with that id, told as its row; false, and nothing
+    // changed, when it is not queued.
+    bool change(const UUID& id, const std::function<void(QueuedFileItem&)>& change);
+    // Tells the rows of files already changed in place (through the owner's
+    // storage()), in one operation. Rows may repeat and come in any order.
+    void changed(std::vector<std::size_t> rows);
+    void changed(std::size_t row) { changed(std::vector{row}); }
+    // Runs change over every file; the files it returns true for are told changed.
+    void changeEach(const std::function<bool(QueuedFileItem&)>& change);
+    // Takes out every file the predicate picks, told as ranges; how many went.
+    std::size_t removeIf(const std::function<bool(const QueuedFileItem&)>& picks);
+    bool remove(const UUID& id);
+
+    // The files for their owner to change in place; each change is then told
+    // with changed(). Ids are never changed, nor files added or taken out, here.
+    [[nodiscard]] std::vector<QueuedFileItem>& storage() noexcept { return items_; }
+
+    // The file's name on DisplayRole; the views read the files themselves.
+    [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
+    [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
+
+signals:
+    // After the row signals of each operation above.
+    void queueChanged();
+
+private:
+    void indexFrom(std::size_t first);
+    void recount();
+    void tellRows(std::vector<std::size_t> rows);
+
+    std::vector<QueuedFileItem> items_;
+    std::unordered_map<UUID, std::size_t, UUIDHash> rows_;
+    // Each file's status as counted, so that a change told after it was made
+    // moves its count from the old status to the new.
+    std::vector<QueuedFileStatus> counted_;
+    std::array<std::size_t, 5> counts_{};
+};
+
+} // namespace tessary
