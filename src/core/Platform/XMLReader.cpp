@@ -30,26 +30,26 @@ struct Session {
     }
 
     static void XMLCALL started(void* data, const XML_Char* name, const XML_Char** attributes) {
-        guarded(data, [&](const Events& events) {
-            if (!events.elementStarted) return;
+        guarded(data, [&](const Events& on) {
+            if (!on.elementStarted) return;
             std::vector<Attribute> list;
             for (const XML_Char** a = attributes; *a != nullptr; a += 2) list.push_back({a[0], a[1]});
-            events.elementStarted(name, list);
+            on.elementStarted(name, list);
         });
     }
     static void XMLCALL ended(void* data, const XML_Char* name) {
-        guarded(data, [&](const Events& events) {
-            if (events.elementEnded) events.elementEnded(name);
+        guarded(data, [&](const Events& on) {
+            if (on.elementEnded) on.elementEnded(name);
         });
     }
     static void XMLCALL characters(void* data, const XML_Char* text, int length) {
-        guarded(data, [&](const Events& events) {
-            if (events.text) events.text(std::string_view(text, static_cast<std::size_t>(length)));
+        guarded(data, [&](const Events& on) {
+            if (on.text) on.text(std::string_view(text, static_cast<std::size_t>(length)));
         });
     }
     static void XMLCALL commented(void* data, const XML_Char* text) {
-        guarded(data, [&](const Events& events) {
-            if (events.comment) events.comment(text);
+        guarded(data, [&](const Events& on) {
+            if (on.comment) on.comment(text);
         });
     }
 };

@@ -423,7 +423,7 @@ std::optional<RecoveredJournalSummary> RollbackJournal::settleCopy(
 
 std::optional<RecoveredJournalSummary> RollbackJournal::recoverEntry(const std::string& name,
                                                                      const std::optional<std::string>& onlyFor) const {
-    const std::string extension = "." + std::string(fileExtension);
+    const std::string extension = fmt::format(".{}", fileExtension);
     const fs::path entry = directoryURL_ / name;
     // A temporary journal never reached its name, so its write changed
     // nothing; unless that write is still going on, here or elsewhere, it is litter.

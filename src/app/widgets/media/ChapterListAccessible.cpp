@@ -61,29 +61,41 @@ QAccessible::State ChapterListAccessible::state() const {
 ChapterRowAccessible::ChapterRowAccessible(ChapterListView* view, int row, quint64 generation)
     : view_(view), row_(row), generation_(generation) {}
 
-bool ChapterRowAccessible::isValid() const {
-    return view_ && view_->accessibleGeneration() == generation_ && row_ < view_->listModel()->rowCount();
+ChapterListView* ChapterRowAccessible::liveView() const {
+    ChapterListView* view = view_;
+    return view != nullptr && view->accessibleGeneration() == generation_ && row_ < view->listModel()->rowCount()
+               ? view
+               : nullptr;
 }
 
-QWindow* ChapterRowAccessible::window() const { return view_ ? view_->window()->windowHandle() : nullptr; }
+bool ChapterRowAccessible::isValid() const { return liveView() != nullptr; }
+
+QWindow* ChapterRowAccessible::window() const {
+    const ChapterListView* view = view_;
+    return view != nullptr ? view->window()->windowHandle() : nullptr;
+}
 
 QAccessibleInterface* ChapterRowAccessible::parent() const {
-    return view_ ? QAccessible::queryAccessibleInterface(view_.data()) : nullptr;
+    ChapterListView* view = view_;
+    return view != nullptr ? QAccessible::queryAccessibleInterface(view) : nullptr;
 }
 
 QString ChapterRowAccessible::name() const {
-    if (!isValid()) return {};
-    const QModelIndex index = view_->listModel()->index(row_);
-    return index.data(view_->listModel()->isReadOnly() ? Qt::DisplayRole : Qt::EditRole).toString();
+    const ChapterListView* view = liveView();
+    if (view == nullptr) return {};
+    const QModelIndex index = view->listModel()->index(row_);
+    return index.data(view->listModel()->isReadOnly() ? Qt::DisplayRole : Qt::EditRole).toString();
 }
 
 bool ChapterRowAccessible::editable() const {
-    return isValid() && view_->listModel()->flags(view_->listModel()->index(row_)).testFlag(Qt::ItemIsEditable);
+    const ChapterListView* view = liveView();
+    return view != nullptr && view->listModel()->flags(view->listModel()->index(row_)).testFlag(Qt::ItemIsEditable);
 }
 
 QString ChapterRowAccessible::text(QAccessible::Text t) const {
-    if (!isValid()) return {};
-    const QModelIndex index = view_->listModel()->index(row_);
+    const ChapterListView* view = liveView();
+    if (view == nullptr) return {};
+    const QModelIndex index = view->listModel()->index(row_);
     switch (t) {
     case QAccessible::Name:
         return index.data(Qt::AccessibleTextRole).toString();
@@ -97,38 +109,42 @@ QString ChapterRowAccessible::text(QAccessible::Text t) const {
 }
 
 void ChapterRowAccessible::setText(QAccessible::Text t, const QString& text) {
-    if (t == QAccessible::Value && isValid()) view_->renameRow(row_, text);
+    ChapterListView* view = liveView();
+    if (t == QAccessible::Value && view != nullptr) view->renameRow(row_, text);
 }
 
 QRect ChapterRowAccessible::rect() const {
-    if (!isValid()) return {};
-    return chapterScreenRect(*view_, view_->rowGeometry(row_).name);
+    const ChapterListView* view = liveView();
+    if (view == nullptr) return {};
+    return chapterScreenRect(*view, view->rowGeometry(row_).name);
 }
 
 QAccessible::Role ChapterRowAccessible::role() const {
-    if (!isValid()) return QAccessible::NoRole;
+    const ChapterListView* view = liveView();
+    if (view == nullptr) return QAccessible::NoRole;
     // A chapter of an editable list is its name field.
-    return view_->listModel()->isReadOnly() ? QAccessible::ListItem : QAccessible::EditableText;
+    return view->listModel()->isReadOnly() ? QAccessible::ListItem : QAccessible::EditableText;
 }
 
 QAccessible::State ChapterRowAccessible::state() const {
     QAccessible::State state;
-    if (!isValid()) {
+    const ChapterListView* view = liveView();
+    if (view == nullptr) {
         state.invalid = true;
         return state;
     }
-    const QRect local = view_->visualRect(view_->listModel()->index(row_));
-    if (!view_->isVisible() || !local.intersects(view_->viewport()->rect())) {
-        state.invisible = !view_->isVisible();
+    const QRect local = view->visualRect(view->listModel()->index(row_));
+    if (!view->isVisible() || !local.intersects(view->viewport()->rect())) {
+        state.invisible = !view->isVisible();
         state.offscreen = true;
     }
     state.focusable = true;
     // Only while the keyboard is on the list: the open name editor has it to itself.
-    state.focused = view_->hasFocus() && view_->currentIndex().row() == row_;
-    if (!view_->listModel()->isReadOnly()) {
+    state.focused = view->hasFocus() && view->currentIndex().row() == row_;
+    if (!view->listModel()->isReadOnly()) {
         state.editable = editable();
         state.readOnly = !state.editable;
-        state.disabled = view_->listModel()->isBusy();
+        state.disabled = view->listModel()->isBusy();
     } else {
         state.readOnly = true;
     }
@@ -139,9 +155,11 @@ void* ChapterRowAccessible::interface_cast(QAccessible::InterfaceType type) {
     switch (type) {
     case QAccessible::TextInterface:
         return static_cast<QAccessibleTextInterface*>(this);
-    case QAccessible::EditableTextInterface:
-        return isValid() && !view_->listModel()->isReadOnly() ? static_cast<QAccessibleEditableTextInterface*>(this)
-                                                              : nullptr;
+    case QAccessible::EditableTextInterface: {
+        const ChapterListView* view = liveView();
+        return view != nullptr && !view->listModel()->isReadOnly() ? static_cast<QAccessibleEditableTextInterface*>(this)
+                                                                   : nullptr;
+    }
     case QAccessible::ActionInterface:
         return static_cast<QAccessibleActionInterface*>(this);
     default:
@@ -164,7 +182,7 @@ QString ChapterRowAccessible::text(int startOffset, int endOffset) const {
 int ChapterRowAccessible::characterCount() const { return static_cast<int>(name().size()); }
 
 void ChapterRowAccessible::scrollToSubstring(int, int) {
-    if (isValid()) view_->scrollTo(view_->listModel()->index(row_));
+    if (ChapterListView* view = liveView()) view->scrollTo(view->listModel()->index(row_));
 }
 
 QString ChapterRowAccessible::attributes(int, int* startOffset, int* endOffset) const {
@@ -178,13 +196,14 @@ void ChapterRowAccessible::deleteText(int startOffset, int endOffset) { replaceT
 void ChapterRowAccessible::insertText(int offset, const QString& text) { replaceText(offset, offset, text); }
 
 void ChapterRowAccessible::replaceText(int startOffset, int endOffset, const QString& text) {
-    if (!editable()) return;
+    ChapterListView* view = liveView();
+    if (view == nullptr || !editable()) return;
     QString renamed = name();
     const auto start = std::clamp<qsizetype>(startOffset, 0, renamed.size());
     const auto end = std::clamp<qsizetype>(endOffset, start, renamed.size());
     renamed.replace(start, end - start, text);
     // The last thing done: the rename may make the rows again and leave this reading stale.
-    view_->renameRow(row_, renamed);
+    view->renameRow(row_, renamed);
 }
 
 QStringList ChapterRowAccessible::actionNames() const {
@@ -200,13 +219,14 @@ QString ChapterRowAccessible::localizedActionDescription(const QString& actionNa
 }
 
 void ChapterRowAccessible::doAction(const QString& actionName) {
-    if (!isValid()) return;
+    ChapterListView* view = liveView();
+    if (view == nullptr) return;
     if (actionName == setFocusAction()) {
-        view_->setCurrentIndex(view_->listModel()->index(row_));
-        view_->scrollTo(view_->listModel()->index(row_));
-        view_->setFocus(Qt::OtherFocusReason);
+        view->setCurrentIndex(view->listModel()->index(row_));
+        view->scrollTo(view->listModel()->index(row_));
+        view->setFocus(Qt::OtherFocusReason);
     } else if (actionName == pressAction() && editable()) {
-        if (ChapterNameEditor* editor = view_->editName(row_)) editor->setFocus(Qt::OtherFocusReason);
+        if (ChapterNameEditor* editor = view->editName(row_)) editor->setFocus(Qt::OtherFocusReason);
     }
 }
 

@@ -91,6 +91,9 @@ private:
     [[nodiscard]] QString name() const;
     [[nodiscard]] bool editable() const;
 
+    // The view while this reading still names one of its rows, else null: read
+    // once, so a method uses only the pointer it checked.
+    [[nodiscard]] ChapterListView* liveView() const;
     QPointer<ChapterListView> view_;
     int row_;
     quint64 generation_;
