@@ -44,7 +44,7 @@
 #include "widgets/plexsend/SendToPlexWindow.hpp"
 #include "widgets/plextab/PlexSettingsTab.hpp"
 #include "widgets/settings/SettingsWindow.hpp"
-#include "widgets/shell/AppInspectorSheets.hpp"
+#include "widgets/shell/AppMainWindow.hpp"
 #include "widgets/shell/AppShell.hpp"
 
 #include <QAction>
@@ -205,24 +205,9 @@ struct Program {
         model = std::make_unique<TessaryModel>(setup);
         while (model->runningWorkCount() > 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 
-        const std::shared_ptr<DesktopServices> paneDesktop(&desktop, [](DesktopServices*) {});
-        const std::shared_ptr<Dialogs> paneDialogs(&dialogs, [](Dialogs*) {});
-        const auto sheets = std::make_shared<AppInspectorSheets>(dialogs);
         AppShellSetup shellSetup;
         TessaryModel& theModel = *model;
-        shellSetup.makeMainWindow = [this, &theModel, paneDesktop, paneDialogs, sheets] {
-            auto* window = new MainWindow(theModel, dialogs, desktop);
-            window->setInspectorFactory(
-                [&theModel, paneDesktop, paneDialogs, sheets](const UUID& file, QWidget* parent) {
-                    return new InspectorPane(theModel, file,
-                                             {.sheets = sheets,
-                                              .desktop = paneDesktop,
-                                              .dialogs = paneDialogs,
-                                              .cardsOverTurns = true},
-                                             parent);
-                });
-            return window;
-        };
+        shellSetup.makeMainWindow = [this, &theModel] { return makeAppMainWindow(theModel, dialogs, desktop); };
         shellSetup.makeSendToPlexWindow = [&theModel] { return new SendToPlexWindow(theModel); };
         shellSetup.makeSettingsWindow = [this, &theModel] {
             auto* window = new settings::SettingsWindow(theModel, desktop);
