@@ -9,7 +9,7 @@
 //   unnamed   a change of the model that names no file
 // The cost is the main thread's CPU time from the call until the window is at
 // rest again (the last queued call, layout request, zero-interval timer or paint
-// the change set off; see WorkSeen), so a view that waits for the next frame
+// the change set off; see bench::WorkSeen), so a view that waits for the next frame
 // adds its work but not the wait. The goal: each cost at 20,000 files at most
 // 1.5 × its cost at 2,000.
 //
@@ -22,6 +22,7 @@
 #include "BenchFiles.hpp"
 #include "ModelBench.hpp"
 #include "SilentServices.hpp"
+#include "WindowRest.hpp"
 
 #include "model/TessaryModel.hpp"
 #include "support/FakeServer.hpp"
@@ -30,11 +31,9 @@
 #include "widgets/main/MainWindow.hpp"
 #include "widgets/shell/AppMainWindow.hpp"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
-#include <QTimerEvent>
 
 #include <benchmark/benchmark.h>
 
@@ -50,8 +49,6 @@
 #include <utility>
 #include <vector>
 
-#include <time.h>
-
 namespace {
 
 using namespace tessary;
@@ -66,51 +63,6 @@ constexpr auto quietTail = 50ms;
 constexpr auto changeBound = 60s;
 constexpr auto intakeBound = 60min;
 constexpr int measuredChanges = 40;
-
-double threadCPUSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
-// Counts what the main thread is given to do that leaves the window not at
-// rest: queued calls, layout requests, zero-interval timers (a view's later
-// turns), deferred deletes and paints.
-class WorkSeen final : public QObject {
-public:
-    WorkSeen() { QCoreApplication::instance()->installEventFilter(this); }
-    ~WorkSeen() override { QCoreApplication::instance()->removeEventFilter(this); }
-    WorkSeen(const WorkSeen&) = delete;
-    WorkSeen& operator=(const WorkSeen&) = delete;
-
-    // Deliveries since the last call.
-    std::size_t take() { return std::exchange(seen_, 0); }
-
-protected:
-    bool eventFilter(QObject* receiver, QEvent* event) override {
-        switch (event->type()) {
-        case QEvent::MetaCall:
-        case QEvent::DeferredDelete:
-        case QEvent::LayoutRequest:
-        case QEvent::UpdateRequest:
-        case QEvent::UpdateLater:
-        case QEvent::Paint: ++seen_; break;
-        case QEvent::Timer:
-            if (const auto* dispatcher = QAbstractEventDispatcher::instance(receiver->thread())) {
-                const int id = static_cast<QTimerEvent*>(event)->timerId();
-                for (const auto& timer : dispatcher->registeredTimers(receiver)) {
-                    if (timer.timerId == id && timer.interval == 0) ++seen_;
-                }
-            }
-            break;
-        default: break;
-        }
-        return false;
-    }
-
-private:
-    std::size_t seen_ = 0;
-};
 
 // A library as a user keeps one, a fifth films and the rest episodes:
 // Films/<Title (Year)>/<Title (Year)>.mkv and TV/<Show>/Season NN/<Show> -
@@ -227,7 +179,7 @@ public:
     // complete. Its cost ends with the last work delivered. Absent when it never
     // came to rest.
     std::optional<Cost> costOf(const std::function<void()>& change) {
-        WorkSeen work;
+        bench::WorkSeen work;
         bool quiet = false;
         QTimer tail;
         tail.setSingleShot(true);
@@ -235,17 +187,17 @@ public:
         QObject::connect(&tail, &QTimer::timeout, [&quiet] { quiet = true; });
 
         const auto begin = Clock::now();
-        const double cpuBegin = threadCPUSeconds();
+        const double cpuBegin = bench::threadCPUSeconds();
         change();
         auto end = Clock::now();
-        double cpuEnd = threadCPUSeconds();
+        double cpuEnd = bench::threadCPUSeconds();
         tail.start();
         for (;;) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             QCoreApplication::sendPostedEvents();
             if (work.take() > 0) {
                 end = Clock::now();
-                cpuEnd = threadCPUSeconds();
+                cpuEnd = bench::threadCPUSeconds();
                 quiet = false;
                 tail.start();
             } else if (quiet) {

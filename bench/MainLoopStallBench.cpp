@@ -47,6 +47,7 @@
 #include "BenchFiles.hpp"
 #include "ModelBench.hpp"
 #include "SilentServices.hpp"
+#include "WindowRest.hpp"
 
 #include "model/TessaryModel.hpp"
 #include "support/FakeServer.hpp"
@@ -62,13 +63,11 @@
 #include "widgets/shell/AppMainWindow.hpp"
 #include "widgets/shell/AppShell.hpp"
 
-#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QEventLoop>
 #include <QScrollBar>
 #include <QTimer>
-#include <QTimerEvent>
 
 #include <benchmark/benchmark.h>
 
@@ -90,7 +89,6 @@
 
 #include <pthread.h>
 #include <sched.h>
-#include <time.h>
 
 namespace {
 
@@ -109,13 +107,6 @@ constexpr auto quietTail = 100ms;
 constexpr auto watchdogGrace = 5min;
 
 double milliseconds(Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
-
-// The CPU time of the calling thread, in seconds.
-double threadCPUSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
 
 bool skipped(const std::string& phase) {
     const char* list = std::getenv("TESSARY_STALL_SKIP");
@@ -255,46 +246,6 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<std::uint64_t> sink_{0};
     std::vector<std::thread> threads_;
-};
-
-// Counts what the main thread is given to do that leaves the window not at
-// rest: queued calls, layout requests, zero-interval timers (a view's later
-// turns), deferred deletes and paints. The meter's own timers, which are not
-// zero-interval, never count.
-class WorkSeen final : public QObject {
-public:
-    WorkSeen() { QCoreApplication::instance()->installEventFilter(this); }
-    ~WorkSeen() override { QCoreApplication::instance()->removeEventFilter(this); }
-    WorkSeen(const WorkSeen&) = delete;
-    WorkSeen& operator=(const WorkSeen&) = delete;
-
-    // Deliveries since the last call.
-    std::size_t take() { return std::exchange(seen_, 0); }
-
-protected:
-    bool eventFilter(QObject* receiver, QEvent* event) override {
-        switch (event->type()) {
-        case QEvent::MetaCall:
-        case QEvent::DeferredDelete:
-        case QEvent::LayoutRequest:
-        case QEvent::UpdateRequest:
-        case QEvent::UpdateLater:
-        case QEvent::Paint: ++seen_; break;
-        case QEvent::Timer:
-            if (const auto* dispatcher = QAbstractEventDispatcher::instance(receiver->thread())) {
-                const int id = static_cast<QTimerEvent*>(event)->timerId();
-                for (const auto& timer : dispatcher->registeredTimers(receiver)) {
-                    if (timer.timerId == id && timer.interval == 0) ++seen_;
-                }
-            }
-            break;
-        default: break;
-        }
-        return false;
-    }
-
-private:
-    std::size_t seen_ = 0;
 };
 
 // --- The program's parts, as main.cpp makes them
@@ -494,13 +445,13 @@ public:
         phase.gaps.reserve(1 << 20);
         cap = std::chrono::duration_cast<Clock::duration>(cap * capScale());
         watchdog_.phaseStarted(name, cap);
-        WorkSeen work;
+        bench::WorkSeen work;
         QEventLoop loop;
         QTimer tick;
         tick.setTimerType(Qt::PreciseTimer);
         tick.setInterval(1);
         const auto begin = Clock::now();
-        const double cpuBegin = threadCPUSeconds();
+        const double cpuBegin = bench::threadCPUSeconds();
         auto last = begin;
         // The last tick at which the window was not at rest, and the CPU time then.
         auto busy = begin;
@@ -526,14 +477,14 @@ public:
             const bool worked = work.take() > 0;
             if (worked || !done() || awaits_()) {
                 busy = now;
-                cpuBusy = threadCPUSeconds();
+                cpuBusy = bench::threadCPUSeconds();
             } else if (now - busy >= quietTail) {
                 phase.finished = true;
                 loop.quit();
             }
             if (now - begin > cap) {
                 busy = now;
-                cpuBusy = threadCPUSeconds();
+                cpuBusy = bench::threadCPUSeconds();
                 loop.quit();
             }
         });
