@@ -3,6 +3,7 @@
 #include "model/TessaryModel.hpp"
 #include "widgets/editors/DetailsCard.hpp"
 #include "widgets/inspector/InspectorPane.hpp"
+#include "widgets/shell/AppInspectorCards.hpp"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -59,7 +60,7 @@ void detailsKeystrokeOverLargeQueue(benchmark::State& state) {
         const UUID id = model.items()[1'000].id;
         QWidget window;
         window.resize(900, 900);
-        auto* pane = new InspectorPane(model, id, {}, &window);
+        auto* pane = new InspectorPane(model, id, {.cards = appInspectorCards()}, &window);
         window.show();
         QApplication::processEvents();
         auto* title = pane->findChild<QLineEdit*>("filmTitle");

@@ -3,6 +3,7 @@
 
 #include "Matroska/MatroskaParser.hpp"
 #include "widgets/inspector/InspectorPane.hpp"
+#include "widgets/shell/AppInspectorCards.hpp"
 
 #include <QCoreApplication>
 
@@ -31,7 +32,7 @@ void BM_InspectorApplyAfterChange(benchmark::State& state) {
         const UUID id = item.id;
         model.setItems({item});
 
-        InspectorPane pane(model, id);
+        InspectorPane pane(model, id, {.cards = appInspectorCards()});
         pane.resize(760, 1200);
         pane.show();
         // The first preview, so the summary shows its full card.
@@ -65,7 +66,7 @@ void BM_InspectorApplyWriteProgress(benchmark::State& state) {
         item.parsedMKV = MatroskaParser::parse(TESSARY_BENCH_SAMPLE_MKV, ClusterScan::automatic);
         const UUID id = item.id;
         model.setItems({item});
-        InspectorPane pane(model, id);
+        InspectorPane pane(model, id, {.cards = appInspectorCards()});
         pane.resize(760, 1200);
         pane.show();
         QCoreApplication::processEvents();

@@ -14,7 +14,21 @@
 // takes no time from the workers. Counters per phase (add, scroll, select20k,
 // select160k, rename, save) and overall: the longest gap (max_ms), the 99th
 // percentile of the gaps (p99_ms), the number over 50 ms (over50), the phase's
-// seconds and whether it ended (done: 0 means it hit its cap).
+// seconds, the main thread's CPU seconds in it (cpu_s, its own clock, so what
+// the ticks cost counts too: a few percent of a core) and their share of the
+// phase (cpu_pct), and whether it ended (done: 0 means it hit its cap). The save
+// also has its tail (save_tail_s): from the batch's end, after the last file's
+// outcome, to the window's rest.
+//
+// A phase ends where the window comes to rest: the model idle as the phase
+// wants it, every inspector pane's cards made and refreshes started, and then
+// quietTail with no queued call, layout request, zero-interval timer, deferred
+// delete or paint delivered. The phase's seconds and CPU time end at the last
+// tick before that quiet stretch, so waiting for it costs neither.
+//
+// TESSARY_STALL_LOAD=1 runs every phase beside a competing load: one busy thread
+// per core the process may use, each pinned to its core, at the program's own
+// priority, from the first phase to the last, as a build or a video call would.
 //
 // Every phase waits at most its cap (TESSARY_STALL_CAP_SCALE multiplies them),
 // then goes on; a watchdog ends the program (exit status 3, the figures so far on
@@ -25,13 +39,15 @@
 // start and end, to line up with `perf record -k mono`.
 //
 // Run: scripts/bench --benchmark_filter=mainLoopStalls builds build/release and
-// runs it. To run it again on a build, pinned to one core (figures from a shared
-// machine are noisy: repeat them):
+// runs it. To run it again on a build, pinned to one core or to two beside the
+// load (figures from a shared machine are noisy: repeat them):
 //   taskset -c 7 build/release/bench/TessaryBench --benchmark_filter=mainLoopStalls
+//   TESSARY_STALL_LOAD=1 taskset -c 6,7 build/release/bench/TessaryBench --benchmark_filter=mainLoopStalls
 // The table of phases goes to standard error, the counters to standard output.
 #include "BenchFiles.hpp"
 #include "ModelBench.hpp"
 #include "SilentServices.hpp"
+#include "WindowRest.hpp"
 
 #include "model/TessaryModel.hpp"
 #include "support/FakeServer.hpp"
@@ -44,7 +60,7 @@
 #include "widgets/plexsend/SendToPlexWindow.hpp"
 #include "widgets/plextab/PlexSettingsTab.hpp"
 #include "widgets/settings/SettingsWindow.hpp"
-#include "widgets/shell/AppInspectorSheets.hpp"
+#include "widgets/shell/AppMainWindow.hpp"
 #include "widgets/shell/AppShell.hpp"
 
 #include <QAction>
@@ -68,7 +84,11 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
+
+#include <pthread.h>
+#include <sched.h>
 
 namespace {
 
@@ -80,9 +100,9 @@ namespace fs = std::filesystem;
 constexpr std::size_t bigChapters = 160'000;
 constexpr std::size_t largeChapters = 20'000;
 constexpr double stallMs = 50;
-// A phase ends once the model has been idle this long: deferred layouts, paints
-// and the inspector's delayed preview (250 ms) fall inside it.
-constexpr auto quietTail = 750ms;
+// A phase ends once the window has been at rest this long: longer than a few
+// frames, so that work a view paces by the screen falls inside it.
+constexpr auto quietTail = 100ms;
 // How long the watchdog waits past a phase's cap for the main thread.
 constexpr auto watchdogGrace = 5min;
 
@@ -93,6 +113,11 @@ bool skipped(const std::string& phase) {
     if (list == nullptr) return false;
     const std::string names = "," + std::string(list) + ",";
     return names.find("," + phase + ",") != std::string::npos;
+}
+
+bool competingLoad() {
+    const char* load = std::getenv("TESSARY_STALL_LOAD");
+    return load != nullptr && std::string(load) != "0" && std::string(load) != "";
 }
 
 double capScale() {
@@ -184,6 +209,45 @@ private:
     BigFile large_;
 };
 
+// --- The competing load
+
+// One thread per core the process may use, each pinned to its core and busy
+// until the load goes: the program then gets a core only as the scheduler
+// shares it, never one of its own. The threads take the priority of the thread
+// that makes them, the program's own.
+class CompetingLoad {
+public:
+    CompetingLoad() {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (!CPU_ISSET(cpu, &allowed)) continue;
+            threads_.emplace_back([this, cpu] {
+                cpu_set_t one;
+                CPU_ZERO(&one);
+                CPU_SET(cpu, &one);
+                pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+                std::uint64_t spin = 0;
+                while (!stop_.load(std::memory_order_relaxed)) spin = spin * 6364136223846793005ULL + 1;
+                sink_.fetch_add(spin, std::memory_order_relaxed);
+            });
+        }
+    }
+    ~CompetingLoad() {
+        stop_.store(true);
+        for (auto& thread : threads_) thread.join();
+    }
+    CompetingLoad(const CompetingLoad&) = delete;
+    CompetingLoad& operator=(const CompetingLoad&) = delete;
+    [[nodiscard]] std::size_t threads() const noexcept { return threads_.size(); }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<std::uint64_t> sink_{0};
+    std::vector<std::thread> threads_;
+};
+
 // --- The program's parts, as main.cpp makes them
 
 // Members go in reverse order: the shell and its windows, then the model.
@@ -205,24 +269,9 @@ struct Program {
         model = std::make_unique<TessaryModel>(setup);
         while (model->runningWorkCount() > 0) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 
-        const std::shared_ptr<DesktopServices> paneDesktop(&desktop, [](DesktopServices*) {});
-        const std::shared_ptr<Dialogs> paneDialogs(&dialogs, [](Dialogs*) {});
-        const auto sheets = std::make_shared<AppInspectorSheets>(dialogs);
         AppShellSetup shellSetup;
         TessaryModel& theModel = *model;
-        shellSetup.makeMainWindow = [this, &theModel, paneDesktop, paneDialogs, sheets] {
-            auto* window = new MainWindow(theModel, dialogs, desktop);
-            window->setInspectorFactory(
-                [&theModel, paneDesktop, paneDialogs, sheets](const UUID& file, QWidget* parent) {
-                    return new InspectorPane(theModel, file,
-                                             {.sheets = sheets,
-                                              .desktop = paneDesktop,
-                                              .dialogs = paneDialogs,
-                                              .cardsOverTurns = true},
-                                             parent);
-                });
-            return window;
-        };
+        shellSetup.makeMainWindow = [this, &theModel] { return makeAppMainWindow(theModel, dialogs, desktop); };
         shellSetup.makeSendToPlexWindow = [&theModel] { return new SendToPlexWindow(theModel); };
         shellSetup.makeSettingsWindow = [this, &theModel] {
             auto* window = new settings::SettingsWindow(theModel, desktop);
@@ -261,6 +310,16 @@ struct Program {
                std::ranges::none_of(model->items(),
                                     [](const auto& item) { return item.status == QueuedFileStatus::reading; });
     }
+
+    // Whether the window still has work it told of: an inspector pane whose cards
+    // are still being made or whose refresh (a preview's pause) is still to start.
+    [[nodiscard]] bool windowAwaits() const {
+        const MainWindow* shown = window();
+        if (shown == nullptr) return false;
+        return std::ranges::any_of(shown->findChildren<InspectorPane*>(), [](const InspectorPane* pane) {
+            return !pane->cardsComplete() || pane->refreshPending();
+        });
+    }
 };
 
 // --- The measurement
@@ -269,7 +328,14 @@ struct Phase {
     std::string name;
     std::vector<double> gaps; // ms
     bool finished = false;
+    // From the phase's start to the window's rest (or the cap).
     double seconds = 0;
+    // The main thread's CPU time over the same span.
+    double cpuSeconds = 0;
+    // From the phase's milestone (when it has one) to the window's rest.
+    std::optional<double> tailSeconds;
+
+    [[nodiscard]] double cpuShare() const { return seconds > 0 ? cpuSeconds / seconds : 0; }
 
     [[nodiscard]] double longest() const { return gaps.empty() ? 0 : *std::ranges::max_element(gaps); }
     [[nodiscard]] std::size_t over(double limit) const {
@@ -285,10 +351,12 @@ double percentile(std::vector<double> values, double fraction) {
 }
 
 std::string summaryLine(const Phase& phase) {
-    char line[200];
-    std::snprintf(line, sizeof line, "%-11s %9.1f %9.1f %7zu %9.1f  %s", phase.name.c_str(), phase.longest(),
-                  percentile(phase.gaps, 0.99), phase.over(stallMs), phase.seconds,
-                  phase.finished ? "yes" : "did not finish");
+    char tail[32] = "-";
+    if (phase.tailSeconds) std::snprintf(tail, sizeof tail, "%.2f", *phase.tailSeconds);
+    char line[240];
+    std::snprintf(line, sizeof line, "%-11s %9.1f %9.1f %7zu %9.1f %8.2f %6.1f %8s  %s", phase.name.c_str(),
+                  phase.longest(), percentile(phase.gaps, 0.99), phase.over(stallMs), phase.seconds,
+                  phase.cpuSeconds, 100 * phase.cpuShare(), tail, phase.finished ? "yes" : "did not finish");
     return line;
 }
 
@@ -361,26 +429,34 @@ private:
 
 class Meter {
 public:
-    explicit Meter(Watchdog& watchdog) : watchdog_(watchdog) {
+    // awaits: whether the window still has work it told of.
+    Meter(Watchdog& watchdog, std::function<bool()> awaits) : watchdog_(watchdog), awaits_(std::move(awaits)) {
         if (const char* path = std::getenv("TESSARY_STALL_LOG")) log_.open(path, std::ios::trunc);
         if (const char* ms = std::getenv("TESSARY_STALL_LOG_MS")) logOverMs_ = std::atof(ms);
     }
 
-    // Posts start, then runs the event loop until done() has held for the quiet
-    // tail or the cap has passed, ticking every millisecond.
+    // Posts start, then runs the event loop, ticking every millisecond, until
+    // done() holds and the window has been at rest for the quiet tail, or the cap
+    // has passed. A milestone, when given, is the moment the phase's own work
+    // ends (the last file saved); the time from it to the rest is the tail.
     Phase run(const std::string& name, Clock::duration cap, const std::function<void()>& start,
-              const std::function<bool()>& done) {
+              const std::function<bool()>& done, const std::function<bool()>& milestone = {}) {
         Phase phase{.name = name};
         phase.gaps.reserve(1 << 20);
         cap = std::chrono::duration_cast<Clock::duration>(cap * capScale());
         watchdog_.phaseStarted(name, cap);
+        bench::WorkSeen work;
         QEventLoop loop;
         QTimer tick;
         tick.setTimerType(Qt::PreciseTimer);
         tick.setInterval(1);
         const auto begin = Clock::now();
+        const double cpuBegin = bench::threadCPUSeconds();
         auto last = begin;
-        std::optional<Clock::time_point> doneSince;
+        // The last tick at which the window was not at rest, and the CPU time then.
+        auto busy = begin;
+        double cpuBusy = cpuBegin;
+        std::optional<Clock::time_point> reached;
         bool started = false;
         double longest = 0;
         std::size_t stalls = 0;
@@ -397,16 +473,20 @@ public:
             }
             last = now;
             if (!started) return;
-            if (done()) {
-                if (!doneSince) doneSince = now;
-                if (now - *doneSince >= quietTail) {
-                    phase.finished = true;
-                    loop.quit();
-                }
-            } else {
-                doneSince.reset();
+            if (milestone && !reached && milestone()) reached = now;
+            const bool worked = work.take() > 0;
+            if (worked || !done() || awaits_()) {
+                busy = now;
+                cpuBusy = bench::threadCPUSeconds();
+            } else if (now - busy >= quietTail) {
+                phase.finished = true;
+                loop.quit();
             }
-            if (now - begin > cap) loop.quit();
+            if (now - begin > cap) {
+                busy = now;
+                cpuBusy = bench::threadCPUSeconds();
+                loop.quit();
+            }
         });
         QTimer::singleShot(0, &loop, [&] {
             started = true;
@@ -415,7 +495,9 @@ public:
         tick.start();
         loop.exec();
         tick.stop();
-        phase.seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+        phase.seconds = std::chrono::duration<double>(busy - begin).count();
+        phase.cpuSeconds = cpuBusy - cpuBegin;
+        if (reached) phase.tailSeconds = std::chrono::duration<double>(std::max(busy, *reached) - *reached).count();
         if (log_.is_open()) log_.flush();
         watchdog_.phaseEnded(summaryLine(phase));
         return phase;
@@ -423,6 +505,7 @@ public:
 
 private:
     Watchdog& watchdog_;
+    std::function<bool()> awaits_;
     std::ofstream log_;
     double logOverMs_ = stallMs;
 };
@@ -431,13 +514,18 @@ void report(benchmark::State& state, const std::vector<Phase>& phases) {
     std::vector<double> all;
     std::size_t allOver = 0;
     double allLongest = 0;
-    std::fprintf(stderr, "\nMain-loop stalls (gaps between 1-ms ticks, ms)\n%-11s %9s %9s %7s %9s  %s\n", "phase",
-                 "longest", "p99", ">50ms", "seconds", "finished");
+    std::fprintf(stderr,
+                 "\nMain-loop stalls (gaps between 1-ms ticks, ms)%s\n%-11s %9s %9s %7s %9s %8s %6s %8s  %s\n",
+                 competingLoad() ? ", beside a competing load" : "", "phase", "longest", "p99", ">50ms", "seconds",
+                 "cpu_s", "cpu%", "tail_s", "finished");
     for (const auto& phase : phases) {
         state.counters[phase.name + "_max_ms"] = phase.longest();
         state.counters[phase.name + "_p99_ms"] = percentile(phase.gaps, 0.99);
         state.counters[phase.name + "_over50"] = static_cast<double>(phase.over(stallMs));
         state.counters[phase.name + "_s"] = phase.seconds;
+        state.counters[phase.name + "_cpu_s"] = phase.cpuSeconds;
+        state.counters[phase.name + "_cpu_pct"] = 100 * phase.cpuShare();
+        if (phase.tailSeconds) state.counters[phase.name + "_tail_s"] = *phase.tailSeconds;
         state.counters[phase.name + "_done"] = phase.finished ? 1 : 0;
         std::fprintf(stderr, "%s\n", summaryLine(phase).c_str());
         all.insert(all.end(), phase.gaps.begin(), phase.gaps.end());
@@ -460,7 +548,7 @@ void mainLoopStalls(benchmark::State& state) {
         state.counters["make_files_s"] = std::chrono::duration<double>(Clock::now() - made).count();
         Program program(library.scratch() / "model");
         Watchdog watchdog(library.scratch());
-        Meter meter(watchdog);
+        Meter meter(watchdog, [&program] { return program.windowAwaits(); });
         // The window as a launch without files opens it, then the files as a later launch hands them over.
         program.shell->openFiles({});
         for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -475,9 +563,14 @@ void mainLoopStalls(benchmark::State& state) {
         TessaryModel& model = *program.model;
 
         const auto measure = [&](const std::string& name, Clock::duration cap, const std::function<void()>& start,
-                                 const std::function<bool()>& done) {
-            if (!skipped(name)) phases.push_back(meter.run(name, cap, start, done));
+                                 const std::function<bool()>& done, const std::function<bool()>& milestone = {}) {
+            if (!skipped(name)) phases.push_back(meter.run(name, cap, start, done, milestone));
         };
+        std::optional<CompetingLoad> load;
+        if (competingLoad()) {
+            load.emplace();
+            state.counters["load_threads"] = static_cast<double>(load->threads());
+        }
 
         // 1. The queue is added and read.
         measure(
@@ -533,10 +626,17 @@ void mainLoopStalls(benchmark::State& state) {
             },
             [&] { return program.idle(); });
 
-        // 5. "Save 2,000 Files", the writes on worker threads.
+        // 5. "Save 2,000 Files", the writes on worker threads; its milestone is the
+        // batch's end, after the last file's outcome.
         QAction* save = window->findChild<QAction*>(QStringLiteral("save"));
+        bool batchSeen = false;
         measure(
-            "save", 5min, [&] { save->trigger(); }, [&] { return program.idle() && !model.hasBatchTask(); });
+            "save", 5min, [&] { save->trigger(); }, [&] { return program.idle() && !model.hasBatchTask(); },
+            [&] {
+                batchSeen = batchSeen || model.isWritingBatch();
+                return batchSeen && !model.isWritingBatch();
+            });
+        load.reset();
         state.counters["saved"] = static_cast<double>(
             std::ranges::count(model.items(), QueuedFileStatus::finished, &QueuedFileItem::status));
         state.counters["failed"] = static_cast<double>(

@@ -5,11 +5,12 @@
 #include "app/model/ModelTestSupport.hpp"
 #include "support/ScratchFolder.hpp"
 
+#include "widgets/design/Tokens.hpp"
 #include "widgets/inspector/InspectorBannerCards.hpp"
 #include "widgets/inspector/InspectorFooter.hpp"
 #include "widgets/inspector/InspectorPane.hpp"
 #include "widgets/inspector/WriteSummaryCard.hpp"
-#include "widgets/design/Tokens.hpp"
+#include "widgets/shell/AppInspectorCards.hpp"
 
 #include <QPainter>
 #include <QVBoxLayout>
@@ -87,7 +88,7 @@ TagWritePreview fullPreview() {
 
 // A pane of the file in a fixed size.
 std::unique_ptr<QWidget> paneOf(TessaryModel& model, const UUID& id, int height = 900) {
-    auto pane = std::make_unique<InspectorPane>(model, id);
+    auto pane = std::make_unique<InspectorPane>(model, id, InspectorPaneSetup{.cards = appInspectorCards()});
     pane->resize(760, height);
     return pane;
 }

@@ -8,6 +8,7 @@
 #include "widgets/inspector/InspectorCardFrame.hpp"
 #include "widgets/inspector/InspectorPane.hpp"
 #include "widgets/main/MainWindow.hpp"
+#include "widgets/shell/AppInspectorCards.hpp"
 
 #include "support/ExternalTool.hpp"
 #include "support/FakeServer.hpp"
@@ -75,7 +76,7 @@ protected:
 
     // The inspector pane of the file, with the cards it makes.
     DetailsCard& show(const UUID& id) {
-        pane = new InspectorPane(*model, id, {}, &window);
+        pane = new InspectorPane(*model, id, {.cards = appInspectorCards()}, &window);
         card = dynamic_cast<DetailsCard*>(pane->card(InspectorCardID::details));
         EXPECT_NE(card, nullptr);
         card->setRegionLocale("en-GB");
@@ -363,7 +364,7 @@ TEST(DetailsCardLayout, FieldsKeepTheirWidthsAndPlaceholdersAtEveryPaneWidth) {
     MainWindow& window = fixture.open();
     TessaryModel& model = *fixture.model;
     window.setInspectorFactory([&model](const UUID& file, QWidget* parent) {
-        return new InspectorPane(model, file, {}, parent);
+        return new InspectorPane(model, file, {.cards = appInspectorCards()}, parent);
     });
     model.addURLs({fixture.copySample("Films/Heat (1995).mkv")});
     ASSERT_TRUE(waitUntil([&] { return model.readyItems().size() == 1; }));

@@ -13,6 +13,7 @@
 #include "widgets/editors/SynopsisEditor.hpp"
 #include "widgets/inspector/InspectorCardFrame.hpp"
 #include "widgets/inspector/InspectorPane.hpp"
+#include "widgets/shell/AppInspectorCards.hpp"
 #include "widgets/thumbnails/Thumbnails.hpp"
 
 #include <QLabel>
@@ -118,7 +119,7 @@ Card& cardOf(InspectorPane& pane, InspectorCardID id) {
 }
 
 TEST_F(SharedTextCardsTest, SharedSynopsesReachTheirEpisodesOnly) {
-    InspectorPane pane(model, season1, {});
+    InspectorPane pane(model, season1, {.cards = appInspectorCards()});
     auto& card = cardOf<SeriesSeasonCard>(pane, InspectorCardID::seriesAndSeason);
     EXPECT_EQ(card.seasonTitle().text(), "Season 1 synopsis");
 
@@ -151,7 +152,7 @@ TEST_F(SharedTextCardsTest, TakingASourceReadiesAFailedFileAndTypedSpacesStay) {
             {.sourceID = "nfo", .sourceName = "NFO", .text = "From the NFO"},
             {.sourceID = "tmdb", .sourceName = "TMDB", .text = "From TMDB", .detailLabel = "English"}};
     });
-    InspectorPane pane(model, film, {});
+    InspectorPane pane(model, film, {.cards = appInspectorCards()});
     auto& card = cardOf<SynopsisCard>(pane, InspectorCardID::synopsis);
     ASSERT_EQ(card.boxes().size(), 2U);
     EXPECT_EQ(card.boxes()[0]->sourceID(), "tmdb");
@@ -176,7 +177,7 @@ TEST_F(SharedTextCardsTest, TakingASourceReadiesAFailedFileAndTypedSpacesStay) {
 }
 
 TEST_F(SharedTextCardsTest, AddingTrimsAndTwoMembersWithOneIdBothShow) {
-    InspectorPane pane(model, season1, {});
+    InspectorPane pane(model, season1, {.cards = appInspectorCards()});
     auto& card = cardOf<CastAndCrewCard>(pane, InspectorCardID::castAndCrew);
     EXPECT_FALSE(card.addRow().addButton().isEnabled());
     QTest::keyClicks(&card.addRow().actorField(), " \t ");
@@ -214,21 +215,21 @@ TEST_F(SharedTextCardsTest, DroppingOneChipOnAnotherReorders) {
                                                              {3, 1, {"A", "D", "B", "C"}},
                                                              {1, 1, {"A", "B", "C", "D"}}}) {
         setCast(season1, {"A", "B", "C", "D"});
-        InspectorPane pane(model, season1, {});
+        InspectorPane pane(model, season1, {.cards = appInspectorCards()});
         auto& grid = cardOf<CastAndCrewCard>(pane, InspectorCardID::castAndCrew).grid();
         const QString payload = QString::fromStdString("tessary-cast:" + grid.chips()[from]->member().id());
         EXPECT_TRUE(dropText(*grid.chips()[onto], payload));
         EXPECT_EQ(actors(season1), result) << from << " onto " << onto;
     }
     // Text without the prefix is taken and changes nothing.
-    InspectorPane pane(model, season1, {});
+    InspectorPane pane(model, season1, {.cards = appInspectorCards()});
     auto& grid = cardOf<CastAndCrewCard>(pane, InspectorCardID::castAndCrew).grid();
     EXPECT_TRUE(dropText(*grid.chips()[0], "D|"));
     EXPECT_EQ(actors(season1), (std::vector<std::string>{"A", "B", "C", "D"}));
 }
 
 TEST_F(SharedTextCardsTest, SeriesCastIsSharedAndCollapsesPastTwelve) {
-    InspectorPane pane(model, season1, {});
+    InspectorPane pane(model, season1, {.cards = appInspectorCards()});
     auto& card = cardOf<SeriesSeasonCard>(pane, InspectorCardID::seriesAndSeason);
     for (int i = 0; i < 13; ++i) model.addSeriesCast("Actor " + std::to_string(i), std::nullopt, season1);
     pane.applyState();
@@ -257,7 +258,7 @@ TEST_F(SharedTextCardsTest, APictureDroppedOnAChipReachesThatActorEverywhere) {
     const auto pipe = harness.folder / "pipe.jpg";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
 
-    InspectorPane pane(model, season1, {});
+    InspectorPane pane(model, season1, {.cards = appInspectorCards()});
     auto& grid = cardOf<CastAndCrewCard>(pane, InspectorCardID::castAndCrew).grid();
     EXPECT_FALSE(dropFile(*grid.chips()[0], pipe)) << "a FIFO is refused before anything reads it";
     EXPECT_TRUE(dropFile(*grid.chips()[0], notAPicture));
@@ -296,7 +297,7 @@ TEST_F(SharedTextCardsTest, PhotoAddressesAreFetchedOverTheWebOnly) {
         metadata.item.cast.clear();
         for (const auto& address : addresses) metadata.item.cast.push_back({.actor = address, .thumbURL = address});
     });
-    InspectorPane pane(model, season1, {});
+    InspectorPane pane(model, season1, {.cards = appInspectorCards()});
     auto& grid = cardOf<CastAndCrewCard>(pane, InspectorCardID::castAndCrew).grid();
     auto& fetcher = CastPhotoFetcher::of(model);
     ASSERT_TRUE(waitUntil([&] {
@@ -311,7 +312,7 @@ TEST_F(SharedTextCardsTest, PhotoAddressesAreFetchedOverTheWebOnly) {
 
 TEST_F(SharedTextCardsTest, SavedEpisodesCarryTheCastAndSynopses) {
     {
-        InspectorPane pane(model, season1, {});
+        InspectorPane pane(model, season1, {.cards = appInspectorCards()});
         auto& series = cardOf<SeriesSeasonCard>(pane, InspectorCardID::seriesAndSeason);
         QTest::keyClicks(&series.seriesEditor().editor(), "Series & plot");
         QTest::keyClicks(&series.seasonEditor().editor(), "First season");
@@ -321,7 +322,7 @@ TEST_F(SharedTextCardsTest, SavedEpisodesCarryTheCastAndSynopses) {
         QTest::keyClicks(&synopsis.editor().editor(), "Episode plot");
     }
     for (const UUID& id : {season1, season2}) {
-        InspectorPane pane(model, id, {});
+        InspectorPane pane(model, id, {.cards = appInspectorCards()});
         auto& cast = cardOf<CastAndCrewCard>(pane, InspectorCardID::castAndCrew);
         QTest::keyClicks(&cast.addRow().actorField(), "Guest Star");
         QTest::mouseClick(&cast.addRow().addButton(), Qt::LeftButton);

@@ -8,6 +8,7 @@
 #include "widgets/inspector/InspectorFooter.hpp"
 #include "widgets/inspector/InspectorPane.hpp"
 #include "widgets/inspector/WriteSummaryCard.hpp"
+#include "widgets/shell/AppInspectorCards.hpp"
 
 #include "EBML/MatroskaError.hpp"
 #include "Model/ByteCountText.hpp"
@@ -61,7 +62,7 @@ protected:
     }
     const QueuedFileItem& item(const UUID& id) const { return *std::ranges::find(model->items(), id, &QueuedFileItem::id); }
     std::unique_ptr<InspectorPane> show(const UUID& id) {
-        auto pane = std::make_unique<InspectorPane>(*model, id, InspectorPaneSetup{.desktop = desktop});
+        auto pane = std::make_unique<InspectorPane>(*model, id, InspectorPaneSetup{.cards = appInspectorCards(), .desktop = desktop});
         pane->resize(900, 1400);
         pane->show();
         return pane;

@@ -7,6 +7,7 @@
 #include "widgets/inspector/InspectorLook.hpp"
 #include "widgets/inspector/InspectorPane.hpp"
 #include "widgets/inspector/WriteSummaryCard.hpp"
+#include "widgets/shell/AppInspectorCards.hpp"
 
 #include "Matroska/MatroskaParser.hpp"
 
@@ -329,7 +330,7 @@ TEST_F(InspectorPaneTest, FirstPreviewAtOnceThenOneBuildAfterABurstOfEdits) {
 TEST_F(InspectorPaneTest, TheSummaryWaitsForItsPreviewAndCollapsesToItsHeader) {
     const UUID id = add("Heat.mkv");
     harness.services->previewGate.close();
-    InspectorPane pane(model, id);
+    InspectorPane pane(model, id, {.cards = appInspectorCards()});
     pane.show();
     auto* summary = dynamic_cast<WriteSummaryCard*>(pane.card(InspectorCardID::whatWillBeWritten));
     ASSERT_NE(summary, nullptr);

@@ -5,6 +5,7 @@
 #include "widgets/inspector/InspectorPane.hpp"
 #include "widgets/main/FileListView.hpp"
 #include "widgets/main/MainWindow.hpp"
+#include "widgets/shell/AppInspectorCards.hpp"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -49,7 +50,7 @@ struct InspectedFilm {
         window = &fixture.open();
         TessaryModel& model = *fixture.model;
         window->setInspectorFactory([&model](const UUID& file, QWidget* parent) {
-            return new InspectorPane(model, file, {}, parent);
+            return new InspectorPane(model, file, {.cards = appInspectorCards()}, parent);
         });
         model.settings().setLookUpSkipMarkers(false);
         model.addURLs({fixture.copySample("Films/Heat (1995).mkv"), fixture.copySample("Films/Ronin (1998).mkv")});

@@ -2,10 +2,10 @@
 #include "support/TabChain.hpp"
 
 #include "Shell/FeedbackDraft.hpp"
+#include "widgets/design/ShellTexts.hpp"
+#include "widgets/design/SvgLogo.hpp"
 #include "widgets/shell/AboutDialog.hpp"
 #include "widgets/shell/LegalNoticesWindow.hpp"
-#include "widgets/shell/ShellTexts.hpp"
-#include "widgets/shell/SvgLogo.hpp"
 
 #include <QAccessible>
 #include <QAction>

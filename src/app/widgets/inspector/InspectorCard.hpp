@@ -55,11 +55,8 @@ private:
 
 // Makes one card for a session; the pane parents and places it.
 using InspectorCardFactory = std::function<InspectorCard*(InspectorSession& session, QWidget* parent)>;
+// The cards a pane can make; a card without a factory leaves its place in the
+// stack empty. The program's are `appInspectorCards()` (widgets/shell).
 using InspectorCardFactories = std::map<InspectorCardID, InspectorCardFactory>;
-
-// The pane's cards: the header, banners and write summary built here, and one
-// line per editing card (InspectorCardFactories.cpp). A card without a factory
-// leaves its place in the stack empty.
-[[nodiscard]] InspectorCardFactories defaultInspectorCardFactories();
 
 } // namespace tessary

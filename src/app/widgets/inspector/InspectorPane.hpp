@@ -26,7 +26,8 @@ enum class SliceStep;
 
 // What an inspector pane is made with besides the model and the file.
 struct InspectorPaneSetup {
-    InspectorCardFactories cards = defaultInspectorCardFactories();
+    // None by default: the folders of the cards sit above the inspector.
+    InspectorCardFactories cards;
     // Null: a sheet asked for is dropped at once (its view state cleared).
     std::shared_ptr<InspectorSheets> sheets = nullptr;
     // "Show in file manager"; null: nothing is revealed.

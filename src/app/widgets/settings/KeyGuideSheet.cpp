@@ -7,13 +7,13 @@
 #include "widgets/design/InPlace.hpp"
 #include "widgets/design/KeyboardAccess.hpp"
 #include "widgets/design/QtText.hpp"
+#include "widgets/design/ShellTexts.hpp"
+#include "widgets/design/SvgLogo.hpp"
 #include "widgets/inspector/InspectorSpinner.hpp"
 #include "widgets/platform/DesktopServices.hpp"
 #include "widgets/settings/SettingsControls.hpp"
 #include "widgets/settings/SettingsMarks.hpp"
 #include "widgets/settings/SourcesTab.hpp"
-#include "widgets/shell/ShellTexts.hpp"
-#include "widgets/shell/SvgLogo.hpp"
 
 #include "model/TessaryModel.hpp"
 

@@ -7,14 +7,14 @@
 #include "widgets/design/KeyboardAccess.hpp"
 #include "widgets/design/Painting.hpp"
 #include "widgets/design/QtText.hpp"
+#include "widgets/design/ShellTexts.hpp"
 #include "widgets/design/SmallControls.hpp"
+#include "widgets/design/SvgLogo.hpp"
 #include "widgets/design/Symbols.hpp"
 #include "widgets/inspector/InspectorSpinner.hpp"
 #include "widgets/settings/SettingsControls.hpp"
 #include "widgets/settings/SettingsMarks.hpp"
 #include "widgets/settings/Updates.hpp"
-#include "widgets/shell/ShellTexts.hpp"
-#include "widgets/shell/SvgLogo.hpp"
 
 #include "model/TessaryModel.hpp"
 

@@ -1,11 +1,11 @@
 #include "widgets/shell/AboutDialog.hpp"
 
 #include "Shell/AppNotices.hpp"
-#include "widgets/shell/ShellTexts.hpp"
 #include "widgets/design/Fonts.hpp"
 #include "widgets/design/KeyboardAccess.hpp"
+#include "widgets/design/ShellTexts.hpp"
+#include "widgets/design/SvgLogo.hpp"
 #include "widgets/design/Tokens.hpp"
-#include "widgets/shell/SvgLogo.hpp"
 
 #include <QDialogButtonBox>
 #include <QLabel>

@@ -4,6 +4,7 @@
 #include "widgets/main/MainWindow.hpp"
 #include "widgets/platform/DesktopServices.hpp"
 #include "widgets/platform/Dialogs.hpp"
+#include "widgets/shell/AppInspectorCards.hpp"
 #include "widgets/shell/AppInspectorSheets.hpp"
 
 #include <memory>
@@ -16,10 +17,15 @@ MainWindow* makeAppMainWindow(TessaryModel& model, Dialogs& dialogs, DesktopServ
     const std::shared_ptr<DesktopServices> paneDesktop(&desktop, [](DesktopServices*) {});
     const std::shared_ptr<Dialogs> paneDialogs(&dialogs, [](Dialogs*) {});
     const auto sheets = std::make_shared<AppInspectorSheets>(dialogs);
-    window->setInspectorFactory([&model, paneDesktop, paneDialogs, sheets](const UUID& file, QWidget* parent) {
-        return new InspectorPane(
-            model, file,
-            {.sheets = sheets, .desktop = paneDesktop, .dialogs = paneDialogs, .cardsOverTurns = true}, parent);
+    window->setInspectorFactory([&model, cards = appInspectorCards(), paneDesktop, paneDialogs,
+                                 sheets](const UUID& file, QWidget* parent) {
+        return new InspectorPane(model, file,
+                                 {.cards = cards,
+                                  .sheets = sheets,
+                                  .desktop = paneDesktop,
+                                  .dialogs = paneDialogs,
+                                  .cardsOverTurns = true},
+                                 parent);
     });
     return window;
 }

@@ -1,6 +1,6 @@
 #include "widgets/shell/LegalNoticesWindow.hpp"
 
-#include "widgets/shell/ShellTexts.hpp"
+#include "widgets/design/ShellTexts.hpp"
 
 #include <QFontDatabase>
 #include <QPlainTextEdit>

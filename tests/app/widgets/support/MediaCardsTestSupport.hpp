@@ -7,6 +7,7 @@
 
 #include "widgets/inspector/InspectorPane.hpp"
 #include "widgets/media/ArtworkPictureLoads.hpp"
+#include "widgets/shell/AppInspectorCards.hpp"
 
 #include "Matroska/MatroskaParser.hpp"
 
@@ -76,7 +77,7 @@ struct MediaCardsTest : ::testing::Test {
     }
     InspectorPane& show(const UUID& id) {
         pane = std::make_unique<InspectorPane>(*model, id,
-                                               InspectorPaneSetup{.sheets = sheets, .dialogs = dialogs});
+                                               InspectorPaneSetup{.cards = appInspectorCards(), .sheets = sheets, .dialogs = dialogs});
         pane->resize(720, 1400);
         pane->show();
         return *pane;

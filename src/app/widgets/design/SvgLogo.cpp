@@ -1,6 +1,6 @@
-#include "widgets/shell/SvgLogo.hpp"
+#include "widgets/design/SvgLogo.hpp"
 
-#include "widgets/shell/ShellTexts.hpp"
+#include "widgets/design/ShellTexts.hpp"
 
 #include <QPainter>
 

@@ -1,9 +1,10 @@
+#include "widgets/shell/AppInspectorCards.hpp"
+
 #include "widgets/editors/CastAndCrewCard.hpp"
 #include "widgets/editors/DetailsCard.hpp"
 #include "widgets/editors/SeriesSeasonCard.hpp"
 #include "widgets/editors/SynopsisCard.hpp"
 #include "widgets/inspector/InspectorBannerCards.hpp"
-#include "widgets/inspector/InspectorCard.hpp"
 #include "widgets/inspector/WriteSummaryCard.hpp"
 #include "widgets/media/ArtworkCardWidget.hpp"
 #include "widgets/media/ChaptersCardWidget.hpp"
@@ -20,7 +21,7 @@ template <class Card> InspectorCardFactory make() {
 } // namespace
 
 // One line per card; a card without a line leaves its place in the stack empty.
-InspectorCardFactories defaultInspectorCardFactories() {
+InspectorCardFactories appInspectorCards() {
     InspectorCardFactories cards;
     cards[InspectorCardID::details] = make<DetailsCard>();
     cards[InspectorCardID::synopsis] = make<SynopsisCard>();

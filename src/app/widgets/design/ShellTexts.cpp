@@ -1,4 +1,4 @@
-#include "widgets/shell/ShellTexts.hpp"
+#include "widgets/design/ShellTexts.hpp"
 
 #include "Shell/AppNotices.hpp"
 
