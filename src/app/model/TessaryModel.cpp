@@ -58,6 +58,11 @@ TessaryModel::TessaryModel(TessaryModelSetup setup, QObject* parent) : QObject(p
     intakeTimer_->setSingleShot(true);
     intakeTimer_->setInterval(0);
     connect(intakeTimer_, &QTimer::timeout, this, &TessaryModel::queueIntakeSlice);
+    noticeInterval_ = setup.noticeInterval;
+    batchNoticeTimer_ = new QTimer(this);
+    batchNoticeTimer_->setSingleShot(true);
+    batchNoticeTimer_->setTimerType(Qt::PreciseTimer);
+    connect(batchNoticeTimer_, &QTimer::timeout, this, &TessaryModel::tellBatchChanged);
     // With the preference on, the first window asks at once whether the own key
     // is usable: its read starts now, beside the window's making.
     if (settings_->useOwnTMDBKey()) {
@@ -217,12 +222,12 @@ void TessaryModel::setSelectedID(std::optional<UUID> id) {
 }
 void TessaryModel::setWritingBatch(bool value) {
     if (assignChanged(isWritingBatch_, value)) {
-        emit batchStateChanged();
+        tellBatchChanged();
     }
 }
 void TessaryModel::setStoppingBatch(bool value) {
     if (assignChanged(isStoppingBatch_, value)) {
-        emit batchStateChanged();
+        tellBatchChanged();
     }
 }
 void TessaryModel::setLookingUp(bool value) {
@@ -232,18 +237,36 @@ void TessaryModel::setLookingUp(bool value) {
 }
 void TessaryModel::setBatchProgress(double value) {
     if (assignChanged(batchProgress_, value)) {
-        emit batchStateChanged();
+        noteBatchChanged();
     }
 }
 void TessaryModel::setBatchStatusText(std::string value) {
     if (assignChanged(batchStatusText_, std::move(value))) {
-        emit batchStateChanged();
+        noteBatchChanged();
     }
 }
 void TessaryModel::setBatchDetailText(std::string value) {
     if (assignChanged(batchDetailText_, std::move(value))) {
-        emit batchStateChanged();
+        noteBatchChanged();
     }
+}
+void TessaryModel::noteBatchChanged() {
+    if (batchNoticeTimer_->isActive()) return;
+    const auto now = std::chrono::steady_clock::now();
+    const auto due = lastBatchNotice_ ? *lastBatchNotice_ + noticeInterval_ : now;
+    if (now >= due) {
+        tellBatchChanged();
+        return;
+    }
+    batchNoticeTimer_->start(std::chrono::ceil<std::chrono::milliseconds>(due - now));
+}
+void TessaryModel::tellBatchChanged() {
+    batchNoticeTimer_->stop();
+    lastBatchNotice_ = std::chrono::steady_clock::now();
+    emit batchStateChanged();
+}
+bool TessaryModel::batchNoticeWaiting() const noexcept {
+    return batchNoticeTimer_ != nullptr && batchNoticeTimer_->isActive();
 }
 void TessaryModel::setPlexSendCounts(std::size_t pending, std::int64_t inFlight, std::size_t windowSends) {
     const bool changed = plexSendPendingCount_ != pending || plexSendInFlightCount_ != inFlight ||
