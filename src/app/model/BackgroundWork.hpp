@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/WorkerPriority.hpp"
+
 #include <QObject>
 
 #include <cstdint>
@@ -14,7 +16,8 @@ namespace tessary {
 // Runs blocking core work on worker threads for a QObject of the main thread.
 // Each job gets a stop_token; its result comes back to the owner's thread by a
 // queued call, and is dropped when the owner is gone. The destructor asks every
-// job to stop and waits for it.
+// job to stop and waits for it. Jobs run below the window's priority
+// (WorkerPriority), and so do the threads they start.
 class BackgroundWork {
 public:
     explicit BackgroundWork(QObject& owner) : owner_(&owner) {}
@@ -28,6 +31,7 @@ public:
         QObject* owner = owner_;
         auto thread = std::jthread([this, number, owner, work = std::move(work),
                                     apply = std::move(apply)](std::stop_token stop) mutable {
+            WorkerPriority::lowerThisThread();
             auto result = work(stop);
             // The owner outlives every job: its destructor joins them first.
             if (stop.stop_requested()) {

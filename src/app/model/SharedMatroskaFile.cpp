@@ -1,10 +1,25 @@
 #include "model/SharedMatroskaFile.hpp"
+#include "model/WorkerPriority.hpp"
 
 #include <QCoreApplication>
 #include <QThread>
 #include <QThreadPool>
 
 namespace tessary {
+namespace {
+
+// Where parsed files are freed off the main thread: a pool of our own, so that
+// Qt's global pool, which splits the window's large fills among its threads and
+// waits for them, never has a free to finish first. It finishes its tasks
+// before the program ends.
+QThreadPool& releasePool() {
+    static QThreadPool pool;
+    static const bool limited = (pool.setMaxThreadCount(1), true);
+    (void)limited;
+    return pool;
+}
+
+} // namespace
 
 std::shared_ptr<const MatroskaFile> SharedMatroskaFile::share(MatroskaFile file) {
     const auto release = [](const MatroskaFile* parsed) {
@@ -13,8 +28,10 @@ std::shared_ptr<const MatroskaFile> SharedMatroskaFile::share(MatroskaFile file)
             delete parsed;
             return;
         }
-        // The application's pool finishes its tasks before the application ends.
-        QThreadPool::globalInstance()->start([parsed] { delete parsed; });
+        releasePool().start([parsed] {
+            WorkerPriority::lowerThisThread();
+            delete parsed;
+        });
     };
     return {new MatroskaFile(std::move(file)), release};
 }

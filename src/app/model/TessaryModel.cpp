@@ -50,6 +50,11 @@ TessaryModel::TessaryModel(TessaryModelSetup setup, QObject* parent)
     mountWatcher_ = std::make_unique<MountWatcher>(nullptr, setup.mountTable);
     work_ = std::make_unique<BackgroundWork>(*this);
     intake_ = std::make_unique<FileIntake>(*this, setup.intakePace, decodedMemoryBound_);
+    noticeInterval_ = setup.noticeInterval;
+    batchNoticeTimer_ = new QTimer(this);
+    batchNoticeTimer_->setSingleShot(true);
+    batchNoticeTimer_->setTimerType(Qt::PreciseTimer);
+    connect(batchNoticeTimer_, &QTimer::timeout, this, &TessaryModel::tellBatchChanged);
     // With the preference on, the first window asks at once whether the own key
     // is usable: its read starts now, beside the window's making.
     if (settings_->useOwnTMDBKey()) {
@@ -66,7 +71,8 @@ TessaryModel::~TessaryModel() {
 }
 
 std::size_t TessaryModel::runningWorkCount() const noexcept {
-    return work_->runningCount() + (startupWorkPending_ ? 1 : 0) + intake_->runningCount();
+    return work_->runningCount() + (startupWorkPending_ ? 1 : 0) + intake_->runningCount() +
+           (batchNoticeWaiting() ? 1 : 0);
 }
 
 void TessaryModel::addURLs(const std::vector<std::filesystem::path>& urls, std::function<void()> appended) {
@@ -197,12 +203,12 @@ void TessaryModel::setSelectedID(std::optional<UUID> id) {
 }
 void TessaryModel::setWritingBatch(bool value) {
     if (assignChanged(isWritingBatch_, value)) {
-        emit batchStateChanged();
+        tellBatchChanged();
     }
 }
 void TessaryModel::setStoppingBatch(bool value) {
     if (assignChanged(isStoppingBatch_, value)) {
-        emit batchStateChanged();
+        tellBatchChanged();
     }
 }
 void TessaryModel::setLookingUp(bool value) {
@@ -212,18 +218,36 @@ void TessaryModel::setLookingUp(bool value) {
 }
 void TessaryModel::setBatchProgress(double value) {
     if (assignChanged(batchProgress_, value)) {
-        emit batchStateChanged();
+        noteBatchChanged();
     }
 }
 void TessaryModel::setBatchStatusText(std::string value) {
     if (assignChanged(batchStatusText_, std::move(value))) {
-        emit batchStateChanged();
+        noteBatchChanged();
     }
 }
 void TessaryModel::setBatchDetailText(std::string value) {
     if (assignChanged(batchDetailText_, std::move(value))) {
-        emit batchStateChanged();
+        noteBatchChanged();
     }
+}
+void TessaryModel::noteBatchChanged() {
+    if (batchNoticeTimer_->isActive()) return;
+    const auto now = std::chrono::steady_clock::now();
+    const auto due = lastBatchNotice_ ? *lastBatchNotice_ + noticeInterval_ : now;
+    if (now >= due) {
+        tellBatchChanged();
+        return;
+    }
+    batchNoticeTimer_->start(std::chrono::ceil<std::chrono::milliseconds>(due - now));
+}
+void TessaryModel::tellBatchChanged() {
+    batchNoticeTimer_->stop();
+    lastBatchNotice_ = std::chrono::steady_clock::now();
+    emit batchStateChanged();
+}
+bool TessaryModel::batchNoticeWaiting() const noexcept {
+    return batchNoticeTimer_ != nullptr && batchNoticeTimer_->isActive();
 }
 void TessaryModel::setPlexSendCounts(std::size_t pending, std::int64_t inFlight, std::size_t windowSends) {
     const bool changed = plexSendPendingCount_ != pending || plexSendInFlightCount_ != inFlight ||

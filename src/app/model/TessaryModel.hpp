@@ -122,6 +122,11 @@ struct TessaryModelSetup {
     std::shared_ptr<SavingServices> savingServices = nullptr;
     // The slices of a drop; tests make them as short or as long as what they check needs.
     IntakePace intakePace = {};
+    // The least time between two notices of the batch's progress and texts, and
+    // between two deliveries of one write's progress: a frame's time, so that
+    // a save of many small files costs the windows a redraw per frame, not one
+    // per report. Tests make it as short or as long as what they check needs.
+    std::chrono::milliseconds noticeInterval{16};
 };
 
 // The one application model. Lives on the main thread; views read its state
@@ -217,8 +222,9 @@ public:
     [[nodiscard]] const std::filesystem::path& journalDirectory() const noexcept { return journalDirectory_; }
     [[nodiscard]] MountWatcher& mountWatcher() const noexcept { return *mountWatcher_; }
     // Jobs on worker threads whose results have not come back yet, counting the
-    // start-up work while it waits for the event loop and the drops whose files
-    // are still being queued or whose read files are still being applied.
+    // start-up work while it waits for the event loop, the drops whose files
+    // are still being queued or whose read files are still being applied, and
+    // a notice of the batch still waiting for its turn.
     [[nodiscard]] std::size_t runningWorkCount() const noexcept;
 
     // What must not be cut short, for the close and quit guard.
@@ -792,6 +798,15 @@ private:
     };
     void showSavingProgress(const UUID& id, const SavingScale& scale, const TagWriteProgress& report);
     void endSavingBatch(const std::shared_ptr<SavingBatch>& batch);
+    // batchStateChanged for a change of the batch's progress or texts: at once
+    // when the last notice is older than the interval, else once at its end for
+    // every change meanwhile. A notice made at once for any other reason covers it.
+    void noteBatchChanged();
+    void tellBatchChanged();
+    [[nodiscard]] bool batchNoticeWaiting() const noexcept;
+    std::chrono::milliseconds noticeInterval_{16};
+    std::optional<std::chrono::steady_clock::time_point> lastBatchNotice_;
+    QTimer* batchNoticeTimer_ = nullptr;
     void buildPreviewNow(const UUID& id);
     void startPreviewBuild(const UUID& id);
     std::shared_ptr<SavingServices> savingServices_;

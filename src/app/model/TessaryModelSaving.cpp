@@ -185,7 +185,7 @@ void TessaryModel::runBatch(std::vector<UUID> ids) {
     batch->totalWeight = std::max(1.0, total);
     batch->ids = std::move(ids);
     savingBatch_ = batch;
-    emit batchStateChanged();
+    tellBatchChanged();
     // The batch runs as a task of its own: its first step comes after this call returns.
     QMetaObject::invokeMethod(this, [this, batch] { nextSavingFile(batch); }, Qt::QueuedConnection);
 }
@@ -476,7 +476,7 @@ void TessaryModel::recordSavingSuccess(const std::shared_ptr<SavingBatch>& batch
         file.recountChapters();
     });
     ++savedSidecarsRevision_;
-    emit batchStateChanged();
+    noteBatchChanged();
     if (!isStoppingForQuit_) {
         handSavedFileToPlex(turn.id);
     }
@@ -610,7 +610,7 @@ void TessaryModel::endSavingBatch(const std::shared_ptr<SavingBatch>& batch) {
     setBatchStatusText({});
     setBatchDetailText({});
     savingBatch_ = nullptr;
-    emit batchStateChanged();
+    tellBatchChanged();
     // Those waiting for the batch run after its end, each once.
     for (auto& waiter : std::exchange(batch->endWaiters, {})) {
         QMetaObject::invokeMethod(this, std::move(waiter), Qt::QueuedConnection);

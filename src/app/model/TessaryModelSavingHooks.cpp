@@ -8,7 +8,7 @@ namespace tessary {
 
 TessaryModel::SavingProgressLink
 TessaryModel::openSavingProgress(std::function<void(const TagWriteProgress&)> deliver) {
-    auto relay = WriteProgressRelay::make(*this, std::move(deliver));
+    auto relay = WriteProgressRelay::make(*this, std::move(deliver), noticeInterval_);
     return {.send = [relay](const TagWriteProgress& report) { relay->send(report); },
             .finish = [relay] { relay->finish(); }};
 }

@@ -4,6 +4,7 @@
 
 #include <QObject>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -16,7 +17,10 @@ namespace tessary {
 // thread of a context object (the model's main thread), newest only: a report
 // costs the writer one short lock and one copy, at most one delivery job is
 // queued or running at a time, and each delivery hands over only the newest
-// report not yet delivered. After finish() nothing more is delivered.
+// report not yet delivered. Deliveries are at least the interval apart (a
+// frame's time in the program, so the window redraws a write's progress at
+// most once per frame however often the writer reports): a report within it
+// waits on a precise timer for its end. After finish() nothing more is delivered.
 class WriteProgressRelay final : public std::enable_shared_from_this<WriteProgressRelay> {
 public:
     // Called on the context's thread, never with the relay's lock held; must not throw.
@@ -25,7 +29,8 @@ public:
     // The context must outlive every send (the writes run on the model's workers,
     // which its destructor joins); a job still queued when the context is
     // destroyed is dropped with it.
-    [[nodiscard]] static std::shared_ptr<WriteProgressRelay> make(QObject& context, Deliver deliver);
+    [[nodiscard]] static std::shared_ptr<WriteProgressRelay> make(
+        QObject& context, Deliver deliver, std::chrono::milliseconds interval = std::chrono::milliseconds(0));
 
     WriteProgressRelay(const WriteProgressRelay&) = delete;
     WriteProgressRelay& operator=(const WriteProgressRelay&) = delete;
@@ -37,7 +42,7 @@ public:
     void finish();
 
     // How many delivery jobs were started and how many have run to their end;
-    // they differ by at most one.
+    // they differ by at most one (a job waiting for the interval's end counts as running).
     struct JobCounts {
         std::uint64_t started = 0;
         std::uint64_t ended = 0;
@@ -46,7 +51,7 @@ public:
     [[nodiscard]] JobCounts jobCounts() const;
 
 private:
-    WriteProgressRelay(QObject& context, Deliver deliver);
+    WriteProgressRelay(QObject& context, Deliver deliver, std::chrono::milliseconds interval);
     void drainOnMain();
 
     struct State {
@@ -60,6 +65,9 @@ private:
     State state_;
     QObject* context_;
     const Deliver deliver_;
+    const std::chrono::milliseconds interval_;
+    // When the last delivery was made; the context's thread alone reads and writes it.
+    std::optional<std::chrono::steady_clock::time_point> lastDelivery_;
 };
 
 } // namespace tessary

@@ -2,6 +2,7 @@
 
 #include "model/WriteProgressRelay.hpp"
 #include "support/Printers.hpp"
+#include "support/ScratchFolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,77 @@ TEST_F(ProgressRelay, AJobStillQueuedGoesWithItsContext) {
     turnTheLoop();
     EXPECT_FALSE(called);
     EXPECT_TRUE(watched.expired());
+}
+
+// With an interval, deliveries are that far apart at least, the write's start
+// counting as one; what comes meanwhile is delivered, newest only, at its end.
+TEST(PacedProgressRelay, ReportsWithinOneIntervalMakeOneDelivery) {
+    QObject context;
+    std::vector<TagWriteProgress> delivered;
+    const auto fromWorker = [](const std::function<void()>& work) { std::thread(work).join(); };
+
+    // An interval no test waits out: nothing is delivered before it ends.
+    auto held = WriteProgressRelay::make(context, [&](const TagWriteProgress& report) { delivered.push_back(report); },
+                                         std::chrono::minutes(1));
+    fromWorker([&] {
+        for (std::uint64_t report = 1; report <= 10; ++report) held->send(copying(report));
+    });
+    EXPECT_TRUE(ModelTestSupport::laterTurnsDone());
+    EXPECT_TRUE(delivered.empty());
+    EXPECT_EQ(held->jobCounts(), (WriteProgressRelay::JobCounts{.started = 1, .ended = 0}));
+    held->finish();
+
+    // A short one: every report sent before the loop runs makes one delivery.
+    auto paced = WriteProgressRelay::make(context, [&](const TagWriteProgress& report) { delivered.push_back(report); },
+                                          std::chrono::milliseconds(1));
+    fromWorker([&] {
+        for (std::uint64_t report = 1; report <= 5; ++report) paced->send(copying(report));
+    });
+    ASSERT_TRUE(ModelTestSupport::waitUntil([&] { return paced->jobCounts().ended == 1; }));
+    EXPECT_EQ(delivered, std::vector{copying(5)});
+    fromWorker([&] {
+        for (std::uint64_t report = 6; report <= 8; ++report) paced->send(copying(report));
+    });
+    ASSERT_TRUE(ModelTestSupport::waitUntil([&] { return paced->jobCounts().ended == 2; }));
+    EXPECT_EQ(delivered, (std::vector{copying(5), copying(8)}));
+}
+
+// The batch's progress and texts reach the views at most once per interval;
+// whether it writes or stops is told at once and covers what waited.
+TEST(BatchNotices, ChangesWithinOneIntervalMakeOneNotice) {
+    testing::ScratchFolder folder;
+    TessaryModelSetup setup = ModelTestSupport::setupIn(folder);
+    setup.noticeInterval = std::chrono::minutes(1);
+    TessaryModel model(setup);
+    ASSERT_TRUE(ModelTestSupport::settled(model));
+    int notices = 0;
+    QObject::connect(&model, &TessaryModel::batchStateChanged, &model, [&] { ++notices; });
+
+    model.setWritingBatch(true);
+    EXPECT_EQ(notices, 1);
+    for (int step = 1; step <= 20; ++step) {
+        model.setBatchProgress(step / 20.0);
+        model.setBatchDetailText("Writing · " + std::to_string(step));
+    }
+    model.setBatchStatusText("Saving 2 of 3");
+    EXPECT_TRUE(ModelTestSupport::laterTurnsDone());
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(model.batchDetailText(), "Writing · 20") << "the values themselves change at once";
+    EXPECT_EQ(model.runningWorkCount(), 1u) << "a notice still to come keeps the model busy";
+    model.setStoppingBatch(true);
+    EXPECT_EQ(notices, 2);
+    EXPECT_EQ(model.runningWorkCount(), 0u);
+
+    // The last change of an interval is told at its end.
+    setup.noticeInterval = std::chrono::milliseconds(1);
+    TessaryModel quick(setup);
+    ASSERT_TRUE(ModelTestSupport::settled(quick));
+    std::vector<double> told;
+    QObject::connect(&quick, &TessaryModel::batchStateChanged, &quick, [&] { told.push_back(quick.batchProgress()); });
+    for (int step = 1; step <= 20; ++step) quick.setBatchProgress(step / 20.0);
+    ASSERT_TRUE(ModelTestSupport::settled(quick));
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back(), 1.0);
 }
 
 // The texts must read the same in a region with a decimal comma.

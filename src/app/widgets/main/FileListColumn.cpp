@@ -1,4 +1,5 @@
 #include "widgets/main/FileListColumn.hpp"
+#include "widgets/design/CardImages.hpp"
 #include "widgets/design/InPlace.hpp"
 
 #include "widgets/main/FileListView.hpp"
@@ -16,6 +17,10 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
+#include <span>
+#include <utility>
 
 namespace tessary {
 namespace {
@@ -36,12 +41,7 @@ QToolButton* linkButton(const QString& text, const QString& name, const QString&
 
 void paintCard(QWidget* widget, qreal radius, const ColourRef& line, const ColourRef& fill) {
     QPainter painter(widget);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(widget->rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
-    painter.fillPath(shape, look::colour(fill));
-    painter.setPen(QPen(look::colour(line), 1));
-    painter.drawPath(shape);
+    design::drawCardImage(painter, widget->rect(), radius, look::colour(fill), look::colour(line));
 }
 
 } // namespace
@@ -68,13 +68,14 @@ public:
     void apply(const std::optional<BatchCardState>& state) {
         setVisible(state.has_value());
         if (!state) return;
+        const bool sameProgress = state->progress == state_.progress ||
+                                  (std::isnan(state->progress) && std::isnan(state_.progress));
         state_ = *state;
-        headline_->setToolTip(QString::fromStdString(state->headline));
-        design::setText(headline_, headline_->fontMetrics().elidedText(QString::fromStdString(state->headline),
-                                                                        Qt::ElideMiddle, width() - 16));
+        showHeadline();
         detail_->setVisible(state->detail.has_value());
         if (state->detail) design::setText(detail_, QString::fromStdString(*state->detail));
-        update();
+        // The labels repaint themselves when their texts change; the bar alone is the card's.
+        if (!sameProgress) update(track().toAlignedRect().adjusted(-1, -1, 1, 1));
     }
 
 protected:
@@ -82,7 +83,7 @@ protected:
         paintCard(this, 7, {design::Token::accentLine}, {design::Token::accentBg});
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF track(8, height() - 8 - 4, width() - 16, 4);
+        const QRectF track = this->track();
         QPainterPath trackPath;
         trackPath.addRoundedRect(track, 2, 2);
         painter.fillPath(trackPath, look::colour(design::Token::track));
@@ -94,15 +95,26 @@ protected:
             painter.fillPath(fill, look::colour(design::Token::accent));
         }
     }
-    void resizeEvent(QResizeEvent*) override {
-        headline_->setText(headline_->fontMetrics().elidedText(QString::fromStdString(state_.headline),
-                                                               Qt::ElideMiddle, width() - 16));
-    }
+    void resizeEvent(QResizeEvent*) override { showHeadline(); }
 
 private:
+    [[nodiscard]] QRectF track() const { return {8, height() - 8.0 - 4, width() - 16.0, 4}; }
+
+    // Cut to the card's width again only when the headline or the width changed:
+    // the batch's progress comes up to once a frame and mostly leaves both alone.
+    void showHeadline() {
+        const int width = this->width() - 16;
+        if (shownHeadline_ && shownHeadline_->first == state_.headline && shownHeadline_->second == width) return;
+        shownHeadline_ = std::pair(state_.headline, width);
+        const QString headline = QString::fromStdString(state_.headline);
+        headline_->setToolTip(headline);
+        design::setText(headline_, headline_->fontMetrics().elidedText(headline, Qt::ElideMiddle, width));
+    }
+
     QLabel* headline_ = nullptr;
     QLabel* detail_ = nullptr;
     BatchCardState state_;
+    std::optional<std::pair<std::string, int>> shownHeadline_;
 };
 
 // "Your settings" with the writing, saving and sidecar choices.

@@ -3,6 +3,7 @@
 #include "widgets/main/FileListAccessible.hpp"
 #include "widgets/main/MainLook.hpp"
 #include "widgets/design/AccessibleReading.hpp"
+#include "widgets/design/CardImages.hpp"
 #include "widgets/design/Painting.hpp"
 #include "widgets/design/Symbols.hpp"
 
@@ -108,18 +109,9 @@ QRect clearRect(const QRect& item) {
     return QRect(item.right() - 6 - width + 1, item.top() + 6 + blockGap - rowGap, width, metrics.height() + 2);
 }
 
-void drawRoundedCard(QPainter* painter, const QRectF& rect, qreal radius, const QColor& fill, const QColor& line,
+void drawRoundedCard(QPainter* painter, const QRect& rect, qreal radius, const QColor& fill, const QColor& line,
                      qreal lineWidth = 1, const QList<qreal>& dashes = {}) {
-    QPainterPath shape;
-    const qreal inset = lineWidth / 2;
-    shape.addRoundedRect(rect.adjusted(inset, inset, -inset, -inset), radius, radius);
-    painter->fillPath(shape, fill);
-    if (line.alpha() == 0) return;
-    QPen pen(line, lineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
-    pen.setMiterLimit(10);
-    if (!dashes.isEmpty()) pen.setDashPattern(dashes);
-    painter->setPen(pen);
-    painter->drawPath(shape);
+    design::drawCardImage(*painter, rect, radius, fill, line, lineWidth, dashes);
 }
 
 } // namespace
@@ -303,32 +295,28 @@ void FileListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         painter->drawEllipse(g.dot);
         // Name, one or two lines.
         const QFont& font = nameFont(file->selected);
-        painter->setFont(font);
         painter->setPen(look::colour(file->selected ? design::Token::text : design::Token::navText));
         int y = g.card.top() + 8;
         const int nameLineHeight = lineHeight(font);
         for (const QString& line : nameLines(QString::fromStdString(file->name), font, g.nameWidth)) {
-            painter->drawText(QRect(g.textLeft, y, g.nameWidth, nameLineHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                              line);
+            texts_.draw(*painter, QRect(g.textLeft, y, g.nameWidth, nameLineHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                        line, font);
             y += nameLineHeight;
         }
         // Badge.
         QPainterPath badge;
         badge.addRoundedRect(g.badge, 4, 4);
         painter->fillPath(badge, look::colour(file->status.pillBg));
-        painter->setFont(badgeFont());
         painter->setPen(look::colour(file->status.pillFg));
-        painter->drawText(g.badge, Qt::AlignCenter, QString::fromStdString(file->status.pillText));
+        texts_.draw(*painter, g.badge, Qt::AlignCenter, QString::fromStdString(file->status.pillText), badgeFont());
         // Summary, one line.
         y += 3;
         const QFont& summary = summaryFont();
-        painter->setFont(summary);
         painter->setPen(look::colour(file->summaryColour));
         const int summaryRight = g.remove.isNull() ? g.card.right() - 9 : g.remove.left() - 8;
         const int summaryWidth = summaryRight - g.textLeft;
-        painter->drawText(QRect(g.textLeft, y, summaryWidth, lineHeight(summary)), Qt::AlignLeft | Qt::AlignVCenter,
-                          QFontMetrics(summary).elidedText(QString::fromStdString(file->summary), Qt::ElideRight,
-                                                           summaryWidth));
+        texts_.draw(*painter, QRect(g.textLeft, y, summaryWidth, lineHeight(summary)), Qt::AlignLeft | Qt::AlignVCenter,
+                    QString::fromStdString(file->summary), summary, Qt::ElideRight);
         y += lineHeight(summary);
         if (file->progress) {
             const QRectF track(g.textLeft, y + 3 + 2, summaryWidth, 3);
@@ -345,12 +333,10 @@ void FileListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         if (file->removable) design::drawSymbol(*painter, g.remove, QStringLiteral("close"), design::Token::text3, 12);
         if (focused) design::paintFocusRing(*painter, g.card, 8);
     } else if (const auto* title = std::get_if<FileListModel::SectionTitle>(&row)) {
-        painter->setFont(titleFont());
         painter->setPen(look::colour(design::Token::text3));
         const int gap = index.row() == 0 ? 0 : blockGap - rowGap;
-        painter->drawText(option.rect.adjusted(6, gap + 2, -6, -rowGap), Qt::AlignLeft | Qt::AlignVCenter,
-                          QFontMetrics(titleFont()).elidedText(QString::fromStdString(title->title), Qt::ElideRight,
-                                                               option.rect.width() - 12));
+        texts_.draw(*painter, option.rect.adjusted(6, gap + 2, -6, -rowGap), Qt::AlignLeft | Qt::AlignVCenter,
+                    QString::fromStdString(title->title), titleFont(), Qt::ElideRight);
     } else if (const auto* drop = std::get_if<FileListModel::DropRow>(&row)) {
         const DropTargetLook look = dropRowLook(drop->highlighted);
         const QRect box = option.rect.adjusted(0, blockGap - rowGap + 2, 0, 0);
@@ -359,24 +345,20 @@ void FileListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         const QFont symbolFont = look::font(15);
         const QRect symbolRect(box.left(), box.top() + 12, box.width(), lineHeight(symbolFont));
         design::drawSymbol(*painter, symbolRect, QStringLiteral("add_box"), design::Ink(*look.symbolColour.token), 17);
-        painter->setFont(summaryFont());
         painter->setPen(look::colour(look.textColour));
-        painter->drawText(QRect(box.left(), symbolRect.bottom() + 1 + 4, box.width(), lineHeight(summaryFont())),
-                          Qt::AlignCenter, QStringLiteral("Drop more MKV files or folders here"));
+        texts_.draw(*painter, QRect(box.left(), symbolRect.bottom() + 1 + 4, box.width(), lineHeight(summaryFont())),
+                    Qt::AlignCenter, QStringLiteral("Drop more MKV files or folders here"), summaryFont());
         if (hasFocus) design::paintFocusRing(*painter, box, 8);
     } else if (const auto* header = std::get_if<FileListModel::SavedHeader>(&row)) {
         const QRect line = option.rect.adjusted(6, blockGap + 6, -6, -2);
-        painter->setFont(capsFont());
         painter->setPen(look::colour(design::Token::text3));
-        painter->drawText(line, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("SAVED"));
+        texts_.draw(*painter, line, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("SAVED"), capsFont());
         const QRect clear = clearRect(option.rect);
-        painter->setFont(linkFont());
         painter->setPen(look::colour(design::Token::accentText));
-        painter->drawText(clear, Qt::AlignCenter, QStringLiteral("Clear"));
-        painter->setFont(look::font(11));
+        texts_.draw(*painter, clear, Qt::AlignCenter, QStringLiteral("Clear"), linkFont());
         painter->setPen(look::colour(design::Token::text3));
-        painter->drawText(QRect(line.left(), line.top(), clear.left() - 6 - line.left(), line.height()),
-                          Qt::AlignRight | Qt::AlignVCenter, QString::fromStdString(header->countText));
+        texts_.draw(*painter, QRect(line.left(), line.top(), clear.left() - 6 - line.left(), line.height()),
+                    Qt::AlignRight | Qt::AlignVCenter, QString::fromStdString(header->countText), summaryFont());
     } else if (const auto* saved = std::get_if<FinishedRowState>(&row)) {
         const QRect item = option.rect.adjusted(0, blockGap, 0, 0);
         const QRect inner = item.adjusted(8, 5, -8, -5);
@@ -385,20 +367,18 @@ void FileListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         const int textLeft = inner.left() + 11 + 8;
         const QRect reveal = savedRevealRect(item);
         const int width = reveal.left() - 4 - textLeft;
-        const QFont font = look::font(12);
-        painter->setFont(font);
+        const QFont& font = nameFont(false);
         painter->setPen(look::colour(design::Token::navText));
         int y = inner.top();
         for (const QString& line : nameLines(QString::fromStdString(saved->fileName), font, width)) {
-            painter->drawText(QRect(textLeft, y, width, lineHeight(font)), Qt::AlignLeft | Qt::AlignVCenter, line);
+            texts_.draw(*painter, QRect(textLeft, y, width, lineHeight(font)), Qt::AlignLeft | Qt::AlignVCenter, line,
+                        font);
             y += lineHeight(font);
         }
         y += 2;
-        painter->setFont(summaryFont());
         painter->setPen(look::colour(design::Token::text3));
-        painter->drawText(QRect(textLeft, y, width, lineHeight(summaryFont())), Qt::AlignLeft | Qt::AlignVCenter,
-                          QFontMetrics(summaryFont()).elidedText(QString::fromStdString(saved->summary),
-                                                                 Qt::ElideRight, width));
+        texts_.draw(*painter, QRect(textLeft, y, width, lineHeight(summaryFont())), Qt::AlignLeft | Qt::AlignVCenter,
+                    QString::fromStdString(saved->summary), summaryFont(), Qt::ElideRight);
         design::drawSymbol(*painter, reveal, QStringLiteral("folder"), design::Token::text2, 13);
     }
     if (hasFocus && focusedPart_ != Part::row && focusedPart_ != Part::none) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "widgets/main/FileListModel.hpp"
+#include "widgets/design/ShapedTexts.hpp"
 
 #include <QAccessible>
 #include <QHash>
@@ -38,8 +39,12 @@ public:
     // The name on at most two lines, cut in the middle when it needs more.
     [[nodiscard]] QStringList nameLines(const QString& name, const QFont& font, int width) const;
 
+    // The rows' lines of text, each shaped once for its text and width.
+    [[nodiscard]] const design::ShapedTexts& shapedTexts() const noexcept { return texts_; }
+
 private:
     Part focusedPart_ = Part::row;
+    mutable design::ShapedTexts texts_;
     mutable QHash<QString, QStringList> nameLinesCache_;
     mutable QHash<int, QHash<QChar, qreal>> advances_;
     // By name and weight: a name's width on one line, and its shaped layout when

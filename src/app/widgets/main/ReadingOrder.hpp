@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <cstdint>
 #include <vector>
 
 namespace tessary::ReadingOrder {
@@ -13,7 +14,17 @@ namespace tessary::ReadingOrder {
 // stop of its own, only what it holds.
 [[nodiscard]] std::vector<QWidget*> focusStops(QWidget* window);
 
-// Puts the window's Tab order in reading order; does nothing when it already is.
+// Puts the window's Tab order in reading order; does nothing when it already
+// is. The window is walked only when a widget came into it or left it (or
+// moved was called) since the last apply: a window applied again and again
+// with the same widgets costs nothing.
 void apply(QWidget* window);
+
+// A widget of the window moved to another place in its layout, which the next
+// apply cannot tell by itself.
+void moved(QWidget* window);
+
+// How often apply walked the window: the tests' view of it.
+[[nodiscard]] std::uint64_t walkCount(QWidget* window);
 
 } // namespace tessary::ReadingOrder

@@ -34,6 +34,7 @@ void arrange(QVBoxLayout* layout, const std::vector<Widget*>& order, int first =
         if (layout->indexOf(widget) != first + index) {
             layout->removeWidget(widget);
             layout->insertWidget(first + index, widget);
+            ReadingOrder::moved(widget->window());
         }
         // A widget added to a shown parent shows at once, not on a later turn.
         if (widget->isHidden()) {
