@@ -54,6 +54,8 @@
 #include <string>
 #include <vector>
 
+class QTimer;
+
 namespace tessary {
 
 class FileIntake;
