@@ -104,7 +104,9 @@ void FileQueue::append(std::vector<QueuedFileItem> files) {
     if (files.empty()) return;
     const std::size_t first = items_.size();
     beginInsertRows({}, static_cast<int>(first), static_cast<int>(first + files.size()) - 1);
-    items_.reserve(first + files.size());
+    // Grown geometrically: a reserve of the exact size at every slice of a drop
+    // would move the whole queue each time.
+    if (items_.capacity() < first + files.size()) items_.reserve(std::max(first + files.size(), 2 * items_.capacity()));
     for (QueuedFileItem& file : files) {
         ++counts_[static_cast<std::size_t>(file.status)];
         counted_.push_back(file.status);
