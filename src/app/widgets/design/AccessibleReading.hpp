@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QAccessible>
+#include <QCoreApplication>
+#include <QList>
 #include <QWidget>
+
+#include <utility>
 
 namespace tessary {
 
@@ -21,6 +25,18 @@ void useOwnAccessibleReading(QWidget* widget) {
         existing != nullptr && dynamic_cast<Reading*>(existing) == nullptr) {
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(existing));
     }
+}
+
+// Deletes the readings of rows that were made again, on the next turn: the
+// change may have come from a call of one of those readings (an action, a rename).
+inline void deleteAccessibleReadingsLater(QList<QAccessible::Id> stale) {
+    if (stale.isEmpty()) return;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [stale = std::move(stale)] {
+            for (const QAccessible::Id id : stale) QAccessible::deleteAccessibleInterface(id);
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace tessary

@@ -7,7 +7,6 @@
 #include "widgets/design/Painting.hpp"
 #include "widgets/design/Symbols.hpp"
 
-#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -436,18 +435,9 @@ void FileListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bo
 
 void FileListView::rowsMoved() {
     ++generation_;
-    // Removed on the next turn: an action of a reading may be what changed the rows.
-    QList<QAccessible::Id> stale = accessibleRows_.values() + accessibleButtons_.values();
+    deleteAccessibleReadingsLater(accessibleRows_.values() + accessibleButtons_.values());
     accessibleRows_.clear();
     accessibleButtons_.clear();
-    if (!stale.isEmpty()) {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [stale] {
-                for (const QAccessible::Id id : stale) QAccessible::deleteAccessibleInterface(id);
-            },
-            Qt::QueuedConnection);
-    }
     if (focusedPart_ != FileListDelegate::Part::row) setFocusedPart(FileListDelegate::Part::row);
 }
 

@@ -428,18 +428,8 @@ ChapterListView::~ChapterListView() {
 
 void ChapterListView::rowsMadeAgain() {
     ++generation_;
-    // Removed on the next turn: a reading's own call (a rename) may be what made
-    // the rows again.
-    const QList<QAccessible::Id> stale = accessibleRows_.values();
+    deleteAccessibleReadingsLater(accessibleRows_.values());
     accessibleRows_.clear();
-    if (!stale.isEmpty()) {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [stale] {
-                for (const QAccessible::Id id : stale) QAccessible::deleteAccessibleInterface(id);
-            },
-            Qt::QueuedConnection);
-    }
 }
 
 QAccessibleInterface* ChapterListView::accessibleRow(int row) {
