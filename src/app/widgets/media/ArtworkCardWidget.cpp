@@ -207,10 +207,9 @@ ArtworkSlotRow::ArtworkSlotRow(ArtworkCardWidget& card, QWidget* parent) : QFram
 void ArtworkSlotRow::apply(const ArtworkCard::Slot& slot, const ArtworkCard::SlotView& view, bool targeted) {
     const bool tabChanged = slot.pickerTabID != slot_.pickerTabID;
     slot_ = slot;
-    if (tabChanged) {
-        setObjectName(qs("artworkSlot-" + slot.pickerTabID));
-        setAccessibleName(qs(slot.title));
-    }
+    if (tabChanged) setObjectName(qs("artworkSlot-" + slot.pickerTabID));
+    // One tab's slot is titled by the file's kind ("Still", "Episode Still").
+    if (const QString title = qs(slot.title); accessibleName() != title) setAccessibleName(title);
     acceptsDrops_ = view.acceptsDrops;
     thumbnail_->apply(slot.aspect, slot.asset ? slot.asset : slot.fallback, slot.asset != nullptr);
     setText(title_, qs(view.title));
