@@ -40,5 +40,37 @@ TEST(InspectorInMainWindow, APanePerShownFileWithFreshViewState) {
     EXPECT_TRUE(next->session().viewState().showWhatWillBeWritten) << "another file starts afresh";
 }
 
+// The window keeps the one pane it made: told each file shown, hidden while the
+// queue is empty, and shown again for the next file, even one shown before.
+TEST(InspectorInMainWindow, OnePanePerWindowHiddenWhileNoFileIsShown) {
+    testing::MainWindowFixture fixture;
+    MainWindow& window = fixture.open();
+    TessaryModel& model = *fixture.model;
+    int made = 0;
+    window.setInspectorFactory([&model, &made](const UUID& file, QWidget* parent) {
+        ++made;
+        return new InspectorPane(model, file, {.cards = {}}, parent);
+    });
+    model.setItems({ModelTestSupport::queuedFile("/films/A (2001).mkv"),
+                    ModelTestSupport::queuedFile("/films/B (2002).mkv")});
+    const std::vector<QueuedFileItem> files = model.items();
+    model.setSelectedID(files[0].id);
+    auto* pane = dynamic_cast<InspectorPane*>(window.inspector());
+    ASSERT_NE(pane, nullptr);
+    model.setSelectedID(files[1].id);
+    EXPECT_EQ(window.inspector(), pane);
+    EXPECT_EQ(pane->fileID(), files[1].id);
+
+    model.setItems({});
+    EXPECT_EQ(window.inspector(), nullptr);
+    EXPECT_TRUE(pane->isHidden());
+    model.setItems({files[1]});
+    EXPECT_EQ(window.inspector(), pane);
+    EXPECT_FALSE(pane->isHidden());
+    EXPECT_EQ(pane->fileID(), files[1].id);
+    EXPECT_TRUE(pane->refreshPending()) << "the file's first refreshes start again";
+    EXPECT_EQ(made, 1);
+}
+
 } // namespace
 } // namespace tessary

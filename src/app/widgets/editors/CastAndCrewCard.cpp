@@ -186,6 +186,9 @@ CastAndCrewCard::CastAndCrewCard(InspectorSession& session, QWidget* parent)
     bindList(producers_, &MetadataEdits::producers);
 }
 
+// The add row's texts are view state, fresh by now; the fields keep only what was typed.
+void CastAndCrewCard::reset() { startFieldsAfresh(*this); }
+
 void CastAndCrewCard::apply(const QueuedFileItem& item) {
     const bool busy = SharedTextCards::isBusy(item);
     const auto& details = item.metadata.item;

@@ -60,6 +60,7 @@ class CastAndCrewCard : public InspectorSectionCard {
 public:
     explicit CastAndCrewCard(InspectorSession& session, QWidget* parent = nullptr);
     void apply(const QueuedFileItem& item) override;
+    void reset() override;
 
     [[nodiscard]] DraftTextField& directors() const noexcept { return *directors_; }
     [[nodiscard]] DraftTextField& writers() const noexcept { return *writers_; }

@@ -494,6 +494,12 @@ void DetailsCard::buildIdentifierRows(QVBoxLayout* column) {
     column->addWidget(seriesRow.row);
 }
 
+// The calendar follows the view state, fresh by now: the next apply closes it.
+void DetailsCard::reset() {
+    startFieldsAfresh(*this);
+    shown_.reset();
+}
+
 void DetailsCard::apply(const QueuedFileItem& item) {
     DetailsCardState state = detailsCardState(item);
     applyState(state, item);

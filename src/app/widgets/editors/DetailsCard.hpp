@@ -37,6 +37,7 @@ public:
     ~DetailsCard() override;
 
     void apply(const QueuedFileItem& item) override;
+    void reset() override;
 
     // The release date's calendar, made on first use.
     [[nodiscard]] ReleaseDatePopover& calendar();

@@ -44,6 +44,12 @@ void InspectorLineEdit::showStoredText(const QString& text) {
     showingStored_ = outer;
 }
 
+void InspectorLineEdit::startAfresh() {
+    // Setting the text also empties the undo history, so nothing typed for the
+    // last file can be undone into the next.
+    showStoredText(QString());
+}
+
 QSize InspectorLineEdit::sizeHint() const {
     QSize hint = QLineEdit::sizeHint();
     if (givenWidth_) {
@@ -101,6 +107,14 @@ std::string DraftTextField::draft() const {
     return binding_ ? binding_->draft() : std::string();
 }
 
+void DraftTextField::startAfresh() {
+    InspectorLineEdit::startAfresh();
+    if (binding_) {
+        binding_->startAfresh();
+        showDraft();
+    }
+}
+
 void DraftTextField::edited(const QString& text) {
     if (!binding_) {
         return;
@@ -143,6 +157,12 @@ void DraftTextField::keyPressEvent(QKeyEvent* event) {
     InspectorLineEdit::keyPressEvent(event);
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         tidy();
+    }
+}
+
+void startFieldsAfresh(const QWidget& within) {
+    for (InspectorLineEdit* field : within.findChildren<InspectorLineEdit*>()) {
+        field->startAfresh();
     }
 }
 

@@ -24,6 +24,9 @@ public:
 
     // Shows a stored value; the one change of the text that is not the user's.
     void showStoredText(const QString& text);
+    // Back to the field as made: no text, no undo history; a bound field holds
+    // the value it was bound with again.
+    virtual void startAfresh();
 
     [[nodiscard]] QSize sizeHint() const override;
 
@@ -60,6 +63,7 @@ public:
               std::function<FieldEditOutcome<Value>(std::string_view)> parse,
               std::function<void(const Value&)> commit) {
         auto binding = std::make_unique<Binding<Value>>();
+        binding->bound = stored;
         binding->stored = stored;
         binding->format = std::move(format);
         binding->parse = std::move(parse);
@@ -83,6 +87,8 @@ public:
     // The text the session shows; the same as text() except inside a change.
     [[nodiscard]] std::string draft() const;
 
+    void startAfresh() override;
+
 protected:
     void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -93,10 +99,12 @@ private:
         virtual ~AnyBinding() = default;
         virtual void edited(std::string_view text) = 0;
         virtual void tidy() = 0;
+        virtual void startAfresh() = 0;
         [[nodiscard]] virtual const std::string& draft() const = 0;
     };
     template <class Value>
     struct Binding final : AnyBinding {
+        Value bound{};
         Value stored{};
         std::function<std::string(const Value&)> format;
         std::function<FieldEditOutcome<Value>(std::string_view)> parse;
@@ -110,6 +118,10 @@ private:
             }
         }
         void tidy() override { session.tidy(stored, format); }
+        void startAfresh() override {
+            stored = bound;
+            session = DraftFieldSession<Value>::make(bound, format);
+        }
         [[nodiscard]] const std::string& draft() const override { return session.draft; }
     };
 
@@ -138,6 +150,9 @@ private:
     Mapping mapping_ = Mapping::asTyped;
     std::function<void(const std::string&)> edit_;
 };
+
+// Every inspector field inside `within` starts afresh (InspectorLineEdit::startAfresh).
+void startFieldsAfresh(const QWidget& within);
 
 // The "text or none" reading of a free-text field: blank once spaces and tabs
 // (not line breaks) are trimmed is none; anything else is kept as typed.

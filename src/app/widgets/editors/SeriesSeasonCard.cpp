@@ -7,6 +7,7 @@
 #include "widgets/editors/CastAndCrewCard.hpp"
 #include "widgets/editors/CastChips.hpp"
 #include "widgets/editors/CastPhotoFetcher.hpp"
+#include "widgets/editors/InspectorTextFields.hpp"
 #include "widgets/editors/SharedTextLook.hpp"
 #include "widgets/editors/SynopsisEditor.hpp"
 
@@ -103,6 +104,12 @@ SeriesSeasonCard::SeriesSeasonCard(InspectorSession& session, QWidget* parent)
         this->session().model().setSharedSummary(text, TessaryModel::SharedSummaryLevel::season,
                                                  this->session().fileID());
     });
+}
+
+void SeriesSeasonCard::reset() {
+    seriesEditor_->startAfresh();
+    seasonEditor_->startAfresh();
+    startFieldsAfresh(*this);
 }
 
 void SeriesSeasonCard::apply(const QueuedFileItem& item) {

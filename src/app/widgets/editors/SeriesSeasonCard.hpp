@@ -19,6 +19,7 @@ class SeriesSeasonCard : public InspectorSectionCard {
 public:
     explicit SeriesSeasonCard(InspectorSession& session, QWidget* parent = nullptr);
     void apply(const QueuedFileItem& item) override;
+    void reset() override;
 
     [[nodiscard]] SynopsisEditor& seriesEditor() const noexcept { return *seriesEditor_; }
     [[nodiscard]] SynopsisEditor& seasonEditor() const noexcept { return *seasonEditor_; }

@@ -125,6 +125,8 @@ SynopsisCard::SynopsisCard(InspectorSession& session, QWidget* parent)
     });
 }
 
+void SynopsisCard::reset() { editor_->startAfresh(); }
+
 void SynopsisCard::apply(const QueuedFileItem& item) {
     const auto state = SharedTextCards::synopsisCard(item);
     frame().setTrailingNote(note(state.trailingNote));

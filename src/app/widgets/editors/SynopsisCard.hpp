@@ -55,6 +55,7 @@ class SynopsisCard : public InspectorSectionCard {
 public:
     explicit SynopsisCard(InspectorSession& session, QWidget* parent = nullptr);
     void apply(const QueuedFileItem& item) override;
+    void reset() override;
 
     [[nodiscard]] SynopsisEditor& editor() const noexcept { return *editor_; }
     [[nodiscard]] const std::vector<SynopsisCandidateBox*>& boxes() const noexcept { return boxes_; }

@@ -42,6 +42,12 @@ SynopsisEditor::SynopsisEditor(const QString& objectName, const QString& accessi
 
 std::string SynopsisEditor::text() const { return text_->toPlainText().toStdString(); }
 
+void SynopsisEditor::startAfresh() {
+    applying_ = true;
+    text_->setPlainText(QString());
+    applying_ = false;
+}
+
 void SynopsisEditor::setStoredText(const std::optional<std::string>& stored) {
     // The text shown already says the stored value (spaces typed into an empty
     // synopsis read as none): leave it, with its cursor.

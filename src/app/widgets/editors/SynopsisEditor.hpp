@@ -26,6 +26,8 @@ public:
                    QWidget* parent = nullptr);
 
     void setStoredText(const std::optional<std::string>& stored);
+    // Back to the editor as made: no text, no undo history, scrolled to the top.
+    void startAfresh();
     void setMinimumEditorHeight(int height);
     [[nodiscard]] QPlainTextEdit& editor() const noexcept { return *text_; }
     [[nodiscard]] std::string text() const;

@@ -15,10 +15,11 @@ namespace tessary {
 
 class InspectorCardFrame;
 
-// One card of the inspector's stack. The pane makes each card once per shown
-// file, when the file first needs it, and calls apply after every change of the
-// shown file, of the model's flags and of the view state; a card sets only what
-// differs, so focus, typed text, scroll and popups survive. Cards read the file
+// One card of the inspector's stack. The pane makes each card once, when a
+// shown file first needs it, and calls apply after every change of the shown
+// file, of the model's flags and of the view state; a card sets only what
+// differs, so focus, typed text, scroll and popups survive. When another file is
+// shown the pane calls reset, then apply with the new file. Cards read the file
 // handed to apply, act through session().model() with session().fileID(), and
 // share session().viewState().
 class InspectorCard : public QWidget {
@@ -28,6 +29,11 @@ public:
     explicit InspectorCard(InspectorSession& session, QWidget* parent = nullptr);
 
     virtual void apply(const QueuedFileItem& item) = 0;
+    // Drops what the card holds for the file shown before (typed text, an open
+    // editor, a scroll position), so that the next apply shows what a card made
+    // for the new file would. The view state is fresh by then and the keyboard
+    // has left the pane. Cards whose widgets follow apply alone keep nothing.
+    virtual void reset() {}
 
 protected:
     [[nodiscard]] InspectorSession& session() const noexcept { return session_; }

@@ -6,9 +6,12 @@
 
 #include "model/MainThreadSlices.hpp"
 
+#include <QApplication>
+#include <QDialog>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -18,8 +21,8 @@ namespace tessary {
 namespace {
 
 // How long a later turn may spend making, applying and showing cards. The
-// first turn makes the top card alone: it also lays out and paints the pane,
-// the list's new selection and the removal of the pane before.
+// first turn makes the top card alone: it also lays out and paints the pane
+// and the list's new selection.
 constexpr std::chrono::milliseconds laterCardsBudget{8};
 
 } // namespace
@@ -107,6 +110,65 @@ InspectorPane::~InspectorPane() {
     previewRefresh_.cancel();
 }
 
+void InspectorPane::showFile(const std::optional<UUID>& file) {
+    if (file == (leftFile_ ? std::nullopt : std::optional(session_->fileID()))) return;
+    // As from a pane taken away: its popups and sheets close, and the keyboard
+    // moves on to the window's next widget, where hiding the pane moves it. It
+    // leaves before the file does, so that what it commits on leaving goes to
+    // the last file.
+    closeOwnWindows();
+    if (file && isVisible() && owns(QApplication::focusWidget())) {
+        hide();
+        show();
+    }
+    dropFileWaits();
+    leftFile_ = !file;
+    if (!file) return;
+
+    session_->showFile(*file);
+    refreshing_ = false;
+    batchShown_ = {session_->model().isWritingBatch(), session_->model().isStoppingBatch()};
+    for (const auto& [id, card] : cards_) {
+        if (card != nullptr) card->reset();
+    }
+    scroll_->verticalScrollBar()->setValue(0);
+    applyState();
+    // As for a new pane, the refreshes start on a later turn: the model's
+    // observers (the window telling this file) must not be re-entered.
+    laterTurns_->wake();
+}
+
+bool InspectorPane::owns(const QWidget* widget) const {
+    for (; widget != nullptr; widget = widget->parentWidget()) {
+        if (widget == this) return true;
+    }
+    return false;
+}
+
+void InspectorPane::closeOwnWindows() {
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+        if (!owns(popup)) break;
+        popup->hide();
+    }
+    // The sheets are the pane's own dialogs; each was about the file shown before.
+    for (QDialog* sheet : findChildren<QDialog*>(Qt::FindDirectChildrenOnly)) {
+        sheet->hide();
+        sheet->deleteLater();
+    }
+}
+
+void InspectorPane::dropFileWaits() {
+    // Only the pane's wait is dropped; a lookup or build already started still lands in the model.
+    delete std::exchange(skipWait_, nullptr);
+    skipKey_.reset();
+    previewRefresh_.cancel();
+    previewKey_.reset();
+    closeOwnWindows();
+    openMatchSheet_.reset();
+    openPicker_.reset();
+    openCrop_.reset();
+}
+
 InspectorCard* InspectorPane::card(InspectorCardID id) const {
     const auto found = cards_.find(id);
     return found == cards_.end() ? nullptr : found->second;
@@ -174,7 +236,7 @@ void InspectorPane::queueLaterCards() {
 
 void InspectorPane::applyState() {
     const QueuedFileItem* item = session_->item();
-    if (item == nullptr) return; // the file has left the queue; the window replaces the pane
+    if (item == nullptr) return; // the file has left the queue; the window shows another
 
     QPalette palette = this->palette();
     if (palette.color(QPalette::Window) != InspectorLook::token("window")) {
@@ -239,13 +301,15 @@ void InspectorPane::presentSheets() {
     const InspectorViewState& state = session_->viewState();
     TessaryModel& model = session_->model();
     const UUID id = session_->fileID();
+    // A sheet dismissed after another file was shown clears nothing of that file's.
+    const std::uint64_t showing = session_->showing();
 
     if (state.chooseMatchMode != openMatchSheet_) {
         openMatchSheet_ = state.chooseMatchMode;
         if (openMatchSheet_) {
-            const auto dismissed = [self = QPointer(this)] {
+            const auto dismissed = [self = QPointer(this), showing] {
                 InspectorPane* const pane = self;
-                if (!pane) return;
+                if (!pane || pane->session_->showing() != showing) return;
                 pane->openMatchSheet_.reset();
                 pane->session_->updateViewState([](InspectorViewState& s) { s.chooseMatchMode.reset(); });
             };
@@ -256,9 +320,9 @@ void InspectorPane::presentSheets() {
     if (state.artworkPickerTabID != openPicker_) {
         openPicker_ = state.artworkPickerTabID;
         if (openPicker_) {
-            const auto dismissed = [self = QPointer(this)] {
+            const auto dismissed = [self = QPointer(this), showing] {
                 InspectorPane* const pane = self;
-                if (!pane) return;
+                if (!pane || pane->session_->showing() != showing) return;
                 pane->openPicker_.reset();
                 pane->session_->updateViewState([](InspectorViewState& s) { s.artworkPickerTabID.reset(); });
             };
@@ -271,9 +335,9 @@ void InspectorPane::presentSheets() {
         openCrop_ = cropID;
         if (state.pendingCrop) {
             const PendingCropArtwork pending = *state.pendingCrop;
-            const auto dismissed = [self = QPointer(this), cropID] {
+            const auto dismissed = [self = QPointer(this), showing, cropID] {
                 InspectorPane* const pane = self;
-                if (!pane) return;
+                if (!pane || pane->session_->showing() != showing) return;
                 if (pane->openCrop_ == cropID) pane->openCrop_.reset();
                 pane->session_->updateViewState([&](InspectorViewState& s) {
                     if (s.pendingCrop && s.pendingCrop->id == *cropID) s.pendingCrop.reset();

@@ -3,6 +3,7 @@
 #include "widgets/inspector/InspectorCard.hpp"
 #include "widgets/inspector/InspectorSession.hpp"
 #include "widgets/inspector/InspectorSheets.hpp"
+#include "widgets/main/ShownFileSide.hpp"
 
 #include <QWidget>
 
@@ -42,16 +43,23 @@ struct InspectorPaneSetup {
     bool cardsOverTurns = false;
 };
 
-// The right-hand side of the main window for one queued file: its cards in
-// order in a scrolling column, the footer below. Made anew for each file shown
-// (fresh view state); every change of that file is applied to the same widgets.
-// While shown it keeps the file's skip timings and write preview up to date.
-class InspectorPane final : public QWidget {
+// The right-hand side of the main window for the shown file: its cards in order
+// in a scrolling column, the footer below. Made once per window; another file
+// shown (showFile) starts as a pane made for it would, with fresh view state, in
+// the same widgets. Every change of the file is applied to them too. While shown
+// it keeps the file's skip timings and write preview up to date.
+class InspectorPane final : public QWidget, public ShownFileSide {
     Q_OBJECT
 
 public:
     InspectorPane(TessaryModel& model, UUID fileID, InspectorPaneSetup setup = {}, QWidget* parent = nullptr);
     ~InspectorPane() override;
+
+    // Another file: what the last one left (the keyboard, sheets, waits, typed
+    // text, scroll) goes, each card made so far is reset and applied with the
+    // file, and the first refreshes start again on a later turn. None: the pane
+    // lets go of its file's waits and sheets (the window hides it).
+    void showFile(const std::optional<UUID>& file) override;
 
     [[nodiscard]] InspectorSession& session() const noexcept { return *session_; }
     [[nodiscard]] const UUID& fileID() const noexcept { return session_->fileID(); }
@@ -83,6 +91,12 @@ private:
     void refreshSkipTimings();
     void refreshPreview();
     void presentSheets();
+    // Whether the widget is the pane or inside it, in a popup of its own too.
+    [[nodiscard]] bool owns(const QWidget* widget) const;
+    // Closes the pane's popups and sheets, which were about the file shown.
+    void closeOwnWindows();
+    // The skip lookup's wait, the preview's pause and the open sheets of the file shown.
+    void dropFileWaits();
 
     std::shared_ptr<InspectorSheets> sheets_;
     std::chrono::milliseconds previewDelay_;
@@ -99,8 +113,10 @@ private:
     MainThreadSlices* laterTurns_ = nullptr;
     std::size_t cardsMadeInSlice_ = 0;
 
-    // False until the pane's first turn of the event loop.
+    // False from the showing of a file until the pane's next turn of the event loop.
     bool refreshing_ = false;
+    // Told that no file is shown: the next file shown starts afresh, even the last one.
+    bool leftFile_ = false;
     // Whether a batch writes and whether it stops, as last applied.
     std::pair<bool, bool> batchShown_{false, false};
     std::optional<std::string> skipKey_;

@@ -7,6 +7,12 @@ namespace tessary {
 InspectorSession::InspectorSession(TessaryModel& model, UUID fileID, QObject* parent)
     : QObject(parent), model_(model), fileID_(fileID) {}
 
+void InspectorSession::showFile(UUID fileID) {
+    fileID_ = fileID;
+    viewState_ = {};
+    ++showing_;
+}
+
 const QueuedFileItem* InspectorSession::item() const {
     return model_.queue().find(fileID_);
 }

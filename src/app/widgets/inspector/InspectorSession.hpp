@@ -6,6 +6,7 @@
 
 #include <QObject>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,9 +16,9 @@ namespace tessary {
 class DesktopServices;
 class Dialogs;
 
-// The inspector of one shown file: the model, the file's id (never a copy of
+// The inspector of the shown file: the model, the file's id (never a copy of
 // the file: actions read the model's current file) and the view state every
-// card shares. A new session, with fresh view state, for each file shown.
+// card shares. Another file shown starts with fresh view state.
 class InspectorSession final : public QObject {
     Q_OBJECT
 
@@ -26,6 +27,12 @@ public:
 
     [[nodiscard]] TessaryModel& model() const noexcept { return model_; }
     [[nodiscard]] const UUID& fileID() const noexcept { return fileID_; }
+    // Shows another file: fresh view state, and a new showing, so that an answer
+    // asked for during an earlier one (an open panel, a picture to crop) can tell
+    // it came too late.
+    void showFile(UUID fileID);
+    // Which showing of a file this is; changes with every showFile.
+    [[nodiscard]] std::uint64_t showing() const noexcept { return showing_; }
     // The shown file as the model holds it now; null once it has left the queue.
     // Valid until the model's queue next changes.
     [[nodiscard]] const QueuedFileItem* item() const;
@@ -55,6 +62,7 @@ private:
     std::shared_ptr<Dialogs> dialogs_; // media cards
     TessaryModel& model_;
     UUID fileID_;
+    std::uint64_t showing_ = 0;
     InspectorViewState viewState_;
 };
 

@@ -275,8 +275,15 @@ void MainWindow::applyInspector() {
     if (shown == nullptr && !model_.items().empty()) shown = &model_.items().front();
     const std::optional<UUID> file = shown ? std::optional(shown->id) : std::nullopt;
     if (file == inspectorFile_ && (inspector_ || !inspectorFactory_ || !file)) return;
-    // Another file: a fresh inspector, with fresh state of its own.
     inspectorFile_ = file;
+    // Another file: a side that follows the shown file is told it; any other is
+    // made afresh, with fresh state of its own.
+    if (auto* side = dynamic_cast<ShownFileSide*>(inspector_.data())) {
+        side->showFile(file);
+        if (inspector_->isHidden() == file.has_value()) inspector_->setVisible(file.has_value());
+        ReadingOrder::apply(this);
+        return;
+    }
     if (inspector_) {
         inspector_->hide();
         inspector_->deleteLater();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/QueuedFileItem.hpp"
+#include "widgets/main/ShownFileSide.hpp"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -34,9 +36,10 @@ class MainWindow final : public QMainWindow {
     Q_OBJECT
 
 public:
-    // The right-hand side for one queued file, made afresh whenever another
-    // file is shown (the window owns and deletes it). Without a factory the
-    // side stays empty.
+    // The right-hand side for a queued file (the window owns and deletes it):
+    // made for the first file shown; a side that is a ShownFileSide is kept and
+    // told each later file, any other is made afresh whenever another file is
+    // shown. Without a factory the side stays empty.
     using InspectorFactory = std::function<QWidget*(const UUID& file, QWidget* parent)>;
 
     // The model, dialogs and desktop outlive the window.
@@ -58,7 +61,7 @@ public:
 
     [[nodiscard]] bool isDropHighlighted() const noexcept { return dropHighlighted_; }
     // The inspector side now shown, or null when none is.
-    [[nodiscard]] QWidget* inspector() const noexcept { return inspector_; }
+    [[nodiscard]] QWidget* inspector() const noexcept { return inspectorFile_ ? inspector_.data() : nullptr; }
     [[nodiscard]] TessaryModel& model() const noexcept { return model_; }
     [[nodiscard]] Dialogs& dialogs() const noexcept { return dialogs_; }
     [[nodiscard]] DesktopServices& desktop() const noexcept { return desktop_; }

@@ -293,11 +293,12 @@ void ArtworkSlotRow::dropEvent(QDropEvent* event) {
 namespace {
 
 // A picture that must be cut first goes to this inspector's crop sheet, and
-// only while the card that asked still exists: never to another file's sheet.
+// only while the card that asked still exists and the file it was chosen for is
+// still shown: never to another file's sheet, nor to a later showing of it.
 ArtworkPictureLoads::CropHandler cropHandler(QPointer<ArtworkCardWidget> card, InspectorSession& session) {
     QPointer<InspectorSession> shown(&session);
-    return [card, shown](ArtworkRouting::CropRequest crop, const UUID& forFile) {
-        if (!card || !shown || shown->fileID() != forFile) {
+    return [card, shown, showing = session.showing()](ArtworkRouting::CropRequest crop, const UUID& forFile) {
+        if (!card || !shown || shown->fileID() != forFile || shown->showing() != showing) {
             return;
         }
         shown->requestCrop(PendingCropArtwork{.id = UUID::random(),
@@ -401,9 +402,11 @@ void ArtworkCardWidget::chooseImage(const ArtworkCard::Slot& slot) {
     for (const auto& extension : ArtworkAsset::imageFileExtensions()) {
         request.extensions.push_back(qs(extension));
     }
+    // A picture chosen after another file was shown goes nowhere.
     QPointer<ArtworkCardWidget> self(this);
-    dialogs->openPanel(this, request, [self, chosen = slot](std::vector<std::filesystem::path> paths) {
-        if (self && !paths.empty()) {
+    const std::uint64_t showing = session().showing();
+    dialogs->openPanel(this, request, [self, showing, chosen = slot](std::vector<std::filesystem::path> paths) {
+        if (self && self->session().showing() == showing && !paths.empty()) {
             self->routeFile(paths.front(), chosen);
         }
     });

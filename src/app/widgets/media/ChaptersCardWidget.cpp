@@ -136,6 +136,10 @@ ChaptersCardWidget::ChaptersCardWidget(InspectorSession& session, QWidget* paren
     };
 }
 
+// The rows start over even for chapters equal to the last file's, which the
+// list would otherwise keep with their current row, open name and scroll.
+void ChaptersCardWidget::reset() { list_->apply(nullptr, {}, false, false, false); }
+
 void ChaptersCardWidget::apply(const QueuedFileItem& item) {
     TessaryModel& model = session().model();
     view_ = ChaptersCard::cardView(model, item);

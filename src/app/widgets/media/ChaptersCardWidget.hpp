@@ -23,6 +23,7 @@ class ChaptersCardWidget final : public InspectorSectionCard {
 public:
     explicit ChaptersCardWidget(InspectorSession& session, QWidget* parent = nullptr);
     void apply(const QueuedFileItem& item) override;
+    void reset() override;
 
     [[nodiscard]] const ChaptersCard::CardView& view() const noexcept { return view_; }
     [[nodiscard]] bool isOutlineShown() const;
