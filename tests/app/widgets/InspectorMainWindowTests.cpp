@@ -64,6 +64,7 @@ TEST(InspectorInMainWindow, OnePanePerWindowHiddenWhileNoFileIsShown) {
     model.setItems({});
     EXPECT_EQ(window.inspector(), nullptr);
     EXPECT_TRUE(pane->isHidden());
+    EXPECT_TRUE(pane->cardsComplete() && !pane->refreshPending()) << "a hidden pane waits for nothing";
     model.setItems({files[1]});
     EXPECT_EQ(window.inspector(), pane);
     EXPECT_FALSE(pane->isHidden());

@@ -123,7 +123,12 @@ void InspectorPane::showFile(const std::optional<UUID>& file) {
     }
     dropFileWaits();
     leftFile_ = !file;
-    if (!file) return;
+    if (!file) {
+        // Nothing is shown, so nothing waits: no card to make, no refresh to start.
+        shown_.clear();
+        refreshing_ = true;
+        return;
+    }
 
     session_->showFile(*file);
     refreshing_ = false;
