@@ -81,8 +81,8 @@ bool TessaryModel::canSendToPlex(const QueuedFileItem& item) const {
 }
 
 void TessaryModel::queuePictureForPlex(const UUID& id) {
-    const auto found = std::ranges::find(items_, id, &QueuedFileItem::id);
-    if (found == items_.end() || !canSendToPlex(*found)) {
+    const QueuedFileItem* found = queue_->find(id);
+    if (found == nullptr || !canSendToPlex(*found)) {
         return;
     }
     plexPending_.push_back(id);
@@ -129,8 +129,8 @@ bool TessaryModel::startPlexSend(const UUID& id, std::stop_token stop, std::func
     if (stop.stop_requested()) {
         return false;
     }
-    const auto found = std::ranges::find(items_, id, &QueuedFileItem::id);
-    if (found == items_.end() || !canSendToPlex(*found)) {
+    const QueuedFileItem* found = queue_->find(id);
+    if (found == nullptr || !canSendToPlex(*found)) {
         return false;
     }
     ++plexInFlight_;

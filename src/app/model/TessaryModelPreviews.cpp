@@ -63,7 +63,7 @@ TessaryModel::PreviewRefresh TessaryModel::refreshPreview(const UUID& id, std::o
 }
 
 void TessaryModel::buildPreviewNow(const UUID& id) {
-    if (std::ranges::find(items_, id, &QueuedFileItem::id) == items_.end()) {
+    if (queue_->find(id) == nullptr) {
         return;
     }
     if (previewsBuilding_.contains(id)) {
@@ -76,8 +76,8 @@ void TessaryModel::buildPreviewNow(const UUID& id) {
 }
 
 void TessaryModel::startPreviewBuild(const UUID& id) {
-    const auto found = std::ranges::find(items_, id, &QueuedFileItem::id);
-    if (found == items_.end()) {
+    const QueuedFileItem* found = queue_->find(id);
+    if (found == nullptr) {
         previewsBuilding_.erase(id);
         return;
     }
@@ -92,7 +92,7 @@ void TessaryModel::startPreviewBuild(const UUID& id) {
             return services->buildPreview(metadata, existing ? &*existing : nullptr, url, options);
         },
         [this, id](TagWritePreview preview) {
-            if (std::ranges::find(items_, id, &QueuedFileItem::id) == items_.end()) {
+            if (queue_->find(id) == nullptr) {
                 previewsBuilding_.erase(id);
                 return;
             }

@@ -164,8 +164,8 @@ void TessaryModel::runBatch(std::vector<UUID> ids) {
     isStoppingForQuit_ = false;
     setBatchProgress(0);
     setBatchDetailText({});
-    const auto first = ids.empty() ? items_.end() : std::ranges::find(items_, ids.front(), &QueuedFileItem::id);
-    if (first != items_.end()) {
+    const QueuedFileItem* first = ids.empty() ? nullptr : queue_->find(ids.front());
+    if (first != nullptr) {
         batchCurrentFileName_ = first->url.filename().string();
         batchWaitingCount_ = static_cast<std::int64_t>(ids.size()) - 1;
     } else {
@@ -175,8 +175,7 @@ void TessaryModel::runBatch(std::vector<UUID> ids) {
     double total = 0;
     for (const UUID& id : ids) {
         double weight = 1;
-        if (const auto found = std::ranges::find(items_, id, &QueuedFileItem::id);
-            found != items_.end() && found->parsedMKV) {
+        if (const QueuedFileItem* found = queue_->find(id); found != nullptr && found->parsedMKV) {
             weight = std::max(1.0, static_cast<double>(found->parsedMKV->fileSize));
         }
         batch->weights[id] = weight;
@@ -230,14 +229,14 @@ void TessaryModel::nextSavingFile(const std::shared_ptr<SavingBatch>& batch) {
             endSavingBatch(batch);
             return;
         }
-        const auto found = std::ranges::find(items_, batch->ids[batch->position], &QueuedFileItem::id);
+        const QueuedFileItem* found = queue_->find(batch->ids[batch->position]);
         // A file still being read is passed over: its saved tags are not known yet,
         // and a write now would replace them with a guess from its name.
-        if (found == items_.end() || found->status == QueuedFileStatus::reading) {
+        if (found == nullptr || found->status == QueuedFileStatus::reading) {
             ++batch->position;
             continue;
         }
-        item = &*found;
+        item = found;
     }
     SavingBatch::Turn turn;
     turn.id = item->id;
@@ -253,10 +252,13 @@ void TessaryModel::nextSavingFile(const std::shared_ptr<SavingBatch>& batch) {
     const auto count = batch->ids.size();
     batchCurrentFileName_ = current.name;
     batchWaitingCount_ = savingStopAsked(*batch) ? 0 : static_cast<std::int64_t>(count - batch->position - 1);
-    modifyItem(current.id, [](QueuedFileItem& file) {
+    const bool castPhotos = batch->options.writeSidecarArtwork;
+    const std::string stage = "Fetching cast photos";
+    // The file's turn and its first step, told as one change of its row.
+    modifyItem(current.id, [&](QueuedFileItem& file) {
         file.status = QueuedFileStatus::writing;
         file.writeProgress = 0;
-        file.writeStageText = std::nullopt;
+        file.writeStageText = castPhotos ? std::optional(stage) : std::nullopt;
         file.errorTitle = std::nullopt;
         file.errorMessage = std::nullopt;
     });
@@ -265,12 +267,10 @@ void TessaryModel::nextSavingFile(const std::shared_ptr<SavingBatch>& batch) {
                                         " · " + current.name);
     setBatchProgress(batch->doneWeight / batch->totalWeight);
 
-    if (!batch->options.writeSidecarArtwork) {
+    if (!castPhotos) {
         savingSkipStep(batch);
         return;
     }
-    const std::string stage = "Fetching cast photos";
-    modifyItem(current.id, [&](QueuedFileItem& file) { file.writeStageText = stage; });
     setBatchDetailText(stage);
     work_->run(
         [services = batch->services, metadata = current.metadata,
@@ -308,8 +308,8 @@ void TessaryModel::afterCastPhotos(const std::shared_ptr<SavingBatch>& batch, Me
 
 void TessaryModel::savingSkipStep(const std::shared_ptr<SavingBatch>& batch) {
     const UUID id = batch->turn.id;
-    const auto found = std::ranges::find(items_, id, &QueuedFileItem::id);
-    if (!batch->options.writeSkipMarkers || found == items_.end()) {
+    const QueuedFileItem* found = queue_->find(id);
+    if (!batch->options.writeSkipMarkers || found == nullptr) {
         startSavingWrite(batch);
         return;
     }
@@ -343,8 +343,8 @@ void TessaryModel::savingSkipStep(const std::shared_ptr<SavingBatch>& batch) {
 
 void TessaryModel::startSavingWrite(const std::shared_ptr<SavingBatch>& batch) {
     SavingBatch::Turn& turn = batch->turn;
-    const auto found = std::ranges::find(items_, turn.id, &QueuedFileItem::id);
-    if (found == items_.end()) {
+    const QueuedFileItem* found = queue_->find(turn.id);
+    if (found == nullptr) {
         ++batch->position;
         nextSavingFile(batch);
         return;
@@ -447,8 +447,8 @@ std::string TessaryModel::finishedSummary(const TagExecutionResult& result) {
 void TessaryModel::recordSavingSuccess(const std::shared_ptr<SavingBatch>& batch, const TagExecutionResult& result,
                                        SharedMatroskaFile structure) {
     const SavingBatch::Turn& turn = batch->turn;
-    const auto found = std::ranges::find(items_, turn.id, &QueuedFileItem::id);
-    if (found == items_.end()) {
+    const QueuedFileItem* found = queue_->find(turn.id);
+    if (found == nullptr) {
         afterSavingOutcome(batch, false);
         return;
     }

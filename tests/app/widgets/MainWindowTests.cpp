@@ -301,6 +301,54 @@ TEST(MainWindowToolbar, SaveItemIsProminentAndStopIsADangerButton) {
     }
 }
 
+// Counts the changes told to the toolbar's items: each lays the toolbar out again.
+class ActionChanges final : public QObject {
+public:
+    explicit ActionChanges(QToolBar& toolbar) {
+        for (QAction* action : toolbar.actions()) action->installEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::ActionChanged) ++count;
+        return false;
+    }
+};
+
+// A file's row changes several times in a save; the toolbar reads only counts
+// and flags, and is touched only when one of them changed. A hidden item keeps
+// its old texts until it shows again.
+TEST(MainWindowToolbar, ChangesOnlyWhenWhatItReadsChanged) {
+    MainWindowFixture f;
+    MainWindow& window = f.open();
+    f.model->setItems({ModelTestSupport::queuedFile("/films/Alien (1979).mkv"),
+                       ModelTestSupport::queuedFile("/films/Heat (1995).mkv")});
+    QAction* save = toolbarAction(window, "save");
+    ASSERT_EQ(save->text(), "Save 2 Files");
+    ActionChanges changes(*window.findChild<QToolBar*>("mainToolbar"));
+    const UUID first = f.model->items()[0].id;
+
+    f.model->modifyItem(first, [](QueuedFileItem& file) { file.writeStageText = "Writing"; });
+    f.model->modifyItem(first, [](QueuedFileItem& file) { file.writeProgress = 0.5; });
+    EXPECT_EQ(changes.count, 0);
+
+    f.model->modifyItem(first, [](QueuedFileItem& file) { file.status = QueuedFileStatus::finished; });
+    EXPECT_GT(changes.count, 0);
+    EXPECT_EQ(save->text(), "Save 1 File");
+
+    // Hidden with the queue cleared: the count it would show is left alone, and
+    // it comes back with the count of the files queued then.
+    f.model->setItems({});
+    EXPECT_FALSE(save->isVisible());
+    EXPECT_EQ(save->text(), "Save 1 File");
+    f.model->setItems({ModelTestSupport::queuedFile("/films/Alien (1979).mkv"),
+                       ModelTestSupport::queuedFile("/films/Heat (1995).mkv"),
+                       ModelTestSupport::queuedFile("/films/Ran (1985).mkv")});
+    EXPECT_TRUE(save->isVisible());
+    EXPECT_EQ(save->text(), "Save 3 Files");
+}
+
 // The rows are as wide as what the list shows: once the queue is long enough for the
 // scroll bar, no card reaches under it.
 TEST(MainWindowFileList, CardsLieBesideTheScrollBar) {

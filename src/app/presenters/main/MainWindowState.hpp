@@ -33,6 +33,8 @@ struct ToolbarInputs {
     bool isWritingBatch = false;
     bool isStoppingBatch = false;
     bool hasPlexServers = false;
+
+    bool operator==(const ToolbarInputs&) const = default;
 };
 
 struct ToolbarState {

@@ -10,6 +10,7 @@
 #include "model/TessaryModel.hpp"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -46,7 +47,10 @@ void paintCard(QWidget* widget, qreal radius, const ColourRef& line, const Colou
 
 } // namespace
 
-// The batch's headline, its current step and its progress.
+// The batch's headline, its current step and its progress. Each text is one
+// line cut to the card's width, in a label of a fixed size: a new text (each
+// file's turn, each step of its write, up to once a frame) repaints that label
+// alone, and never lays the column out again or shapes its other texts.
 class FileListColumn::BatchCard final : public QWidget {
 public:
     explicit BatchCard(QWidget* parent) : QWidget(parent) {
@@ -54,13 +58,14 @@ public:
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(8, 8, 8, 8);
         layout->setSpacing(4);
-        headline_ = label({}, look::font(11, QFont::DemiBold), {design::Token::text}, this);
-        headline_->setObjectName(QStringLiteral("batchHeadline"));
-        detail_ = label({}, look::font(10.5), {design::Token::text3}, this);
-        detail_->setObjectName(QStringLiteral("batchDetail"));
-        detail_->setWordWrap(true);
-        layout->addWidget(headline_);
-        layout->addWidget(detail_);
+        headline_.label = label({}, look::font(11, QFont::DemiBold), {design::Token::text}, this);
+        headline_.label->setObjectName(QStringLiteral("batchHeadline"));
+        detail_.label = label({}, look::font(10.5), {design::Token::text3}, this);
+        detail_.label->setObjectName(QStringLiteral("batchDetail"));
+        for (QLabel* line : {headline_.label, detail_.label}) {
+            line->setFixedHeight(line->fontMetrics().height());
+            layout->addWidget(line);
+        }
         layout->addSpacing(2 + 4);
         hide();
     }
@@ -71,9 +76,9 @@ public:
         const bool sameProgress = state->progress == state_.progress ||
                                   (std::isnan(state->progress) && std::isnan(state_.progress));
         state_ = *state;
-        showHeadline();
-        detail_->setVisible(state->detail.has_value());
-        if (state->detail) design::setText(detail_, QString::fromStdString(*state->detail));
+        headline_.show(state_.headline);
+        detail_.label->setVisible(state_.detail.has_value());
+        if (state_.detail) detail_.show(*state_.detail);
         // The labels repaint themselves when their texts change; the bar alone is the card's.
         if (!sameProgress) update(track().toAlignedRect().adjusted(-1, -1, 1, 1));
     }
@@ -95,26 +100,55 @@ protected:
             painter.fillPath(fill, look::colour(design::Token::accent));
         }
     }
-    void resizeEvent(QResizeEvent*) override { showHeadline(); }
+    void resizeEvent(QResizeEvent*) override {
+        // Fixed in both directions, so that a label's new text asks no layout of its parents.
+        const int width = this->width() - 16;
+        for (Line* line : {&headline_, &detail_}) {
+            line->label->setFixedWidth(width);
+            line->refit();
+        }
+    }
 
 private:
     [[nodiscard]] QRectF track() const { return {8, height() - 8.0 - 4, width() - 16.0, 4}; }
 
-    // Cut to the card's width again only when the headline or the width changed:
-    // the batch's progress comes up to once a frame and mostly leaves both alone.
-    void showHeadline() {
-        const int width = this->width() - 16;
-        if (shownHeadline_ && shownHeadline_->first == state_.headline && shownHeadline_->second == width) return;
-        shownHeadline_ = std::pair(state_.headline, width);
-        const QString headline = QString::fromStdString(state_.headline);
-        headline_->setToolTip(headline);
-        design::setText(headline_, headline_->fontMetrics().elidedText(headline, Qt::ElideMiddle, width));
-    }
+    // One text, cut in its middle to the label's width again only when the
+    // text or the width changed. A write's steps come back with every file
+    // ("Writing", "Checking afterwards"): each is cut once per width.
+    struct Line {
+        QLabel* label = nullptr;
+        std::string text;
+        std::optional<std::pair<QString, int>> shown;
+        QHash<QString, QString> cut;
+        int cutWidth = -1;
 
-    QLabel* headline_ = nullptr;
-    QLabel* detail_ = nullptr;
+        void show(const std::string& next) {
+            if (shown && next == text) return;
+            text = next;
+            refit();
+        }
+        void refit() {
+            const QString full = QString::fromStdString(text);
+            const int width = label->width();
+            if (shown && shown->first == full && shown->second == width) return;
+            shown = std::pair(full, width);
+            // Bounded: each file's own headline is cut once and not seen again.
+            if (cutWidth != width || cut.size() > 64) {
+                cut.clear();
+                cutWidth = width;
+            }
+            auto found = cut.find(full);
+            if (found == cut.end()) {
+                found = cut.insert(full, label->fontMetrics().elidedText(full, Qt::ElideMiddle, width));
+            }
+            label->setToolTip(full);
+            design::setText(label, *found);
+        }
+    };
+
+    Line headline_;
+    Line detail_;
     BatchCardState state_;
-    std::optional<std::pair<std::string, int>> shownHeadline_;
 };
 
 // "Your settings" with the writing, saving and sidecar choices.

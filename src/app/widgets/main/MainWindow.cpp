@@ -62,6 +62,14 @@ protected:
 constexpr double toolbarButtonHeight = 28;
 
 void applyButton(QAction* action, const ToolbarButtonState& state) {
+    // A hidden item takes its texts when it is shown again: each change of an
+    // item lays the toolbar out again, and while a batch writes the hidden save
+    // item's count changes with every file.
+    if (!state.shown) {
+        action->setVisible(false);
+        action->setEnabled(state.enabled);
+        return;
+    }
     const QString symbol = QString::fromStdString(state.symbol);
     if (auto* item = qobject_cast<design::DSToolbarAction*>(action)) {
         item->setSymbol(symbol);
@@ -74,7 +82,7 @@ void applyButton(QAction* action, const ToolbarButtonState& state) {
     if (action->text() != title) action->setText(title);
     const QString tooltip = QString::fromStdString(state.tooltip);
     if (action->toolTip() != tooltip) action->setToolTip(tooltip);
-    action->setVisible(state.shown);
+    action->setVisible(true);
     action->setEnabled(state.enabled);
 }
 
@@ -134,13 +142,13 @@ MainWindow::MainWindow(TessaryModel& model, Dialogs& dialogs, DesktopServices& d
 
     // The file list's rows follow the queue by themselves; the rest of the
     // window reads only counts and the shown file, which cost the same for any
-    // length of the queue.
-    connect(&model_, &TessaryModel::itemsChanged, this, [this] {
-        applyContent();
-        applyToolbar();
-    });
+    // length of the queue, and applies them only when they changed.
+    connect(&model_, &TessaryModel::itemsChanged, this, &MainWindow::applyQueue);
     connect(&model_, &TessaryModel::selectionChanged, this, &MainWindow::applyInspector);
-    connect(&model_, &TessaryModel::finishedChanged, this, &MainWindow::applyContent);
+    // The saved files show in the empty window; beside queued files the list shows them.
+    connect(&model_, &TessaryModel::finishedChanged, this, [this] {
+        if (model_.items().empty()) applyContent();
+    });
     connect(&model_, &TessaryModel::batchStateChanged, this, [this] {
         fileList_->applyBatch();
         applyToolbar();
@@ -219,14 +227,16 @@ void MainWindow::buildToolbar() {
 }
 
 void MainWindow::applyToolbar() {
-    const ToolbarState state =
-        toolbarState({.hasItems = !model_.items().empty(),
-                      .readyCount = static_cast<std::int64_t>(model_.queue().count(QueuedFileStatus::ready)),
-                      .canLookUp = model_.canLookUp(),
-                      .isLookingUp = model_.isLookingUp(),
-                      .isWritingBatch = model_.isWritingBatch(),
-                      .isStoppingBatch = model_.isStoppingBatch(),
-                      .hasPlexServers = !model_.settings().plexServers().empty()});
+    const ToolbarInputs inputs{.hasItems = !model_.items().empty(),
+                               .readyCount = static_cast<std::int64_t>(model_.queue().count(QueuedFileStatus::ready)),
+                               .canLookUp = model_.canLookUp(),
+                               .isLookingUp = model_.isLookingUp(),
+                               .isWritingBatch = model_.isWritingBatch(),
+                               .isStoppingBatch = model_.isStoppingBatch(),
+                               .hasPlexServers = !model_.settings().plexServers().empty()};
+    if (toolbarShown_ == inputs) return;
+    toolbarShown_ = inputs;
+    const ToolbarState state = toolbarState(inputs);
     applyButton(settingsAction_, state.settings);
     applyButton(addFilesAction_, state.addFiles);
     applyButton(sendToPlexToolbarAction_, state.sendToPlex);
@@ -236,7 +246,19 @@ void MainWindow::applyToolbar() {
     applyButton(stopAction_, state.stop);
 }
 
+void MainWindow::applyQueue() {
+    if (contentShown_ == ContentInputs{model_.items().size(), model_.isWritingBatch()}) {
+        // A file's row changed: the page and its header stay; the shown file is checked alone.
+        showPage(content_->currentWidget());
+        applyInspector();
+    } else {
+        applyContent();
+    }
+    applyToolbar();
+}
+
 void MainWindow::applyContent() {
+    contentShown_ = ContentInputs{model_.items().size(), model_.isWritingBatch()};
     const bool empty = model_.items().empty();
     if (empty) {
         emptyState_->applyHighlight(dropHighlighted_);
@@ -399,6 +421,7 @@ void MainWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) {
         // Colours set on labels follow the appearance: apply everything again.
         banners_->apply(bannerStates(model_.lookupProblem(), model_.recoveredNotices(), model_.dropNotice()));
+        toolbarShown_ = std::nullopt;
         applyToolbar();
         emptyState_->applyHighlight(dropHighlighted_);
         look::refreshTextColours(this);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "presenters/main/MainWindowState.hpp"
+
 #include "model/QueuedFileItem.hpp"
 #include "widgets/main/ShownFileSide.hpp"
 
@@ -25,7 +27,6 @@ class EmptyStateView;
 class FileListColumn;
 class FilePicker;
 class TessaryModel;
-struct ToolbarState;
 
 // The main window: banners, the toolbar, the empty state or the file list
 // beside the inspector of the shown file, and the drop target for files and
@@ -77,6 +78,7 @@ protected:
 private:
     void buildToolbar();
     void applyToolbar();
+    void applyQueue();
     void applyContent();
     void showPage(QWidget* page);
     void applyInspector();
@@ -108,6 +110,15 @@ private:
     QWidget* inspectorSlot_ = nullptr;
     QPointer<QWidget> inspector_;
     std::optional<UUID> inspectorFile_;
+    // What the toolbar and the content were last applied from: a change of a
+    // file's row (several per file in a save) mostly leaves both as they were.
+    struct ContentInputs {
+        std::size_t itemCount = 0;
+        bool isWritingBatch = false;
+        bool operator==(const ContentInputs&) const = default;
+    };
+    std::optional<ToolbarInputs> toolbarShown_;
+    std::optional<ContentInputs> contentShown_;
 };
 
 } // namespace tessary
