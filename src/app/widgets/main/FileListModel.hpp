@@ -77,7 +77,7 @@ public:
 signals:
     // The row changed in a way that may change its height (its name's font, a
     // bar, a pill); laidOut is the height it was laid out at, 0 when not measured.
-    // The view measures that row alone and lays the list out again only when it differs.
+    // The view measures that row alone and moves the rows below only when it differs.
     void rowHeightMayChange(int row, int laidOut);
 
 private:
