@@ -4,6 +4,7 @@
 #include "presenters/main/FileListState.hpp"
 #include "widgets/main/FileListColumn.hpp"
 #include "widgets/main/FileListView.hpp"
+#include "widgets/main/FileListViewRows.hpp"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -474,6 +475,167 @@ TEST(FileListRowsInTheView, ANameLaidOutAgainAtAnotherWidthBreaksAsAFreshLayout)
                 << name.toStdString() << " at " << width;
         }
     }
+}
+
+// The stacked heights agree with a plain list of heights summed from the top
+// after any sequence of insertions, removals and new heights, including long
+// runs that split blocks and removals across blocks that empty some.
+TEST(FileListRowsInTheView, StackedRowsKeepEveryRowsTopThroughAnySequenceOfChanges) {
+    StackedRows stacked;
+    std::vector<int> plain;
+    std::mt19937 random(72); // NOLINT(cert-msc51-cpp): the same sequence on every run
+    const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    const auto heights = [&](int count) {
+        std::vector<int> made(static_cast<std::size_t>(count));
+        // Some rows of no height: the search passes over them.
+        for (int& height : made) height = pick(0, 9) == 0 ? 0 : pick(1, 80);
+        return made;
+    };
+    for (int step = 0; step < 200; ++step) {
+        const int size = static_cast<int>(plain.size());
+        const int what = pick(0, 9);
+        std::string done;
+        if (what <= 3 || size == 0) {
+            const int at = pick(0, size);
+            const auto made = heights(pick(0, 9) == 0 ? pick(520, 1000) : pick(1, 20));
+            stacked.insert(at, made);
+            plain.insert(plain.begin() + at, made.begin(), made.end());
+            done = "insert " + std::to_string(made.size()) + " at " + std::to_string(at);
+        } else if (what <= 6) {
+            const int first = pick(0, size - 1);
+            const int count = pick(0, 4) == 0 ? pick(1, size - first) : pick(1, std::min(20, size - first));
+            stacked.remove(first, count);
+            plain.erase(plain.begin() + first, plain.begin() + first + count);
+            done = "remove " + std::to_string(count) + " from " + std::to_string(first);
+        } else if (what <= 8) {
+            const int row = pick(0, size - 1);
+            plain[static_cast<std::size_t>(row)] = pick(0, 120);
+            stacked.setHeight(row, plain[static_cast<std::size_t>(row)]);
+            done = "height of " + std::to_string(row);
+        } else {
+            const auto made = heights(pick(0, 700));
+            stacked.assign(made);
+            plain = made;
+            done = "assign " + std::to_string(made.size());
+        }
+        SCOPED_TRACE("step " + std::to_string(step) + ": " + done);
+        ASSERT_EQ(stacked.count(), static_cast<int>(plain.size()));
+        int top = 0;
+        for (int row = 0; row < stacked.count(); ++row) {
+            const int height = plain[static_cast<std::size_t>(row)];
+            ASSERT_EQ(stacked.height(row), height) << "row " << row;
+            ASSERT_EQ(stacked.top(row), top) << "row " << row;
+            if (height > 0) {
+                ASSERT_EQ(stacked.rowAt(top), row) << "the top of row " << row;
+                ASSERT_EQ(stacked.rowAt(top + height - 1), row) << "the bottom of row " << row;
+            }
+            top += height;
+        }
+        ASSERT_EQ(stacked.total(), top);
+        EXPECT_EQ(stacked.rowAt(-1), -1);
+        EXPECT_EQ(stacked.rowAt(top), -1);
+    }
+}
+
+// The view places each row where a view laid out from scratch over the same rows
+// does, after rows came, went, moved section, grew or shrank, whatever the list
+// scrolled to.
+TEST(FileListRowsInTheView, RowsStandWhereAFreshLayoutPutsThemAfterAnySequenceOfChanges) {
+    ScratchFolder folder;
+    TessaryModel model(ModelTestSupport::setupIn(folder));
+    FileListView list(nullptr);
+    list.resize(320, 700);
+    list.listModel()->follow(model);
+    list.show();
+    std::mt19937 random(73); // NOLINT(cert-msc51-cpp): the same sequence on every run
+    const auto pick = [&](std::size_t count) { return std::uniform_int_distribution<std::size_t>(0, count - 1)(random); };
+    const auto file = [&](int number) {
+        const std::vector<std::string> paths = {"/films/Heat (1995).mkv", "/films/Alien (1979).mkv",
+                                                "/tv/Show/Season 01/Show S01E02.mkv",
+                                                "/tv/Other (2004)/Season 02/Other S02E01.mkv"};
+        QueuedFileItem item = queuedFile(paths[pick(paths.size())]);
+        // Some names long enough to wrap to two lines.
+        const std::string gap = number % 5 == 0 ? " a name long enough to wrap twice " : " ";
+        item.url.replace_filename(std::to_string(number) + gap + item.url.filename().string());
+        return item;
+    };
+    int added = 0;
+    std::vector<QueuedFileItem> many;
+    for (int k = 0; k < 560; ++k) many.push_back(file(added++));
+    model.appendItems(std::move(many));
+    ASSERT_TRUE(testing::windowSettled(list, &model));
+    const std::vector<std::string> titles = {"Aardvark", "Heat", "Zorro"};
+    UUID first;
+    for (int step = 0; step < 30; ++step) {
+        const auto& items = model.items();
+        std::string done;
+        // First a section that comes at the top and goes again: the title below it
+        // gains its gap above and loses it again.
+        switch (step < 2 ? 6 + step : static_cast<int>(pick(6))) {
+        case 6:
+            first = items[pick(items.size())].id;
+            model.modifyItem(first, [](QueuedFileItem& item) { item.metadata.item.title = "Aaaa"; });
+            done = "a section at the top";
+            break;
+        case 7:
+            model.removeItem(first);
+            done = "the top section gone";
+            break;
+        case 0: {
+            std::vector<QueuedFileItem> files;
+            for (std::size_t k = 0, count = 1 + pick(30); k < count; ++k) files.push_back(file(added++));
+            model.appendItems(std::move(files));
+            done = "append";
+            break;
+        }
+        case 1:
+            model.removeItem(items[pick(items.size())].id);
+            done = "remove";
+            break;
+        case 2:
+            model.modifyItem(items[pick(items.size())].id,
+                             [&](QueuedFileItem& item) { item.metadata.item.title = titles[pick(titles.size())]; });
+            done = "another section";
+            break;
+        case 3:
+            model.modifyItem(items[pick(items.size())].id, [&](QueuedFileItem& item) {
+                const bool writing = item.status == QueuedFileStatus::writing;
+                item.status = writing ? QueuedFileStatus::ready : QueuedFileStatus::writing;
+                item.writeProgress = 0.5;
+            });
+            done = "bar";
+            break;
+        case 4:
+            model.setSelectedID(items[pick(items.size())].id);
+            done = "select";
+            break;
+        default:
+            list.verticalScrollBar()->setValue(
+                static_cast<int>(pick(static_cast<std::size_t>(list.verticalScrollBar()->maximum()) + 1)));
+            done = "scroll";
+            break;
+        }
+        SCOPED_TRACE("step " + std::to_string(step) + ": " + done);
+        ASSERT_TRUE(testing::windowSettled(list, &model));
+        // Where a point falls is the row drawn there.
+        const QPoint middle(list.viewport()->width() / 2, list.viewport()->height() / 2);
+        const QModelIndex under = list.indexAt(middle);
+        ASSERT_TRUE(under.isValid());
+        EXPECT_TRUE(list.visualRect(under).contains(middle));
+        // The same list laid out from scratch.
+        const std::vector<int> kept = rowHeights(list);
+        const int range = list.verticalScrollBar()->maximum();
+        list.doItemsLayout();
+        ASSERT_EQ(kept, rowHeights(list));
+        ASSERT_EQ(range, list.verticalScrollBar()->maximum());
+    }
+    // And a list that never saw the changes.
+    FileListView fresh(nullptr);
+    fresh.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fresh.resize(list.viewport()->width(), 700);
+    fresh.show();
+    fresh.listModel()->follow(model);
+    EXPECT_EQ(rowHeights(list), rowHeights(fresh));
 }
 
 } // namespace

@@ -134,25 +134,7 @@ void FileListModel::rebuild() {
     std::vector<std::unique_ptr<Entry>> entries;
     entries.reserve(items.size());
     for (const auto& item : items) entries.push_back(makeEntry(item, nextOrder_++));
-    std::ranges::sort(entries, [](const auto& a, const auto& b) { return placeOf(*a) < placeOf(*b); });
-    rows_.reserve(entries.size() + 2);
-    for (auto& entry : entries) {
-        const auto& file = std::get<FileRowState>(entry->row);
-        auto [found, inserted] = sections_.try_emplace(file.sectionID);
-        Section& section = found->second;
-        if (inserted) {
-            auto title = std::make_unique<Entry>();
-            title->row = SectionTitle{file.sectionID, {}};
-            section.title = title.get();
-            rows_.push_back(std::move(title));
-        }
-        section.files.emplace(entry->order, entry.get());
-        files_.emplace(file.id, entry.get());
-        rows_.push_back(std::move(entry));
-    }
-    for (auto& [key, section] : sections_) {
-        std::get<SectionTitle>(section.title->row).title = section.files.begin()->second->sectionTitle;
-    }
+    rows_ = fileUnderSections(std::move(entries), nullptr);
     dropRow_ = rows_.size();
     auto drop = std::make_unique<Entry>();
     drop->row = DropRow{dropHighlighted};
@@ -171,28 +153,39 @@ void FileListModel::rebuild() {
     endResetModel();
 }
 
-void FileListModel::place(std::vector<std::unique_ptr<Entry>> entries) {
+std::vector<std::unique_ptr<FileListModel::Entry>>
+FileListModel::fileUnderSections(std::vector<std::unique_ptr<Entry>> entries, std::vector<std::string>* joined) {
     std::ranges::sort(entries, [](const auto& a, const auto& b) { return placeOf(*a) < placeOf(*b); });
-    // The new rows in their order, a new section's title before its first file.
-    std::vector<std::unique_ptr<Entry>> adding;
-    adding.reserve(entries.size());
-    std::vector<std::string> joined; // sections that existed and got files
+    std::vector<std::unique_ptr<Entry>> rows;
+    rows.reserve(entries.size() + 2);
+    std::vector<Section*> made;
     for (auto& entry : entries) {
-        const auto& file = std::get<FileRowState>(entry->row);
-        auto [found, inserted] = sections_.try_emplace(file.sectionID);
+        const auto& row = std::get<FileRowState>(entry->row);
+        auto [found, inserted] = sections_.try_emplace(row.sectionID);
         Section& section = found->second;
         if (inserted) {
             auto title = std::make_unique<Entry>();
-            title->row = SectionTitle{file.sectionID, entry->sectionTitle};
+            title->row = SectionTitle{row.sectionID, {}};
             section.title = title.get();
-            adding.push_back(std::move(title));
-        } else {
-            joined.push_back(file.sectionID);
+            made.push_back(&section);
+            rows.push_back(std::move(title));
+        } else if (joined != nullptr) {
+            joined->push_back(row.sectionID);
         }
         section.files.emplace(entry->order, entry.get());
-        files_.insert_or_assign(file.id, entry.get());
-        adding.push_back(std::move(entry));
+        files_.insert_or_assign(row.id, entry.get());
+        rows.push_back(std::move(entry));
     }
+    // A section is named by its first file in queue order, as in groupedItems().
+    for (Section* section : made) {
+        std::get<SectionTitle>(section->title->row).title = section->files.begin()->second->sectionTitle;
+    }
+    return rows;
+}
+
+void FileListModel::place(std::vector<std::unique_ptr<Entry>> entries) {
+    std::vector<std::string> joined; // sections that existed and got files
+    std::vector<std::unique_ptr<Entry>> adding = fileUnderSections(std::move(entries), &joined);
     // Rows that fall into one gap between the rows there go in as one insertion.
     std::size_t start = 0;
     while (start < adding.size()) {

@@ -77,7 +77,7 @@ public:
 signals:
     // The row changed in a way that may change its height (its name's font, a
     // bar, a pill); laidOut is the height it was laid out at, 0 when not measured.
-    // The view measures that row alone and lays the list out again only when it differs.
+    // The view measures that row alone and moves the rows below only when it differs.
     void rowHeightMayChange(int row, int laidOut);
 
 private:
@@ -101,7 +101,13 @@ private:
     // The entry's row made again from its file; whether its place changed.
     bool remake(Entry& entry, const QueuedFileItem& item);
     [[nodiscard]] std::unique_ptr<Entry> makeEntry(const QueuedFileItem& item, std::uint64_t order);
-    // Puts the entries, sorted by place, into the list, with the titles of new sections.
+    // Sorts the entries by place and files them under their sections: the rows in
+    // their order, a new section's title before its first file. Sections that
+    // existed and got files are added to joined, when given. The one way both a
+    // reset and an insertion make rows.
+    [[nodiscard]] std::vector<std::unique_ptr<Entry>> fileUnderSections(std::vector<std::unique_ptr<Entry>> entries,
+                                                                        std::vector<std::string>* joined);
+    // Puts the entries into the list where their places are, with the titles of new sections.
     void place(std::vector<std::unique_ptr<Entry>> entries);
     // Takes the entries out of the list, with the titles of sections left empty.
     void unplace(const std::vector<Entry*>& entries);

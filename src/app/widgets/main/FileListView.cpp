@@ -11,8 +11,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QTextLayout>
 #include <QToolTip>
+
+#include <algorithm>
+#include <vector>
 
 namespace tessary {
 namespace {
@@ -388,16 +392,19 @@ void FileListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
 }
 
 FileListView::FileListView(QWidget* parent)
-    : QListView(parent), model_(new FileListModel(this)), delegate_(new FileListDelegate(this)) {
+    : QAbstractItemView(parent), model_(new FileListModel(this)), delegate_(new FileListDelegate(this)) {
     setObjectName(QStringLiteral("fileList"));
     setAccessibleName(QStringLiteral("Files to save"));
+    // Before the item view's own handlers of the same signal: whatever they ask of
+    // the rows' places already finds the rows gone.
+    connect(model_, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex&, int first, int last) { rowsGone(first, last); });
     setModel(model_);
     setItemDelegate(delegate_);
     setSelectionMode(QAbstractItemView::NoSelection);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setResizeMode(QListView::Adjust);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
@@ -412,25 +419,212 @@ FileListView::FileListView(QWidget* parent)
     connect(model_, &QAbstractItemModel::layoutChanged, this, &FileListView::rowsMoved);
     connect(model_, &QAbstractItemModel::rowsInserted, this, &FileListView::rowsMoved);
     connect(model_, &QAbstractItemModel::rowsRemoved, this, &FileListView::rowsMoved);
-    // A list laid out again measures every row: only a row whose height really
-    // changed asks for it.
-    connect(model_, &FileListModel::rowHeightMayChange, this, [this](int row, int laidOut) {
-        QStyleOptionViewItem option;
-        initViewItemOption(&option);
-        option.widget = this;
-        if (laidOut <= 0 || delegate_->sizeHint(option, model_->index(row)).height() != laidOut) {
-            scheduleDelayedItemsLayout();
-        }
-    });
+    // A change of data repaints its rows; only a row whose height may have changed
+    // is measured again, alone.
+    connect(model_, &FileListModel::rowHeightMayChange, this, [this](int row, int) { rowResized(row); });
 }
 
 FileListView::~FileListView() { forgetAccessibleRows(); }
 
-// QListView lays every row out again on any change of data, which measures every
-// row: a row's height is checked alone instead (rowHeightMayChange), so a change
-// costs its own rows whatever the length of the list.
-void FileListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
-    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+int FileListView::rowWidth() const {
+    // As the delegate measures: the viewport's width, or a column's usual one before it has any.
+    return viewport()->width() > 0 ? viewport()->width() : 291;
+}
+
+int FileListView::measure(int row) const {
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.widget = this;
+    return delegate_->sizeHint(option, model_->index(row)).height();
+}
+
+void FileListView::layOutRows() {
+    laidOutWidth_ = rowWidth();
+    std::vector<int> heights(static_cast<std::size_t>(model_->rowCount()));
+    for (std::size_t row = 0; row < heights.size(); ++row) heights[row] = measure(static_cast<int>(row));
+    rows_.assign(heights);
+}
+
+void FileListView::doItemsLayout() {
+    layOutRows();
+    QAbstractItemView::doItemsLayout();
+}
+
+void FileListView::reset() {
+    QAbstractItemView::reset();
+    layOutRows();
+    updateGeometries();
+    viewport()->update();
+}
+
+void FileListView::rowsInserted(const QModelIndex& parent, int first, int last) {
+    std::vector<int> heights;
+    heights.reserve(static_cast<std::size_t>(last - first + 1));
+    for (int row = first; row <= last; ++row) heights.push_back(measure(row));
+    rows_.insert(first, heights);
+    // A section's title has no gap above it at the top of the list only.
+    if (first == 0 && last + 1 < rows_.count()) rowResized(last + 1);
+    changedFrom(first);
+    QAbstractItemView::rowsInserted(parent, first, last);
+}
+
+void FileListView::rowsGone(int first, int last) {
+    rows_.remove(first, last - first + 1);
+    if (first == 0 && rows_.count() > 0) rowResized(0);
+    changedFrom(std::min(first, rows_.count()));
+}
+
+void FileListView::rowResized(int row) {
+    if (row < 0 || row >= rows_.count()) return;
+    const int height = measure(row);
+    if (height == rows_.height(row)) return;
+    rows_.setHeight(row, height);
+    changedFrom(row);
+}
+
+void FileListView::changedFrom(int row) {
+    updateGeometries();
+    const int top = std::max(0, rows_.top(row) - verticalOffset());
+    if (top < viewport()->height()) viewport()->update(0, top, viewport()->width(), viewport()->height() - top);
+}
+
+int FileListView::verticalOffset() const { return verticalScrollBar()->value(); }
+
+void FileListView::updateGeometries() {
+    QScrollBar* bar = verticalScrollBar();
+    // A wheel's step is the first row's height, a page the viewport's.
+    bar->setSingleStep(rows_.count() > 0 ? std::max(1, rows_.height(0)) : 20);
+    bar->setPageStep(viewport()->height());
+    bar->setRange(0, std::max(0, rows_.total() - viewport()->height()));
+    horizontalScrollBar()->setRange(0, 0);
+    QAbstractItemView::updateGeometries();
+}
+
+void FileListView::scrollContentsBy(int dx, int dy) {
+    scrollDirtyRegion(dx, dy);
+    viewport()->scroll(dx, dy);
+}
+
+QRect FileListView::visualRect(const QModelIndex& index) const {
+    if (!index.isValid() || index.model() != model_ || index.row() >= rows_.count()) return {};
+    return {0, rows_.top(index.row()) - verticalOffset(), rowWidth(), rows_.height(index.row())};
+}
+
+QModelIndex FileListView::indexAt(const QPoint& point) const {
+    if (point.x() < 0 || point.x() >= rowWidth()) return {};
+    const int row = rows_.rowAt(point.y() + verticalOffset());
+    return row >= 0 && row < model_->rowCount() ? model_->index(row) : QModelIndex();
+}
+
+void FileListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    const QRect rect = visualRect(index);
+    if (rect.isNull()) return;
+    const int height = viewport()->height();
+    int by = 0;
+    switch (hint) {
+    case EnsureVisible:
+        // A row taller than the viewport shows its top.
+        if (rect.top() < 0) {
+            by = rect.top();
+        } else if (rect.bottom() >= height) {
+            by = std::min(rect.top(), rect.bottom() + 1 - height);
+        }
+        break;
+    case PositionAtTop:
+        by = rect.top();
+        break;
+    case PositionAtBottom:
+        by = rect.bottom() + 1 - height;
+        break;
+    case PositionAtCenter:
+        by = rect.center().y() - height / 2;
+        break;
+    }
+    if (by != 0) verticalScrollBar()->setValue(verticalScrollBar()->value() + by);
+}
+
+QModelIndex FileListView::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
+    const int count = model_->rowCount();
+    if (count == 0) return {};
+    const QModelIndex current = currentIndex();
+    const int row = current.isValid() ? current.row() : -1;
+    // The row a viewport's height above or below the current one's top.
+    const auto pageFrom = [&](int direction) {
+        if (visualRect(current).isNull() || rows_.total() <= 0) return row;
+        return rows_.rowAt(std::clamp(rows_.top(row) + direction * viewport()->height(), 0, rows_.total() - 1));
+    };
+    int next = row;
+    switch (action) {
+    case MoveUp:
+    case MovePrevious:
+        next = row < 0 ? count - 1 : std::max(0, row - 1);
+        break;
+    case MoveDown:
+    case MoveNext:
+        next = row < 0 ? 0 : std::min(count - 1, row + 1);
+        break;
+    case MoveHome:
+        next = 0;
+        break;
+    case MoveEnd:
+        next = count - 1;
+        break;
+    case MovePageUp:
+        next = row < 0 ? 0 : pageFrom(-1);
+        break;
+    case MovePageDown:
+        next = row < 0 ? 0 : pageFrom(1);
+        break;
+    case MoveLeft:
+    case MoveRight:
+        break;
+    }
+    return next >= 0 ? model_->index(next) : QModelIndex();
+}
+
+void FileListView::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) {
+    const QRect area = rect.normalized();
+    const int first = rows_.rowAt(std::max(0, area.top() + verticalOffset()));
+    const int last = rows_.rowAt(std::min(rows_.total() - 1, area.bottom() + verticalOffset()));
+    if (first < 0 || last < 0) return;
+    selectionModel()->select(QItemSelection(model_->index(first), model_->index(last)), command);
+}
+
+QRegion FileListView::visualRegionForSelection(const QItemSelection& selection) const {
+    QRegion region;
+    for (const QItemSelectionRange& range : selection) {
+        const QRect top = visualRect(model_->index(range.top()));
+        const QRect bottom = visualRect(model_->index(range.bottom()));
+        if (!top.isNull() && !bottom.isNull()) region += top.united(bottom).intersected(viewport()->rect());
+    }
+    return region;
+}
+
+void FileListView::paintEvent(QPaintEvent* event) {
+    const int count = rows_.count();
+    if (count == 0 || count != model_->rowCount()) return;
+    QPainter painter(viewport());
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.widget = this;
+    const QStyle::State state = option.state;
+    const QModelIndex current = currentIndex();
+    const bool focus = (hasFocus() || viewport()->hasFocus()) && current.isValid();
+    const QRect area = event->rect();
+    const int offset = verticalOffset();
+    int row = rows_.rowAt(std::max(0, area.top() + offset));
+    if (row < 0) return;
+    const int width = rowWidth();
+    // Only the rows the area crosses, found from the first one's top.
+    for (int y = rows_.top(row) - offset; row < count && y <= area.bottom(); ++row) {
+        const int height = rows_.height(row);
+        const QModelIndex index = model_->index(row);
+        option.rect = QRect(0, y, width, height);
+        option.state = state;
+        option.state.setFlag(QStyle::State_HasFocus, focus && index == current);
+        delegate_->paint(&painter, option, index);
+        y += height;
+    }
 }
 
 void FileListView::rowsMoved() {
@@ -534,25 +728,36 @@ bool FileListView::focusNextPrevChild(bool next) {
         }
     }
     if (focusedPart_ != FileListDelegate::Part::row) setFocusedPart(FileListDelegate::Part::row);
-    return QListView::focusNextPrevChild(next);
+    return QAbstractItemView::focusNextPrevChild(next);
 }
 
 void FileListView::focusOutEvent(QFocusEvent* event) {
-    QListView::focusOutEvent(event);
+    QAbstractItemView::focusOutEvent(event);
     if (focusedPart_ != FileListDelegate::Part::row) setFocusedPart(FileListDelegate::Part::row);
 }
 
 void FileListView::resizeEvent(QResizeEvent* event) {
-    QListView::resizeEvent(event);
+    QAbstractItemView::resizeEvent(event);
     // Rows are as wide as the viewport and wrap their names at that width, so a
     // viewport that got narrower or wider (a scroll bar came or went) measures
-    // them again; the list view itself lays out again only on a change of height.
-    if (event->size().width() != event->oldSize().width()) scheduleDelayedItemsLayout();
+    // them again; a change of height only changes the scroll range.
+    if (rowWidth() != laidOutWidth_) {
+        scheduleDelayedItemsLayout();
+    } else {
+        updateGeometries();
+    }
 }
 
 void FileListView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     if (focusedPart_ != FileListDelegate::Part::row) setFocusedPart(FileListDelegate::Part::row);
-    QListView::currentChanged(current, previous);
+    // Assistive technology follows the current row, as it did with Qt's list view;
+    // the list's first row to be current is what a screen reader starts on.
+    if (current.isValid() && QAccessible::isActive()) {
+        QAccessibleEvent focused(this, QAccessible::Focus);
+        focused.setChild(current.row());
+        QAccessible::updateAccessibility(&focused);
+    }
+    QAbstractItemView::currentChanged(current, previous);
 }
 
 FileListDelegate::Part FileListView::partAt(QPoint point, int* row) const {
@@ -657,7 +862,7 @@ void FileListView::keyPressEvent(QKeyEvent* event) {
         }
         return;
     }
-    QListView::keyPressEvent(event);
+    QAbstractItemView::keyPressEvent(event);
 }
 
 bool FileListView::viewportEvent(QEvent* event) {
@@ -685,7 +890,7 @@ bool FileListView::viewportEvent(QEvent* event) {
         }
         return true;
     }
-    return QListView::viewportEvent(event);
+    return QAbstractItemView::viewportEvent(event);
 }
 
 } // namespace tessary

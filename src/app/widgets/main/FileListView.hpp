@@ -1,11 +1,12 @@
 #pragma once
 
 #include "widgets/main/FileListModel.hpp"
+#include "widgets/main/FileListViewRows.hpp"
 #include "widgets/design/ShapedTexts.hpp"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QHash>
-#include <QListView>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
 
@@ -56,7 +57,12 @@ private:
 
 // The scrolling list of the left column. Clicks and keys turn into the model
 // calls the owner gives it; the selected file is the model's, never the view's.
-class FileListView final : public QListView {
+// Rows stack top to bottom at the viewport's width. The view keeps their heights
+// (StackedRows) and follows the model's row signals: rows that come are measured
+// and stacked, rows that go are taken out, a row whose height changed is measured
+// alone, so a change costs its own rows whatever the list's length. Only a new
+// width, a reset or a change of layout measures every row.
+class FileListView final : public QAbstractItemView {
     Q_OBJECT
 
 public:
@@ -91,7 +97,23 @@ public:
     // Moves on whenever rows come, go or move; a reading of an older one is stale.
     [[nodiscard]] quint64 accessibleGeneration() const noexcept { return generation_; }
 
+    [[nodiscard]] QRect visualRect(const QModelIndex& index) const override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    [[nodiscard]] QModelIndex indexAt(const QPoint& point) const override;
+    void doItemsLayout() override;
+    void reset() override;
+
 protected:
+    [[nodiscard]] QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    [[nodiscard]] int horizontalOffset() const override { return 0; }
+    [[nodiscard]] int verticalOffset() const override;
+    [[nodiscard]] bool isIndexHidden(const QModelIndex&) const override { return false; }
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags command) override;
+    [[nodiscard]] QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+    void rowsInserted(const QModelIndex& parent, int first, int last) override;
+    void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -101,8 +123,6 @@ protected:
     bool focusNextPrevChild(bool next) override;
     void focusOutEvent(QFocusEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
-    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
-                     const QList<int>& roles = QList<int>()) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -110,9 +130,20 @@ private:
     void setFocusedPart(FileListDelegate::Part part);
     void rowsMoved();
     void forgetAccessibleRows();
+    // The width rows are measured and drawn at.
+    [[nodiscard]] int rowWidth() const;
+    [[nodiscard]] int measure(int row) const;
+    // Measures every row again.
+    void layOutRows();
+    void rowsGone(int first, int last);
+    void rowResized(int row);
+    // The rows' heights changed from this row down: the scroll range and what shows.
+    void changedFrom(int row);
 
     FileListModel* model_;
     FileListDelegate* delegate_;
+    StackedRows rows_;
+    int laidOutWidth_ = 0;
     int pressedRow_ = -1;
     FileListDelegate::Part pressedPart_ = FileListDelegate::Part::none;
     FileListDelegate::Part focusedPart_ = FileListDelegate::Part::row;
