@@ -300,9 +300,10 @@ void MainWindow::applyInspector() {
     inspectorFile_ = file;
     // Another file: a side that follows the shown file is told it; any other is
     // made afresh, with fresh state of its own.
-    if (auto* side = dynamic_cast<ShownFileSide*>(inspector_.data())) {
+    QWidget* kept = inspector_.data();
+    if (auto* side = dynamic_cast<ShownFileSide*>(kept); side != nullptr && kept != nullptr) {
         side->showFile(file);
-        if (inspector_->isHidden() == file.has_value()) inspector_->setVisible(file.has_value());
+        if (kept->isHidden() == file.has_value()) kept->setVisible(file.has_value());
         ReadingOrder::apply(this);
         return;
     }

@@ -298,19 +298,20 @@ namespace {
 ArtworkPictureLoads::CropHandler cropHandler(QPointer<ArtworkCardWidget> card, InspectorSession& session) {
     QPointer<InspectorSession> shown(&session);
     return [card, shown, showing = session.showing()](ArtworkRouting::CropRequest crop, const UUID& forFile) {
-        if (!card || !shown || shown->fileID() != forFile || shown->showing() != showing) {
+        InspectorSession* const target = shown.data();
+        if (!card || target == nullptr || target->fileID() != forFile || target->showing() != showing) {
             return;
         }
-        shown->requestCrop(PendingCropArtwork{.id = UUID::random(),
-                                              .data = std::move(crop.data),
-                                              .imageWidth = crop.imageWidth,
-                                              .imageHeight = crop.imageHeight,
-                                              .mimeType = std::move(crop.mimeType),
-                                              .sourceLabel = std::move(crop.sourceLabel),
-                                              .slot = crop.slot,
-                                              .slotTitle = std::move(crop.slotTitle),
-                                              .shape = crop.shape,
-                                              .scope = crop.scope});
+        target->requestCrop(PendingCropArtwork{.id = UUID::random(),
+                                               .data = std::move(crop.data),
+                                               .imageWidth = crop.imageWidth,
+                                               .imageHeight = crop.imageHeight,
+                                               .mimeType = std::move(crop.mimeType),
+                                               .sourceLabel = std::move(crop.sourceLabel),
+                                               .slot = crop.slot,
+                                               .slotTitle = std::move(crop.slotTitle),
+                                               .shape = crop.shape,
+                                               .scope = crop.scope});
     };
 }
 
@@ -406,8 +407,9 @@ void ArtworkCardWidget::chooseImage(const ArtworkCard::Slot& slot) {
     QPointer<ArtworkCardWidget> self(this);
     const std::uint64_t showing = session().showing();
     dialogs->openPanel(this, request, [self, showing, chosen = slot](std::vector<std::filesystem::path> paths) {
-        if (self && self->session().showing() == showing && !paths.empty()) {
-            self->routeFile(paths.front(), chosen);
+        ArtworkCardWidget* card = self.data();
+        if (card != nullptr && card->session().showing() == showing && !paths.empty()) {
+            card->routeFile(paths.front(), chosen);
         }
     });
 }
