@@ -540,7 +540,8 @@ void FileIntake::appendFile(Drop& drop) {
     auto& file = drop.found[index];
     const std::filesystem::path& url = file.url;
     ReadRun& run = *drop.run;
-    QueuedFileItem& item = appended_.emplace_back(MadeInPlace{[&] {
+    // Made in the queue, where it stays; told with the rest of the slice's files when it ends.
+    QueuedFileItem& item = model_.queue_->stage(MadeInPlace{[&] {
         if (!drop.guesses.empty()) return QueuedFileItem::added(url, std::move(drop.guesses[index]));
         // Each folder's names are read once for the whole drop.
         if (!drop.folders) drop.folders.emplace(std::make_shared<LocalFileAccessGateway>());
@@ -554,9 +555,7 @@ void FileIntake::appendFile(Drop& drop) {
 
 // A slice's new files reach the queue as one insertion.
 void FileIntake::announceAppended() {
-    if (appended_.empty()) return;
-    model_.queue_->append(std::exchange(appended_, {}));
-    selectFirstIfNone();
+    if (model_.queue_->tellStaged()) selectFirstIfNone();
 }
 
 // Applies one file's read to the queue without signalling; nothing when the file has left it.

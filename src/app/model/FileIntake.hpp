@@ -105,7 +105,6 @@ private:
     std::vector<std::shared_ptr<Drop>> drops_;     // drops with files still to queue, in order
     // Each drop's reads, from its first file queued to its last read applied.
     std::vector<std::shared_ptr<ReadRun>> runs_;
-    std::vector<QueuedFileItem> appended_; // by this slice, told when it ends
     ReadChanges readChanges_;
     MainThreadSlices* queueing_;
     MainThreadSlices* applying_;
