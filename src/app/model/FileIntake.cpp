@@ -2,6 +2,7 @@
 #include "model/FileIntake.hpp"
 
 #include "model/ChapterList.hpp"
+#include "model/SharedMatroskaFile.hpp"
 #include "model/TessaryModel.hpp"
 
 #include "EBML/MatroskaError.hpp"
@@ -478,11 +479,16 @@ SliceStep FileIntake::takeLetter() {
     }
     auto& read = std::get<Letter::FileRead>(letter.content);
     applyRead(*read.run, read.index, *read.outcome);
+    readChanges_.spent.push_back(std::move(read.outcome));
     return SliceStep::next;
 }
 
 void FileIntake::readSliceEnded() {
     announceReads();
+    if (!readChanges_.spent.empty()) {
+        releaseOffMainThread([spent = std::make_shared<std::vector<std::unique_ptr<ReadOutcome>>>(
+                                  std::exchange(readChanges_.spent, {}))] { spent->clear(); });
+    }
     for (const auto& run : std::exchange(readChanges_.endedRuns, {})) {
         std::erase(runs_, run);
         finishReading(*run);
@@ -578,7 +584,8 @@ void FileIntake::applyRead(ReadRun& run, std::size_t index, ReadOutcome& outcome
         return;
     }
     // The tags went over the guess from the names, which only this read replaces.
-    item.originalMetadata = std::move(outcome.metadata);
+    // Swapped: the guess, made by the walk's worker, is freed with the outcome.
+    std::swap(item.originalMetadata, outcome.metadata);
     item.parsedMKV = std::move(outcome.file);
     item.recountChapters();
     item.metadata = item.originalMetadata;

@@ -65,6 +65,8 @@ private:
     struct ReadChanges {
         std::vector<std::size_t> rows; // of the files applied
         std::vector<std::shared_ptr<ReadRun>> endedRuns; // whose last read was applied
+        // The reads applied, with what they replaced: a worker made most of it, so it is freed off this thread.
+        std::vector<std::unique_ptr<ReadOutcome>> spent;
     };
 
     // Worker threads.
