@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <ranges>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -84,7 +85,7 @@ SendQueueFixture& sendQueueFixture() {
     return instance;
 }
 
-void checkAllSent(const std::vector<QueuedFileItem>& items) {
+void checkAllSent(const std::ranges::range auto& items) {
     for (const auto& item : items) {
         if (item.plexStatus != PlexPictureStatus::done({PlexSendOutcome::sent("Home")})) {
             throw std::runtime_error("a file was not sent: " + item.url.string());

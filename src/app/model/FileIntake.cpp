@@ -2,6 +2,7 @@
 #include "model/FileIntake.hpp"
 
 #include "model/ChapterList.hpp"
+#include "model/SharedMatroskaFile.hpp"
 #include "model/TessaryModel.hpp"
 
 #include "EBML/MatroskaError.hpp"
@@ -478,11 +479,16 @@ SliceStep FileIntake::takeLetter() {
     }
     auto& read = std::get<Letter::FileRead>(letter.content);
     applyRead(*read.run, read.index, *read.outcome);
+    readChanges_.spent.push_back(std::move(read.outcome));
     return SliceStep::next;
 }
 
 void FileIntake::readSliceEnded() {
     announceReads();
+    if (!readChanges_.spent.empty()) {
+        releaseOffMainThread([spent = std::make_shared<std::vector<std::unique_ptr<ReadOutcome>>>(
+                                  std::exchange(readChanges_.spent, {}))] { spent->clear(); });
+    }
     for (const auto& run : std::exchange(readChanges_.endedRuns, {})) {
         std::erase(runs_, run);
         finishReading(*run);
@@ -540,7 +546,8 @@ void FileIntake::appendFile(Drop& drop) {
     auto& file = drop.found[index];
     const std::filesystem::path& url = file.url;
     ReadRun& run = *drop.run;
-    QueuedFileItem& item = appended_.emplace_back(MadeInPlace{[&] {
+    // Made in the queue, where it stays; told with the rest of the slice's files when it ends.
+    QueuedFileItem& item = model_.queue_->stage(MadeInPlace{[&] {
         if (!drop.guesses.empty()) return QueuedFileItem::added(url, std::move(drop.guesses[index]));
         // Each folder's names are read once for the whole drop.
         if (!drop.folders) drop.folders.emplace(std::make_shared<LocalFileAccessGateway>());
@@ -554,9 +561,7 @@ void FileIntake::appendFile(Drop& drop) {
 
 // A slice's new files reach the queue as one insertion.
 void FileIntake::announceAppended() {
-    if (appended_.empty()) return;
-    model_.queue_->append(std::exchange(appended_, {}));
-    selectFirstIfNone();
+    if (model_.queue_->tellStaged()) selectFirstIfNone();
 }
 
 // Applies one file's read to the queue without signalling; nothing when the file has left it.
@@ -579,7 +584,8 @@ void FileIntake::applyRead(ReadRun& run, std::size_t index, ReadOutcome& outcome
         return;
     }
     // The tags went over the guess from the names, which only this read replaces.
-    item.originalMetadata = std::move(outcome.metadata);
+    // Swapped: the guess, made by the walk's worker, is freed with the outcome.
+    std::swap(item.originalMetadata, outcome.metadata);
     item.parsedMKV = std::move(outcome.file);
     item.recountChapters();
     item.metadata = item.originalMetadata;

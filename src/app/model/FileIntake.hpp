@@ -65,6 +65,8 @@ private:
     struct ReadChanges {
         std::vector<std::size_t> rows; // of the files applied
         std::vector<std::shared_ptr<ReadRun>> endedRuns; // whose last read was applied
+        // The reads applied, with what they replaced: a worker made most of it, so it is freed off this thread.
+        std::vector<std::unique_ptr<ReadOutcome>> spent;
     };
 
     // Worker threads.
@@ -105,7 +107,6 @@ private:
     std::vector<std::shared_ptr<Drop>> drops_;     // drops with files still to queue, in order
     // Each drop's reads, from its first file queued to its last read applied.
     std::vector<std::shared_ptr<ReadRun>> runs_;
-    std::vector<QueuedFileItem> appended_; // by this slice, told when it ends
     ReadChanges readChanges_;
     MainThreadSlices* queueing_;
     MainThreadSlices* applying_;

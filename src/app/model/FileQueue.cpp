@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace tessary {
 
@@ -40,7 +41,7 @@ void FileQueue::recount() {
     }
 }
 
-void FileQueue::assign(std::vector<QueuedFileItem> items) {
+void FileQueue::assign(QueuedFiles items) {
     for (QueuedFileItem& item : items) item.recountChapters();
     // Where each new file was; the kept files must keep their order and come first.
     std::vector<std::size_t> keptFrom;
@@ -101,20 +102,24 @@ void FileQueue::assign(std::vector<QueuedFileItem> items) {
 }
 
 void FileQueue::append(std::vector<QueuedFileItem> files) {
-    if (files.empty()) return;
-    const std::size_t first = items_.size();
-    beginInsertRows({}, static_cast<int>(first), static_cast<int>(first + files.size()) - 1);
-    // Grown geometrically: a reserve of the exact size at every slice of a drop
-    // would move the whole queue each time.
-    if (items_.capacity() < first + files.size()) items_.reserve(std::max(first + files.size(), 2 * items_.capacity()));
-    for (QueuedFileItem& file : files) {
+    for (QueuedFileItem& file : files) stage(std::move(file));
+    tellStaged();
+}
+
+bool FileQueue::tellStaged() {
+    if (staged_ == 0) return false;
+    const std::size_t first = items_.size() - staged_;
+    beginInsertRows({}, static_cast<int>(first), static_cast<int>(items_.size()) - 1);
+    staged_ = 0;
+    for (std::size_t row = first; row < items_.size(); ++row) {
+        const QueuedFileItem& file = items_[row];
         ++counts_[static_cast<std::size_t>(file.status)];
         counted_.push_back(file.status);
-        rows_.insert_or_assign(file.id, items_.size());
-        items_.push_back(std::move(file));
+        rows_.insert_or_assign(file.id, row);
     }
     endInsertRows();
     emit queueChanged();
+    return true;
 }
 
 bool FileQueue::change(const UUID& id, const std::function<void(QueuedFileItem&)>& change) {
@@ -200,7 +205,7 @@ bool FileQueue::remove(const UUID& id) {
 }
 
 int FileQueue::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(items_.size());
+    return parent.isValid() ? 0 : static_cast<int>(items_.size() - staged_);
 }
 
 QVariant FileQueue::data(const QModelIndex& index, int role) const {

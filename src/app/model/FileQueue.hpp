@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace tessary {
@@ -31,7 +32,7 @@ class FileQueue final : public QAbstractListModel {
 public:
     explicit FileQueue(QObject* parent = nullptr);
 
-    [[nodiscard]] const std::vector<QueuedFileItem>& items() const noexcept { return items_; }
+    [[nodiscard]] const QueuedFiles& items() const noexcept { return items_; }
     [[nodiscard]] std::size_t size() const noexcept { return items_.size(); }
     [[nodiscard]] bool empty() const noexcept { return items_.empty(); }
     [[nodiscard]] std::optional<std::size_t> rowOf(const UUID& id) const;
@@ -45,9 +46,20 @@ public:
     // The list afresh. When the files kept from the old list are still in their
     // order and the new ones come after them, it is told as the removals, the
     // kept rows changed and the new rows inserted; otherwise as a reset.
-    void assign(std::vector<QueuedFileItem> items);
+    void assign(QueuedFiles items);
     // The files join the end of the queue as one insertion.
     void append(std::vector<QueuedFileItem> files);
+    // Makes one file at the end of the queue from args, where it stays, and
+    // tells nothing yet: the files staged are told as one insertion by
+    // tellStaged. Until then they are in items() alone (no row, no index, no
+    // count), so their maker tells them before anything else reads the queue.
+    template <class... Args> QueuedFileItem& stage(Args&&... args) {
+        QueuedFileItem& file = items_.emplace_back(std::forward<Args>(args)...);
+        ++staged_;
+        return file;
+    }
+    // The staged files as one insertion; false when there were none.
+    bool tellStaged();
     // Changes the file with that id, told as its row; false, and nothing
     // changed, when it is not queued.
     bool change(const UUID& id, const std::function<void(QueuedFileItem&)>& change);
@@ -63,7 +75,7 @@ public:
 
     // The files for their owner to change in place; each change is then told
     // with changed(). Ids are never changed, nor files added or taken out, here.
-    [[nodiscard]] std::vector<QueuedFileItem>& storage() noexcept { return items_; }
+    [[nodiscard]] QueuedFiles& storage() noexcept { return items_; }
 
     // The file's name on DisplayRole; the views read the files themselves.
     [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override;
@@ -78,7 +90,9 @@ private:
     void recount();
     void tellRows(std::vector<std::size_t> rows);
 
-    std::vector<QueuedFileItem> items_;
+    QueuedFiles items_;
+    // The files at the end of items_ made by stage() and not told yet.
+    std::size_t staged_ = 0;
     std::unordered_map<UUID, std::size_t, UUIDHash> rows_;
     // Each file's status as counted, so that a change told after it was made
     // moves its count from the old status to the new.

@@ -17,6 +17,7 @@
 #include "model/SharedMatroskaFile.hpp"
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -134,6 +135,11 @@ private:
     // "A", "A and B", "A, B and C".
     [[nodiscard]] static std::string list(const std::vector<std::string>& names);
 };
+
+// The queue's files, in order (FileQueue). A deque, so that each file is made
+// where it stays: the queue's growth moves none of them (a file is some 13 KB,
+// and moving a few thousand held the window for a tenth of a second).
+using QueuedFiles = std::deque<QueuedFileItem>;
 
 // One section of the queue as groupedItems() makes it. Its items point into the
 // model's queue rather than copying it: they stay valid until the queue next

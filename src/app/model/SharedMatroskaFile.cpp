@@ -21,6 +21,13 @@ QThreadPool& releasePool() {
 
 } // namespace
 
+void releaseOffMainThread(std::function<void()> release) {
+    releasePool().start([release = std::move(release)] {
+        WorkerPriority::lowerThisThread();
+        release();
+    });
+}
+
 std::shared_ptr<const MatroskaFile> SharedMatroskaFile::share(MatroskaFile file) {
     const auto release = [](const MatroskaFile* parsed) {
         const QCoreApplication* app = QCoreApplication::instance();

@@ -3,6 +3,7 @@
 #include "Matroska/MatroskaFile.hpp"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -62,5 +63,11 @@ private:
     std::shared_ptr<const ChapterList> chapters_;
     std::optional<std::size_t> plainRenames_;
 };
+
+// Runs release on the one thread where parsed files are freed, at the workers'
+// priority: for what the main thread would otherwise free of a worker's making.
+// Such a free takes the lock of the worker's heap, which the worker may hold
+// while the machine's other programs keep it waiting, and the window with it.
+void releaseOffMainThread(std::function<void()> release);
 
 } // namespace tessary

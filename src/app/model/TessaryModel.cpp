@@ -184,7 +184,9 @@ void TessaryModel::setChapterImportProblem(std::optional<std::string> problem) {
         emit chapterImportProblemChanged();
     }
 }
-void TessaryModel::setItems(std::vector<QueuedFileItem> items) { queue_->assign(std::move(items)); }
+void TessaryModel::setItems(std::vector<QueuedFileItem> items) {
+    queue_->assign(QueuedFiles(std::make_move_iterator(items.begin()), std::make_move_iterator(items.end())));
+}
 void TessaryModel::appendItems(std::vector<QueuedFileItem> items) {
     for (QueuedFileItem& item : items) item.recountChapters();
     queue_->append(std::move(items));

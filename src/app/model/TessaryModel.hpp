@@ -41,6 +41,7 @@
 #include <QSettings>
 
 #include <chrono>
+#include <concepts>
 #include <deque>
 #include <expected>
 #include <filesystem>
@@ -153,13 +154,16 @@ public:
     }
     void setChapterImportProblem(std::optional<std::string> problem);
 
-    [[nodiscard]] const std::vector<QueuedFileItem>& items() const noexcept { return items_; }
+    [[nodiscard]] const QueuedFiles& items() const noexcept { return items_; }
     // The queue as a list model: its row signals say which files came, went or
     // changed, and queueChanged (itemsChanged here) follows each change.
     [[nodiscard]] const FileQueue& queue() const noexcept { return *queue_; }
     // The queue afresh (FileQueue::assign): files kept in order are told changed,
     // new ones inserted, anything else a reset.
     void setItems(std::vector<QueuedFileItem> items);
+    // The same from the queue's own kind of list (a changed copy of items()),
+    // moved in. A template only so that a braced list still means the vector.
+    template <std::same_as<QueuedFiles> Files> void setItems(Files items) { queue_->assign(std::move(items)); }
     // Queues the files as they are, at the end, without reading them.
     void appendItems(std::vector<QueuedFileItem> items);
     // Changes the queued file with that id, told as its row alone; false, and
@@ -238,7 +242,8 @@ public:
     [[nodiscard]] std::vector<FileGroup> groupedItems() const;
     // The file does not come back with a folder walk of a drop that was running
     // when it was removed (by any path to it); the walk's other files do.
-    void removeItem(const UUID& id);
+    // By value: a caller may name the id of the queued file itself, which goes.
+    void removeItem(UUID id);
     // Also ends every folder walk of a drop still running: its files never arrive.
     void clearQueue();
     void clearFinished();
@@ -832,7 +837,7 @@ private:
     std::unique_ptr<FileQueue> queue_;
     // The queue's files, changed in place by the model's operations, each change
     // then told through queue_ (FileQueue::changed); never grown or shrunk here.
-    std::vector<QueuedFileItem>& items_;
+    QueuedFiles& items_;
     std::vector<FinishedTagRecord> finished_;
     std::optional<UUID> selectedID_;
     bool isWritingBatch_ = false;

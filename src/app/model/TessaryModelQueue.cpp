@@ -73,7 +73,7 @@ std::vector<FileGroup> TessaryModel::groupedItems() const {
     return result;
 }
 
-void TessaryModel::removeItem(const UUID& id) {
+void TessaryModel::removeItem(UUID id) {
     if (const QueuedFileItem* found = queue_->find(id)) {
         intake_->leaveOut(*found);
     }

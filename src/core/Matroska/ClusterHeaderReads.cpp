@@ -2,6 +2,7 @@
 
 #include "EBML/EBMLCodec.hpp"
 #include "Platform/CheckedArithmetic.hpp"
+#include "Platform/Cores.hpp"
 #include "Platform/FileHandle.hpp"
 
 #include <algorithm>
@@ -13,8 +14,8 @@ namespace tessary {
 namespace {
 
 // Enough threads to keep a disk's queue busy and to spread the system calls of a
-// warm walk; the walk itself reads too.
-constexpr std::size_t readers = 4;
+// warm walk; the walk itself reads too. Never all the cores: the window needs one.
+constexpr std::size_t wantedReaders = 4;
 // An identifier of up to 4 bytes and a size of up to 8.
 constexpr std::size_t largestHeader = 12;
 
@@ -55,6 +56,7 @@ ClusterHeaderReads::ClusterHeaderReads(FileHandle& handle, std::vector<std::uint
             readOne(index);
         }
     };
+    const std::size_t readers = Cores::helperThreads(wantedReaders, Cores::usable());
     try {
         threads_.reserve(readers);
         for (std::size_t k = 0; k < readers; ++k) threads_.emplace_back(work);

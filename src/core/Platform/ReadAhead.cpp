@@ -1,5 +1,6 @@
 #include "Platform/ReadAhead.hpp"
 
+#include "Platform/Cores.hpp"
 #include "Platform/FileHandle.hpp"
 
 #include <fcntl.h>
@@ -11,8 +12,9 @@ namespace tessary::ReadAhead {
 namespace {
 
 constexpr std::size_t minimumInBackground = 64;
-// Each hint costs the kernel the start of a read; several threads start them sooner.
-constexpr std::size_t hinters = 4;
+// Each hint costs the kernel the start of a read; several threads start them
+// sooner, but never all the cores, which the walk and the window need too.
+constexpr std::size_t wantedHinters = 4;
 
 } // namespace
 
@@ -38,6 +40,7 @@ InBackground::InBackground(const FileHandle& handle, std::vector<std::uint64_t> 
         hint(std::stop_token(), 0, 1);
         return;
     }
+    const std::size_t hinters = Cores::helperThreads(wantedHinters, Cores::usable());
     try {
         threads_.reserve(hinters);
         for (std::size_t k = 0; k < hinters; ++k) threads_.emplace_back(hint, k, hinters);

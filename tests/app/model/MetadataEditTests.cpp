@@ -219,7 +219,7 @@ TEST(MetadataEdits, TheRuleHoldsWhateverTheEditChanged) {
         failed("failed", film("Heat"), QueuedFileStatus::failed),
     });
     QSignalSpy changes(&model, &TessaryModel::itemsChanged);
-    for (const QueuedFileItem& file : std::vector(model.items())) {
+    for (const QueuedFileItem& file : QueuedFiles(model.items())) {
         model.updateMetadata(file.id, Edits::title("Heat"));
     }
     EXPECT_EQ(changes.count(), 5);

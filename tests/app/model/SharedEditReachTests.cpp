@@ -229,7 +229,7 @@ TEST(SharedEditReach, SeriesAndSeasonEditsReachTheirEpisodes) {
         model.setItems(mixedQueue());
         const auto on = std::ranges::find(model.items(), row.on, nameOf);
         ASSERT_NE(on, model.items().end());
-        const std::vector<QueuedFileItem> before = model.items();
+        const QueuedFiles before = model.items();
         row.run(model, on->id);
         for (std::size_t index = 0; index < before.size(); ++index) {
             const QueuedFileItem& file = model.items()[index];

@@ -34,7 +34,7 @@ std::vector<QueuedFileItem> library() {
             queuedFile("/tv/Show/Season 02/Show S02E01.mkv"), queuedFile("/films/Heat (1995).mkv")};
 }
 
-std::vector<UUID> idsOf(const std::vector<QueuedFileItem>& items) {
+std::vector<UUID> idsOf(const QueuedFiles& items) {
     std::vector<UUID> ids;
     for (const auto& item : items) ids.push_back(item.id);
     return ids;

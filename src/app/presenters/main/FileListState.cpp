@@ -75,7 +75,7 @@ FileRowState fileRowState(const QueuedFileItem& item, bool selected, const TagWr
             .kindRank = item.kindRank()};
 }
 
-const QueuedFileItem* shownFile(const std::vector<QueuedFileItem>& items, const std::optional<UUID>& selectedID) {
+const QueuedFileItem* shownFile(const QueuedFiles& items, const std::optional<UUID>& selectedID) {
     if (selectedID) {
         if (const auto found = std::ranges::find(items, *selectedID, &QueuedFileItem::id); found != items.end()) {
             return &*found;

@@ -68,7 +68,7 @@ struct FileRowState {
 
 // The file the inspector shows: the selected one, else the first queued; none
 // for an empty queue. Copies nothing.
-[[nodiscard]] const QueuedFileItem* shownFile(const std::vector<QueuedFileItem>& items,
+[[nodiscard]] const QueuedFileItem* shownFile(const QueuedFiles& items,
                                               const std::optional<UUID>& selectedID);
 
 // One section of the list: a film or a TV season.
