@@ -53,7 +53,7 @@ TEST(InspectorInMainWindow, OnePanePerWindowHiddenWhileNoFileIsShown) {
     });
     model.setItems({ModelTestSupport::queuedFile("/films/A (2001).mkv"),
                     ModelTestSupport::queuedFile("/films/B (2002).mkv")});
-    const std::vector<QueuedFileItem> files = model.items();
+    const QueuedFiles files = model.items();
     model.setSelectedID(files[0].id);
     auto* pane = dynamic_cast<InspectorPane*>(window.inspector());
     ASSERT_NE(pane, nullptr);
