@@ -785,6 +785,9 @@ private:
     void cancelPlexSendsForQuit();
     // The steps of one batch, each run on this thread.
     void nextSavingFile(const std::shared_ptr<SavingBatch>& batch);
+    // The batch's next file that can be written now, its position moved to it;
+    // null at the batch's end or once a stop is asked.
+    [[nodiscard]] const QueuedFileItem* nextSavingItem(SavingBatch& batch) const;
     void afterCastPhotos(const std::shared_ptr<SavingBatch>& batch, MediaMetadata filled);
     void savingSkipStep(const std::shared_ptr<SavingBatch>& batch);
     void startSavingWrite(const std::shared_ptr<SavingBatch>& batch);

@@ -222,21 +222,23 @@ bool TessaryModel::savingStopAsked(const SavingBatch& batch) const {
     return isStoppingBatch_ || batch.stop.stop_requested();
 }
 
-void TessaryModel::nextSavingFile(const std::shared_ptr<SavingBatch>& batch) {
-    const QueuedFileItem* item = nullptr;
-    while (item == nullptr) {
-        if (savingStopAsked(*batch) || batch->position >= batch->ids.size()) {
-            endSavingBatch(batch);
-            return;
-        }
-        const QueuedFileItem* found = queue_->find(batch->ids[batch->position]);
+const QueuedFileItem* TessaryModel::nextSavingItem(SavingBatch& batch) const {
+    for (; !savingStopAsked(batch) && batch.position < batch.ids.size(); ++batch.position) {
+        const QueuedFileItem* found = queue_->find(batch.ids[batch.position]);
         // A file still being read is passed over: its saved tags are not known yet,
         // and a write now would replace them with a guess from its name.
-        if (found == nullptr || found->status == QueuedFileStatus::reading) {
-            ++batch->position;
-            continue;
+        if (found != nullptr && found->status != QueuedFileStatus::reading) {
+            return found;
         }
-        item = found;
+    }
+    return nullptr;
+}
+
+void TessaryModel::nextSavingFile(const std::shared_ptr<SavingBatch>& batch) {
+    const QueuedFileItem* item = nextSavingItem(*batch);
+    if (item == nullptr) {
+        endSavingBatch(batch);
+        return;
     }
     SavingBatch::Turn turn;
     turn.id = item->id;
