@@ -1,6 +1,5 @@
 #pragma once
 
-#include "model/WorkerPriority.hpp"
 
 #include <QObject>
 
@@ -19,8 +18,7 @@ namespace tessary {
 // Runs blocking core work on worker threads for a QObject of the main thread.
 // Each job gets a stop_token; its result comes back to the owner's thread by a
 // queued call, and is dropped when the owner is gone. The destructor asks every
-// job to stop and waits for it. Jobs run below the window's priority
-// (WorkerPriority), and so do the threads they start.
+// job to stop and waits for it.
 class BackgroundWork {
 public:
     explicit BackgroundWork(QObject& owner) : owner_(&owner) {}
@@ -35,7 +33,6 @@ public:
         auto left = std::make_shared<std::atomic<bool>>(false);
         auto thread = std::jthread([this, number, owner, left, work = std::move(work),
                                     apply = std::move(apply)](std::stop_token stop) mutable {
-            WorkerPriority::lowerThisThread();
             {
                 // The job and what it holds go before the thread says it has left.
                 auto job = std::move(work);
@@ -75,9 +72,9 @@ private:
     };
 
     // The job has posted its result, so its thread is about to end. It is
-    // joined on a later result, once it has left: a join now would wait on a
-    // thread below the window's priority, which a busy machine may not run
-    // for a while, and the window with it.
+    // joined on a later result, once it has left: a join now would wait for the
+    // thread to free what its job held, which a busy machine may not give a
+    // core for a while, and the window would wait with it.
     void reap(std::uint64_t number) {
         std::erase_if(leaving_, [](Job& job) {
             if (!job.left->load(std::memory_order_acquire)) return false;

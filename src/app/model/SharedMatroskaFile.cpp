@@ -1,5 +1,4 @@
 #include "model/SharedMatroskaFile.hpp"
-#include "model/WorkerPriority.hpp"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -22,10 +21,7 @@ QThreadPool& releasePool() {
 } // namespace
 
 void releaseOffMainThread(std::function<void()> release) {
-    releasePool().start([release = std::move(release)] {
-        WorkerPriority::lowerThisThread();
-        release();
-    });
+    releasePool().start(std::move(release));
 }
 
 std::shared_ptr<const MatroskaFile> SharedMatroskaFile::share(MatroskaFile file) {
@@ -35,10 +31,7 @@ std::shared_ptr<const MatroskaFile> SharedMatroskaFile::share(MatroskaFile file)
             delete parsed;
             return;
         }
-        releasePool().start([parsed] {
-            WorkerPriority::lowerThisThread();
-            delete parsed;
-        });
+        releasePool().start([parsed] { delete parsed; });
     };
     return {new MatroskaFile(std::move(file)), release};
 }
