@@ -32,22 +32,10 @@ int StackedRows::top(int row) const {
 
 int StackedRows::rowAt(int y) const {
     if (y < 0 || y >= total_) return -1;
-    // Down the height tree to the block that spans y, counting the rows passed.
-    const auto size = static_cast<int>(blocks_.size());
-    int block = 0;
-    int rows = 0;
-    int rest = y;
-    for (int step = static_cast<int>(std::bit_floor(static_cast<unsigned>(size))); step > 0; step /= 2) {
-        const int next = block + step;
-        if (next <= size && heightTree_[static_cast<std::size_t>(next)] <= rest) {
-            block = next;
-            rest -= heightTree_[static_cast<std::size_t>(next)];
-            rows += rowTree_[static_cast<std::size_t>(next)];
-        }
-    }
+    auto [block, rest] = descend(heightTree_, y);
     const auto& heights = blocks_[static_cast<std::size_t>(block)].heights;
     for (std::size_t k = 0; k < heights.size(); ++k) {
-        if (rest < heights[k]) return rows + static_cast<int>(k);
+        if (rest < heights[k]) return rowsBefore(block) + static_cast<int>(k);
         rest -= heights[k];
     }
     return -1; // not reached while the trees agree with the blocks
@@ -60,13 +48,19 @@ StackedRows::Where StackedRows::find(int row) const {
         return size == 0 ? Where{}
                          : Where{size - 1, static_cast<int>(blocks_.back().heights.size())};
     }
+    return descend(rowTree_, row);
+}
+
+StackedRows::Where StackedRows::descend(const std::vector<int>& tree, int value) const {
+    // Down the tree to the block whose span holds value, taking off what the blocks before hold.
+    const auto size = static_cast<int>(blocks_.size());
     int block = 0;
-    int rest = row;
+    int rest = value;
     for (int step = static_cast<int>(std::bit_floor(static_cast<unsigned>(size))); step > 0; step /= 2) {
         const int next = block + step;
-        if (next <= size && rowTree_[static_cast<std::size_t>(next)] <= rest) {
+        if (next <= size && tree[static_cast<std::size_t>(next)] <= rest) {
             block = next;
-            rest -= rowTree_[static_cast<std::size_t>(next)];
+            rest -= tree[static_cast<std::size_t>(next)];
         }
     }
     return {block, rest};

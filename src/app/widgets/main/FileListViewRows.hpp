@@ -39,6 +39,9 @@ private:
         int offset = 0;
     };
     [[nodiscard]] Where find(int row) const;
+    // The block whose span in one of the trees holds value, and what is left of
+    // value at that block's start.
+    [[nodiscard]] Where descend(const std::vector<int>& tree, int value) const;
     // Rows and height of the blocks before this one.
     [[nodiscard]] int rowsBefore(int block) const;
     [[nodiscard]] int heightBefore(int block) const;
