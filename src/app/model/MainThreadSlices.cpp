@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <cstdint>
 #include <utility>
 
 namespace tessary {
@@ -34,16 +35,20 @@ bool MainThreadSlices::slice(std::chrono::nanoseconds budget, SliceStep& last) {
     askedDuringSteps_ = false;
     inSteps_ = true;
     const auto start = clock_();
+    std::int64_t steps = 0;
     do {
         last = work->step();
         if (!alive) return false;
+        ++steps;
         // A difference, not a deadline: an unbounded budget would overflow one.
-    } while (last == SliceStep::next && !stopped_ && clock_() - start < budget);
+    } while (last == SliceStep::next && !stopped_ && clock_() - start + steps * endPerStep_ < budget);
     inSteps_ = false;
     if (!stopped_ && (last != SliceStep::finished || askedDuringSteps_)) timer_->start(0);
     if (work->sliceEnded) {
+        const auto ending = clock_();
         work->sliceEnded();
         if (!alive) return false;
+        endPerStep_ = (clock_() - ending) / steps;
     }
     return true;
 }

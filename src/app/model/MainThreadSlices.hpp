@@ -20,7 +20,10 @@ enum class SliceStep {
 // Runs main-thread work a slice of a turn at a time, so that work of any length
 // never holds the event loop: a step function is called until the slice's budget
 // is spent (checked after each step, so a slice takes one step at least), and the
-// work goes on in a slice of a later turn. That turn is a zero-interval timer's,
+// work goes on in a slice of a later turn. The budget covers the slice's end too:
+// telling the views of a slice's steps can cost more than the steps (each row
+// measured again), so the steps stop where their time and what their end will
+// take, at the last slice's cost per step, spend it. That turn is a zero-interval timer's,
 // not a posted call: a posted call would run in the same turn as the layouts and
 // paints the slice posted, and a chain of them keeps timers waiting.
 //
@@ -69,6 +72,8 @@ private:
     // when a step destroys it.
     std::shared_ptr<const Work> work_;
     Clock clock_;
+    // What the last slice's end took per step of it.
+    std::chrono::nanoseconds endPerStep_{0};
     QTimer* timer_;
     bool inSteps_ = false;
     bool stopped_ = false;

@@ -26,6 +26,8 @@ struct CountedWork {
     // Items after which the step ends its slice.
     std::vector<std::size_t> endsSlice;
     std::function<void(std::size_t)> onStep;
+    // What a slice's end costs per item the slice took.
+    std::chrono::milliseconds endCost{0};
 
     MainThreadSlices::Work work() {
         return {.step =
@@ -40,7 +42,11 @@ struct CountedWork {
                         return std::ranges::find(endsSlice, item) != endsSlice.end() ? SliceStep::endSlice
                                                                                      : SliceStep::next;
                     },
-                .sliceEnded = [this] { slices.emplace_back(); }};
+                .sliceEnded =
+                    [this] {
+                        now += endCost * static_cast<int>(slices.back().size());
+                        slices.emplace_back();
+                    }};
     }
     MainThreadSlices::Clock clock() {
         return [this] { return now; };
@@ -90,6 +96,17 @@ TEST(MainThreadSlices, SlicesKeepTheOrderAndTheirBudgets) {
         EXPECT_FALSE(slices.isActive());
         EXPECT_EQ(counted.taken(), testCase.slices);
     }
+}
+
+// A slice's end counts in the budget at what the last one cost per item: with
+// ends as dear as the items, the slices after the first take half as many.
+TEST(MainThreadSlices, TheEndOfASliceCountsInItsBudget) {
+    CountedWork counted{.costs = std::vector<std::chrono::milliseconds>(16, 1ms), .endCost = 1ms};
+    MainThreadSlices slices(8ms, counted.work(), nullptr, counted.clock());
+    slices.runSlice();
+    ASSERT_TRUE(waitUntil([&] { return counted.done(); }));
+    EXPECT_EQ(counted.taken(), (std::vector<std::vector<std::size_t>>{
+                                   {0, 1, 2, 3, 4, 5, 6, 7}, {8, 9, 10, 11}, {12, 13, 14, 15}}));
 }
 
 // finishNow runs what is left in this turn, telling each slice's end as usual.
