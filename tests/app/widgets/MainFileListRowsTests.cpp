@@ -458,7 +458,9 @@ TEST(FileListRowsInTheView, ARowLaysTheListOutAgainOnlyWhenItsHeightChanges) {
 }
 
 // A name's shaping is kept for later layouts at other widths (a status pill that
-// changes width): each later layout breaks the name as a fresh one would.
+// changes width): each later layout breaks the name as a fresh one would. The
+// line count a row's height takes without shaping agrees with the lines, at
+// widths around each name's own too.
 TEST(FileListRowsInTheView, ANameLaidOutAgainAtAnotherWidthBreaksAsAFreshLayout) {
     const QFont font = QApplication::font();
     const std::vector<QString> names = {
@@ -471,7 +473,16 @@ TEST(FileListRowsInTheView, ANameLaidOutAgainAtAnotherWidthBreaksAsAFreshLayout)
     for (const int width : {320, 140, 90, 320, 140, 60}) {
         for (const QString& name : names) {
             FileListDelegate fresh(nullptr);
-            EXPECT_EQ(kept.nameLines(name, font, width), fresh.nameLines(name, font, width))
+            const QStringList lines = fresh.nameLines(name, font, width);
+            EXPECT_EQ(kept.nameLines(name, font, width), lines) << name.toStdString() << " at " << width;
+            EXPECT_EQ(kept.nameLineCount(name, font, width), lines.size()) << name.toStdString() << " at " << width;
+        }
+    }
+    for (const QString& name : names) {
+        const int own = QFontMetrics(font).horizontalAdvance(name);
+        for (int width = own - 12; width <= own + 12; ++width) {
+            FileListDelegate fresh(nullptr);
+            EXPECT_EQ(kept.nameLineCount(name, font, width), fresh.nameLines(name, font, width).size())
                 << name.toStdString() << " at " << width;
         }
     }

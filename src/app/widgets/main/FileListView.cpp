@@ -117,10 +117,41 @@ void drawRoundedCard(QPainter* painter, const QRect& rect, qreal radius, const Q
     design::drawCardImage(*painter, rect, radius, fill, line, lineWidth, dashes);
 }
 
+QString shapeKeyOf(const QString& name, const QFont& font) { return name + QChar(0) + QString::number(font.weight()); }
+
 } // namespace
 
+qreal FileListDelegate::estimatedWidth(const QString& name, const QFont& font) const {
+    QHash<QChar, qreal>& advances = advances_[font.weight()];
+    qreal estimate = 0;
+    for (const QChar c : name) {
+        auto found = advances.constFind(c);
+        if (found == advances.cend()) found = advances.insert(c, QFontMetricsF(font).horizontalAdvance(c));
+        estimate += *found;
+    }
+    return estimate;
+}
+
+int FileListDelegate::exactWidth(const QString& shapeKey, const QString& name, const QFont& font) const {
+    auto found = nameAdvances_.constFind(shapeKey);
+    if (found == nameAdvances_.cend()) {
+        if (nameAdvances_.size() > 20000) nameAdvances_.clear();
+        found = nameAdvances_.insert(shapeKey, QFontMetrics(font).horizontalAdvance(name));
+    }
+    return *found;
+}
+
+int FileListDelegate::nameLineCount(const QString& name, const QFont& font, int width) const {
+    const qreal estimate = estimatedWidth(name, font);
+    if (estimate <= width - 6) return 1;
+    // Kerning takes a few pixels at most from the sum of the advances: well over
+    // the width, the name wraps (and two lines is the most it keeps).
+    if (estimate > width * 1.05 + 6) return 2;
+    return exactWidth(shapeKeyOf(name, font), name, font) <= width ? 1 : 2;
+}
+
 QStringList FileListDelegate::nameLines(const QString& name, const QFont& font, int width) const {
-    const QString shapeKey = name + QChar(0) + QString::number(font.weight());
+    const QString shapeKey = shapeKeyOf(name, font);
     const QString key = shapeKey + QChar(0) + QString::number(width);
     if (const auto found = nameLinesCache_.constFind(key); found != nameLinesCache_.cend()) return *found;
     QTextOption option;
@@ -143,23 +174,8 @@ QStringList FileListDelegate::nameLines(const QString& name, const QFont& font, 
     };
     // A quick sum of cached character advances settles the common short name
     // without shaping it; only names near or over the width are measured exactly, once.
-    QHash<QChar, qreal>& advances = advances_[font.weight()];
-    qreal estimate = 0;
-    for (const QChar c : name) {
-        auto found = advances.constFind(c);
-        if (found == advances.cend()) found = advances.insert(c, QFontMetricsF(font).horizontalAdvance(c));
-        estimate += *found;
-    }
-    const auto exactWidth = [&] {
-        auto found = nameAdvances_.constFind(shapeKey);
-        if (found == nameAdvances_.cend()) {
-            if (nameAdvances_.size() > 20000) nameAdvances_.clear();
-            found = nameAdvances_.insert(shapeKey, QFontMetrics(font).horizontalAdvance(name));
-        }
-        return *found;
-    };
     QStringList lines;
-    if (estimate <= width - 6 || exactWidth() <= width) {
+    if (estimatedWidth(name, font) <= width - 6 || exactWidth(shapeKey, name, font) <= width) {
         lines = {name};
     } else {
         if (shapedNames_.size() > 4000 && !shapedNames_.contains(shapeKey)) shapedNames_.clear();
@@ -205,9 +221,7 @@ QSize FileListDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
     if (const auto* file = std::get_if<FileRowState>(&row)) {
         const FileRowGeometry g = fileRowGeometry(*file, QRect(0, 0, width, 100));
         const QFont& font = nameFont(file->selected);
-        const int nameHeight =
-            static_cast<int>(nameLines(QString::fromStdString(file->name), font, g.nameWidth).size()) *
-            lineHeight(font);
+        const int nameHeight = nameLineCount(QString::fromStdString(file->name), font, g.nameWidth) * lineHeight(font);
         int height = 8 + nameHeight + 3 + lineHeight(summaryFont()) + 8;
         if (file->progress) height += 3 + 2 + 3;
         model->rememberHeight(index.row(), width, height + rowGap);
@@ -225,9 +239,8 @@ QSize FileListDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
     }
     const auto& saved = std::get<FinishedRowState>(row);
     const int nameWidth = width - 16 - 11 - 8 - 4 - revealSize;
-    const int nameHeight =
-        static_cast<int>(nameLines(QString::fromStdString(saved.fileName), look::font(12), nameWidth).size()) *
-        lineHeight(look::font(12));
+    const int nameHeight = nameLineCount(QString::fromStdString(saved.fileName), look::font(12), nameWidth) *
+                           lineHeight(look::font(12));
     const int height = blockGap + 5 + nameHeight + 2 + lineHeight(summaryFont()) + 5;
     model->rememberHeight(index.row(), width, height);
     return {width, height};

@@ -39,11 +39,19 @@ public:
 
     // The name on at most two lines, cut in the middle when it needs more.
     [[nodiscard]] QStringList nameLines(const QString& name, const QFont& font, int width) const;
+    // How many lines nameLines gives, 1 or 2, which is all a row's height needs:
+    // a name clearly shorter or longer than the width is settled without shaping it.
+    [[nodiscard]] int nameLineCount(const QString& name, const QFont& font, int width) const;
 
     // The rows' lines of text, each shaped once for its text and width.
     [[nodiscard]] const design::ShapedTexts& shapedTexts() const noexcept { return texts_; }
 
 private:
+    // The name's width as the sum of its characters' cached advances, without shaping.
+    [[nodiscard]] qreal estimatedWidth(const QString& name, const QFont& font) const;
+    // The name's width on one line, shaped once.
+    [[nodiscard]] int exactWidth(const QString& shapeKey, const QString& name, const QFont& font) const;
+
     Part focusedPart_ = Part::row;
     mutable design::ShapedTexts texts_;
     mutable QHash<QString, QStringList> nameLinesCache_;
