@@ -62,7 +62,7 @@ constexpr auto quietTail = 50ms;
 // How long a change, or the queue's intake, may take before the run gives up.
 constexpr auto changeBound = 60s;
 constexpr auto intakeBound = 60min;
-constexpr int measuredChanges = 40;
+constexpr int measuredChanges = 200;
 
 // A library as a user keeps one, a fifth films and the rest episodes:
 // Films/<Title (Year)>/<Title (Year)>.mkv and TV/<Show>/Season NN/<Show> -
