@@ -12,13 +12,19 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyleFactory>
 #include <QStyleOptionSlider>
+#include <QStyleOptionToolBar>
 #include <QToolBar>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace tessary::design {
 namespace {
@@ -354,6 +360,33 @@ TEST(DesignScrollBars, SlimWithoutArrowButtonsAndAThumbApartFromItsTrack) {
             EXPECT_EQ(valueOf(trackPixel), resolve(scrollTrack, appearance)) << where;
             EXPECT_GE(contrastRatio(valueOf(thumbPixel), valueOf(trackPixel)), 3.0) << where;
         }
+    }
+}
+
+// The main window's tool bar looks as Fusion draws it, pixel for pixel, in every
+// appearance (its edges filled instead of drawn as lines).
+TEST(DesignToolBar, MainWindowToolBarLooksAsFusionDrawsIt) {
+    std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    for (const Appearance appearance : allAppearances) {
+        testing::ForcedAppearance forced(appearance);
+        QMainWindow window;
+        QToolBar* bar = window.addToolBar(QStringLiteral("Toolbar"));
+        QStyleOptionToolBar option;
+        option.initFrom(bar);
+        option.rect = QRect(0, 0, 480, 38);
+        option.state |= QStyle::State_Horizontal;
+        option.toolBarArea = Qt::TopToolBarArea;
+        option.positionOfLine = QStyleOptionToolBar::OnlyOne;
+        const auto paintedBy = [&](const QStyle& style) {
+            QImage image(option.rect.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            style.drawControl(QStyle::CE_ToolBar, &option, &painter, bar);
+            return image;
+        };
+        const QImage ours = paintedBy(*QApplication::style());
+        EXPECT_EQ(ours, paintedBy(*fusion)) << appearanceName(appearance);
+        EXPECT_NE(ours.pixel(10, 36), ours.pixel(10, 10)) << "the foot's line is drawn";
     }
 }
 

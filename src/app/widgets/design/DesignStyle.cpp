@@ -5,10 +5,13 @@
 
 #include "presenters/design/ControlRules.hpp"
 
+#include <QLinearGradient>
+#include <QMainWindow>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleFactory>
 #include <QStyleOptionSlider>
+#include <QStyleOptionToolBar>
 
 #include <algorithm>
 
@@ -79,6 +82,23 @@ void paintScrollBar(const QStyleOptionSlider& bar, QPainter& painter) {
     painter.restore();
 }
 
+// Fusion's one top tool bar: a gradient down from a lighter window colour, a light
+// line along its head, and a light line under a dark one at its foot.
+void paintToolBar(const QStyleOptionToolBar& bar, QPainter& painter) {
+    const QRect rect = bar.rect;
+    QLinearGradient gradient(rect.topLeft(), rect.bottomLeft());
+    gradient.setColorAt(0, bar.palette.window().color().lighter(104));
+    gradient.setColorAt(1, bar.palette.window().color());
+    painter.fillRect(rect, gradient);
+    const QColor light(255, 255, 255, 90);
+    const auto line = [&](int y, const QColor& colour) {
+        painter.fillRect(QRect(rect.left(), y, rect.width(), 1), colour);
+    };
+    line(rect.top(), light);
+    line(rect.bottom() - 1, QColor(0, 0, 0, 60));
+    line(rect.bottom(), light);
+}
+
 } // namespace
 
 DesignStyle::DesignStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
@@ -118,6 +138,20 @@ QRect DesignStyle::subControlRect(ComplexControl control, const QStyleOptionComp
         }
     }
     return QProxyStyle::subControlRect(control, option, part, widget);
+}
+
+void DesignStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                              const QWidget* widget) const {
+    if (element == CE_ToolBar) {
+        const auto* bar = qstyleoption_cast<const QStyleOptionToolBar*>(option);
+        if (bar != nullptr && bar->toolBarArea == Qt::TopToolBarArea && (bar->state & State_Horizontal) &&
+            bar->positionOfLine == QStyleOptionToolBar::OnlyOne &&
+            widget != nullptr && qobject_cast<const QMainWindow*>(widget->parentWidget()) != nullptr) {
+            paintToolBar(*bar, *painter);
+            return;
+        }
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
 }
 
 void DesignStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,

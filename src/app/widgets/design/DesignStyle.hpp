@@ -7,7 +7,10 @@ namespace tessary::design {
 // Fusion with the design's own pieces: slim scroll bars without arrow buttons, their
 // thumb drawn from the tokens and laid beside the content, never over it; and the tool
 // bar's overflow button drawn from our symbols (the style's own is a PNG whose reading
-// loads every image format plugin, and a JPEG library with them, into every launch).
+// loads every image format plugin, and a JPEG library with them, into every launch);
+// and the main window's tool bar filled with rectangles, as Fusion looks: Fusion draws
+// its edges as lines, which Qt's raster engine splits over a thread pool and waits
+// for, so a busy machine held every repaint of the window behind those threads.
 class DesignStyle final : public QProxyStyle {
 public:
     DesignStyle();
@@ -20,6 +23,8 @@ public:
                                 QStyleHintReturn* returnData) const override;
     [[nodiscard]] QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl part,
                                        const QWidget* widget) const override;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override;
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                             const QWidget* widget) const override;
 };
