@@ -468,6 +468,7 @@ TEST(FileListRowsInTheView, ANameLaidOutAgainAtAnotherWidthBreaksAsAFreshLayout)
         QStringLiteral("The Long Goodbye of the Northern Lights - S01E01.mkv"),
         QStringLiteral("A Very Long Title That Certainly Needs Far More Than Two Lines At This Width (1999).mkv"),
         QStringLiteral("Averyveryverylongnamewithoutanyspacesatallthatbreaksanywhere.mkv"),
+        QStringLiteral("\u0627\u0644\u0641\u064a\u0644\u0645 \u0627\u0644\u0637\u0648\u064a\u0644 \u062c\u062f\u0627 (2001).mkv"),
     };
     FileListDelegate kept(nullptr);
     for (const int width : {320, 140, 90, 320, 140, 60}) {

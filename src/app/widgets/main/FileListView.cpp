@@ -145,8 +145,10 @@ int FileListDelegate::nameLineCount(const QString& name, const QFont& font, int 
     const qreal estimate = estimatedWidth(name, font);
     if (estimate <= width - 6) return 1;
     // Kerning takes a few pixels at most from the sum of the advances: well over
-    // the width, the name wraps (and two lines is the most it keeps).
-    if (estimate > width * 1.05 + 6) return 2;
+    // the width, the name wraps (and two lines is the most it keeps). Letters of
+    // later scripts may join or combine into other widths: those are shaped.
+    const bool lettersKeepTheirWidths = std::ranges::all_of(name, [](QChar c) { return c.unicode() < 0x0590; });
+    if (lettersKeepTheirWidths && estimate > width * 1.05 + 6) return 2;
     return exactWidth(shapeKeyOf(name, font), name, font) <= width ? 1 : 2;
 }
 
