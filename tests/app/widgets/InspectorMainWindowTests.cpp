@@ -73,5 +73,39 @@ TEST(InspectorInMainWindow, OnePanePerWindowHiddenWhileNoFileIsShown) {
     EXPECT_EQ(made, 1);
 }
 
+// The window's first side is made on the turn after the first files show, so
+// that the list's first layout and paint and the side's have turns of their own;
+// asked for sooner, it is made at once. Later files need no later turn.
+TEST(InspectorInMainWindow, TheFirstSideComesOnTheTurnAfterTheFirstFiles) {
+    for (const bool askedAtOnce : {false, true}) {
+        SCOPED_TRACE(askedAtOnce ? "asked for at once" : "left to its turn");
+        testing::MainWindowFixture fixture;
+        MainWindow& window = fixture.open();
+        TessaryModel& model = *fixture.model;
+        int made = 0;
+        window.setInspectorFactory([&model, &made](const UUID& file, QWidget* parent) {
+            ++made;
+            return new InspectorPane(model, file, {.cards = {}}, parent);
+        });
+        model.setItems({ModelTestSupport::queuedFile("/films/A (2001).mkv")});
+        EXPECT_EQ(made, 0);
+        if (askedAtOnce) {
+            EXPECT_NE(window.inspector(), nullptr);
+            EXPECT_EQ(made, 1);
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return made == 1; }));
+        }
+        auto* pane = dynamic_cast<InspectorPane*>(window.inspector());
+        ASSERT_NE(pane, nullptr);
+        EXPECT_EQ(pane->fileID(), model.items()[0].id);
+
+        model.setItems({});
+        model.setItems({ModelTestSupport::queuedFile("/films/B (2002).mkv")});
+        EXPECT_EQ(dynamic_cast<InspectorPane*>(window.inspector()), pane);
+        EXPECT_EQ(pane->fileID(), model.items()[0].id);
+        EXPECT_EQ(made, 1);
+    }
+}
+
 } // namespace
 } // namespace tessary

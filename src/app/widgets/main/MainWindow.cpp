@@ -24,6 +24,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -127,6 +128,12 @@ MainWindow::MainWindow(TessaryModel& model, Dialogs& dialogs, DesktopServices& d
     fileList_->onReveal = [this](const std::filesystem::path& path) { desktop_.reveal(path); };
     working->addWidget(fileList_);
     working->addWidget(new Divider(working_));
+    firstSide_ = new QTimer(this);
+    firstSide_->setSingleShot(true);
+    connect(firstSide_, &QTimer::timeout, this, [this] {
+        sideDue_ = true;
+        applyInspector();
+    });
     inspectorSlot_ = new QWidget(working_);
     inspectorSlot_->setObjectName(QStringLiteral("inspectorSlot"));
     auto* slotLayout = new QVBoxLayout(inspectorSlot_);
@@ -297,6 +304,10 @@ void MainWindow::applyInspector() {
     if (shown == nullptr && !model_.items().empty()) shown = &model_.items().front();
     const std::optional<UUID> file = shown ? std::optional(shown->id) : std::nullopt;
     if (file == inspectorFile_ && (inspector_ || !inspectorFactory_ || !file)) return;
+    if (file && inspectorFactory_ && !sideDue_) {
+        if (!firstSide_->isActive()) firstSide_->start();
+        return;
+    }
     inspectorFile_ = file;
     // Another file: a side that follows the shown file is told it; any other is
     // made afresh, with fresh state of its own.
@@ -319,6 +330,15 @@ void MainWindow::applyInspector() {
     // The toolbar is made after the content and a pane after the rest: Tab
     // follows the screen instead, toolbar first and the inspector's footer last.
     ReadingOrder::apply(this);
+}
+
+QWidget* MainWindow::inspector() {
+    if (firstSide_->isActive()) {
+        firstSide_->stop();
+        sideDue_ = true;
+        applyInspector();
+    }
+    return inspectorFile_ ? inspector_.data() : nullptr;
 }
 
 void MainWindow::setInspectorFactory(InspectorFactory factory) {

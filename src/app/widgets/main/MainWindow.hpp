@@ -16,6 +16,7 @@
 
 class QAction;
 class QStackedWidget;
+class QTimer;
 class QToolBar;
 
 namespace tessary {
@@ -61,8 +62,9 @@ public:
     void addDroppedPaths(const std::vector<std::filesystem::path>& paths);
 
     [[nodiscard]] bool isDropHighlighted() const noexcept { return dropHighlighted_; }
-    // The inspector side now shown, or null when none is.
-    [[nodiscard]] QWidget* inspector() const noexcept { return inspectorFile_ ? inspector_.data() : nullptr; }
+    // The inspector side now shown, or null when none is. The window's first side,
+    // made on the turn after the first files show, is made now when asked for sooner.
+    [[nodiscard]] QWidget* inspector();
     [[nodiscard]] TessaryModel& model() const noexcept { return model_; }
     [[nodiscard]] Dialogs& dialogs() const noexcept { return dialogs_; }
     [[nodiscard]] DesktopServices& desktop() const noexcept { return desktop_; }
@@ -110,6 +112,11 @@ private:
     QWidget* inspectorSlot_ = nullptr;
     QPointer<QWidget> inspector_;
     std::optional<UUID> inspectorFile_;
+    // The first side is made on a later turn than the list it stands beside: the
+    // turn that shows the first files lays out and paints the whole page, and the
+    // side's making and first paint in it would double that turn.
+    QTimer* firstSide_ = nullptr;
+    bool sideDue_ = false;
     // What the toolbar and the content were last applied from: a change of a
     // file's row (several per file in a save) mostly leaves both as they were.
     struct ContentInputs {
