@@ -5,6 +5,7 @@
 #include "widgets/design/DSButton.hpp"
 #include "widgets/design/DSToolbarAction.hpp"
 #include "widgets/design/Fonts.hpp"
+#include "widgets/design/MeasuredLabel.hpp"
 #include "widgets/design/SmallControls.hpp"
 #include "widgets/design/Symbols.hpp"
 
@@ -24,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace tessary::design {
@@ -387,6 +389,30 @@ TEST(DesignToolBar, MainWindowToolBarLooksAsFusionDrawsIt) {
         const QImage ours = paintedBy(*QApplication::style());
         EXPECT_EQ(ours, paintedBy(*fusion)) << appearanceName(appearance);
         EXPECT_NE(ours.pixel(10, 36), ours.pixel(10, 10)) << "the foot's line is drawn";
+    }
+}
+
+// A label's remembered heights follow whatever its lines depend on: after each
+// change it answers as a plain label set up the same way does, at every width.
+TEST(DesignMeasuredLabel, HeightsFollowTheTextFontMarginsAndWrapping) {
+    MeasuredLabel measured;
+    QLabel plain;
+    const std::vector<std::pair<std::string, std::function<void(QLabel&)>>> changes = {
+        {"wrapped text", [](QLabel& l) { l.setWordWrap(true); l.setText(QStringLiteral("A synopsis long enough to wrap onto several lines at the narrower widths below")); }},
+        {"another text", [](QLabel& l) { l.setText(QStringLiteral("Short")); }},
+        {"a longer text again", [](QLabel& l) { l.setText(QStringLiteral("Back to a text that wraps onto a second and a third line when narrow")); }},
+        {"a larger font", [](QLabel& l) { l.setFont(font(18)); }},
+        {"margins", [](QLabel& l) { l.setContentsMargins(12, 4, 30, 4); }},
+        {"a margin and an indent", [](QLabel& l) { l.setMargin(3); l.setIndent(10); }},
+        {"no wrapping", [](QLabel& l) { l.setWordWrap(false); }},
+        {"wrapping again", [](QLabel& l) { l.setWordWrap(true); }},
+    };
+    for (const auto& [name, change] : changes) {
+        change(measured);
+        change(plain);
+        for (const int width : {400, 120, 60, 400, 120, 250, 90, 60}) {
+            EXPECT_EQ(measured.heightForWidth(width), plain.heightForWidth(width)) << name << " at " << width;
+        }
     }
 }
 

@@ -1,4 +1,5 @@
 #include "widgets/editors/SynopsisCard.hpp"
+#include "widgets/design/MeasuredLabel.hpp"
 #include "widgets/design/InPlace.hpp"
 
 #include "model/TessaryModel.hpp"
@@ -40,7 +41,7 @@ SynopsisCandidateBox::SynopsisCandidateBox(QWidget* parent)
     : QFrame(parent), name_(new QLabel(this)), badge_(badge(QStringLiteral("synopsisDetailBadge"), "tag", "tagBg", this)),
       inUse_(badge(QStringLiteral("synopsisInUseBadge"), "ok", "okBg", this)),
       use_(new design::DSButton(design::ButtonKind::plain, 22, false, QStringLiteral("Use This"), this)),
-      text_(new QLabel(this)) {
+      text_(new design::MeasuredLabel(this)) {
     setObjectName(QStringLiteral("synopsisCandidate"));
     name_->setFont(SharedTextLook::font(11.5, QFont::DemiBold));
     inUse_->setText(QStringLiteral("In use"));

@@ -1,4 +1,5 @@
 #include "widgets/inspector/InspectorCardFrame.hpp"
+#include "widgets/design/MeasuredLabel.hpp"
 
 #include "widgets/inspector/InspectorLook.hpp"
 #include "widgets/inspector/InspectorWidgetKit.hpp"
@@ -17,9 +18,9 @@ namespace {
 
 // The trailing note: one line while the band has room for it, wrapped onto more
 // lines, rather than widening the card, when the inspector is narrow.
-class CardFrameNoteLabel final : public QLabel {
+class CardFrameNoteLabel final : public design::MeasuredLabel {
 public:
-    explicit CardFrameNoteLabel(QWidget* parent) : QLabel(parent) { setWordWrap(true); }
+    explicit CardFrameNoteLabel(QWidget* parent) : MeasuredLabel(parent) { setWordWrap(true); }
     [[nodiscard]] QSize sizeHint() const override {
         QSize hint = QLabel::sizeHint();
         const QMargins margins = contentsMargins();

@@ -1,4 +1,5 @@
 #include "widgets/inspector/InspectorWidgetKit.hpp"
+#include "widgets/design/MeasuredLabel.hpp"
 
 #include "widgets/design/Painting.hpp"
 #include "widgets/design/Symbols.hpp"
@@ -44,7 +45,7 @@ TintFollower& follower() {
 
 QLabel* label(QWidget* parent, const char* objectName, double pixels, QFont::Weight weight,
               std::string_view colourToken, bool wraps) {
-    auto* made = new QLabel(parent);
+    auto* made = new design::MeasuredLabel(parent);
     made->setObjectName(objectName);
     made->setFont(InspectorLook::font(pixels, weight));
     setColour(made, colourToken);

@@ -1,4 +1,5 @@
 #include "widgets/media/ArtworkCardWidget.hpp"
+#include "widgets/design/MeasuredLabel.hpp"
 #include "widgets/platform/DroppedFiles.hpp"
 
 #include "widgets/inspector/InspectorCardFrame.hpp"
@@ -176,7 +177,7 @@ ArtworkSlotRow::ArtworkSlotRow(ArtworkCardWidget& card, QWidget* parent) : QFram
     secondLine_->setObjectName(QStringLiteral("secondLine"));
     secondLine_->setFont(MediaLook::fontOf(11));
     column->addWidget(secondLine_);
-    subtitle_ = new QLabel(this);
+    subtitle_ = new design::MeasuredLabel(this);
     subtitle_->setObjectName(QStringLiteral("subtitle"));
     subtitle_->setFont(MediaLook::fontOf(10.5));
     subtitle_->setWordWrap(true);

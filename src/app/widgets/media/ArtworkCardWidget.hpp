@@ -2,6 +2,7 @@
 
 #include "presenters/media/ArtworkCard.hpp"
 #include "widgets/inspector/InspectorCard.hpp"
+#include "widgets/design/MeasuredLabel.hpp"
 
 #include "Platform/UUID.hpp"
 
@@ -46,9 +47,9 @@ private:
 // A slot's second line: while it is one line at most (a picture's size line), the
 // text is cut short with "…" to the width the row gives and asks for no width of its
 // own, so a long line never widens its column; otherwise it wraps.
-class ArtworkLineLabel final : public QLabel {
+class ArtworkLineLabel final : public design::MeasuredLabel {
 public:
-    using QLabel::QLabel;
+    using MeasuredLabel::MeasuredLabel;
     void setOneLine(bool oneLine);
     [[nodiscard]] bool isOneLine() const noexcept { return oneLine_; }
     [[nodiscard]] QSize minimumSizeHint() const override;

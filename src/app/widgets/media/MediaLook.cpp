@@ -1,4 +1,5 @@
 #include "widgets/media/MediaLook.hpp"
+#include "widgets/design/MeasuredLabel.hpp"
 
 #include "widgets/design/DSButton.hpp"
 #include "widgets/design/Fonts.hpp"
@@ -52,7 +53,7 @@ void setAccessibleName(QWidget* widget, const QString& name) {
 }
 
 QLabel* noteLabel(QWidget* parent, const char* name) {
-    auto* label = new QLabel(parent);
+    auto* label = new design::MeasuredLabel(parent);
     if (name) {
         label->setObjectName(QString::fromLatin1(name));
     }

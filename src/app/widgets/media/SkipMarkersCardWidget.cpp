@@ -1,4 +1,5 @@
 #include "widgets/media/SkipMarkersCardWidget.hpp"
+#include "widgets/design/MeasuredLabel.hpp"
 
 #include "widgets/inspector/InspectorCardFrame.hpp"
 #include "widgets/design/DSButton.hpp"
@@ -62,7 +63,7 @@ SkipSegmentRowWidget::SkipSegmentRowWidget(TessaryModel& model, QWidget* parent)
     line->addSpacing(8);
     line->addWidget(right_);
     column->addLayout(line);
-    sentence_ = new QLabel(this);
+    sentence_ = new design::MeasuredLabel(this);
     sentence_->setFont(MediaLook::fontOf(11));
     sentence_->setWordWrap(true);
     column->addWidget(sentence_);
