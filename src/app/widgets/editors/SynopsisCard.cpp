@@ -1,9 +1,9 @@
 #include "widgets/editors/SynopsisCard.hpp"
-#include "widgets/design/MeasuredLabel.hpp"
 #include "widgets/design/InPlace.hpp"
 
 #include "model/TessaryModel.hpp"
 #include "widgets/design/DSButton.hpp"
+#include "widgets/design/MeasuredLabel.hpp"
 #include "widgets/design/QtText.hpp"
 #include "widgets/editors/SharedTextLook.hpp"
 #include "widgets/editors/SynopsisEditor.hpp"

@@ -1,6 +1,6 @@
 #include "widgets/inspector/InspectorCardFrame.hpp"
-#include "widgets/design/MeasuredLabel.hpp"
 
+#include "widgets/design/MeasuredLabel.hpp"
 #include "widgets/inspector/InspectorLook.hpp"
 #include "widgets/inspector/InspectorWidgetKit.hpp"
 

@@ -1,6 +1,6 @@
 #include "widgets/inspector/InspectorWidgetKit.hpp"
-#include "widgets/design/MeasuredLabel.hpp"
 
+#include "widgets/design/MeasuredLabel.hpp"
 #include "widgets/design/Painting.hpp"
 #include "widgets/design/Symbols.hpp"
 #include "widgets/design/Tokens.hpp"

@@ -1,10 +1,10 @@
 #include "widgets/media/ArtworkCardWidget.hpp"
-#include "widgets/design/MeasuredLabel.hpp"
 #include "widgets/platform/DroppedFiles.hpp"
 
 #include "widgets/inspector/InspectorCardFrame.hpp"
 #include "widgets/media/ArtworkPictureLoads.hpp"
 #include "widgets/design/DSButton.hpp"
+#include "widgets/design/MeasuredLabel.hpp"
 #include "widgets/design/Symbols.hpp"
 #include "widgets/media/MediaLook.hpp"
 #include "widgets/platform/Dialogs.hpp"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "presenters/media/ArtworkCard.hpp"
-#include "widgets/inspector/InspectorCard.hpp"
 #include "widgets/design/MeasuredLabel.hpp"
+#include "widgets/inspector/InspectorCard.hpp"
 
 #include "Platform/UUID.hpp"
 

@@ -1,8 +1,8 @@
 #include "widgets/media/MediaLook.hpp"
-#include "widgets/design/MeasuredLabel.hpp"
 
 #include "widgets/design/DSButton.hpp"
 #include "widgets/design/Fonts.hpp"
+#include "widgets/design/MeasuredLabel.hpp"
 #include "widgets/design/Tokens.hpp"
 
 #include <QAbstractButton>

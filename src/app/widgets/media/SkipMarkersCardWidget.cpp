@@ -1,8 +1,8 @@
 #include "widgets/media/SkipMarkersCardWidget.hpp"
-#include "widgets/design/MeasuredLabel.hpp"
 
 #include "widgets/inspector/InspectorCardFrame.hpp"
 #include "widgets/design/DSButton.hpp"
+#include "widgets/design/MeasuredLabel.hpp"
 #include "widgets/inspector/InspectorSpinner.hpp"
 #include "widgets/media/MediaLook.hpp"
 
