@@ -124,10 +124,12 @@ void SeriesSeasonCard::apply(const QueuedFileItem& item) {
 
     castLabel_->setVisible(state.hasSeries);
     design::setText(castSubtitle_, state.castSubtitle);
-    std::vector<CastMember> shown;
-    if (series)
-        shown.assign(series->cast.begin(),
-                     series->cast.begin() + static_cast<std::ptrdiff_t>(state.shownCastCount));
+    // Made whole rather than assigned: GCC 12 reads a null dereference into the
+    // inlined assignment to an empty vector.
+    const std::vector<CastMember> shown =
+        series ? std::vector<CastMember>(series->cast.begin(),
+                                         series->cast.begin() + static_cast<std::ptrdiff_t>(state.shownCastCount))
+               : std::vector<CastMember>{};
     grid_->setVisible(!shown.empty());
     grid_->setMembers(shown, !state.editable);
     toggle_->setVisible(state.toggleText.has_value());
