@@ -10,6 +10,14 @@ namespace {
 
 using ModelTestSupport::waitUntil;
 
+// Panes without cards, counted as the window makes them.
+void makeCountedPanes(MainWindow& window, TessaryModel& model, int& made) {
+    window.setInspectorFactory([&model, &made](const UUID& file, QWidget* parent) {
+        ++made;
+        return new InspectorPane(model, file, {.cards = {}}, parent);
+    });
+}
+
 // The main window's right-hand side: a pane for the shown file, a new pane
 // (fresh view state) when another file is shown, the same one while it changes.
 TEST(InspectorInMainWindow, APanePerShownFileWithFreshViewState) {
@@ -47,10 +55,7 @@ TEST(InspectorInMainWindow, OnePanePerWindowHiddenWhileNoFileIsShown) {
     MainWindow& window = fixture.open();
     TessaryModel& model = *fixture.model;
     int made = 0;
-    window.setInspectorFactory([&model, &made](const UUID& file, QWidget* parent) {
-        ++made;
-        return new InspectorPane(model, file, {.cards = {}}, parent);
-    });
+    makeCountedPanes(window, model, made);
     model.setItems({ModelTestSupport::queuedFile("/films/A (2001).mkv"),
                     ModelTestSupport::queuedFile("/films/B (2002).mkv")});
     const QueuedFiles files = model.items();
@@ -83,10 +88,7 @@ TEST(InspectorInMainWindow, TheFirstSideComesOnTheTurnAfterTheFirstFiles) {
         MainWindow& window = fixture.open();
         TessaryModel& model = *fixture.model;
         int made = 0;
-        window.setInspectorFactory([&model, &made](const UUID& file, QWidget* parent) {
-            ++made;
-            return new InspectorPane(model, file, {.cards = {}}, parent);
-        });
+        makeCountedPanes(window, model, made);
         model.setItems({ModelTestSupport::queuedFile("/films/A (2001).mkv")});
         EXPECT_EQ(made, 0);
         if (askedAtOnce) {

@@ -9,6 +9,18 @@ Target targetOf(const ArtworkPickerSheet::SlotTab& tab) {
     return {.slot = tab.slot, .title = tab.title, .scope = ArtworkPickerSheet::targetScope(tab)};
 }
 
+PendingCropArtwork pendingCrop(ArtworkRouting::CropRequest request) {
+    return PendingCropArtwork{.data = std::move(request.data),
+                              .imageWidth = request.imageWidth,
+                              .imageHeight = request.imageHeight,
+                              .mimeType = std::move(request.mimeType),
+                              .sourceLabel = std::move(request.sourceLabel),
+                              .slot = request.slot,
+                              .slotTitle = std::move(request.slotTitle),
+                              .shape = request.shape,
+                              .scope = request.scope};
+}
+
 Route route(ArtworkAsset asset, const Target& target) {
     // A picture of unknown size is applied as it came: the picker measures every
     // picture it reads or downloads, and refuses those it cannot decode first.
@@ -17,16 +29,7 @@ Route route(ArtworkAsset asset, const Target& target) {
     }
     auto routed = ArtworkRouting::route(std::move(asset), target.slot, target.scope, target.title);
     if (auto* crop = std::get_if<ArtworkRouting::Route::Crop>(&routed.value)) {
-        auto& request = crop->request;
-        return PendingCropArtwork{.data = std::move(request.data),
-                                  .imageWidth = request.imageWidth,
-                                  .imageHeight = request.imageHeight,
-                                  .mimeType = std::move(request.mimeType),
-                                  .sourceLabel = std::move(request.sourceLabel),
-                                  .slot = request.slot,
-                                  .slotTitle = std::move(request.slotTitle),
-                                  .shape = request.shape,
-                                  .scope = request.scope};
+        return pendingCrop(std::move(crop->request));
     }
     return Apply{std::move(std::get<ArtworkRouting::Route::Apply>(routed.value).asset), target.scope};
 }

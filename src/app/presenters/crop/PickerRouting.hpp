@@ -9,6 +9,10 @@
 #include <string>
 #include <variant>
 
+namespace tessary::ArtworkRouting {
+struct CropRequest;
+} // namespace tessary::ArtworkRouting
+
 // Where a picture chosen in the artwork picker goes: applied as it is, trimmed
 // to its slot's exact shape when it is within 1 % of it, or held for the crop sheet.
 namespace tessary::PickerRouting {
@@ -35,6 +39,9 @@ using Route = std::variant<Apply, PendingCropArtwork>;
 // than 1 % off the shape goes to the crop sheet; otherwise the picture is trimmed
 // when it is not exact (a failed trim applies it untrimmed), by the inspector's rule.
 [[nodiscard]] Route route(ArtworkAsset asset, const Target& target);
+
+// The crop sheet's picture for a crop the routing asked for, under an id of its own.
+[[nodiscard]] PendingCropArtwork pendingCrop(ArtworkRouting::CropRequest request);
 
 // Whether a file's name has one of the picture extensions (any letter case).
 [[nodiscard]] bool hasImageExtension(const std::filesystem::path& file);

@@ -174,10 +174,9 @@ QStringList FileListDelegate::nameLines(const QString& name, const QFont& font, 
         layout.setTextOption(option);
         return layOutIn(layout, text, lines);
     };
-    // A quick sum of cached character advances settles the common short name
-    // without shaping it; only names near or over the width are measured exactly, once.
+    // One line or more, as a row's height takes it: most names are settled without shaping.
     QStringList lines;
-    if (estimatedWidth(name, font) <= width - 6 || exactWidth(shapeKey, name, font) <= width) {
+    if (nameLineCount(name, font, width) == 1) {
         lines = {name};
     } else {
         if (shapedNames_.size() > 4000 && !shapedNames_.contains(shapeKey)) shapedNames_.clear();

@@ -11,6 +11,7 @@
 #include "widgets/thumbnails/Thumbnails.hpp"
 
 #include "model/TessaryModel.hpp"
+#include "presenters/crop/PickerRouting.hpp"
 
 #include <QDragEnterEvent>
 #include <QGridLayout>
@@ -303,16 +304,7 @@ ArtworkPictureLoads::CropHandler cropHandler(QPointer<ArtworkCardWidget> card, I
         if (!card || target == nullptr || target->fileID() != forFile || target->showing() != showing) {
             return;
         }
-        target->requestCrop(PendingCropArtwork{.id = UUID::random(),
-                                               .data = std::move(crop.data),
-                                               .imageWidth = crop.imageWidth,
-                                               .imageHeight = crop.imageHeight,
-                                               .mimeType = std::move(crop.mimeType),
-                                               .sourceLabel = std::move(crop.sourceLabel),
-                                               .slot = crop.slot,
-                                               .slotTitle = std::move(crop.slotTitle),
-                                               .shape = crop.shape,
-                                               .scope = crop.scope});
+        target->requestCrop(PickerRouting::pendingCrop(std::move(crop)));
     };
 }
 
