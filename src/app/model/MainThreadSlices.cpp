@@ -3,20 +3,73 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace tessary {
+
+// The slicings of one thread waiting for a turn, each run for one slice a turn of
+// the event loop, first come first served. Shared by those slicings and gone with
+// the last of them.
+class SliceTurns final : public QObject, public std::enable_shared_from_this<SliceTurns> {
+public:
+    static std::shared_ptr<SliceTurns> ofThisThread() {
+        thread_local std::weak_ptr<SliceTurns> current;
+        std::shared_ptr<SliceTurns> turns = current.lock();
+        if (!turns) {
+            turns = std::make_shared<SliceTurns>();
+            current = turns;
+        }
+        return turns;
+    }
+
+    SliceTurns() {
+        timer_.setSingleShot(true);
+        connect(&timer_, &QTimer::timeout, this, [this] { runNext(); });
+    }
+
+    void ask(MainThreadSlices* slices) {
+        if (std::ranges::find(waiting_, slices) == waiting_.end()) waiting_.push_back(slices);
+        if (!timer_.isActive()) timer_.start(0);
+    }
+    void leave(const MainThreadSlices* slices) { std::erase(waiting_, slices); }
+    [[nodiscard]] bool isWaiting(const MainThreadSlices* slices) const {
+        return std::ranges::find(waiting_, slices) != waiting_.end();
+    }
+
+private:
+    void runNext() {
+        // A step may destroy the last slicing, and with it these turns.
+        const std::shared_ptr<SliceTurns> keep = shared_from_this();
+        if (waiting_.empty()) return;
+        MainThreadSlices* next = waiting_.front();
+        waiting_.erase(waiting_.begin());
+        next->runSlice();
+        if (!waiting_.empty() && !timer_.isActive()) timer_.start(0);
+    }
+
+    QTimer timer_;
+    std::vector<MainThreadSlices*> waiting_;
+};
 
 MainThreadSlices::MainThreadSlices(std::chrono::nanoseconds slice, Work work, QObject* parent, Clock clock)
     : QObject(parent), slice_(slice), work_(std::make_shared<const Work>(std::move(work))),
       clock_(clock ? std::move(clock) : Clock([] { return std::chrono::steady_clock::now(); })),
-      timer_(new QTimer(this)) {
+      turns_(SliceTurns::ofThisThread()), timer_(new QTimer(this)) {
     timer_->setSingleShot(true);
-    connect(timer_, &QTimer::timeout, this, [this] { runSlice(); });
+    connect(timer_, &QTimer::timeout, this, [this] { askForTurn(); });
 }
 
-MainThreadSlices::~MainThreadSlices() = default;
+MainThreadSlices::~MainThreadSlices() { turns_->leave(this); }
+
+void MainThreadSlices::askForTurn() { turns_->ask(this); }
+
+void MainThreadSlices::leaveTurns() {
+    timer_->stop();
+    turns_->leave(this);
+}
 
 void MainThreadSlices::runSlice(std::chrono::nanoseconds budget) {
     if (inSteps_) {
@@ -30,7 +83,7 @@ void MainThreadSlices::runSlice(std::chrono::nanoseconds budget) {
 bool MainThreadSlices::slice(std::chrono::nanoseconds budget, SliceStep& last) {
     const QPointer<MainThreadSlices> alive(this);
     const std::shared_ptr<const Work> work = work_;
-    timer_->stop();
+    leaveTurns();
     stopped_ = false;
     askedDuringSteps_ = false;
     inSteps_ = true;
@@ -43,7 +96,7 @@ bool MainThreadSlices::slice(std::chrono::nanoseconds budget, SliceStep& last) {
         // A difference, not a deadline: an unbounded budget would overflow one.
     } while (last == SliceStep::next && !stopped_ && clock_() - start + steps * endPerStep_ < budget);
     inSteps_ = false;
-    if (!stopped_ && (last != SliceStep::finished || askedDuringSteps_)) timer_->start(0);
+    if (!stopped_ && (last != SliceStep::finished || askedDuringSteps_)) askForTurn();
     if (work->sliceEnded) {
         const auto ending = clock_();
         work->sliceEnded();
@@ -59,6 +112,12 @@ void MainThreadSlices::wake(std::chrono::milliseconds delay) {
         return;
     }
     stopped_ = false;
+    if (turns_->isWaiting(this)) return;
+    if (delay <= std::chrono::milliseconds::zero()) {
+        timer_->stop();
+        askForTurn();
+        return;
+    }
     if (timer_->isActive() && std::chrono::milliseconds(timer_->remainingTime()) <= delay) return;
     timer_->start(delay);
 }
@@ -69,15 +128,17 @@ void MainThreadSlices::finishNow() {
     while (last != SliceStep::finished) {
         if (!slice(std::chrono::nanoseconds::max(), last) || stopped_) return;
     }
-    timer_->stop();
+    leaveTurns();
 }
 
 void MainThreadSlices::stop() {
     stopped_ = true;
     askedDuringSteps_ = false;
-    timer_->stop();
+    leaveTurns();
 }
 
-bool MainThreadSlices::isActive() const noexcept { return inSteps_ || timer_->isActive(); }
+bool MainThreadSlices::isActive() const noexcept {
+    return inSteps_ || timer_->isActive() || turns_->isWaiting(this);
+}
 
 } // namespace tessary

@@ -10,6 +10,8 @@ class QTimer;
 
 namespace tessary {
 
+class SliceTurns;
+
 // What one step of sliced work tells the slices that run it.
 enum class SliceStep {
     next,     // more to do: the next step follows in this slice while its budget lasts
@@ -25,7 +27,10 @@ enum class SliceStep {
 // measured again), so the steps stop where their time and what their end will
 // take, at the last slice's cost per step, spend it. That turn is a zero-interval timer's,
 // not a posted call: a posted call would run in the same turn as the layouts and
-// paints the slice posted, and a chain of them keeps timers waiting.
+// paints the slice posted, and a chain of them keeps timers waiting. The slicings
+// of a thread take turns: one slice a turn of the event loop, in the order they
+// were asked for, since zero-interval timers due together all fire in one turn
+// and their budgets would add up.
 //
 // The budgets and the clock come from the owner, so that a test makes the slices
 // as long as what it checks needs (a budget of zero: one step a slice). Main
@@ -66,6 +71,9 @@ public:
 private:
     // False when this object went during the slice.
     bool slice(std::chrono::nanoseconds budget, SliceStep& last);
+    // Takes its place among the slicings waiting for a turn.
+    void askForTurn();
+    void leaveTurns();
 
     std::chrono::nanoseconds slice_;
     // Shared with the slice running, so that its functions outlive this object
@@ -74,6 +82,9 @@ private:
     Clock clock_;
     // What the last slice's end took per step of it.
     std::chrono::nanoseconds endPerStep_{0};
+    // The thread's turns, shared by its slicings.
+    std::shared_ptr<SliceTurns> turns_;
+    // A wake with a delay: at its end the slices ask for a turn.
     QTimer* timer_;
     bool inSteps_ = false;
     bool stopped_ = false;

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include <chrono>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // Main-thread work run a slice of a turn at a time, on a clock the test moves.
@@ -155,6 +158,38 @@ TEST(MainThreadSlices, StopsAndWakesWithoutNesting) {
     slices.wake();
     slices.wake(1h);
     ASSERT_TRUE(waitUntil([&] { return counted.done(); }));
+}
+
+// Zero-interval timers due together fire in one turn of the event loop, so the
+// slicings of a thread take turns: woken together, each slice has a turn to
+// itself, in the order they asked, and a delayed wake waits for its turn too.
+TEST(MainThreadSlices, SlicingsTakeTurns) {
+    int turn = 0;
+    QTimer counter;
+    counter.setInterval(0);
+    QObject::connect(&counter, &QTimer::timeout, [&] { ++turn; });
+    counter.start();
+    std::vector<std::pair<char, int>> steps;
+    CountedWork first{.costs = costs({1, 1})};
+    CountedWork second{.costs = costs({1, 1})};
+    CountedWork third{.costs = costs({1})};
+    first.onStep = [&](std::size_t) { steps.emplace_back('a', turn); };
+    second.onStep = [&](std::size_t) { steps.emplace_back('b', turn); };
+    third.onStep = [&](std::size_t) { steps.emplace_back('c', turn); };
+    MainThreadSlices a(0ms, first.work(), nullptr, first.clock());
+    MainThreadSlices b(0ms, second.work(), nullptr, second.clock());
+    MainThreadSlices c(0ms, third.work(), nullptr, third.clock());
+    a.wake();
+    b.wake();
+    c.wake(1ms);
+    EXPECT_TRUE(a.isActive() && b.isActive() && c.isActive());
+    ASSERT_TRUE(waitUntil([&] { return first.done() && second.done() && third.done(); }));
+    ASSERT_EQ(steps.size(), 5u);
+    EXPECT_EQ(steps[0].first, 'a');
+    EXPECT_EQ(steps[1].first, 'b');
+    for (std::size_t i = 1; i < steps.size(); ++i) {
+        EXPECT_GT(steps[i].second, steps[i - 1].second) << "step " << i << " shared a turn with the one before";
+    }
 }
 
 // Destroyed with a slice asked for, or from inside a step, it runs nothing more.

@@ -16,6 +16,7 @@
 #include "presenters/main/FileListState.hpp"
 #include "presenters/main/MainWindowState.hpp"
 
+#include "model/MainThreadSlices.hpp"
 #include "model/TessaryModel.hpp"
 
 #include <QAction>
@@ -24,11 +25,11 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <chrono>
 #include <utility>
 
 namespace tessary {
@@ -128,12 +129,15 @@ MainWindow::MainWindow(TessaryModel& model, Dialogs& dialogs, DesktopServices& d
     fileList_->onReveal = [this](const std::filesystem::path& path) { desktop_.reveal(path); };
     working->addWidget(fileList_);
     working->addWidget(new Divider(working_));
-    firstSide_ = new QTimer(this);
-    firstSide_->setSingleShot(true);
-    connect(firstSide_, &QTimer::timeout, this, [this] {
-        sideDue_ = true;
-        applyInspector();
-    });
+    // A slice of its own, so that it never shares a turn with the intake's.
+    firstSide_ = new MainThreadSlices(std::chrono::nanoseconds::zero(),
+                                      {.step =
+                                           [this] {
+                                               sideDue_ = true;
+                                               applyInspector();
+                                               return SliceStep::finished;
+                                           }},
+                                      this);
     inspectorSlot_ = new QWidget(working_);
     inspectorSlot_->setObjectName(QStringLiteral("inspectorSlot"));
     auto* slotLayout = new QVBoxLayout(inspectorSlot_);
@@ -305,7 +309,7 @@ void MainWindow::applyInspector() {
     const std::optional<UUID> file = shown ? std::optional(shown->id) : std::nullopt;
     if (file == inspectorFile_ && (inspector_ || !inspectorFactory_ || !file)) return;
     if (file && inspectorFactory_ && !sideDue_) {
-        if (!firstSide_->isActive()) firstSide_->start();
+        if (!firstSide_->isActive()) firstSide_->wake();
         return;
     }
     inspectorFile_ = file;
@@ -333,11 +337,7 @@ void MainWindow::applyInspector() {
 }
 
 QWidget* MainWindow::inspector() {
-    if (firstSide_->isActive()) {
-        firstSide_->stop();
-        sideDue_ = true;
-        applyInspector();
-    }
+    if (firstSide_->isActive()) firstSide_->finishNow();
     return inspectorFile_ ? inspector_.data() : nullptr;
 }
 

@@ -16,7 +16,6 @@
 
 class QAction;
 class QStackedWidget;
-class QTimer;
 class QToolBar;
 
 namespace tessary {
@@ -27,6 +26,7 @@ class Dialogs;
 class EmptyStateView;
 class FileListColumn;
 class FilePicker;
+class MainThreadSlices;
 class TessaryModel;
 
 // The main window: banners, the toolbar, the empty state or the file list
@@ -115,7 +115,7 @@ private:
     // The first side is made on a later turn than the list it stands beside: the
     // turn that shows the first files lays out and paints the whole page, and the
     // side's making and first paint in it would double that turn.
-    QTimer* firstSide_ = nullptr;
+    MainThreadSlices* firstSide_ = nullptr;
     bool sideDue_ = false;
     // What the toolbar and the content were last applied from: a change of a
     // file's row (several per file in a save) mostly leaves both as they were.
