@@ -23,8 +23,13 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QtMath>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tessary {
 namespace {
@@ -40,6 +45,23 @@ QString systemLocaleTag() {
     const QString tag = QLocale::system().bcp47Name();
     return tag == "C" || tag.isEmpty() ? QStringLiteral("en") : tag;
 }
+
+// A menu whose width is fixed. Qt measures every entry's text for a size hint
+// whose width the fixed width then overrides: for the country menu's 250 entries
+// that is several milliseconds of each new card. Its hint is the one Qt gives a
+// box of entries without icons, whose height follows the font alone.
+class FixedWidthMenu final : public QComboBox {
+public:
+    FixedWidthMenu(int width, QWidget* parent) : QComboBox(parent) { setFixedWidth(width); }
+
+    [[nodiscard]] QSize sizeHint() const override {
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        const QSize text(width(), std::max(qCeil(QFontMetricsF(font()).height()), 14) + 2);
+        return style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, this);
+    }
+    [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
+};
 
 template <class Widget>
 void setVisibleIfChanged(Widget* widget, bool visible) {
@@ -147,6 +169,14 @@ DetailsCard::DetailsCard(InspectorSession& session, QWidget* parent)
 }
 
 DetailsCard::~DetailsCard() = default;
+
+void DetailsCard::prepareMenus() noexcept {
+    try {
+        static_cast<void>(RatingRows::countryEntries(systemLocaleTag().toStdString()));
+    } catch (...) {
+        // The card meets the same failure when it fills the menu, and reports it there.
+    }
+}
 
 TessaryModel& DetailsCard::model() const {
     return session().model();
@@ -390,13 +420,12 @@ void DetailsCard::buildReleaseRows(QVBoxLayout* column) {
     dateGroup->addWidget(calendarButton_);
     release.content->addLayout(dateGroup);
 
-    country_ = new QComboBox(release.box);
+    country_ = new FixedWidthMenu(150, release.box);
     country_->setObjectName("ratingCountry");
     country_->setAccessibleName("Rating country");
     // Qt on Linux announces a combo box by its value: the label goes with it as its description.
     country_->setAccessibleDescription("Rating country");
     country_->setToolTip("The country whose age rating this is");
-    country_->setFixedWidth(150);
     fillMenu(country_, RatingRows::countryEntries(localeTag_));
     connect(country_, &QComboBox::activated, this, [this](int index) {
         const RatingRows::Choice choice = RatingRows::chooseCountry(country_->itemData(index).toString().toStdString());

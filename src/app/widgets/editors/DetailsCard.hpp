@@ -43,6 +43,10 @@ public:
     [[nodiscard]] ReleaseDatePopover& calendar();
     // The region names' locale (a language tag); the system's by default.
     void setRegionLocale(std::string localeTag);
+    // Makes the system locale's country menu, which the first card would
+    // otherwise make on its turn: every region named and sorted through ICU.
+    // Safe on any thread.
+    static void prepareMenus() noexcept;
 
 private:
     void build();

@@ -1,5 +1,6 @@
 #include "widgets/shell/AppMainWindow.hpp"
 
+#include "widgets/editors/DetailsCard.hpp"
 #include "widgets/inspector/InspectorPane.hpp"
 #include "widgets/main/MainWindow.hpp"
 #include "widgets/platform/DesktopServices.hpp"
@@ -7,9 +8,24 @@
 #include "widgets/shell/AppInspectorCards.hpp"
 #include "widgets/shell/AppInspectorSheets.hpp"
 
+#include <functional>
 #include <memory>
+#include <thread>
+#include <utility>
 
 namespace tessary {
+namespace {
+
+// Work started with the window on a thread of its own, joined when the window goes.
+class WindowThread final : public QObject {
+public:
+    WindowThread(std::function<void()> work, QObject* window) : QObject(window), thread_(std::move(work)) {}
+
+private:
+    std::jthread thread_;
+};
+
+} // namespace
 
 MainWindow* makeAppMainWindow(TessaryModel& model, Dialogs& dialogs, DesktopServices& desktop) {
     auto* window = new MainWindow(model, dialogs, desktop);
@@ -27,6 +43,8 @@ MainWindow* makeAppMainWindow(TessaryModel& model, Dialogs& dialogs, DesktopServ
                                   .cardsOverTurns = true},
                                  parent);
     });
+    // The details card's country menu, ready before the first card asks for it.
+    new WindowThread([] { DetailsCard::prepareMenus(); }, window);
     return window;
 }
 
