@@ -234,6 +234,15 @@ TEST_F(InspectorPaneTest, CardsMadeOverTurnsEndAsCardsMadeAtOnce) {
         EXPECT_TRUE(widget->isVisible()) << cardName(card);
         EXPECT_EQ(widget->lastTitle, "Heat (Director's Cut)") << cardName(card);
     }
+
+    // A card that a later change brings in comes on a later turn too.
+    slow[InspectorCardID::writing] = slow[InspectorCardID::header];
+    InspectorPane writing(model, id, {.cards = slow, .cardsOverTurns = true});
+    ASSERT_TRUE(waitUntil([&] { return writing.cardsComplete(); }));
+    model.modifyItem(id, [](QueuedFileItem& item) { item.status = QueuedFileStatus::writing; });
+    EXPECT_EQ(writing.card(InspectorCardID::writing), nullptr) << "not in the turn of the change";
+    ASSERT_TRUE(waitUntil([&] { return writing.cardsComplete(); }));
+    ASSERT_NE(writing.card(InspectorCardID::writing), nullptr);
 }
 
 // A save's progress through other files shows nowhere in the pane: its cards

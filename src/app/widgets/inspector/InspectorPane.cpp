@@ -259,11 +259,12 @@ void InspectorPane::applyState() {
         if (widget->isVisibleTo(stack_->parentWidget()) != visible) widget->setVisible(visible);
     }
     // Made over turns, the first makes the top card alone and later turns the
-    // rest; while some wait for theirs, a change in between makes none.
+    // rest, a card that a later change brings in too (the writing card as a save
+    // begins): the turn that applies a change never makes a card as well.
     if (!cardsOverTurns_) {
         while (makeAndShowNextCard()) {
         }
-    } else if (!laterTurns_->isActive()) {
+    } else if (cards_.empty()) {
         makeAndShowNextCard();
     }
     footer_->apply(*item);
