@@ -1,6 +1,7 @@
 #include "model/TessaryModel.hpp"
 
 #include "model/FileIntake.hpp"
+#include "model/MainThreadSlices.hpp"
 #include "model/MountWatcher.hpp"
 
 #include "Credentials/KeychainKeyStore.hpp"
@@ -55,6 +56,15 @@ TessaryModel::TessaryModel(TessaryModelSetup setup, QObject* parent)
     batchNoticeTimer_->setSingleShot(true);
     batchNoticeTimer_->setTimerType(Qt::PreciseTimer);
     connect(batchNoticeTimer_, &QTimer::timeout, this, &TessaryModel::tellBatchChanged);
+    batchStart_ = new MainThreadSlices(std::chrono::nanoseconds::zero(),
+                                       {.step =
+                                            [this] {
+                                                if (const std::shared_ptr<SavingBatch> batch = savingBatch_) {
+                                                    nextSavingFile(batch);
+                                                }
+                                                return SliceStep::finished;
+                                            }},
+                                       this);
     // With the preference on, the first window asks at once whether the own key
     // is usable: its read starts now, beside the window's making.
     if (settings_->useOwnTMDBKey()) {

@@ -60,6 +60,7 @@ class QTimer;
 namespace tessary {
 
 class FileIntake;
+class MainThreadSlices;
 class MountWatcher;
 
 // How a drop shares the main thread with the windows: its files are queued, and
@@ -821,6 +822,8 @@ private:
     void startPreviewBuild(const UUID& id);
     std::shared_ptr<SavingServices> savingServices_;
     std::shared_ptr<SavingBatch> savingBatch_;
+    // The batch's first step, on a turn of its own.
+    MainThreadSlices* batchStart_ = nullptr;
     bool isStoppingForQuit_ = false;
     std::int64_t savedSidecarsRevision_ = 0;
     std::set<UUID> previewsBuilding_;

@@ -3,6 +3,7 @@
 #include "model/ChapterList.hpp"
 
 #include "model/FileDuration.hpp"
+#include "model/MainThreadSlices.hpp"
 
 #include "EBML/MatroskaError.hpp"
 #include "Matroska/MatroskaParser.hpp"
@@ -10,6 +11,7 @@
 #include "SkipDB/SkipQuery.hpp"
 #include "TMDB/TMDBRedaction.hpp"
 #include "Tagging/TagExecutionError.hpp"
+
 
 #include <algorithm>
 #include <cstdio>
@@ -185,8 +187,10 @@ void TessaryModel::runBatch(std::vector<UUID> ids) {
     batch->ids = std::move(ids);
     savingBatch_ = batch;
     tellBatchChanged();
-    // The batch runs as a task of its own: its first step comes after this call returns.
-    QMetaObject::invokeMethod(this, [this, batch] { nextSavingFile(batch); }, Qt::QueuedConnection);
+    // The batch runs as a task of its own: its first step comes after this call
+    // returns, on a turn of its own (not a posted call, which would run in the
+    // turn that lays out and paints the batch's start).
+    batchStart_->wake();
 }
 
 void TessaryModel::stopBatch() {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 // The batch write loop over scripted saves: turns, headlines, weighted
 // progress, stops, removals and quitting.
 namespace tessary {
@@ -58,6 +60,9 @@ TEST_F(BatchWrite, HeadlinesAndWaitingCounts) {
     model.runBatch({first, second, third});
     EXPECT_EQ(model.batchCurrentFileName(), "First.mkv");
     EXPECT_EQ(model.batchWaitingCount(), 2);
+    // The first file's turn is not the one that lays out and paints the start.
+    QCoreApplication::sendPostedEvents();
+    EXPECT_NE(harness.item(first).status, QueuedFileStatus::writing);
     ASSERT_TRUE(writeHeld());
     EXPECT_EQ(model.batchStatusText(), "Saving 1 of 3 · First.mkv");
     EXPECT_EQ(harness.item(first).status, QueuedFileStatus::writing);
