@@ -5,6 +5,7 @@
 #include "Platform/Text.hpp"
 
 #include <algorithm>
+#include <atomic>
 
 namespace tessary {
 
@@ -22,9 +23,18 @@ std::string ChapterList::trimmed(std::string_view text) {
     return Text::trimmingWhitespaceAndNewlines(text);
 }
 
+namespace {
+
+std::uint64_t newContentNumber() {
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+} // namespace
+
 ChapterList::ChapterList(std::shared_ptr<const std::vector<ChapterEdition>> editions,
                          std::optional<std::vector<ChapterAtom>> imported, bool nested)
-    : editions_(std::move(editions)), nested_(nested) {
+    : editions_(std::move(editions)), nested_(nested), contentNumber_(newContentNumber()) {
     static const std::vector<ChapterAtom> none;
     if (imported) {
         imported_ = std::move(*imported);
@@ -110,16 +120,31 @@ std::size_t ChapterList::tidyCount(const NameEdits& edits) const {
     return places.size() - typedAtPlaces;
 }
 
-SharedMatroskaFile withChapterList(MatroskaFile file) {
+bool ChapterList::sameChapters(const ChapterList& other) const {
+    if (contentNumber_ == other.contentNumber_) return true;
+    if (differsFrom_ == other.contentNumber_ || other.differsFrom_ == contentNumber_) return false;
+    return *this == other;
+}
+
+void ChapterList::compareWithEarlier(const ChapterList& earlier) {
+    if (*this == earlier) {
+        contentNumber_ = earlier.contentNumber_;
+    } else {
+        differsFrom_ = earlier.contentNumber_;
+    }
+}
+
+SharedMatroskaFile withChapterList(MatroskaFile file, const SharedMatroskaFile& earlier) {
     SharedMatroskaFile shared(std::move(file));
     const std::shared_ptr<const MatroskaFile>& held = shared.shared();
     const auto& editions = held->chapters.editions;
     const bool nested = std::ranges::any_of(editions, [](const ChapterEdition& edition) {
         return std::ranges::any_of(edition.atoms, &ChapterAtom::hasNestedAtoms);
     });
-    auto list = std::make_shared<const ChapterList>(std::shared_ptr<const std::vector<ChapterEdition>>(held, &editions),
-                                                    std::nullopt, nested);
+    auto list = std::make_shared<ChapterList>(std::shared_ptr<const std::vector<ChapterEdition>>(held, &editions),
+                                              std::nullopt, nested);
     list->workOutTidyPlaces();
+    if (earlier && earlier.chapters()) list->compareWithEarlier(*earlier.chapters());
     shared.attachChapters(std::move(list), ChapterImporter::plannedRenameCount(std::nullopt, {}, editions));
     return shared;
 }

@@ -65,6 +65,13 @@ public:
     [[nodiscard]] static std::string trimmed(std::string_view text);
 
     bool operator==(const ChapterList& other) const { return nested_ == other.nested_ && atoms() == other.atoms(); }
+    // Whether both hold the same chapters, as == tells; at once when a worker
+    // compared them already (compareWithEarlier).
+    [[nodiscard]] bool sameChapters(const ChapterList& other) const;
+    // Compares this list, before it is shared, with the file's list before it, so
+    // that the main thread need not: a file of 100,000 chapters read back after
+    // a save would hold the window for milliseconds.
+    void compareWithEarlier(const ChapterList& earlier);
 
 private:
     [[nodiscard]] const std::vector<std::int64_t>& genericPlaces() const;
@@ -76,11 +83,18 @@ private:
     const std::vector<ChapterAtom>* atoms_; // imported_ or the first edition's
     bool nested_;
     mutable std::optional<std::vector<std::int64_t>> genericPlaces_;
+    // Lists known to hold the same chapters share a number; a list made without
+    // that knowledge has one of its own.
+    std::uint64_t contentNumber_;
+    // The number of the earlier list it was found to differ from; 0: none.
+    std::uint64_t differsFrom_ = 0;
 };
 
 // A parsed structure shared, with the list of its own chapters, their tidy places
 // and its plain planned renames worked out: for the worker that read it, so that
 // showing or counting a file of 100,000 chapters does not walk them on the main thread.
-[[nodiscard]] SharedMatroskaFile withChapterList(MatroskaFile file);
+// `earlier`: the file's structure before this one (read back after a save), whose
+// list this one is compared with there.
+[[nodiscard]] SharedMatroskaFile withChapterList(MatroskaFile file, const SharedMatroskaFile& earlier = {});
 
 } // namespace tessary

@@ -392,7 +392,7 @@ void TessaryModel::startSavingWrite(const std::shared_ptr<SavingBatch>& batch) {
                                                                      },
                                                              });
                 if (auto& readBack = outcome.result->mkvResult.parsedAfterWrite) {
-                    outcome.structure = withChapterList(std::move(*readBack));
+                    outcome.structure = withChapterList(std::move(*readBack), known);
                     readBack.reset();
                 }
             } catch (...) {

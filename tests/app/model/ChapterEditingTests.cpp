@@ -1,6 +1,7 @@
 #include "ModelTestSupport.hpp"
 
 #include "Matroska/MatroskaParser.hpp"
+#include "model/ChapterList.hpp"
 #include "support/Printers.hpp"
 #include "support/TestData.hpp"
 
@@ -317,6 +318,41 @@ TEST_F(ChapterModel, TheSharedListCountsWhatTheRowsShowAndStaysTheSameThroughRen
     EXPECT_EQ(model.chapterList(item(id)), list);
     model.importChapters(chapterFile("four.xml"), id);
     EXPECT_NE(model.chapterList(item(id)), list);
+}
+
+// A list read back after a save is compared with the file's list before it
+// where it is made, and the answer is kept; lists made apart are compared in full.
+TEST(ChapterListComparison, AListReadBackKeepsItsComparisonWithTheOneBefore) {
+    const auto file = [](std::vector<std::string> names) {
+        MatroskaFile made;
+        ChapterEdition edition;
+        for (std::size_t index = 0; index < names.size(); ++index) {
+            edition.atoms.push_back(ChapterAtom{.startNs = index * 1'000'000'000, .name = names[index]});
+        }
+        made.chapters.editions.push_back(std::move(edition));
+        return made;
+    };
+    const SharedMatroskaFile before = withChapterList(file({"Arrival", "Finale"}));
+    const SharedMatroskaFile same = withChapterList(file({"Arrival", "Finale"}), before);
+    const SharedMatroskaFile renamed = withChapterList(file({"Arrival", "Last"}), before);
+    const SharedMatroskaFile apart = withChapterList(file({"Arrival", "Finale"}));
+    const SharedMatroskaFile longer = withChapterList(file({"Arrival", "Finale", "Credits"}));
+    struct Case {
+        const char* name;
+        const SharedMatroskaFile& one;
+        const SharedMatroskaFile& other;
+        bool same;
+    };
+    for (const Case& each : {Case{"read back unchanged", same, before, true},
+                             Case{"read back renamed", renamed, before, false},
+                             Case{"renamed against the unchanged one", renamed, same, false},
+                             Case{"made apart, equal", apart, before, true},
+                             Case{"made apart, longer", longer, before, false}}) {
+        SCOPED_TRACE(each.name);
+        EXPECT_EQ(each.one.chapters()->sameChapters(*each.other.chapters()), each.same);
+        EXPECT_EQ(each.other.chapters()->sameChapters(*each.one.chapters()), each.same);
+        EXPECT_EQ(*each.one.chapters() == *each.other.chapters(), each.same);
+    }
 }
 
 TEST_F(ChapterModel, OnlyTheOperationsThatChangeWhatASaveWritesReadyAFinishedFile) {

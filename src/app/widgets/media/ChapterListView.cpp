@@ -100,8 +100,7 @@ void ChapterListModel::apply(std::shared_ptr<const ChapterList> chapters, const 
     // The model hands out the same list while the file's chapters stay; a list
     // made again for the same chapters (another file asked about in between)
     // keeps the rows, and an open editor with them.
-    const bool sameChapters =
-        chapters == chapters_ || (chapters && chapters_ && chapters->size() == chapters_->size() && *chapters == *chapters_);
+    const bool sameChapters = chapters == chapters_ || (chapters && chapters_ && chapters->sameChapters(*chapters_));
     if (!sameChapters || readOnly != readOnly_) {
         beginResetModel();
         chapters_ = std::move(chapters);
