@@ -36,7 +36,8 @@
 // thread is still away five minutes after a phase's cap. TESSARY_STALL_SKIP=
 // select160k,… leaves phases out. TESSARY_STALL_LOG=<file> lists every stall
 // over 50 ms (TESSARY_STALL_LOG_MS=<ms>: over that) with its CLOCK_MONOTONIC
-// start and end, to line up with `perf record -k mono`.
+// start and end, to line up with `perf record -k mono`, and its start's ms into
+// the phase.
 //
 // Run: scripts/bench --benchmark_filter=mainLoopStalls builds build/release and
 // runs it. To run it again on a build, pinned to one core or to two beside the
@@ -469,7 +470,8 @@ public:
             watchdog_.beat(longest, stalls);
             if (gap > logOverMs_ && log_.is_open()) {
                 log_ << name << ' ' << std::chrono::nanoseconds(last.time_since_epoch()).count() << ' '
-                     << std::chrono::nanoseconds(now.time_since_epoch()).count() << ' ' << gap << '\n';
+                     << std::chrono::nanoseconds(now.time_since_epoch()).count() << ' ' << gap << ' '
+                     << milliseconds(last - begin) << '\n';
             }
             last = now;
             if (!started) return;
