@@ -3,17 +3,62 @@
 
 #include <QObject>
 
-#include <atomic>
+#include <condition_variable>
 #include <cstdint>
-#include <functional>
 #include <map>
-#include <memory>
+#include <mutex>
 #include <stop_token>
 #include <thread>
 #include <utility>
 #include <vector>
 
 namespace tessary {
+
+// Joins threads off the thread that hands them over. A join frees the thread's
+// stack, and once the C library's cache of stacks is full that unmaps it, which
+// waits until every core has dropped the mapping: on a busy machine, tens of
+// milliseconds of the window's thread. The threads are joined one after another
+// on a thread of its own, started with the first; the destructor joins the rest.
+class ThreadReaper {
+public:
+    ThreadReaper() = default;
+    ~ThreadReaper() {
+        {
+            const std::scoped_lock guard(lock_);
+            closing_ = true;
+        }
+        wake_.notify_one();
+        if (joiner_.joinable()) joiner_.join();
+    }
+    ThreadReaper(const ThreadReaper&) = delete;
+    ThreadReaper& operator=(const ThreadReaper&) = delete;
+
+    void take(std::jthread thread) {
+        const std::scoped_lock guard(lock_);
+        threads_.push_back(std::move(thread));
+        if (!joiner_.joinable()) joiner_ = std::thread([this] { joinAll(); });
+        wake_.notify_one();
+    }
+
+private:
+    void joinAll() {
+        std::unique_lock guard(lock_);
+        while (true) {
+            wake_.wait(guard, [this] { return closing_ || !threads_.empty(); });
+            if (threads_.empty()) return;
+            std::vector<std::jthread> taken = std::exchange(threads_, {});
+            guard.unlock();
+            taken.clear(); // joins
+            guard.lock();
+        }
+    }
+
+    std::mutex lock_;
+    std::condition_variable wake_;
+    std::vector<std::jthread> threads_;
+    bool closing_ = false;
+    std::thread joiner_;
+};
 
 // Runs blocking core work on worker threads for a QObject of the main thread.
 // Each job gets a stop_token; its result comes back to the owner's thread by a
@@ -30,13 +75,9 @@ public:
     template <class Work, class Apply> void run(Work work, Apply apply) {
         const std::uint64_t number = nextNumber_++;
         QObject* owner = owner_;
-        auto left = std::make_shared<std::atomic<bool>>(false);
-        auto thread = std::jthread([this, number, owner, left, work = std::move(work),
-                                    apply = std::move(apply)](std::stop_token stop) mutable {
-            {
-                // The job and what it holds go before the thread says it has left.
-                auto job = std::move(work);
-                auto result = job(stop);
+        auto thread = std::jthread(
+            [this, number, owner, work = std::move(work), apply = std::move(apply)](std::stop_token stop) mutable {
+                auto result = work(stop);
                 // The owner outlives every job: its destructor joins them first.
                 if (!stop.stop_requested()) {
                     QMetaObject::invokeMethod(
@@ -47,51 +88,36 @@ public:
                         },
                         Qt::QueuedConnection);
                 }
-            }
-            left->store(true, std::memory_order_release);
-        });
-        threads_.emplace(number, Job{std::move(thread), std::move(left)});
+            });
+        threads_.emplace(number, std::move(thread));
     }
 
     // Asks every job to stop and waits for all of them.
     void stopAll() {
-        for (auto& [number, job] : threads_) {
-            job.thread.request_stop();
+        for (auto& [number, thread] : threads_) {
+            thread.request_stop();
         }
         threads_.clear(); // joins
-        leaving_.clear();
     }
 
     [[nodiscard]] std::size_t runningCount() const noexcept { return threads_.size(); }
 
 private:
-    struct Job {
-        std::jthread thread;
-        // Set as the job's thread leaves, its work and result gone.
-        std::shared_ptr<std::atomic<bool>> left;
-    };
-
-    // The job has posted its result, so its thread is about to end. It is
-    // joined on a later result, once it has left: a join now would wait for the
-    // thread to free what its job held, which a busy machine may not give a
-    // core for a while, and the window would wait with it.
+    // The job has posted its result, so its thread is about to end: it is joined
+    // by the reaper, never here (see ThreadReaper).
     void reap(std::uint64_t number) {
-        std::erase_if(leaving_, [](Job& job) {
-            if (!job.left->load(std::memory_order_acquire)) return false;
-            job.thread.join();
-            return true;
-        });
         if (auto found = threads_.find(number); found != threads_.end()) {
-            leaving_.push_back(std::move(found->second));
+            reaper_.take(std::move(found->second));
             threads_.erase(found);
         }
     }
 
     QObject* owner_;
     std::uint64_t nextNumber_ = 0;
-    std::map<std::uint64_t, Job> threads_;
-    // Jobs whose results were applied, their threads not yet joined.
-    std::vector<Job> leaving_;
+    std::map<std::uint64_t, std::jthread> threads_;
+    // Declared after the threads: destroyed first, it joins the jobs whose
+    // results were applied.
+    ThreadReaper reaper_;
 };
 
 } // namespace tessary
