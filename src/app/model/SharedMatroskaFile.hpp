@@ -70,4 +70,9 @@ private:
 // while the machine's other programs keep it waiting, and the window with it.
 void releaseOffMainThread(std::function<void()> release);
 
+// Frees `spent` (a worker's making) on that thread.
+template <class T> void freeOffMainThread(T spent) {
+    releaseOffMainThread([held = std::make_shared<std::optional<T>>(std::move(spent))] { held->reset(); });
+}
+
 } // namespace tessary

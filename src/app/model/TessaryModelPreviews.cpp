@@ -1,7 +1,10 @@
 // The write preview of each shown file, rebuilt one build at a time per file.
 #include "model/TessaryModel.hpp"
+#include "model/SharedMatroskaFile.hpp"
 
 #include <QTimer>
+
+#include <utility>
 
 namespace tessary {
 
@@ -98,7 +101,10 @@ void TessaryModel::startPreviewBuild(const UUID& id) {
             }
             // Stored even when the file changed meanwhile: the request that change
             // made builds again right after.
-            previews_[id] = std::move(preview);
+            // The preview it replaces was made on a worker too: freed here, a
+            // preview of thousands of chapters went back to that worker's heap,
+            // which then gave its pages back to the system on this thread.
+            freeOffMainThread(std::exchange(previews_[id], std::move(preview)));
             emit previewsChanged();
             if (previewsWanted_.erase(id) > 0) {
                 startPreviewBuild(id);

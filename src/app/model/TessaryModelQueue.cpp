@@ -2,12 +2,14 @@
 #include "model/TessaryModel.hpp"
 
 #include "model/FileIntake.hpp"
+#include "model/SharedMatroskaFile.hpp"
 #include "model/SystemLocale.hpp"
 
 #include "Platform/Locale.hpp"
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 namespace tessary {
 
@@ -79,10 +81,10 @@ void TessaryModel::removeItem(UUID id) {
     }
     // Work under way for the file finds no item when it ends and is dropped.
     queue_->remove(id);
-    if (previews_.contains(id)) {
-        auto previews = previews_;
-        previews.erase(id);
-        setPreviews(std::move(previews));
+    if (const auto preview = previews_.find(id); preview != previews_.end()) {
+        freeOffMainThread(std::move(preview->second));
+        previews_.erase(preview);
+        emit previewsChanged();
     }
     if (selectedID_ == id) {
         setSelectedID(items_.empty() ? std::nullopt : std::optional(items_.front().id));
@@ -97,7 +99,10 @@ void TessaryModel::clearQueue() {
     // being found, do not arrive later.
     intake_->clear();
     setItems({});
-    setPreviews({});
+    if (!previews_.empty()) {
+        freeOffMainThread(std::exchange(previews_, {}));
+        emit previewsChanged();
+    }
     setSelectedID(std::nullopt);
     setLookupProblem(std::nullopt);
 }

@@ -1,13 +1,17 @@
 #include "model/BackgroundWork.hpp"
+#include "model/SharedMatroskaFile.hpp"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <future>
+#include <memory>
 #include <semaphore>
 #include <thread>
 
-// Threads whose jobs are done are joined off the window's thread.
+// Threads whose jobs are done are joined, and what workers made is freed, off
+// the window's thread.
 namespace tessary {
 namespace {
 
@@ -32,6 +36,23 @@ TEST(ThreadReaper, JoinsOffTheCallerAndEveryThreadByItsEnd) {
     }
     EXPECT_EQ(ended, 3);
     EXPECT_EQ(passed, 3);
+}
+
+// What a worker made is freed on the release thread, not by the caller.
+TEST(FreeOffMainThread, FreesOnAnotherThread) {
+    struct Made {
+        std::shared_ptr<std::promise<std::thread::id>> freedOn;
+        Made(Made&&) noexcept = default;
+        explicit Made(std::shared_ptr<std::promise<std::thread::id>> promise) : freedOn(std::move(promise)) {}
+        ~Made() {
+            if (freedOn) freedOn->set_value(std::this_thread::get_id());
+        }
+    };
+    auto promise = std::make_shared<std::promise<std::thread::id>>();
+    std::future<std::thread::id> freed = promise->get_future();
+    freeOffMainThread(Made(std::move(promise)));
+    ASSERT_EQ(freed.wait_for(30s), std::future_status::ready);
+    EXPECT_NE(freed.get(), std::this_thread::get_id());
 }
 
 } // namespace
