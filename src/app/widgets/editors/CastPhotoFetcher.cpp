@@ -39,8 +39,12 @@ void CastPhotoFetcher::request(const QString& address) {
         failed_.insert(address);
         return;
     }
-    // Workers that have ended are joined here, so that their number stays small.
-    std::erase_if(workers_, [](const Worker& worker) { return worker.done->load(); });
+    // Workers that have ended go to the reaper, so that their number stays small.
+    std::erase_if(workers_, [this](Worker& worker) {
+        if (!worker.done->load()) return false;
+        reaper_.take(std::move(worker.thread));
+        return true;
+    });
     auto& worker = workers_.emplace_back();
     worker.thread = std::jthread([transport = transport_, url, address, done = worker.done,
                                   receiver = this](std::stop_token stop) {

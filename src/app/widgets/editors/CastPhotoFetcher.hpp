@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/ThreadReaper.hpp"
+
 #include <QHash>
 #include <QImage>
 #include <QObject>
@@ -59,6 +61,8 @@ private:
         std::jthread thread;
     };
     std::list<Worker> workers_; // stopped and joined when the fetcher goes
+    // Joins the workers that have ended; declared after them, it goes first.
+    ThreadReaper reaper_;
 };
 
 } // namespace tessary

@@ -16,7 +16,6 @@ ArtworkPictureLoads::~ArtworkPictureLoads() {
         thread.request_stop();
     }
     running_.clear();
-    finished_.clear();
 }
 
 ArtworkPictureLoads& ArtworkPictureLoads::of(TessaryModel& model) {
@@ -28,7 +27,6 @@ ArtworkPictureLoads& ArtworkPictureLoads::of(TessaryModel& model) {
 
 void ArtworkPictureLoads::load(std::filesystem::path file, const UUID& fileID, ArtworkPickerTargetScope scope,
                                std::string slotTitle, QObject* requester, CropHandler onCrop) {
-    finished_.clear(); // their threads ended when they posted their results
     const SlotKey key{fileID, static_cast<int>(scope.level), static_cast<int>(scope.slot)};
     const std::uint64_t generation = nextGeneration_++;
     generations_[key] = generation;
@@ -60,7 +58,7 @@ void ArtworkPictureLoads::arrived(std::uint64_t generation, const SlotKey& key,
                                   ArtworkPickerTargetScope scope, const QPointer<QObject>& asker,
                                   const CropHandler& onCrop) {
     if (auto thread = running_.extract(generation)) {
-        finished_.push_back(std::move(thread.mapped()));
+        reaper_.take(std::move(thread.mapped()));
     }
     const auto current = generations_.find(key);
     if (current == generations_.end() || current->second != generation) {

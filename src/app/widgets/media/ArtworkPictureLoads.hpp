@@ -3,6 +3,7 @@
 #include "presenters/media/ArtworkRouting.hpp"
 
 #include "model/ArtworkPickerTargetScope.hpp"
+#include "model/ThreadReaper.hpp"
 
 #include "Platform/UUID.hpp"
 
@@ -17,7 +18,6 @@
 #include <optional>
 #include <thread>
 #include <tuple>
-#include <vector>
 
 namespace tessary {
 
@@ -61,11 +61,11 @@ private:
     TessaryModel& model_;
     std::map<SlotKey, std::uint64_t> generations_;
     std::uint64_t nextGeneration_ = 1;
-    // A load's thread, by generation, until its result is back; then among the
-    // finished, joined at the next load (by then it has ended), so that taking a
-    // result never waits for a thread to wind down.
+    // A load's thread, by generation, until its result is back; then the reaper's,
+    // so that taking a result never waits for a thread to wind down. Declared
+    // after the running threads: destroyed first, it joins the finished ones.
     std::map<std::uint64_t, std::jthread> running_;
-    std::vector<std::jthread> finished_;
+    ThreadReaper reaper_;
 };
 
 } // namespace tessary
