@@ -60,6 +60,13 @@ bool allRead(const TessaryModel& model, std::size_t count) {
     });
 }
 
+// The queued files' names, in queue order.
+std::vector<std::string> namesOf(const QueuedFiles& items) {
+    std::vector<std::string> names;
+    for (const auto& item : items) names.push_back(item.url.filename().string());
+    return names;
+}
+
 const QueuedFileItem* itemNamed(const TessaryModel& model, const std::string& name) {
     for (const auto& item : model.items()) {
         if (item.url.filename() == name) return &item;
@@ -217,6 +224,89 @@ TEST(MainWindowFileList, ClickSelectsAndRemoveDoesNotAndInspectorFollows) {
     f.model->setSelectedID(f.model->items()[0].id);
     QTest::keyClick(list, Qt::Key_Down);
     EXPECT_EQ(f.model->selectedID(), f.model->items()[1].id);
+}
+
+// A click acts on the file (or saved record) under both its press and its
+// release. Rows that move under a still pointer in between (a drop's file sorted
+// in above, the pressed file gone, a newer save listed above) leave it undone,
+// though the point now lies on the same part of another row; rows that change
+// elsewhere do not.
+TEST(MainWindowFileList, AClickActsOnlyOnTheFileUnderBothItsPressAndItsRelease) {
+    using Part = FileListDelegate::Part;
+    const auto episode = [](int number) {
+        return ModelTestSupport::queuedFile("/tv/Show/Season 01/Show S01E0" + std::to_string(number) + ".mkv");
+    };
+    const auto record = [](const std::string& name) {
+        return FinishedTagRecord{.id = UUID::random(), .fileName = name, .outputURL = "/tv/" + name, .summary = "Saved"};
+    };
+    enum class Change { none, queuedAbove, queuedBelow, pressedRemoved, savedAbove };
+    struct Case {
+        const char* what;
+        Part part;
+        Change change;
+        bool acts;
+    };
+    for (const Case& c : {Case{"remove, a file queued above", Part::remove, Change::queuedAbove, false},
+                          Case{"remove, the pressed file removed", Part::remove, Change::pressedRemoved, false},
+                          Case{"remove, a file queued below", Part::remove, Change::queuedBelow, true},
+                          Case{"row, a file queued above", Part::row, Change::queuedAbove, false},
+                          Case{"row, a file queued below", Part::row, Change::queuedBelow, true},
+                          Case{"show, a newer save listed above", Part::reveal, Change::savedAbove, false},
+                          Case{"show, nothing changed", Part::reveal, Change::none, true}}) {
+        SCOPED_TRACE(c.what);
+        MainWindowFixture f;
+        MainWindow& window = f.open();
+        f.model->setItems({episode(2), episode(4), episode(6)});
+        const FinishedTagRecord older = record("Older.mkv");
+        f.model->setFinished({older});
+        ASSERT_TRUE(testing::windowSettled(window, f.model.get()));
+        auto* list = window.findChild<FileListView*>();
+        ASSERT_NE(list, nullptr);
+        const FileListModel& rows = *list->listModel();
+        const UUID pressed = f.model->items()[1].id; // Show S01E04
+        const int row = c.part == Part::reveal ? rows.rowCount() - 1 : rows.rowOf(pressed);
+        const QPoint point = list->partRect(row, c.part).center();
+        ASSERT_TRUE(list->viewport()->rect().contains(point));
+
+        QTest::mousePress(list->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+        switch (c.change) {
+        case Change::none:
+            break;
+        case Change::queuedAbove:
+            f.model->appendItems({episode(1)});
+            break;
+        case Change::queuedBelow:
+            f.model->appendItems({episode(8)});
+            break;
+        case Change::pressedRemoved:
+            f.model->removeItem(pressed);
+            break;
+        case Change::savedAbove:
+            f.model->setFinished({record("Newer.mkv"), older});
+            break;
+        }
+        const int under = list->indexAt(point).row();
+        ASSERT_TRUE(list->partRect(under, c.part).contains(point)) << "the point is on that part of a row";
+        const bool sameRow = c.part == Part::reveal ? std::get<FinishedRowState>(rows.row(under)).id == older.id
+                                                    : rows.rowOf(pressed) == under;
+        ASSERT_EQ(sameRow, c.acts) << "the pressed row is under the point only where the click acts";
+        // The selected file's name, or "none".
+        const auto selectedName = [&] {
+            const auto id = f.model->selectedID();
+            const auto found = id ? std::ranges::find(f.model->items(), *id, &QueuedFileItem::id) : f.model->items().end();
+            return found == f.model->items().end() ? std::string("none") : found->url.filename().string();
+        };
+        const auto queued = namesOf(f.model->items());
+        const std::string selected = selectedName();
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+
+        auto expectedQueue = queued;
+        if (c.acts && c.part == Part::remove) std::erase(expectedQueue, std::string("Show S01E04.mkv"));
+        EXPECT_EQ(namesOf(f.model->items()), expectedQueue);
+        EXPECT_EQ(selectedName(), c.acts && c.part == Part::row ? std::string("Show S01E04.mkv") : selected);
+        EXPECT_EQ(f.desktop.revealed, c.acts && c.part == Part::reveal ? std::vector{older.outputURL}
+                                                                      : std::vector<std::filesystem::path>{});
+    }
 }
 
 TEST(MainWindowToolbar, ClearHiddenDuringAGatedBatchAndStopTurnsToStopping) {

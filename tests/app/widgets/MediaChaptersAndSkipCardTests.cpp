@@ -167,6 +167,46 @@ TEST_F(MediaChaptersCard, TypedNamesCommitOnEveryKeyAndKeepFocusAndCursorThrough
     EXPECT_TRUE(button("tidyButton")->isHidden());
 }
 
+// A revert click acts on the chapter under both its press and its release in
+// the list shown at the press: other chapters shown in between (the file read
+// again) leave it undone, though the new list's chapter at that place has its
+// revert button there too; names typed in other rows meanwhile do not.
+TEST_F(MediaChaptersCard, ARevertClickActsOnlyOnTheChapterPressedInTheListPressed) {
+    ASSERT_TRUE(active());
+    const auto otherChapters = [](QueuedFileItem& queued) {
+        ChapterEdition edition{.uid = 9, .isDefault = true};
+        for (std::uint64_t index = 0; index < 4; ++index) {
+            edition.atoms.push_back(ChapterAtom{.uid = 2000 + index,
+                                                .startNs = index * 400'000'000ULL,
+                                                .name = "Part " + std::to_string(index + 1),
+                                                .originalPayload = Bytes(16, 1)});
+        }
+        MatroskaFile file = *queued.parsedMKV;
+        file.chapters.editions = {edition};
+        queued.parsedMKV = std::move(file);
+    };
+    for (const bool listReplaced : {true, false}) {
+        SCOPED_TRACE(listReplaced ? "other chapters shown" : "another chapter renamed");
+        ASSERT_TRUE(list()->renameRow(1, "Landing"));
+        const QPoint point = parts(1).revert.center();
+        const std::size_t resets = list()->listModel()->resetCount();
+        QTest::mousePress(list()->viewport(), Qt::LeftButton, {}, point);
+        if (listReplaced) {
+            model->modifyItem(film, otherChapters);
+            ASSERT_GT(list()->listModel()->resetCount(), resets);
+        } else {
+            ASSERT_TRUE(list()->renameRow(2, "Storm Front"));
+            ASSERT_EQ(list()->listModel()->resetCount(), resets);
+        }
+        ASSERT_TRUE(parts(1).revert.contains(point)) << "a revert button is under the point";
+        const auto edits = item(film).chapterNameEdits;
+        QTest::mouseRelease(list()->viewport(), Qt::LeftButton, {}, point);
+        auto expected = edits;
+        if (!listReplaced) expected.erase(1);
+        EXPECT_EQ(item(film).chapterNameEdits, expected);
+    }
+}
+
 TEST_F(MediaChaptersCard, TheKeyboardMovesBetweenChaptersOpensANameAndPutsItBack) {
     ASSERT_TRUE(active());
     list()->setFocus(Qt::TabFocusReason);

@@ -16,6 +16,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace tessary {
@@ -808,13 +809,22 @@ void FileListView::activate(int row, FileListDelegate::Part part) {
     }
 }
 
+FileListView::Hit FileListView::hitOf(int row, FileListDelegate::Part part) const {
+    if (row < 0 || part == FileListDelegate::Part::none) return {};
+    const FileListModel::Row& value = model_->row(row);
+    if (const auto* file = std::get_if<FileRowState>(&value)) return {part, file->id};
+    if (const auto* saved = std::get_if<FinishedRowState>(&value)) return {part, saved->id};
+    return {part, std::nullopt};
+}
+
 void FileListView::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
     if (event->button() != Qt::LeftButton) return;
-    pressedPart_ = partAt(event->position().toPoint(), &pressedRow_);
-    if (pressedRow_ >= 0 && (pressedPart_ == FileListDelegate::Part::row ||
-                             pressedPart_ == FileListDelegate::Part::dropRow)) {
-        setCurrentIndex(model_->index(pressedRow_));
+    int row = -1;
+    const auto part = partAt(event->position().toPoint(), &row);
+    pressed_ = hitOf(row, part);
+    if (row >= 0 && (part == FileListDelegate::Part::row || part == FileListDelegate::Part::dropRow)) {
+        setCurrentIndex(model_->index(row));
     }
 }
 
@@ -822,10 +832,10 @@ void FileListView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     int row = -1;
     const auto part = partAt(event->position().toPoint(), &row);
-    // A click counts where it was pressed and released on the same part.
-    if (row == pressedRow_ && part == pressedPart_) activate(row, part);
-    pressedRow_ = -1;
-    pressedPart_ = FileListDelegate::Part::none;
+    // A click counts where it was pressed and released on the same part of the
+    // same file; a file that moved away from the pointer meanwhile gets nothing.
+    const Hit pressed = std::exchange(pressed_, Hit{});
+    if (pressed.part != FileListDelegate::Part::none && hitOf(row, part) == pressed) activate(row, part);
 }
 
 void FileListView::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tessary {
 
@@ -134,7 +135,15 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // What a press or release fell on: a part of one file or saved record (by
+    // its id), or the drop row or the Clear button, of which there is one each.
+    struct Hit {
+        FileListDelegate::Part part = FileListDelegate::Part::none;
+        std::optional<UUID> id;
+        bool operator==(const Hit&) const = default;
+    };
     [[nodiscard]] FileListDelegate::Part partAt(QPoint point, int* row) const;
+    [[nodiscard]] Hit hitOf(int row, FileListDelegate::Part part) const;
     void setFocusedPart(FileListDelegate::Part part);
     void rowsMoved();
     void forgetAccessibleRows();
@@ -152,8 +161,9 @@ private:
     FileListDelegate* delegate_;
     StackedRows rows_;
     int laidOutWidth_ = 0;
-    int pressedRow_ = -1;
-    FileListDelegate::Part pressedPart_ = FileListDelegate::Part::none;
+    // Not the pressed row: rows move under a still pointer (a drop's files
+    // sorted in above, a row grown), and the release must find the same file.
+    Hit pressed_;
     FileListDelegate::Part focusedPart_ = FileListDelegate::Part::row;
     quint64 generation_ = 0;
     // Registered accessible readings by row (Qt's accessibility cache owns them).

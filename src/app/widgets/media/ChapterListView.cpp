@@ -427,6 +427,8 @@ ChapterListView::~ChapterListView() {
 
 void ChapterListView::rowsMadeAgain() {
     ++generation_;
+    // Other chapters under a held button: its release acts on none of them.
+    forgetPress();
     deleteAccessibleReadingsLater(accessibleRows_.values());
     accessibleRows_.clear();
 }
@@ -515,6 +517,19 @@ void ChapterListView::showFocusedRow() {
     viewport()->update();
 }
 
+void ChapterListView::forgetPress() {
+    pressedRow_ = -1;
+    pressedPart_ = ChapterListDelegate::Part::none;
+    pressedEditor_ = nullptr;
+    delegate_->setPressedRevert(-1);
+    viewport()->update();
+}
+
+ChapterNameEditor* ChapterListView::pressedEditor() const {
+    // A closed editor is hidden until it is deleted.
+    return pressedEditor_ != nullptr && !pressedEditor_->isHidden() ? pressedEditor_.data() : nullptr;
+}
+
 void ChapterListView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         QListView::mousePressEvent(event);
@@ -525,9 +540,11 @@ void ChapterListView::mousePressEvent(QMouseEvent* event) {
     const auto part = partAt(point, &row);
     pressedRow_ = row;
     pressedPart_ = part;
+    pressedEditor_ = nullptr;
     if (row >= 0) setCurrentIndex(rows_->index(row)); // an editor open on another row closes
     if (part == ChapterListDelegate::Part::field && rows_->flags(rows_->index(row)).testFlag(Qt::ItemIsEditable)) {
         if (auto* editor = editName(row)) {
+            pressedEditor_ = editor;
             // The click lands in the field: the cursor goes where it was clicked.
             QMouseEvent press(event->type(), editor->mapFrom(viewport(), event->position()), event->globalPosition(),
                               event->button(), event->buttons(), event->modifiers());
@@ -545,7 +562,7 @@ void ChapterListView::mousePressEvent(QMouseEvent* event) {
 void ChapterListView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint point = event->position().toPoint();
     if (pressedPart_ == ChapterListDelegate::Part::field && (event->buttons() & Qt::LeftButton)) {
-        if (auto* editor = nameEditor()) {
+        if (auto* editor = pressedEditor()) {
             // A drag that began in the field selects its text.
             QMouseEvent move(event->type(), editor->mapFrom(viewport(), event->position()), event->globalPosition(),
                              event->button(), event->buttons(), event->modifiers());
@@ -571,8 +588,10 @@ void ChapterListView::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint point = event->position().toPoint();
     const auto pressedPart = std::exchange(pressedPart_, ChapterListDelegate::Part::none);
     const int pressedRow = std::exchange(pressedRow_, -1);
+    ChapterNameEditor* const editor = pressedEditor();
+    pressedEditor_ = nullptr;
     if (pressedPart == ChapterListDelegate::Part::field) {
-        if (auto* editor = nameEditor()) {
+        if (editor != nullptr) {
             QMouseEvent release(event->type(), editor->mapFrom(viewport(), event->position()), event->globalPosition(),
                                 event->button(), event->buttons(), event->modifiers());
             QApplication::sendEvent(editor, &release);

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QStyledItemDelegate>
 
 #include <functional>
@@ -188,14 +189,22 @@ protected:
 private:
     [[nodiscard]] ChapterListDelegate::Part partAt(QPoint point, int* row) const;
     void revert(int row);
+    // Lets go of a press: its release acts on nothing.
+    void forgetPress();
+    // The name field the press opened while it is still open, or nullptr.
+    [[nodiscard]] ChapterNameEditor* pressedEditor() const;
     void showFocusedRow();
     void rowsMadeAgain();
 
     ChapterListModel* rows_;
     ChapterListDelegate* delegate_;
     bool readOnly_ = false;
+    // The chapter pressed, by its row in the list shown at the press: rows never
+    // move within one list, and rows started over forget the press.
     int pressedRow_ = -1;
     ChapterListDelegate::Part pressedPart_ = ChapterListDelegate::Part::none;
+    // The name field a press opened, which alone gets the drag and release.
+    QPointer<ChapterNameEditor> pressedEditor_;
     QHash<int, QAccessible::Id> accessibleRows_;
     quint64 generation_ = 0;
 };
