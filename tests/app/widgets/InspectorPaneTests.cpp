@@ -245,6 +245,48 @@ TEST_F(InspectorPaneTest, CardsMadeOverTurnsEndAsCardsMadeAtOnce) {
     ASSERT_NE(writing.card(InspectorCardID::writing), nullptr);
 }
 
+// Another file shown applies at once only the cards in view; those below the
+// fold stay hidden, with the last file's state, until later turns apply them.
+TEST_F(InspectorPaneTest, AnotherFileAppliesTheCardsBelowTheFoldOnLaterTurns) {
+    const UUID heat = add("Heat.mkv");
+    const UUID ronin = add("Ronin.mkv");
+    retitle(heat, "Heat");
+    retitle(ronin, "Ronin");
+    InspectorCardFactories tall = countingCards();
+    for (auto& [card, factory] : tall) {
+        factory = [made = factory](InspectorSession& session, QWidget* parent) {
+            InspectorCard* widget = made(session, parent);
+            widget->setFixedHeight(300);
+            return widget;
+        };
+    }
+    InspectorPane pane(model, heat, {.cards = tall, .cardsOverTurns = true});
+    pane.resize(600, 500);
+    pane.show();
+    ASSERT_TRUE(waitUntil([&] { return pane.cardsComplete() && !pane.refreshPending(); }));
+    auto* top = dynamic_cast<CountingCard*>(pane.card(InspectorCardID::header));
+    auto* bottom = dynamic_cast<CountingCard*>(pane.card(InspectorCardID::whatWillBeWritten));
+    ASSERT_NE(top, nullptr);
+    ASSERT_NE(bottom, nullptr);
+    ASSERT_TRUE(bottom->isVisible());
+
+    pane.showFile(ronin);
+    EXPECT_EQ(top->lastTitle, "Ronin") << "the card in view at once";
+    EXPECT_EQ(bottom->lastTitle, "Heat") << "the card below the fold on a later turn";
+    EXPECT_FALSE(bottom->isVisible()) << "hidden until applied";
+    EXPECT_FALSE(pane.cardsComplete());
+    retitle(ronin, "Ronin (Director's Cut)");
+    EXPECT_EQ(bottom->lastTitle, "Heat") << "a change in between leaves a waiting card alone";
+
+    ASSERT_TRUE(waitUntil([&] { return pane.cardsComplete(); }));
+    for (const InspectorCardID id : pane.shownCards()) {
+        auto* widget = dynamic_cast<CountingCard*>(pane.card(id));
+        if (widget == nullptr) continue;
+        EXPECT_TRUE(widget->isVisible()) << cardName(id);
+        EXPECT_EQ(widget->lastTitle, "Ronin (Director's Cut)") << cardName(id);
+    }
+}
+
 // A save's progress through other files shows nowhere in the pane: its cards
 // apply only what may reach its own file.
 TEST_F(InspectorPaneTest, OtherFilesAndTheBatchProgressLeaveTheCardsAlone) {

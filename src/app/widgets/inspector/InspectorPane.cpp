@@ -126,6 +126,7 @@ void InspectorPane::showFile(const std::optional<UUID>& file) {
     if (!file) {
         // Nothing is shown, so nothing waits: no card to make, no refresh to start.
         shown_.clear();
+        waiting_.clear();
         refreshing_ = true;
         return;
     }
@@ -137,10 +138,37 @@ void InspectorPane::showFile(const std::optional<UUID>& file) {
         if (card != nullptr) card->reset();
     }
     scroll_->verticalScrollBar()->setValue(0);
+    if (cardsOverTurns_) deferCardsBelowTheFold();
     applyState();
     // As for a new pane, the refreshes start on a later turn: the model's
     // observers (the window telling this file) must not be re-entered.
     laterTurns_->wake();
+}
+
+// Applying every card to another file, then laying out and painting the whole
+// column, made one long turn (a file of 20,000 chapters: some 20 ms of the
+// window's thread). Only what the user sees at once is applied in that turn.
+void InspectorPane::deferCardsBelowTheFold() {
+    waiting_.clear();
+    const QueuedFileItem* item = session_->item();
+    if (item == nullptr) return;
+    const QWidget* column = stack_->parentWidget();
+    const int fold = scroll_->viewport()->height();
+    // Where each card starts, from the heights the cards had for the last file:
+    // a card that was hidden counts as nothing, so more are applied rather than fewer.
+    int top = stack_->contentsMargins().top();
+    for (const InspectorCardID id : inspectorCardOrder(*item, session_->model().settings().lookUpSkipMarkers())) {
+        const auto found = cards_.find(id);
+        if (found == cards_.end() || found->second == nullptr) continue; // made on a later turn anyway
+        InspectorCard* card = found->second;
+        if (!card->isVisibleTo(column)) continue;
+        if (top >= fold) {
+            waiting_.push_back(id);
+            card->setVisible(false);
+            continue;
+        }
+        top += card->height() + stack_->spacing();
+    }
 }
 
 bool InspectorPane::owns(const QWidget* widget) const {
@@ -199,7 +227,7 @@ std::optional<InspectorCardID> InspectorPane::makeNextCard() {
     return id;
 }
 
-// Later turns: the refreshes first, then the cards still to be made, one a step.
+// Later turns: the refreshes first, then the cards still to be made or applied, one a step.
 SliceStep InspectorPane::laterStep() {
     if (!refreshing_) {
         refreshing_ = true;
@@ -207,7 +235,14 @@ SliceStep InspectorPane::laterStep() {
         refreshPreview();
         return SliceStep::next;
     }
-    if (session_->item() == nullptr || !makeAndShowNextCard()) return SliceStep::finished;
+    if (session_->item() == nullptr) return SliceStep::finished;
+    // Top first, whether the card waits to be made or to be applied.
+    const auto next = std::ranges::find_if(shown_, [this](InspectorCardID id) {
+        return !cards_.contains(id) || std::ranges::find(waiting_, id) != waiting_.end();
+    });
+    if (next == shown_.end()) return SliceStep::finished;
+    if (cards_.contains(*next)) applyWaitingCard(*next);
+    else makeAndShowNextCard();
     ++cardsMadeInSlice_;
     return cardsComplete() ? SliceStep::finished : SliceStep::next;
 }
@@ -229,8 +264,16 @@ bool InspectorPane::makeAndShowNextCard() {
     return true;
 }
 
+void InspectorPane::applyWaitingCard(InspectorCardID id) {
+    std::erase(waiting_, id);
+    InspectorCard* widget = cards_[id];
+    widget->apply(*session_->item());
+    widget->setVisible(true);
+}
+
 bool InspectorPane::cardsComplete() const {
-    return std::ranges::all_of(shown_, [this](InspectorCardID id) { return cards_.contains(id); });
+    return waiting_.empty() &&
+           std::ranges::all_of(shown_, [this](InspectorCardID id) { return cards_.contains(id); });
 }
 
 bool InspectorPane::refreshPending() const { return !refreshing_ || previewRefresh_.isPausing(); }
@@ -252,8 +295,10 @@ void InspectorPane::applyState() {
     shown_ = inspectorCardOrder(*item, session_->model().settings().lookUpSkipMarkers());
     // Cards are made when first needed and kept, in the one fixed order, for the
     // rest of the pane's life; a card not shown now is hidden, not destroyed.
+    // A card no longer shown waits for nothing; one that waits stays hidden until its turn.
+    std::erase_if(waiting_, [this](InspectorCardID id) { return std::ranges::find(shown_, id) == shown_.end(); });
     for (const auto& [id, widget] : cards_) {
-        if (widget == nullptr) continue;
+        if (widget == nullptr || std::ranges::find(waiting_, id) != waiting_.end()) continue;
         const bool visible = std::find(shown_.begin(), shown_.end(), id) != shown_.end();
         if (visible) widget->apply(*item);
         if (widget->isVisibleTo(stack_->parentWidget()) != visible) widget->setVisible(visible);

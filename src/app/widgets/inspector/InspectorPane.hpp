@@ -67,7 +67,8 @@ public:
     [[nodiscard]] InspectorCard* card(InspectorCardID id) const;
     // The cards shown now, top to bottom.
     [[nodiscard]] const std::vector<InspectorCardID>& shownCards() const noexcept { return shown_; }
-    // Whether every card shown now has been made (made over turns, some may still wait).
+    // Whether every card shown now has been made and applied (made over turns,
+    // some may still wait; another file shown applies those below the fold later).
     [[nodiscard]] bool cardsComplete() const;
     // Whether a refresh is still to start: the first, on a turn after the pane was
     // made, or a write preview waiting out its pause.
@@ -86,6 +87,11 @@ private:
     void laterSliceEnded();
     // Makes, applies and shows the first card of shown_ not made yet; false when all are.
     bool makeAndShowNextCard();
+    // Applies and shows a card that waited for a later turn.
+    void applyWaitingCard(InspectorCardID id);
+    // Another file shown, made over turns: the cards made so far that lie below
+    // the visible part of the column are hidden and wait for later turns.
+    void deferCardsBelowTheFold();
     // Asks for a later turn when a shown card is still to be made.
     void queueLaterCards();
     void refreshSkipTimings();
@@ -107,6 +113,8 @@ private:
     InspectorFooter* footer_;
     std::map<InspectorCardID, InspectorCard*> cards_;
     std::vector<InspectorCardID> shown_;
+    // Made cards hidden until a later turn applies them to the file shown, top first.
+    std::vector<InspectorCardID> waiting_;
     bool cardsOverTurns_;
     // The later turns: the first refreshes, then the cards not made yet, 8 ms of
     // each turn at most (one card at least).
