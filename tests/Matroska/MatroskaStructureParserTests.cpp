@@ -502,37 +502,77 @@ TEST(MatroskaParser, NeverReadsAttachedFilesDuringAParse) {
     EXPECT_EQ(MatroskaParser::readAttachmentData(file.attachments[0], path), picture);
 }
 
-TEST(MatroskaParser, RefusesMetadataElementsOfImpossibleSize) {
+// A metadata element larger than the size cap: a sound one answers to the
+// memory bound alone, which names it and refuses it before its payload is read,
+// while one whose size runs past the element it is in is a damaged structure.
+// The payloads are sparse holes, so the files cost no disk.
+TEST(MatroskaParser, RefusesLargeSoundMetadataByTheMemoryBoundAndDamagedOnesAsBroken) {
     ScratchFolder folder;
     const auto path = folder / "f.mkv";
-    constexpr std::uint64_t oversized = 256ULL * 1024 * 1024 + 1;
-    const struct {
+    constexpr std::uint64_t oversized = MatroskaParser::maxMetadataElementSize + 1;
+    const struct Row {
         std::uint32_t id;
-        const char* name;
-    } rows[] = {{ID::info, "Info"},         {ID::tracks, "Tracks"}, {ID::chapters, "Chapters"},
-                {ID::seekHead, "SeekHead"}, {ID::tags, "Tags"},     {ID::ebml, "EBML header"}};
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        // The payload is really there (a sparse hole), so only the size check can stop the read.
-        const W::Node big = W::master(row.id, {W::hole(oversized)}).labelled("big");
-        const std::vector<W::Node> nodes = row.id == ID::ebml
-                                               ? std::vector<W::Node>{big, W::segment({})}
-                                               : std::vector<W::Node>{W::ebmlHeader(), W::segment({big})};
-        const W::Layout layout = W::writeFile(path, nodes);
+        std::string element; // as the details name it
+        std::string what;    // as the sentence names it
+    } rows[] = {{ID::info, "Info", "segment information"}, {ID::tracks, "Tracks", "track list"},
+                {ID::chapters, "Chapters", "chapters"},     {ID::seekHead, "SeekHead", "seek index"},
+                {ID::tags, "Tags", "tags"},                 {ID::ebml, "EBML header", "header"},
+                {ID::fileName, "FileName", "attachment list"}};
+    // The row's element, labelled "big", where it stands in a file; the top-level
+    // element it is read in is labelled "top".
+    const auto fileWith = [](const Row& row, const W::Node& big) {
+        const W::Node labelled = big.labelled("big");
+        if (row.id == ID::ebml) return std::vector<W::Node>{labelled, W::segment({})};
+        if (row.id == ID::fileName) {
+            return std::vector<W::Node>{
+                W::ebmlHeader(),
+                W::segment({W::master(ID::attachments, {W::master(ID::attachedFile, {labelled})}).labelled("top")})};
+        }
+        return std::vector<W::Node>{W::ebmlHeader(), W::segment({labelled})};
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.element);
+        const W::Layout sound = W::writeFile(path, fileWith(row, W::master(row.id, {W::hole(oversized)})));
+        const auto refused = errorOf([&] {
+            (void)MatroskaParser::parse(path, ClusterScan::everyCluster, {}, MatroskaParser::maxMetadataElementSize);
+        });
+        ASSERT_TRUE(refused.has_value());
+        EXPECT_EQ(refused->kind(), Kind::metadataTooLarge);
+        EXPECT_EQ(refused->reason(),
+                  "This file's " + row.what + " would take more memory to read than Tessary allows for one file.");
+        const bool nested = row.id == ID::fileName;
+        EXPECT_EQ(refused->detail(), (nested ? std::string("Attachments") : row.element) + " element at offset " +
+                                         std::to_string(sound.at(nested ? "top" : "big").offset) +
+                                         " needs more than 268435456 bytes of memory once decoded");
+
+        // The same element declaring twice the bytes it has: cut at the end of
+        // the element it is in (the file's, for the header).
+        const W::Layout damaged =
+            W::writeFile(path, fileWith(row, W::master(row.id, {W::hole(oversized)}).declaring(2 * oversized)));
+        const W::Placement& big = damaged.at("big");
+        const std::uint64_t cut = (row.id == ID::ebml ? damaged.size : big.end) - big.dataOffset;
         expectError([&] { (void)MatroskaParser::parse(path, ClusterScan::everyCluster); }, Kind::corruptedStructure,
-                    std::string(row.name) + " element at offset " + std::to_string(layout.at("big").offset) +
-                        " is too large (" + std::to_string(oversized) + " bytes)");
+                    row.element + " element at offset " + std::to_string(big.offset) + " is too large (" +
+                        std::to_string(cut) + " bytes)");
     }
 
-    // An attachment's texts are read whole too.
-    W::writeFile(
+    // Within the bound, a sound element past the cap is read.
+    W::writeFile(path, {W::ebmlHeader(), W::segment({W::master(ID::chapters, {W::hole(oversized)})})});
+    EXPECT_TRUE(MatroskaParser::parse(path, ClusterScan::everyCluster).chapters.editions.empty());
+    // One TagBinary of 1.1 GB passes the memory bound itself, and its tags are named.
+    const W::Layout binary = W::writeFile(
         path, {W::ebmlHeader(),
-               W::segment({W::master(
-                   ID::attachments, {W::master(ID::attachedFile, {W::master(ID::fileName, {W::hole(oversized)})})})})});
-    const auto error = errorOf([&] { (void)MatroskaParser::parse(path, ClusterScan::everyCluster); });
-    ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->kind(), Kind::corruptedStructure);
-    EXPECT_TRUE(error->detail().starts_with("FileName element at offset ")) << error->detail();
+               W::segment({W::master(ID::tags, {W::master(ID::tag, {W::master(ID::simpleTag,
+                                                                             {W::master(ID::tagBinary,
+                                                                                        {W::hole(1'100'000'000)})})})})
+                               .labelled("tags")})});
+    const auto tooLarge = errorOf([&] { (void)MatroskaParser::parse(path, ClusterScan::everyCluster); });
+    ASSERT_TRUE(tooLarge.has_value());
+    EXPECT_EQ(tooLarge->errorDescription(),
+              "This file's tags would take more memory to read than Tessary allows for one file. (Tags element at "
+              "offset " +
+                  std::to_string(binary.at("tags").offset) +
+                  " needs more than 1000000000 bytes of memory once decoded)");
 }
 
 // Metadata whose records would take more memory than the bound is refused with
@@ -550,6 +590,11 @@ TEST(MatroskaParser, RefusesMetadataWhoseRecordsWouldPassTheMemoryBound) {
         return W::master(id, std::move(children)).labelled("big");
     };
     const Bytes trackEntry{0xAE, 0x80};
+    // TrackEntries whose records and payload, held while they are decoded, take
+    // nearly all of the bound; then AttachedFiles enough to pass what they leave.
+    const std::size_t nearlyAll = (bound - 64) / (sizeof(MatroskaTrackSummary) + trackEntry.size());
+    const std::size_t pastTheRest =
+        (bound - nearlyAll * sizeof(MatroskaTrackSummary)) / (2 * sizeof(MatroskaAttachment)) + 2;
     const struct {
         const char* name;
         std::vector<W::Node> segment;
@@ -578,8 +623,8 @@ TEST(MatroskaParser, RefusesMetadataWhoseRecordsWouldPassTheMemoryBound) {
          "Tags",
          "tags"},
         {"AttachedFiles after Tracks that take nearly all of it",
-         {W::master(ID::tracks, {W::raw(repeated(trackEntry, bound / sizeof(MatroskaTrackSummary) - 2))}),
-          big(ID::attachments, {W::raw(repeated({0x61, 0xA7, 0x80}, 10))})},
+         {W::master(ID::tracks, {W::raw(repeated(trackEntry, nearlyAll))}),
+          big(ID::attachments, {W::raw(repeated({0x61, 0xA7, 0x80}, pastTheRest))})},
          "Attachments",
          "attachment list"},
     };

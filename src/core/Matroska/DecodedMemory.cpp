@@ -60,6 +60,12 @@ void DecodedMemory::chargeBytes(std::uint64_t length) {
     if (length > 0) charge(heapBlock(length));
 }
 
+DecodedMemory::Hold DecodedMemory::hold(std::uint64_t length) {
+    const std::uint64_t bytes = length > 0 ? heapBlock(length) : 0;
+    charge(bytes);
+    return Hold(*this, bytes);
+}
+
 void DecodedMemory::chargeText(std::uint64_t length) {
     // libstdc++ keeps up to 15 bytes in the string itself; a longer one takes a
     // block for its bytes and their terminating zero.

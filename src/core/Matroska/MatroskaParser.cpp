@@ -85,7 +85,7 @@ std::string elementName(std::uint32_t id) {
     }
 }
 
-// Refuses a payload no real file has before memory is spent on it.
+// Refuses a damaged element's payload before memory is spent on it.
 void checkMetadataSize(std::uint32_t id, std::uint64_t offset, std::uint64_t length) {
     if (length > maxMetadataElementSize) {
         throw MatroskaError::corruptedStructure(elementName(id) + " element at offset " + std::to_string(offset) +
@@ -129,10 +129,24 @@ std::string readCharged(ByteView payload, const ChildSlice& child, DecodedMemory
     return readText(payload, child);
 }
 
-Bytes readPayload(ParseReader& reader, const EBMLElementHeader& header) {
+// Whether the element ends where its size says: a size that ran past the element
+// it is in was cut at that one's end, and an unknown size runs to it.
+bool endsAsDeclared(const EBMLElementHeader& header) {
+    return header.dataSize && header.endOffset - header.dataOffset() == *header.dataSize;
+}
+
+// A metadata element's payload, read whole and counted against the bound until
+// it goes, so that the element named is refused before a payload too large for
+// the bound is read.
+struct HeldPayload {
+    DecodedMemory::Hold hold;
+    Bytes bytes;
+};
+
+HeldPayload readPayload(ParseReader& reader, const EBMLElementHeader& header, DecodedMemory& memory) {
     const std::uint64_t length = header.endOffset - header.dataOffset();
-    checkMetadataSize(header.id, header.offset, length);
-    return reader.read(header.dataOffset(), static_cast<std::int64_t>(length));
+    if (!endsAsDeclared(header)) checkMetadataSize(header.id, header.offset, length);
+    return {.hold = memory.hold(length), .bytes = reader.read(header.dataOffset(), static_cast<std::int64_t>(length))};
 }
 
 // The header at the position, or none when fewer than 2 bytes remain before the
@@ -330,9 +344,9 @@ std::vector<MatroskaTag> parseTags(ByteView payload, DecodedMemory& memory) {
 }
 
 std::string readChargedPayload(ParseReader& reader, const EBMLElementHeader& header, DecodedMemory& memory) {
-    const Bytes payload = readPayload(reader, header);
-    memory.chargeText(payload.size());
-    return EBMLCodec::readUTF8(payload);
+    const HeldPayload payload = readPayload(reader, header, memory);
+    memory.chargeText(payload.bytes.size());
+    return EBMLCodec::readUTF8(payload.bytes);
 }
 
 // Walks one AttachedFile through the reader; FileData is only located.
@@ -347,7 +361,9 @@ MatroskaAttachment parseAttachedFile(ParseReader& reader, const EBMLElementHeade
         case MatroskaID::fileName: attachment.fileName = readChargedPayload(reader, *child, memory); break;
         case MatroskaID::fileMediaType: attachment.mimeType = readChargedPayload(reader, *child, memory); break;
         case MatroskaID::fileDescription: attachment.description = readChargedPayload(reader, *child, memory); break;
-        case MatroskaID::fileUID: attachment.uid = EBMLCodec::readUInt(readPayload(reader, *child)); break;
+        case MatroskaID::fileUID:
+            attachment.uid = EBMLCodec::readUInt(readPayload(reader, *child, memory).bytes);
+            break;
         case MatroskaID::fileData: {
             const ByteRange range = child->dataRange();
             attachment.dataRange = range;
@@ -620,14 +636,19 @@ MatroskaFile parse(FileHandle& handle, const std::filesystem::path& path, Cluste
     if (!ebml || ebml->id != MatroskaID::ebml || !ebml->dataSize) {
         throw MatroskaError::notMatroska("Missing EBML header at byte 0");
     }
-    // The declared size, not cut at the end: a header that runs past the file is a short read.
-    checkMetadataSize(ebml->id, ebml->offset, std::min(*ebml->dataSize, fileSize - ebml->dataOffset()));
-    const Bytes ebmlPayload = reader.read(ebml->dataOffset(), static_cast<std::int64_t>(*ebml->dataSize));
-
     // One bound for the whole parse: what each element decodes stays in the file's structure.
     DecodedMemory memory(decodedMemoryBound);
     memory.reading(ebml->id, ebml->offset);
-    MatroskaFile file{.url = path, .fileSize = fileSize, .ebmlHeader = parseEBMLHeader(*ebml, ebmlPayload, memory)};
+    // The declared size, not cut at the end: a header that runs past the file is a
+    // short read, refused first when it is larger than any header.
+    const std::uint64_t available = std::min(*ebml->dataSize, fileSize - ebml->dataOffset());
+    if (!endsAsDeclared(*ebml)) checkMetadataSize(ebml->id, ebml->offset, available);
+    MatroskaFile file{.url = path, .fileSize = fileSize};
+    {
+        const DecodedMemory::Hold held = memory.hold(available);
+        const Bytes payload = reader.read(ebml->dataOffset(), static_cast<std::int64_t>(*ebml->dataSize));
+        file.ebmlHeader = parseEBMLHeader(*ebml, payload, memory);
+    }
     if (file.ebmlHeader.docType != "matroska" && file.ebmlHeader.docType != "webm") {
         throw MatroskaError::notMatroska("Unsupported EBML DocType '" + file.ebmlHeader.docType + "'");
     }
@@ -717,9 +738,11 @@ MatroskaFile parse(FileHandle& handle, const std::filesystem::path& path, Cluste
 
         memory.reading(element->id, element->offset);
         switch (element->id) {
-        case MatroskaID::info: file.info = parseInfo(*element, readPayload(reader, *element), memory); break;
+        case MatroskaID::info:
+            file.info = parseInfo(*element, readPayload(reader, *element, memory).bytes, memory);
+            break;
         case MatroskaID::tracks: {
-            appendRecords(file.tracks, parseTracks(readPayload(reader, *element), memory));
+            appendRecords(file.tracks, parseTracks(readPayload(reader, *element, memory).bytes, memory));
             break;
         }
         case MatroskaID::attachments: {
@@ -727,16 +750,16 @@ MatroskaFile parse(FileHandle& handle, const std::filesystem::path& path, Cluste
             break;
         }
         case MatroskaID::chapters:
-            file.chapters = MatroskaChapterCodec::parseSummary(readPayload(reader, *element), memory);
+            file.chapters = MatroskaChapterCodec::parseSummary(readPayload(reader, *element, memory).bytes, memory);
             break;
         case MatroskaID::seekHead: {
-            auto contents = parseSeekHead(readPayload(reader, *element), memory);
+            auto contents = parseSeekHead(readPayload(reader, *element, memory).bytes, memory);
             file.seekHeads.push_back(
                 {.element = *element, .entries = std::move(contents.entries), .hasCRC32 = contents.hasCRC32});
             break;
         }
         case MatroskaID::tags: {
-            appendRecords(file.tags, parseTags(readPayload(reader, *element), memory));
+            appendRecords(file.tags, parseTags(readPayload(reader, *element, memory).bytes, memory));
             break;
         }
         case MatroskaID::cluster: file.clusterRanges.push_back(element->range()); break;

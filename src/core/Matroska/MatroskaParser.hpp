@@ -58,8 +58,10 @@ template <typename Visit> void forEachChild(ByteView payload, Visit&& visit) {
 using ParseProgress = std::function<void(std::uint64_t bytesDone, std::uint64_t bytesTotal)>;
 
 // Metadata elements (Info, Tracks, Chapters, SeekHead, Tags, the EBML header and
-// the texts of an attachment) are read whole; one larger than this can only be a
-// corrupt size, and reading it would cost that much memory.
+// the texts of an attachment) are read whole. One whose size runs past the element
+// it is in (or the file) is damaged, and one of those larger than this is refused
+// as such before it is read; a sound one of any size answers to the memory bound
+// (DecodedMemory), which its payload counts against while it is held.
 inline constexpr std::uint64_t maxMetadataElementSize = 256ULL * 1024 * 1024;
 
 // The one positioned read: exactly count bytes at the position, an empty buffer
@@ -75,9 +77,9 @@ void readInto(FileHandle& handle, std::uint64_t position, std::span<std::uint8_t
 // The file's structure: the EBML header, the Segment, its top-level elements
 // with their positions, SeekHeads, Info, tracks, tags, chapters, attachments
 // (ranges only) and Cluster ranges, never audio or video data. Throws MatroskaError;
-// metadata whose records would take more memory than the bound (DecodedMemory)
-// is refused as metadataTooLarge, a Segment of far more top-level elements than
-// any real one as corruptedStructure.
+// metadata whose payload and records would take more memory than the bound
+// (DecodedMemory) is refused as metadataTooLarge, a Segment of far more top-level
+// elements than any real one as corruptedStructure.
 //
 // With an earlier walk of the same file (a write's own read before it changed the
 // file) and the byte ranges changed since, a Cluster whose header reads as that

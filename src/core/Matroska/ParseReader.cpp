@@ -38,6 +38,13 @@ Bytes ParseReader::read(std::uint64_t position, std::int64_t count) {
     const auto wanted = static_cast<std::uint64_t>(count);
     Bytes out;
     if (fromWindow(position, wanted, out)) return out;
+    if (position < fileSize_ && wanted <= fileSize_ - position && wanted >= windowCapacity) {
+        // The file holds it: one buffer of its size, never grown through copies, so
+        // that it takes what the caller counted for it.
+        out.resize(static_cast<std::size_t>(wanted));
+        MatroskaParser::readInto(handle_, position, out);
+        return out;
+    }
     if (!refillable(position, wanted)) return MatroskaParser::readBytes(handle_, position, count);
     refill(position, std::min(fileSize_ - position, windowCapacity));
     // The window starts at the position now.

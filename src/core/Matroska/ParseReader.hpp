@@ -29,7 +29,9 @@ public:
     // MatroskaParser::readBytes throws. Requests of 64 KiB or more, and requests
     // that run past the end of the file, go straight to the file and leave the
     // window alone; a failed read leaves it as it was. Others that miss the
-    // window refill it with 64 KiB from the position.
+    // window refill it with 64 KiB from the position. A large request the file
+    // holds is read into one buffer of its size; one past the end, whose size may
+    // be a corrupt one, into a buffer that grows as bytes arrive.
     [[nodiscard]] Bytes read(std::uint64_t position, std::int64_t count);
 
     // The same bytes and errors as read(), for the next header of a walk. A miss
