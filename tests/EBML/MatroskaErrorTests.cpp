@@ -26,6 +26,12 @@ TEST(MatroskaError, FramesDetailsIntoUserSentences) {
          "It failed.\nDetails: d"},
         {MatroskaError::rollbackFailed("a", "b"), "Writing failed (a) and restoring the backup also failed (b).",
          "Original error: a\nRollback error: b"},
+        {MatroskaError::journalNotWritten("d"),
+         "Could not write to the recovery backup's folder on this computer, so the file was not opened for "
+         "writing. (d)",
+         "d"},
+        {MatroskaError::stillBeingWritten("d"),
+         "This file is still being written by another program. Save it again once it is complete. (d)", "d"},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(row.error.errorDescription(), row.description);

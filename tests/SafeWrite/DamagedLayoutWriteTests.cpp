@@ -450,7 +450,8 @@ TEST_F(DamagedLayout, SaysThatTheBytesAfterTheSegmentStandInTheWay) {
     EXPECT_TRUE(readFile(path) == before);
 
     // The same bytes added by another program after the file was read, in
-    // place or for a new copy: the file is still being written.
+    // place or for a new copy: the file is still being written, and no copy is
+    // made of it.
     for (const SaveMode mode : {SaveMode::inPlace, SaveMode::newCopy}) {
         SCOPED_TRACE(std::string(rawValue(mode)));
         const fs::path grown = folder / "grown.mkv";
@@ -468,12 +469,15 @@ TEST_F(DamagedLayout, SaysThatTheBytesAfterTheSegmentStandInTheWay) {
                                         .knownStructure = &read});
         });
         ASSERT_TRUE(refused.has_value());
-        EXPECT_EQ(refused->kind(), Kind::safetyViolation);
-        EXPECT_EQ(refused->detail(), "This file is still being written by another program: its length changed from " +
-                                         std::to_string(read.fileSize) + " to " + std::to_string(bytes.size()) +
-                                         " bytes since it was read. Save it again once it is complete.");
+        EXPECT_EQ(refused->errorDescription(),
+                  "This file is still being written by another program. Save it again once it is complete. (Its "
+                  "length changed from " +
+                      std::to_string(read.fileSize) + " to " + std::to_string(bytes.size()) +
+                      " bytes since it was read)");
+        EXPECT_EQ(refused->kind(), Kind::stillBeingWritten);
         EXPECT_TRUE(readFile(grown) == bytes);
-        fs::remove(folder / "grown copy.mkv");
+        EXPECT_FALSE(fs::exists(folder / "grown copy.mkv"));
+        EXPECT_EQ(namesIn(journalFolder), std::vector<std::string>{});
     }
 }
 

@@ -342,11 +342,9 @@ TEST_F(WriteFileStates, RefusesAFileThatGrowsWhileItIsSavedAndKeepsWhatWasAdded)
                 const auto error = ReaderTestSupport::errorOf([&] { (void)write(path, SaveMode::inPlace, check, progress, hook); });
                 ASSERT_TRUE(error.has_value());
                 if (beforeJournal) {
-                    EXPECT_EQ(error->kind(), Kind::safetyViolation);
-                    EXPECT_EQ(error->detail(), stillWritten + ": its length changed from " +
-                                                   std::to_string(original.size()) + " to " +
-                                                   std::to_string(grown.size()) +
-                                                   " bytes while it was being saved. Save it again once it is complete.");
+                    EXPECT_EQ(error->kind(), Kind::stillBeingWritten);
+                    EXPECT_EQ(error->detail(), "Its length changed from " + std::to_string(original.size()) + " to " +
+                                                   std::to_string(grown.size()) + " bytes while it was being saved");
                 } else {
                     EXPECT_EQ(error->kind(), Kind::rolledBack);
                     EXPECT_NE(error->reason().find(stillWritten), std::string::npos) << error->reason();

@@ -210,7 +210,8 @@ TEST_F(RollbackJournalFiles, LeavesNothingBehindWhenItCannotWrite) {
     };
     const std::vector<BytePatch> patches{{.offset = 5, .data = {1, 2, 3}}};
     const auto message = [](int error) { return std::generic_category().message(error); };
-    // A full volume is told apart: the write never began for want of space on this computer.
+    // The write never began for a failure of this computer's journal folder; a
+    // full volume is told apart, since its remedy is space.
     const struct {
         FileSystemCalls::Calls calls;
         FileSystemCalls::Calls folderCalls;
@@ -220,10 +221,10 @@ TEST_F(RollbackJournalFiles, LeavesNothingBehindWhenItCannotWrite) {
         {failing(ENOSPC, 0), {}, Kind::noSpaceForJournal, "Failed writing journal: " + message(ENOSPC)},
         {failing(EDQUOT, 0), {}, Kind::noSpaceForJournal, "Failed writing journal: " + message(EDQUOT)},
         {failing(0, ENOSPC), {}, Kind::noSpaceForJournal, "Failed syncing journal to disk: " + message(ENOSPC)},
-        {failing(0, EIO), {}, Kind::ioError, "Failed syncing journal to disk: " + message(EIO)},
-        {failing(0, 0), {.rename = [](const char*, const char*) { errno = EXDEV; return -1; }}, Kind::ioError,
+        {failing(0, EIO), {}, Kind::journalNotWritten, "Failed syncing journal to disk: " + message(EIO)},
+        {failing(0, 0), {.rename = [](const char*, const char*) { errno = EXDEV; return -1; }}, Kind::journalNotWritten,
          "Could not create journal file: " + message(EXDEV)},
-        {failing(0, 0), {.fsyncFolder = [](int) { errno = EIO; return -1; }}, Kind::ioError,
+        {failing(0, 0), {.fsyncFolder = [](int) { errno = EIO; return -1; }}, Kind::journalNotWritten,
          "Failed syncing journal folder to disk: " + message(EIO)},
     };
     for (const auto& c : cases) {
@@ -273,7 +274,7 @@ TEST_F(RollbackJournalFiles, ReachesItsOwnOpensAndRemovalsThroughTheSeam) {
     // The journal cannot be opened: the write is refused before it begins, and nothing is left.
     {
         FileSystemCalls::ScopedCalls calls({.open = failingFor(".tmp", EACCES)});
-        ReaderTestSupport::expectError([&] { (void)create(patches, 1000); }, Kind::ioError,
+        ReaderTestSupport::expectError([&] { (void)create(patches, 1000); }, Kind::journalNotWritten,
                                        "Could not create journal file: " + message(EACCES));
     }
     EXPECT_EQ(RollbackJournal::active().ids, idsBefore);

@@ -15,9 +15,9 @@
 #include <utility>
 
 // Files, folders and volumes that really refuse a write, made the way a user
-// meets them: a read-only file or folder, an immutable file, a read-only or
-// full volume. Some need privileges the machine may not give; each says why it
-// cannot be had, for the test to skip with.
+// meets them: a read-only file or folder, an immutable or append-only file or
+// folder, a read-only or full volume. Some need privileges the machine may not
+// give; each says why it cannot be had, for the test to skip with.
 namespace tessary::RealRefusals {
 
 // Whether this process runs as root, to whom file modes refuse nothing.
@@ -49,38 +49,48 @@ inline void openToAll(const std::filesystem::path& folder) {
                                              std::filesystem::perms::others_exec);
 }
 
-// The immutable attribute (chattr +i) of a file, cleared again when the object
-// goes so that the scratch folder can be removed.
-class Immutable {
+// An attribute that makes a file or folder refuse changes whoever asks, root
+// included: immutable (chattr +i) or append-only (chattr +a). Cleared again
+// when the object goes, so that the scratch folder can be removed.
+class Attribute {
 public:
     // Absent, with the reason in why, where the system refuses: without the
     // capability (root's), or on a file system without the attribute.
-    static std::optional<Immutable> make(const std::filesystem::path& file, std::string& why) {
-        if (!set(file, true)) {
-            why = "the immutable attribute cannot be set here (" + std::string(std::strerror(errno)) + ")";
-            return std::nullopt;
-        }
-        return Immutable(file);
+    static std::optional<Attribute> immutable(const std::filesystem::path& item, std::string& why) {
+        return make(item, FS_IMMUTABLE_FL, "immutable", why);
     }
-    Immutable(Immutable&& other) noexcept : file_(std::move(other.file_)) { other.file_.clear(); }
-    Immutable& operator=(Immutable&& other) noexcept {
-        std::swap(file_, other.file_);
+    static std::optional<Attribute> appendOnly(const std::filesystem::path& item, std::string& why) {
+        return make(item, FS_APPEND_FL, "append-only", why);
+    }
+    Attribute(Attribute&& other) noexcept : item_(std::move(other.item_)), flag_(other.flag_) { other.item_.clear(); }
+    Attribute& operator=(Attribute&& other) noexcept {
+        std::swap(item_, other.item_);
+        std::swap(flag_, other.flag_);
         return *this;
     }
-    ~Immutable() {
-        if (!file_.empty()) (void)set(file_, false);
+    ~Attribute() {
+        if (!item_.empty()) (void)set(item_, flag_, false);
     }
 
 private:
-    explicit Immutable(std::filesystem::path file) : file_(std::move(file)) {}
+    Attribute(std::filesystem::path item, int flag) : item_(std::move(item)), flag_(flag) {}
 
-    static bool set(const std::filesystem::path& file, bool on) {
-        const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    static std::optional<Attribute> make(const std::filesystem::path& item, int flag, const std::string& name,
+                                         std::string& why) {
+        if (!set(item, flag, true)) {
+            why = "the " + name + " attribute cannot be set here (" + std::string(std::strerror(errno)) + ")";
+            return std::nullopt;
+        }
+        return Attribute(item, flag);
+    }
+
+    static bool set(const std::filesystem::path& item, int flag, bool on) {
+        const int descriptor = ::open(item.c_str(), O_RDONLY | O_CLOEXEC);
         if (descriptor < 0) return false;
         int flags = 0;
         bool done = ::ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
         if (done) {
-            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            flags = on ? (flags | flag) : (flags & ~flag);
             done = ::ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
         }
         const int error = errno;
@@ -89,7 +99,8 @@ private:
         return done;
     }
 
-    std::filesystem::path file_;
+    std::filesystem::path item_;
+    int flag_;
 };
 
 // A small memory-backed volume mounted over a folder, unmounted when the

@@ -23,6 +23,7 @@
 #include "Model/MKVFileDiscovery.hpp"
 #include "Model/TagWriteProgress.hpp"
 #include "Network/HTTPTransport.hpp"
+#include "Platform/FileSystemCalls.hpp"
 #include "Platform/VolumeRoot.hpp"
 #include "Plex/PlexDiscovery.hpp"
 #include "Plex/PlexFoundServer.hpp"
@@ -479,11 +480,14 @@ public:
         bool operator==(const WriteFailureTexts&) const = default;
     };
     // What is known of a failed save besides its error: how it saved, the file
-    // given, and the new copy it made before failing, which stays where it is.
+    // given, the new copy it made before failing, which stays where it is, and
+    // after a refusal no permission explains (EPERM), the attributes of the file
+    // saved in place or of the folder a new copy goes in.
     struct WriteFailureContext {
         SaveMode saveMode = SaveMode::inPlace;
         std::filesystem::path file;
         std::optional<std::filesystem::path> copyLeft;
+        FileSystemCalls::ChangeAttributes attributes;
     };
     [[nodiscard]] static WriteFailureTexts writeFailureTexts(const std::exception_ptr& error, const std::string& name,
                                                              const WriteFailureContext& context);
@@ -795,8 +799,7 @@ private:
     // structure: the written file as read back, which replaces the file's own (in place).
     void recordSavingSuccess(const std::shared_ptr<SavingBatch>& batch, const TagExecutionResult& result,
                              SharedMatroskaFile structure);
-    void recordSavingFailure(const std::shared_ptr<SavingBatch>& batch, const std::exception_ptr& error,
-                             const std::optional<std::filesystem::path>& copyLeft);
+    void recordSavingFailure(const std::shared_ptr<SavingBatch>& batch, const SavingOutcome& outcome);
     void afterSavingOutcome(const std::shared_ptr<SavingBatch>& batch, bool recorded);
     [[nodiscard]] bool savingStopAsked(const SavingBatch& batch) const;
     void putBackUnwritten(const SavingBatch& batch);

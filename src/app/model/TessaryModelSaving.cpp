@@ -8,6 +8,7 @@
 #include "EBML/MatroskaError.hpp"
 #include "Matroska/MatroskaParser.hpp"
 #include "Platform/FileError.hpp"
+#include "Platform/FileSystemCalls.hpp"
 #include "SkipDB/SkipQuery.hpp"
 #include "TMDB/TMDBRedaction.hpp"
 #include "Tagging/TagExecutionError.hpp"
@@ -59,13 +60,17 @@ std::string refusedSaveMessage(const FileError& failure, const std::string& name
         return name + " is on a read-only volume, so Tessary couldn't " +
                (makingCopy ? "make a new copy beside it." : "write to it.") + unchanged;
     }
-    // What a file or folder marked immutable (or append-only) answers to a write.
-    if (cause == std::errc::operation_not_permitted) {
+    // What a file or folder marked immutable or append-only answers to a write,
+    // named by the attribute it has; without either the system's words stand.
+    const FileSystemCalls::ChangeAttributes& marked = context.attributes;
+    if (cause == std::errc::operation_not_permitted && (marked.immutable || marked.appendOnly)) {
         if (makingCopy) {
-            return "The folder of " + name + " is marked immutable, so Tessary couldn't make a new copy in it." +
-                   unchanged;
+            return "The folder of " + name + " is marked " + (marked.immutable ? "immutable" : "append-only") +
+                   ", so Tessary couldn't make a new copy in it." + unchanged;
         }
-        return name + " is marked immutable, so no program may change it." + unchanged;
+        if (marked.immutable) return name + " is marked immutable, so no program may change it." + unchanged;
+        return name + " is marked append-only, so programs may only add to its end and Tessary couldn't update it." +
+               unchanged;
     }
     if (failure.isNoSpace()) {
         if (makingCopy) return "There isn't enough free space beside " + name + " for a new copy of it." + unchanged;
@@ -74,15 +79,46 @@ std::string refusedSaveMessage(const FileError& failure, const std::string& name
     return failure.errorDescription() + unchanged;
 }
 
-// The rollback journal's volume (this computer's) was full: the save never
-// began, so neither the file nor a copy of it was opened for writing.
-std::string noSpaceForBackupMessage(const std::string& name, const TessaryModel::WriteFailureContext& context) {
-    const std::string why = "There isn't enough free space on this computer's disk for the recovery backup Tessary "
-                            "keeps while it saves, so ";
+// The rollback journal (the recovery backup, in its folder on this computer)
+// could not be written: the save never began, so neither the file nor a copy
+// of it was opened for writing.
+std::string backupNotWrittenMessage(const MatroskaError& failure, const std::string& name,
+                                    const TessaryModel::WriteFailureContext& context) {
+    const std::string why = failure.kind() == MatroskaError::Kind::noSpaceForJournal
+                                ? "There isn't enough free space on this computer's disk for the recovery backup "
+                                  "Tessary keeps while it saves, so "
+                                : "Tessary couldn't write to the recovery backup's folder on this computer, so ";
     const std::string unchanged = " The original file wasn't changed.";
     if (context.saveMode != SaveMode::newCopy) return why + "it didn't start writing to " + name + "." + unchanged;
     if (context.copyLeft) return why + "the new copy of " + name + " didn't get its tags." + unchanged;
     return why + "it didn't make a new copy of " + name + "." + unchanged;
+}
+
+// Another program was still writing the file: refused before any byte of it
+// changed, and before a copy was made unless it grew while it was copied.
+std::string stillBeingWrittenMessage(const std::string& name, const TessaryModel::WriteFailureContext& context) {
+    std::string what = "Tessary didn't start writing to it.";
+    if (context.saveMode == SaveMode::newCopy) {
+        what = context.copyLeft ? "the new copy of it didn't get its tags." : "Tessary didn't make a new copy of it.";
+    }
+    return name + " is still being written by another program, so " + what +
+           " Save it again once it is complete. The original file wasn't changed.";
+}
+
+// What a refusal that no permission explains (EPERM) may come from: the
+// attributes of the file saved in place, or of the folder a new copy goes in
+// (beside the file). Looked at on the saving thread, since the file's volume
+// may be slow to answer.
+FileSystemCalls::ChangeAttributes attributesBehind(const std::exception_ptr& error, const std::filesystem::path& file,
+                                                   SaveMode mode) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const FileError& failure) {
+        if (failure.code().default_error_condition() != std::errc::operation_not_permitted) return {};
+        return FileSystemCalls::changeAttributes(mode == SaveMode::newCopy ? file.parent_path() : file);
+    } catch (...) {
+        return {};
+    }
 }
 
 // Where the new copy a failed save made was left.
@@ -134,6 +170,8 @@ struct TessaryModel::SavingOutcome {
     std::exception_ptr error;
     // The new copy the save made before it failed.
     std::optional<std::filesystem::path> copyLeft;
+    // What the file system's refusal may have come from (WriteFailureContext).
+    FileSystemCalls::ChangeAttributes attributes;
 };
 
 void TessaryModel::tagAllReady() {
@@ -398,13 +436,14 @@ void TessaryModel::startSavingWrite(const std::shared_ptr<SavingBatch>& batch) {
             } catch (...) {
                 outcome.error = std::current_exception();
                 outcome.copyLeft = copyMade;
+                outcome.attributes = attributesBehind(outcome.error, url, options.saveMode);
             }
             return outcome;
         },
         [this, batch, finish = link.finish](SavingOutcome outcome) {
             finish();
             if (!outcome.result) {
-                recordSavingFailure(batch, outcome.error, outcome.copyLeft);
+                recordSavingFailure(batch, outcome);
                 return;
             }
             if (outcome.structure) {
@@ -528,8 +567,15 @@ TessaryModel::WriteFailureTexts TessaryModel::writeFailureTexts(const std::excep
         // Refusals before the first byte of the file changed: nothing was
         // written, so nothing was restored.
         case MatroskaError::Kind::noSpaceForJournal:
+        case MatroskaError::Kind::journalNotWritten:
             texts.title = "Writing stopped — original file wasn't changed";
-            texts.message = noSpaceForBackupMessage(name, context);
+            texts.message = backupNotWrittenMessage(failure, name, context);
+            details = failure.technicalDetails();
+            texts.fileWasRestored = false;
+            break;
+        case MatroskaError::Kind::stillBeingWritten:
+            texts.title = "Writing stopped — original file wasn't changed";
+            texts.message = stillBeingWrittenMessage(name, context);
             details = failure.technicalDetails();
             texts.fileWasRestored = false;
             break;
@@ -578,11 +624,12 @@ TessaryModel::WriteFailureTexts TessaryModel::writeFailureTexts(const std::excep
     return texts;
 }
 
-void TessaryModel::recordSavingFailure(const std::shared_ptr<SavingBatch>& batch, const std::exception_ptr& error,
-                                       const std::optional<std::filesystem::path>& copyLeft) {
-    const WriteFailureTexts texts =
-        writeFailureTexts(error, batch->turn.name,
-                          {.saveMode = batch->options.saveMode, .file = batch->turn.url, .copyLeft = copyLeft});
+void TessaryModel::recordSavingFailure(const std::shared_ptr<SavingBatch>& batch, const SavingOutcome& outcome) {
+    const WriteFailureTexts texts = writeFailureTexts(outcome.error, batch->turn.name,
+                                                      {.saveMode = batch->options.saveMode,
+                                                       .file = batch->turn.url,
+                                                       .copyLeft = outcome.copyLeft,
+                                                       .attributes = outcome.attributes});
     const bool recorded = modifyItem(batch->turn.id, [&](QueuedFileItem& file) {
         file.status = QueuedFileStatus::failed;
         file.writeProgress = 0;

@@ -24,6 +24,13 @@ std::string describe(MatroskaError::Kind kind, const std::string& first, const s
         return "There isn't enough free space on this computer's disk for the recovery backup, so the file was not "
                "opened for writing. (" +
                second + ")";
+    case Kind::journalNotWritten:
+        return "Could not write to the recovery backup's folder on this computer, so the file was not opened for "
+               "writing. (" +
+               second + ")";
+    case Kind::stillBeingWritten:
+        return "This file is still being written by another program. Save it again once it is complete. (" + second +
+               ")";
     }
     return {};
 }
@@ -40,7 +47,9 @@ std::string details(MatroskaError::Kind kind, const std::string& first, const st
     case Kind::ioError:
     case Kind::safetyViolation:
     case Kind::verificationFailed:
-    case Kind::noSpaceForJournal: return second;
+    case Kind::noSpaceForJournal:
+    case Kind::journalNotWritten:
+    case Kind::stillBeingWritten: return second;
     }
     return {};
 }
@@ -74,6 +83,12 @@ MatroskaError MatroskaError::rolledBack(std::string reason, std::string detail) 
 }
 MatroskaError MatroskaError::noSpaceForJournal(std::string detail) {
     return {Kind::noSpaceForJournal, {}, std::move(detail)};
+}
+MatroskaError MatroskaError::journalNotWritten(std::string detail) {
+    return {Kind::journalNotWritten, {}, std::move(detail)};
+}
+MatroskaError MatroskaError::stillBeingWritten(std::string detail) {
+    return {Kind::stillBeingWritten, {}, std::move(detail)};
 }
 MatroskaError MatroskaError::rollbackFailed(std::string originalReason, std::string rollbackError) {
     return {Kind::rollbackFailed, std::move(originalReason), std::move(rollbackError)};

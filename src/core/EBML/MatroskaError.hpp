@@ -21,6 +21,8 @@ public:
         rolledBack,
         rollbackFailed,
         noSpaceForJournal,
+        journalNotWritten,
+        stillBeingWritten,
     };
 
     [[nodiscard]] static MatroskaError notMatroska(std::string detail);
@@ -42,9 +44,16 @@ public:
     // The rollback journal could not be written for want of space on its volume
     // (this computer's), so the write never began: the file was not opened for writing.
     [[nodiscard]] static MatroskaError noSpaceForJournal(std::string detail);
+    // The rollback journal could not be written in its folder (this computer's)
+    // for another cause (a read-only volume, a folder that may not be written, a
+    // failing disk), so the write never began either.
+    [[nodiscard]] static MatroskaError journalNotWritten(std::string detail);
+    // Another program is still writing the file (it grew, or bytes next to the
+    // planned changes changed, since it was read): the detail says what showed it.
+    [[nodiscard]] static MatroskaError stillBeingWritten(std::string detail);
 
     [[nodiscard]] Kind kind() const noexcept { return kind_; }
-    // The detail of the first seven cases and of noSpaceForJournal, the detail of
+    // The detail of the first seven cases and of the last three, the detail of
     // rolledBack, the rollback error of rollbackFailed.
     [[nodiscard]] const std::string& detail() const noexcept { return second_; }
     // The reason of metadataTooLarge and rolledBack, the original reason of

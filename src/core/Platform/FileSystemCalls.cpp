@@ -136,6 +136,16 @@ FileStatus status(const std::filesystem::path& path, const std::string& operatio
     return PosixStatus::statusOf(status);
 }
 
+ChangeAttributes changeAttributes(const std::filesystem::path& path) noexcept {
+    struct statx result {};
+    if (::statx(AT_FDCWD, path.c_str(), 0, 0, &result) != 0) return {};
+    // The mask says which attributes the file system can tell at all.
+    const auto told = [&](std::uint64_t attribute) {
+        return (result.stx_attributes_mask & attribute) != 0 && (result.stx_attributes & attribute) != 0;
+    };
+    return {.immutable = told(STATX_ATTR_IMMUTABLE), .appendOnly = told(STATX_ATTR_APPEND)};
+}
+
 std::optional<FileStatus> statusIfPresent(const std::filesystem::path& path) {
     struct stat status {};
     if (::stat(path.c_str(), &status) == 0) return PosixStatus::statusOf(status);

@@ -82,6 +82,16 @@ void makeFolders(const std::filesystem::path& folder);
 // stat(2), following links. Throws FileError (with the operation given) for
 // any failure, a missing file included.
 [[nodiscard]] FileStatus status(const std::filesystem::path& path, const std::string& operation = "read");
+// The attributes that make a file or folder refuse changes whoever asks, root
+// included (chattr +i, +a), as statx(2) tells them, links followed.
+struct ChangeAttributes {
+    bool immutable = false;
+    bool appendOnly = false;
+
+    bool operator==(const ChangeAttributes&) const = default;
+};
+// None where the file system tells none, or the path cannot be looked at.
+[[nodiscard]] ChangeAttributes changeAttributes(const std::filesystem::path& path) noexcept;
 // stat(2), absent when nothing is found under the name (ENOENT, ENOTDIR);
 // throws FileError for other failures, which leave it unknown.
 [[nodiscard]] std::optional<FileStatus> statusIfPresent(const std::filesystem::path& path);

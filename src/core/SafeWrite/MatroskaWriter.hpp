@@ -160,8 +160,10 @@ public:
     // step hook is called as each step begins and after each patch. A file
     // that cannot be opened for writing is refused with a FileError before it is
     // read, and a file that grows or changes while it is written (still being
-    // recorded, say) with MatroskaError::safetyViolation before the first patch,
-    // or rolled back after it; bytes another program added always stay. From
+    // recorded, say) with MatroskaError::stillBeingWritten before the first patch,
+    // or rolled back after it; bytes another program added always stay. A new
+    // copy of a file that grew since it was read (knownStructure) is refused so
+    // before the copy begins. From
     // the moment the copy's hidden file exists until the write ends, the journal
     // folder holds a record of it (RollbackJournal::createCopyRecord), so that
     // recovery finds what a crash left; a failure after the copy got its name
@@ -208,7 +210,7 @@ public:
     // The same for the file the plan was made for, whose refusal names what stands
     // in the way when that is the bytes after the file's Segment: when the file
     // was read at a shorter length (lengthWhenRead), a program still writing it
-    // (stillBeingWritten).
+    // (MatroskaError::stillBeingWritten).
     static void assertPlanSafety(const WritePlan& plan, const std::vector<ByteRange>& protectedRanges,
                                  const MatroskaFile& mkv, std::optional<std::uint64_t> lengthWhenRead = std::nullopt);
 
@@ -221,7 +223,7 @@ public:
     // write at once. A sync that finds the volume full throws its FileError. With a
     // baseline, the file's length is checked before each patch and, with the
     // guard bytes, once more before the truncation: a file that grew or changed
-    // meanwhile throws the safetyViolation of requireUnchanged, and no byte
+    // meanwhile throws the stillBeingWritten of requireUnchanged, and no byte
     // another program added is ever overwritten or cut off.
     // Bytes a patch copies come from original, the file's bytes before the write
     // (which the patches may overwrite meanwhile, so never the file itself).
@@ -229,15 +231,10 @@ public:
                              const WriteStepHook& testStepHook, const WriteBaseline* baseline = nullptr,
                              const OriginalBytes& original = {});
 
-    // Throws MatroskaError::safetyViolation, saying that the file is still being
-    // written, unless the file is expectedSize bytes long and its bytes next to
-    // the patches are those of the baseline.
+    // Throws MatroskaError::stillBeingWritten unless the file is expectedSize
+    // bytes long and its bytes next to the patches are those of the baseline.
     static void requireUnchanged(const WriteBaseline& baseline, const std::filesystem::path& path,
                                  std::uint64_t expectedSize);
-
-    // The refusal of a file another program is still writing: change says
-    // what showed it, and when.
-    [[nodiscard]] static MatroskaError stillBeingWritten(const std::string& change);
 
     // Opens the file for writing and closes it again; throws the FileError of a
     // file that may not be written (read-only, or not the user's).

@@ -16,23 +16,18 @@ namespace {
 
 void requireLength(std::uint64_t length, std::uint64_t expected) {
     if (length != expected) {
-        throw MatroskaWriter::stillBeingWritten("its length changed from " + std::to_string(expected) + " to " +
-                                                std::to_string(length) + " bytes while it was being saved");
+        throw MatroskaError::stillBeingWritten("Its length changed from " + std::to_string(expected) + " to " +
+                                               std::to_string(length) + " bytes while it was being saved");
     }
 }
 
 } // namespace
 
-MatroskaError MatroskaWriter::stillBeingWritten(const std::string& change) {
-    return MatroskaError::safetyViolation("This file is still being written by another program: " + change +
-                                          ". Save it again once it is complete.");
-}
-
 void MatroskaWriter::requireUnchanged(const WriteBaseline& baseline, const std::filesystem::path& path,
                                       std::uint64_t expectedSize) {
     requireLength(FileSystemCalls::status(path).size, expectedSize);
     if (FileRanges::fileSHA256(path, baseline.guardRanges) != baseline.guardHash) {
-        throw stillBeingWritten("bytes next to the planned changes changed while it was being saved");
+        throw MatroskaError::stillBeingWritten("Bytes next to the planned changes changed while it was being saved");
     }
 }
 

@@ -452,8 +452,8 @@ void MatroskaWriter::assertPlanSafety(const WritePlan& plan, const std::vector<B
         // Bytes after the Segment that came after the file was read are those
         // of a program still writing it, not a part of the file to keep clear of.
         if (lengthWhenRead && *lengthWhenRead < mkv.fileSize) {
-            throw stillBeingWritten("its length changed from " + std::to_string(*lengthWhenRead) + " to " +
-                                    std::to_string(mkv.fileSize) + " bytes since it was read");
+            throw MatroskaError::stillBeingWritten("Its length changed from " + std::to_string(*lengthWhenRead) +
+                                                   " to " + std::to_string(mkv.fileSize) + " bytes since it was read");
         }
         // What stands in the way is not audio or video but whatever follows the
         // Segment (a second file after a streamed one, say), which must stay where it is.

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <exception>
 #include <future>
+#include <string>
 #include <system_error>
 
 namespace tessary {
@@ -232,8 +233,16 @@ void MatroskaWriter::recover(Run& run) const {
 void MatroskaWriter::copy(Run& run) const {
     run.reach(WriteStep::copy);
     const MatroskaFile* known = run.request.knownStructure;
-    makeCopy(run.request.url, run.destination, known != nullptr ? known->fileSize : sizeOnDisk(run.request.url),
-             run.request.progress, run.copyRecord);
+    const std::uint64_t length = sizeOnDisk(run.request.url);
+    // Bytes added since the file was read are those of a program still writing
+    // it: refused now, before a copy is made that the plan would refuse too and
+    // leave behind untagged.
+    if (known != nullptr && length > known->fileSize) {
+        throw MatroskaError::stillBeingWritten("Its length changed from " + std::to_string(known->fileSize) + " to " +
+                                               std::to_string(length) + " bytes since it was read");
+    }
+    makeCopy(run.request.url, run.destination, known != nullptr ? known->fileSize : length, run.request.progress,
+             run.copyRecord);
     if (run.request.onCopyMade) run.request.onCopyMade(run.destination);
 }
 

@@ -242,12 +242,13 @@ std::string RollbackJournal::copyRecordFileName(const UUID& id) {
 namespace {
 
 // A failure of the journal's own file system, in the words of what was being
-// done. A full volume has words of its own: the write never began, and the
-// user's remedy is space on this computer, not anything about the video.
+// done. The write never began, and what failed is this computer's folder, not
+// anything about the video; a full volume has words of its own, since the
+// user's remedy is space.
 [[noreturn]] void journalFailure(const std::string& what, const FileError& error) {
     const std::string detail = what + ": " + error.code().message();
     if (error.isNoSpace()) throw MatroskaError::noSpaceForJournal(detail);
-    throw MatroskaError::ioError(detail);
+    throw MatroskaError::journalNotWritten(detail);
 }
 
 // The journal folder is this program's own: failing to make it is a failure of

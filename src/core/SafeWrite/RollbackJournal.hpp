@@ -99,7 +99,9 @@ public:
     // fingerprint and volume, and writes the journal durably: to a temporary name,
     // synced, renamed into place, the folder synced. The journal file is locked
     // (flock) from its creation until finish. On return the id is registered.
-    // Errors are thrown; nothing is then registered and no journal is left.
+    // Errors are thrown; nothing is then registered and no journal is left. A
+    // journal that cannot be written throws MatroskaError::noSpaceForJournal when
+    // its volume is full, else journalNotWritten.
     [[nodiscard]] CreatedJournal createJournal(const CreateRequest& request) const;
 
     // Removes one journal file and syncs the folder (a failing folder sync is
@@ -119,8 +121,8 @@ public:
     // Records the new copy of source about to be made at copy in the hidden
     // file staging (named, and made or not yet), durably as a journal is
     // written, locked and registered until finishCopy. Throws
-    // MatroskaError::ioError (noSpaceForJournal when the journal's volume is
-    // full) when it cannot be written; nothing is then registered and no
+    // MatroskaError::journalNotWritten (noSpaceForJournal when the journal's
+    // volume is full) when it cannot be written; nothing is then registered and no
     // record is left.
     [[nodiscard]] CreatedCopyRecord createCopyRecord(const std::filesystem::path& source,
                                                      const std::filesystem::path& copy,

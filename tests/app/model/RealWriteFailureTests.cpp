@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 
 // Saves stopped by the real errors of each layer (the file system, the Matroska
 // reader, the journal, the sidecars), and the words they leave on the file: a
@@ -24,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace ModelTestSupport;
 using namespace SavingTestSupport;
-using RealRefusals::Immutable;
+using RealRefusals::Attribute;
 using RealRefusals::ModesCount;
 using RealRefusals::Volume;
 using testing::readFile;
@@ -95,7 +96,7 @@ protected:
     ScriptedSavingServices& services = *harness.services;
     fs::path journal = harness.folder / "scripted-journal";
     std::vector<fs::path> closed;
-    std::optional<Immutable> immutable;
+    std::optional<Attribute> attribute;
     std::optional<Volume> volume;
 };
 
@@ -133,19 +134,39 @@ TEST_F(RealWriteFailure, ACopyInAReadOnlyFolderIsNotMadeAndSaysWhy) {
     expectLeftAlone(video, before, {"Film.mkv"});
 }
 
-TEST_F(RealWriteFailure, AnImmutableFileIsNotChangedAndSaysWhy) {
+// A file or its folder marked with an attribute that refuses changes whoever
+// asks: the sentence names the attribute it has.
+TEST_F(RealWriteFailure, AMarkedFileOrFolderIsNotChangedAndSaysWhichMark) {
     const fs::path video = harness.folder / "Films" / "Film.mkv";
     const UUID id = add(video);
     const Bytes before = readFile(video);
-    std::string why;
-    immutable = Immutable::make(video, why);
-    if (!immutable) GTEST_SKIP() << "No immutable file: " << why;
-    const QueuedFileItem& failed = save(id, SaveMode::inPlace);
-    EXPECT_EQ(failed.errorTitle, refusedUnchangedTitle);
-    EXPECT_EQ(failed.errorMessage,
-              "Film.mkv is marked immutable, so no program may change it. The original file wasn't changed.");
-    EXPECT_FALSE(failed.fileWasRestored);
-    expectLeftAlone(video, before, {"Film.mkv"});
+    using Make = std::optional<Attribute> (*)(const fs::path&, std::string&);
+    const struct {
+        std::string name;
+        Make make;
+        fs::path item;
+        SaveMode mode;
+        std::string message;
+    } rows[] = {
+        {"an immutable file", &Attribute::immutable, video, SaveMode::inPlace,
+         "Film.mkv is marked immutable, so no program may change it."},
+        {"an append-only file", &Attribute::appendOnly, video, SaveMode::inPlace,
+         "Film.mkv is marked append-only, so programs may only add to its end and Tessary couldn't update it."},
+        {"an immutable folder", &Attribute::immutable, video.parent_path(), SaveMode::newCopy,
+         "The folder of Film.mkv is marked immutable, so Tessary couldn't make a new copy in it."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string why;
+        attribute = row.make(row.item, why);
+        if (!attribute) GTEST_SKIP() << "No marked file: " << why;
+        const QueuedFileItem& failed = save(id, row.mode);
+        EXPECT_EQ(failed.errorTitle, refusedUnchangedTitle);
+        EXPECT_EQ(failed.errorMessage, row.message + " The original file wasn't changed.");
+        EXPECT_FALSE(failed.fileWasRestored);
+        attribute.reset();
+        expectLeftAlone(video, before, {"Film.mkv"});
+    }
 }
 
 TEST_F(RealWriteFailure, AFileOnAReadOnlyVolumeIsNotChangedAndSaysWhy) {
@@ -249,6 +270,62 @@ TEST_F(RealWriteFailure, AFullBackupDiskLeavesTheFileUnopenedAndSaysWhy) {
     }
 }
 
+// The folder of the recovery backups is on a read-only volume: the save never
+// began, and its sentence names that folder and says the file is unchanged.
+TEST_F(RealWriteFailure, AReadOnlyBackupFolderLeavesTheFileUnopenedAndSaysWhy) {
+    std::string why;
+    volume = Volume::make(journal, 65536, why);
+    if (!volume) GTEST_SKIP() << "No read-only volume: " << why;
+    ASSERT_TRUE(volume->makeReadOnly());
+    const fs::path video = harness.folder / "Films" / "Film.mkv";
+    const UUID id = add(video);
+    const Bytes before = readFile(video);
+    for (const SaveMode mode : {SaveMode::inPlace, SaveMode::newCopy}) {
+        SCOPED_TRACE(rawValue(mode));
+        const QueuedFileItem& failed = save(id, mode);
+        EXPECT_EQ(failed.errorTitle, refusedUnchangedTitle);
+        EXPECT_EQ(failed.errorMessage, "Tessary couldn't write to the recovery backup's folder on this computer, so " +
+                                           std::string(mode == SaveMode::inPlace
+                                                           ? "it didn't start writing to Film.mkv."
+                                                           : "it didn't make a new copy of Film.mkv.") +
+                                           " The original file wasn't changed.");
+        EXPECT_FALSE(failed.fileWasRestored);
+        EXPECT_NE(failed.errorTechnicalDetails.value_or("").find("Read-only file system"), std::string::npos)
+            << failed.errorTechnicalDetails.value_or("");
+        expectLeftAlone(video, before, {"Film.mkv"});
+    }
+}
+
+// Another program has added to the file since it was read: the save is
+// refused with that cause as its sentence, and no copy is made of the file.
+TEST_F(RealWriteFailure, AFileStillBeingWrittenIsNotChangedNorCopied) {
+    const fs::path video = harness.folder / "Films" / "Film.mkv";
+    fs::create_directories(video.parent_path());
+    fs::copy_file(TestData::path("mkvmerge-full.mkv"), video);
+    // A synopsis longer than any room the file has: its tags go at the end, where the added bytes are.
+    QueuedFileItem file = readyFile(video, MatroskaParser::parse(video, ClusterScan::automatic));
+    file.metadata.item.summary = std::string(20'000, 's');
+    const UUID id = harness.add(file);
+    {
+        std::ofstream recording(video, std::ios::binary | std::ios::app);
+        recording << std::string(5'000, 'r');
+    }
+    const Bytes grown = readFile(video);
+    for (const SaveMode mode : {SaveMode::inPlace, SaveMode::newCopy}) {
+        SCOPED_TRACE(rawValue(mode));
+        const QueuedFileItem& failed = save(id, mode);
+        EXPECT_EQ(failed.errorTitle, refusedUnchangedTitle);
+        EXPECT_EQ(failed.errorMessage, "Film.mkv is still being written by another program, so Tessary didn't " +
+                                           std::string(mode == SaveMode::inPlace ? "start writing to it."
+                                                                                 : "make a new copy of it.") +
+                                           " Save it again once it is complete. The original file wasn't changed.");
+        EXPECT_FALSE(failed.fileWasRestored);
+        EXPECT_TRUE(failed.errorTechnicalDetails.value_or("").starts_with("Its length changed from "))
+            << failed.errorTechnicalDetails.value_or("");
+        expectLeftAlone(video, grown, {"Film.mkv"});
+    }
+}
+
 // A save as a new copy that fails once the copy has its name leaves the copy,
 // and says where it is.
 TEST_F(RealWriteFailure, ACopyLeftByAFailedSaveIsNamed) {
@@ -294,9 +371,10 @@ TEST_F(RealWriteFailure, JournalFailuresSayWhatBecameOfTheFile) {
     harness.folder.write("scripted-journal", "x");
     const QueuedFileItem noJournal = save(id, SaveMode::inPlace);
     EXPECT_EQ(noJournal.errorTitle, refusedUnchangedTitle);
-    EXPECT_TRUE(noJournal.errorMessage.value_or("").starts_with(
-        "Could not read or write the file. (Could not create the journal folder: "))
-        << noJournal.errorMessage.value_or("");
+    EXPECT_EQ(noJournal.errorMessage, "Tessary couldn't write to the recovery backup's folder on this computer, so it "
+                                      "didn't start writing to Film.mkv. The original file wasn't changed.");
+    EXPECT_TRUE(noJournal.errorTechnicalDetails.value_or("").starts_with("Could not create the journal folder: "))
+        << noJournal.errorTechnicalDetails.value_or("");
     EXPECT_EQ(readFile(video), before);
     fs::remove(journal);
 

@@ -84,8 +84,10 @@ TEST(WriteOutcome, RefusalsNameTheirCauseAndALeftCopyItsPlace) {
     const std::vector<std::tuple<std::exception_ptr, Context, std::string>> cases{
         {refusal(EACCES, film), newCopy,
          "Tessary couldn't make a new copy of Film.mkv: you don't have permission to read it." + unchanged},
-        {refusal(EPERM, copy), newCopy,
-         "The folder of Film.mkv is marked immutable, so Tessary couldn't make a new copy in it." + unchanged},
+        {refusal(EPERM, copy), Context{.saveMode = SaveMode::newCopy, .file = film, .attributes = {.appendOnly = true}},
+         "The folder of Film.mkv is marked append-only, so Tessary couldn't make a new copy in it." + unchanged},
+        // Refused for want of a permission no attribute explains: the system's words.
+        {refusal(EPERM, film), inPlace, "Could not copy \u201CFilm.mkv\u201D: Operation not permitted." + unchanged},
         {refusal(EDQUOT, film), inPlace,
          "There isn't enough free space on the volume of Film.mkv to update it." + unchanged},
         {refusal(EIO, film), inPlace, "Could not copy \u201CFilm.mkv\u201D: Input/output error." + unchanged},
@@ -111,6 +113,16 @@ TEST(WriteOutcome, RefusalsNameTheirCauseAndALeftCopyItsPlace) {
          "There isn't enough free space on this computer's disk for the recovery backup Tessary keeps while it "
          "saves, so the new copy of Film.mkv didn't get its tags." + unchanged +
              " An unfinished new copy, \u201CFilm (tagged).mkv\u201D, was left beside Film.mkv."},
+        {std::make_exception_ptr(MatroskaError::journalNotWritten("Could not create journal file: Permission denied")),
+         copyMade,
+         "Tessary couldn't write to the recovery backup's folder on this computer, so the new copy of Film.mkv "
+         "didn't get its tags." + unchanged + " An unfinished new copy, \u201CFilm (tagged).mkv\u201D, was left beside "
+         "Film.mkv."},
+        // The file grew while it was copied.
+        {std::make_exception_ptr(MatroskaError::stillBeingWritten("Its length changed")), copyMade,
+         "Film.mkv is still being written by another program, so the new copy of it didn't get its tags. Save it "
+         "again once it is complete." + unchanged + " An unfinished new copy, \u201CFilm (tagged).mkv\u201D, was "
+         "left beside Film.mkv."},
         // A copy whose sidecars stopped has its tags: nothing unfinished to tell of.
         {std::make_exception_ptr(TagExecutionError::sidecarsStopped(copy, "The folder is read-only.")), copyMade,
          "Film.mkv has its new tags. Writing its NFO and pictures beside it stopped partway; those already there "
