@@ -12,6 +12,7 @@
 #include "SafeWrite/WriteProgressEmitter.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <exception>
 #include <future>
@@ -240,6 +241,13 @@ void MatroskaWriter::copy(Run& run) const {
     if (known != nullptr && length > known->fileSize) {
         throw MatroskaError::stillBeingWritten("Its length changed from " + std::to_string(known->fileSize) + " to " +
                                                std::to_string(length) + " bytes since it was read");
+    }
+    // A folder marked append-only takes the copy's hidden file but refuses its
+    // rename and its removal, so the whole film would stay there hidden: refused
+    // before a byte is copied, as an immutable folder refuses the hidden file.
+    const fs::path folder = run.destination.has_parent_path() ? run.destination.parent_path() : fs::path(".");
+    if (const auto marked = FileSystemCalls::changeAttributes(folder); marked.appendOnly || marked.immutable) {
+        throw FileError::fromErrno("copy", run.destination, EPERM);
     }
     makeCopy(run.request.url, run.destination, known != nullptr ? known->fileSize : length, run.request.progress,
              run.copyRecord);

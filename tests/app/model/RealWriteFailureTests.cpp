@@ -154,6 +154,9 @@ TEST_F(RealWriteFailure, AMarkedFileOrFolderIsNotChangedAndSaysWhichMark) {
          "Film.mkv is marked append-only, so programs may only add to its end and Tessary couldn't update it."},
         {"an immutable folder", &Attribute::immutable, video.parent_path(), SaveMode::newCopy,
          "The folder of Film.mkv is marked immutable, so Tessary couldn't make a new copy in it."},
+        // It would take the copy's hidden file, but neither rename nor remove it.
+        {"an append-only folder", &Attribute::appendOnly, video.parent_path(), SaveMode::newCopy,
+         "The folder of Film.mkv is marked append-only, so Tessary couldn't make a new copy in it."},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
