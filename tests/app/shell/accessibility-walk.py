@@ -583,6 +583,25 @@ def rename_chapter(main):
     key("Escape")
 
 
+def check_focused_alone(where, window, name):
+    """The control named name is the one object of the window that says it is
+    focused: not a frame around it, the area its text is drawn in, or the panel
+    it sits in."""
+    shown_focused = focused_nodes(window)
+    check(len(shown_focused) == 1 and name_of(shown_focused[0]) == name,
+          "%s: %d objects say they are focused, not \"%s\" alone: %s" %
+          (where, len(shown_focused), name, "; ".join(describe(node) for node in shown_focused)))
+
+
+def synopsis_focus(main):
+    """The synopsis with the keyboard on it says so alone."""
+    synopsis = wait_for(lambda: named(main, "Synopsis", {Atspi.Role.TEXT, Atspi.Role.ENTRY}))
+    if not check(synopsis is not None, "the inspector shows no text field named \"Synopsis\""):
+        return
+    check(focus_control(main, synopsis), "\"Synopsis\" does not take the keyboard")
+    check_focused_alone("Main window", main, "Synopsis")
+
+
 def focus_control(main, node):
     """Puts the keyboard on a control, as Tab would, and tells whether it took it."""
     focus_window(main)
@@ -665,7 +684,12 @@ def delete_file(main):
         return
     # Selecting redoes the rows: the list is asked for afresh.
     file_list = wait_for(lambda: named(main, "Files to save", {Atspi.Role.LIST}))
-    check(file_list is not None and focus_control(main, file_list), "the file list does not take the keyboard")
+    if file_list is not None:
+        focus_window(main)
+        safe(lambda: file_list.get_component_iface().grab_focus())
+    # The keyboard on the list is on its current row, which says so (the list then does not).
+    check(wait_for(lambda: has_state(file_rows(main).get(DELETED), Atspi.StateType.FOCUSED)) is not None,
+          "the file list does not take the keyboard on the row of \"%s\"" % DELETED)
     key("Delete")
     check(wait_for(lambda: DELETED not in file_rows(main)) is not None,
           "Delete did not take the selected \"%s\" off the list" % DELETED)
@@ -804,6 +828,11 @@ def about(main):
             return
         if how == "Ctrl+W":
             walk_window("About", window, ABOUT_NAMES, fillers_checked=True)
+            focus_window(window)
+            close = named(window, "Close", {Atspi.Role.PUSH_BUTTON})
+            check(close is not None and wait_for(lambda: has_state(close, Atspi.StateType.FOCUSED)) is not None,
+                  "About: \"Close\" does not have the keyboard")
+            check_focused_alone("About", window, "Close")
         close_by_keys(ABOUT, key_name, modifiers, how)
 
 
@@ -911,6 +940,7 @@ def main():
     else:
         edit_and_save(main_window)
         rename_chapter(main_window)
+        synopsis_focus(main_window)
         walk_window("Main window", main_window, MAIN_WINDOW_NAMES + INSPECTOR_NAMES)
         crop_sheet(main_window)
         remove_file(main_window)

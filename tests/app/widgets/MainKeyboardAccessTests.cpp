@@ -1,3 +1,4 @@
+#include "support/AccessibleFocus.hpp"
 #include "support/MainWindowFixture.hpp"
 #include "support/Settling.hpp"
 
@@ -10,11 +11,15 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <set>
 
 namespace tessary {
 namespace {
@@ -122,6 +127,205 @@ TEST(MainWindowKeyboard, TabFollowsTheScreenAndEveryStopIsNamed) {
         }
         previous = stop;
         previousBox = box;
+    }
+}
+
+// A window over a film, an episode and an extra, its inspector built with every card.
+struct InspectedKinds {
+    MainWindowFixture fixture;
+    MainWindow* window = nullptr;
+    FileListView* list = nullptr;
+    std::vector<std::pair<const char*, UUID>> files;
+
+    InspectedKinds() {
+        window = &fixture.open();
+        TessaryModel& model = *fixture.model;
+        window->setInspectorFactory([&model](const UUID& file, QWidget* parent) {
+            return new InspectorPane(model, file, {.cards = appInspectorCards()}, parent);
+        });
+        model.settings().setLookUpSkipMarkers(false);
+        model.addURLs({fixture.copySample("Films/Heat (1995).mkv"), fixture.copySample("Show/Season 01/Show S01E01.mkv"),
+                       fixture.copySample("Films/Heat (1995)/Heat (1995)-trailer.mkv")});
+        EXPECT_TRUE(waitUntil([&] { return model.readyItems().size() == 3; }));
+        for (const QueuedFileItem& item : model.items()) {
+            const MediaKind& kind = item.metadata.kind;
+            files.emplace_back(kind.isFilm() ? "film" : kind.isEpisode() ? "episode" : "extra", item.id);
+        }
+        std::ranges::sort(files, {}, [](const auto& file) { return std::string_view(file.first); });
+        std::vector<std::string> kinds;
+        for (const auto& file : files) kinds.emplace_back(file.first);
+        EXPECT_EQ(kinds, (std::vector<std::string>{"episode", "extra", "film"}));
+        list = window->findChild<FileListView*>();
+        window->resize(1320, 860);
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+    }
+
+    [[nodiscard]] InspectorPane& pane() const { return *dynamic_cast<InspectorPane*>(window->inspector()); }
+
+    // The file shown, as a click on its row shows it: the keyboard on the row.
+    void clickRow(const UUID& file) {
+        const QRect row = list->visualRect(list->listModel()->index(list->listModel()->rowOf(file)));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 24, row.center().y()));
+        ASSERT_EQ(fixture.model->selectedID(), file);
+        ASSERT_TRUE(testing::windowSettled(*window, fixture.model.get()));
+        ASSERT_EQ(QApplication::focusWidget(), list);
+    }
+};
+
+// Where the keyboard is: the focus widget, and on the file list the part of the
+// current row (the row or its button).
+struct KeyboardStop {
+    QWidget* widget = nullptr;
+    int part = 0;
+    bool operator==(const KeyboardStop&) const = default;
+    auto operator<=>(const KeyboardStop&) const = default;
+};
+
+KeyboardStop keyboardStop(const FileListView* list) {
+    QWidget* focused = QApplication::focusWidget();
+    return {focused, focused == list ? static_cast<int>(list->focusedPart()) : 0};
+}
+
+std::string nameOf(const KeyboardStop& stop) {
+    if (stop.widget == nullptr) return "<nothing>";
+    std::string name = stop.widget->objectName().isEmpty() ? stop.widget->metaObject()->className()
+                                                           : stop.widget->objectName().toStdString();
+    if (stop.part != 0) name += stop.part == static_cast<int>(FileListDelegate::Part::row) ? "/row" : "/button";
+    return name;
+}
+
+std::string namesOf(const std::vector<KeyboardStop>& stops) {
+    std::string names;
+    for (const KeyboardStop& stop : stops) names += (names.empty() ? "" : " > ") + nameOf(stop);
+    return names;
+}
+
+// Tab (or Shift+Tab) pressed from where the keyboard is until it comes back
+// there: the stops of one round, the first where it started. A walk that comes
+// round to another stop first, or never, fails with the stops it went through.
+std::vector<KeyboardStop> walkRound(const FileListView* list, bool forward,
+                                    const std::function<void(const KeyboardStop&)>& atEachStop) {
+    const KeyboardStop start = keyboardStop(list);
+    std::vector<KeyboardStop> round{start};
+    for (int press = 0; press < 500; ++press) {
+        QWidget* focused = QApplication::focusWidget();
+        if (focused == nullptr) break;
+        QTest::keyClick(focused, forward ? Qt::Key_Tab : Qt::Key_Backtab,
+                        forward ? Qt::NoModifier : Qt::ShiftModifier);
+        const KeyboardStop now = keyboardStop(list);
+        atEachStop(now);
+        if (now == start) return round;
+        if (std::ranges::find(round, now) != round.end()) {
+            ADD_FAILURE() << (forward ? "Tab" : "Shift+Tab") << " comes back to " << nameOf(now) << " without "
+                          << "reaching " << nameOf(start) << " again: " << namesOf(round) << " > " << nameOf(now);
+            return round;
+        }
+        round.push_back(now);
+    }
+    ADD_FAILURE() << (forward ? "Tab" : "Shift+Tab") << " never comes round: " << namesOf(round);
+    return round;
+}
+
+// Every control the keyboard can reach in the shown window, as Qt's Tab would
+// stop on it (a widget that hands its focus on is no control of its own).
+std::set<QWidget*> focusableControls(QWidget& window) {
+    std::set<QWidget*> controls;
+    for (QWidget* widget : window.findChildren<QWidget*>()) {
+        if ((widget->focusPolicy() & Qt::TabFocus) != 0 && widget->focusProxy() == nullptr &&
+            widget->isVisibleTo(&window) && widget->isEnabled() && widget->window() == &window) {
+            controls.insert(widget);
+        }
+    }
+    return controls;
+}
+
+// Tab and Shift+Tab from a clicked row of the file list go round the whole
+// window, through every control once, in opposite orders: the toolbar, Clear
+// and the list as well as the inspector and its footer; and each control Tab
+// puts the keyboard on in the inspector is scrolled into sight, from wherever
+// the column was left. Only the keyboard scrolls it: a click or the program
+// putting the focus on a control does not.
+TEST(MainWindowKeyboard, TabAndShiftTabGoRoundEveryControlOnceAndScrollItIntoSight) {
+    InspectedKinds w;
+    for (const auto& [kind, file] : w.files) {
+        SCOPED_TRACE(kind);
+        w.clickRow(file);
+        QScrollArea& scroll = w.pane().scrollArea();
+        QScrollBar& bar = *scroll.verticalScrollBar();
+        ASSERT_GT(bar.maximum(), 0) << "the inspector's column is taller than its view";
+        std::vector<std::string> unseen;
+        const auto inSight = [&](const KeyboardStop& stop) {
+            if (stop.widget == nullptr || !scroll.widget()->isAncestorOf(stop.widget)) return;
+            const QRect box(stop.widget->mapTo(scroll.viewport(), QPoint(0, 0)), stop.widget->size());
+            if (!scroll.viewport()->rect().contains(box)) unseen.push_back(nameOf(stop));
+        };
+
+        // Shift+Tab first, with the column at its top: the last card's controls come
+        // first; then Tab, with the column at its foot: the first card's.
+        bar.setValue(0);
+        const std::vector<KeyboardStop> backward = walkRound(w.list, false, inSight);
+        bar.setValue(bar.maximum());
+        const std::vector<KeyboardStop> forward = walkRound(w.list, true, inSight);
+        EXPECT_EQ(unseen, std::vector<std::string>{}) << "focused by the keyboard out of sight";
+
+        std::vector<KeyboardStop> forwardAgain(backward.begin() + 1, backward.end());
+        std::ranges::reverse(forwardAgain);
+        forwardAgain.insert(forwardAgain.begin(), backward.front());
+        EXPECT_EQ(namesOf(forwardAgain), namesOf(forward)) << "Shift+Tab's round backwards is Tab's round";
+
+        std::set<QWidget*> reached;
+        for (const KeyboardStop& stop : forward) reached.insert(stop.widget);
+        std::vector<std::string> missed;
+        for (QWidget* control : focusableControls(*w.window)) {
+            if (!reached.contains(control)) missed.push_back(control->objectName().toStdString());
+        }
+        EXPECT_EQ(missed, std::vector<std::string>{}) << "controls Tab never reaches: " << namesOf(forward);
+        const auto reaches = [&](const char* name) {
+            return std::ranges::any_of(forward, [&](const KeyboardStop& stop) { return nameOf(stop) == name; });
+        };
+        for (const char* control : {"settingsButton", "addFilesButton", "clearQueueButton", "fileList/row",
+                                    "fileList/button", "saveThisFile"}) {
+            EXPECT_TRUE(reaches(control)) << control << " is not in " << namesOf(forward);
+        }
+        EXPECT_TRUE(reaches("synopsisEditor")) << namesOf(forward);
+
+        // A control given the keyboard by the program, or taken by a click, is left where it is.
+        std::vector<QWidget*> inColumn;
+        for (const KeyboardStop& stop : forward) {
+            if (scroll.widget()->isAncestorOf(stop.widget)) inColumn.push_back(stop.widget);
+        }
+        ASSERT_GT(inColumn.size(), 1U);
+        bar.setValue(bar.maximum());
+        inColumn.front()->setFocus(Qt::OtherFocusReason);
+        EXPECT_EQ(bar.value(), bar.maximum()) << "the program's focus scrolled the column";
+        QWidget* last = inColumn.back();
+        const QRect box(last->mapTo(scroll.widget(), QPoint(0, 0)), last->size());
+        bar.setValue(box.top() + box.height() / 2 - scroll.viewport()->height());
+        const int halfShown = bar.value();
+        ASSERT_GT(halfShown, 0);
+        QTest::mouseClick(last, Qt::LeftButton, {}, QPoint(4, box.height() / 4));
+        EXPECT_EQ(QApplication::focusWidget(), last);
+        EXPECT_EQ(bar.value(), halfShown) << "a click scrolled the column";
+    }
+}
+
+// Only the control with the keyboard tells assistive technology that it is
+// focused: never a frame around it, the area its text is drawn in, or the
+// list it is a row of; at every stop of Tab's round over each kind of file.
+TEST(MainWindowAccessibility, OnlyTheControlWithTheKeyboardReportsFocus) {
+    InspectedKinds w;
+    for (const auto& [kind, file] : w.files) {
+        SCOPED_TRACE(kind);
+        w.clickRow(file);
+        std::vector<std::string> wrong;
+        walkRound(w.list, true, [&](const KeyboardStop& stop) {
+            const std::vector<QAccessibleInterface*> focused = testing::focusedReadings(w.window);
+            if (focused.size() != 1 || focused.front() != testing::keyboardReading()) {
+                wrong.push_back(nameOf(stop) + ": " + testing::describeReadings(focused).toStdString());
+            }
+        });
+        EXPECT_EQ(wrong, std::vector<std::string>{});
     }
 }
 

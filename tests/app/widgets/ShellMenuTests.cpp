@@ -1,3 +1,4 @@
+#include "support/AccessibleFocus.hpp"
 #include "support/ShellTestSupport.hpp"
 #include "support/TabChain.hpp"
 
@@ -143,6 +144,13 @@ TEST(ShellMenus, AboutLegalNoticesAndPrivacy) {
     harness.shell->action(QStringLiteral("legalNoticesAction"))->trigger();
     LegalNoticesWindow* legal = harness.shell->legalNoticesWindow();
     ASSERT_NE(legal, nullptr);
+    // With the keyboard on the text, the text alone says so, not the area it is drawn in.
+    legal->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(legal));
+    legal->textView()->setFocus();
+    const std::vector<QAccessibleInterface*> focusedReadings = testing::focusedReadings(legal);
+    ASSERT_EQ(focusedReadings.size(), 1U) << testing::describeReadings(focusedReadings).toStdString();
+    EXPECT_EQ(focusedReadings.front()->object(), legal->textView());
     legal->close();
     legal->showMinimized();
     harness.shell->action(QStringLiteral("legalNoticesAction"))->trigger();
@@ -176,7 +184,8 @@ TEST(ShellMenus, AboutLegalNoticesAndPrivacy) {
 }
 
 // About reads as what it shows: its texts as text, the TMDB logo as a named
-// picture, the program's icon (its name is written under it) not at all; and it
+// picture, the program's icon (its name is written under it) not at all; Close,
+// which has the keyboard, is the one part that says it is focused; and it
 // closes with Escape or Ctrl+W, as Settings and Send to Plex do.
 TEST(ShellMenus, AboutReadsAsItsTextsAndClosesWithEscapeOrControlW) {
     ShellHarness harness;
@@ -209,6 +218,9 @@ TEST(ShellMenus, AboutReadsAsItsTextsAndClosesWithEscapeOrControlW) {
 
         about->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(about));
+        const std::vector<QAccessibleInterface*> focusedReadings = testing::focusedReadings(about);
+        ASSERT_EQ(focusedReadings.size(), 1U) << testing::describeReadings(focusedReadings).toStdString();
+        EXPECT_EQ(focusedReadings.front()->text(QAccessible::Name), "Close");
         QWidget* focused = QApplication::focusWidget();
         QTest::keyClick(focused != nullptr ? focused : about, key, modifiers);
         EXPECT_FALSE(about->isVisible()) << "key " << key;

@@ -20,6 +20,10 @@ SynopsisEditor::SynopsisEditor(const QString& objectName, const QString& accessi
     text_->setAccessibleName(accessibleName);
     // Assistive technology may announce the area the text is drawn in on focus.
     text_->viewport()->setAccessibleName(accessibleName);
+    // Only the editor takes focus: Qt makes the area its text is drawn in hand
+    // focus to it, and that area would then say it has the keyboard too (as this
+    // box would with a focus proxy, which Tab would also stop on where it was made).
+    text_->viewport()->setFocusProxy(nullptr);
     text_->setFrameShape(QFrame::NoFrame);
     text_->setTabChangesFocus(true);
     text_->viewport()->setAutoFillBackground(false);
@@ -32,7 +36,6 @@ SynopsisEditor::SynopsisEditor(const QString& objectName, const QString& accessi
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(inset, inset, inset, inset);
     layout->addWidget(text_);
-    setFocusProxy(text_);
     connect(text_, &QPlainTextEdit::textChanged, this, [this] {
         fitHeight();
         if (!applying_) emit edited(text());

@@ -15,7 +15,8 @@ namespace tessary {
 // inset 7 px in a rounded field, at least 64 or 96 px high and at most 130 (longer
 // text scrolls). Every change of the text is handed on at once. A new stored value
 // replaces the text only when it reads as something other than the text shown,
-// and never while the editor has focus, so typing is never overwritten.
+// and never while the editor has focus, so typing is never overwritten. The box
+// is no control of its own: focus goes to editor() alone.
 class SynopsisEditor : public QFrame {
     Q_OBJECT
 public:

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFocusEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
@@ -24,6 +25,9 @@ namespace {
 // first turn makes the top card alone: it also lays out and paints the pane
 // and the list's new selection.
 constexpr std::chrono::milliseconds laterCardsBudget{8};
+// How much of the column a control Tab came to keeps in sight above and below
+// it, as much as Qt's scroll areas keep around a control Tab moves within them.
+constexpr int sightMargin = 50;
 
 } // namespace
 
@@ -103,6 +107,36 @@ InspectorPane::InspectorPane(TessaryModel& model, UUID fileID, InspectorPaneSetu
     // model, whose observers (the window making this pane among them) must not
     // be re-entered before the pane exists.
     laterTurns_->wake();
+    // Tab into the column from outside it (the file list, the footer) passes no
+    // scroll area on its way: the focus events tell where the keyboard went.
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool InspectorPane::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
+        // The keyboard only: a click or the program's own focus leaves the column where it is.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) {
+            bringIntoSight(static_cast<QWidget*>(watched));
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void InspectorPane::bringIntoSight(QWidget* control) {
+    QWidget* column = scroll_->widget();
+    if (!column->isAncestorOf(control)) return;
+    const QRect box(control->mapTo(column, QPoint(0, 0)), control->size());
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    const int top = box.top() - sightMargin;
+    const int bottom = box.top() + box.height() + sightMargin;
+    const int shown = scroll_->viewport()->height();
+    if (top < bar->value()) {
+        bar->setValue(top);
+    } else if (bottom > bar->value() + shown) {
+        // A control taller than the view shows its top.
+        bar->setValue(std::min(top, bottom - shown));
+    }
 }
 
 InspectorPane::~InspectorPane() {

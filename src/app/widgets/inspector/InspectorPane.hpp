@@ -79,7 +79,12 @@ public:
     // Applies the model's current state to every shown widget.
     void applyState();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Scrolls the column so that a control of it the keyboard came to is in sight.
+    void bringIntoSight(QWidget* control);
     // Makes the first card of shown_ not made yet (not applied, not shown); null when all are.
     std::optional<InspectorCardID> makeNextCard();
     // One step of the pane's later turns: the first refreshes, then a card.

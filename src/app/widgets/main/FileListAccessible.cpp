@@ -64,6 +64,13 @@ QAccessibleInterface* FileListAccessible::focusChild() const {
                                                                 : list->accessibleButton(current.row());
 }
 
+QAccessible::State FileListAccessible::state() const {
+    QAccessible::State state = QAccessibleWidget::state();
+    // The keyboard is on the current row or its button, which says so: one focused object.
+    if (focusChild() != nullptr) state.focused = false;
+    return state;
+}
+
 // --- A row
 
 FileListRowAccessible::FileListRowAccessible(FileListView* view, int row, quint64 generation)

@@ -21,6 +21,7 @@ public:
     [[nodiscard]] int indexOfChild(const QAccessibleInterface* child) const override;
     [[nodiscard]] QAccessibleInterface* childAt(int x, int y) const override;
     [[nodiscard]] QAccessibleInterface* focusChild() const override;
+    [[nodiscard]] QAccessible::State state() const override;
 
     // The factory Qt asks for every object's reading; it answers only for the list.
     static QAccessibleInterface* factory(const QString& className, QObject* object);

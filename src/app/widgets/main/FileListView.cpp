@@ -746,6 +746,15 @@ bool FileListView::focusNextPrevChild(bool next) {
     return QAbstractItemView::focusNextPrevChild(next);
 }
 
+void FileListView::focusInEvent(QFocusEvent* event) {
+    QAbstractItemView::focusInEvent(event);
+    // Shift+Tab comes back the way Tab left: to the current row's button first.
+    const QModelIndex current = currentIndex();
+    if (event->reason() != Qt::BacktabFocusReason || !current.isValid()) return;
+    const auto button = FileListDelegate::buttonOf(model_->row(current.row()));
+    if (button != FileListDelegate::Part::none) setFocusedPart(button);
+}
+
 void FileListView::focusOutEvent(QFocusEvent* event) {
     QAbstractItemView::focusOutEvent(event);
     if (focusedPart_ != FileListDelegate::Part::row) setFocusedPart(FileListDelegate::Part::row);

@@ -11,7 +11,9 @@ namespace tessary::ReadingOrder {
 // then its content; inside a widget, its layout's items in order (top to bottom,
 // left to right) with any other children after them. A control that takes focus
 // ends the walk down (its own parts are its business); a plain scroll area is no
-// stop of its own, only what it holds.
+// stop of its own, only what it holds. A widget that hands its focus to another
+// (a focus proxy) is no stop either, and Qt 6 would stop Tab on it where it was
+// made: the windows' widgets have none.
 [[nodiscard]] std::vector<QWidget*> focusStops(QWidget* window);
 
 // Puts the window's Tab order in reading order; does nothing when it already

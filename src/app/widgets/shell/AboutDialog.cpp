@@ -7,7 +7,7 @@
 #include "widgets/design/SvgLogo.hpp"
 #include "widgets/design/Tokens.hpp"
 
-#include <QDialogButtonBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -90,13 +90,18 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     layout->addWidget(
         new SecondaryText(QString::fromStdString(AppNotices::aboutLines()), QStringLiteral("aboutLines"), this));
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    buttons->setObjectName(QStringLiteral("aboutButtons"));
-    buttons->button(QDialogButtonBox::Close)->setObjectName(QStringLiteral("aboutClose"));
-    buttons->button(QDialogButtonBox::Close)->setAccessibleName(QStringLiteral("Close"));
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
+    // The button on a row of its own, not in a QDialogButtonBox: a button box
+    // hands its focus to its first button, so it too would report having the
+    // keyboard whenever the button has it.
+    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    close->setObjectName(QStringLiteral("aboutClose"));
+    close->setAccessibleName(QStringLiteral("Close"));
+    connect(close, &QPushButton::clicked, this, &QDialog::close);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(close);
     layout->addSpacing(8);
-    layout->addWidget(buttons);
+    layout->addLayout(buttons);
     setFixedWidth(340);
 }
 

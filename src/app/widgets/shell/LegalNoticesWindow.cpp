@@ -21,6 +21,9 @@ LegalNoticesWindow::LegalNoticesWindow(QWidget* parent) : QWidget(parent, Qt::Wi
     text_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     text_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     text_->setFrameShape(QFrame::NoFrame);
+    // Qt makes the area the text is drawn in hand its focus to the text, which
+    // would then report having the keyboard along with it.
+    text_->viewport()->setFocusProxy(nullptr);
     // Monospaced at 11 px, the one face the design system does not provide.
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPixelSize(11);
