@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -75,6 +76,25 @@ TEST_F(MKVFileDiscoveryTest, DropsDuplicatesButNotOtherLetterCase) {
     // Paths that differ in letter case are different files; letter case only
     // breaks the tie in the order, lower case first. The first location of a path is kept.
     EXPECT_EQ(found, (std::vector<fs::path>{other, film}));
+}
+
+// Two names that differ only in Unicode form are two files on Linux file
+// systems, found as two; as two names of one file (a hard link), they are one.
+TEST_F(MKVFileDiscoveryTest, KeepsNamesThatDifferOnlyInUnicodeFormApartUnlessOneFileHasBoth) {
+    const fs::path composed = file("Films/Caf\u00e9 (2001).mkv");
+    const fs::path decomposed = file("Films/Cafe\u0301 (2001).mkv");
+    const fs::path linked = file("Linked/Caf\u00e9 (2001).mkv");
+    fs::create_hard_link(linked, root / "Linked" / "Cafe\u0301 (2001).mkv");
+    const auto names = [&](const std::vector<fs::path>& dropped) {
+        std::vector<std::string> found = relative(discoverMKVFiles(dropped));
+        std::ranges::sort(found); // the two forms sort as equals, in listing order
+        return found;
+    };
+    const std::vector<std::string> both{"Films/Cafe\u0301 (2001).mkv", "Films/Caf\u00e9 (2001).mkv"};
+    EXPECT_EQ(names({root / "Films"}), both) << "their folder";
+    EXPECT_EQ(names({composed, decomposed}), both) << "the two files";
+    EXPECT_EQ(names({decomposed, root / "Films", composed}), both) << "each file and their folder";
+    EXPECT_EQ(names({root / "Linked"}).size(), 1U) << "two names of one file";
 }
 
 TEST_F(MKVFileDiscoveryTest, HandsOutEachFileWithItsLexicalPath) {

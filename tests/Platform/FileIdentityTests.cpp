@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
+#include <string>
 
 namespace tessary {
 namespace {
@@ -59,6 +61,62 @@ TEST(FileIdentity, DeduplicatingKeepsTheFirstOfEachPathInOrder) {
                                      path("/v/x/A.mkv")};
     EXPECT_EQ(kept, expected);
     EXPECT_TRUE(FileIdentity::deduplicatingByLexicalPath({}).empty());
+}
+
+TEST(FileIdentity, SpelledPathResolvesPiecesButKeepsTheirUnicodeForm) {
+    EXPECT_EQ(FileIdentity::spelledPath("/v/./Ame\u0301lie/x/../a.mkv"), "/v/Ame\u0301lie/a.mkv");
+    EXPECT_NE(FileIdentity::spelledPath("/v/Ame\u0301lie.mkv"), FileIdentity::spelledPath("/v/Am\u00e9lie.mkv"));
+}
+
+// The one rule of when a path found now (its node just read) and a known path
+// are one file; a remembered node is confirmed by what its path reaches now.
+TEST(FileIdentity, KinshipOfAFoundPathAndAKnownOne) {
+    using FileIdentity::Kinship;
+    using FileIdentity::NodeAge;
+    using Node = std::optional<FileIdentity::FileNode>;
+    const Node first = FileIdentity::FileNode{.device = 1, .inode = 12};
+    const Node second = FileIdentity::FileNode{.device = 1, .inode = 13};
+    const path composed("/v/Caf\u00e9 (2001).mkv");
+    const path decomposed("/v/Cafe\u0301 (2001).mkv");
+    const path other("/v/Other (2001).mkv");
+    const struct {
+        const char* name;
+        path found;
+        Node foundNode;
+        path known;
+        Node knownNode;
+        NodeAge age;
+        Kinship kinship;
+    } cases[] = {
+        {"one spelling, replaced under it since", composed, second, path("/v/./Caf\u00e9 (2001).mkv"), first,
+         NodeAge::remembered, Kinship::same},
+        {"one spelling, nodes unknown", composed, std::nullopt, composed, std::nullopt, NodeAge::remembered,
+         Kinship::same},
+        {"two Unicode forms, two nodes", composed, first, decomposed, second, NodeAge::current, Kinship::different},
+        {"two Unicode forms, one node", composed, first, decomposed, first, NodeAge::current, Kinship::same},
+        {"two Unicode forms, the found node unknown", composed, std::nullopt, decomposed, second, NodeAge::remembered,
+         Kinship::same},
+        {"two Unicode forms, the known path reaching nothing", composed, first, decomposed, std::nullopt,
+         NodeAge::current, Kinship::same},
+        {"two Unicode forms, a remembered node", composed, first, decomposed, second, NodeAge::remembered,
+         Kinship::askNodeNow},
+        {"another path to one node", other, first, composed, first, NodeAge::current, Kinship::same},
+        {"another path to a remembered node", other, first, composed, first, NodeAge::remembered,
+         Kinship::askNodeNow},
+        {"another path, the known one reaching nothing now", other, first, composed, std::nullopt, NodeAge::current,
+         Kinship::different},
+        {"another path, another node", other, first, composed, second, NodeAge::remembered, Kinship::different},
+        {"another path, the found node unknown", other, std::nullopt, composed, first, NodeAge::remembered,
+         Kinship::different},
+    };
+    for (const auto& c : cases) {
+        const std::string foundLexical = FileIdentity::lexicalPath(c.found);
+        const std::string knownLexical = FileIdentity::lexicalPath(c.known);
+        EXPECT_EQ(FileIdentity::kinship({c.found, foundLexical, c.foundNode}, {c.known, knownLexical, c.knownNode},
+                                        c.age),
+                  c.kinship)
+            << c.name;
+    }
 }
 
 } // namespace

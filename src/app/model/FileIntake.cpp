@@ -20,6 +20,7 @@
 #include <set>
 #include <system_error>
 #include <type_traits>
+#include <unordered_map>
 #include <unordered_set>
 #include <variant>
 
@@ -34,6 +35,75 @@ struct NodeHash {
 };
 using NodeSet = std::unordered_set<FileIdentity::FileNode, NodeHash>;
 
+using NodesNow = FileIntake::NodesNow;
+using LookUps = FileIntake::LookUps;
+
+// Files known before some found ones (queued, being queued, removed), by
+// lexical path and by node, each with the path that reached it. Holds views of
+// the paths and lexical paths it is given, which must outlive it.
+class KnownFiles {
+public:
+    explicit KnownFiles(std::size_t expected) {
+        entries_.reserve(expected);
+        byPath_.reserve(expected);
+        byNode_.reserve(expected);
+    }
+
+    void add(const std::filesystem::path& url, std::string_view lexicalPath,
+             std::optional<FileIdentity::FileNode> node, FileIdentity::NodeAge age) {
+        entries_.push_back({.url = &url, .lexicalPath = lexicalPath, .node = node, .age = age});
+        byPath_.emplace(lexicalPath, entries_.size() - 1);
+        if (node) byNode_.emplace(*node, entries_.size() - 1);
+    }
+
+    // Whether found is one of them, with the nodes looked up again so far.
+    // Absent while a path it matches must be looked up first: that path is
+    // added to toLookUp. Only a match is looked up, so the cost follows the
+    // matches, not the list.
+    [[nodiscard]] std::optional<bool> holds(const MKVFileDiscovery::FoundMKVFile& found,
+                                            const NodesNow& nodesNow, LookUps& toLookUp) const {
+        const FileIdentity::PathFacts facts{found.url, found.lexicalPath, found.node};
+        bool waits = false;
+        const auto same = [&](std::size_t index) {
+            const Entry& known = entries_[index];
+            const FileIdentity::PathFacts knownFacts{*known.url, known.lexicalPath, known.node};
+            switch (FileIdentity::kinship(facts, knownFacts, known.age)) {
+            case FileIdentity::Kinship::same: return true;
+            case FileIdentity::Kinship::different: return false;
+            case FileIdentity::Kinship::askNodeNow: break;
+            }
+            const auto now = nodesNow.find(known.url->native());
+            if (now == nodesNow.end()) {
+                toLookUp.insert(known.url->native());
+                waits = true;
+                return false;
+            }
+            return FileIdentity::kinship(facts, {*known.url, known.lexicalPath, now->second},
+                                         FileIdentity::NodeAge::current) == FileIdentity::Kinship::same;
+        };
+        for (auto [at, end] = byPath_.equal_range(found.lexicalPath); at != end; ++at) {
+            if (same(at->second)) return true;
+        }
+        if (found.node) {
+            for (auto [at, end] = byNode_.equal_range(*found.node); at != end; ++at) {
+                if (same(at->second)) return true;
+            }
+        }
+        return waits ? std::nullopt : std::optional(false);
+    }
+
+private:
+    struct Entry {
+        const std::filesystem::path* url;
+        std::string_view lexicalPath;
+        std::optional<FileIdentity::FileNode> node;
+        FileIdentity::NodeAge age;
+    };
+    std::vector<Entry> entries_;
+    std::unordered_multimap<std::string_view, std::size_t> byPath_;
+    std::unordered_multimap<FileIdentity::FileNode, std::size_t, NodeHash> byNode_;
+};
+
 // Makes a value where it is to be kept (by emplace), with nothing moved.
 template <class Make> struct MadeInPlace {
     Make make;
@@ -46,7 +116,7 @@ std::string lexicalLastName(const std::filesystem::path& url) {
 }
 
 // The handed-in items that brought none of the MKV files found (each item once,
-// by its lexical path), by why. found: the discovery's result.
+// by its spelled path), by why. found: the discovery's result.
 LeftOutItems leftOutOf(const std::vector<std::filesystem::path>& urls,
                        const std::vector<MKVFileDiscovery::FoundMKVFile>& found) {
     namespace fs = std::filesystem;
@@ -57,8 +127,9 @@ LeftOutItems leftOutOf(const std::vector<std::filesystem::path>& urls,
     LeftOutItems leftOut;
     std::unordered_set<std::string> seen;
     for (const auto& url : urls) {
+        // By spelling: two names that differ only in Unicode form may be two items.
+        if (!seen.insert(FileIdentity::spelledPath(url)).second) continue;
         std::string lexical = FileIdentity::lexicalPath(url);
-        if (!seen.insert(lexical).second) continue;
         std::error_code error;
         const fs::file_status status = fs::status(url, error);
         std::string name = fs::path(lexical).filename().string();
@@ -111,21 +182,25 @@ struct FileIntake::Discovery {
     std::size_t files = 0; // in found, each file once however many paths reach it
     bool singleIsFolder = false;
     LeftOutItems leftOut;
+    // The nodes that paths known before reach now, looked up after the walk
+    // where a found file matched them.
+    NodesNow nodesNow;
 };
 
-// One drop's walk while it runs (main thread only, but for stop). A clear stops
-// it, and its files never arrive; the files removed meanwhile are left out of
-// what it found, by path and by node.
+// One drop's walk while it runs, until its files are sorted out (main thread
+// only, but for stop). A clear stops it, and its files never arrive; the files
+// removed meanwhile are left out of what it found, by the rule that tells
+// queued files apart (FileIdentity::kinship).
 struct FileIntake::DropWalk {
+    struct Removed {
+        std::filesystem::path url;
+        std::string lexicalPath;
+        std::optional<FileIdentity::FileNode> node;
+    };
     std::vector<std::filesystem::path> urls;
     std::function<void()> appended;
     std::stop_source stop;
-    std::set<std::string> removedPaths;
-    std::set<FileIdentity::FileNode> removedNodes;
-
-    [[nodiscard]] bool leavesOut(const MKVFileDiscovery::FoundMKVFile& file) const {
-        return removedPaths.contains(file.lexicalPath) || (file.node && removedNodes.contains(*file.node));
-    }
+    std::vector<Removed> removed;
 };
 
 // One file's read, made on a worker.
@@ -313,32 +388,40 @@ void FileIntake::add(std::vector<std::filesystem::path> urls, std::function<void
         [](bool) {});
 }
 
+// Sorts out the walk's files: those removed meanwhile, those known already and
+// the new ones. Where a found file matched a path known before by node or by
+// lexical path alone, that path is looked up again on a worker first, and the
+// walk comes back here with what it reaches now.
 void FileIntake::walked(std::shared_ptr<DropWalk> walk, Discovery discovery) {
-    std::erase(walks_, walk);
-    std::function<void()> appended = std::move(walk->appended);
     if (walk->stop.stop_requested()) {
-        if (appended) appended();
+        std::erase(walks_, walk);
+        if (walk->appended) walk->appended();
         return;
     }
+    const auto& found = discovery.found;
+    LookUps toLookUp;
     // Files removed while the walk ran do not come back with it.
-    auto& found = discovery.found;
-    std::size_t kept = found.size();
-    if (!walk->removedPaths.empty()) {
-        kept = 0;
+    std::vector<bool> leftOut(found.size(), false);
+    bool removedMeanwhile = false;
+    if (!walk->removed.empty()) {
+        KnownFiles removed(walk->removed.size());
+        for (const auto& file : walk->removed) {
+            removed.add(file.url, file.lexicalPath, file.node, FileIdentity::NodeAge::remembered);
+        }
         for (std::size_t index = 0; index < found.size(); ++index) {
-            if (walk->leavesOut(found[index])) continue;
-            if (kept != index) {
-                found[kept] = std::move(found[index]);
-                discovery.guesses[kept] = std::move(discovery.guesses[index]);
-            }
-            ++kept;
+            leftOut[index] = removed.holds(found[index], discovery.nodesNow, toLookUp).value_or(false);
+            removedMeanwhile = removedMeanwhile || leftOut[index];
         }
     }
-    const bool removedMeanwhile = kept < found.size();
-    found.erase(found.begin() + static_cast<std::ptrdiff_t>(kept), found.end());
-    discovery.guesses.erase(discovery.guesses.begin() + static_cast<std::ptrdiff_t>(kept),
-                            discovery.guesses.end());
-    std::shared_ptr<Drop> drop = newDrop(std::move(found), std::move(discovery.guesses));
+    std::vector<std::size_t> toQueue = newFiles(found, leftOut, discovery.nodesNow, toLookUp);
+    if (!toLookUp.empty()) {
+        lookUpAgain(std::move(walk), std::move(discovery), std::move(toLookUp));
+        return;
+    }
+    std::erase(walks_, walk);
+    std::function<void()> appended = std::move(walk->appended);
+    std::shared_ptr<Drop> drop =
+        newDrop(std::move(discovery.found), std::move(discovery.guesses), std::move(toQueue));
     if (!drop) selectFirstIfNone();
     // Files removed meanwhile are not "already in the list".
     model_.setDropNotice(!drop && !removedMeanwhile
@@ -354,6 +437,20 @@ void FileIntake::walked(std::shared_ptr<DropWalk> walk, Discovery discovery) {
     queue(drop);
 }
 
+void FileIntake::lookUpAgain(std::shared_ptr<DropWalk> walk, Discovery discovery, LookUps paths) {
+    work_.run(
+        [this, walk = std::move(walk), discovery = std::move(discovery),
+         paths = std::move(paths)](std::stop_token jobStop) mutable {
+            for (const auto& path : paths) {
+                if (jobStop.stop_requested() || walk->stop.stop_requested()) break;
+                discovery.nodesNow.insert_or_assign(path, FileIdentity::nodeNow(path));
+            }
+            post({Letter::Walked{.walk = std::move(walk), .discovery = std::move(discovery)}});
+            return true;
+        },
+        [](bool) {});
+}
+
 std::size_t FileIntake::addNow(std::vector<std::filesystem::path> urls) {
     std::vector<MKVFileDiscovery::FoundMKVFile> found;
     found.reserve(urls.size());
@@ -361,7 +458,10 @@ std::size_t FileIntake::addNow(std::vector<std::filesystem::path> urls) {
         std::string lexicalPath = FileIdentity::lexicalPath(url);
         found.push_back({.url = std::move(url), .lexicalPath = std::move(lexicalPath), .node = std::nullopt});
     }
-    const std::shared_ptr<Drop> drop = newDrop(std::move(found), {});
+    // Without nodes, lexical paths alone decide: nothing is looked up.
+    LookUps none;
+    std::vector<std::size_t> toQueue = newFiles(found, std::vector<bool>(found.size(), false), {}, none);
+    const std::shared_ptr<Drop> drop = newDrop(std::move(found), {}, std::move(toQueue));
     if (!drop) {
         selectFirstIfNone();
         return 0;
@@ -373,37 +473,44 @@ std::size_t FileIntake::addNow(std::vector<std::filesystem::path> urls) {
     return count;
 }
 
-std::shared_ptr<FileIntake::Drop> FileIntake::newDrop(std::vector<MKVFileDiscovery::FoundMKVFile> found,
-                                                      std::vector<MediaMetadata> guesses) const {
-    if (found.empty()) return nullptr;
+std::vector<std::size_t> FileIntake::newFiles(const std::vector<MKVFileDiscovery::FoundMKVFile>& found,
+                                              const std::vector<bool>& leftOut, const NodesNow& nodesNow,
+                                              LookUps& toLookUp) const {
+    if (found.empty()) return {};
     const auto& items = model_.items();
-    // Views into queuedPaths and the files of the drops still being queued, which
-    // stay as they are while this runs.
-    std::vector<std::string> queuedPaths;
-    queuedPaths.reserve(items.size());
-    std::unordered_set<std::string_view> known;
-    known.reserve(items.size() + found.size());
-    // A file reached by another path (a link, a bind mount) is known by its node.
-    NodeSet knownNodes;
+    std::size_t expected = items.size() + found.size();
+    for (const auto& earlier : drops_) expected += earlier->toQueue.size() - earlier->next;
+    KnownFiles known(expected);
+    // Each queued file's lexical path, which known views: a deque keeps them where they are.
+    std::deque<std::string> queuedPaths;
     for (const auto& item : items) {
-        known.insert(queuedPaths.emplace_back(FileIdentity::lexicalPath(item.url)));
-        if (item.node) knownNodes.insert(*item.node);
+        known.add(item.url, queuedPaths.emplace_back(FileIdentity::lexicalPath(item.url)), item.node,
+                  FileIdentity::NodeAge::remembered);
     }
     for (const auto& earlier : drops_) {
         for (std::size_t next = earlier->next; next < earlier->toQueue.size(); ++next) {
             const auto& file = earlier->found[earlier->toQueue[next]];
-            known.insert(file.lexicalPath);
-            if (file.node) knownNodes.insert(*file.node);
+            known.add(file.url, file.lexicalPath, file.node, FileIdentity::NodeAge::remembered);
         }
     }
-    auto drop = std::make_shared<Drop>();
+    std::vector<std::size_t> toQueue;
     for (std::size_t index = 0; index < found.size(); ++index) {
-        const bool newPath = known.insert(found[index].lexicalPath).second;
-        const bool newNode = !found[index].node || knownNodes.insert(*found[index].node).second;
-        if (newPath && newNode) drop->toQueue.push_back(index);
+        // One waiting for a look-up is not queued: the walk comes back once it is done.
+        if (leftOut[index] || known.holds(found[index], nodesNow, toLookUp).value_or(true)) continue;
+        toQueue.push_back(index);
+        // Read by this walk: a file of the drop reached again by another of its paths is the same file.
+        known.add(found[index].url, found[index].lexicalPath, found[index].node, FileIdentity::NodeAge::current);
     }
-    if (drop->toQueue.empty()) return nullptr;
-    const std::size_t count = drop->toQueue.size();
+    return toQueue;
+}
+
+std::shared_ptr<FileIntake::Drop> FileIntake::newDrop(std::vector<MKVFileDiscovery::FoundMKVFile> found,
+                                                      std::vector<MediaMetadata> guesses,
+                                                      std::vector<std::size_t> toQueue) {
+    if (toQueue.empty()) return nullptr;
+    const std::size_t count = toQueue.size();
+    auto drop = std::make_shared<Drop>();
+    drop->toQueue = std::move(toQueue);
     drop->found = std::move(found);
     drop->guesses = std::move(guesses);
     drop->run->ids.reserve(count);
@@ -522,8 +629,7 @@ void FileIntake::leaveOut(const QueuedFileItem& removed) {
     if (walks_.empty()) return;
     const std::string path = FileIdentity::lexicalPath(removed.url);
     for (const auto& walk : walks_) {
-        walk->removedPaths.insert(path);
-        if (removed.node) walk->removedNodes.insert(*removed.node);
+        walk->removed.push_back({.url = removed.url, .lexicalPath = path, .node = removed.node});
     }
 }
 

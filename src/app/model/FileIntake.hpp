@@ -16,7 +16,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stop_token>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tessary {
@@ -36,6 +39,11 @@ class FileIntake final : public QObject {
     Q_OBJECT
 
 public:
+    // What paths known before reach now, by their text: a node, or none.
+    using NodesNow = std::unordered_map<std::string, std::optional<FileIdentity::FileNode>>;
+    // The paths known before to look up again, by their text.
+    using LookUps = std::set<std::string>;
+
     FileIntake(TessaryModel& model, const IntakePace& pace, std::uint64_t decodedMemoryBound);
     // Stops and joins the workers; the results not taken yet are dropped.
     ~FileIntake() override;
@@ -61,6 +69,7 @@ private:
     struct ReadRun;
     struct Letter;
     struct Mailbox;
+
     // What the reads applied in one slice changed, told when it ends.
     struct ReadChanges {
         std::vector<std::size_t> rows; // of the files applied
@@ -78,9 +87,18 @@ private:
 
     void mailArrived(bool urgent);
     void walked(std::shared_ptr<DropWalk> walk, Discovery discovery);
-    // The new files among found, as a drop not queued yet; null when there are none.
-    [[nodiscard]] std::shared_ptr<Drop> newDrop(std::vector<MKVFileDiscovery::FoundMKVFile> found,
-                                                std::vector<MediaMetadata> guesses) const;
+    // Looks the paths up on a worker, then hands the walk back to walked.
+    void lookUpAgain(std::shared_ptr<DropWalk> walk, Discovery discovery, LookUps paths);
+    // The files of found, not left out, that are neither queued nor being
+    // queued, each once, in order. Complete only when nothing was added to
+    // toLookUp: the paths known before to look up again before it can be told.
+    [[nodiscard]] std::vector<std::size_t> newFiles(const std::vector<MKVFileDiscovery::FoundMKVFile>& found,
+                                                    const std::vector<bool>& leftOut, const NodesNow& nodesNow,
+                                                    LookUps& toLookUp) const;
+    // The files toQueue names, as a drop not queued yet; null when there are none.
+    [[nodiscard]] static std::shared_ptr<Drop> newDrop(std::vector<MKVFileDiscovery::FoundMKVFile> found,
+                                                       std::vector<MediaMetadata> guesses,
+                                                       std::vector<std::size_t> toQueue);
     void queue(const std::shared_ptr<Drop>& drop);
     void startReading(const std::shared_ptr<ReadRun>& run);
     void finishReading(ReadRun& run);

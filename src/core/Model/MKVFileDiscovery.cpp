@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -110,7 +111,10 @@ void walk(const std::string& folder, std::vector<ListedFile>& found, const std::
 std::vector<FoundMKVFile> discoverMKVFilesWithLexicalPaths(const std::vector<fs::path>& urls,
                                                            std::string_view localeTag, std::stop_token stop) {
     std::vector<ListedFile> listed;
-    for (const fs::path& url : FileIdentity::deduplicatingByLexicalPath(urls)) {
+    // By spelling: two names that differ only in Unicode form may be two files.
+    std::unordered_set<std::string> walked;
+    for (const fs::path& url : urls) {
+        if (!walked.insert(FileIdentity::spelledPath(url)).second) continue;
         struct stat status {};
         if (::stat(url.c_str(), &status) != 0) continue;
         if (S_ISDIR(status.st_mode)) {
@@ -121,19 +125,27 @@ std::vector<FoundMKVFile> discoverMKVFilesWithLexicalPaths(const std::vector<fs:
     }
     if (stop.stop_requested()) return {};
 
-    // Each file once, by its lexical path, in the collator's order of those paths.
+    // Each file once, in the collator's order of the lexical paths: a lexical
+    // path found again is the same file unless the nodes tell the two apart.
     std::vector<FoundMKVFile> kept;
     kept.reserve(listed.size());
     {
-        std::unordered_set<std::string_view> seen;
+        std::unordered_multimap<std::string_view, std::size_t> seen;
         seen.reserve(listed.size());
         for (ListedFile& entry : listed) {
             FoundMKVFile file{.url = fs::path(std::move(entry.path)), .lexicalPath = {}, .node = entry.node};
             file.lexicalPath = FileIdentity::lexicalPath(file.url);
-            if (seen.contains(file.lexicalPath)) continue;
+            const auto [first, last] = seen.equal_range(file.lexicalPath);
+            const bool again = std::any_of(first, last, [&](const auto& earlier) {
+                const FoundMKVFile& known = kept[earlier.second];
+                return FileIdentity::kinship({file.url, file.lexicalPath, file.node},
+                                             {known.url, known.lexicalPath, known.node},
+                                             FileIdentity::NodeAge::current) == FileIdentity::Kinship::same;
+            });
+            if (again) continue;
             kept.push_back(std::move(file));
             // A view into kept, reserved in full, so that its strings stay where they are.
-            seen.insert(kept.back().lexicalPath);
+            seen.emplace(kept.back().lexicalPath, kept.size() - 1);
         }
     }
     std::vector<std::string_view> paths;

@@ -14,7 +14,8 @@ namespace tessary::MKVFileDiscovery {
 
 // Folders are walked recursively; files whose extension is "mkv" in any letter
 // case are kept, hidden ones (a name starting with ".") are not, nor anything in
-// a hidden folder. Duplicates (the same lexical path) are dropped and the result
+// a hidden folder. Duplicates (the same lexical path, unless the nodes tell two
+// files apart: FileIdentity::kinship) are dropped and the result
 // is sorted by lexical path the way a file manager orders names, in the locale
 // given as a language tag (the root locale when empty). Looks at names and
 // directory listings, and further only at links, entries of no listed type and

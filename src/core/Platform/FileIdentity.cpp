@@ -2,6 +2,8 @@
 
 #include "Platform/Text.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <string_view>
 #include <system_error>
@@ -31,9 +33,8 @@ bool isOwnKey(std::string_view text) {
            isPlainAbsolute(text);
 }
 
-} // namespace
-
-std::string lexicalPath(const std::filesystem::path& path) {
+// The pieces resolved by text alone; each put in NFC when normalised.
+std::string resolvedPath(const std::filesystem::path& path, bool normalised) {
     if (isOwnKey(path.native())) return path.native();
     std::filesystem::path location = path;
     if (location.is_relative()) {
@@ -65,13 +66,41 @@ std::string lexicalPath(const std::filesystem::path& path) {
     std::string result;
     for (const auto piece : stack) {
         result += '/';
-        if (Text::isValidUTF8(piece)) {
+        if (normalised && Text::isValidUTF8(piece)) {
             result += Text::nfc(piece);
         } else {
             result += piece;
         }
     }
     return result;
+}
+
+} // namespace
+
+std::string lexicalPath(const std::filesystem::path& path) { return resolvedPath(path, true); }
+
+std::string spelledPath(const std::filesystem::path& path) { return resolvedPath(path, false); }
+
+std::optional<FileNode> nodeNow(const std::filesystem::path& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+    return FileNode{.device = static_cast<std::uint64_t>(status.st_dev),
+                    .inode = static_cast<std::uint64_t>(status.st_ino)};
+}
+
+Kinship kinship(const PathFacts& found, const PathFacts& known, NodeAge knownNode) {
+    const bool lexicalTwins = found.lexicalPath == known.lexicalPath;
+    if (lexicalTwins &&
+        (found.url.native() == known.url.native() || spelledPath(found.url) == spelledPath(known.url))) {
+        return Kinship::same;
+    }
+    const auto byLexicalPath = lexicalTwins ? Kinship::same : Kinship::different;
+    if (!found.node) return byLexicalPath;
+    if (knownNode == NodeAge::remembered) {
+        return lexicalTwins || known.node == found.node ? Kinship::askNodeNow : Kinship::different;
+    }
+    if (!known.node) return byLexicalPath;
+    return *known.node == *found.node ? Kinship::same : Kinship::different;
 }
 
 std::vector<std::filesystem::path> deduplicatingByLexicalPath(std::vector<std::filesystem::path> urls) {

@@ -6,6 +6,7 @@
 #include "Matroska/MatroskaParser.hpp"
 #include "Model/MKVFileDiscovery.hpp"
 #include "Parsing/PlexNameParser.hpp"
+#include "Platform/FileIdentity.hpp"
 #include "model/ChapterList.hpp"
 #include "support/EBMLTestWriter.hpp"
 #include "support/ExternalTool.hpp"
@@ -15,10 +16,17 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <set>
+#include <string>
+#include <system_error>
 
 // Dropped files and folders becoming queued files, read one at a time.
 namespace tessary {
@@ -399,6 +407,111 @@ TEST_F(Intake, OneFileIsQueuedOnceWhateverPathReachesIt) {
         if (testCase.settledBetween) {
             EXPECT_EQ(model->dropNotice(), testCase.notice);
         }
+    }
+}
+
+// Two files in one folder whose names differ only in Unicode form (precomposed
+// and decomposed: two files on Linux) are two rows however they arrive, neither
+// refused as the other; two such names of one file (a hard link) are one row.
+TEST_F(Intake, NamesThatDifferOnlyInUnicodeFormAreTwoFilesUnlessOneFileHasBoth) {
+    const auto composed = copySample("Twins/Caf\u00e9 (2001).mkv");
+    const auto decomposed = copySample("Twins/Cafe\u0301 (2001).mkv");
+    const auto twins = composed.parent_path();
+    ASSERT_NE(FileIdentity::nodeNow(composed), FileIdentity::nodeNow(decomposed)) << "the file system kept two files";
+    const auto linked = copySample("Linked/Caf\u00e9 (2001).mkv");
+    const auto linkedAgain = linked.parent_path() / "Cafe\u0301 (2001).mkv";
+    std::filesystem::create_hard_link(linked, linkedAgain);
+    const std::optional<std::string> inTheList = "That file is already in the list.";
+    struct Case {
+        std::string name;
+        std::vector<std::filesystem::path> first, then;
+        std::set<std::filesystem::path> queued;
+        std::optional<std::string> notice; // of the second add
+    };
+    const std::vector<Case> cases{
+        {"their folder", {}, {twins}, {composed, decomposed}, std::nullopt},
+        {"both files in one drop", {}, {composed, decomposed}, {composed, decomposed}, std::nullopt},
+        {"one, then the other", {composed}, {decomposed}, {composed, decomposed}, std::nullopt},
+        {"one, then their folder", {decomposed}, {twins}, {composed, decomposed}, std::nullopt},
+        {"their folder twice", {twins}, {twins}, {composed, decomposed}, "Those 2 files are already in the list."},
+        {"one name of a file, then the other", {linked}, {linkedAgain}, {linked}, inTheList},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        auto model = makeModel(false);
+        model->addURLs(testCase.first);
+        ASSERT_TRUE(settled(*model));
+        model->setDropNotice("an earlier notice");
+        model->addURLs(testCase.then);
+        ASSERT_TRUE(waitUntil([&] { return model->dropNotice() != "an earlier notice"; }));
+        ASSERT_TRUE(settled(*model));
+        std::set<std::filesystem::path> queued;
+        for (const auto& file : model->items()) {
+            queued.insert(file.url);
+            EXPECT_EQ(file.status, QueuedFileStatus::ready) << file.url;
+        }
+        EXPECT_EQ(queued, testCase.queued);
+        EXPECT_EQ(model->items().size(), testCase.queued.size());
+        EXPECT_EQ(model->dropNotice(), testCase.notice);
+    }
+}
+
+// The intake on a fresh ext4 volume (TESSARY_TEST_EXT4_VOLUME), which gives a
+// deleted file's node number to the next file made at once. CTest's
+// AppModelOnExt4 runs these through on-ext4-volume; elsewhere they skip.
+class IntakeOnExt4 : public Intake {
+protected:
+    void SetUp() override {
+        const char* volume = std::getenv("TESSARY_TEST_EXT4_VOLUME");
+        if (volume == nullptr) {
+            GTEST_SKIP() << "needs an ext4 volume: CTest's AppModelOnExt4 runs it on one (tests/app/model/on-ext4-volume)";
+        }
+        struct statfs facts {};
+        ASSERT_EQ(::statfs(volume, &facts), 0) << volume;
+        ASSERT_EQ(facts.f_type, EXT4_SUPER_MAGIC) << volume << " is not an ext4 volume";
+        films = std::filesystem::path(volume) / ("Films " + std::to_string(::getpid()));
+        std::filesystem::create_directories(films);
+        Intake::SetUp();
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        if (!films.empty()) std::filesystem::remove_all(films, ignored);
+    }
+
+    std::filesystem::path films;
+};
+
+// A queued file deleted outside, then a new file made beside it that ext4 gives
+// the deleted file's node: the new file is a new row, whether it is dropped or
+// its folder is, and no notice calls it a file in the list.
+TEST_F(IntakeOnExt4, ANewFileGivenADeletedQueuedFilesNodeIsANewRow) {
+    for (const bool byFolder : {false, true}) {
+        SCOPED_TRACE(byFolder ? "its folder dropped" : "the file dropped");
+        const auto place = films / (byFolder ? "By folder" : "By file");
+        std::filesystem::create_directories(place);
+        const auto old = place / "Old Film (1990).mkv";
+        std::filesystem::copy_file(TestData::path("ffmpeg-cues.mkv"), old);
+        auto model = makeModel(false);
+        model->addURLs({old});
+        ASSERT_TRUE(waitUntil([&] { return model->items().size() == 1; }));
+        ASSERT_TRUE(settled(*model));
+        const auto oldNode = FileIdentity::nodeNow(old);
+        ASSERT_TRUE(oldNode.has_value());
+        ASSERT_EQ(model->items()[0].node, oldNode);
+
+        std::filesystem::remove(old);
+        const auto fresh = place / "New Film (2020).mkv";
+        std::filesystem::copy_file(TestData::path("ffmpeg-cues.mkv"), fresh);
+        ASSERT_EQ(FileIdentity::nodeNow(fresh), oldNode) << "ext4 gave the deleted file's node to the new file";
+        model->setDropNotice("an earlier notice");
+        model->addURLs({byFolder ? place : fresh});
+        ASSERT_TRUE(waitUntil([&] { return model->dropNotice() != "an earlier notice"; }));
+        ASSERT_TRUE(settled(*model));
+        EXPECT_EQ(model->dropNotice(), std::nullopt);
+        ASSERT_EQ(model->items().size(), 2U);
+        EXPECT_EQ(model->items()[0].url, old);
+        EXPECT_EQ(model->items()[1].url, fresh);
+        EXPECT_EQ(model->items()[1].status, QueuedFileStatus::ready);
     }
 }
 
