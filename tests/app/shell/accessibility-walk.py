@@ -6,7 +6,9 @@ through the open panel and meets the crop sheet (Escape, then Return), removes a
 file through its named remove action and another with the Delete key, opens and
 closes the settings, Send-to-Plex and About windows with the keyboard, and walks
 every window's tree for focusable controls without a name, for the names its
-controls must carry and, in those three windows, for parts read as bare filler.
+controls must carry and, in those three windows, for parts read as bare filler;
+in the main window, showing a file as a film, an episode and an extra, for
+parts read as filler without a name.
 
 Run by accessibility-test before the program starts, which sets
 TESSARY_WALK_READY (a file the walk makes once it follows focus; then the
@@ -430,6 +432,15 @@ def check_no_bare_fillers(where, nodes):
             check(False, "%s: a part read as bare filler: %s" % (where, describe(node)))
 
 
+def check_no_nameless_fillers(where, nodes):
+    """No part is read as filler with neither a name nor parts of its own (a
+    symbol, a picture, a line, a spacer): all a screen reader can call it is
+    "filler". A filler with parts and no name only lays them out."""
+    for node, name, role, _ in nodes:
+        if role == Atspi.Role.FILLER and not name.strip() and not safe(node.get_child_count, 0):
+            check(False, "%s: a part read as filler, without a name: %s" % (where, describe(node)))
+
+
 def walk_window(where, window, expected, fillers_checked=False):
     check(role_of(window) in WINDOW_ROLES,
           "%s: announced as \"%s\", not as a window or dialog" % (where, safe(window.get_role_name, "?")))
@@ -675,6 +686,33 @@ def remove_file(main):
     check(press(button), "\"%s\" has no action that runs" % name)
     check(wait_for(lambda: REMOVED not in file_rows(main)) is not None,
           "\"%s\" did not take the file off the list" % name)
+
+
+def kinds_without_fillers(main):
+    """The main window showing a file as a film, then, chosen through the bus,
+    as an episode and as an extra: no part without a name read as filler. Each
+    kind is checked once the inspector shows what only that kind has."""
+    row = file_rows(main).get(DELETED)
+    if not check(select_row(row), "the row of \"%s\" could not be selected" % DELETED):
+        return
+    # Its inspector made to the last card: its header names it, and the last card is there.
+    shown = wait_for(lambda: named(main, DELETED, {Atspi.Role.LABEL, Atspi.Role.STATIC}) and
+                     named(main, "Toggle What will be written"))
+    if check(shown is not None, "the inspector never showed \"%s\" to its last card" % DELETED):
+        check_no_nameless_fillers("Main window, a film", snapshot(main))
+
+    def shown_text(prefix):
+        return lambda: find(main, lambda n: role_of(n) in (Atspi.Role.LABEL, Atspi.Role.STATIC) and
+                            name_of(n).startswith(prefix))
+    kinds = (("TV Episode", "an episode", lambda: named(main, "Episode title", {Atspi.Role.TEXT, Atspi.Role.ENTRY})),
+             # The extra's own card, made on a later turn than the change.
+             ("Extra", "an extra", shown_text("Recognised as ")))
+    for option_name, where, shows in kinds:
+        option = named(main, option_name, {Atspi.Role.RADIO_BUTTON})
+        if not check(option is not None and press(option), "the kind \"%s\" cannot be chosen" % option_name):
+            continue
+        if check(wait_for(shows) is not None, "choosing \"%s\" did not show %s's fields" % (option_name, where)):
+            check_no_nameless_fillers("Main window, %s" % where, snapshot(main))
 
 
 def delete_file(main):
@@ -944,6 +982,7 @@ def main():
         walk_window("Main window", main_window, MAIN_WINDOW_NAMES + INSPECTOR_NAMES)
         crop_sheet(main_window)
         remove_file(main_window)
+        kinds_without_fillers(main_window)
         delete_file(main_window)
         settings(main_window)
         send_to_plex(main_window)

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QToolBar>
 #include <QWidget>
 
 #include <algorithm>
@@ -415,10 +416,14 @@ void hideFromAssistiveTechnology(QWidget* decoration) {
     if (parent == nullptr || parent->property(announcedRoleProperty).isValid()) {
         return; // no parent to list it, or one announced by us, which leaves decorations out
     }
-    // The role Qt gives a plain widget or a dialog, kept; the reading becomes ours.
+    // The role Qt gives a plain widget, a dialog or a tool bar, kept; the reading becomes ours.
     QAccessible::Role role = QAccessible::Client;
     if (parent->isWindow()) {
         role = qobject_cast<QDialog*>(parent) != nullptr ? QAccessible::Dialog : QAccessible::Window;
+    } else if (auto* bar = qobject_cast<QToolBar*>(parent)) {
+        role = QAccessible::ToolBar;
+        // Qt's own reading names a tool bar by its title; ours by its accessible name.
+        if (bar->accessibleName().isEmpty()) bar->setAccessibleName(bar->windowTitle());
     }
     announceAs(parent, role);
 }

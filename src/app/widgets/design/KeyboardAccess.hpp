@@ -78,8 +78,8 @@ void announceAsSeparator(QWidget* line);
 void announceAsSection(QWidget* section, const QString& name);
 
 // A part that only decorates (a symbol beside a text that says it all, a
-// card's outline) is left out of what assistive technology reads: its parent,
-// which must be a plain widget or a dialog, no longer lists it.
+// card's outline, a spacer) is left out of what assistive technology reads: its
+// parent, which must be a plain widget, a dialog or a tool bar, no longer lists it.
 void hideFromAssistiveTechnology(QWidget* decoration);
 
 // A menu (combo box) is announced by its accessible name, with its choice as

@@ -1,5 +1,6 @@
 #include "widgets/inspector/InspectorBannerCards.hpp"
 
+#include "widgets/design/KeyboardAccess.hpp"
 #include "widgets/inspector/InspectorLook.hpp"
 #include "widgets/inspector/InspectorSpinner.hpp"
 #include "widgets/platform/DesktopServices.hpp"
@@ -191,6 +192,7 @@ InspectorFinishedCard::InspectorFinishedCard(InspectorSession& session, QWidget*
       reveal_(InspectorKit::button(this, "showInFileManager", "Show in file manager", 26)) {
     setFrameLook({.fill = design::Token::okBg, .line = design::Token::okLine});
     auto* mark = new InspectorKit::SymbolView("checkmark.circle.fill", "ok", 15, this);
+    design::hideFromAssistiveTechnology(mark); // the title beside it says it all
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(title_);
@@ -224,6 +226,7 @@ InspectorErrorCard::InspectorErrorCard(InspectorSession& session, QWidget* paren
     copy_->setToolTip("Copy technical details");
 
     auto* mark = new InspectorKit::SymbolView("exclamationmark.triangle.fill", "bad", 14, this);
+    design::hideFromAssistiveTechnology(mark); // the title beside it says it all
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
     titleRow->addWidget(mark);
@@ -270,6 +273,7 @@ InspectorExtraInfoCard::InspectorExtraInfoCard(InspectorSession& session, QWidge
       sentence_(InspectorKit::label(this, "extraSentence", 12, QFont::Normal, "text2", true)) {
     setFrameLook({.fill = design::Token::tagBg, .line = design::Token::cardLine});
     auto* mark = new InspectorKit::SymbolView("info.circle.fill", "tag", 14, this);
+    design::hideFromAssistiveTechnology(mark); // the sentence beside it says it all
     mark->setContentsMargins(0, 1, 0, 0);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 12, 12, 12);

@@ -1,5 +1,6 @@
 #include "widgets/inspector/InspectorCardFrame.hpp"
 
+#include "widgets/design/KeyboardAccess.hpp"
 #include "widgets/design/MeasuredLabel.hpp"
 #include "widgets/inspector/InspectorLook.hpp"
 #include "widgets/inspector/InspectorWidgetKit.hpp"
@@ -48,6 +49,7 @@ InspectorCardFrame::InspectorCardFrame(const QString& title, const QString& symb
     bandLayout->setContentsMargins(14, 9, 14, 9);
     bandLayout->setSpacing(6);
     bandLayout->addWidget(symbolView_);
+    design::hideFromAssistiveTechnology(symbolView_); // the title beside it says it all
     bandLayout->addWidget(titleLabel_);
     bandLayout->addStretch(1);
     bandLayout->addWidget(noteLabel_);

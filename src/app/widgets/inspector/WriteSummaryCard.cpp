@@ -1,5 +1,6 @@
 #include "widgets/inspector/WriteSummaryCard.hpp"
 
+#include "widgets/design/KeyboardAccess.hpp"
 #include "widgets/inspector/InspectorLook.hpp"
 #include "widgets/inspector/InspectorSpinner.hpp"
 
@@ -108,6 +109,7 @@ WriteSummaryCard::WriteSummaryCard(InspectorSession& session, QWidget* parent)
     toggle_->setAccessibleName("Toggle What will be written");
 
     auto* symbol = new InspectorKit::SymbolView("list.bullet.rectangle", "text3", 11, header_);
+    design::hideFromAssistiveTechnology(symbol); // the title beside it says it all
     QLabel* caps = InspectorKit::label(header_, "summaryTitle", 11, QFont::DemiBold, "text3");
     caps->setText("WHAT WILL BE WRITTEN");
     caps->setAccessibleName("What will be written");

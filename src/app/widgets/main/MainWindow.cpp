@@ -8,6 +8,7 @@
 #include "widgets/main/MainLook.hpp"
 #include "widgets/main/ReadingOrder.hpp"
 #include "widgets/design/DSToolbarAction.hpp"
+#include "widgets/design/KeyboardAccess.hpp"
 #include "widgets/design/Symbols.hpp"
 #include "widgets/platform/DesktopServices.hpp"
 #include "widgets/platform/DialogsFilePicker.hpp"
@@ -50,7 +51,11 @@ protected:
 // The 1-point line between the file list and the inspector.
 class Divider final : public QWidget {
 public:
-    explicit Divider(QWidget* parent) : QWidget(parent) { setFixedWidth(1); }
+    explicit Divider(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("columnDivider"));
+        setFixedWidth(1);
+        design::announceAsSeparator(this);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -202,6 +207,8 @@ void MainWindow::buildToolbar() {
     auto* stretch = new QWidget(toolbar_);
     stretch->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     toolbar_->addWidget(stretch);
+    // The spacers only lay the items out: nothing a screen reader could say.
+    design::hideFromAssistiveTechnology(stretch);
     const auto add = [this](const char* name, auto slot, QAction* action = nullptr) {
         if (action == nullptr) action = new QAction(toolbar_);
         toolbar_->addAction(action);
@@ -222,6 +229,7 @@ void MainWindow::buildToolbar() {
     auto* spacer = new QWidget(toolbar_);
     spacer->setFixedWidth(16);
     spacerAction_ = toolbar_->addWidget(spacer);
+    design::hideFromAssistiveTechnology(spacer);
     // Saving is the window's main action; stopping cuts a batch short.
     saveAction_ = add("save", [this] { model_.tagAllReady(); },
                       new design::DSToolbarAction(design::ButtonKind::primary, toolbarButtonHeight, toolbar_));
@@ -231,6 +239,7 @@ void MainWindow::buildToolbar() {
     auto* endGap = new QWidget(toolbar_);
     endGap->setFixedWidth(6);
     toolbar_->addWidget(endGap);
+    design::hideFromAssistiveTechnology(endGap);
     // Qt's own button for the items a narrow window cannot show.
     if (auto* more = toolbar_->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"))) {
         more->setAccessibleName(QStringLiteral("More toolbar items"));

@@ -4,6 +4,7 @@
 #include "widgets/inspector/InspectorCardFrame.hpp"
 #include "widgets/media/ArtworkPictureLoads.hpp"
 #include "widgets/design/DSButton.hpp"
+#include "widgets/design/KeyboardAccess.hpp"
 #include "widgets/design/MeasuredLabel.hpp"
 #include "widgets/design/Symbols.hpp"
 #include "widgets/media/MediaLook.hpp"
@@ -42,7 +43,10 @@ using MediaLook::token;
 // --- Thumbnail
 
 ArtworkThumbnail::ArtworkThumbnail(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("thumbnail"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // The slot's picture, or its placeholder while it has none: named by the slot.
+    design::announceAsImage(this);
 }
 
 QSize ArtworkThumbnail::sizeHint() const {
@@ -211,7 +215,10 @@ void ArtworkSlotRow::apply(const ArtworkCard::Slot& slot, const ArtworkCard::Slo
     slot_ = slot;
     if (tabChanged) setObjectName(qs("artworkSlot-" + slot.pickerTabID));
     // One tab's slot is titled by the file's kind ("Still", "Episode Still").
-    if (const QString title = qs(slot.title); accessibleName() != title) setAccessibleName(title);
+    if (const QString title = qs(slot.title); accessibleName() != title) {
+        setAccessibleName(title);
+        thumbnail_->setAccessibleName(title);
+    }
     acceptsDrops_ = view.acceptsDrops;
     thumbnail_->apply(slot.aspect, slot.asset ? slot.asset : slot.fallback, slot.asset != nullptr);
     setText(title_, qs(view.title));

@@ -64,29 +64,53 @@ inline QStringList spokenNames(const std::vector<QWidget*>& chain) {
     return names;
 }
 
-// The shown parts of a window that reach assistive technology as bare filler
-// (the role of a plain widget): those that paint something of their own (no
-// children) or carry a name, each as "<class> <objectName> '<name>'". A filler
-// with children and no name only lays its children out, and is left alone.
-inline QStringList bareFillers(QWidget* window) {
+namespace detail {
+
+// The shown parts of a window that reach assistive technology as filler (the
+// role of a plain widget) and that `counts(childCount, name)` picks, each as
+// "<class> <objectName> '<name>'", and where it sits: "in <objectName>" of the
+// nearest ancestor that has one.
+template <class Counts>
+QStringList fillers(QWidget* window, Counts counts) {
     QStringList found;
+    const auto describe = [](const QObject* object, const QString& name) {
+        if (object == nullptr) return QStringLiteral("'%1'").arg(name);
+        QString where;
+        for (const QObject* above = object->parent(); above != nullptr && where.isEmpty(); above = above->parent()) {
+            where = above->objectName();
+        }
+        return QStringLiteral("%1 %2 '%3' in %4")
+            .arg(QString::fromLatin1(object->metaObject()->className()), object->objectName(), name, where);
+    };
     const auto visit = [&](const auto& self, QAccessibleInterface* node, int depth) -> void {
         for (int index = 0; index < node->childCount() && depth < 60; ++index) {
             QAccessibleInterface* child = node->child(index);
             if (child == nullptr || child->state().invisible) continue;
             const QString name = child->text(QAccessible::Name);
-            if (child->role() == QAccessible::Client && (child->childCount() == 0 || !name.isEmpty())) {
-                const QObject* object = child->object();
-                found << (object == nullptr ? QStringLiteral("'%1'").arg(name)
-                                            : QStringLiteral("%1 %2 '%3'").arg(
-                                                  QString::fromLatin1(object->metaObject()->className()),
-                                                  object->objectName(), name));
+            if (child->role() == QAccessible::Client && counts(child->childCount(), name)) {
+                found << describe(child->object(), name);
             }
             self(self, child, depth + 1);
         }
     };
     if (QAccessibleInterface* root = QAccessible::queryAccessibleInterface(window)) visit(visit, root, 0);
     return found;
+}
+
+} // namespace detail
+
+// The shown parts of a window that reach assistive technology as bare filler:
+// those that paint something of their own (no children) or carry a name. A
+// filler with children and no name only lays its children out, and is left alone.
+inline QStringList bareFillers(QWidget* window) {
+    return detail::fillers(window, [](int children, const QString& name) { return children == 0 || !name.isEmpty(); });
+}
+
+// The shown parts of a window that reach assistive technology as filler with
+// neither a name nor parts of their own (a symbol, a picture, a line, a spacer):
+// a screen reader can only call them "filler".
+inline QStringList namelessFillers(QWidget* window) {
+    return detail::fillers(window, [](int children, const QString& name) { return children == 0 && name.isEmpty(); });
 }
 
 } // namespace tessary::testing
