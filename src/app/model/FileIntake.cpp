@@ -245,9 +245,9 @@ struct FileIntake::Drop {
     [[nodiscard]] bool allQueued() const noexcept { return next >= toQueue.size(); }
 };
 
-// A worker's result. A walk's files and the end of a drop's reads are taken at
-// once; files read wait for the read beat, so that a drop of small files is not
-// shown one wake-up of the main thread per file.
+// A worker's result. A walk's files and the end of a drop's reads are taken on
+// the next turn; files read wait for the read beat, so that a drop of small files
+// is not shown one wake-up of the main thread per file.
 struct FileIntake::Letter {
     struct Walked {
         std::shared_ptr<DropWalk> walk;
@@ -360,13 +360,9 @@ void FileIntake::post(Letter letter) {
 
 // --- Main thread
 
-void FileIntake::mailArrived(bool urgent) {
-    if (urgent) {
-        applying_->runSlice();
-    } else {
-        applying_->wake(readBeat_);
-    }
-}
+// Urgent letters are taken on the next turn the thread's slicings give, not in
+// this one, which may have held a slice already.
+void FileIntake::mailArrived(bool urgent) { applying_->wake(urgent ? std::chrono::milliseconds::zero() : readBeat_); }
 
 void FileIntake::add(std::vector<std::filesystem::path> urls, std::function<void()> appended) {
     if (urls.empty()) {
@@ -432,7 +428,6 @@ void FileIntake::walked(std::shared_ptr<DropWalk> walk, Discovery discovery) {
         if (appended) appended();
         return;
     }
-    // After the notice, also when the first slice queues the whole drop.
     drop->queued = std::move(appended);
     queue(drop);
 }
@@ -519,12 +514,13 @@ std::shared_ptr<FileIntake::Drop> FileIntake::newDrop(std::vector<MKVFileDiscove
     return drop;
 }
 
-// Drops join the queue one after another. The first slice now: a small drop,
-// with none before it still being queued, is queued when this returns.
+// Drops join the queue one after another. The first slice comes on the next
+// turn of the thread's slicings, never in this one: called from a step of the
+// slice that took the walk, it would add its budget to that slice's.
 void FileIntake::queue(const std::shared_ptr<Drop>& drop) {
     drops_.push_back(drop);
     runs_.push_back(drop->run);
-    if (!queueing_->isActive()) queueing_->runSlice(model_.items().empty() ? firstSlice_ : slice_);
+    if (!queueing_->isActive()) queueing_->wakeWithBudget(model_.items().empty() ? firstSlice_ : slice_);
 }
 
 // A drop's files join the queue a slice of the main thread at a time:

@@ -46,7 +46,7 @@ private:
         if (waiting_.empty()) return;
         MainThreadSlices* next = waiting_.front();
         waiting_.erase(waiting_.begin());
-        next->runSlice();
+        next->takeTurn();
         if (!waiting_.empty() && !timer_.isActive()) timer_.start(0);
     }
 
@@ -71,13 +71,14 @@ void MainThreadSlices::leaveTurns() {
     turns_->leave(this);
 }
 
-void MainThreadSlices::runSlice(std::chrono::nanoseconds budget) {
+void MainThreadSlices::takeTurn() {
+    // A step turned the event loop: the running slice asks for the next once it ends.
     if (inSteps_) {
         askedDuringSteps_ = true;
         return;
     }
     SliceStep last{};
-    slice(budget, last);
+    slice(std::exchange(nextBudget_, std::nullopt).value_or(slice_), last);
 }
 
 bool MainThreadSlices::slice(std::chrono::nanoseconds budget, SliceStep& last) {
@@ -122,8 +123,14 @@ void MainThreadSlices::wake(std::chrono::milliseconds delay) {
     timer_->start(delay);
 }
 
+void MainThreadSlices::wakeWithBudget(std::chrono::nanoseconds budget) {
+    nextBudget_ = budget;
+    wake();
+}
+
 void MainThreadSlices::finishNow() {
     if (inSteps_) return;
+    nextBudget_.reset();
     SliceStep last = SliceStep::next;
     while (last != SliceStep::finished) {
         if (!slice(std::chrono::nanoseconds::max(), last) || stopped_) return;
@@ -133,6 +140,7 @@ void MainThreadSlices::finishNow() {
 
 void MainThreadSlices::stop() {
     stopped_ = true;
+    nextBudget_.reset();
     askedDuringSteps_ = false;
     leaveTurns();
 }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QTimer;
 
@@ -48,18 +49,19 @@ public:
         std::function<void()> sliceEnded;
     };
 
-    // slice: the budget of every slice that runSlice is not given one for.
+    // slice: the budget of every slice that wakeWithBudget is not given one for.
     MainThreadSlices(std::chrono::nanoseconds slice, Work work, QObject* parent = nullptr, Clock clock = {});
     ~MainThreadSlices() override;
     MainThreadSlices(const MainThreadSlices&) = delete;
     MainThreadSlices& operator=(const MainThreadSlices&) = delete;
 
-    // A slice now. Called from inside a step (a window turned the event loop
-    // there), it runs none: the running slice asks for the next once it ends.
-    void runSlice(std::chrono::nanoseconds budget);
-    void runSlice() { runSlice(slice_); }
-    // A slice on a later turn, after delay at the latest.
+    // A slice on a later turn, after delay at the latest. Every slice comes on
+    // a turn the thread's slicings give it, never in the caller's turn, which
+    // another slicing may have had already. Called from inside a step, the
+    // running slice asks for the next once it ends.
     void wake(std::chrono::milliseconds delay = std::chrono::milliseconds::zero());
+    // As wake(), the next slice with this budget (those after it, the usual one).
+    void wakeWithBudget(std::chrono::nanoseconds budget);
     // Slices one after another in this turn until the work is finished, for a
     // caller that reads the result on return. Not from inside a step.
     void finishNow();
@@ -69,6 +71,9 @@ public:
     [[nodiscard]] bool isActive() const noexcept;
 
 private:
+    friend class SliceTurns;
+    // The slice of the turn the thread's slicings give this one.
+    void takeTurn();
     // False when this object went during the slice.
     bool slice(std::chrono::nanoseconds budget, SliceStep& last);
     // Takes its place among the slicings waiting for a turn.
@@ -80,6 +85,8 @@ private:
     // when a step destroys it.
     std::shared_ptr<const Work> work_;
     Clock clock_;
+    // The budget of the next slice, when not the usual one.
+    std::optional<std::chrono::nanoseconds> nextBudget_;
     // What the last slice's end took per step of it.
     std::chrono::nanoseconds endPerStep_{0};
     // The thread's turns, shared by its slicings.

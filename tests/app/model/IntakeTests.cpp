@@ -8,6 +8,7 @@
 #include "Parsing/PlexNameParser.hpp"
 #include "Platform/FileIdentity.hpp"
 #include "model/ChapterList.hpp"
+#include "model/MainThreadSlices.hpp"
 #include "support/EBMLTestWriter.hpp"
 #include "support/ExternalTool.hpp"
 #include "support/MatroskaSplice.hpp"
@@ -15,6 +16,8 @@
 #include "support/TestData.hpp"
 
 #include <gtest/gtest.h>
+
+#include <QTimer>
 
 #include <linux/magic.h>
 #include <sys/vfs.h>
@@ -363,6 +366,45 @@ TEST_F(Intake, ClearingTheListDuringALargeDropLeavesItEmpty) {
     ASSERT_TRUE(settled(*model));
     EXPECT_TRUE(model->items().empty());
     EXPECT_EQ(model->selectedID(), std::nullopt);
+}
+
+// Each slice of a drop has a turn of the event loop to itself, among the other
+// slicings of the thread: the walk's files taken (with its left-out notice), each
+// slice of files queued, each slice of reads applied. Another slicing asks for a
+// slice on every turn throughout, so a slice run outside the turns (the walk's
+// files taken as they arrive, the first files queued from inside the slice that
+// took them) shares a turn with another slice.
+TEST_F(Intake, EverySliceOfADropTakesATurnOfItsOwn) {
+    auto model = makeModel(false, nullptr, {.slice = 0ms, .firstSlice = 0ms, .readBeat = 0ms});
+    int turn = 0;
+    QTimer counter;
+    counter.setInterval(0);
+    QObject::connect(&counter, &QTimer::timeout, [&] { ++turn; });
+    counter.start();
+    // What each slice showed, with its turn.
+    std::vector<std::pair<std::string, int>> slices;
+    MainThreadSlices other(0ms, {.step = [&] {
+                                     slices.emplace_back("another slicing's slice", turn);
+                                     return SliceStep::endSlice;
+                                 }});
+    QObject::connect(model.get(), &TessaryModel::noticesChanged,
+                     [&] { slices.emplace_back("the slice that took the walk", turn); });
+    QObject::connect(model.get(), &TessaryModel::itemsChanged,
+                     [&] { slices.emplace_back("a slice of files queued or read", turn); });
+    other.wake();
+    model->addURLs({filmFolder, notes});
+    ASSERT_TRUE(waitUntil([&] {
+        return model->items().size() == 3 && std::ranges::none_of(model->items(), [](const QueuedFileItem& file) {
+                   return file.status == QueuedFileStatus::reading;
+               });
+    }));
+    other.stop();
+    ASSERT_TRUE(settled(*model));
+    ASSERT_TRUE(model->dropNotice().has_value());
+    for (std::size_t i = 1; i < slices.size(); ++i) {
+        EXPECT_GT(slices[i].second, slices[i - 1].second)
+            << slices[i].first << " shared a turn with " << slices[i - 1].first;
+    }
 }
 
 // However a path reaches a file (a link to its folder, a link to the file), the

@@ -70,8 +70,9 @@ std::vector<std::chrono::milliseconds> costs(std::initializer_list<int> millisec
 }
 
 // Each slice takes items until its budget is spent, counted after each item, so
-// that an item dearer than the budget still runs alone; the first slice has its
-// own budget, a step may end its slice early, and every item runs once in order.
+// that an item dearer than the budget still runs alone; the first slice has the
+// budget it was woken with, a step may end its slice early, and every item runs
+// once in order. Nothing runs in the turn that asks.
 TEST(MainThreadSlices, SlicesKeepTheOrderAndTheirBudgets) {
     struct Case {
         std::string name;
@@ -92,8 +93,8 @@ TEST(MainThreadSlices, SlicesKeepTheOrderAndTheirBudgets) {
         SCOPED_TRACE(testCase.name);
         CountedWork counted{.costs = testCase.costs, .endsSlice = testCase.endsSlice};
         MainThreadSlices slices(testCase.slice, counted.work(), nullptr, counted.clock());
-        slices.runSlice(testCase.first);
-        EXPECT_EQ(counted.taken().front(), testCase.slices.front()) << "the first slice runs at once";
+        slices.wakeWithBudget(testCase.first);
+        EXPECT_TRUE(counted.taken().empty()) << "a slice ran in the turn that asked for it";
         ASSERT_TRUE(waitUntil([&] { return counted.done(); }));
         ASSERT_TRUE(laterTurnsDone());
         EXPECT_FALSE(slices.isActive());
@@ -106,7 +107,7 @@ TEST(MainThreadSlices, SlicesKeepTheOrderAndTheirBudgets) {
 TEST(MainThreadSlices, TheEndOfASliceCountsInItsBudget) {
     CountedWork counted{.costs = std::vector<std::chrono::milliseconds>(16, 1ms), .endCost = 1ms};
     MainThreadSlices slices(8ms, counted.work(), nullptr, counted.clock());
-    slices.runSlice();
+    slices.wake();
     ASSERT_TRUE(waitUntil([&] { return counted.done(); }));
     EXPECT_EQ(counted.taken(), (std::vector<std::vector<std::size_t>>{
                                    {0, 1, 2, 3, 4, 5, 6, 7}, {8, 9, 10, 11}, {12, 13, 14, 15}}));
@@ -116,7 +117,8 @@ TEST(MainThreadSlices, TheEndOfASliceCountsInItsBudget) {
 TEST(MainThreadSlices, FinishNowRunsTheRestAtOnce) {
     CountedWork counted{.costs = costs({1, 1, 1, 1, 1}), .endsSlice = {2}};
     MainThreadSlices slices(1ms, counted.work(), nullptr, counted.clock());
-    slices.runSlice();
+    slices.wake();
+    while (counted.next == 0) QCoreApplication::processEvents();
     ASSERT_EQ(counted.next, 1u);
     slices.finishNow();
     EXPECT_TRUE(counted.done());
@@ -125,8 +127,9 @@ TEST(MainThreadSlices, FinishNowRunsTheRestAtOnce) {
 }
 
 // A stop ends the work after the running step; a wake starts it again. Asked for
-// from inside a step (a window turning the event loop there), a slice does not
-// nest: the running one asks for the next once it ends, even when it finished.
+// from inside a step (a window turning the event loop there), slices do not
+// nest: finishNow runs none, and the running slice asks for the next once it
+// ends, even when it finished.
 TEST(MainThreadSlices, StopsAndWakesWithoutNesting) {
     CountedWork counted{.costs = costs({0, 0, 0, 0, 0, 0})};
     MainThreadSlices slices(0ms, counted.work(), nullptr, counted.clock());
@@ -136,11 +139,11 @@ TEST(MainThreadSlices, StopsAndWakesWithoutNesting) {
         ++depth;
         deepest = std::max(deepest, depth);
         if (item == 1) slices.stop();
-        if (item == 3) slices.runSlice();
+        if (item == 3) slices.finishNow();
         if (item == 5) slices.wake();
         --depth;
     };
-    slices.runSlice();
+    slices.wake();
     ASSERT_TRUE(waitUntil([&] { return counted.next == 2; }));
     ASSERT_TRUE(laterTurnsDone());
     EXPECT_EQ(counted.next, 2u) << "no slice after the stop";
@@ -199,10 +202,10 @@ TEST(MainThreadSlices, DestroyedMidRunItRunsNothingMore) {
         CountedWork counted{.costs = costs({1, 1, 1, 1})};
         auto slices = std::make_unique<MainThreadSlices>(0ms, counted.work(), nullptr, counted.clock());
         if (insideAStep) counted.onStep = [&](std::size_t item) { if (item == 1) slices.reset(); };
-        slices->runSlice();
+        slices->wake();
         if (!insideAStep) slices.reset();
         ASSERT_TRUE(laterTurnsDone());
-        EXPECT_EQ(counted.next, insideAStep ? 2u : 1u);
+        EXPECT_EQ(counted.next, insideAStep ? 2u : 0u);
     }
 }
 
