@@ -52,6 +52,7 @@ TessaryModel::TessaryModel(TessaryModelSetup setup, QObject* parent)
     work_ = std::make_unique<BackgroundWork>(*this);
     intake_ = std::make_unique<FileIntake>(*this, setup.intakePace, decodedMemoryBound_);
     noticeInterval_ = setup.noticeInterval;
+    batchNotices_ = IntervalLimiter(noticeInterval_);
     batchNoticeTimer_ = new QTimer(this);
     batchNoticeTimer_->setSingleShot(true);
     batchNoticeTimer_->setTimerType(Qt::PreciseTimer);
@@ -245,17 +246,15 @@ void TessaryModel::setBatchDetailText(std::string value) {
 }
 void TessaryModel::noteBatchChanged() {
     if (batchNoticeTimer_->isActive()) return;
-    const auto now = std::chrono::steady_clock::now();
-    const auto due = lastBatchNotice_ ? *lastBatchNotice_ + noticeInterval_ : now;
-    if (now >= due) {
-        tellBatchChanged();
+    if (const auto wait = batchNotices_.wait(); wait > std::chrono::milliseconds::zero()) {
+        batchNoticeTimer_->start(wait);
         return;
     }
-    batchNoticeTimer_->start(std::chrono::ceil<std::chrono::milliseconds>(due - now));
+    tellBatchChanged();
 }
 void TessaryModel::tellBatchChanged() {
     batchNoticeTimer_->stop();
-    lastBatchNotice_ = std::chrono::steady_clock::now();
+    batchNotices_.happened();
     emit batchStateChanged();
 }
 bool TessaryModel::batchNoticeWaiting() const noexcept {

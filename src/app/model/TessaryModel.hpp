@@ -6,6 +6,7 @@
 #include "model/EditableChapterRow.hpp"
 #include "model/FileQueue.hpp"
 #include "model/FilePicker.hpp"
+#include "model/IntervalLimiter.hpp"
 #include "model/LookupEngine.hpp"
 #include "model/MetadataEdit.hpp"
 #include "model/ModelRecords.hpp"
@@ -819,7 +820,7 @@ private:
     void tellBatchChanged();
     [[nodiscard]] bool batchNoticeWaiting() const noexcept;
     std::chrono::milliseconds noticeInterval_{16};
-    std::optional<std::chrono::steady_clock::time_point> lastBatchNotice_;
+    IntervalLimiter batchNotices_{noticeInterval_};
     QTimer* batchNoticeTimer_ = nullptr;
     void buildPreviewNow(const UUID& id);
     void startPreviewBuild(const UUID& id);

@@ -11,10 +11,10 @@ std::shared_ptr<WriteProgressRelay> WriteProgressRelay::make(QObject& context, D
 }
 
 WriteProgressRelay::WriteProgressRelay(QObject& context, Deliver deliver, std::chrono::milliseconds interval)
-    : context_(&context), deliver_(std::move(deliver)), interval_(interval) {
+    : context_(&context), deliver_(std::move(deliver)), deliveries_(interval) {
     // The write's start counts as a delivery: a write shorter than the interval
     // shows no progress of its own, only its outcome.
-    if (interval_.count() > 0) lastDelivery_ = std::chrono::steady_clock::now();
+    deliveries_.happened();
 }
 
 void WriteProgressRelay::send(const TagWriteProgress& progress) {
@@ -39,17 +39,13 @@ void WriteProgressRelay::send(const TagWriteProgress& progress) {
 void WriteProgressRelay::drainOnMain() {
     std::unique_lock lock(mutex_);
     while (!state_.finished && state_.latest) {
-        if (lastDelivery_) {
-            const auto now = std::chrono::steady_clock::now();
-            if (const auto due = *lastDelivery_ + interval_; now < due) {
-                // The job goes on at the interval's end and takes whatever is newest then.
-                lock.unlock();
-                QTimer::singleShot(std::chrono::ceil<std::chrono::milliseconds>(due - now), Qt::PreciseTimer, context_,
-                                   [relay = shared_from_this()] { relay->drainOnMain(); });
-                return;
-            }
-            lastDelivery_ = now;
+        if (const auto wait = deliveries_.wait(); wait > std::chrono::milliseconds::zero()) {
+            // The job goes on at the interval's end and takes whatever is newest then.
+            lock.unlock();
+            QTimer::singleShot(wait, Qt::PreciseTimer, context_, [relay = shared_from_this()] { relay->drainOnMain(); });
+            return;
         }
+        deliveries_.happened();
         const TagWriteProgress report = *state_.latest;
         state_.latest.reset();
         lock.unlock();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/IntervalLimiter.hpp"
+
 #include "Model/TagWriteProgress.hpp"
 
 #include <QObject>
@@ -65,9 +67,9 @@ private:
     State state_;
     QObject* context_;
     const Deliver deliver_;
-    const std::chrono::milliseconds interval_;
-    // When the last delivery was made; the context's thread alone reads and writes it.
-    std::optional<std::chrono::steady_clock::time_point> lastDelivery_;
+    // The deliveries, the write's start counting as one; the context's thread
+    // alone uses it, once made.
+    IntervalLimiter deliveries_;
 };
 
 } // namespace tessary

@@ -1,5 +1,6 @@
 #include "ModelTestSupport.hpp"
 
+#include "model/IntervalLimiter.hpp"
 #include "model/WriteProgressRelay.hpp"
 #include "support/Printers.hpp"
 #include "support/ScratchFolder.hpp"
@@ -160,6 +161,45 @@ TEST(BatchNotices, ChangesWithinOneIntervalMakeOneNotice) {
     ASSERT_TRUE(ModelTestSupport::settled(quick));
     ASSERT_FALSE(told.empty());
     EXPECT_EQ(told.back(), 1.0);
+}
+
+// Both paces above are one limiter's, here on a clock the test moves. Each row
+// moves the clock, reads the wait, then (when it says so) lets the thing happen:
+// the waits are what is left of the interval since the last time, rounded up to
+// whole milliseconds, and nothing waits before a first time.
+TEST(IntervalLimiter, WaitsForWhatIsLeftOfTheIntervalSinceTheLastTime) {
+    using namespace std::chrono_literals;
+    struct Step {
+        std::chrono::microseconds later; // since the step before
+        std::chrono::milliseconds wait;
+        bool happens;
+    };
+    struct Case {
+        std::string name;
+        std::chrono::milliseconds interval;
+        std::vector<Step> steps;
+    };
+    const std::vector<Case> cases{
+        {"nothing waits before the first time", 16ms, {{0us, 0ms, false}, {5000us, 0ms, true}}},
+        {"the rest of the interval, rounded up", 16ms,
+         {{0us, 0ms, true}, {0us, 16ms, false}, {5000us, 11ms, false}, {10'200us, 1ms, false}, {800us, 0ms, false}}},
+        {"each time starts the interval again", 16ms,
+         {{0us, 0ms, true}, {20'000us, 0ms, true}, {4000us, 12ms, false}, {12'000us, 0ms, true}, {1000us, 15ms, false}}},
+        {"a wait does not move the interval", 10ms,
+         {{0us, 0ms, true}, {3000us, 7ms, false}, {3000us, 4ms, false}, {4000us, 0ms, true}}},
+        {"an interval of zero never waits", 0ms, {{0us, 0ms, true}, {0us, 0ms, true}, {1us, 0ms, false}}},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        std::chrono::steady_clock::time_point now{};
+        IntervalLimiter limiter(testCase.interval, [&] { return now; });
+        for (std::size_t index = 0; index < testCase.steps.size(); ++index) {
+            const Step& step = testCase.steps[index];
+            now += step.later;
+            EXPECT_EQ(limiter.wait(), step.wait) << "step " << index;
+            if (step.happens) limiter.happened();
+        }
+    }
 }
 
 // The texts must read the same in a region with a decimal comma.
