@@ -1,60 +1,18 @@
 #include "widgets/main/FileListAccessible.hpp"
 
-#include <QWidget>
-#include <QWindow>
-
 namespace tessary {
 namespace {
 
-QWindow* fileListWindowOf(const QPointer<FileListView>& view) {
-    return view ? view->window()->windowHandle() : nullptr;
-}
-
-// A rectangle of the viewport on the screen, cut to what the viewport shows.
-QRect fileListScreenRect(const FileListView& view, const QRect& local) {
-    const QRect shown = local.intersected(view.viewport()->rect());
-    if (shown.isEmpty()) return {};
-    return QRect(view.viewport()->mapToGlobal(shown.topLeft()), shown.size());
-}
-
-// The states every part of the list shares: shown or scrolled away.
-QAccessible::State fileListPartState(const FileListView& view, const QRect& local) {
-    QAccessible::State state;
-    if (!view.isVisible() || !local.intersects(view.viewport()->rect())) {
-        state.invisible = !view.isVisible();
-        state.offscreen = true;
-    }
-    return state;
+// The view when its row has a button, else null.
+FileListView* withButton(FileListView* view, int row) {
+    return view != nullptr && FileListDelegate::buttonOf(view->listModel()->row(row)) != FileListDelegate::Part::none
+               ? view
+               : nullptr;
 }
 
 } // namespace
 
 // --- The list
-
-FileListAccessible::FileListAccessible(FileListView* view) : QAccessibleWidget(view, QAccessible::List) {}
-
-FileListView* FileListAccessible::view() const { return static_cast<FileListView*>(widget()); }
-
-QAccessibleInterface* FileListAccessible::factory(const QString& className, QObject* object) {
-    if (className == QLatin1String("tessary::FileListView")) {
-        if (auto* view = qobject_cast<FileListView*>(object)) return new FileListAccessible(view);
-    }
-    return nullptr;
-}
-
-int FileListAccessible::childCount() const { return view()->listModel()->rowCount(); }
-
-QAccessibleInterface* FileListAccessible::child(int index) const { return view()->accessibleRow(index); }
-
-int FileListAccessible::indexOfChild(const QAccessibleInterface* child) const {
-    const auto* row = dynamic_cast<const FileListRowAccessible*>(child);
-    return row != nullptr && row->isValid() && row->parent() == this ? row->row() : -1;
-}
-
-QAccessibleInterface* FileListAccessible::childAt(int x, int y) const {
-    const QModelIndex index = view()->indexAt(view()->viewport()->mapFromGlobal(QPoint(x, y)));
-    return index.isValid() ? view()->accessibleRow(index.row()) : nullptr;
-}
 
 QAccessibleInterface* FileListAccessible::focusChild() const {
     FileListView* list = view();
@@ -64,68 +22,38 @@ QAccessibleInterface* FileListAccessible::focusChild() const {
                                                                 : list->accessibleButton(current.row());
 }
 
-QAccessible::State FileListAccessible::state() const {
-    QAccessible::State state = QAccessibleWidget::state();
-    // The keyboard is on the current row or its button, which says so: one focused object.
-    if (focusChild() != nullptr) state.focused = false;
-    return state;
-}
-
 // --- A row
 
-FileListRowAccessible::FileListRowAccessible(FileListView* view, int row, quint64 generation)
-    : view_(view), row_(row), generation_(generation) {}
-
-FileListView* FileListRowAccessible::liveView() const {
-    FileListView* view = view_;
-    return view != nullptr && view->accessibleGeneration() == generation_ && row_ < view->listModel()->rowCount()
-               ? view
-               : nullptr;
-}
-
-bool FileListRowAccessible::isValid() const { return liveView() != nullptr; }
-
-QWindow* FileListRowAccessible::window() const { return fileListWindowOf(view_); }
-
-QAccessibleInterface* FileListRowAccessible::parent() const {
-    return view_ ? QAccessible::queryAccessibleInterface(view_.data()) : nullptr;
-}
-
-FileListView* FileListRowAccessible::viewWithButton() const {
-    FileListView* view = liveView();
-    return view != nullptr && FileListDelegate::buttonOf(view->listModel()->row(row_)) != FileListDelegate::Part::none
-               ? view
-               : nullptr;
-}
+FileListView* FileListRowAccessible::viewWithButton() const { return withButton(liveView(), row()); }
 
 int FileListRowAccessible::childCount() const { return viewWithButton() != nullptr ? 1 : 0; }
 
 QAccessibleInterface* FileListRowAccessible::child(int index) const {
     FileListView* view = viewWithButton();
-    return index == 0 && view != nullptr ? view->accessibleButton(row_) : nullptr;
+    return index == 0 && view != nullptr ? view->accessibleButton(row()) : nullptr;
 }
 
 int FileListRowAccessible::indexOfChild(const QAccessibleInterface* child) const {
     FileListView* view = viewWithButton();
-    return child != nullptr && view != nullptr && child == view->accessibleButton(row_) ? 0 : -1;
+    return child != nullptr && view != nullptr && child == view->accessibleButton(row()) ? 0 : -1;
 }
 
 QAccessibleInterface* FileListRowAccessible::childAt(int x, int y) const {
     FileListView* view = viewWithButton();
     if (view == nullptr) return nullptr;
-    QAccessibleInterface* button = view->accessibleButton(row_);
+    QAccessibleInterface* button = view->accessibleButton(row());
     return button != nullptr && button->rect().contains(x, y) ? button : nullptr;
 }
 
 QString FileListRowAccessible::text(QAccessible::Text t) const {
     const FileListView* view = liveView();
     if (view == nullptr) return {};
-    const FileListModel::Row& value = view->listModel()->row(row_);
+    const FileListModel::Row& value = view->listModel()->row(row());
     switch (t) {
     case QAccessible::Name:
         if (const auto* file = std::get_if<FileRowState>(&value)) return QString::fromStdString(file->name);
         if (const auto* saved = std::get_if<FinishedRowState>(&value)) return QString::fromStdString(saved->fileName);
-        return view->listModel()->data(view->listModel()->index(row_), Qt::DisplayRole).toString();
+        return view->listModel()->data(view->listModel()->index(row()), Qt::DisplayRole).toString();
     case QAccessible::Description:
         if (const auto* file = std::get_if<FileRowState>(&value)) {
             return QString::fromStdString(file->status.pillText + " \u00B7 " + file->summary);
@@ -143,13 +71,13 @@ QString FileListRowAccessible::text(QAccessible::Text t) const {
 QRect FileListRowAccessible::rect() const {
     const FileListView* view = liveView();
     if (view == nullptr) return {};
-    return fileListScreenRect(*view, view->partRect(row_, FileListDelegate::Part::row));
+    return onScreen(*view, view->partRect(row(), FileListDelegate::Part::row));
 }
 
 QAccessible::Role FileListRowAccessible::role() const {
     const FileListView* view = liveView();
     if (view == nullptr) return QAccessible::NoRole;
-    const FileListModel::Row& value = view->listModel()->row(row_);
+    const FileListModel::Row& value = view->listModel()->row(row());
     if (std::holds_alternative<FileListModel::DropRow>(value)) return QAccessible::Button;
     if (std::holds_alternative<FileListModel::SectionTitle>(value) ||
         std::holds_alternative<FileListModel::SavedHeader>(value)) {
@@ -160,15 +88,10 @@ QAccessible::Role FileListRowAccessible::role() const {
 
 QAccessible::State FileListRowAccessible::state() const {
     const FileListView* view = liveView();
-    if (view == nullptr) {
-        QAccessible::State gone;
-        gone.invalid = true;
-        return gone;
-    }
-    const QRect local = view->partRect(row_, FileListDelegate::Part::row);
-    QAccessible::State state = fileListPartState(*view, local);
-    const FileListModel::Row& value = view->listModel()->row(row_);
-    const bool current = view->currentIndex().row() == row_;
+    if (view == nullptr) return goneState();
+    QAccessible::State state = shownState(*view, view->partRect(row(), FileListDelegate::Part::row));
+    const FileListModel::Row& value = view->listModel()->row(row());
+    const bool current = view->currentIndex().row() == row();
     if (const auto* file = std::get_if<FileRowState>(&value)) {
         state.selectable = true;
         state.selected = file->selected;
@@ -180,15 +103,10 @@ QAccessible::State FileListRowAccessible::state() const {
     return state;
 }
 
-void* FileListRowAccessible::interface_cast(QAccessible::InterfaceType type) {
-    if (type == QAccessible::ActionInterface) return static_cast<QAccessibleActionInterface*>(this);
-    return nullptr;
-}
-
 QStringList FileListRowAccessible::actionNames() const {
     const FileListView* view = liveView();
     if (view == nullptr) return {};
-    const FileListModel::Row& value = view->listModel()->row(row_);
+    const FileListModel::Row& value = view->listModel()->row(row());
     // Selecting shows the file in the inspector; the drop row adds files.
     if (std::holds_alternative<FileRowState>(value) || std::holds_alternative<FileListModel::DropRow>(value)) {
         return {pressAction()};
@@ -199,12 +117,12 @@ QStringList FileListRowAccessible::actionNames() const {
 void FileListRowAccessible::doAction(const QString& actionName) {
     FileListView* view = actionName == pressAction() ? liveView() : nullptr;
     if (view == nullptr) return;
-    const FileListModel::Row& value = view->listModel()->row(row_);
+    const FileListModel::Row& value = view->listModel()->row(row());
     const auto part = std::holds_alternative<FileListModel::DropRow>(value) ? FileListDelegate::Part::dropRow
                                                                              : FileListDelegate::Part::row;
-    if (part == FileListDelegate::Part::row) view->setCurrentIndex(view->listModel()->index(row_));
+    if (part == FileListDelegate::Part::row) view->setCurrentIndex(view->listModel()->index(row()));
     // The last thing done: the call may change the rows and leave this reading stale.
-    view->activate(row_, part);
+    view->activate(row(), part);
 }
 
 QStringList FileListRowAccessible::keyBindingsForAction(const QString& actionName) const {
@@ -213,56 +131,35 @@ QStringList FileListRowAccessible::keyBindingsForAction(const QString& actionNam
 
 // --- A row's button
 
-FileListButtonAccessible::FileListButtonAccessible(FileListView* view, int row, quint64 generation)
-    : view_(view), row_(row), generation_(generation) {}
-
-FileListView* FileListButtonAccessible::liveView() const {
-    FileListView* view = view_;
-    return view != nullptr && view->accessibleGeneration() == generation_ && row_ < view->listModel()->rowCount() &&
-                   FileListDelegate::buttonOf(view->listModel()->row(row_)) != FileListDelegate::Part::none
-               ? view
-               : nullptr;
-}
-
-bool FileListButtonAccessible::isValid() const { return liveView() != nullptr; }
-
-QWindow* FileListButtonAccessible::window() const { return fileListWindowOf(view_); }
+FileListView* FileListButtonAccessible::viewWithButton() const { return withButton(liveView(), row()); }
 
 QAccessibleInterface* FileListButtonAccessible::parent() const {
-    return view_ ? view_->accessibleRow(row_) : nullptr;
+    FileListView* view = anyView();
+    return view != nullptr ? view->accessibleRow(row()) : nullptr;
 }
 
 QString FileListButtonAccessible::text(QAccessible::Text t) const {
-    const FileListView* view = liveView();
+    const FileListView* view = viewWithButton();
     if (view == nullptr) return {};
-    if (t == QAccessible::Name) return view->buttonName(row_);
-    if (t == QAccessible::Description) return view->buttonToolTip(row_);
+    if (t == QAccessible::Name) return view->buttonName(row());
+    if (t == QAccessible::Description) return view->buttonToolTip(row());
     return {};
 }
 
 QRect FileListButtonAccessible::rect() const {
-    const FileListView* view = liveView();
+    const FileListView* view = viewWithButton();
     if (view == nullptr) return {};
-    return fileListScreenRect(*view, view->partRect(row_, FileListDelegate::buttonOf(view->listModel()->row(row_))));
+    return onScreen(*view, view->partRect(row(), FileListDelegate::buttonOf(view->listModel()->row(row()))));
 }
 
 QAccessible::State FileListButtonAccessible::state() const {
-    const FileListView* view = liveView();
-    if (view == nullptr) {
-        QAccessible::State gone;
-        gone.invalid = true;
-        return gone;
-    }
-    const auto part = FileListDelegate::buttonOf(view->listModel()->row(row_));
-    QAccessible::State state = fileListPartState(*view, view->partRect(row_, part));
+    const FileListView* view = viewWithButton();
+    if (view == nullptr) return goneState();
+    const auto part = FileListDelegate::buttonOf(view->listModel()->row(row()));
+    QAccessible::State state = shownState(*view, view->partRect(row(), part));
     state.focusable = true;
-    state.focused = view->hasFocus() && view->currentIndex().row() == row_ && view->focusedPart() == part;
+    state.focused = view->hasFocus() && view->currentIndex().row() == row() && view->focusedPart() == part;
     return state;
-}
-
-void* FileListButtonAccessible::interface_cast(QAccessible::InterfaceType type) {
-    if (type == QAccessible::ActionInterface) return static_cast<QAccessibleActionInterface*>(this);
-    return nullptr;
 }
 
 QStringList FileListButtonAccessible::actionNames() const {
@@ -270,10 +167,10 @@ QStringList FileListButtonAccessible::actionNames() const {
 }
 
 void FileListButtonAccessible::doAction(const QString& actionName) {
-    FileListView* view = actionName == pressAction() ? liveView() : nullptr;
+    FileListView* view = actionName == pressAction() ? viewWithButton() : nullptr;
     if (view == nullptr) return;
     // The last thing done: removing the file leaves this reading stale.
-    view->activate(row_, FileListDelegate::buttonOf(view->listModel()->row(row_)));
+    view->activate(row(), FileListDelegate::buttonOf(view->listModel()->row(row())));
 }
 
 QStringList FileListButtonAccessible::keyBindingsForAction(const QString& actionName) const {
