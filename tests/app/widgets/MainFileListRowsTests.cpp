@@ -2,7 +2,6 @@
 #include "support/Settling.hpp"
 
 #include "presenters/main/FileListState.hpp"
-#include "widgets/main/FileListColumn.hpp"
 #include "widgets/main/FileListView.hpp"
 #include "widgets/main/FileListViewRows.hpp"
 
@@ -15,6 +14,7 @@
 
 #include <algorithm>
 #include <random>
+#include <set>
 #include <string>
 #include <type_traits>
 #include <variant>
@@ -101,7 +101,49 @@ std::string describe(const FileListModel::Row& row) {
     return ::testing::AssertionSuccess();
 }
 
-TEST(FileListRowsFollowTheQueue, OnlyTheRowsOfFilesThatChangedAreMadeAgain) {
+// What the list model told its view, by kind.
+struct Told {
+    explicit Told(FileListModel& model)
+        : changed(&model, &FileListModel::dataChanged), inserted(&model, &FileListModel::rowsInserted),
+          removed(&model, &FileListModel::rowsRemoved), reset(&model, &FileListModel::modelReset) {}
+    void clear() {
+        changed.clear();
+        inserted.clear();
+        removed.clear();
+        reset.clear();
+    }
+    // The rows named by each signal of that spy, first to last.
+    static std::vector<std::pair<int, int>> spans(QSignalSpy& spy, bool indexes) {
+        std::vector<std::pair<int, int>> result;
+        for (const auto& arguments : spy) {
+            if (indexes) {
+                result.emplace_back(arguments[0].toModelIndex().row(), arguments[1].toModelIndex().row());
+            } else {
+                result.emplace_back(arguments[1].toInt(), arguments[2].toInt());
+            }
+        }
+        return result;
+    }
+    // The files whose rows were told as changed or inserted, each once, in row
+    // order: the rows the list made again (a removal makes none).
+    [[nodiscard]] std::vector<UUID> files(const FileListModel& list) {
+        std::set<int> rows;
+        for (const auto& [first, last] : spans(changed, true)) {
+            for (int row = first; row <= last; ++row) rows.insert(row);
+        }
+        for (const auto& [first, last] : spans(inserted, false)) {
+            for (int row = first; row <= last; ++row) rows.insert(row);
+        }
+        std::vector<UUID> ids;
+        for (const int row : rows) {
+            if (const auto* file = std::get_if<FileRowState>(&list.row(row))) ids.push_back(file->id);
+        }
+        return ids;
+    }
+    QSignalSpy changed, inserted, removed, reset;
+};
+
+TEST(FileListRowsFollowTheQueue, OnlyTheRowsOfFilesThatChangedAreToldAgain) {
     ScratchFolder folder;
     TessaryModel model(ModelTestSupport::setupIn(folder));
     model.setItems(library());
@@ -109,35 +151,48 @@ TEST(FileListRowsFollowTheQueue, OnlyTheRowsOfFilesThatChangedAreMadeAgain) {
     model.setSelectedID(ids[0]);
     FileListModel rows(nullptr);
     rows.follow(model);
-    EXPECT_EQ(rows.rebuilt(), ids);
     EXPECT_TRUE(sameAsFromScratch(rows, model));
+    Told told(rows);
+    // The files whose rows the last change told again, by id (the rows' order aside).
+    const auto toldAgain = [&] {
+        std::vector<UUID> files = told.files(rows);
+        std::ranges::sort(files);
+        told.clear();
+        return files;
+    };
+    const auto sorted = [](std::vector<UUID> files) {
+        std::ranges::sort(files);
+        return files;
+    };
 
     // A save's progress: that file's row alone.
     model.modifyItem(ids[3], [](QueuedFileItem& item) {
         item.status = QueuedFileStatus::writing;
         item.writeProgress = 0.3;
     });
-    EXPECT_EQ(rows.rebuilt(), std::vector{ids[3]});
+    EXPECT_EQ(toldAgain(), std::vector{ids[3]});
     EXPECT_TRUE(sameAsFromScratch(rows, model));
     // A file that moves to another section.
     model.modifyItem(ids[5], [](QueuedFileItem& item) { item.metadata.item.title = "Aardvark"; });
-    EXPECT_EQ(rows.rebuilt(), std::vector{ids[5]});
+    EXPECT_EQ(toldAgain(), std::vector{ids[5]});
     EXPECT_TRUE(sameAsFromScratch(rows, model));
     // The selection: the row it leaves and the row it comes to.
     model.setSelectedID(ids[4]);
-    EXPECT_EQ(rows.rebuilt(), (std::vector{ids[0], ids[4]}));
+    EXPECT_EQ(toldAgain(), sorted({ids[0], ids[4]}));
     EXPECT_TRUE(sameAsFromScratch(rows, model));
-    // A file removed: no other row is made again.
+    // A file removed: no other row is told.
     model.removeItem(ids[1]);
-    EXPECT_TRUE(rows.rebuilt().empty());
+    EXPECT_EQ(told.removed.size(), 1);
+    EXPECT_TRUE(toldAgain().empty());
     EXPECT_TRUE(sameAsFromScratch(rows, model));
     // Other write options reach every status line.
     model.settings().setWriteSidecarNFO(!model.settings().writeOptions().writeSidecarNFO);
-    EXPECT_EQ(rows.rebuilt(), idsOf(model.items()));
+    EXPECT_EQ(toldAgain(), sorted(idsOf(model.items())));
     EXPECT_TRUE(sameAsFromScratch(rows, model));
-    // The whole queue again makes every row again.
+    // The whole queue again: no row differs, so none is told again.
     model.setItems(model.items());
-    EXPECT_EQ(rows.rebuilt(), idsOf(model.items()));
+    EXPECT_EQ(told.reset.size() + told.removed.size(), 0);
+    EXPECT_TRUE(toldAgain().empty());
     EXPECT_TRUE(sameAsFromScratch(rows, model));
 }
 
@@ -234,41 +289,13 @@ TEST(FileListRowsFollowTheQueue, AnySequenceOfChangesLeavesTheRowsMadeFromScratc
     }
 }
 
-// What the list model told its view, by kind.
-struct Told {
-    explicit Told(FileListModel& model)
-        : changed(&model, &FileListModel::dataChanged), inserted(&model, &FileListModel::rowsInserted),
-          removed(&model, &FileListModel::rowsRemoved), reset(&model, &FileListModel::modelReset) {}
-    void clear() {
-        changed.clear();
-        inserted.clear();
-        removed.clear();
-        reset.clear();
-    }
-    // The rows named by each signal of that spy, first to last.
-    static std::vector<std::pair<int, int>> spans(QSignalSpy& spy, bool indexes) {
-        std::vector<std::pair<int, int>> result;
-        for (const auto& arguments : spy) {
-            if (indexes) {
-                result.emplace_back(arguments[0].toModelIndex().row(), arguments[1].toModelIndex().row());
-            } else {
-                result.emplace_back(arguments[1].toInt(), arguments[2].toInt());
-            }
-        }
-        return result;
-    }
-    QSignalSpy changed, inserted, removed, reset;
-};
-
 TEST(FileListRowsInTheView, OneChangedFileIsToldAloneAndNothingIsReset) {
     MainWindowFixture f;
     MainWindow& window = f.open();
     f.model->setItems(library());
     ASSERT_TRUE(testing::windowSettled(window, f.model.get()));
     auto* list = window.findChild<FileListView*>();
-    auto* column = window.findChild<FileListColumn*>();
     ASSERT_NE(list, nullptr);
-    ASSERT_NE(column, nullptr);
     FileListModel& rows = *list->listModel();
     const std::vector<UUID> ids = idsOf(f.model->items());
     Told told(rows);
@@ -283,7 +310,6 @@ TEST(FileListRowsInTheView, OneChangedFileIsToldAloneAndNothingIsReset) {
     const auto rowOf = [&](const UUID& id) { return rows.rowOf(id); };
 
     f.model->modifyItem(ids[2], [](QueuedFileItem& item) { item.status = QueuedFileStatus::failed; });
-    EXPECT_EQ(column->rebuiltRows(), std::vector{ids[2]});
     EXPECT_EQ(Told::spans(told.changed, true), (std::vector<std::pair<int, int>>{{rowOf(ids[2]), rowOf(ids[2])}}));
     EXPECT_EQ(told.inserted.size() + told.removed.size() + told.reset.size(), 0);
 
@@ -291,7 +317,7 @@ TEST(FileListRowsInTheView, OneChangedFileIsToldAloneAndNothingIsReset) {
     told.clear();
     const auto before = texts();
     f.model->modifyItem(ids[5], [](QueuedFileItem& item) { item.metadata.item.title = "Aardvark"; });
-    EXPECT_EQ(column->rebuiltRows(), std::vector{ids[5]});
+    EXPECT_EQ(told.files(rows), std::vector{ids[5]});
     EXPECT_EQ(told.reset.size(), 0);
     EXPECT_EQ(told.removed.size(), 1);
     EXPECT_EQ(told.inserted.size(), 1);
@@ -303,14 +329,12 @@ TEST(FileListRowsInTheView, OneChangedFileIsToldAloneAndNothingIsReset) {
     // The selection: its two rows.
     told.clear();
     f.model->setSelectedID(ids[4]);
-    EXPECT_EQ(column->rebuiltRows().size(), 2U);
     EXPECT_EQ(told.changed.size(), 2);
     EXPECT_EQ(told.inserted.size() + told.removed.size() + told.reset.size(), 0);
 
     // A removal and an addition are rows removed and inserted, nothing else.
     told.clear();
     f.model->removeItem(ids[3]);
-    EXPECT_TRUE(column->rebuiltRows().empty());
     EXPECT_EQ(Told::spans(told.removed, false).size(), 1U);
     EXPECT_EQ(told.inserted.size() + told.changed.size() + told.reset.size(), 0);
     told.clear();

@@ -256,8 +256,6 @@ void FileListColumn::applyHeader() {
 
 void FileListColumn::setDropHighlighted(bool highlighted) { list_->listModel()->setDropHighlighted(highlighted); }
 
-const std::vector<UUID>& FileListColumn::rebuiltRows() const noexcept { return list_->listModel()->rebuilt(); }
-
 void FileListColumn::followShownFile() {
     const auto& shown = list_->listModel()->shownFile();
     if (!shown) return;

@@ -27,8 +27,6 @@ public:
     // follow the queue by themselves (FileListModel).
     void applyHeader();
     void setDropHighlighted(bool highlighted);
-    // The files whose rows the list's last change made again.
-    [[nodiscard]] const std::vector<UUID>& rebuiltRows() const noexcept;
     void applyBatch();
     void applySettings();
 

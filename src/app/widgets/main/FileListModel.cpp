@@ -95,14 +95,11 @@ void FileListModel::follow(const TessaryModel& model) {
     });
     connect(queue, &FileQueue::rowsAboutToBeRemoved, this,
             [this](const QModelIndex&, int first, int last) { removeFiles(first, last); });
-    connect(queue, &FileQueue::rowsRemoved, this, [this] {
-        rebuilt_.clear();
-        updateShown();
-    });
+    connect(queue, &FileQueue::rowsRemoved, this, &FileListModel::updateShown);
     connect(queue, &FileQueue::dataChanged, this,
             [this](const QModelIndex& top, const QModelIndex& bottom) { changeFiles(top.row(), bottom.row()); });
     connect(queue, &FileQueue::modelReset, this, &FileListModel::rebuild);
-    connect(&model, &TessaryModel::selectionChanged, this, &FileListModel::selectionChanged);
+    connect(&model, &TessaryModel::selectionChanged, this, &FileListModel::updateShown);
     connect(&model, &TessaryModel::settingsChanged, this, &FileListModel::optionsChanged);
     connect(&model, &TessaryModel::finishedChanged, this, &FileListModel::finishedChanged);
     rebuild();
@@ -115,7 +112,6 @@ std::unique_ptr<FileListModel::Entry> FileListModel::makeEntry(const QueuedFileI
     entry->sortKey = SystemLocale::fileNameCollator().sortKey(entry->fileName);
     entry->sectionTitle = item.groupDisplayTitle();
     entry->order = order;
-    rebuilt_.push_back(item.id);
     return entry;
 }
 
@@ -125,7 +121,6 @@ void FileListModel::rebuild() {
     rows_.clear();
     files_.clear();
     sections_.clear();
-    rebuilt_.clear();
     options_ = model_->settings().writeOptions();
     const auto& items = model_->items();
     const QueuedFileItem* shown = model_->selectedID() ? model_->queue().find(*model_->selectedID()) : nullptr;
@@ -257,9 +252,7 @@ void FileListModel::tellChanged(std::size_t index, bool heightChanged) {
 }
 
 void FileListModel::insertFiles(int first, int last) {
-    rebuilt_.clear();
     updateShown();
-    rebuilt_.clear();
     const auto& items = model_->items();
     std::vector<std::unique_ptr<Entry>> entries;
     entries.reserve(static_cast<std::size_t>(last - first + 1));
@@ -270,7 +263,6 @@ void FileListModel::insertFiles(int first, int last) {
 }
 
 void FileListModel::removeFiles(int first, int last) {
-    rebuilt_.clear();
     const auto& items = model_->items();
     std::vector<Entry*> going;
     going.reserve(static_cast<std::size_t>(last - first + 1));
@@ -301,7 +293,6 @@ bool FileListModel::remake(Entry& entry, const QueuedFileItem& item) {
     if (next.sectionID != current.sectionID || next.kindRank != current.kindRank || fileName != entry.fileName) {
         return true;
     }
-    rebuilt_.push_back(item.id);
     std::string sectionTitle = item.groupDisplayTitle();
     if (sectionTitle != entry.sectionTitle) {
         entry.sectionTitle = std::move(sectionTitle);
@@ -315,7 +306,6 @@ bool FileListModel::remake(Entry& entry, const QueuedFileItem& item) {
 }
 
 void FileListModel::changeFiles(int first, int last) {
-    rebuilt_.clear();
     const auto& items = model_->items();
     std::vector<Entry*> moving;
     std::vector<const QueuedFileItem*> moved;
@@ -355,16 +345,10 @@ void FileListModel::updateShown() {
     }
 }
 
-void FileListModel::selectionChanged() {
-    rebuilt_.clear();
-    updateShown();
-}
-
 void FileListModel::optionsChanged() {
     const TagWriteOptions options = model_->settings().writeOptions();
     if (options_ == options) return;
     options_ = options;
-    rebuilt_.clear();
     // The options reach every status line; a row's place stays.
     bool relayout = false;
     for (std::size_t index = 0; index < dropRow_; ++index) {
@@ -374,7 +358,6 @@ void FileListModel::optionsChanged() {
         const QueuedFileItem* item = model_->queue().find(file->id);
         if (item == nullptr) continue;
         FileRowState next = fileRowState(*item, shown_ == item->id, options, file->sectionID);
-        rebuilt_.push_back(item->id);
         if (next == *file) continue;
         if (!sameHeight(entry.row, Row(next))) {
             entry.height = 0;
@@ -382,8 +365,6 @@ void FileListModel::optionsChanged() {
         }
         *file = std::move(next);
     }
-    // In queue order, as the rows were made.
-    std::ranges::sort(rebuilt_, {}, [this](const UUID& id) { return files_.at(id)->order; });
     if (dropRow_ > 0) emit dataChanged(index(0), index(static_cast<int>(dropRow_) - 1));
     if (relayout) {
         // Every row may have another height: the list measures them all again.

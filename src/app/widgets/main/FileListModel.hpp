@@ -71,8 +71,6 @@ public:
     [[nodiscard]] int rowOf(const UUID& id) const;
     // The file shown as selected (the selected one, else the first queued).
     [[nodiscard]] const std::optional<UUID>& shownFile() const noexcept { return shown_; }
-    // The files whose rows the last change made again, in the order made.
-    [[nodiscard]] const std::vector<UUID>& rebuilt() const noexcept { return rebuilt_; }
 
 signals:
     // The row changed in a way that may change its height (its name's font, a
@@ -93,7 +91,6 @@ private:
     void insertFiles(int first, int last);
     void removeFiles(int first, int last);
     void changeFiles(int first, int last);
-    void selectionChanged();
     void optionsChanged();
     void finishedChanged();
     void updateShown();
@@ -124,7 +121,6 @@ private:
     std::optional<UUID> shown_;
     std::optional<TagWriteOptions> options_;
     std::uint64_t nextOrder_ = 0;
-    std::vector<UUID> rebuilt_;
     mutable int heightsWidth_ = 0;
 };
 
