@@ -53,10 +53,6 @@ struct ListedFile {
     std::optional<FileIdentity::FileNode> node;
 };
 
-FileIdentity::FileNode nodeOf(const struct stat& status) {
-    return {.device = static_cast<std::uint64_t>(status.st_dev), .inode = static_cast<std::uint64_t>(status.st_ino)};
-}
-
 // Depth first, each folder's entries in listing order; hidden items are neither
 // listed nor entered, symbolic links to folders are not followed, and a folder
 // that cannot be read is passed over (what it listed before failing is kept).
@@ -102,7 +98,8 @@ void walk(const std::string& folder, std::vector<ListedFile>& found, const std::
         }
         if (!listedNamePasses(name)) continue;
         const bool known = lookUp();
-        found.push_back({.path = prefix + entry->d_name, .node = known ? std::optional(nodeOf(target)) : std::nullopt});
+        found.push_back({.path = prefix + entry->d_name,
+                         .node = known ? std::optional(FileIdentity::nodeOf(target)) : std::nullopt});
     }
 }
 
@@ -120,7 +117,7 @@ std::vector<FoundMKVFile> discoverMKVFilesWithLexicalPaths(const std::vector<fs:
         if (S_ISDIR(status.st_mode)) {
             walk(url.native(), listed, stop);
         } else if (passesNameTest(url)) {
-            listed.push_back({.path = url.native(), .node = nodeOf(status)});
+            listed.push_back({.path = url.native(), .node = FileIdentity::nodeOf(status)});
         }
     }
     if (stop.stop_requested()) return {};

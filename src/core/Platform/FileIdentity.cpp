@@ -81,11 +81,14 @@ std::string lexicalPath(const std::filesystem::path& path) { return resolvedPath
 
 std::string spelledPath(const std::filesystem::path& path) { return resolvedPath(path, false); }
 
+FileNode nodeOf(const struct stat& status) noexcept {
+    return {.device = static_cast<std::uint64_t>(status.st_dev), .inode = static_cast<std::uint64_t>(status.st_ino)};
+}
+
 std::optional<FileNode> nodeNow(const std::filesystem::path& path) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) return std::nullopt;
-    return FileNode{.device = static_cast<std::uint64_t>(status.st_dev),
-                    .inode = static_cast<std::uint64_t>(status.st_ino)};
+    return nodeOf(status);
 }
 
 Kinship kinship(const PathFacts& found, const PathFacts& known, NodeAge knownNode) {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/stat.h>
+
 // How the whole system decides that two files are the same file.
 namespace tessary::FileIdentity {
 
@@ -41,6 +43,9 @@ struct FileNode {
     std::uint64_t inode = 0;
     auto operator<=>(const FileNode&) const = default;
 };
+
+// The node a stat(2) or fstatat(2) answer tells.
+[[nodiscard]] FileNode nodeOf(const struct stat& status) noexcept;
 
 // The node the path reaches now, links followed (one stat); absent when it
 // reaches none or cannot be looked up.
