@@ -16,9 +16,11 @@
 // percentile of the gaps (p99_ms), the number over 50 ms (over50), the phase's
 // seconds, the main thread's CPU seconds in it (cpu_s, its own clock, so what
 // the ticks cost counts too: a few percent of a core) and their share of the
-// phase (cpu_pct), and whether it ended (done: 0 means it hit its cap). The save
-// also has its tail (save_tail_s): from the batch's end, after the last file's
-// outcome, to the window's rest.
+// phase (cpu_pct), the most threads the process had at one of its ticks
+// (threads, from /proc/self/status; the watchdog's thread and a competing
+// load's count too), and whether it ended (done: 0 means it hit its cap). The
+// save also has its tail (save_tail_s): from the batch's end, after the last
+// file's outcome, to the window's rest. peak_threads is the most over the phases.
 //
 // A phase ends where the window comes to rest: the model idle as the phase
 // wants it, every inspector pane's cards made and refreshes started, and then
@@ -73,12 +75,14 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -88,8 +92,10 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
+#include <unistd.h>
 
 namespace {
 
@@ -108,6 +114,32 @@ constexpr auto quietTail = 100ms;
 constexpr auto watchdogGrace = 5min;
 
 double milliseconds(Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
+
+// The process's threads now: the Threads line of /proc/self/status, read again
+// on one open descriptor at every tick (a few microseconds).
+class ThreadCount {
+public:
+    ThreadCount() : descriptor_(::open("/proc/self/status", O_RDONLY | O_CLOEXEC)) {}
+    ~ThreadCount() {
+        if (descriptor_ >= 0) ::close(descriptor_);
+    }
+    ThreadCount(const ThreadCount&) = delete;
+    ThreadCount& operator=(const ThreadCount&) = delete;
+
+    // 0 when it cannot be read.
+    [[nodiscard]] std::size_t now() {
+        if (descriptor_ < 0) return 0;
+        const ssize_t got = ::pread(descriptor_, buffer_.data(), buffer_.size() - 1, 0);
+        if (got <= 0) return 0;
+        buffer_[static_cast<std::size_t>(got)] = '\0';
+        const char* line = std::strstr(buffer_.data(), "\nThreads:");
+        return line == nullptr ? 0 : std::strtoul(line + 9, nullptr, 10);
+    }
+
+private:
+    int descriptor_;
+    std::array<char, 4096> buffer_{};
+};
 
 bool skipped(const std::string& phase) {
     const char* list = std::getenv("TESSARY_STALL_SKIP");
@@ -335,6 +367,8 @@ struct Phase {
     double cpuSeconds = 0;
     // From the phase's milestone (when it has one) to the window's rest.
     std::optional<double> tailSeconds;
+    // The most threads the process had at one of the phase's ticks.
+    std::size_t peakThreads = 0;
 
     [[nodiscard]] double cpuShare() const { return seconds > 0 ? cpuSeconds / seconds : 0; }
 
@@ -355,9 +389,10 @@ std::string summaryLine(const Phase& phase) {
     char tail[32] = "-";
     if (phase.tailSeconds) std::snprintf(tail, sizeof tail, "%.2f", *phase.tailSeconds);
     char line[240];
-    std::snprintf(line, sizeof line, "%-11s %9.1f %9.1f %7zu %9.1f %8.2f %6.1f %8s  %s", phase.name.c_str(),
+    std::snprintf(line, sizeof line, "%-11s %9.1f %9.1f %7zu %9.1f %8.2f %6.1f %8s %7zu  %s", phase.name.c_str(),
                   phase.longest(), percentile(phase.gaps, 0.99), phase.over(stallMs), phase.seconds,
-                  phase.cpuSeconds, 100 * phase.cpuShare(), tail, phase.finished ? "yes" : "did not finish");
+                  phase.cpuSeconds, 100 * phase.cpuShare(), tail, phase.peakThreads,
+                  phase.finished ? "yes" : "did not finish");
     return line;
 }
 
@@ -474,6 +509,7 @@ public:
                      << milliseconds(last - begin) << '\n';
             }
             last = now;
+            phase.peakThreads = std::max(phase.peakThreads, threads_.now());
             if (!started) return;
             if (milestone && !reached && milestone()) reached = now;
             const bool worked = work.take() > 0;
@@ -510,16 +546,18 @@ private:
     std::function<bool()> awaits_;
     std::ofstream log_;
     double logOverMs_ = stallMs;
+    ThreadCount threads_;
 };
 
 void report(benchmark::State& state, const std::vector<Phase>& phases) {
     std::vector<double> all;
     std::size_t allOver = 0;
     double allLongest = 0;
+    std::size_t peakThreads = 0;
     std::fprintf(stderr,
-                 "\nMain-loop stalls (gaps between 1-ms ticks, ms)%s\n%-11s %9s %9s %7s %9s %8s %6s %8s  %s\n",
+                 "\nMain-loop stalls (gaps between 1-ms ticks, ms)%s\n%-11s %9s %9s %7s %9s %8s %6s %8s %7s  %s\n",
                  competingLoad() ? ", beside a competing load" : "", "phase", "longest", "p99", ">50ms", "seconds",
-                 "cpu_s", "cpu%", "tail_s", "finished");
+                 "cpu_s", "cpu%", "tail_s", "threads", "finished");
     for (const auto& phase : phases) {
         state.counters[phase.name + "_max_ms"] = phase.longest();
         state.counters[phase.name + "_p99_ms"] = percentile(phase.gaps, 0.99);
@@ -528,17 +566,21 @@ void report(benchmark::State& state, const std::vector<Phase>& phases) {
         state.counters[phase.name + "_cpu_s"] = phase.cpuSeconds;
         state.counters[phase.name + "_cpu_pct"] = 100 * phase.cpuShare();
         if (phase.tailSeconds) state.counters[phase.name + "_tail_s"] = *phase.tailSeconds;
+        state.counters[phase.name + "_threads"] = static_cast<double>(phase.peakThreads);
         state.counters[phase.name + "_done"] = phase.finished ? 1 : 0;
         std::fprintf(stderr, "%s\n", summaryLine(phase).c_str());
         all.insert(all.end(), phase.gaps.begin(), phase.gaps.end());
         allOver += phase.over(stallMs);
         allLongest = std::max(allLongest, phase.longest());
+        peakThreads = std::max(peakThreads, phase.peakThreads);
     }
     const double allP99 = percentile(all, 0.99);
     state.counters["all_max_ms"] = allLongest;
     state.counters["all_p99_ms"] = allP99;
     state.counters["all_over50"] = static_cast<double>(allOver);
-    std::fprintf(stderr, "%-11s %9.1f %9.1f %7zu\n\n", "overall", allLongest, allP99, allOver);
+    state.counters["peak_threads"] = static_cast<double>(peakThreads);
+    std::fprintf(stderr, "%-11s %9.1f %9.1f %7zu %9s %8s %6s %8s %7zu\n\n", "overall", allLongest, allP99, allOver, "",
+                 "", "", "", peakThreads);
 }
 
 void mainLoopStalls(benchmark::State& state) {
