@@ -334,5 +334,36 @@ TEST(MatroskaParser, CuedHeadersReadOnThreadsGiveWhatAWalkInTurnGives) {
     }
 }
 
+// The walk starts no more threads than its caller allows: with none, or with
+// one (which the read-ahead takes), every Cluster header is read on the walking
+// thread; with two, one is read beside it. The walk finds the same either way.
+TEST(MatroskaParser, CuedHeaderReadsTakeTheirWidthFromTheCaller) {
+    ScratchFolder folder;
+    constexpr int clusters = 600;
+    const auto path = folder / "many.mkv";
+    const W::Layout first = W::layout(manyClusters(clusters, 20'000, std::vector<std::uint64_t>(clusters, 0)));
+    const std::uint64_t dataStart = first.at("seekHead").offset;
+    std::vector<std::uint64_t> cued;
+    for (int i = 0; i < clusters; ++i) cued.push_back(first.at("cluster" + std::to_string(i)).offset - dataStart);
+    W::writeFile(path, manyClusters(clusters, 20'000, cued));
+    CountingHandle inTurn(path);
+    const std::string alone = walked([&] { return MatroskaParser::parse(inTurn, path, ClusterScan::everyCluster); });
+    const auto parsed = [&](FileHandle& handle, std::size_t width) {
+        return walked([&] {
+            return MatroskaParser::parse(handle, path, ClusterScan::everyCluster, {}, nullptr,
+                                         DecodedMemory::defaultBound, width);
+        });
+    };
+    for (const std::size_t width : {std::size_t{0}, std::size_t{1}}) {
+        ConcurrentHandle handle(path);
+        EXPECT_EQ(parsed(handle, width), alone) << width;
+        EXPECT_EQ(handle.readsElsewhere.load(), 0) << width;
+    }
+    const auto clusterArea = std::pair(first.at("cluster0").offset, first.at("cluster599").offset);
+    ConcurrentHandle beside(path, clusterArea);
+    EXPECT_EQ(parsed(beside, 2), alone);
+    EXPECT_GT(beside.readsElsewhere.load(), 0);
+}
+
 } // namespace
 } // namespace tessary

@@ -21,6 +21,14 @@ TEST(Cores, HelperThreadsLeaveACoreAndStartOneAtLeast) {
     }
 }
 
+// A width handed in bounds what the operation would like; left to it, the cores do.
+TEST(Cores, HelpersForTakeTheCallersWidth) {
+    EXPECT_EQ(Cores::helpersFor(0, 4), 0U);
+    EXPECT_EQ(Cores::helpersFor(2, 4), 2U);
+    EXPECT_EQ(Cores::helpersFor(9, 4), 4U);
+    EXPECT_EQ(Cores::helpersFor(Cores::ownChoice, 4), Cores::helperThreads(4, Cores::usable()));
+}
+
 // A thread held to one core counts that core alone, as a program started under
 // taskset does, whatever the machine has.
 TEST(Cores, UsableFollowsTheThreadsAffinity) {

@@ -9,6 +9,7 @@
 #include "Model/ArtworkSlotKind.hpp"
 #include "Model/ExternalIDs.hpp"
 #include "Model/MetadataFieldKey.hpp"
+#include "Platform/Cores.hpp"
 #include "Platform/UUID.hpp"
 #include "TMDB/TMDBFilmRecords.hpp"
 #include "TMDB/TMDBSeriesRecords.hpp"
@@ -147,9 +148,12 @@ public:
                                                                    std::stop_token stop = {});
     // A copy in which every cast member (item, then collection) without a photo
     // gets the TMDB picture of its address, where one can be fetched. Each
-    // distinct address is fetched once, at most castPhotoDownloadsAtOnce at a
-    // time on threads of this call's own, all under the caller's stop. Never fails.
-    [[nodiscard]] MediaMetadata fillMissingCastPhotos(const MediaMetadata& metadata, std::stop_token stop = {});
+    // distinct address is fetched once, on the calling thread and beside it on at
+    // most `helperThreads` threads of this call's own (a width: Cores::ownChoice
+    // gives castPhotoDownloadsAtOnce at a time, 0 the calling thread alone), all
+    // under the caller's stop. Never fails.
+    [[nodiscard]] MediaMetadata fillMissingCastPhotos(const MediaMetadata& metadata, std::stop_token stop = {},
+                                                      std::size_t helperThreads = Cores::ownChoice);
 
     // Looks up the queued files: one result per input, in input order. Films,
     // episodes and TV alternate cuts first (each film group and series resolved

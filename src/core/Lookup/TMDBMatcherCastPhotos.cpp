@@ -57,7 +57,8 @@ std::optional<ArtworkAsset> TMDBMatcher::downloadCastPhoto(const std::string& ad
     return TMDBMatcherDetail::pictureOf(std::move(bytes));
 }
 
-MediaMetadata TMDBMatcher::fillMissingCastPhotos(const MediaMetadata& metadata, std::stop_token stop) {
+MediaMetadata TMDBMatcher::fillMissingCastPhotos(const MediaMetadata& metadata, std::stop_token stop,
+                                                 std::size_t helperThreads) {
     MediaMetadata filled = metadata;
     const auto addresses = missingPhotoAddresses(filled);
     if (addresses.empty()) return filled;
@@ -72,15 +73,18 @@ MediaMetadata TMDBMatcher::fillMissingCastPhotos(const MediaMetadata& metadata, 
         }
     };
     {
+        // This thread downloads too.
+        const std::size_t helpers =
+            std::min(helperThreads == Cores::ownChoice ? castPhotoDownloadsAtOnce - 1 : helperThreads,
+                     addresses.size() - 1);
         std::vector<std::jthread> workers;
-        const std::size_t count = std::min(castPhotoDownloadsAtOnce, addresses.size());
-        workers.reserve(count);
+        workers.reserve(helpers);
         try {
-            for (std::size_t i = 0; i < count; ++i) workers.emplace_back(work);
+            for (std::size_t i = 0; i < helpers; ++i) workers.emplace_back(work);
         } catch (const std::system_error&) {
-            // No thread to be had: the workers there are, or this thread, do it all.
-            if (workers.empty()) work();
+            // Fewer threads: the workers there are and this thread do it all.
         }
+        work();
     }
 
     for (auto* list : castLists(filled)) {

@@ -42,7 +42,7 @@ std::optional<EBMLElementHeader> decodeElementHeader(ByteView bytes, std::uint64
 }
 
 ClusterHeaderReads::ClusterHeaderReads(FileHandle& handle, std::vector<std::uint64_t> positions, std::uint64_t limit,
-                                       std::uint64_t headerLength)
+                                       std::uint64_t headerLength, std::size_t width)
     : handle_(handle), positions_(std::move(positions)), limit_(limit),
       headerLength_(std::min<std::uint64_t>(headerLength, largestHeader)) {
     // A walk reads no header where fewer than two bytes are left.
@@ -56,7 +56,7 @@ ClusterHeaderReads::ClusterHeaderReads(FileHandle& handle, std::vector<std::uint
             readOne(index);
         }
     };
-    const std::size_t readers = Cores::helperThreads(wantedReaders, Cores::usable());
+    const std::size_t readers = Cores::helpersFor(width, wantedReaders);
     try {
         threads_.reserve(readers);
         for (std::size_t k = 0; k < readers; ++k) threads_.emplace_back(work);

@@ -2,6 +2,7 @@
 
 #include "EBML/EBMLElementHeader.hpp"
 #include "Platform/Base64.hpp"
+#include "Platform/Cores.hpp"
 
 #include <atomic>
 #include <cstdint>
@@ -20,7 +21,8 @@ class FileHandle;
                                                                    std::uint64_t limit);
 
 // Reads the headers at many known positions of a file (the Clusters its Cues
-// list) on a few threads of their own, in file order, so that a walk over
+// list) on a few threads of their own (at most `width`, Cores::ownChoice; with
+// none the walk reads every one itself), in file order, so that a walk over
 // thousands of Clusters does not make one read after another: warm, each read
 // costs a system call; cold, a wait for the disk. The walk takes each header as
 // it reaches its position; when it is there first, it reads the next positions
@@ -39,7 +41,7 @@ class ClusterHeaderReads {
 public:
     // The positions sorted, each once; those too close to the limit for a header are left out.
     ClusterHeaderReads(FileHandle& handle, std::vector<std::uint64_t> positions, std::uint64_t limit,
-                       std::uint64_t headerLength);
+                       std::uint64_t headerLength, std::size_t width = Cores::ownChoice);
     ~ClusterHeaderReads();
     ClusterHeaderReads(const ClusterHeaderReads&) = delete;
     ClusterHeaderReads& operator=(const ClusterHeaderReads&) = delete;

@@ -587,7 +587,7 @@ std::vector<ChildSlice> iterateChildren(ByteView payload) {
 }
 
 MatroskaFile parse(const std::filesystem::path& path, ClusterScan clusterScan, const ParseProgress& progress,
-                   std::uint64_t decodedMemoryBound) {
+                   std::uint64_t decodedMemoryBound, std::size_t helperThreads) {
     const ClusterScan scan = resolved(clusterScan, path);
     std::optional<FileHandle> handle;
     try {
@@ -597,7 +597,7 @@ MatroskaFile parse(const std::filesystem::path& path, ClusterScan clusterScan, c
     } catch (const FileError& error) {
         throw MatroskaError::ioError("Unable to open " + path.filename().string() + ": " + error.code().message());
     }
-    return parse(*handle, path, scan, progress, nullptr, decodedMemoryBound);
+    return parse(*handle, path, scan, progress, nullptr, decodedMemoryBound, helperThreads);
 }
 
 MatroskaFile parse(FileHandle& handle, const std::filesystem::path& path, ClusterScan clusterScan,
@@ -606,18 +606,19 @@ MatroskaFile parse(FileHandle& handle, const std::filesystem::path& path, Cluste
 }
 
 MatroskaFile parse(const std::filesystem::path& path, ClusterScan clusterScan, const ParseProgress& progress,
-                   const EarlierWalk& earlier) {
+                   const EarlierWalk& earlier, std::size_t helperThreads) {
     std::optional<FileHandle> handle;
     try {
         handle.emplace(FileHandle::openForReading(path, FileHandle::Reading::withoutWaiting));
     } catch (const FileError& error) {
         throw MatroskaError::ioError("Unable to open " + path.filename().string() + ": " + error.code().message());
     }
-    return parse(*handle, path, clusterScan, progress, &earlier);
+    return parse(*handle, path, clusterScan, progress, &earlier, DecodedMemory::defaultBound, helperThreads);
 }
 
 MatroskaFile parse(FileHandle& handle, const std::filesystem::path& path, ClusterScan clusterScan,
-                   const ParseProgress& progress, const EarlierWalk* earlier, std::uint64_t decodedMemoryBound) {
+                   const ParseProgress& progress, const EarlierWalk* earlier, std::uint64_t decodedMemoryBound,
+                   std::size_t helperThreads) {
     const ClusterScan scan = resolved(clusterScan, path);
 
     std::uint64_t fileSize = 0;
@@ -674,7 +675,12 @@ MatroskaFile parse(FileHandle& handle, const std::filesystem::path& path, Cluste
     const std::uint64_t total = state.segmentEnd - state.dataStart;
 
     // The read-ahead of the Cluster headers goes on while the walk reads, ahead
-    // of it, until its hints are given or the walk ends.
+    // of it, until its hints are given or the walk ends. The two share the
+    // threads the caller allows: a cold walk gains most from the kernel reading
+    // ahead, so one goes to the hints first and the rest to the reads.
+    const std::size_t hinters =
+        helperThreads == Cores::ownChoice ? Cores::ownChoice : std::min<std::size_t>(helperThreads, 1);
+    const std::size_t readers = helperThreads == Cores::ownChoice ? Cores::ownChoice : helperThreads - hinters;
     std::optional<ReadAhead::InBackground> readAhead;
     std::optional<ClusterHeaderReads> cuedHeaders;
     position = state.dataStart;
@@ -712,10 +718,10 @@ MatroskaFile parse(FileHandle& handle, const std::filesystem::path& path, Cluste
         if (element->id == MatroskaID::cluster && scan == ClusterScan::everyCluster && file.clusterRanges.empty() &&
             earlier == nullptr) {
             if (auto headers = cuedClusterHeaders(state, position); !headers.empty()) {
-                readAhead.emplace(handle, headers, maxHeaderLength);
-                if (headers.size() >= minimumCuedHeaderReads && handle.readsConcurrently()) {
+                readAhead.emplace(handle, headers, maxHeaderLength, hinters);
+                if (readers > 0 && headers.size() >= minimumCuedHeaderReads && handle.readsConcurrently()) {
                     if (headers.size() > maximumCuedHeaderReads) headers.resize(maximumCuedHeaderReads);
-                    cuedHeaders.emplace(handle, std::move(headers), state.segmentEnd, maxHeaderLength);
+                    cuedHeaders.emplace(handle, std::move(headers), state.segmentEnd, maxHeaderLength, readers);
                 }
             }
         }

@@ -6,6 +6,7 @@
 #include "Matroska/MatroskaAttachment.hpp"
 #include "Matroska/MatroskaFile.hpp"
 #include "Platform/Base64.hpp"
+#include "Platform/Cores.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -86,9 +87,13 @@ void readInto(FileHandle& handle, std::uint64_t position, std::span<std::uint8_t
 // walk recorded it starts a run taken from that walk: the Clusters that followed
 // it there, up to the first one a changed range touches, are not read again.
 // decodedMemoryBound bounds the memory of the records decoded from the metadata.
+// helperThreads (a width, Cores::ownChoice) bounds the threads a walk over many
+// cued Clusters starts beside itself: its read-ahead hints and its reads of the
+// Cluster headers; with 0 it does both on the calling thread.
 [[nodiscard]] MatroskaFile parse(const std::filesystem::path& path, ClusterScan clusterScan,
                                  const ParseProgress& progress = {},
-                                 std::uint64_t decodedMemoryBound = DecodedMemory::defaultBound);
+                                 std::uint64_t decodedMemoryBound = DecodedMemory::defaultBound,
+                                 std::size_t helperThreads = Cores::ownChoice);
 // The same over a handle the caller opened on path and keeps; the parse reads only
 // through it, so a caller can see every read.
 [[nodiscard]] MatroskaFile parse(FileHandle& handle, const std::filesystem::path& path, ClusterScan clusterScan,
@@ -100,10 +105,12 @@ struct EarlierWalk {
     std::span<const ByteRange> changed;
 };
 [[nodiscard]] MatroskaFile parse(const std::filesystem::path& path, ClusterScan clusterScan,
-                                 const ParseProgress& progress, const EarlierWalk& earlier);
+                                 const ParseProgress& progress, const EarlierWalk& earlier,
+                                 std::size_t helperThreads = Cores::ownChoice);
 [[nodiscard]] MatroskaFile parse(FileHandle& handle, const std::filesystem::path& path, ClusterScan clusterScan,
                                  const ParseProgress& progress, const EarlierWalk* earlier,
-                                 std::uint64_t decodedMemoryBound = DecodedMemory::defaultBound);
+                                 std::uint64_t decodedMemoryBound = DecodedMemory::defaultBound,
+                                 std::size_t helperThreads = Cores::ownChoice);
 
 // Whether a kept parse still describes the file at path: the same lexical path,
 // size and modification time. Reads the file's status only; never throws.

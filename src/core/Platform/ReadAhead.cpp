@@ -25,7 +25,8 @@ void willNeed(const FileHandle& handle, std::uint64_t offset, std::uint64_t leng
                           POSIX_FADV_WILLNEED);
 }
 
-InBackground::InBackground(const FileHandle& handle, std::vector<std::uint64_t> offsets, std::uint64_t length) noexcept
+InBackground::InBackground(const FileHandle& handle, std::vector<std::uint64_t> offsets, std::uint64_t length,
+                           std::size_t width) noexcept
     : offsets_(std::move(offsets)) {
     // Hinter k of n gives the hints k, k + n, k + 2n, ...: all of them stay in
     // file order, so the walk behind them finds the next one on its way.
@@ -35,12 +36,12 @@ InBackground::InBackground(const FileHandle& handle, std::vector<std::uint64_t> 
             willNeed(handle, offsets_[i], length);
         }
     };
+    const std::size_t hinters = Cores::helpersFor(width, wantedHinters);
     // A thread is worth starting only for a long walk.
-    if (offsets_.size() < minimumInBackground) {
+    if (offsets_.size() < minimumInBackground || hinters == 0) {
         hint(std::stop_token(), 0, 1);
         return;
     }
-    const std::size_t hinters = Cores::helperThreads(wantedHinters, Cores::usable());
     try {
         threads_.reserve(hinters);
         for (std::size_t k = 0; k < hinters; ++k) threads_.emplace_back(hint, k, hinters);

@@ -133,9 +133,10 @@ MatroskaFile reparse(const std::filesystem::path& path, const MatroskaFile& orig
             range.start = range.start > MatroskaWriter::guardMargin ? range.start - MatroskaWriter::guardMargin : 0;
             range.end = CheckedArithmetic::saturatingAdd(range.end, MatroskaWriter::guardMargin);
         }
-        walked = MatroskaParser::parse(path, scan, parseProgress, {.file = originalMKV, .changed = changed});
+        walked = MatroskaParser::parse(path, scan, parseProgress, {.file = originalMKV, .changed = changed},
+                                       expected.helperThreads);
     } else {
-        walked = MatroskaParser::parse(path, scan, parseProgress);
+        walked = MatroskaParser::parse(path, scan, parseProgress, DecodedMemory::defaultBound, expected.helperThreads);
     }
     MatroskaFile reparsed = std::move(*walked);
 

@@ -179,8 +179,10 @@ MatroskaWriteResult MatroskaWriter::write(const MediaMetadata& metadata, const W
         refuseCopyOnto(request.url, run.destination);
     }
     // The pictures need only the metadata: rendered on a worker while the file
-    // is read, they are ready when the plan needs them.
-    if (request.options.writeEmbeddedArtwork && MatroskaEdit::isRequested(metadata, request.options)) {
+    // is read, they are ready when the plan needs them. Without a thread to
+    // spare the plan renders them itself.
+    if (request.helperThreads > 0 && request.options.writeEmbeddedArtwork &&
+        MatroskaEdit::isRequested(metadata, request.options)) {
         try {
             run.pictures = std::async(std::launch::async, [&metadata, &options = request.options] {
                 return MatroskaAttachmentCodec::renderPictures(metadata, options);
@@ -282,7 +284,11 @@ void MatroskaWriter::readStructure(Run& run) const {
                                         total == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(total));
             };
         }
-        run.mkv = MatroskaParser::parse(run.destination, request.clusterScan, parseProgress);
+        // The pictures' worker, when there is one, takes one of the threads allowed.
+        std::size_t helpers = request.helperThreads;
+        if (helpers != Cores::ownChoice && run.pictures.valid()) --helpers;
+        run.mkv = MatroskaParser::parse(run.destination, request.clusterScan, parseProgress,
+                                        DecodedMemory::defaultBound, helpers);
         run.walked = true;
     }
     // The walk trusts every size field; what a write relies on is proven from the
@@ -422,7 +428,8 @@ void MatroskaWriter::verify(Run& run, const OriginalBytes& original) const {
          .title = titleAfter(run.mkv, edit.title),
          .tags = edit.tags.isKeep() ? std::nullopt : std::optional(std::span(edit.tagsAfter)),
          .attachments = edit.attachments.isKeep() ? std::nullopt : std::optional(std::span(edit.attachmentsAfter)),
-         .chapters = chapters},
+         .chapters = chapters,
+         .helperThreads = run.request.helperThreads},
         run.emitter);
     checkPlanAgainstWrittenFile(run.patches, run.parsedAfterWrite);
 }

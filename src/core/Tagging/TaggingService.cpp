@@ -32,7 +32,8 @@ bool isKodiMetadata(const MatroskaAttachment& attachment) {
 // describes the file on disk; otherwise the file is parsed again. Any failure
 // leaves the bytes absent: the planner then takes the NFO beside the video for
 // someone else's.
-std::optional<Bytes> readExistingKodiMetadata(const fs::path& path, const MatroskaFile* knownStructure) noexcept {
+std::optional<Bytes> readExistingKodiMetadata(const fs::path& path, const MatroskaFile* knownStructure,
+                                             std::size_t helperThreads) noexcept {
     try {
         const MatroskaFile* chosen = nullptr;
         if (knownStructure != nullptr) {
@@ -44,7 +45,7 @@ std::optional<Bytes> readExistingKodiMetadata(const fs::path& path, const Matros
         }
         std::optional<MatroskaFile> parsed;
         if (chosen == nullptr) {
-            parsed = MatroskaParser::parse(path, ClusterScan::automatic);
+            parsed = MatroskaParser::parse(path, ClusterScan::automatic, {}, DecodedMemory::defaultBound, helperThreads);
             chosen = &*parsed;
         }
         const auto found = std::find_if(chosen->attachments.begin(), chosen->attachments.end(), isKodiMetadata);
@@ -115,7 +116,7 @@ TagExecutionResult TaggingService::execute(const MediaMetadata& metadata, const 
     // new copy, the copy holds the new attachment.
     std::optional<Bytes> oldKodiMetadata;
     if (needsOldKodiMetadata(metadata, options)) {
-        oldKodiMetadata = readExistingKodiMetadata(request.videoURL, request.knownStructure);
+        oldKodiMetadata = readExistingKodiMetadata(request.videoURL, request.knownStructure, request.helperThreads);
     }
 
     MatroskaWriteResult written = mkvWriter_.write(metadata, {.url = request.videoURL,
@@ -126,7 +127,8 @@ TagExecutionResult TaggingService::execute(const MediaMetadata& metadata, const 
                                                               .knownStructure = request.knownStructure,
                                                               .progress = scaledInto(request.progress, share),
                                                               .testStepHook = request.testStepHook,
-                                                              .onCopyMade = request.onCopyMade});
+                                                              .onCopyMade = request.onCopyMade,
+                                                              .helperThreads = request.helperThreads});
 
     SidecarWriteReport sidecarReport;
     try {

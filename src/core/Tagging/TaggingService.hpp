@@ -34,6 +34,8 @@ struct TagExecutionRequest {
     WriteStepHook testStepHook = {};
     // Told where the new copy is once it has its name (WriteRequest::onCopyMade).
     std::function<void(const std::filesystem::path& copy)> onCopyMade = {};
+    // The threads the save may start beside the calling one (WriteRequest::helperThreads).
+    std::size_t helperThreads = Cores::ownChoice;
 };
 
 // Saves one file from end to end: the MKV first, through the safe writer, in
