@@ -22,14 +22,15 @@ const Bytes& largeJPEG() {
     return picture;
 }
 
-// The picture as a slot shows it: from the cache, else once its decode on a worker has ended.
+// The picture as a slot shows it: from the cache, else once its decode on a pool of its own has ended.
 std::optional<QImage> shownPicture(const Bytes& picture) {
     (void)ModelBench::application(); // the decode's result comes back by a queued call
     static QObject asker;
+    static WorkPool lane("bench-decodes", 2);
     const auto ignore = [](const std::optional<QImage>&) {};
-    if (auto held = Thumbnails::shownImage(picture, slotPixels, &asker, ignore)) return held;
+    if (auto held = Thumbnails::shownImage(lane, picture, slotPixels, &asker, ignore)) return held;
     Thumbnails::finishDecodes();
-    return Thumbnails::shownImage(picture, slotPixels, &asker, ignore);
+    return Thumbnails::shownImage(lane, picture, slotPixels, &asker, ignore);
 }
 
 // A miss: the full decode path (shrink-on-load, upright, sRGB, into a QImage), on

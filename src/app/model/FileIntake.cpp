@@ -273,7 +273,8 @@ struct FileIntake::Mailbox {
 };
 
 FileIntake::FileIntake(TessaryModel& model, const IntakePace& pace, std::uint64_t decodedMemoryBound)
-    : model_(model), firstSlice_(pace.firstSlice), slice_(pace.slice), readBeat_(pace.readBeat),
+    : model_(model), computing_(model.computingLane()), waiting_(model.waitingLane()), firstSlice_(pace.firstSlice),
+      slice_(pace.slice), readBeat_(pace.readBeat),
       decodedMemoryBound_(decodedMemoryBound),
       queueing_(new MainThreadSlices(pace.slice, {.step = [this] { return queueNextFile(); },
                                                   .sliceEnded = [this] { queueSliceEnded(); }},
@@ -285,7 +286,7 @@ FileIntake::FileIntake(TessaryModel& model, const IntakePace& pace, std::uint64_
 
 FileIntake::~FileIntake() = default;
 
-// --- Worker threads
+// --- Jobs of the lanes
 
 FileIntake::Discovery FileIntake::discover(const std::vector<std::filesystem::path>& urls, std::stop_token stop) {
     Discovery discovery;
@@ -308,10 +309,12 @@ FileIntake::Discovery FileIntake::discover(const std::vector<std::filesystem::pa
     return discovery;
 }
 
-FileIntake::ReadOutcome FileIntake::readFile(const std::filesystem::path& url, std::uint64_t decodedMemoryBound) {
+FileIntake::ReadOutcome FileIntake::readFile(const std::filesystem::path& url, std::uint64_t decodedMemoryBound,
+                                             std::size_t helperThreads) {
     ReadOutcome outcome;
     try {
-        outcome.file = withChapterList(MatroskaParser::parse(url, ClusterScan::automatic, {}, decodedMemoryBound));
+        outcome.file = withChapterList(
+            MatroskaParser::parse(url, ClusterScan::automatic, {}, decodedMemoryBound, helperThreads));
     } catch (const MatroskaError& error) {
         outcome.failureDetails = error.technicalDetails();
         // Nothing is wrong with such a file: the window says what is too large.
@@ -322,27 +325,39 @@ FileIntake::ReadOutcome FileIntake::readFile(const std::filesystem::path& url, s
     return outcome;
 }
 
-// Strictly one file at a time, on one worker for the whole drop: a thread per
-// file costs more than reading a small file.
-void FileIntake::readAll(const std::shared_ptr<ReadRun>& run, std::uint64_t decodedMemoryBound,
-                         std::stop_token stop) {
-    for (std::size_t index = 0; index < run->ids.size() && !stop.stop_requested(); ++index) {
-        {
+// Strictly one file at a time, in order: each job reads one and posts the
+// next, behind the jobs the computing lane has meanwhile, so that a drop of
+// thousands of files does not hold the lane for all of them. No thread is
+// started per file: that would cost more than reading a small file.
+void FileIntake::readFrom(std::shared_ptr<ReadRun> run, std::size_t index) {
+    work_.post(computing_, [this, run = std::move(run), index, bound = decodedMemoryBound_](std::stop_token stop) {
+        std::size_t next = index;
+        while (next < run->ids.size()) {
             const std::lock_guard lock(run->mutex);
-            if (run->gone.contains(run->ids[index])) continue;
+            if (!run->gone.contains(run->ids[next])) break;
+            ++next;
         }
-        std::unique_ptr<ReadOutcome> outcome(new ReadOutcome(readFile(run->urls[index], decodedMemoryBound)));
-        if (outcome->file) {
-            try {
-                outcome->metadata = std::move(run->guesses[index]);
-                outcome->saved = PlexNameParser::overlaySavedInPlace(outcome->metadata, *outcome->file);
-            } catch (const std::exception& error) {
-                outcome->file.reset();
-                outcome->failureDetails = describe(error).sentence;
+        if (next < run->ids.size()) {
+            std::unique_ptr<ReadOutcome> outcome;
+            {
+                const ThreadAllowance::Grant threads = model_.helperThreads(TessaryModel::computingHelpers);
+                outcome.reset(new ReadOutcome(readFile(run->urls[next], bound, threads.count())));
             }
+            if (outcome->file) {
+                try {
+                    outcome->metadata = std::move(run->guesses[next]);
+                    outcome->saved = PlexNameParser::overlaySavedInPlace(outcome->metadata, *outcome->file);
+                } catch (const std::exception& error) {
+                    outcome->file.reset();
+                    outcome->failureDetails = describe(error).sentence;
+                }
+            }
+            post({Letter::FileRead{.run = run, .index = next, .outcome = std::move(outcome)}});
+            if (!stop.stop_requested()) readFrom(run, next + 1);
+            return;
         }
-        post({Letter::FileRead{.run = run, .index = index, .outcome = std::move(outcome)}});
-    }
+        if (!stop.stop_requested()) post({Letter::ReadsEnded{.run = run}});
+    });
 }
 
 void FileIntake::post(Letter letter) {
@@ -354,7 +369,7 @@ void FileIntake::post(Letter letter) {
         call = call || !mail_->callPosted;
         mail_->callPosted = true;
     }
-    // This object outlives its workers: its destructor joins them first.
+    // This object outlives its jobs: its destructor waits for the running ones first.
     if (call) QMetaObject::invokeMethod(this, [this, urgent] { mailArrived(urgent); }, Qt::QueuedConnection);
 }
 
@@ -372,16 +387,13 @@ void FileIntake::add(std::vector<std::filesystem::path> urls, std::function<void
     auto walk = walks_.emplace_back(
         std::make_shared<DropWalk>(DropWalk{.urls = urls, .appended = std::move(appended)}));
     const std::stop_source stop = walk->stop;
-    // The job's only result is its letter; the job itself returns nothing worth handing back.
-    work_.run(
-        [this, urls = std::move(urls), stop, walk = std::move(walk)](std::stop_token jobStop) mutable {
-            // The intake's end stops the walk too.
-            const std::stop_callback ending(jobStop, [&stop] { stop.request_stop(); });
-            Discovery discovery = discover(urls, stop.get_token());
-            post({Letter::Walked{.walk = std::move(walk), .discovery = std::move(discovery)}});
-            return true;
-        },
-        [](bool) {});
+    // The job's only result is its letter.
+    work_.post(waiting_, [this, urls = std::move(urls), stop, walk = std::move(walk)](std::stop_token jobStop) mutable {
+        // The intake's end stops the walk too.
+        const std::stop_callback ending(jobStop, [&stop] { stop.request_stop(); });
+        Discovery discovery = discover(urls, stop.get_token());
+        post({Letter::Walked{.walk = std::move(walk), .discovery = std::move(discovery)}});
+    });
 }
 
 // Sorts out the walk's files: those removed meanwhile, those known already and
@@ -433,17 +445,15 @@ void FileIntake::walked(std::shared_ptr<DropWalk> walk, Discovery discovery) {
 }
 
 void FileIntake::lookUpAgain(std::shared_ptr<DropWalk> walk, Discovery discovery, LookUps paths) {
-    work_.run(
-        [this, walk = std::move(walk), discovery = std::move(discovery),
-         paths = std::move(paths)](std::stop_token jobStop) mutable {
-            for (const auto& path : paths) {
-                if (jobStop.stop_requested() || walk->stop.stop_requested()) break;
-                discovery.nodesNow.insert_or_assign(path, FileIdentity::nodeNow(path));
-            }
-            post({Letter::Walked{.walk = std::move(walk), .discovery = std::move(discovery)}});
-            return true;
-        },
-        [](bool) {});
+    // Stats that wait on the disk: the waiting lane's, answered through the mailbox.
+    work_.post(waiting_, [this, walk = std::move(walk), discovery = std::move(discovery),
+                          paths = std::move(paths)](std::stop_token jobStop) mutable {
+        for (const auto& path : paths) {
+            if (jobStop.stop_requested() || walk->stop.stop_requested()) break;
+            discovery.nodesNow.insert_or_assign(path, FileIdentity::nodeNow(path));
+        }
+        post({Letter::Walked{.walk = std::move(walk), .discovery = std::move(discovery)}});
+    });
 }
 
 std::size_t FileIntake::addNow(std::vector<std::filesystem::path> urls) {
@@ -547,15 +557,7 @@ void FileIntake::queueSliceEnded() {
     }
 }
 
-void FileIntake::startReading(const std::shared_ptr<ReadRun>& run) {
-    work_.run(
-        [this, run, bound = decodedMemoryBound_](std::stop_token stop) mutable {
-            readAll(run, bound, stop);
-            if (!stop.stop_requested()) post({Letter::ReadsEnded{.run = std::move(run)}});
-            return true;
-        },
-        [](bool) {});
-}
+void FileIntake::startReading(const std::shared_ptr<ReadRun>& run) { readFrom(run, 0); }
 
 // The letters, one a step: each file read applied changes the queue, which the
 // windows show again, so a backlog applied at once would hold the event loop,

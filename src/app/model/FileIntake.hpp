@@ -28,13 +28,14 @@ class TessaryModel;
 struct IntakePace;
 struct QueuedFileItem;
 
-// How files join the model's queue: each drop's folders are walked on a worker
-// (with the first guesses from the names), its new files queued in order a slice
-// of the main thread at a time, then read strictly one after another by one
-// worker of the drop, and each read applied to the queue in slices too. Owned by
-// the model, which tells it of every removal and clear. Every worker result (a
-// walk's files, a file read, the end of a drop's reads) comes back through one
-// mailbox, taken on the main thread through MainThreadSlices. Main thread only.
+// How files join the model's queue: each drop's folders are walked by a job of
+// the model's waiting lane (with the first guesses from the names), its new
+// files queued in order a slice of the main thread at a time, then read strictly
+// one after another, a job of the computing lane each, each job posting the
+// next, and each read applied to the queue in slices too. Owned by the model,
+// which tells it of every removal and clear. Every job's result (a walk's files,
+// a file read, the end of a drop's reads) comes back through one mailbox, taken
+// on the main thread through MainThreadSlices. Main thread only.
 class FileIntake final : public QObject {
     Q_OBJECT
 
@@ -45,7 +46,8 @@ public:
     using LookUps = std::set<std::string>;
 
     FileIntake(TessaryModel& model, const IntakePace& pace, std::uint64_t decodedMemoryBound);
-    // Stops and joins the workers; the results not taken yet are dropped.
+    // Stops its jobs, drops those not started and waits for the running ones;
+    // the results not taken yet are dropped.
     ~FileIntake() override;
     FileIntake(const FileIntake&) = delete;
     FileIntake& operator=(const FileIntake&) = delete;
@@ -78,11 +80,13 @@ private:
         std::vector<std::unique_ptr<ReadOutcome>> spent;
     };
 
-    // Worker threads.
+    // Jobs of the lanes.
     [[nodiscard]] static Discovery discover(const std::vector<std::filesystem::path>& urls, std::stop_token stop);
-    [[nodiscard]] static ReadOutcome readFile(const std::filesystem::path& url, std::uint64_t decodedMemoryBound);
-    // Reads the drop's files in order, each handed over as it is read.
-    void readAll(const std::shared_ptr<ReadRun>& run, std::uint64_t decodedMemoryBound, std::stop_token stop);
+    [[nodiscard]] static ReadOutcome readFile(const std::filesystem::path& url, std::uint64_t decodedMemoryBound,
+                                              std::size_t helperThreads);
+    // Posts the read of the drop's next file from index on that has not left
+    // the queue; the job hands it over and posts the read after it. Any thread.
+    void readFrom(std::shared_ptr<ReadRun> run, std::size_t index);
     void post(Letter letter); // any thread
 
     void mailArrived(bool urgent);
@@ -117,6 +121,8 @@ private:
     void announceReads();
 
     TessaryModel& model_;
+    WorkPool& computing_;
+    WorkPool& waiting_;
     std::chrono::milliseconds firstSlice_;
     std::chrono::milliseconds slice_;
     std::chrono::milliseconds readBeat_;
@@ -129,7 +135,7 @@ private:
     MainThreadSlices* queueing_;
     MainThreadSlices* applying_;
     std::unique_ptr<Mailbox> mail_;
-    // Last: its destructor joins the workers before the mailbox goes.
+    // Last: its destructor waits for the running jobs before the mailbox goes.
     BackgroundWork work_{*this};
 };
 

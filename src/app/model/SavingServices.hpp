@@ -30,10 +30,13 @@ public:
                                                               std::stop_token stop) const = 0;
 };
 
-// The live calls: the model's tagging service and lookup engine, which must outlive it.
+// The live calls: the model's tagging service and lookup engine, which must
+// outlive it; the cast-photo downloads on at most castPhotoHelpers threads
+// beside the caller's.
 class LiveSavingServices final : public SavingServices {
 public:
-    LiveSavingServices(const TaggingService& tagging, TMDBMatcher& matcher) : tagging_(&tagging), matcher_(&matcher) {}
+    LiveSavingServices(const TaggingService& tagging, TMDBMatcher& matcher, std::size_t castPhotoHelpers)
+        : tagging_(&tagging), matcher_(&matcher), castPhotoHelpers_(castPhotoHelpers) {}
 
     [[nodiscard]] TagWritePreview buildPreview(const MediaMetadata& metadata, const MatroskaFile* existingMKV,
                                                const std::filesystem::path& video,
@@ -46,12 +49,13 @@ public:
     }
     [[nodiscard]] MediaMetadata fillMissingCastPhotos(const MediaMetadata& metadata,
                                                       std::stop_token stop) const override {
-        return matcher_->fillMissingCastPhotos(metadata, std::move(stop));
+        return matcher_->fillMissingCastPhotos(metadata, std::move(stop), castPhotoHelpers_);
     }
 
 private:
     const TaggingService* tagging_;
     TMDBMatcher* matcher_;
+    std::size_t castPhotoHelpers_;
 };
 
 } // namespace tessary

@@ -2,26 +2,55 @@
 
 #include <QCoreApplication>
 #include <QThread>
-#include <QThreadPool>
+
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 namespace tessary {
 namespace {
 
-// Where parsed files are freed off the main thread: a pool of our own, so that
-// Qt's global pool, which splits the window's large fills among its threads and
-// waits for them, never has a free to finish first. It finishes its tasks
-// before the program ends.
-QThreadPool& releasePool() {
-    static QThreadPool pool;
-    static const bool limited = (pool.setMaxThreadCount(1), true);
-    (void)limited;
-    return pool;
+// The pools releases go to, newest last: one of our own, never Qt's global
+// pool, which splits the window's large fills among its threads and waits for
+// them.
+struct ReleaseLanes {
+    std::mutex mutex;
+    std::vector<std::pair<const ReleaseLane*, std::weak_ptr<WorkPool>>> pools;
+};
+
+ReleaseLanes& releaseLanes() {
+    static ReleaseLanes lanes;
+    return lanes;
 }
 
 } // namespace
 
-void releaseOffMainThread(std::function<void()> release) {
-    releasePool().start(std::move(release));
+ReleaseLane::ReleaseLane(const std::shared_ptr<WorkPool>& pool) {
+    auto& lanes = releaseLanes();
+    const std::lock_guard lock(lanes.mutex);
+    lanes.pools.emplace_back(this, pool);
+}
+
+ReleaseLane::~ReleaseLane() {
+    auto& lanes = releaseLanes();
+    const std::lock_guard lock(lanes.mutex);
+    std::erase_if(lanes.pools, [this](const auto& entry) { return entry.first == this; });
+}
+
+void releaseOffMainThread(std::move_only_function<void()> release) {
+    std::shared_ptr<WorkPool> pool;
+    {
+        auto& lanes = releaseLanes();
+        const std::lock_guard lock(lanes.mutex);
+        if (!lanes.pools.empty()) pool = lanes.pools.back().second.lock();
+    }
+    if (!pool) {
+        release();
+        return;
+    }
+    // A closed pool drops the job, and what it holds goes here.
+    pool->post([release = std::move(release)](std::stop_token) mutable { release(); });
 }
 
 std::shared_ptr<const MatroskaFile> SharedMatroskaFile::share(MatroskaFile file) {
@@ -31,7 +60,7 @@ std::shared_ptr<const MatroskaFile> SharedMatroskaFile::share(MatroskaFile file)
             delete parsed;
             return;
         }
-        releasePool().start([parsed] { delete parsed; });
+        releaseOffMainThread([held = std::unique_ptr<const MatroskaFile>(parsed)]() mutable { held.reset(); });
     };
     return {new MatroskaFile(std::move(file)), release};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Matroska/MatroskaFile.hpp"
+#include "model/WorkPool.hpp"
 
 #include <cstddef>
 #include <functional>
@@ -64,15 +65,26 @@ private:
     std::optional<std::size_t> plainRenames_;
 };
 
-// Runs release on the one thread where parsed files are freed, at the workers'
-// priority: for what the main thread would otherwise free of a worker's making.
-// Such a free takes the lock of the worker's heap, which the worker may hold
-// while the machine's other programs keep it waiting, and the window with it.
-void releaseOffMainThread(std::function<void()> release);
+// Runs release as a job of the lane where parsed files are freed (ReleaseLane),
+// at the workers' priority: for what the main thread would otherwise free of a
+// worker's making. Such a free takes the lock of the worker's heap, which the
+// worker may hold while the machine's other programs keep it waiting, and the
+// window with it. With no lane, or once it has closed, release runs here.
+void releaseOffMainThread(std::move_only_function<void()> release);
+
+// While it lives, releases go to its pool: the newest alive of them, so that
+// the model made last is the one whose pool frees (the program has one).
+class ReleaseLane {
+public:
+    explicit ReleaseLane(const std::shared_ptr<WorkPool>& pool);
+    ~ReleaseLane();
+    ReleaseLane(const ReleaseLane&) = delete;
+    ReleaseLane& operator=(const ReleaseLane&) = delete;
+};
 
 // Frees `spent` (a worker's making) on that thread.
 template <class T> void freeOffMainThread(T spent) {
-    releaseOffMainThread([held = std::make_shared<std::optional<T>>(std::move(spent))] { held->reset(); });
+    releaseOffMainThread([held = std::optional<T>(std::move(spent))]() mutable { held.reset(); });
 }
 
 } // namespace tessary

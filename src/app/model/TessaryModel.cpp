@@ -8,6 +8,7 @@
 #include "Matroska/MatroskaParser.hpp"
 #include "Model/LocalFileAccessGateway.hpp"
 #include "Network/CurlTransport.hpp"
+#include "Platform/Cores.hpp"
 
 #include <QStandardPaths>
 #include <QString>
@@ -36,6 +37,17 @@ template <class T> bool assignChanged(T& field, T value) {
 
 TessaryModel::TessaryModel(TessaryModelSetup setup, QObject* parent)
     : QObject(parent), queue_(std::make_unique<FileQueue>()), items_(queue_->storage()) {
+    // The pools first: the services' set-up hands work to them. The computing
+    // lane leaves the main thread a core; the threads the core's operations
+    // start beside it are a few at most, fewer than its width (none on two cores).
+    const std::size_t cores = Cores::usable();
+    const std::size_t computing = setup.computingLaneWidth.value_or(Cores::helperThreads(cores, cores));
+    computing_ = std::make_shared<WorkPool>("tessary-compute", computing);
+    waiting_ = std::make_shared<WorkPool>("tessary-wait", setup.waitingLaneWidth.value_or(waitingLaneWidth));
+    computingHelpers_ = std::make_unique<ThreadAllowance>(std::min(computingHelpers, computing_->width() - 1));
+    plexKeyring_ = std::make_unique<SerialQueue>(waiting_);
+    plexSends_ = std::make_unique<SerialQueue>(waiting_);
+    releases_.emplace(computing_);
     connect(queue_.get(), &FileQueue::queueChanged, this, &TessaryModel::itemsChanged);
     const auto config = setup.configDirectory.value_or(xdgFolder(QStandardPaths::GenericConfigLocation));
     store_ = std::make_unique<QSettings>(QString::fromStdString((config / "Tessary.conf").string()),
@@ -76,9 +88,13 @@ TessaryModel::TessaryModel(TessaryModelSetup setup, QObject* parent)
 }
 
 TessaryModel::~TessaryModel() {
-    // Workers first: they use the services below.
+    // The jobs first: they use the services below. Each owner stops its own
+    // and waits for those running; then the pools end the jobs of the windows'
+    // owners (which go after the model, as its children) and their threads.
     intake_.reset();
     work_.reset();
+    computing_->close();
+    waiting_->close();
 }
 
 std::size_t TessaryModel::runningWorkCount() const noexcept {
@@ -126,7 +142,7 @@ void TessaryModel::buildServices(TessaryModelSetup& setup) {
     lookupEngine_ = setup.lookupEngine ? setup.lookupEngine : std::make_shared<MatcherLookupEngine>(*tmdbMatcher_);
     savingServices_ = setup.savingServices
                           ? setup.savingServices
-                          : std::make_shared<LiveSavingServices>(*taggingService_, *tmdbMatcher_);
+                          : std::make_shared<LiveSavingServices>(*taggingService_, *tmdbMatcher_, castPhotoHelpers);
 }
 
 // The personal key when the preference asks for it and it parses, else the
@@ -160,6 +176,7 @@ void TessaryModel::startStartupWork() {
     TMDBCache* cache = cache_.get();
     TMDBClient* client = tmdbClient_.get();
     work_->run(
+        *waiting_,
         [cache, client](std::stop_token) {
             cache->prepareFolders();
             return client->cacheSizeBytes();
@@ -179,7 +196,7 @@ BusyWorkState TessaryModel::busyWorkState() const {
 
 void TessaryModel::refreshCacheSize() {
     TMDBClient* client = tmdbClient_.get();
-    work_->run([client](std::stop_token) { return client->cacheSizeBytes(); },
+    work_->run(*waiting_, [client](std::stop_token) { return client->cacheSizeBytes(); },
                [this](std::uint64_t size) { setCacheSizeBytes(size); });
 }
 

@@ -15,6 +15,7 @@
 #include "model/SkipLookupRunner.hpp"
 #include "model/SystemLocale.hpp"
 #include "model/TessarySettings.hpp"
+#include "model/WorkPool.hpp"
 
 #include "Chapters/ChapterImporter.hpp"
 #include "Credentials/KeyStore.hpp"
@@ -128,6 +129,13 @@ struct TessaryModelSetup {
     std::shared_ptr<SavingServices> savingServices = nullptr;
     // The slices of a drop; tests make them as short or as long as what they check needs.
     IntakePace intakePace = {};
+    // The widths of the model's two pools: the computing lane's (work that keeps
+    // a core busy), one fewer than the usable cores and one at least by
+    // default, and the waiting lane's (work that mostly waits), waitingLaneWidth
+    // by default. Tests set them to show that nothing waits for work queued
+    // behind it.
+    std::optional<std::size_t> computingLaneWidth = std::nullopt;
+    std::optional<std::size_t> waitingLaneWidth = std::nullopt;
     // The least time between two notices of the batch's progress and texts, and
     // between two deliveries of one write's progress: a frame's time, so that
     // a save of many small files costs the windows a redraw per frame, not one
@@ -139,12 +147,24 @@ struct TessaryModelSetup {
 // and call its operations. Observers hear of a change through coarse signals,
 // only when a value really changes, except the queue, the saved list, the key
 // store and the settings action, which signal on every assignment. Blocking
-// work runs on worker threads (BackgroundWork); its result comes back by a
-// queued call and finds its file by id, dropped when the file is gone.
+// work runs as jobs of the model's two pools (BackgroundWork over a WorkPool);
+// its result comes back by a queued call and finds its file by id, dropped when
+// the file is gone.
 class TessaryModel final : public QObject {
     Q_OBJECT
 
 public:
+    // The waiting lane's width unless the setup gives one: room for a folder
+    // walk, a keyring call and a lookup beside the TMDB client's four requests
+    // at once, however many jobs wait.
+    static constexpr std::size_t waitingLaneWidth = 4;
+    // The most threads the core's operations on the computing lane start beside
+    // it at once (ThreadAllowance), however many run.
+    static constexpr std::size_t computingHelpers = 2;
+    // The threads a save's cast-photo downloads start beside the save's job
+    // (TMDBMatcher::fillMissingCastPhotos): with it, the TMDB client's four requests.
+    static constexpr std::size_t castPhotoHelpers = 3;
+
     explicit TessaryModel(TessaryModelSetup setup = {}, QObject* parent = nullptr);
     ~TessaryModel() override;
 
@@ -589,12 +609,26 @@ public:
     // preview plans, else the preference.
     [[nodiscard]] bool filmSidecarsAreVideoNamed(const QueuedFileItem& file) const;
 
-    // Artwork picker: runs a window's blocking work on the model's workers, so that
-    // a closed window never waits for its requests, and the model joins them before
-    // its services go. apply runs on the main thread; it must drop the result when
-    // its window has gone.
+    // A window's blocking work (requests, the keyring, posters) as a job of the
+    // waiting lane, so that a closed window never waits for its requests, and the
+    // model stops them before its services go. apply runs on the main thread; it
+    // must drop the result when its window has gone.
     template <class Work, class Apply> void runWindowWork(Work work, Apply apply) {
-        work_->run(std::move(work), std::move(apply));
+        work_->run(*waiting_, std::move(work), std::move(apply));
+    }
+    // The model's pools, for the windows' and presenters' own jobs: the
+    // computing lane for work that keeps a core busy (reads and parses,
+    // previews, saves, picture decodes, thumbnails, frees of what workers made,
+    // the country menu), the waiting lane for work that mostly waits (the
+    // network, the keyring, folder walks, recovery, the cache's measurement).
+    // Jobs never wait for jobs queued behind them. Closed, their threads ended,
+    // when the model goes: a job still waiting then is dropped unrun.
+    [[nodiscard]] WorkPool& computingLane() const noexcept { return *computing_; }
+    [[nodiscard]] WorkPool& waitingLane() const noexcept { return *waiting_; }
+    // The threads one core operation on the computing lane may start beside
+    // its job (its width), held until the grant goes; 0 when others hold them.
+    [[nodiscard]] ThreadAllowance::Grant helperThreads(std::size_t wanted) const {
+        return computingHelpers_->take(wanted);
     }
     // The web clients' transport, for cast photos fetched by address (inspector editors).
     [[nodiscard]] std::shared_ptr<HTTPTransport> httpTransport() const noexcept { return transport_; }
@@ -718,8 +752,6 @@ private:
     mutable std::optional<ChapterMemo> chapterMemo_;
 
     struct PlexDrain;
-    struct PlexSendWorker;
-    struct PlexKeyringTurns;
     struct PlexSendJob;
     struct PlexServerAnswer;
     using PlexFolderGuesses = std::map<std::string, std::optional<std::string>>;
@@ -753,7 +785,9 @@ private:
 
     std::function<std::unique_ptr<KeyStore>(const std::string&)> plexTokenStore_;
     std::shared_ptr<HTTPTransport> plexTransport_;
-    std::shared_ptr<PlexKeyringTurns> plexKeyringTurns_;
+    // The token writes and removals, which reach the keyring in the order asked:
+    // a later token must never be overwritten by an earlier one.
+    std::unique_ptr<SerialQueue> plexKeyring_;
     PlexDiscovery::SearchOptions plexDiscoveryOptions_;
     std::chrono::duration<double> plexDiscoveryTimeout_{2.0};
     // The folders drives are mounted in, found with the first library listing
@@ -773,9 +807,8 @@ private:
     std::optional<UUID> plexSendQueueID_;
     std::int64_t plexInFlight_ = 0;
     std::map<UUID, std::function<void()>> plexWindowSends_;
-    // Last of the Plex members, so that it is stopped and joined before the
-    // token stores its sends read.
-    std::shared_ptr<PlexSendWorker> plexSendWorker_;
+    // The queue's sends, one after another.
+    std::unique_ptr<SerialQueue> plexSends_;
 
     struct SavingBatch;
     struct SavingOutcome;
@@ -877,7 +910,8 @@ private:
     std::optional<bool> ownKeyValidity_;
     // The start-up read of the stored key, once begun, and whether its answer
     // (or a later write) has been taken.
-    std::shared_future<std::optional<std::string>> storedKeyRead_;
+    struct StoredKeyRead;
+    std::shared_ptr<StoredKeyRead> storedKeyRead_;
     bool storedKeyKnown_ = false;
     bool startupWorkPending_ = true;
     std::unique_ptr<FileIntake> intake_;
@@ -898,7 +932,12 @@ private:
     void queueKeyringRequest(std::shared_ptr<KeyringRequest> request);
     void runKeyringRequest();
     void chooseClientKey(const std::optional<TMDBKey>& personal);
-    // Last: its destructor stops and joins the workers before the services go.
+    std::shared_ptr<WorkPool> computing_;
+    std::shared_ptr<WorkPool> waiting_;
+    std::unique_ptr<ThreadAllowance> computingHelpers_;
+    // What the main thread lets go of the workers' making is freed on the computing lane.
+    std::optional<ReleaseLane> releases_;
+    // Last: its destructor stops its jobs and waits for the running ones before the services go.
     std::unique_ptr<BackgroundWork> work_;
 };
 

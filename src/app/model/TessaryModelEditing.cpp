@@ -199,6 +199,7 @@ void TessaryModel::addSeriesCast(const std::string& actor, std::optional<std::st
 void TessaryModel::setCastPhoto(const std::filesystem::path& picture, const std::string& actor,
                                 std::function<void(bool)> completion) {
     work_->run(
+        *computing_,
         [picture](std::stop_token) -> std::optional<ArtworkAsset> {
             auto asset = ArtworkAsset::loaded(picture);
             // Loading keeps bytes it cannot decode; only a real picture is a photo.

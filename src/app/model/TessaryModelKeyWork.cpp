@@ -66,6 +66,7 @@ void TessaryModel::runKeyringRequest() {
     std::shared_ptr<KeyringRequest> request = keyringRequests_.front();
     std::shared_ptr<KeyStore> store = keyStore_;
     work_->run(
+        *waiting_,
         [request, store](std::stop_token) {
             KeyringAnswer answer;
             try {

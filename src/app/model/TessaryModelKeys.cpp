@@ -4,6 +4,9 @@
 #include "Platform/Text.hpp"
 #include "TMDB/TMDBError.hpp"
 
+#include <condition_variable>
+#include <mutex>
+
 namespace tessary {
 
 std::optional<TMDBKey> TessaryModel::parsedKey(const std::optional<std::string>& text) {
@@ -17,18 +20,51 @@ std::optional<TMDBKey> TessaryModel::parsedKey(const std::optional<std::string>&
     }
 }
 
+// The start-up read of the stored key, done by its job or, when the main
+// thread needs the key before that job has started, by the main thread itself:
+// the job may be queued behind others, which the main thread must not wait for.
+struct TessaryModel::StoredKeyRead {
+    enum class Stage { waiting, reading, read };
+    std::mutex mutex;
+    std::condition_variable done;
+    Stage stage = Stage::waiting;
+    std::optional<std::string> key;
+
+    // Whether the caller is the one to read (the read was not taken yet).
+    bool take() {
+        const std::lock_guard lock(mutex);
+        if (stage != Stage::waiting) return false;
+        stage = Stage::reading;
+        return true;
+    }
+    void finish(std::optional<std::string> stored) {
+        {
+            const std::lock_guard lock(mutex);
+            key = std::move(stored);
+            stage = Stage::read;
+        }
+        done.notify_all();
+    }
+    // Waits for the read under way, which is a keyring call, not a queue.
+    std::optional<std::string> awaited() {
+        std::unique_lock lock(mutex);
+        done.wait(lock, [this] { return stage == Stage::read; });
+        return key;
+    }
+};
+
 void TessaryModel::beginStoredKeyRead() {
-    if (storedKeyKnown_ || storedKeyRead_.valid()) {
+    if (storedKeyKnown_ || storedKeyRead_) {
         return;
     }
-    auto answer = std::make_shared<std::promise<std::optional<std::string>>>();
-    storedKeyRead_ = answer->get_future().share();
+    storedKeyRead_ = std::make_shared<StoredKeyRead>();
     std::shared_ptr<KeyStore> store = keyStore_;
     work_->run(
-        [store, answer](std::stop_token) {
-            auto stored = store->readKey();
-            answer->set_value(stored);
-            return stored;
+        *waiting_,
+        [store, read = storedKeyRead_](std::stop_token) -> std::optional<std::string> {
+            if (!read->take()) return std::nullopt; // the main thread read it first
+            read->finish(store->readKey());
+            return read->key;
         },
         [this](const std::optional<std::string>& stored) {
             // Taken already when someone needed the key sooner, or a write came first.
@@ -39,11 +75,18 @@ void TessaryModel::beginStoredKeyRead() {
         });
 }
 
-// Waits for the start-up read, or reads now when it has not begun.
+// Waits for the start-up read while it runs, or reads now when it has not begun.
 void TessaryModel::settleStoredKey() {
-    if (!storedKeyKnown_) {
-        takeStoredKey(storedKeyRead_.valid() ? storedKeyRead_.get() : keyStore_->readKey());
+    if (storedKeyKnown_) {
+        return;
     }
+    if (!storedKeyRead_ || storedKeyRead_->take()) {
+        const std::optional<std::string> stored = keyStore_->readKey();
+        if (storedKeyRead_) storedKeyRead_->finish(stored);
+        takeStoredKey(stored);
+        return;
+    }
+    takeStoredKey(storedKeyRead_->awaited());
 }
 
 void TessaryModel::takeStoredKey(const std::optional<std::string>& stored) {
@@ -168,6 +211,7 @@ void TessaryModel::testPersonalKey(const std::string& text, bool saving) {
     TMDBClient* client = tmdbClient_.get();
     std::shared_ptr<KeyStore> store = keyStore_;
     work_->run(
+        *waiting_,
         [client, store, key = *key, trimmed, saving](std::stop_token stop) {
             return runKeyTest(*client, *store, key, trimmed, saving, stop);
         },

@@ -114,6 +114,7 @@ void TessaryModel::performLookup(const std::vector<UUID>& ids, bool bypassCache,
         return true;
     });
     work_->run(
+        *waiting_,
         [engine = lookupEngine_, inputs = std::move(inputs), language = settings_->metadataLanguage(),
          country = settings_->ratingCountry(), fetchArtwork, bypassCache,
          stop](std::stop_token threadStop) mutable {
@@ -201,7 +202,7 @@ void TessaryModel::refreshLookup(const UUID& id) {
 
 void TessaryModel::refreshCacheSizeThen(std::function<void()> next) {
     TMDBClient* client = tmdbClient_.get();
-    work_->run([client](std::stop_token) { return client->cacheSizeBytes(); },
+    work_->run(*waiting_, [client](std::stop_token) { return client->cacheSizeBytes(); },
                [this, next = std::move(next)](std::uint64_t size) {
                    setCacheSizeBytes(size);
                    next();

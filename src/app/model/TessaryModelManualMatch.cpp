@@ -190,6 +190,7 @@ void TessaryModel::matchNextFile(const std::shared_ptr<MatchRun>& run) {
             episode = found->metadata.item.episodeNumber.value_or(episode);
         }
         work_->run(
+            *waiting_,
             [engine = lookupEngine_, input = lookupInput(*found, nullptr), run, season, episode,
              language = settings_->metadataLanguage(), country = settings_->ratingCountry()](std::stop_token stop) {
                 MatchOutcome outcome;
@@ -239,6 +240,7 @@ void TessaryModel::matchNextFile(const std::shared_ptr<MatchRun>& run) {
 // hand-edited values; its pictures and candidates stay.
 void TessaryModel::matchExtraParentFilm(const std::shared_ptr<MatchRun>& run, const UUID& id) {
     work_->run(
+        *waiting_,
         [client = tmdbClient_.get(), filmID = run->tmdbID, language = settings_->metadataLanguage()](
             std::stop_token stop) {
             ParentFilm parent;

@@ -8,7 +8,7 @@ namespace tessary {
 void TessaryModel::recoverPendingJournals() {
     const std::filesystem::path folder = journalDirectory_;
     std::shared_ptr<const VolumeRoot> volumes = volumes_;
-    work_->run([folder, volumes](std::stop_token) { return RollbackJournal(folder, *volumes).recoverPendingJournals(); },
+    work_->run(*waiting_, [folder, volumes](std::stop_token) { return RollbackJournal(folder, *volumes).recoverPendingJournals(); },
                [this](const std::vector<RecoveredJournalSummary>& summaries) { mergeRecovered(summaries); });
 }
 

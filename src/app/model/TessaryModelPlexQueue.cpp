@@ -7,8 +7,6 @@
 #include "Plex/PlexPictureSender.hpp"
 
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
 
 namespace tessary {
 
@@ -24,40 +22,6 @@ std::filesystem::path plexLocation(const QueuedFileItem& item) { return item.out
 struct TessaryModel::PlexDrain {
     UUID runID = UUID::random();
     std::stop_source stop;
-};
-
-// The thread of the queue's sends, one after another, kept for the model's life:
-// a thread of its own for each send would cost more than a short send takes.
-struct TessaryModel::PlexSendWorker {
-    using Job = std::function<void(std::stop_token)>;
-
-    std::mutex mutex;
-    std::condition_variable_any wake;
-    std::deque<Job> jobs;
-    // Last: stopped and joined before the rest goes.
-    std::jthread thread{[this](std::stop_token stop) { serve(stop); }};
-
-    void post(Job job) {
-        {
-            const std::lock_guard lock(mutex);
-            jobs.push_back(std::move(job));
-        }
-        wake.notify_one();
-    }
-
-private:
-    void serve(std::stop_token stop) {
-        while (true) {
-            std::unique_lock lock(mutex);
-            if (!wake.wait(lock, stop, [&] { return !jobs.empty(); })) {
-                return;
-            }
-            Job job = std::move(jobs.front());
-            jobs.pop_front();
-            lock.unlock();
-            job(stop);
-        }
-    }
 };
 
 // What one send needs off the main thread, taken when it starts.
@@ -204,23 +168,8 @@ bool TessaryModel::startPlexSend(const UUID& id, std::stop_token stop, std::func
             done();
         }
     };
-    if (!fromQueue) {
-        work_->run(std::move(work), std::move(apply));
-        return true;
-    }
-    if (!plexSendWorker_) {
-        plexSendWorker_ = std::make_shared<PlexSendWorker>();
-    }
-    plexSendWorker_->post([this, work = std::move(work), apply = std::move(apply)](std::stop_token workerStop) mutable {
-        auto outcomes = work(workerStop);
-        // A stopped worker belongs to a model that is going: nothing is applied.
-        if (workerStop.stop_requested()) {
-            return;
-        }
-        QMetaObject::invokeMethod(
-            this, [apply = std::move(apply), outcomes = std::move(outcomes)]() mutable { apply(std::move(outcomes)); },
-            Qt::QueuedConnection);
-    });
+    // The queue's sends one after another, on the waiting lane as every other.
+    work_->run(fromQueue ? static_cast<WorkLane&>(*plexSends_) : *waiting_, std::move(work), std::move(apply));
     return true;
 }
 

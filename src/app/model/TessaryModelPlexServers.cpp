@@ -15,7 +15,6 @@
 #include "Plex/PlexServerInfo.hpp"
 
 #include <algorithm>
-#include <condition_variable>
 #include <mutex>
 
 namespace tessary {
@@ -65,35 +64,6 @@ std::optional<std::string> writeToken(const TokenStores& stores, const std::stri
 
 } // namespace
 
-// Keyring changes leave the model in the order they were asked for, although
-// each runs on a worker of its own: a later token must never be overwritten by
-// an earlier one that happened to reach the keyring last.
-struct TessaryModel::PlexKeyringTurns {
-    std::mutex mutex;
-    std::condition_variable_any changed;
-    std::uint64_t next = 0;
-    std::uint64_t serving = 0;
-
-    // On the main thread, when the change is asked for.
-    std::uint64_t take() {
-        const std::lock_guard lock(mutex);
-        return next++;
-    }
-    // On the worker: waits for the turn, runs the change, passes the turn on.
-    // Nothing runs once the model stops its workers.
-    template <class Change> void run(std::uint64_t ticket, std::stop_token stop, Change change) {
-        std::unique_lock lock(mutex);
-        if (!changed.wait(lock, stop, [&] { return serving == ticket; })) {
-            return;
-        }
-        lock.unlock();
-        change();
-        lock.lock();
-        ++serving;
-        changed.notify_all();
-    }
-};
-
 // What a server said when asked who it is and for its libraries, or why it could not be asked.
 struct TessaryModel::PlexServerAnswer {
     std::optional<std::string> failure;
@@ -110,7 +80,6 @@ void TessaryModel::buildPlexServices(TessaryModelSetup& setup) {
     // never follows one to another host.
     plexTransport_ =
         setup.transport ? setup.transport : std::make_shared<CurlTransport>(PlexClient::transportOptions());
-    plexKeyringTurns_ = std::make_shared<PlexKeyringTurns>();
     plexDiscoveryOptions_ = setup.plexDiscovery;
     plexDiscoveryTimeout_ = setup.plexDiscoveryTimeout;
     plexVolumesRoots_ = setup.plexVolumesRoots;
@@ -131,14 +100,9 @@ std::optional<std::string> TessaryModel::plexToken(const std::string& serverID) 
 void TessaryModel::setPlexToken(const std::string& token, const std::string& serverID) {
     std::string clean = trimmed(token);
     const auto stores = plexTokenStore_;
-    const auto turns = plexKeyringTurns_;
-    const std::uint64_t ticket = turns->take();
     work_->run(
-        [stores, turns, ticket, serverID, clean](std::stop_token stop) {
-            std::optional<std::string> failure;
-            turns->run(ticket, stop, [&] { failure = writeToken(stores, serverID, clean); });
-            return failure;
-        },
+        *plexKeyring_,
+        [stores, serverID, clean](std::stop_token) { return writeToken(stores, serverID, clean); },
         [this, serverID, clean](const std::optional<std::string>& failure) {
             applyPlexTokenStored(serverID, clean, failure);
         });
@@ -158,6 +122,7 @@ void TessaryModel::findPlexServers() {
     setFindingPlex(true);
     setPlexProblem(std::nullopt);
     work_->run(
+        *waiting_,
         [options = plexDiscoveryOptions_, timeout = plexDiscoveryTimeout_](std::stop_token) {
             return PlexDiscovery::find(timeout, options).get();
         },
@@ -183,6 +148,7 @@ void TessaryModel::addPlexServer(const std::string& address) {
         serverIDs.push_back(server.id);
     }
     work_->run(
+        *waiting_,
         [stores = plexTokenStore_, serverIDs](std::stop_token) -> std::optional<std::string> {
             for (const auto& serverID : serverIDs) {
                 if (auto token = readToken(stores, serverID)) {
@@ -206,7 +172,7 @@ void TessaryModel::addPlexServerWithToken(const std::string& address, const std:
         return;
     }
     setAddingPlex(true);
-    work_->run([baseURL = *baseURL, token = *token, transport = plexTransport_](
+    work_->run(*waiting_, [baseURL = *baseURL, token = *token, transport = plexTransport_](
                    std::stop_token stop) { return askPlexServer(baseURL, token, transport, stop); },
                [this, typed, token = *token](const PlexServerAnswer& answer) {
                    if (answer.failure) {
@@ -223,21 +189,20 @@ void TessaryModel::storeAddedPlexServer(const std::string& address, const std::s
     const std::string serverID = answer.info.machineIdentifier;
     const auto old = findPlexServer(serverID);
     const auto oldLinks = old != settings_->plexServers().end() ? old->folders : std::vector<PlexFolderLink>{};
-    const auto turns = plexKeyringTurns_;
-    const std::uint64_t ticket = turns->take();
     struct Stored {
         PlexFolderGuesses guesses;
         std::optional<std::string> failure;
     };
     // The folder guesses, then the token's store, in this order.
     work_->run(
-        [libraries = answer.libraries, oldLinks, roots = plexVolumesRoots(), stores = plexTokenStore_, turns, ticket,
-         serverID, token](std::stop_token stop) {
+        *plexKeyring_,
+        [libraries = answer.libraries, oldLinks, roots = plexVolumesRoots(), stores = plexTokenStore_, serverID,
+         token](std::stop_token) {
             Stored stored;
             (void)linkPlexFolders(libraries, oldLinks, [&](const std::string& serverPath) {
                 return stored.guesses[serverPath] = guessPlexFolder(serverPath, roots);
             });
-            turns->run(ticket, stop, [&] { stored.failure = writeToken(stores, serverID, token); });
+            stored.failure = writeToken(stores, serverID, token);
             return stored;
         },
         [this, address, token, answer, serverID](const Stored& stored) {
@@ -276,6 +241,7 @@ void TessaryModel::checkPlexServer(const std::string& serverID) {
         return;
     }
     work_->run(
+        *waiting_,
         [this, stores = plexTokenStore_, transport = plexTransport_, serverID,
          address = server->address](std::stop_token stop) {
             const auto token = readToken(stores, serverID);
@@ -314,6 +280,7 @@ void TessaryModel::applyPlexCheck(const std::string& serverID, const PlexServerA
     changePlexServer(serverID, [&](PlexServerConfig& each) { each.name = answer.info.name; });
     const auto snapshot = findPlexServer(serverID)->folders;
     work_->run(
+        *waiting_,
         [libraries = answer.libraries, snapshot, roots = plexVolumesRoots()](std::stop_token) {
             PlexFolderGuesses guesses;
             (void)linkPlexFolders(libraries, snapshot, [&](const std::string& serverPath) {
@@ -341,12 +308,11 @@ void TessaryModel::removePlexServer(const std::string& serverID) {
     auto servers = settings_->plexServers();
     std::erase_if(servers, [&](const PlexServerConfig& each) { return each.id == serverID; });
     settings_->setPlexServers(std::move(servers));
-    const auto turns = plexKeyringTurns_;
-    const std::uint64_t ticket = turns->take();
     work_->run(
-        [stores = plexTokenStore_, turns, ticket, serverID](std::stop_token stop) {
+        *plexKeyring_,
+        [stores = plexTokenStore_, serverID](std::stop_token) {
             // The server is gone: a token the keyring keeps has no one to show it to.
-            turns->run(ticket, stop, [&] { (void)writeToken(stores, serverID, {}); });
+            (void)writeToken(stores, serverID, {});
             return true;
         },
         [this, serverID](bool) {

@@ -90,6 +90,7 @@ void TessaryModel::startPreviewBuild(const UUID& id) {
     metadata.chapterNameEdits =
         found->chapterNameEdits.empty() ? std::nullopt : std::optional(found->chapterNameEdits);
     work_->run(
+        *computing_,
         [services = savingServices_, metadata = std::move(metadata), existing = found->parsedMKV, url = found->url,
          options = settings_->writeOptions()](std::stop_token) {
             return services->buildPreview(metadata, existing ? &*existing : nullptr, url, options);

@@ -317,6 +317,7 @@ void TessaryModel::nextSavingFile(const std::shared_ptr<SavingBatch>& batch) {
     }
     setBatchDetailText(stage);
     work_->run(
+        *waiting_,
         [services = batch->services, metadata = current.metadata,
          batchStop = batch->stop.get_token()](std::stop_token workStop) {
             // Either the batch's stop or the model's end ends the downloads.
@@ -410,10 +411,12 @@ void TessaryModel::startSavingWrite(const std::shared_ptr<SavingBatch>& batch) {
             showSavingProgress(id, scale, report);
         });
     work_->run(
+        *computing_,
         [services = batch->services, metadata = turn.metadata, url = turn.url, options = batch->options,
-         known = found->parsedMKV, progress = link.send](std::stop_token) {
+         known = found->parsedMKV, progress = link.send, helpers = computingHelpers_.get()](std::stop_token) {
             // Every failure becomes the file's texts, whatever was thrown.
             SavingOutcome outcome;
+            const ThreadAllowance::Grant threads = helpers->take(computingHelpers);
             std::optional<std::filesystem::path> copyMade;
             try {
                 outcome.result = services->execute(metadata, TagExecutionRequest{
@@ -428,6 +431,7 @@ void TessaryModel::startSavingWrite(const std::shared_ptr<SavingBatch>& batch) {
                                                                      [&copyMade](const std::filesystem::path& copy) {
                                                                          copyMade = copy;
                                                                      },
+                                                                 .helperThreads = threads.count(),
                                                              });
                 if (auto& readBack = outcome.result->mkvResult.parsedAfterWrite) {
                     outcome.structure = withChapterList(std::move(*readBack), known);
@@ -452,9 +456,13 @@ void TessaryModel::startSavingWrite(const std::shared_ptr<SavingBatch>& batch) {
             }
             // The writer read nothing back: read the written file again, off this thread.
             work_->run(
-                [url = outcome.result->mkvResult.outputURL](std::stop_token) -> SharedMatroskaFile {
+                *computing_,
+                [url = outcome.result->mkvResult.outputURL,
+                 helpers = computingHelpers_.get()](std::stop_token) -> SharedMatroskaFile {
                     try {
-                        return withChapterList(MatroskaParser::parse(url, ClusterScan::automatic));
+                        const ThreadAllowance::Grant threads = helpers->take(computingHelpers);
+                        return withChapterList(MatroskaParser::parse(url, ClusterScan::automatic, {},
+                                                                     DecodedMemory::defaultBound, threads.count()));
                     } catch (...) {
                         return std::nullopt;
                     }

@@ -99,6 +99,7 @@ void TessaryModel::startSkipLookup(const UUID& id, const SkipQuery& query, bool 
     skipLookupInFlight_.insert_or_assign(id, SkipLookupInFlight{.token = token, .key = key, .task = task});
 
     work_->run(
+        *waiting_,
         [runner = skipLookupRunner_, metadata = item.metadata, mkv = item.parsedMKV, force](std::stop_token stop) {
             return runner->lookUp(metadata, mkv ? &*mkv : nullptr, force, std::chrono::system_clock::now(),
                                   std::move(stop));

@@ -12,7 +12,8 @@ using namespace SavingTestSupport;
 
 class PreviewCache : public ::testing::Test {
 protected:
-    SavingHarness harness;
+    // Two builds can run at once whatever the machine's cores.
+    SavingHarness harness{[](TessaryModelSetup& setup) { setup.computingLaneWidth = 2; }};
     TessaryModel& model = *harness.model;
     ScriptedSavingServices& services = *harness.services;
 

@@ -18,12 +18,13 @@ protected:
 
     // The picture as a widget gets it: from the cache, else once its decode has ended.
     std::optional<QImage> shown(ByteView bytes, int maxPixels) {
-        if (auto held = Thumbnails::shownImage(bytes, maxPixels, &asker, [](const std::optional<QImage>&) {})) return held;
+        if (auto held = Thumbnails::shownImage(lane, bytes, maxPixels, &asker, [](const std::optional<QImage>&) {})) return held;
         Thumbnails::finishDecodes();
-        return Thumbnails::shownImage(bytes, maxPixels, &asker, [](const std::optional<QImage>&) {});
+        return Thumbnails::shownImage(lane, bytes, maxPixels, &asker, [](const std::optional<QImage>&) {});
     }
 
     QObject asker;
+    WorkPool lane{"test-decodes", 2};
 };
 
 TEST_F(ThumbnailCache, EachSizeIsItsOwnEntryAndNeverExceedsTheSizeAsked) {
@@ -93,17 +94,17 @@ TEST_F(ThumbnailCache, AShownPictureIsDecodedOnceOffTheCallersThreadAndAFailureI
     const auto tell = [&](const std::optional<QImage>& image) { arrived.push_back(image ? image->size() : QSize()); };
     // A miss returns at once; the widget that asks twice meanwhile is told once,
     // another asker too, and one that has gone is not called.
-    EXPECT_FALSE(Thumbnails::shownImage(picture, 88, &first, tell));
-    EXPECT_FALSE(Thumbnails::shownImage(picture, 88, &first, tell));
+    EXPECT_FALSE(Thumbnails::shownImage(lane, picture, 88, &first, tell));
+    EXPECT_FALSE(Thumbnails::shownImage(lane, picture, 88, &first, tell));
     auto gone = std::make_unique<QObject>();
     const auto never = [](const std::optional<QImage>&) { ADD_FAILURE(); };
-    EXPECT_FALSE(Thumbnails::shownImage(picture, 88, gone.get(), never));
+    EXPECT_FALSE(Thumbnails::shownImage(lane, picture, 88, gone.get(), never));
     gone.reset();
     QObject second;
-    EXPECT_FALSE(Thumbnails::shownImage(picture, 88, &second, tell));
+    EXPECT_FALSE(Thumbnails::shownImage(lane, picture, 88, &second, tell));
     Thumbnails::finishDecodes();
     EXPECT_EQ(arrived, (std::vector<QSize>{{88, 44}, {88, 44}}));
-    const auto held = Thumbnails::shownImage(picture, 88, &first, never);
+    const auto held = Thumbnails::shownImage(lane, picture, 88, &first, never);
     ASSERT_TRUE(held);
     EXPECT_EQ(held->size(), QSize(88, 44));
 
@@ -112,11 +113,11 @@ TEST_F(ThumbnailCache, AShownPictureIsDecodedOnceOffTheCallersThreadAndAFailureI
     const Bytes text{'n', 'o', 'n', 'e'};
     int told = 0;
     const auto count = [&](const std::optional<QImage>& image) { told += image ? 10 : 1; };
-    EXPECT_FALSE(Thumbnails::shownImage(text, 88, &first, count));
+    EXPECT_FALSE(Thumbnails::shownImage(lane, text, 88, &first, count));
     Thumbnails::finishDecodes();
     EXPECT_EQ(told, 1);
     EXPECT_TRUE(Thumbnails::decodeFailed(text, 88));
-    EXPECT_FALSE(Thumbnails::shownImage(text, 88, &first, count));
+    EXPECT_FALSE(Thumbnails::shownImage(lane, text, 88, &first, count));
     Thumbnails::finishDecodes();
     EXPECT_EQ(told, 1);
     Thumbnails::clearCache();

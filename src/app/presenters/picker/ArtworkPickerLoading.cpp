@@ -10,8 +10,8 @@
 #include <charconv>
 #include <map>
 #include <mutex>
+#include <functional>
 #include <set>
-#include <thread>
 
 namespace tessary::ArtworkPickerSheet {
 
@@ -169,15 +169,15 @@ Candidates seasonCandidates(TMDBClient& client, ArtworkSlotKind slot, const Cand
                   source, source.stored.originalLanguage, false);
 }
 
-// The stills of each episode, asked side by side on a few threads of our own
-// (the client's limiter lets four requests run at once) and joined before we
-// return; each thread writes only its own episodes' entries.
+// The stills of each episode, asked side by side by this thread and jobs of the
+// pool (the client's limiter lets four requests run at once), all ended before
+// we return; each call writes only the entries of the episodes it takes.
 std::vector<Candidates> episodeStills(TMDBClient& client, std::int64_t series, std::int64_t season,
                                       const std::vector<std::int64_t>& episodes, const CandidateSource& source,
-                                      std::stop_token stop) {
+                                      WorkPool& helpers, std::stop_token stop) {
     std::vector<Candidates> stills(episodes.size());
     std::atomic<std::size_t> next{0};
-    const auto work = [&] {
+    const std::function<void()> work = [&] {
         for (auto index = next++; index < episodes.size(); index = next++) {
             const auto answer = attempt([&] {
                 return client.fetchEpisodeImages(series, season, episodes[index], source.language, false, false, stop);
@@ -187,14 +187,7 @@ std::vector<Candidates> episodeStills(TMDBClient& client, std::int64_t series, s
             }
         }
     };
-    {
-        std::vector<std::jthread> threads;
-        const auto count = std::min(gatheringThreads, episodes.size());
-        for (std::size_t thread = 1; thread < count; ++thread) {
-            threads.emplace_back(work);
-        }
-        work();
-    }
+    if (!episodes.empty()) helpers.helpTogether(std::min(gatheringThreads, episodes.size()) - 1, work);
     return stills;
 }
 
@@ -225,7 +218,7 @@ ArtworkSlotKind requestSlot(ArtworkSlotKind slot) {
 }
 
 LoadedCandidates loadCandidates(TMDBClient& client, const SlotTab& tab, const CandidateSource& source,
-                                std::stop_token stop) {
+                                WorkPool& helpers, std::stop_token stop) {
     const auto slot = requestSlot(tab.slot);
     switch (route(tab, source.metadata.kind)) {
     case Route::film:
@@ -237,15 +230,15 @@ LoadedCandidates loadCandidates(TMDBClient& client, const SlotTab& tab, const Ca
     case Route::season:
         return {.candidates = seasonCandidates(client, tab.slot, source, stop)};
     case Route::episodeBackdropGathering:
-        return {.candidates = episodeBackdropCandidates(client, source, stop)};
+        return {.candidates = episodeBackdropCandidates(client, source, helpers, stop)};
     case Route::seasonBackdropGathering:
-        return {.candidates = seasonBackdropCandidates(client, source, stop)};
+        return {.candidates = seasonBackdropCandidates(client, source, helpers, stop)};
     }
     return {};
 }
 
 std::vector<ArtworkCandidate> episodeBackdropCandidates(TMDBClient& client, const CandidateSource& source,
-                                                        std::stop_token stop) {
+                                                        WorkPool& helpers, std::stop_token stop) {
     const auto ids = identifiers(source.metadata);
     Candidates own;
     if (ids.series && ids.season && ids.episode) {
@@ -256,12 +249,12 @@ std::vector<ArtworkCandidate> episodeBackdropCandidates(TMDBClient& client, cons
             own = TMDBMetadataMapper::artworkCandidates(answer->stills);
         }
     }
-    const auto season = seasonBackdropCandidates(client, source, stop);
+    const auto season = seasonBackdropCandidates(client, source, helpers, stop);
     return joinedOnce({&own, &season});
 }
 
 std::vector<ArtworkCandidate> seasonBackdropCandidates(TMDBClient& client, const CandidateSource& source,
-                                                       std::stop_token stop) {
+                                                       WorkPool& helpers, std::stop_token stop) {
     const auto ids = identifiers(source.metadata);
     if (!ids.series || !ids.season) {
         return {};
@@ -277,7 +270,7 @@ std::vector<ArtworkCandidate> seasonBackdropCandidates(TMDBClient& client, const
             }
             episodes.push_back(episode.episodeNumber);
         }
-        stills = episodeStills(client, *ids.series, *ids.season, episodes, source, stop);
+        stills = episodeStills(client, *ids.series, *ids.season, episodes, source, helpers, stop);
     }
 
     Candidates backdrops = storedList(source.stored.seriesCandidates, ArtworkSlotKind::fanart);

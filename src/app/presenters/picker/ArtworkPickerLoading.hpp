@@ -2,6 +2,8 @@
 
 #include "presenters/picker/ArtworkPickerTabs.hpp"
 
+#include "model/WorkPool.hpp"
+
 #include "Lookup/LookupArtworkBundle.hpp"
 #include "Model/ArtworkCandidate.hpp"
 #include "Model/MediaMetadata.hpp"
@@ -52,22 +54,26 @@ struct CandidateSource {
 
 // The tab's ranked candidates. Never throws: a failed request gives nothing (the
 // still route's gives its message); a stop makes every later request fail at once.
+// A gathering shares its requests with jobs of `helpers` (the pool the caller
+// runs on: WorkPool::helpTogether never waits for a job that has not started).
 [[nodiscard]] LoadedCandidates loadCandidates(TMDBClient& client, const SlotTab& tab, const CandidateSource& source,
-                                              std::stop_token stop);
+                                              WorkPool& helpers, std::stop_token stop);
 
 // The "episode-backdrop" tab: this episode's stills, then the season's list,
 // each picture once.
 [[nodiscard]] std::vector<ArtworkCandidate> episodeBackdropCandidates(TMDBClient& client,
                                                                       const CandidateSource& source,
-                                                                      std::stop_token stop);
+                                                                      WorkPool& helpers, std::stop_token stop);
 // The "season-fanart" tab: the stills of the season's first 30 episodes, asked
-// side by side, then the series backdrops ranked, each picture once.
+// side by side on the calling thread and jobs of `helpers`, then the series
+// backdrops ranked, each picture once.
 [[nodiscard]] std::vector<ArtworkCandidate> seasonBackdropCandidates(TMDBClient& client, const CandidateSource& source,
-                                                                     std::stop_token stop);
+                                                                     WorkPool& helpers, std::stop_token stop);
 
 // The most episodes whose stills a season gathering asks for, and how many of
-// those requests it keeps going at once: twice the client limiter's width, so
-// that one always waits at the limiter while the others are answered.
+// those requests it keeps going at once when the pool has threads to spare:
+// twice the client limiter's width, so that one always waits at the limiter
+// while the others are answered.
 inline constexpr std::size_t gatheredEpisodeLimit = 30;
 inline constexpr std::size_t gatheringThreads = 8;
 

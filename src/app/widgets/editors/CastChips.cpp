@@ -129,15 +129,18 @@ void CastChip::apply(const CastMember& member, bool busy) {
 
 void CastChip::showPhoto() {
     if (member_.photo) {
-        // Decoded on a worker; the placeholder shows meanwhile, and the web
+        // Decoded on the computing lane; the placeholder shows meanwhile, and the web
         // address is the fallback only for bytes that are no picture.
         const auto& bytes = member_.photo->data;
         const int pixels = CastPhotoFetcher::photoPixels;
         const QString wanted = Thumbnails::key(bytes, pixels);
-        auto picture = Thumbnails::shownImage(bytes, pixels, this, [this, wanted](const std::optional<QImage>&) {
-            if (member_.photo && Thumbnails::key(member_.photo->data, CastPhotoFetcher::photoPixels) == wanted)
-                showPhoto();
-        });
+        auto picture = Thumbnails::shownImage(photos_.decodeLane(), bytes, pixels, this,
+                                              [this, wanted](const std::optional<QImage>&) {
+                                                  if (member_.photo && Thumbnails::key(member_.photo->data,
+                                                                                       CastPhotoFetcher::photoPixels) ==
+                                                                           wanted)
+                                                      showPhoto();
+                                              });
         if (picture || !Thumbnails::decodeFailed(bytes, pixels)) {
             address_.reset();
             photo_->setPicture(std::move(picture));

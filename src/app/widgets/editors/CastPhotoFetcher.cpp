@@ -11,18 +11,16 @@ namespace tessary {
 CastPhotoFetcher& CastPhotoFetcher::of(TessaryModel& model) {
     static const QString name = QStringLiteral("castPhotoFetcher");
     if (auto* existing = model.findChild<CastPhotoFetcher*>(name, Qt::FindDirectChildrenOnly)) return *existing;
-    auto* made = new CastPhotoFetcher(model.httpTransport(), &model);
+    auto* made = new CastPhotoFetcher(model.httpTransport(), model.waitingLane(), model.computingLane(), &model);
     made->setObjectName(name);
     return *made;
 }
 
-CastPhotoFetcher::CastPhotoFetcher(std::shared_ptr<HTTPTransport> transport, QObject* parent)
-    : QObject(parent), transport_(std::move(transport)) {}
+CastPhotoFetcher::CastPhotoFetcher(std::shared_ptr<HTTPTransport> transport, WorkLane& fetches, WorkLane& decodes,
+                                   QObject* parent)
+    : QObject(parent), transport_(std::move(transport)), fetches_(fetches), decodes_(decodes) {}
 
-CastPhotoFetcher::~CastPhotoFetcher() {
-    for (auto& worker : workers_) worker.thread.request_stop();
-    workers_.clear();
-}
+CastPhotoFetcher::~CastPhotoFetcher() = default;
 
 std::optional<QImage> CastPhotoFetcher::image(const QString& address) const {
     const auto found = images_.constFind(address);
@@ -39,32 +37,21 @@ void CastPhotoFetcher::request(const QString& address) {
         failed_.insert(address);
         return;
     }
-    // Workers that have ended go to the reaper, so that their number stays small.
-    std::erase_if(workers_, [this](Worker& worker) {
-        if (!worker.done->load()) return false;
-        reaper_.take(std::move(worker.thread));
-        return true;
-    });
-    auto& worker = workers_.emplace_back();
-    worker.thread = std::jthread([transport = transport_, url, address, done = worker.done,
-                                  receiver = this](std::stop_token stop) {
-        std::optional<QImage> image;
-        try {
-            const HTTPResponse answer = transport->send(
-                HTTPRequest{.url = url, .timeout = timeLimit, .maxBodyBytes = maximumBodyBytes}, stop);
-            if (answer.statusCode >= 200 && answer.statusCode < 300 && answer.data.size() <= maximumBodyBytes)
-                image = Thumbnails::decode(answer.data, photoPixels);
-        } catch (const std::exception&) {
-            // No answer, a refused scheme or an answer over the limit: the placeholder stays.
-        }
-        // The fetcher joins this thread before it goes, so it is alive until the stop;
-        // a call posted to it just before it goes is dropped with it.
-        if (!stop.stop_requested())
-            QMetaObject::invokeMethod(
-                receiver, [receiver, address, image = std::move(image)]() mutable { receiver->finish(address, std::move(image)); },
-                Qt::QueuedConnection);
-        done->store(true);
-    });
+    work_.run(
+        fetches_,
+        [transport = transport_, url](std::stop_token stop) {
+            std::optional<QImage> image;
+            try {
+                const HTTPResponse answer = transport->send(
+                    HTTPRequest{.url = url, .timeout = timeLimit, .maxBodyBytes = maximumBodyBytes}, stop);
+                if (answer.statusCode >= 200 && answer.statusCode < 300 && answer.data.size() <= maximumBodyBytes)
+                    image = Thumbnails::decode(answer.data, photoPixels);
+            } catch (const std::exception&) {
+                // No answer, a refused scheme or an answer over the limit: the placeholder stays.
+            }
+            return image;
+        },
+        [this, address](std::optional<QImage> image) { finish(address, std::move(image)); });
 }
 
 void CastPhotoFetcher::finish(const QString& address, std::optional<QImage> image) {

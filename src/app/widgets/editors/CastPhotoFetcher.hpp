@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/ThreadReaper.hpp"
+#include "model/BackgroundWork.hpp"
 
 #include <QHash>
 #include <QImage>
@@ -8,21 +8,19 @@
 #include <QSet>
 #include <QString>
 
-#include <atomic>
 #include <chrono>
 #include <cstddef>
-#include <list>
 #include <memory>
 #include <optional>
-#include <thread>
 
 namespace tessary {
 
 class HTTPTransport;
 class TessaryModel;
+class WorkLane;
 
 // Cast photos known only by their web address: each address is fetched once per
-// run, on a worker, through the model's web transport (http and https only, a
+// run, as a job of the model's waiting lane, through the model's web transport (http and https only, a
 // time limit and a body limit), decoded at 88 px and kept in memory by address.
 // A result arrives as fetched() on the main thread; a chip that has gone simply
 // no longer listens, and the picture stays here for the next one.
@@ -36,8 +34,14 @@ public:
     // The fetcher that lives with this model (made on first use).
     [[nodiscard]] static CastPhotoFetcher& of(TessaryModel& model);
 
-    CastPhotoFetcher(std::shared_ptr<HTTPTransport> transport, QObject* parent);
+    // Fetches are jobs of `fetches`; decodes of photos held as bytes, which the
+    // chips ask for, of `decodes`. The lanes must outlive the fetcher's jobs (the
+    // model's pools end them when it goes).
+    CastPhotoFetcher(std::shared_ptr<HTTPTransport> transport, WorkLane& fetches, WorkLane& decodes, QObject* parent);
     ~CastPhotoFetcher() override;
+
+    // Where a chip's photo held as bytes is decoded (Thumbnails::shownImage).
+    [[nodiscard]] WorkLane& decodeLane() const noexcept { return decodes_; }
 
     // The picture fetched for the address; absent while it loads, after a failure
     // and for an address that may not be fetched.
@@ -56,13 +60,10 @@ private:
     QHash<QString, QImage> images_;
     QSet<QString> asked_;
     QSet<QString> failed_;
-    struct Worker {
-        std::shared_ptr<std::atomic<bool>> done = std::make_shared<std::atomic<bool>>(false);
-        std::jthread thread;
-    };
-    std::list<Worker> workers_; // stopped and joined when the fetcher goes
-    // Joins the workers that have ended; declared after them, it goes first.
-    ThreadReaper reaper_;
+    WorkLane& fetches_;
+    WorkLane& decodes_;
+    // Last: its jobs are stopped before the rest goes.
+    BackgroundWork work_{*this};
 };
 
 } // namespace tessary

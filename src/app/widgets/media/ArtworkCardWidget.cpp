@@ -42,7 +42,7 @@ using MediaLook::token;
 
 // --- Thumbnail
 
-ArtworkThumbnail::ArtworkThumbnail(QWidget* parent) : QWidget(parent) {
+ArtworkThumbnail::ArtworkThumbnail(WorkLane& decodes, QWidget* parent) : QWidget(parent), decodes_(decodes) {
     setObjectName(QStringLiteral("thumbnail"));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // The slot's picture, or its placeholder while it has none: named by the slot.
@@ -65,7 +65,7 @@ void ArtworkThumbnail::apply(ArtworkCard::ThumbAspect aspect, const ArtworkAsset
     wanted_ = shown ? Thumbnails::key(shown->data, pixels) : QString();
     QImage image;
     if (shown) {
-        auto decoded = Thumbnails::shownImage(shown->data, pixels, this,
+        auto decoded = Thumbnails::shownImage(decodes_, shown->data, pixels, this,
                                               [this, wanted = wanted_](const std::optional<QImage>& picture) {
                                                   if (picture && wanted == wanted_ && showImage(*picture)) update();
                                               });
@@ -159,7 +159,7 @@ ArtworkSlotRow::ArtworkSlotRow(ArtworkCardWidget& card, QWidget* parent) : QFram
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 10, 10, 10);
     row->setSpacing(11);
-    thumbnail_ = new ArtworkThumbnail(this);
+    thumbnail_ = new ArtworkThumbnail(card.session().model().computingLane(), this);
     row->addWidget(thumbnail_, 0, Qt::AlignVCenter);
 
     auto* column = new QVBoxLayout();

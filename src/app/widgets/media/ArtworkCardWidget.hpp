@@ -21,11 +21,13 @@ namespace design {
 class DSButton;
 }
 class ArtworkCardWidget;
+class WorkLane;
 
-// The thumbnail of one slot: its picture (or fallback) over the aspect's backdrop.
+// The thumbnail of one slot: its picture (or fallback) over the aspect's
+// backdrop, decoded as a job of the lane (the model's computing lane).
 class ArtworkThumbnail final : public QWidget {
 public:
-    explicit ArtworkThumbnail(QWidget* parent);
+    ArtworkThumbnail(WorkLane& decodes, QWidget* parent);
     void apply(ArtworkCard::ThumbAspect aspect, const ArtworkAsset* shown, bool ownPicture);
     [[nodiscard]] bool showsPicture() const noexcept { return !image_.isNull(); }
     [[nodiscard]] QSize sizeHint() const override;
@@ -38,6 +40,7 @@ private:
     // Whether the picture shown changed.
     bool showImage(QImage image);
 
+    WorkLane& decodes_;
     ArtworkCard::ThumbAspect aspect_ = ArtworkCard::ThumbAspect::landscape;
     QImage image_;
     QString wanted_; // the cache key of the picture to show; empty for none

@@ -9,14 +9,7 @@ namespace tessary {
 
 ArtworkPictureLoads::ArtworkPictureLoads(TessaryModel& model) : QObject(&model), model_(model) {}
 
-ArtworkPictureLoads::~ArtworkPictureLoads() {
-    // Every thread is joined here, before this object goes: a result still on
-    // its way is posted to an object that exists, then dropped with it.
-    for (auto& [generation, thread] : running_) {
-        thread.request_stop();
-    }
-    running_.clear();
-}
+ArtworkPictureLoads::~ArtworkPictureLoads() = default;
 
 ArtworkPictureLoads& ArtworkPictureLoads::of(TessaryModel& model) {
     if (auto* existing = model.findChild<ArtworkPictureLoads*>(QString(), Qt::FindDirectChildrenOnly)) {
@@ -31,35 +24,28 @@ void ArtworkPictureLoads::load(std::filesystem::path file, const UUID& fileID, A
     const std::uint64_t generation = nextGeneration_++;
     generations_[key] = generation;
     QPointer<QObject> asker(requester);
-    running_.emplace(generation, std::jthread([this, generation, key, fileID, scope, asker, onCrop = std::move(onCrop),
-                                               file = std::move(file),
-                                               slotTitle = std::move(slotTitle)](std::stop_token stop) mutable {
-        std::optional<ArtworkRouting::Route> route;
-        std::error_code error;
-        if (std::filesystem::is_regular_file(file, error)) {
-            if (auto picture = ArtworkAsset::loaded(file)) {
-                route = ArtworkRouting::route(std::move(*picture), scope.slot, scope, slotTitle);
+    work_.run(
+        model_.computingLane(),
+        [file = std::move(file), scope, slotTitle = std::move(slotTitle)](std::stop_token) {
+            std::optional<ArtworkRouting::Route> route;
+            std::error_code error;
+            if (std::filesystem::is_regular_file(file, error)) {
+                if (auto picture = ArtworkAsset::loaded(file)) {
+                    route = ArtworkRouting::route(std::move(*picture), scope.slot, scope, slotTitle);
+                }
             }
-        }
-        if (stop.stop_requested()) {
-            return;
-        }
-        // This object outlives the thread: its destructor joins it first.
-        QMetaObject::invokeMethod(
-            this,
-            [this, generation, key, fileID, scope, asker, onCrop = std::move(onCrop),
-             route = std::move(route)]() mutable { arrived(generation, key, std::move(route), fileID, scope, asker, onCrop); },
-            Qt::QueuedConnection);
-    }));
+            return route;
+        },
+        [this, generation, key, fileID, scope, asker, onCrop = std::move(onCrop)](
+            std::optional<ArtworkRouting::Route> route) {
+            arrived(generation, key, std::move(route), fileID, scope, asker, onCrop);
+        });
 }
 
 void ArtworkPictureLoads::arrived(std::uint64_t generation, const SlotKey& key,
                                   std::optional<ArtworkRouting::Route> route, const UUID& fileID,
                                   ArtworkPickerTargetScope scope, const QPointer<QObject>& asker,
                                   const CropHandler& onCrop) {
-    if (auto thread = running_.extract(generation)) {
-        reaper_.take(std::move(thread.mapped()));
-    }
     const auto current = generations_.find(key);
     if (current == generations_.end() || current->second != generation) {
         return; // a newer choice for this slot is on its way or done

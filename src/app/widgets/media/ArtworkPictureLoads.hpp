@@ -3,7 +3,7 @@
 #include "presenters/media/ArtworkRouting.hpp"
 
 #include "model/ArtworkPickerTargetScope.hpp"
-#include "model/ThreadReaper.hpp"
+#include "model/BackgroundWork.hpp"
 
 #include "Platform/UUID.hpp"
 
@@ -16,7 +16,6 @@
 #include <map>
 #include <string>
 #include <optional>
-#include <thread>
 #include <tuple>
 
 namespace tessary {
@@ -24,7 +23,8 @@ namespace tessary {
 class TessaryModel;
 
 // The road of a chosen or dropped picture file into a slot. The file is read,
-// measured and, when slightly off the slot's shape, trimmed on a worker; back on
+// measured and, when slightly off the slot's shape, trimmed as a job of the
+// model's computing lane; back on
 // the main thread the picture is applied to the file it was chosen for, or
 // handed to cropping while the card that asked still exists. The newest choice
 // for a file's slot wins: an older load that ends later is dropped.
@@ -50,7 +50,7 @@ public:
               QObject* requester, CropHandler onCrop);
 
     // Loads whose result has not come back yet.
-    [[nodiscard]] std::size_t runningCount() const noexcept { return running_.size(); }
+    [[nodiscard]] std::size_t runningCount() const { return work_.runningCount(); }
 
 private:
     using SlotKey = std::tuple<UUID, int, int>;
@@ -61,11 +61,8 @@ private:
     TessaryModel& model_;
     std::map<SlotKey, std::uint64_t> generations_;
     std::uint64_t nextGeneration_ = 1;
-    // A load's thread, by generation, until its result is back; then the reaper's,
-    // so that taking a result never waits for a thread to wind down. Declared
-    // after the running threads: destroyed first, it joins the finished ones.
-    std::map<std::uint64_t, std::jthread> running_;
-    ThreadReaper reaper_;
+    // Last: its jobs are stopped before the rest goes.
+    BackgroundWork work_{*this};
 };
 
 } // namespace tessary

@@ -96,12 +96,13 @@ void ArtworkPickerController::loadCandidates(const Sheet::SlotTab& tab) {
                                   .language = model_.settings().metadataLanguage()};
     auto& client = model_.tmdbClient();
     model_.runWindowWork(
-        [&client, tab, source = std::move(source), stop = stop_.get_token()](std::stop_token modelStop) {
+        [&client, tab, source = std::move(source), stop = stop_.get_token(),
+         &helpers = model_.waitingLane()](std::stop_token modelStop) {
             // Either the picker closing or the model going ends the requests.
             std::stop_source both;
             const std::stop_callback onPicker(stop, [&] { both.request_stop(); });
             const std::stop_callback onModel(modelStop, [&] { both.request_stop(); });
-            return Sheet::loadCandidates(client, tab, source, both.get_token());
+            return Sheet::loadCandidates(client, tab, source, helpers, both.get_token());
         },
         [picker = QPointer(this), tabID = tab.id, generation](Sheet::LoadedCandidates loaded) {
             if (picker) {

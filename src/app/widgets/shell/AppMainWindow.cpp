@@ -8,24 +8,12 @@
 #include "widgets/shell/AppInspectorCards.hpp"
 #include "widgets/shell/AppInspectorSheets.hpp"
 
-#include <functional>
+#include "model/TessaryModel.hpp"
+
 #include <memory>
-#include <thread>
 #include <utility>
 
 namespace tessary {
-namespace {
-
-// Work started with the window on a thread of its own, joined when the window goes.
-class WindowThread final : public QObject {
-public:
-    WindowThread(std::function<void()> work, QObject* window) : QObject(window), thread_(std::move(work)) {}
-
-private:
-    std::jthread thread_;
-};
-
-} // namespace
 
 MainWindow* makeAppMainWindow(TessaryModel& model, Dialogs& dialogs, DesktopServices& desktop) {
     auto* window = new MainWindow(model, dialogs, desktop);
@@ -43,8 +31,9 @@ MainWindow* makeAppMainWindow(TessaryModel& model, Dialogs& dialogs, DesktopServ
                                   .cardsOverTurns = true},
                                  parent);
     });
-    // The details card's country menu, ready before the first card asks for it.
-    new WindowThread([] { DetailsCard::prepareMenus(); }, window);
+    // The details card's country menu, ready before the first card asks for it:
+    // made once per locale into a cache of the process's, so it needs no window.
+    model.computingLane().post([](std::stop_token) { DetailsCard::prepareMenus(); });
     return window;
 }
 

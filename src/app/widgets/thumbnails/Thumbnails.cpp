@@ -7,11 +7,13 @@
 #include <QHash>
 #include <QPointer>
 #include <QSet>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <functional>
 #include <string_view>
 #include <utility>
@@ -28,13 +30,13 @@ QCache<QString, QImage>& cache() {
     return shared;
 }
 
-// The decodes shownImage() started, on a small pool of the application's own:
-// a child of the application, so that it waits for its workers before the
-// application goes.
+// The decodes shownImage() started, as jobs of the lane each asker names (the
+// model's computing lane): a child of the application, so that it waits for
+// the decodes under way before the application goes.
 class PendingDecodes final : public QObject {
 public:
-    explicit PendingDecodes(QObject* parent) : QObject(parent) { pool_.setMaxThreadCount(2); }
-    ~PendingDecodes() override { pool_.waitForDone(); }
+    explicit PendingDecodes(QObject* parent) : QObject(parent) {}
+    ~PendingDecodes() override { waitForJobs(); }
 
     static PendingDecodes& shared() {
         static QPointer<PendingDecodes> made;
@@ -46,7 +48,7 @@ public:
     [[nodiscard]] bool failed(const QString& name) const { return failed_.contains(name); }
     void forget() { failed_.clear(); }
 
-    void start(const QString& name, ByteView bytes, int maxPixels, QObject* context, Ready ready) {
+    void start(WorkLane& lane, const QString& name, ByteView bytes, int maxPixels, QObject* context, Ready ready) {
         auto& waiting = waiters_[name];
         const bool first = waiting.empty();
         const auto same =
@@ -56,8 +58,13 @@ public:
         else
             waiting.push_back({QPointer<QObject>(context), std::move(ready)});
         if (!first) return;
-        pool_.start([this, name, copy = Bytes(bytes.begin(), bytes.end()), maxPixels]() mutable {
+        // Counted until the job goes, run or dropped unrun by a lane that closed.
+        auto counted = std::make_shared<Counted>(*this, name);
+        lane.post([this, name, copy = Bytes(bytes.begin(), bytes.end()), maxPixels,
+                   counted = std::move(counted)](std::stop_token) mutable {
+            counted->ran = true;
             auto picture = decode(copy, maxPixels);
+            // This object waits for the job before it goes.
             QMetaObject::invokeMethod(
                 this, [this, name, picture = std::move(picture)]() mutable { arrived(name, std::move(picture)); },
                 Qt::QueuedConnection);
@@ -65,7 +72,7 @@ public:
     }
 
     void finishAll() {
-        pool_.waitForDone();
+        waitForJobs();
         QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     }
 
@@ -86,7 +93,43 @@ private:
         }
     }
 
-    QThreadPool pool_;
+    // The decode jobs not gone yet.
+    struct Jobs {
+        std::mutex mutex;
+        std::condition_variable gone;
+        std::size_t count = 0;
+    };
+    struct Counted {
+        Counted(PendingDecodes& owner, QString name) : owner(owner), jobs(owner.jobs_), name(std::move(name)) {
+            const std::lock_guard lock(jobs->mutex);
+            ++jobs->count;
+        }
+        ~Counted() {
+            // A decode dropped unrun tells no one: its askers are forgotten, so
+            // that the next one to ask starts it again.
+            if (!ran) {
+                QMetaObject::invokeMethod(
+                    &owner, [owner = &owner, name = name] { owner->waiters_.remove(name); }, Qt::QueuedConnection);
+            }
+            {
+                const std::lock_guard lock(jobs->mutex);
+                --jobs->count;
+            }
+            jobs->gone.notify_all(); // held here: the owner may be gone once the count is down
+        }
+        Counted(const Counted&) = delete;
+        Counted& operator=(const Counted&) = delete;
+        PendingDecodes& owner;
+        std::shared_ptr<Jobs> jobs;
+        QString name;
+        bool ran = false;
+    };
+    void waitForJobs() {
+        std::unique_lock lock(jobs_->mutex);
+        jobs_->gone.wait(lock, [this] { return jobs_->count == 0; });
+    }
+
+    std::shared_ptr<Jobs> jobs_ = std::make_shared<Jobs>();
     QHash<QString, std::vector<Waiter>> waiters_;
     QSet<QString> failed_;
 };
@@ -132,11 +175,11 @@ std::optional<QImage> decode(ByteView bytes, int maxPixels) {
     return image;
 }
 
-std::optional<QImage> shownImage(ByteView bytes, int maxPixels, QObject* context, Ready ready) {
+std::optional<QImage> shownImage(WorkLane& lane, ByteView bytes, int maxPixels, QObject* context, Ready ready) {
     const QString name = key(bytes, maxPixels);
     if (const QImage* held = cache().object(name)) return *held;
     auto& pending = PendingDecodes::shared();
-    if (!pending.failed(name)) pending.start(name, bytes, maxPixels, context, std::move(ready));
+    if (!pending.failed(name)) pending.start(lane, name, bytes, maxPixels, context, std::move(ready));
     return std::nullopt;
 }
 

@@ -1,0 +1,169 @@
+#include "model/WorkPool.hpp"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <system_error>
+#include <utility>
+
+namespace tessary {
+
+WorkPool::WorkPool(std::string name, std::size_t width)
+    : name_(name.substr(0, 15)), width_(std::max<std::size_t>(1, width)) {}
+
+WorkPool::~WorkPool() { close(); }
+
+void WorkPool::post(LaneJob job) {
+    std::unique_lock lock(mutex_);
+    if (closed_) {
+        lock.unlock();
+        return; // the job goes with this call, outside the lock
+    }
+    jobs_.push_back(std::move(job));
+    if (jobs_.size() > idle_ && threads_.size() < width_) {
+        try {
+            threads_.emplace_back([this](std::stop_token stop) { serve(std::move(stop)); });
+        } catch (const std::system_error&) {
+            // No thread to be had now: the threads there are take the job, or the next post starts one.
+        }
+    }
+    lock.unlock();
+    wake_.notify_one();
+}
+
+void WorkPool::serve(std::stop_token stop) {
+    (void)::pthread_setname_np(::pthread_self(), name_.c_str());
+    std::unique_lock lock(mutex_);
+    while (true) {
+        ++idle_;
+        const bool hasJob = wake_.wait(lock, stop, [this] { return !jobs_.empty(); });
+        --idle_;
+        if (!hasJob) return;
+        LaneJob job = std::move(jobs_.front());
+        jobs_.pop_front();
+        lock.unlock();
+        job(stop);
+        job = nullptr; // what it holds goes before the next job
+        lock.lock();
+    }
+}
+
+void WorkPool::close() {
+    std::deque<LaneJob> dropped;
+    std::vector<std::jthread> threads;
+    {
+        const std::lock_guard lock(mutex_);
+        closed_ = true;
+        dropped = std::move(jobs_);
+        jobs_.clear();
+        threads = std::move(threads_);
+        threads_.clear();
+    }
+    dropped.clear();
+    for (auto& thread : threads) thread.request_stop();
+    wake_.notify_all();
+    for (auto& thread : threads) {
+        // A job never closes its own pool; were it to, its thread could not join itself.
+        if (thread.get_id() == std::this_thread::get_id()) thread.detach();
+    }
+    threads.clear(); // joins
+}
+
+std::size_t WorkPool::threadCount() const {
+    const std::lock_guard lock(mutex_);
+    return threads_.size();
+}
+
+void WorkPool::helpTogether(std::size_t helpers, const std::function<void()>& share) {
+    struct Together {
+        std::mutex mutex;
+        std::condition_variable ended;
+        std::size_t inside = 0;
+        bool over = false; // the caller's call has returned: helpers that start now do nothing
+    };
+    const auto together = std::make_shared<Together>();
+    for (std::size_t helper = 0; helper < helpers; ++helper) {
+        post([together, &share](std::stop_token) {
+            {
+                const std::lock_guard lock(together->mutex);
+                if (together->over) return;
+                ++together->inside;
+            }
+            share();
+            {
+                const std::lock_guard lock(together->mutex);
+                --together->inside;
+            }
+            together->ended.notify_all();
+        });
+    }
+    share();
+    std::unique_lock lock(together->mutex);
+    together->over = true;
+    together->ended.wait(lock, [&] { return together->inside == 0; });
+}
+
+ThreadAllowance::Grant ThreadAllowance::take(std::size_t wanted) {
+    Grant grant;
+    const std::lock_guard lock(state_->mutex);
+    grant.count_ = std::min(wanted, state_->left);
+    state_->left -= grant.count_;
+    grant.state_ = state_;
+    return grant;
+}
+
+std::size_t ThreadAllowance::left() const {
+    const std::lock_guard lock(state_->mutex);
+    return state_->left;
+}
+
+void ThreadAllowance::Grant::giveBack() noexcept {
+    const std::shared_ptr<State> state = std::exchange(state_, nullptr);
+    if (!state) return;
+    const std::lock_guard lock(state->mutex);
+    state->left += std::exchange(count_, 0);
+}
+
+struct SerialQueue::State {
+    WorkPool* pool; // alive while a job of the queue runs on it
+    std::mutex mutex;
+    std::deque<LaneJob> jobs;
+    bool active = false; // a job of the queue is posted to the pool or runs there
+};
+
+SerialQueue::SerialQueue(std::shared_ptr<WorkPool> pool) : pool_(std::move(pool)), state_(std::make_shared<State>()) {
+    state_->pool = pool_.get();
+}
+
+void SerialQueue::post(LaneJob job) {
+    {
+        const std::lock_guard lock(state_->mutex);
+        state_->jobs.push_back(std::move(job));
+        if (state_->active) return;
+        state_->active = true;
+    }
+    pool_->post([state = state_](std::stop_token stop) { runNext(state, std::move(stop)); });
+}
+
+// One job, then the next one posted behind the pool's other jobs, not run here:
+// a long queue must not hold a thread of the pool for all of its jobs.
+void SerialQueue::runNext(const std::shared_ptr<State>& state, std::stop_token stop) {
+    LaneJob job;
+    {
+        const std::lock_guard lock(state->mutex);
+        job = std::move(state->jobs.front());
+        state->jobs.pop_front();
+    }
+    job(stop);
+    job = nullptr;
+    {
+        const std::lock_guard lock(state->mutex);
+        if (state->jobs.empty()) {
+            state->active = false;
+            return;
+        }
+    }
+    state->pool->post([state](std::stop_token next) { runNext(state, std::move(next)); });
+}
+
+} // namespace tessary

@@ -1,0 +1,154 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace tessary {
+
+// A job run off the main thread. Its token is asked to stop when the pool that
+// runs it closes.
+using LaneJob = std::move_only_function<void(std::stop_token)>;
+
+// Where jobs run off the main thread: a pool, or a serial queue over one.
+class WorkLane {
+public:
+    virtual ~WorkLane() = default;
+    // Any thread; never blocks on a job. A job posted once the pool has closed
+    // is dropped unrun.
+    virtual void post(LaneJob job) = 0;
+};
+
+// A fixed number of threads of our own that take jobs first in, first out.
+// Threads start as jobs arrive and no thread is idle, never more than the
+// width, and then stay until the pool closes, so that no thread is started or
+// joined per job. Each is named (pthread_setname_np) so that a profile tells
+// the pools apart. Not Qt's global pool: Qt's raster engine cuts a window's
+// large fills into tasks there and waits for them.
+//
+// A job must never wait for another job of its pool (or of a serial queue over
+// it): with every thread so waiting, the job waited for would never start.
+// helpTogether is the one way a job shares work with other threads of its pool.
+class WorkPool final : public WorkLane {
+public:
+    // name: at most 15 bytes are kept (the kernel's limit). width: at least 1.
+    WorkPool(std::string name, std::size_t width);
+    // Closes it.
+    ~WorkPool() override;
+    WorkPool(const WorkPool&) = delete;
+    WorkPool& operator=(const WorkPool&) = delete;
+
+    void post(LaneJob job) override;
+
+    // Asks the running jobs to stop, drops the waiting ones (destroyed on the
+    // calling thread), waits for the running ones and joins the threads. For
+    // the owner's teardown: no job may close its own pool.
+    void close();
+
+    [[nodiscard]] std::size_t width() const noexcept { return width_; }
+    // The threads started so far; never over the width.
+    [[nodiscard]] std::size_t threadCount() const;
+
+    // Runs `share` on the calling thread and, beside it, in up to `helpers`
+    // jobs of this pool that start while the caller's call still runs; every
+    // call takes the next piece of work until none is left (share must return
+    // then). Returns once every call that began has returned. A helper that
+    // starts later returns at once, so the caller never waits for a job that
+    // has not started: safe inside a job of this pool, and with every other
+    // thread of the pool busy the caller simply does all the work itself.
+    void helpTogether(std::size_t helpers, const std::function<void()>& share);
+
+private:
+    void serve(std::stop_token stop);
+
+    const std::string name_;
+    const std::size_t width_;
+    mutable std::mutex mutex_;
+    std::condition_variable_any wake_;
+    std::deque<LaneJob> jobs_;
+    std::size_t idle_ = 0;
+    bool closed_ = false;
+    std::vector<std::jthread> threads_;
+};
+
+// Jobs run one at a time in the order posted, on the threads of a pool; it
+// holds no thread of its own. Each job is a job of the pool of its own, so the
+// queue's jobs take turns with the pool's others. A job of the queue must not
+// wait for a later one.
+class SerialQueue final : public WorkLane {
+public:
+    explicit SerialQueue(std::shared_ptr<WorkPool> pool);
+    SerialQueue(const SerialQueue&) = delete;
+    SerialQueue& operator=(const SerialQueue&) = delete;
+
+    void post(LaneJob job) override;
+
+private:
+    struct State;
+    static void runNext(const std::shared_ptr<State>& state, std::stop_token stop);
+
+    std::shared_ptr<WorkPool> pool_;
+    std::shared_ptr<State> state_;
+};
+
+// A bound on the threads the core's operations start beside the pools (a
+// parse's read-ahead hints and Cluster reads, a save's picture render): each
+// operation takes what it may use when it begins and gives it back when it
+// ends, so that however many run at once, their threads stay within the bound.
+// Any thread; never waits.
+class ThreadAllowance {
+    struct State {
+        explicit State(std::size_t total) : left(total) {}
+        std::mutex mutex;
+        std::size_t left;
+    };
+
+public:
+    explicit ThreadAllowance(std::size_t total) : state_(std::make_shared<State>(total)) {}
+
+    // Threads taken, given back when it goes.
+    class Grant {
+    public:
+        Grant() = default;
+        ~Grant() { giveBack(); }
+        Grant(Grant&& other) noexcept
+            : state_(std::exchange(other.state_, nullptr)), count_(std::exchange(other.count_, 0)) {}
+        Grant& operator=(Grant&& other) noexcept {
+            if (this != &other) {
+                giveBack();
+                state_ = std::exchange(other.state_, nullptr);
+                count_ = std::exchange(other.count_, 0);
+            }
+            return *this;
+        }
+        Grant(const Grant&) = delete;
+        Grant& operator=(const Grant&) = delete;
+
+        // The width to hand the operation: 0 when none were left.
+        [[nodiscard]] std::size_t count() const noexcept { return count_; }
+
+    private:
+        friend class ThreadAllowance;
+        void giveBack() noexcept;
+
+        std::shared_ptr<State> state_;
+        std::size_t count_ = 0;
+    };
+
+    // Up to `wanted` threads: fewer, or none, while other operations hold them.
+    [[nodiscard]] Grant take(std::size_t wanted);
+    [[nodiscard]] std::size_t left() const;
+
+private:
+    std::shared_ptr<State> state_;
+};
+
+} // namespace tessary

@@ -1,0 +1,324 @@
+#include "ModelTestSupport.hpp"
+
+#include "model/BackgroundWork.hpp"
+#include "model/SharedMatroskaFile.hpp"
+#include "model/WorkPool.hpp"
+
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+// The model's pools: a fixed number of named threads for any number of jobs,
+// serial queues over them, work shared inside a job without waiting for jobs
+// queued behind it, and the owners' jobs over them.
+namespace tessary {
+namespace {
+
+using namespace std::chrono_literals;
+using ModelTestSupport::hangBound;
+using ModelTestSupport::waitUntil;
+
+// Jobs that hold until the test lets them go, counting how many run at once.
+class HeldJobs {
+public:
+    // A job for the lane: counts itself in, waits to be let go (or the bound), counts itself out.
+    LaneJob job(int number) {
+        return [this, number](std::stop_token) {
+            std::unique_lock lock(mutex_);
+            started_.push_back(number);
+            mostAtOnce_ = std::max(mostAtOnce_, ++running_);
+            names_.insert(threadName());
+            changed_.notify_all();
+            changed_.wait_for(lock, hangBound, [&] { return open_; });
+            --running_;
+            ++ended_;
+            changed_.notify_all();
+        };
+    }
+    void open() {
+        const std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+    // Waits (the bound at most) until the condition holds on the counts.
+    template <class Condition> bool waitFor(Condition condition) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, hangBound, [&] { return condition(running_, ended_); });
+    }
+    [[nodiscard]] int mostAtOnce() const {
+        const std::lock_guard lock(mutex_);
+        return mostAtOnce_;
+    }
+    [[nodiscard]] std::vector<int> started() const {
+        const std::lock_guard lock(mutex_);
+        return started_;
+    }
+    [[nodiscard]] std::set<std::string> names() const {
+        const std::lock_guard lock(mutex_);
+        return names_;
+    }
+
+    static std::string threadName() {
+        char name[16] = {};
+        (void)pthread_getname_np(pthread_self(), name, sizeof name);
+        return name;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    bool open_ = false;
+    int running_ = 0;
+    int mostAtOnce_ = 0;
+    int ended_ = 0;
+    std::vector<int> started_;
+    std::set<std::string> names_;
+};
+
+// However many jobs wait, no more threads than the width start, each named for
+// profiles, and they take the jobs first in, first out.
+TEST(WorkPool, RunsAnyNumberOfJobsOnItsWidthOfNamedThreadsInOrder) {
+    WorkPool pool("test-pool", 2);
+    HeldJobs held;
+    pool.post(held.job(0));
+    ASSERT_TRUE(held.waitFor([](int running, int) { return running == 1; }));
+    EXPECT_EQ(pool.threadCount(), 1U) << "a thread started before a job needed it";
+    for (int number = 1; number < 12; ++number) pool.post(held.job(number));
+    ASSERT_TRUE(held.waitFor([](int running, int) { return running == 2; }));
+    held.open();
+    ASSERT_TRUE(held.waitFor([](int, int ended) { return ended == 12; }));
+    EXPECT_EQ(held.mostAtOnce(), 2);
+    EXPECT_EQ(pool.threadCount(), 2U);
+    EXPECT_EQ(held.names(), (std::set<std::string>{"test-pool"}));
+
+    WorkPool one("test-one", 1);
+    HeldJobs ordered;
+    ordered.open();
+    for (int number = 0; number < 8; ++number) one.post(ordered.job(number));
+    ASSERT_TRUE(ordered.waitFor([](int, int ended) { return ended == 8; }));
+    EXPECT_EQ(ordered.started(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+}
+
+// Closing asks the running job to stop and waits for it, drops the waiting ones
+// unrun (what they hold goes with them), and drops what is posted afterwards.
+TEST(WorkPool, CloseStopsTheRunningJobAndDropsTheWaitingOnes) {
+    WorkPool pool("test-close", 1);
+    std::promise<void> started;
+    std::atomic<bool> sawStop = false;
+    pool.post([&](std::stop_token stop) {
+        started.set_value();
+        std::mutex mutex;
+        std::condition_variable_any wake;
+        std::unique_lock lock(mutex);
+        sawStop = wake.wait_for(lock, stop, hangBound, [] { return false; }) || stop.stop_requested();
+    });
+    ASSERT_EQ(started.get_future().wait_for(hangBound), std::future_status::ready);
+    auto held = std::make_shared<int>(0);
+    std::atomic<bool> ran = false;
+    pool.post([&ran, held](std::stop_token) { ran = true; });
+    pool.close();
+    EXPECT_TRUE(sawStop);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(held.use_count(), 1) << "a dropped job still holds what it captured";
+    EXPECT_EQ(pool.threadCount(), 0U);
+    pool.post([&ran, held](std::stop_token) { ran = true; });
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(held.use_count(), 1);
+}
+
+// A queue's jobs run one at a time in the order posted, on the pool's threads:
+// two queues over one pool go on side by side, and a held job of one holds only
+// its own queue.
+TEST(SerialQueue, KeepsItsOrderOnThePoolsThreadsAndHoldsNoThreadOfItsOwn) {
+    auto pool = std::make_shared<WorkPool>("test-serial", 2);
+    SerialQueue first(pool);
+    SerialQueue second(pool);
+    std::mutex mutex;
+    std::map<char, std::vector<int>> order;
+    std::map<char, int> atOnce;
+    int mostAtOnce = 0;
+    std::promise<void> firstHeld;
+    std::promise<void> letGo;
+    std::shared_future<void> going = letGo.get_future().share();
+    std::atomic<int> ended = 0;
+    const auto job = [&](char queue, int number) {
+        return [&, queue, number](std::stop_token) {
+            {
+                const std::lock_guard lock(mutex);
+                order[queue].push_back(number);
+                mostAtOnce = std::max(mostAtOnce, ++atOnce[queue]);
+            }
+            if (queue == 'a' && number == 0) {
+                firstHeld.set_value();
+                (void)going.wait_for(hangBound);
+            }
+            {
+                const std::lock_guard lock(mutex);
+                --atOnce[queue];
+            }
+            ++ended;
+        };
+    };
+    for (int number = 0; number < 5; ++number) first.post(job('a', number));
+    ASSERT_EQ(firstHeld.get_future().wait_for(hangBound), std::future_status::ready);
+    for (int number = 0; number < 5; ++number) second.post(job('b', number));
+    ASSERT_TRUE(waitUntil([&] {
+        const std::lock_guard lock(mutex);
+        return order['b'].size() == 5;
+    })) << "the other queue waited for a held job of the first";
+    {
+        const std::lock_guard lock(mutex);
+        EXPECT_EQ(order['a'], (std::vector<int>{0}));
+    }
+    letGo.set_value();
+    ASSERT_TRUE(waitUntil([&] { return ended == 10; }));
+    EXPECT_EQ(order['a'], (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(order['b'], (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(mostAtOnce, 1);
+    EXPECT_LE(pool->threadCount(), 2U);
+}
+
+// Work shared inside a job of a pool whose every thread is taken ends: the
+// job does it all itself rather than wait for helpers queued behind it. With
+// threads to spare, helpers take part; every piece is done once either way.
+TEST(WorkPool, WorkSharedInsideAJobNeverWaitsForJobsQueuedBehindIt) {
+    for (const std::size_t width : {std::size_t{1}, std::size_t{4}}) {
+        WorkPool pool("test-together", width);
+        constexpr std::size_t pieces = 40;
+        std::vector<std::atomic<int>> done(pieces);
+        std::atomic<std::size_t> next = 0;
+        std::mutex mutex;
+        std::set<std::thread::id> threads;
+        const std::function<void()> share = [&] {
+            for (std::size_t piece = next++; piece < pieces; piece = next++) {
+                ++done[piece];
+                const std::lock_guard lock(mutex);
+                threads.insert(std::this_thread::get_id());
+                if (threads.size() == 1) std::this_thread::sleep_for(1ms); // room for a helper to start
+            }
+        };
+        std::promise<void> ended;
+        pool.post([&](std::stop_token) {
+            pool.helpTogether(3, share);
+            ended.set_value();
+        });
+        ASSERT_EQ(ended.get_future().wait_for(hangBound), std::future_status::ready)
+            << "a job sharing work on a pool of width " << width << " waited for helpers that could not start";
+        for (std::size_t piece = 0; piece < pieces; ++piece) EXPECT_EQ(done[piece], 1) << "piece " << piece;
+        if (width == 1) EXPECT_EQ(threads.size(), 1U);
+    }
+}
+
+class OwnerWork : public ::testing::Test {
+protected:
+    QObject owner;
+    WorkPool pool{"test-owner", 1};
+};
+
+// Results come back to the owner's thread by a queued call.
+TEST_F(OwnerWork, AppliesEachResultOnTheOwnersThread) {
+    BackgroundWork work(owner);
+    std::vector<int> applied;
+    std::thread::id ranOn;
+    for (int number = 0; number < 3; ++number) {
+        work.run(
+            pool,
+            [&, number](std::stop_token) {
+                ranOn = std::this_thread::get_id();
+                return number;
+            },
+            [&](int result) {
+                EXPECT_EQ(QThread::currentThread(), owner.thread());
+                applied.push_back(result);
+            });
+    }
+    ASSERT_TRUE(waitUntil([&] { return work.runningCount() == 0; }));
+    EXPECT_EQ(applied, (std::vector<int>{0, 1, 2}));
+    EXPECT_NE(ranOn, std::this_thread::get_id());
+}
+
+// stopAll asks the running job to stop and waits for it alone: a job that has
+// not started is dropped unrun, and no result is applied afterwards. It never
+// waits for the pool's other jobs.
+TEST_F(OwnerWork, StopAllWaitsOnlyForItsRunningJobAndDropsTheRest) {
+    auto work = std::make_unique<BackgroundWork>(owner);
+    std::promise<void> started;
+    std::atomic<bool> sawStop = false;
+    work->run(
+        pool,
+        [&](std::stop_token stop) {
+            started.set_value();
+            std::mutex mutex;
+            std::condition_variable_any wake;
+            std::unique_lock lock(mutex);
+            sawStop = wake.wait_for(lock, stop, hangBound, [] { return false; }) || stop.stop_requested();
+            return 1;
+        },
+        [](int) { ADD_FAILURE() << "a stopped job's result was applied"; });
+    ASSERT_EQ(started.get_future().wait_for(hangBound), std::future_status::ready);
+    auto held = std::make_shared<int>(0);
+    std::atomic<bool> ran = false;
+    work->run(
+        pool,
+        [&ran, held](std::stop_token) {
+            ran = true;
+            return 2;
+        },
+        [](int) { ADD_FAILURE() << "a dropped job's result was applied"; });
+    EXPECT_EQ(work->runningCount(), 2U);
+    work->stopAll();
+    EXPECT_TRUE(sawStop);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(held.use_count(), 1) << "a dropped job still holds what it captured";
+    work.reset();
+    // The pool takes the dropped job's turn without running it, and goes on.
+    std::promise<void> later;
+    pool.post([&](std::stop_token) { later.set_value(); });
+    ASSERT_EQ(later.get_future().wait_for(hangBound), std::future_status::ready);
+    ASSERT_TRUE(ModelTestSupport::laterTurnsDone());
+    EXPECT_FALSE(ran);
+}
+
+// What a worker made is freed on the lane releases go to, not by the caller;
+// with none, where it is let go.
+TEST(FreeOffMainThread, FreesOnTheReleaseLane) {
+    struct Made {
+        std::shared_ptr<std::promise<std::thread::id>> freedOn;
+        Made(Made&&) noexcept = default;
+        explicit Made(std::shared_ptr<std::promise<std::thread::id>> promise) : freedOn(std::move(promise)) {}
+        ~Made() {
+            if (freedOn) freedOn->set_value(std::this_thread::get_id());
+        }
+    };
+    auto pool = std::make_shared<WorkPool>("test-release", 1);
+    {
+        const ReleaseLane releases(pool);
+        auto promise = std::make_shared<std::promise<std::thread::id>>();
+        std::future<std::thread::id> freed = promise->get_future();
+        freeOffMainThread(Made(std::move(promise)));
+        ASSERT_EQ(freed.wait_for(hangBound), std::future_status::ready);
+        EXPECT_NE(freed.get(), std::this_thread::get_id());
+    }
+    auto promise = std::make_shared<std::promise<std::thread::id>>();
+    std::future<std::thread::id> freed = promise->get_future();
+    freeOffMainThread(Made(std::move(promise)));
+    ASSERT_EQ(freed.wait_for(0s), std::future_status::ready);
+    EXPECT_EQ(freed.get(), std::this_thread::get_id());
+}
+
+} // namespace
+} // namespace tessary
