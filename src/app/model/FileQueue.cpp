@@ -162,34 +162,6 @@ void FileQueue::changeEach(const std::function<bool(QueuedFileItem&)>& change) {
     changed(std::move(rows));
 }
 
-std::size_t FileQueue::removeIf(const std::function<bool(const QueuedFileItem&)>& picks) {
-    std::size_t removed = 0;
-    // From the end, so that the rows of each range are still those it names.
-    for (std::size_t end = items_.size(); end > 0;) {
-        if (!picks(items_[end - 1])) {
-            --end;
-            continue;
-        }
-        std::size_t begin = end - 1;
-        while (begin > 0 && picks(items_[begin - 1])) --begin;
-        beginRemoveRows({}, static_cast<int>(begin), static_cast<int>(end) - 1);
-        for (std::size_t row = begin; row < end; ++row) {
-            rows_.erase(items_[row].id);
-            --counts_[static_cast<std::size_t>(counted_[row])];
-        }
-        items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(begin), items_.begin() + static_cast<std::ptrdiff_t>(end));
-        counted_.erase(counted_.begin() + static_cast<std::ptrdiff_t>(begin),
-                       counted_.begin() + static_cast<std::ptrdiff_t>(end));
-        // The rows after it are numbered again before the views hear of the removal.
-        indexFrom(begin);
-        endRemoveRows();
-        removed += end - begin;
-        end = begin;
-    }
-    if (removed > 0) emit queueChanged();
-    return removed;
-}
-
 bool FileQueue::remove(const UUID& id) {
     const auto row = rowOf(id);
     if (!row) return false;

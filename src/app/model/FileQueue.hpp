@@ -69,8 +69,7 @@ public:
     void changed(std::size_t row) { changed(std::vector{row}); }
     // Runs change over every file; the files it returns true for are told changed.
     void changeEach(const std::function<bool(QueuedFileItem&)>& change);
-    // Takes out every file the predicate picks, told as ranges; how many went.
-    std::size_t removeIf(const std::function<bool(const QueuedFileItem&)>& picks);
+    // Takes out the file with that id, told as its row; false when it is not queued.
     bool remove(const UUID& id);
 
     // The files for their owner to change in place; each change is then told

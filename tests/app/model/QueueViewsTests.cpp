@@ -410,14 +410,12 @@ TEST_F(QueueViews, ChangesAreToldAsTheRowsTheyTouch) {
 }
 
 // Several files changed at once are told as runs of neighbouring rows, each file
-// once; a removal by predicate as one range per run.
+// once.
 TEST(FileQueueRows, SeveralRowsAreToldAsRuns) {
     FileQueue queue;
     std::vector<Told> told;
     QObject::connect(&queue, &FileQueue::dataChanged,
                      [&](const QModelIndex& a, const QModelIndex& b) { told.push_back({"changed", a.row(), b.row()}); });
-    QObject::connect(&queue, &FileQueue::rowsRemoved,
-                     [&](const QModelIndex&, int a, int b) { told.push_back({"removed", a, b}); });
     std::vector<QueuedFileItem> files(7);
     for (std::size_t k = 0; k < files.size(); ++k) files[k].url = "/f/" + std::to_string(k) + ".mkv";
     queue.append(files);
@@ -431,16 +429,6 @@ TEST(FileQueueRows, SeveralRowsAreToldAsRuns) {
     });
     EXPECT_EQ(told, (std::vector<Told>{{"changed", 0, 2}, {"changed", 4, 6}}));
     EXPECT_EQ(queue.count(QueuedFileStatus::ready), 6u);
-    EXPECT_EQ(queue.count(QueuedFileStatus::reading), 1u);
-    told.clear();
-    EXPECT_EQ(queue.removeIf([](const QueuedFileItem& file) { return file.url.stem() != "3" && file.url.stem() != "4"; }),
-              5u);
-    EXPECT_EQ(told, (std::vector<Told>{{"removed", 5, 6}, {"removed", 0, 2}}));
-    ASSERT_EQ(queue.size(), 2u);
-    EXPECT_EQ(queue.rowOf(files[3].id), 0u);
-    EXPECT_EQ(queue.rowOf(files[4].id), 1u);
-    EXPECT_EQ(queue.rowOf(files[0].id), std::nullopt);
-    EXPECT_EQ(queue.count(QueuedFileStatus::ready), 1u);
     EXPECT_EQ(queue.count(QueuedFileStatus::reading), 1u);
 }
 
