@@ -39,7 +39,10 @@
 // select160k,… leaves phases out. TESSARY_STALL_LOG=<file> lists every stall
 // over 50 ms (TESSARY_STALL_LOG_MS=<ms>: over that) with its CLOCK_MONOTONIC
 // start and end, to line up with `perf record -k mono`, and its start's ms into
-// the phase.
+// the phase. bench/stall-causes reads that list beside a scheduler trace of the
+// same cores and tells, for each stall, how long the main thread ran, waited for
+// a core (and which threads held it) or slept, and whether its core was away
+// (no scheduler tick while a task ran: the hypervisor had taken it).
 //
 // Run: scripts/bench --benchmark_filter=mainLoopStalls builds build/release and
 // runs it. To run it again on a build, pinned to one core or to two beside the
@@ -261,6 +264,8 @@ public:
                 CPU_ZERO(&one);
                 CPU_SET(cpu, &one);
                 pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+                // Named apart from the program's threads, for bench/stall-causes.
+                pthread_setname_np(pthread_self(), "stall-load");
                 std::uint64_t spin = 0;
                 while (!stop_.load(std::memory_order_relaxed)) spin = spin * 6364136223846793005ULL + 1;
                 sink_.fetch_add(spin, std::memory_order_relaxed);
