@@ -139,16 +139,28 @@ std::vector<W::Node> manyClusters(int clusters, std::uint64_t clusterHole, const
     return {W::ebmlHeader(), W::segment(segment)};
 }
 
+// The layout of manyClusters before its Cues are known, and each Cluster's
+// position for them (from the Segment's data).
+struct CuedLayout {
+    W::Layout layout;
+    std::vector<std::uint64_t> cued;
+};
+CuedLayout cuedLayout(int clusters, std::uint64_t clusterHole) {
+    CuedLayout found{.layout = W::layout(manyClusters(clusters, clusterHole, std::vector<std::uint64_t>(clusters, 0))),
+                     .cued = {}};
+    const std::uint64_t dataStart = found.layout.at("seekHead").offset;
+    for (int i = 0; i < clusters; ++i)
+        found.cued.push_back(found.layout.at("cluster" + std::to_string(i)).offset - dataStart);
+    return found;
+}
+
 // The walk over a file of many Clusters reads their headers and what it decodes,
 // not the Clusters, and finds every element where the file has it.
 TEST(MatroskaParser, WalkOverManyClustersReadsAFractionOfTheFile) {
     ScratchFolder folder;
     constexpr int clusters = 2'000;
     const auto path = folder / "many.mkv";
-    const W::Layout first = W::layout(manyClusters(clusters, 90'000, std::vector<std::uint64_t>(clusters, 0)));
-    const std::uint64_t dataStart = first.at("seekHead").offset;
-    std::vector<std::uint64_t> cued;
-    for (int i = 0; i < clusters; ++i) cued.push_back(first.at("cluster" + std::to_string(i)).offset - dataStart);
+    const auto [first, cued] = cuedLayout(clusters, 90'000);
     const W::Layout layout = W::writeFile(path, manyClusters(clusters, 90'000, cued));
     ASSERT_EQ(layout.size, first.size);
 
@@ -269,10 +281,7 @@ TEST(MatroskaParser, CuedHeadersReadOnThreadsGiveWhatAWalkInTurnGives) {
     ScratchFolder folder;
     constexpr int clusters = 600;
     const auto path = folder / "many.mkv";
-    const W::Layout first = W::layout(manyClusters(clusters, 20'000, std::vector<std::uint64_t>(clusters, 0)));
-    const std::uint64_t dataStart = first.at("seekHead").offset;
-    std::vector<std::uint64_t> cued;
-    for (int i = 0; i < clusters; ++i) cued.push_back(first.at("cluster" + std::to_string(i)).offset - dataStart);
+    const auto [first, cued] = cuedLayout(clusters, 20'000);
     const auto cluster = [&](int i) { return first.at("cluster" + std::to_string(i)); };
 
     const auto patched = [&](const std::vector<std::uint64_t>& positions,
@@ -341,10 +350,7 @@ TEST(MatroskaParser, CuedHeaderReadsTakeTheirWidthFromTheCaller) {
     ScratchFolder folder;
     constexpr int clusters = 600;
     const auto path = folder / "many.mkv";
-    const W::Layout first = W::layout(manyClusters(clusters, 20'000, std::vector<std::uint64_t>(clusters, 0)));
-    const std::uint64_t dataStart = first.at("seekHead").offset;
-    std::vector<std::uint64_t> cued;
-    for (int i = 0; i < clusters; ++i) cued.push_back(first.at("cluster" + std::to_string(i)).offset - dataStart);
+    const auto [first, cued] = cuedLayout(clusters, 20'000);
     W::writeFile(path, manyClusters(clusters, 20'000, cued));
     CountingHandle inTurn(path);
     const std::string alone = walked([&] { return MatroskaParser::parse(inTurn, path, ClusterScan::everyCluster); });
