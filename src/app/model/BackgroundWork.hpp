@@ -112,7 +112,7 @@ private:
     };
     // Shared with the jobs posted to lanes, which may start after this has gone.
     struct Jobs {
-        explicit Jobs(QObject& owner) : owner(&owner) {}
+        explicit Jobs(QObject& ownedBy) : owner(&ownedBy) {}
 
         std::uint64_t number() {
             const std::lock_guard lock(mutex);

@@ -219,7 +219,9 @@ TEST(WorkPool, WorkSharedInsideAJobNeverWaitsForJobsQueuedBehindIt) {
         ASSERT_EQ(ended.get_future().wait_for(hangBound), std::future_status::ready)
             << "a job sharing work on a pool of width " << width << " waited for helpers that could not start";
         for (std::size_t piece = 0; piece < pieces; ++piece) EXPECT_EQ(done[piece], 1) << "piece " << piece;
-        if (width == 1) EXPECT_EQ(threads.size(), 1U);
+        if (width == 1) {
+            EXPECT_EQ(threads.size(), 1U);
+        }
     }
 }
 

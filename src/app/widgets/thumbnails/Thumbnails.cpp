@@ -100,7 +100,8 @@ private:
         std::size_t count = 0;
     };
     struct Counted {
-        Counted(PendingDecodes& owner, QString name) : owner(owner), jobs(owner.jobs_), name(std::move(name)) {
+        Counted(PendingDecodes& decodes, QString decoded)
+            : owner(decodes), jobs(decodes.jobs_), name(std::move(decoded)) {
             const std::lock_guard lock(jobs->mutex);
             ++jobs->count;
         }
