@@ -112,11 +112,6 @@ ThreadAllowance::Grant ThreadAllowance::take(std::size_t wanted) {
     return grant;
 }
 
-std::size_t ThreadAllowance::left() const {
-    const std::lock_guard lock(state_->mutex);
-    return state_->left;
-}
-
 void ThreadAllowance::Grant::giveBack() noexcept {
     const std::shared_ptr<State> state = std::exchange(state_, nullptr);
     if (!state) return;

@@ -145,7 +145,6 @@ public:
 
     // Up to `wanted` threads: fewer, or none, while other operations hold them.
     [[nodiscard]] Grant take(std::size_t wanted);
-    [[nodiscard]] std::size_t left() const;
 
 private:
     std::shared_ptr<State> state_;
