@@ -72,9 +72,10 @@ struct IntakePace {
     // The most of one turn a slice takes (checked after each file, so a slice
     // takes one file at least).
     std::chrono::milliseconds slice{8};
-    // The first slice into an empty queue is shorter: its turn also turns the
-    // window from the empty state to the list, and lays out and paints both.
-    std::chrono::milliseconds firstSlice{3};
+    // The first slice into an empty queue takes one file: its turn also turns
+    // the window from the empty state to the list, and lays out and paints both
+    // for the first time, with the list's fonts and pictures not made yet.
+    std::chrono::milliseconds firstSlice{0};
     // How often the files read meanwhile are taken: a frame's time, so that read
     // files still show as they come, to the eye.
     std::chrono::milliseconds readBeat{16};

@@ -11,6 +11,7 @@
 
 #include "Matroska/MatroskaParser.hpp"
 
+#include <QApplication>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 namespace tessary {
@@ -199,23 +201,29 @@ TEST_F(InspectorPaneTest, CardsAreMadeOnceInOrderAndChangesApplyToTheSameWidgets
     EXPECT_EQ(pane.card(InspectorCardID::castAndCrew), cast);
 }
 
-// Made over turns, slow cards come one turn at a time, top first, and end as a
-// pane made at once has them: in order, shown, with the file applied.
+// Made over turns, the cards come one a turn, however cheap, top first, and end
+// as a pane made at once has them: in order, shown, with the file applied.
 TEST_F(InspectorPaneTest, CardsMadeOverTurnsEndAsCardsMadeAtOnce) {
     const UUID id = add("Heat.mkv");
-    InspectorCardFactories slow = countingCards();
-    for (auto& [card, factory] : slow) {
-        factory = [made = factory](InspectorSession& session, QWidget* parent) {
-            std::this_thread::sleep_for(15ms);
+    // A card made before the event loop ran what the last one posted (its
+    // layout and paint, and here a call of the test's) shared that one's turn.
+    int sharedTurns = 0;
+    auto turned = std::make_shared<bool>(true);
+    InspectorCardFactories cards = countingCards();
+    for (auto& [card, factory] : cards) {
+        factory = [made = factory, turned, &sharedTurns](InspectorSession& session, QWidget* parent) {
+            if (!*turned) ++sharedTurns;
+            *turned = false;
+            QMetaObject::invokeMethod(qApp, [turned] { *turned = true; }, Qt::QueuedConnection);
             return made(session, parent);
         };
     }
-    InspectorPane pane(model, id, {.cards = slow, .cardsOverTurns = true});
+    InspectorPane pane(model, id, {.cards = cards, .cardsOverTurns = true});
     pane.resize(600, 900);
     pane.show();
     const auto& shown = pane.shownCards();
     const InspectorCardID last = *std::find_if(shown.rbegin(), shown.rend(), [&](InspectorCardID card) {
-        return slow.contains(card);
+        return cards.contains(card);
     });
     ASSERT_NE(pane.card(pane.shownCards().front()), nullptr) << "the top card at once";
     EXPECT_EQ(pane.card(last), nullptr) << "the rest on later turns";
@@ -223,6 +231,7 @@ TEST_F(InspectorPaneTest, CardsMadeOverTurnsEndAsCardsMadeAtOnce) {
     EXPECT_EQ(pane.card(last), nullptr) << "a change in between makes none";
 
     ASSERT_TRUE(waitUntil([&] { return pane.cardsComplete(); }));
+    EXPECT_EQ(sharedTurns, 0) << "one card a turn";
     ASSERT_NE(pane.card(last), nullptr);
     auto* column = pane.scrollArea().widget()->layout();
     int previous = -1;
@@ -236,8 +245,8 @@ TEST_F(InspectorPaneTest, CardsMadeOverTurnsEndAsCardsMadeAtOnce) {
     }
 
     // A card that a later change brings in comes on a later turn too.
-    slow[InspectorCardID::writing] = slow[InspectorCardID::header];
-    InspectorPane writing(model, id, {.cards = slow, .cardsOverTurns = true});
+    cards[InspectorCardID::writing] = cards[InspectorCardID::header];
+    InspectorPane writing(model, id, {.cards = cards, .cardsOverTurns = true});
     ASSERT_TRUE(waitUntil([&] { return writing.cardsComplete(); }));
     model.modifyItem(id, [](QueuedFileItem& item) { item.status = QueuedFileStatus::writing; });
     EXPECT_EQ(writing.card(InspectorCardID::writing), nullptr) << "not in the turn of the change";

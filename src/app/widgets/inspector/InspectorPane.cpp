@@ -21,10 +21,12 @@
 namespace tessary {
 namespace {
 
-// How long a later turn may spend making, applying and showing cards. The
-// first turn makes the top card alone: it also lays out and paints the pane
-// and the list's new selection.
-constexpr std::chrono::milliseconds laterCardsBudget{8};
+// A later turn makes or applies one card, and no more whatever the time: the
+// card's layout and first paint, which shape all its text, come after the turn's
+// slice and outside any budget it could be given, and can cost more than making
+// the card. On a core shared with other busy threads a turn of several cards
+// held the window for a multiple of their cost.
+constexpr std::chrono::nanoseconds oneCardATurn{0};
 // How much of the column a control Tab came to keeps in sight above and below
 // it, as much as Qt's scroll areas keep around a control Tab moves within them.
 constexpr int sightMargin = 50;
@@ -37,7 +39,7 @@ InspectorPane::InspectorPane(TessaryModel& model, UUID fileID, InspectorPaneSetu
       scroll_(new QScrollArea(this)), stack_(new QVBoxLayout), footer_(nullptr), cardsOverTurns_(setup.cardsOverTurns) {
     setObjectName("inspectorPane");
     laterTurns_ = new MainThreadSlices(
-        laterCardsBudget, {.step = [this] { return laterStep(); }, .sliceEnded = [this] { laterSliceEnded(); }}, this);
+        oneCardATurn, {.step = [this] { return laterStep(); }, .sliceEnded = [this] { laterSliceEnded(); }}, this);
     session_->setDesktop(std::move(setup.desktop));
     session_->setDialogs(std::move(setup.dialogs));
     setAutoFillBackground(true);
@@ -261,7 +263,7 @@ std::optional<InspectorCardID> InspectorPane::makeNextCard() {
     return id;
 }
 
-// Later turns: the refreshes first, then the cards still to be made or applied, one a step.
+// Later turns: the refreshes first, then the cards still to be made or applied, one a turn.
 SliceStep InspectorPane::laterStep() {
     if (!refreshing_) {
         refreshing_ = true;
@@ -277,17 +279,15 @@ SliceStep InspectorPane::laterStep() {
     if (next == shown_.end()) return SliceStep::finished;
     if (cards_.contains(*next)) applyWaitingCard(*next);
     else makeAndShowNextCard();
-    ++cardsMadeInSlice_;
+    cardInSlice_ = true;
     return cardsComplete() ? SliceStep::finished : SliceStep::next;
 }
 
 void InspectorPane::laterSliceEnded() {
-    if (std::exchange(cardsMadeInSlice_, 0) > 0) ReadingOrder::apply(window());
+    if (std::exchange(cardInSlice_, false)) ReadingOrder::apply(window());
 }
 
-// Each card is applied and shown before the next is made: a card's first show
-// lays out and shapes its text, which may cost more than making it, so a
-// slice's budget counts both.
+// A card is applied and shown as it is made.
 bool InspectorPane::makeAndShowNextCard() {
     const std::optional<InspectorCardID> made = makeNextCard();
     if (!made) return false;

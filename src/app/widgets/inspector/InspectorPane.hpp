@@ -124,7 +124,7 @@ private:
     // The later turns: the first refreshes, then the cards not made yet, 8 ms of
     // each turn at most (one card at least).
     MainThreadSlices* laterTurns_ = nullptr;
-    std::size_t cardsMadeInSlice_ = 0;
+    bool cardInSlice_ = false;
 
     // False from the showing of a file until the pane's next turn of the event loop.
     bool refreshing_ = false;
