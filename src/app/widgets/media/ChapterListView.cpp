@@ -527,7 +527,8 @@ void ChapterListView::forgetPress() {
 
 ChapterNameEditor* ChapterListView::pressedEditor() const {
     // A closed editor is hidden until it is deleted.
-    return pressedEditor_ != nullptr && !pressedEditor_->isHidden() ? pressedEditor_.data() : nullptr;
+    ChapterNameEditor* editor = pressedEditor_.data();
+    return editor != nullptr && !editor->isHidden() ? editor : nullptr;
 }
 
 void ChapterListView::mousePressEvent(QMouseEvent* event) {
