@@ -17,7 +17,7 @@
 // seconds, the main thread's CPU seconds in it (cpu_s, its own clock, so what
 // the ticks cost counts too: a few percent of a core) and their share of the
 // phase (cpu_pct), the most threads the process had at one of its ticks
-// (threads, from /proc/self/stat; the watchdog's thread and a competing
+// (threads, from /proc/self/task; the watchdog's thread and a competing
 // load's count too), and whether it ended (done: 0 means it hit its cap). The
 // save also has its tail (save_tail_s): from the batch's end, after the last
 // file's outcome, to the window's rest. peak_threads is the most over the phases.
@@ -78,14 +78,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -98,6 +96,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -118,13 +117,14 @@ constexpr auto watchdogGrace = 5min;
 
 double milliseconds(Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
 
-// The process's threads now: the 20th field of /proc/self/stat, read again on
-// one open descriptor at every tick. Not /proc/self/status, whose affinity lists
-// and capabilities the kernel formats at every read: that cost the main thread
-// some 5 % of its time in a save, counted in its share.
+// The process's threads now: the link count of /proc/self/task, which the
+// kernel gives as two more than the threads, on one open descriptor at every
+// tick. Reading /proc/self/stat or /proc/self/status instead formats a line of
+// the whole process's figures each time, which cost the main thread one to five
+// percent of its time in a save, counted in its share.
 class ThreadCount {
 public:
-    ThreadCount() : descriptor_(::open("/proc/self/stat", O_RDONLY | O_CLOEXEC)) {}
+    ThreadCount() : descriptor_(::open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
     ~ThreadCount() {
         if (descriptor_ >= 0) ::close(descriptor_);
     }
@@ -132,21 +132,14 @@ public:
     ThreadCount& operator=(const ThreadCount&) = delete;
 
     // 0 when it cannot be read.
-    [[nodiscard]] std::size_t now() {
-        if (descriptor_ < 0) return 0;
-        const ssize_t got = ::pread(descriptor_, buffer_.data(), buffer_.size() - 1, 0);
-        if (got <= 0) return 0;
-        buffer_[static_cast<std::size_t>(got)] = '\0';
-        // The name (field 2) may hold spaces and parentheses: count from its end.
-        const char* field = std::strrchr(buffer_.data(), ')');
-        if (field == nullptr) return 0;
-        for (int skip = 0; skip < 18 && field != nullptr; ++skip) field = std::strchr(field + 1, ' ');
-        return field == nullptr ? 0 : std::strtoul(field + 1, nullptr, 10);
+    [[nodiscard]] std::size_t now() const {
+        struct stat task {};
+        if (descriptor_ < 0 || ::fstat(descriptor_, &task) != 0 || task.st_nlink < 2) return 0;
+        return static_cast<std::size_t>(task.st_nlink - 2);
     }
 
 private:
     int descriptor_;
-    std::array<char, 1024> buffer_{};
 };
 
 bool skipped(const std::string& phase) {
