@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -206,16 +207,25 @@ TEST_F(InspectorPaneTest, CardsAreMadeOnceInOrderAndChangesApplyToTheSameWidgets
 TEST_F(InspectorPaneTest, CardsMadeOverTurnsEndAsCardsMadeAtOnce) {
     const UUID id = add("Heat.mkv");
     // A card made before the event loop ran what the last one posted (its
-    // layout and paint, and here a call of the test's) shared that one's turn.
+    // layout and paint, and here a call of the test's) shared that one's turn;
+    // one already shown then was laid out and painted in the turn that made it.
     int sharedTurns = 0;
+    int shownAsMade = 0;
     auto turned = std::make_shared<bool>(true);
     InspectorCardFactories cards = countingCards();
     for (auto& [card, factory] : cards) {
-        factory = [made = factory, turned, &sharedTurns](InspectorSession& session, QWidget* parent) {
+        factory = [made = factory, turned, &sharedTurns, &shownAsMade](InspectorSession& session, QWidget* parent) {
             if (!*turned) ++sharedTurns;
             *turned = false;
-            QMetaObject::invokeMethod(qApp, [turned] { *turned = true; }, Qt::QueuedConnection);
-            return made(session, parent);
+            const QPointer<InspectorCard> widget = made(session, parent);
+            QMetaObject::invokeMethod(
+                qApp,
+                [turned, widget, &shownAsMade] {
+                    *turned = true;
+                    if (widget && widget->isVisible()) ++shownAsMade;
+                },
+                Qt::QueuedConnection);
+            return widget.data();
         };
     }
     InspectorPane pane(model, id, {.cards = cards, .cardsOverTurns = true});
@@ -232,6 +242,7 @@ TEST_F(InspectorPaneTest, CardsMadeOverTurnsEndAsCardsMadeAtOnce) {
 
     ASSERT_TRUE(waitUntil([&] { return pane.cardsComplete(); }));
     EXPECT_EQ(sharedTurns, 0) << "one card a turn";
+    EXPECT_EQ(shownAsMade, 1) << "the top card alone shown in the turn that made it";
     ASSERT_NE(pane.card(last), nullptr);
     auto* column = pane.scrollArea().widget()->layout();
     int previous = -1;

@@ -21,11 +21,11 @@
 namespace tessary {
 namespace {
 
-// A later turn makes or applies one card, and no more whatever the time: the
-// card's layout and first paint, which shape all its text, come after the turn's
-// slice and outside any budget it could be given, and can cost more than making
-// the card. On a core shared with other busy threads a turn of several cards
-// held the window for a multiple of their cost.
+// A later turn makes one card or applies and shows one, and no more whatever
+// the time: a card's layout and first paint, which shape all its text, come
+// after the turn's slice and outside any budget it could be given. On a core
+// shared with other busy threads a turn of several cards held the window for a
+// multiple of their cost.
 constexpr std::chrono::nanoseconds oneCardATurn{0};
 // How much of the column a control Tab came to keeps in sight above and below
 // it, as much as Qt's scroll areas keep around a control Tab moves within them.
@@ -254,6 +254,8 @@ std::optional<InspectorCardID> InspectorPane::makeNextCard() {
     }
     InspectorCard* widget = factory->second(*session_, stack_->parentWidget());
     widget->setObjectName(QString::fromUtf8(cardName(id).data(), static_cast<qsizetype>(cardName(id).size())) + "Card");
+    // Shown by its maker, not by the layout on the next turn.
+    widget->setVisible(false);
     int position = 0;
     for (const auto& [other, card] : cards_) {
         if (other < id && card != nullptr) ++position;
@@ -278,7 +280,7 @@ SliceStep InspectorPane::laterStep() {
     });
     if (next == shown_.end()) return SliceStep::finished;
     if (cards_.contains(*next)) applyWaitingCard(*next);
-    else makeAndShowNextCard();
+    else makeWaitingCard();
     cardInSlice_ = true;
     return cardsComplete() ? SliceStep::finished : SliceStep::next;
 }
@@ -287,7 +289,14 @@ void InspectorPane::laterSliceEnded() {
     if (std::exchange(cardInSlice_, false)) ReadingOrder::apply(window());
 }
 
-// A card is applied and shown as it is made.
+// A later turn makes a card hidden, and the next applies and shows it: making
+// a card and its first layout and paint each cost about as much as one turn
+// should hold.
+void InspectorPane::makeWaitingCard() {
+    const std::optional<InspectorCardID> made = makeNextCard();
+    if (made && cards_[*made] != nullptr) waiting_.push_back(*made);
+}
+
 bool InspectorPane::makeAndShowNextCard() {
     const std::optional<InspectorCardID> made = makeNextCard();
     if (!made) return false;

@@ -92,6 +92,8 @@ private:
     void laterSliceEnded();
     // Makes, applies and shows the first card of shown_ not made yet; false when all are.
     bool makeAndShowNextCard();
+    // Makes the first card of shown_ not made yet, hidden, to wait for the next turn.
+    void makeWaitingCard();
     // Applies and shows a card that waited for a later turn.
     void applyWaitingCard(InspectorCardID id);
     // Another file shown, made over turns: the cards made so far that lie below
@@ -121,8 +123,8 @@ private:
     // Made cards hidden until a later turn applies them to the file shown, top first.
     std::vector<InspectorCardID> waiting_;
     bool cardsOverTurns_;
-    // The later turns: the first refreshes, then the cards not made yet, 8 ms of
-    // each turn at most (one card at least).
+    // The later turns: the first refreshes, then each card not made yet, made
+    // hidden on one turn and applied and shown on the next.
     MainThreadSlices* laterTurns_ = nullptr;
     bool cardInSlice_ = false;
 
