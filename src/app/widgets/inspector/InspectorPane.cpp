@@ -163,6 +163,7 @@ void InspectorPane::showFile(const std::optional<UUID>& file) {
         // Nothing is shown, so nothing waits: no card to make, no refresh to start.
         shown_.clear();
         waiting_.clear();
+        unshown_.reset();
         refreshing_ = true;
         return;
     }
@@ -186,6 +187,7 @@ void InspectorPane::showFile(const std::optional<UUID>& file) {
 // window's thread). Only what the user sees at once is applied in that turn.
 void InspectorPane::deferCardsBelowTheFold() {
     waiting_.clear();
+    unshown_.reset();
     const QueuedFileItem* item = session_->item();
     if (item == nullptr) return;
     const QWidget* column = stack_->parentWidget();
@@ -274,14 +276,18 @@ SliceStep InspectorPane::laterStep() {
         return SliceStep::next;
     }
     if (session_->item() == nullptr) return SliceStep::finished;
+    cardInSlice_ = true;
+    if (unshown_) {
+        cards_[*std::exchange(unshown_, std::nullopt)]->setVisible(true);
+        return cardsComplete() ? SliceStep::finished : SliceStep::next;
+    }
     // Top first, whether the card waits to be made or to be applied.
     const auto next = std::ranges::find_if(shown_, [this](InspectorCardID id) {
         return !cards_.contains(id) || std::ranges::find(waiting_, id) != waiting_.end();
     });
     if (next == shown_.end()) return SliceStep::finished;
     if (cards_.contains(*next)) applyWaitingCard(*next);
-    else makeWaitingCard();
-    cardInSlice_ = true;
+    else makeCardUnshown();
     return cardsComplete() ? SliceStep::finished : SliceStep::next;
 }
 
@@ -289,12 +295,14 @@ void InspectorPane::laterSliceEnded() {
     if (std::exchange(cardInSlice_, false)) ReadingOrder::apply(window());
 }
 
-// A later turn makes a card hidden, and the next applies and shows it: making
-// a card and its first layout and paint each cost about as much as one turn
-// should hold.
-void InspectorPane::makeWaitingCard() {
+// A later turn makes and applies a card hidden, and the next shows it: making
+// and applying a card (some make their rows as they apply) and its first layout
+// and paint each cost about as much as one turn should hold.
+void InspectorPane::makeCardUnshown() {
     const std::optional<InspectorCardID> made = makeNextCard();
-    if (made && cards_[*made] != nullptr) waiting_.push_back(*made);
+    if (!made || cards_[*made] == nullptr) return;
+    cards_[*made]->apply(*session_->item());
+    unshown_ = *made;
 }
 
 bool InspectorPane::makeAndShowNextCard() {
@@ -315,7 +323,7 @@ void InspectorPane::applyWaitingCard(InspectorCardID id) {
 }
 
 bool InspectorPane::cardsComplete() const {
-    return waiting_.empty() &&
+    return !unshown_ && waiting_.empty() &&
            std::ranges::all_of(shown_, [this](InspectorCardID id) { return cards_.contains(id); });
 }
 
@@ -339,11 +347,14 @@ void InspectorPane::applyState() {
     // Cards are made when first needed and kept, in the one fixed order, for the
     // rest of the pane's life; a card not shown now is hidden, not destroyed.
     // A card no longer shown waits for nothing; one that waits stays hidden until its turn.
+    // A card made and applied on the last turn is kept current and shown on its own turn.
     std::erase_if(waiting_, [this](InspectorCardID id) { return std::ranges::find(shown_, id) == shown_.end(); });
+    if (unshown_ && std::ranges::find(shown_, *unshown_) == shown_.end()) unshown_.reset();
     for (const auto& [id, widget] : cards_) {
         if (widget == nullptr || std::ranges::find(waiting_, id) != waiting_.end()) continue;
         const bool visible = std::find(shown_.begin(), shown_.end(), id) != shown_.end();
         if (visible) widget->apply(*item);
+        if (unshown_ == id) continue;
         if (widget->isVisibleTo(stack_->parentWidget()) != visible) widget->setVisible(visible);
     }
     // Made over turns, the first makes the top card alone and later turns the

@@ -92,8 +92,8 @@ private:
     void laterSliceEnded();
     // Makes, applies and shows the first card of shown_ not made yet; false when all are.
     bool makeAndShowNextCard();
-    // Makes the first card of shown_ not made yet, hidden, to wait for the next turn.
-    void makeWaitingCard();
+    // Makes and applies the first card of shown_ not made yet, hidden until the next turn.
+    void makeCardUnshown();
     // Applies and shows a card that waited for a later turn.
     void applyWaitingCard(InspectorCardID id);
     // Another file shown, made over turns: the cards made so far that lie below
@@ -122,9 +122,11 @@ private:
     std::vector<InspectorCardID> shown_;
     // Made cards hidden until a later turn applies them to the file shown, top first.
     std::vector<InspectorCardID> waiting_;
+    // The card made and applied on the last later turn, shown on the next.
+    std::optional<InspectorCardID> unshown_;
     bool cardsOverTurns_;
     // The later turns: the first refreshes, then each card not made yet, made
-    // hidden on one turn and applied and shown on the next.
+    // and applied hidden on one turn and shown on the next.
     MainThreadSlices* laterTurns_ = nullptr;
     bool cardInSlice_ = false;
 
