@@ -38,8 +38,7 @@ InspectorPane::InspectorPane(TessaryModel& model, UUID fileID, InspectorPaneSetu
       factories_(std::move(setup.cards)), session_(new InspectorSession(model, fileID, this)),
       scroll_(new QScrollArea(this)), stack_(new QVBoxLayout), footer_(nullptr), cardsOverTurns_(setup.cardsOverTurns) {
     setObjectName("inspectorPane");
-    laterTurns_ = new MainThreadSlices(
-        oneCardATurn, {.step = [this] { return laterStep(); }, .sliceEnded = [this] { laterSliceEnded(); }}, this);
+    laterTurns_ = new MainThreadSlices(oneCardATurn, {.step = [this] { return laterStep(); }}, this);
     session_->setDesktop(std::move(setup.desktop));
     session_->setDialogs(std::move(setup.dialogs));
     setAutoFillBackground(true);
@@ -276,23 +275,19 @@ SliceStep InspectorPane::laterStep() {
         return SliceStep::next;
     }
     if (session_->item() == nullptr) return SliceStep::finished;
-    cardInSlice_ = true;
     if (unshown_) {
         cards_[*std::exchange(unshown_, std::nullopt)]->setVisible(true);
-        return cardsComplete() ? SliceStep::finished : SliceStep::next;
+    } else {
+        // Top first, whether the card waits to be made or to be applied.
+        const auto next = std::ranges::find_if(shown_, [this](InspectorCardID id) {
+            return !cards_.contains(id) || std::ranges::find(waiting_, id) != waiting_.end();
+        });
+        if (next == shown_.end()) return SliceStep::finished;
+        if (cards_.contains(*next)) applyWaitingCard(*next);
+        else makeCardUnshown();
     }
-    // Top first, whether the card waits to be made or to be applied.
-    const auto next = std::ranges::find_if(shown_, [this](InspectorCardID id) {
-        return !cards_.contains(id) || std::ranges::find(waiting_, id) != waiting_.end();
-    });
-    if (next == shown_.end()) return SliceStep::finished;
-    if (cards_.contains(*next)) applyWaitingCard(*next);
-    else makeCardUnshown();
+    ReadingOrder::apply(window());
     return cardsComplete() ? SliceStep::finished : SliceStep::next;
-}
-
-void InspectorPane::laterSliceEnded() {
-    if (std::exchange(cardInSlice_, false)) ReadingOrder::apply(window());
 }
 
 // A later turn makes and applies a card hidden, and the next shows it: making

@@ -89,7 +89,6 @@ private:
     std::optional<InspectorCardID> makeNextCard();
     // One step of the pane's later turns: the first refreshes, then a card.
     SliceStep laterStep();
-    void laterSliceEnded();
     // Makes, applies and shows the first card of shown_ not made yet; false when all are.
     bool makeAndShowNextCard();
     // Makes and applies the first card of shown_ not made yet, hidden until the next turn.
@@ -128,7 +127,6 @@ private:
     // The later turns: the first refreshes, then each card not made yet, made
     // and applied hidden on one turn and shown on the next.
     MainThreadSlices* laterTurns_ = nullptr;
-    bool cardInSlice_ = false;
 
     // False from the showing of a file until the pane's next turn of the event loop.
     bool refreshing_ = false;
