@@ -1,11 +1,14 @@
 #include "support/DesignTestSupport.hpp"
+#include "app/widgets/support/HeldQtPool.hpp"
 #include "app/widgets/support/Settling.hpp"
 
 #include "widgets/design/CardFrame.hpp"
+#include "widgets/design/CardImages.hpp"
 #include "widgets/design/DSButton.hpp"
 #include "widgets/design/DSToolbarAction.hpp"
 #include "widgets/design/Fonts.hpp"
 #include "widgets/design/MeasuredLabel.hpp"
+#include "widgets/design/Painting.hpp"
 #include "widgets/design/SmallControls.hpp"
 #include "widgets/design/Symbols.hpp"
 
@@ -15,6 +18,7 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOptionSlider>
@@ -96,6 +100,75 @@ TEST_F(DesignControls, DashedOutlineAlternatesFourOnThreeOff) {
     }
     // The pattern starts at the path's origin; along the straight top edge it repeats every 7 px.
     EXPECT_TRUE(row.contains(QStringLiteral("####...####...####"))) << row.toStdString();
+}
+
+// A card picture is the shape itself (filled, its line along it, dashed or not)
+// at any size and pixel ratio, made and copied with Qt's pool held: a fill the
+// pool had to share would wait until the watchdog let go.
+TEST(DesignCards, PicturesAreTheShapeDrawnAndNeverWaitOnQtsPool) {
+    const QColor fill(40, 90, 200, 200);
+    const QColor line(230, 120, 20);
+    struct Case {
+        const char* what;
+        QSize size;
+        qreal ratio;
+        CardLook look;
+    };
+    const std::vector<Case> cases{
+        {"list row", {300, 62}, 1, {0.5, 8, fill, 0.5, 8, line, 1, {}}},
+        {"tall fill only", {160, 420}, 1, {0, 12, fill}},
+        {"line only, 2 px", {500, 300}, 1, {0, 0, Qt::transparent, 1, 5, line, 2, {}}},
+        {"capsule", {40, 22}, 1, {0, 11, fill, 0.5, 10.5, line, 1, {}}},
+        {"narrower than its corners", {9, 120}, 1, {0.5, 8, fill, 0.5, 8, line, 1, {}}},
+        {"ratio 2", {200, 90}, 2, {0.5, 6, fill, 0.5, 6, line, 1, {}}},
+        {"dashed drop zone", {480, 260}, 1, {1, 12, fill, 1, 12, line, 2, {3, 2}}},
+        {"dashed, 1 px", {300, 140}, 1, {0.5, 8, fill, 0.5, 8, line, 1, {4, 3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QSize pixels = c.size * c.ratio;
+        QImage expected(pixels, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::transparent);
+        {
+            QPainter painter(&expected);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.scale(c.ratio, c.ratio);
+            const QRectF card(QPointF(0, 0), QSizeF(c.size));
+            const auto shape = [&card](qreal inset, qreal radius) {
+                return roundedShape(card.adjusted(inset, inset, -inset, -inset), radius);
+            };
+            painter.fillPath(shape(c.look.fillInset, c.look.fillRadius), c.look.fill);
+            QPen pen(c.look.line, c.look.lineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+            pen.setMiterLimit(10);
+            if (!c.look.dashes.isEmpty()) pen.setDashPattern(c.look.dashes);
+            painter.strokePath(shape(c.look.lineInset, c.look.lineRadius), pen);
+        }
+        QImage actual(pixels, QImage::Format_ARGB32_Premultiplied);
+        actual.setDevicePixelRatio(c.ratio);
+        actual.fill(Qt::transparent);
+        {
+            testing::HeldQtPool held;
+            QPainter painter(&actual);
+            drawCard(painter, QRect(QPoint(0, 0), c.size), c.look);
+            painter.end();
+            EXPECT_FALSE(held.lapsed());
+        }
+        int worst = 0;
+        QPoint at;
+        for (int y = 0; y < pixels.height(); ++y) {
+            for (int x = 0; x < pixels.width(); ++x) {
+                const QRgb a = actual.pixel(x, y);
+                const QRgb e = expected.pixel(x, y);
+                const int differs = std::max({std::abs(qRed(a) - qRed(e)), std::abs(qGreen(a) - qGreen(e)),
+                                              std::abs(qBlue(a) - qBlue(e)), std::abs(qAlpha(a) - qAlpha(e))});
+                if (differs > worst) {
+                    worst = differs;
+                    at = QPoint(x, y);
+                }
+            }
+        }
+        EXPECT_LE(worst, 3) << "at " << at.x() << ',' << at.y();
+    }
 }
 
 TEST_F(DesignControls, ButtonWidthAndFontFollowKindHeightAndFull) {

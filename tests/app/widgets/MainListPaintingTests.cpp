@@ -1,11 +1,17 @@
+#include "support/HeldQtPool.hpp"
 #include "support/MainWindowFixture.hpp"
 #include "support/Settling.hpp"
 
 #include "widgets/design/CardImages.hpp"
+#include "widgets/inspector/InspectorPane.hpp"
 #include "widgets/main/FileListView.hpp"
 #include "widgets/main/ReadingOrder.hpp"
+#include "widgets/shell/AppInspectorCards.hpp"
 
+#include <QApplication>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -43,6 +49,43 @@ TEST(FileListPainting, ARepaintShapesNothingAndOnlyAChangedRowsTextsAreShapedAga
     (void)list->viewport()->grab();
     EXPECT_GT(texts.shapedCount(), shaped);
     EXPECT_LE(texts.shapedCount(), shaped + 2);
+}
+
+// Qt 6.4's raster engine hands a fill of many spans to its global pool in pieces
+// and waits for every piece, behind whatever else runs on the same cores. With
+// the pool held, a window that painted that way would wait for the watchdog.
+TEST(FileListPainting, TheWindowNeverWaitsOnQtsPoolToPaint) {
+    testing::HeldQtPool held;
+    MainWindowFixture f;
+    MainWindow& window = f.open();
+    window.setInspectorFactory([&f](const UUID& file, QWidget* parent) {
+        return new InspectorPane(*f.model, file, {.cards = appInspectorCards()}, parent);
+    });
+    f.model->settings().setLookUpSkipMarkers(false);
+    window.resize(1320, 860);
+    (void)window.grab();
+    f.model->addURLs({f.copySample("Films/Heat (1995).mkv"), f.copySample("Films/Ronin (1998).mkv")});
+    ASSERT_TRUE(ModelTestSupport::waitUntil([&] { return f.model->readyItems().size() == 2; }));
+    const UUID heat = f.model->items()[0].id;
+    f.model->modifyItem(heat, [](QueuedFileItem& file) {
+        file.metadata.item.summary = std::string(600, 'a');
+        file.metadata.synopsisState.candidates = {
+            {.sourceID = "tmdb", .sourceName = "TMDB", .text = std::string(400, 'b'), .detailLabel = "English"}};
+    });
+    f.model->setSelectedID(heat);
+    ASSERT_TRUE(testing::windowSettled(window, f.model.get()));
+    (void)window.grab();
+    // The inspector's cards below the fold too.
+    for (auto* scroll : window.findChildren<QScrollArea*>()) {
+        if (scroll->widget() != nullptr) (void)scroll->widget()->grab();
+    }
+    // Focus rings show once the keyboard is in use.
+    for (int stop = 0; stop < 16; ++stop) {
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused != nullptr ? focused : &window, Qt::Key_Tab);
+        (void)window.grab();
+    }
+    EXPECT_FALSE(held.lapsed());
 }
 
 struct OrderWindow {

@@ -1,74 +1,245 @@
 #include "widgets/design/CardImages.hpp"
 
+#include "widgets/design/Painting.hpp"
+
 #include <QCache>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 
 namespace tessary::design {
 namespace {
 
 struct CardKey {
-    QSize size;
-    qreal radius = 0;
-    QRgb fill = 0;
-    QRgb line = 0;
-    qreal lineWidth = 0;
-    QList<qreal> dashes;
+    QSize pixels;
+    CardLook look;
     qreal ratio = 1;
     bool operator==(const CardKey&) const = default;
     friend size_t qHash(const CardKey& key, size_t seed = 0) noexcept {
-        return qHashMulti(seed, key.size.width(), key.size.height(), key.radius, key.fill, key.line, key.lineWidth,
-                          key.dashes, key.ratio);
+        const CardLook& l = key.look;
+        return qHashMulti(seed, key.pixels.width(), key.pixels.height(), key.ratio, l.fillInset, l.fillRadius,
+                          l.fill.rgba(), l.lineInset, l.lineRadius, l.line.rgba(), l.lineWidth, l.dashes);
     }
 };
 
-// A list's rows come in a handful of sizes and looks.
+// A list's rows come in a handful of sizes and looks; a window's cards in a few
+// dozen. Costs are in KiB: a window-sized card is a megabyte or two.
 QCache<CardKey, QImage>& cardImages() {
-    static QCache<CardKey, QImage> images(64);
+    static QCache<CardKey, QImage> images(32 * 1024);
     return images;
 }
 
 std::uint64_t made = 0;
 
-QImage makeCard(const CardKey& key) {
-    QImage image(key.size * key.ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(key.ratio);
-    image.fill(Qt::transparent);
+// Qt 6.4 splits a fill across its pool once one call blends 96 spans or more; a
+// tile of 64 pixels never holds more spans than pixels.
+constexpr int tileSide = 8;
+
+// Runs paint once per tile of area (device pixels), clipped to the tile, with the
+// painter scaled by ratio inside each; tiles wholly inside skipped are left out.
+template <typename Paint>
+void paintInTiles(QPainter& painter, const QRect& area, qreal ratio, Paint&& paint, const QRect& skipped = {}) {
+    for (int y = area.top(); y <= area.bottom(); y += tileSide) {
+        for (int x = area.left(); x <= area.right(); x += tileSide) {
+            if (skipped.contains(QRect(x, y, tileSide, tileSide))) continue;
+            painter.resetTransform();
+            painter.setClipRect(QRect(x, y, tileSide, tileSide));
+            painter.setTransform(QTransform::fromScale(ratio, ratio));
+            paint();
+        }
+    }
+}
+
+QRect devicePixelsOf(const QRectF& logical, qreal ratio, const QSize& image) {
+    const QRectF device(logical.left() * ratio, logical.top() * ratio, logical.width() * ratio,
+                        logical.height() * ratio);
+    return device.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(QRect(QPoint(0, 0), image));
+}
+
+// A dashed line. A line of one device pixel or less is drawn as Qt draws it, its
+// dashes on whole pixels, tile by tile along the edge; a wider one is filled dash
+// by dash, one dash being a few pixels.
+void drawDashes(QPainter& painter, const QPainterPath& path, const CardLook& look, qreal ratio, const QSize& image) {
+    if (look.lineWidth * ratio <= 1) {
+        QPen pen(look.line, look.lineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+        pen.setMiterLimit(10);
+        pen.setDashPattern(look.dashes);
+        const int band = static_cast<int>(std::ceil((look.lineInset + look.lineRadius + look.lineWidth) * ratio)) + 2;
+        const QRect all(QPoint(0, 0), image);
+        paintInTiles(painter, all, ratio, [&] { painter.strokePath(path, pen); },
+                     all.adjusted(band, band, -band, -band));
+        return;
+    }
+    QPainterPathStroker stroker;
+    stroker.setWidth(look.lineWidth);
+    stroker.setCapStyle(Qt::FlatCap);
+    stroker.setJoinStyle(Qt::MiterJoin);
+    stroker.setMiterLimit(10);
+    stroker.setDashPattern(look.dashes);
+    const QPainterPath outline = stroker.createStroke(path);
+    QPainterPath dash;
+    dash.setFillRule(Qt::WindingFill);
+    const auto fillDash = [&] {
+        if (dash.isEmpty()) return;
+        paintInTiles(painter, devicePixelsOf(dash.controlPointRect(), ratio, image), ratio,
+                     [&] { painter.fillPath(dash, look.line); });
+        dash = QPainterPath();
+        dash.setFillRule(Qt::WindingFill);
+    };
+    for (int i = 0; i < outline.elementCount(); ++i) {
+        const QPainterPath::Element element = outline.elementAt(i);
+        if (element.isMoveTo()) {
+            fillDash();
+            dash.moveTo(element);
+        } else if (element.isLineTo()) {
+            dash.lineTo(element);
+        } else if (element.isCurveTo()) {
+            dash.cubicTo(element, outline.elementAt(i + 1), outline.elementAt(i + 2));
+            i += 2;
+        }
+    }
+    fillDash();
+}
+
+// The card drawn straight onto an image of size pixels, a tile at a time.
+void paintCard(QImage& image, const CardLook& look, qreal ratio, bool withLine) {
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    const qreal inset = key.lineWidth / 2;
-    shape.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(key.size)).adjusted(inset, inset, -inset, -inset), key.radius,
-                         key.radius);
-    painter.fillPath(shape, QColor::fromRgba(key.fill));
-    if (qAlpha(key.line) != 0) {
-        QPen pen(QColor::fromRgba(key.line), key.lineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
-        pen.setMiterLimit(10);
-        if (!key.dashes.isEmpty()) pen.setDashPattern(key.dashes);
-        painter.setPen(pen);
-        painter.drawPath(shape);
+    const QRectF card(0, 0, image.width() / ratio, image.height() / ratio);
+    const QRect all(QPoint(0, 0), image.size());
+    const QPainterPath fillShape =
+        roundedShape(card.adjusted(look.fillInset, look.fillInset, -look.fillInset, -look.fillInset), look.fillRadius);
+    const QPainterPath lineShape =
+        roundedShape(card.adjusted(look.lineInset, look.lineInset, -look.lineInset, -look.lineInset), look.lineRadius);
+    QPen pen(look.line, look.lineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    pen.setMiterLimit(10);
+    const bool line = withLine && look.line.alpha() != 0;
+    paintInTiles(painter, all, ratio, [&] {
+        if (look.fill.alpha() != 0) painter.fillPath(fillShape, look.fill);
+        if (line) painter.strokePath(lineShape, pen);
+    });
+}
+
+// Along one side: the edge and its curve take `corner` pixels at each end and
+// everything between is the same as the middle, so a card of any length is copied
+// from one of 2 * corner + 1 pixels.
+struct Stretch {
+    int length;
+    int corner;
+    [[nodiscard]] int small() const { return std::min(length, 2 * corner + 1); }
+    [[nodiscard]] int from(int at) const {
+        if (length == small() || at < corner) return at;
+        if (at >= length - corner) return at - (length - small());
+        return corner;
     }
+};
+
+QImage makeCard(const CardKey& key) {
+    QImage image(key.pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    const CardLook& look = key.look;
+    const qreal reach = std::max(look.fillInset + look.fillRadius, look.lineInset + look.lineRadius) + look.lineWidth;
+    const int corner = static_cast<int>(std::ceil(reach * key.ratio)) + 2;
+    const Stretch across{key.pixels.width(), corner};
+    const Stretch down{key.pixels.height(), corner};
+    QImage small(across.small(), down.small(), QImage::Format_ARGB32_Premultiplied);
+    small.fill(Qt::transparent);
+    const bool dashed = !look.dashes.isEmpty();
+    paintCard(small, look, key.ratio, !dashed);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(small.constScanLine(down.from(y)));
+        auto* to = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const int right = across.length - across.corner;
+        if (across.length == across.small()) {
+            std::memcpy(to, from, sizeof(QRgb) * static_cast<size_t>(across.length));
+            continue;
+        }
+        std::memcpy(to, from, sizeof(QRgb) * static_cast<size_t>(corner));
+        std::fill(to + corner, to + right, from[corner]);
+        std::memcpy(to + right, from + corner + 1, sizeof(QRgb) * static_cast<size_t>(corner));
+    }
+    if (dashed && look.line.alpha() != 0) {
+        // Dashes run along the whole edge, so they are drawn at full size.
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF card(0, 0, image.width() / key.ratio, image.height() / key.ratio);
+        const QPainterPath lineShape = roundedShape(
+            card.adjusted(look.lineInset, look.lineInset, -look.lineInset, -look.lineInset), look.lineRadius);
+        drawDashes(painter, lineShape, look, key.ratio, image.size());
+    }
+    image.setDevicePixelRatio(key.ratio);
     return image;
 }
 
 } // namespace
 
-void drawCardImage(QPainter& painter, const QRect& rect, qreal radius, const QColor& fill, const QColor& line,
-                   qreal lineWidth, const QList<qreal>& dashes) {
+namespace {
+
+// A copy under a clip of many rectangles goes span by span; bands of rows keep
+// each call's spans few even then.
+void copyInBands(QPainter& painter, const QPoint& at, const QImage& image) {
+    constexpr int band = 32;
+    if (image.devicePixelRatio() != 1.0 || image.height() <= band) {
+        painter.drawImage(at, image);
+        return;
+    }
+    for (int y = 0; y < image.height(); y += band)
+        painter.drawImage(at + QPoint(0, y), image, QRect(0, y, image.width(), std::min(band, image.height() - y)));
+}
+
+} // namespace
+
+void drawCard(QPainter& painter, const QRect& rect, const CardLook& look) {
     if (rect.isEmpty()) return;
     const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
-    const CardKey key{rect.size(), radius, fill.rgba(), line.rgba(), lineWidth, dashes, ratio};
+    const CardKey key{(QSizeF(rect.size()) * ratio).toSize(), look, ratio};
+    if (key.pixels.isEmpty()) return;
     QCache<CardKey, QImage>& images = cardImages();
-    const QImage* image = images.object(key);
-    if (image == nullptr) {
-        ++made;
-        auto* fresh = new QImage(makeCard(key));
-        images.insert(key, fresh);
-        image = fresh;
+    if (const QImage* image = images.object(key)) {
+        copyInBands(painter, rect.topLeft(), *image);
+        return;
     }
-    painter.drawImage(rect.topLeft(), *image);
+    ++made;
+    auto fresh = std::make_unique<QImage>(makeCard(key));
+    const qsizetype cost = fresh->sizeInBytes() / 1024 + 1;
+    copyInBands(painter, rect.topLeft(), *fresh);
+    if (cost <= images.maxCost()) images.insert(key, fresh.release(), cost);
+}
+
+void drawCardImage(QPainter& painter, const QRect& rect, qreal radius, const QColor& fill, const QColor& line,
+                   qreal lineWidth, const QList<qreal>& dashes) {
+    const qreal inset = lineWidth / 2;
+    drawCard(painter, rect, CardLook{inset, radius, fill, inset, radius, line, lineWidth, dashes});
+}
+
+QImage paintedInTiles(const QSize& size, qreal ratio, const std::function<void(QPainter&)>& paint) {
+    QImage image((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        paintInTiles(painter, QRect(QPoint(0, 0), image.size()), ratio, [&] {
+            painter.save();
+            painter.setRenderHint(QPainter::Antialiasing);
+            paint(painter);
+            painter.restore();
+        });
+    }
+    image.setDevicePixelRatio(ratio);
+    return image;
+}
+
+bool landsOnWholePixels(const QPainter& painter, const QRectF& rect) {
+    const QTransform transform = painter.combinedTransform();
+    if (transform.type() > QTransform::TxTranslate) return false;
+    const auto whole = [](qreal value) { return std::abs(value - std::round(value)) < 1e-6; };
+    const QRectF device = rect.translated(transform.dx(), transform.dy());
+    return whole(device.left()) && whole(device.top()) && whole(device.width()) && whole(device.height());
 }
 
 std::uint64_t cardImagesMade() noexcept { return made; }

@@ -4,20 +4,52 @@
 #include <QList>
 #include <QRect>
 
+#include <QImage>
+
 #include <cstdint>
+#include <functional>
 
 class QPainter;
 
 namespace tessary::design {
 
-// A rounded card (its shape filled, then a line inside its edge, dashed when
-// dashes are given) copied from a picture made once per size, radius, colours,
-// line and pixel ratio. Filling the shape itself on every paint would hand the
-// fill to Qt's pool threads in pieces and wait for them, and they wait behind
+// A rounded card: its shape filled, then a line along a second rounded rectangle,
+// dashed when dashes are given (in pen widths, as Qt counts them). Insets are from
+// the card's edge; radii are clamped to half the inset rectangle's sides.
+struct CardLook {
+    qreal fillInset = 0;
+    qreal fillRadius = 0;
+    QColor fill = Qt::transparent;
+    qreal lineInset = 0.5;
+    qreal lineRadius = 0;
+    QColor line = Qt::transparent;
+    qreal lineWidth = 1;
+    QList<qreal> dashes;
+    bool operator==(const CardLook&) const = default;
+};
+
+// A card copied from a picture made once per size, look and pixel ratio. Qt 6.4's
+// raster engine hands a fill of many spans (a tall or antialiased shape) to its
+// global pool in pieces and waits for all of them, and those threads wait behind
 // every other busy thread on the same cores; copying a picture is the painting
-// thread's work alone. Main thread only; a bounded number of pictures is kept.
+// thread's work alone, and the picture itself is made in pieces too small to be
+// handed out. Main thread only; pictures are kept up to a bounded size in all.
+void drawCard(QPainter& painter, const QRect& rect, const CardLook& look);
+
+// The list's card: the shape inset by half the line, filled, and the line along it.
 void drawCardImage(QPainter& painter, const QRect& rect, qreal radius, const QColor& fill, const QColor& line,
                    qreal lineWidth = 1, const QList<qreal>& dashes = {});
+
+// Whether rect lands on whole device pixels through the painter's transform, so
+// that a card picture copied there looks the same as the shape drawn there.
+[[nodiscard]] bool landsOnWholePixels(const QPainter& painter, const QRectF& rect);
+
+// A picture of size (logical pixels) at ratio, painted by paint once per tile of
+// it: each call finds the painter antialiased, scaled by ratio and clipped to the
+// tile (narrow that clip with Qt::IntersectClip, never replace it), so no fill
+// of the picture is ever large enough to be handed to Qt's pool. For pictures
+// made once and copied on every paint.
+[[nodiscard]] QImage paintedInTiles(const QSize& size, qreal ratio, const std::function<void(QPainter&)>& paint);
 
 // How many card pictures were made so far: the tests' view of the cache.
 [[nodiscard]] std::uint64_t cardImagesMade() noexcept;

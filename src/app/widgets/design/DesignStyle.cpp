@@ -1,5 +1,6 @@
 #include "widgets/design/DesignStyle.hpp"
 
+#include "widgets/design/CardImages.hpp"
 #include "widgets/design/Symbols.hpp"
 #include "widgets/design/Tokens.hpp"
 
@@ -8,7 +9,6 @@
 #include <QLinearGradient>
 #include <QMainWindow>
 #include <QPainter>
-#include <QPainterPath>
 #include <QStyleFactory>
 #include <QStyleOptionSlider>
 #include <QStyleOptionToolBar>
@@ -55,31 +55,24 @@ QRect scrollPart(const QStyleOptionSlider& bar, QStyle::SubControl part) {
     return QStyle::visualRect(bar.direction, bar.rect, result);
 }
 
-// A capsule across the bar, inset from its long edges.
-QPainterPath scrollCapsule(const QRect& along, Qt::Orientation orientation) {
-    const QRectF shape = orientation == Qt::Horizontal
-                             ? QRectF(along).adjusted(0, scrollBarInset, 0, -scrollBarInset)
-                             : QRectF(along).adjusted(scrollBarInset, 0, -scrollBarInset, 0);
-    const double radius = std::min(shape.width(), shape.height()) / 2;
-    QPainterPath path;
-    path.addRoundedRect(shape, radius, radius);
-    return path;
+// A capsule across the bar, inset from its long edges, copied from a picture
+// made once per size (a tall bar's fill would otherwise go to Qt's pool).
+void paintCapsule(QPainter& painter, const QRect& along, Qt::Orientation orientation, const QColor& fill) {
+    const QRect shape = orientation == Qt::Horizontal ? along.adjusted(0, scrollBarInset, 0, -scrollBarInset)
+                                                      : along.adjusted(scrollBarInset, 0, -scrollBarInset, 0);
+    const qreal radius = std::min(shape.width(), shape.height()) / 2.0;
+    drawCard(painter, shape, {0, radius, fill});
 }
 
 void paintScrollBar(const QStyleOptionSlider& bar, QPainter& painter) {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colour(scrollTrack));
-    painter.drawPath(scrollCapsule(scrollGroove(bar), bar.orientation));
+    paintCapsule(painter, scrollGroove(bar), bar.orientation, colour(scrollTrack));
     const bool canScroll = bar.maximum > bar.minimum && (bar.state & QStyle::State_Enabled);
     if (canScroll) {
         const bool active = (bar.activeSubControls & QStyle::SC_ScrollBarSlider) &&
                             (bar.state & (QStyle::State_MouseOver | QStyle::State_Sunken));
-        painter.setBrush(colour(scrollThumb(active)));
-        painter.drawPath(scrollCapsule(scrollPart(bar, QStyle::SC_ScrollBarSlider), bar.orientation));
+        paintCapsule(painter, scrollPart(bar, QStyle::SC_ScrollBarSlider), bar.orientation,
+                     colour(scrollThumb(active)));
     }
-    painter.restore();
 }
 
 // Fusion's one top tool bar: a gradient down from a lighter window colour, a light

@@ -1,5 +1,6 @@
 #include "widgets/design/Painting.hpp"
 
+#include "widgets/design/CardImages.hpp"
 #include "widgets/design/KeyboardAccess.hpp"
 
 #include <QPainter>
@@ -29,6 +30,16 @@ void strokeInside(QPainter& painter, const QRectF& rect, double radius, const QC
         pen.setDashOffset(0);
     }
     const double half = width / 2;
+    if (landsOnWholePixels(painter, rect)) {
+        CardLook look;
+        look.lineInset = half;
+        look.lineRadius = std::max(0.0, radius - half);
+        look.line = colour;
+        look.lineWidth = width;
+        look.dashes = dashes;
+        drawCard(painter, rect.toRect(), look);
+        return;
+    }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(pen);
@@ -38,6 +49,16 @@ void strokeInside(QPainter& painter, const QRectF& rect, double radius, const QC
 }
 
 void paintCard(QPainter& painter, const QRectF& rect, double radius, Ink line, Ink fill) {
+    if (landsOnWholePixels(painter, rect)) {
+        CardLook look;
+        look.fillRadius = radius;
+        look.fill = colour(fill);
+        look.lineInset = 0.5;
+        look.lineRadius = std::max(0.0, radius - 0.5);
+        look.line = colour(line);
+        drawCard(painter, rect.toRect(), look);
+        return;
+    }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);

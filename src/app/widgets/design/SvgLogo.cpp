@@ -1,5 +1,6 @@
 #include "widgets/design/SvgLogo.hpp"
 
+#include "widgets/design/CardImages.hpp"
 #include "widgets/design/ShellTexts.hpp"
 
 #include <QPainter>
@@ -23,8 +24,12 @@ SvgLogo::SvgLogo(const QString& resource, int height, QWidget* parent) : SvgLogo
 }
 
 void SvgLogo::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    renderer_.render(&painter, QRectF(rect()));
+    const qreal ratio = devicePixelRatioF();
+    if (drawn_.isNull() || drawn_.deviceIndependentSize() != QSizeF(size()) || drawn_.devicePixelRatio() != ratio) {
+        drawn_ = design::paintedInTiles(size(), ratio,
+                                        [this](QPainter& painter) { renderer_.render(&painter, QRectF(rect())); });
+    }
+    QPainter(this).drawImage(QPoint(0, 0), drawn_);
 }
 
 } // namespace tessary

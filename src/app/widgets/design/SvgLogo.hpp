@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QSvgRenderer>
 #include <QWidget>
 
@@ -19,6 +20,8 @@ protected:
 
 private:
     QSvgRenderer renderer_;
+    QImage drawn_; // the logo at the widget's size, drawn once
+
 };
 
 } // namespace tessary

@@ -2,6 +2,7 @@
 
 #include "model/InspectorFieldEditing.hpp"
 #include "model/TessaryModel.hpp"
+#include "widgets/design/CardImages.hpp"
 #include "widgets/design/Fonts.hpp"
 #include "widgets/design/KeyboardAccess.hpp"
 #include "widgets/design/Painting.hpp"
@@ -109,12 +110,12 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         if (!isEnabled()) {
             painter.setOpacity(0.45);
         }
-        painter.fillPath(design::roundedShape(box, 5), isChecked() ? T::accent() : T::controlBg());
-        design::strokeInside(painter, QRectF(rect()), 5, isChecked() ? T::accent() : T::line());
+        design::drawCard(painter, rect(),
+                         {0.5, 5, isChecked() ? T::accent() : T::controlBg(), 0.5, 4.5,
+                          isChecked() ? T::accent() : T::line(), 1, {}});
         painter.setPen(isChecked() ? QColor(Qt::white) : T::text());
         painter.drawText(rect(), Qt::AlignCenter, text());
         if (hasFocus()) {

@@ -2,6 +2,7 @@
 #include "widgets/design/InPlace.hpp"
 
 #include "model/TessaryModel.hpp"
+#include "widgets/design/CardImages.hpp"
 #include "widgets/design/DSButton.hpp"
 #include "widgets/design/MeasuredLabel.hpp"
 #include "widgets/design/QtText.hpp"
@@ -12,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace tessary {
@@ -93,14 +93,10 @@ void SynopsisCandidateBox::apply(const SharedTextCards::CandidateBox& box) {
 
 void SynopsisCandidateBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     QColor fill = SharedTextLook::token(inUseNow_ ? "accentBg" : "subtle");
     if (inUseNow_) fill.setAlphaF(0.45);
-    painter.fillPath(shape, fill);
-    painter.setPen(QPen(SharedTextLook::token(inUseNow_ ? "accentLine2" : "cardLine"), 1));
-    painter.drawPath(shape);
+    design::drawCard(painter, rect(),
+                     {0.5, 8, fill, 0.5, 8, SharedTextLook::token(inUseNow_ ? "accentLine2" : "cardLine"), 1, {}});
 }
 
 SynopsisCard::SynopsisCard(InspectorSession& session, QWidget* parent)

@@ -1,9 +1,9 @@
 #include "widgets/editors/SynopsisEditor.hpp"
 
+#include "widgets/design/CardImages.hpp"
 #include "widgets/editors/SharedTextLook.hpp"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
@@ -96,15 +96,11 @@ bool SynopsisEditor::eventFilter(QObject* watched, QEvent* event) {
 
 void SynopsisEditor::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath shape;
-    shape.addRoundedRect(box, 6, 6);
-    painter.fillPath(shape, SharedTextLook::token("controlBg"));
     const bool focused = text_->hasFocus();
-    painter.setPen(QPen(SharedTextLook::token(focused ? "accent" : "line"), focused ? 2 : 1));
-    painter.drawPath(shape);
-    if (!isEnabled()) painter.fillPath(shape, QColor(127, 127, 127, 30));
+    design::CardLook look{0.5, 6, SharedTextLook::token("controlBg"), 0.5, 6,
+                          SharedTextLook::token(focused ? "accent" : "line"), focused ? 2.0 : 1.0, {}};
+    design::drawCard(painter, rect(), look);
+    if (!isEnabled()) design::drawCard(painter, rect(), design::CardLook{0.5, 6, QColor(127, 127, 127, 30)});
 }
 
 } // namespace tessary

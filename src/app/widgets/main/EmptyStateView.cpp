@@ -1,6 +1,7 @@
 #include "widgets/main/EmptyStateView.hpp"
 
 #include "widgets/main/MainLook.hpp"
+#include "widgets/design/CardImages.hpp"
 #include "widgets/design/DSButton.hpp"
 #include "widgets/design/Symbols.hpp"
 
@@ -8,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -116,19 +116,11 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const qreal inset = look_.strokeWidth / 2;
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 12, 12);
-        painter.fillPath(shape, look::colour(look_.fill));
-        QPen pen(look::colour(look_.stroke), look_.strokeWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
-        pen.setMiterLimit(10);
-        if (look_.dashed) {
-            // 6 on, 4 off in points; Qt counts dashes in pen widths.
-            pen.setDashPattern({6 / look_.strokeWidth, 4 / look_.strokeWidth});
-        }
-        painter.setPen(pen);
-        painter.drawPath(shape);
+        // 6 on, 4 off in points; Qt counts dashes in pen widths.
+        const QList<qreal> dashes =
+            look_.dashed ? QList<qreal>{6 / look_.strokeWidth, 4 / look_.strokeWidth} : QList<qreal>{};
+        design::drawCardImage(painter, rect(), 12, look::colour(look_.fill), look::colour(look_.stroke),
+                              look_.strokeWidth, dashes);
     }
 
 private:
@@ -197,17 +189,13 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-        painter.fillPath(shape, look::colour(design::Token::window));
+        design::drawCard(painter, rect(), {0.5, 8, look::colour(design::Token::window)});
         // A line under every row but the last one shown.
         for (std::size_t i = 0; i + 1 < rows_.size() && i + 1 < views_.size(); ++i) {
             const QRect row = views_[i].widget->geometry();
             painter.fillRect(QRect(row.left(), row.bottom(), row.width(), 1), look::colour(design::Token::rowLine));
         }
-        painter.setPen(QPen(look::colour(design::Token::cardLine), 1));
-        painter.drawPath(shape);
+        design::drawCard(painter, rect(), {0, 0, Qt::transparent, 0.5, 8, look::colour(design::Token::cardLine)});
     }
 
 private:

@@ -3,6 +3,7 @@
 
 #include "widgets/inspector/InspectorCardFrame.hpp"
 #include "widgets/media/ArtworkPictureLoads.hpp"
+#include "widgets/design/CardImages.hpp"
 #include "widgets/design/DSButton.hpp"
 #include "widgets/design/KeyboardAccess.hpp"
 #include "widgets/design/MeasuredLabel.hpp"
@@ -84,36 +85,47 @@ bool ArtworkThumbnail::showImage(QImage image) {
 }
 
 void ArtworkThumbnail::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF frame = QRectF(rect());
-    QPainterPath shape;
-    shape.addRoundedRect(frame, 5, 5);
-    painter.setClipPath(shape);
     const bool logo = aspect_ == ArtworkCard::ThumbAspect::logo;
-    painter.fillPath(shape, logo ? QColor::fromRgbF(0.12f, 0.12f, 0.12f) : token("track"));
-    if (!image_.isNull()) {
-        const QSizeF size = image_.size();
-        QRectF target;
-        if (logo) {
-            const QRectF inset = frame.adjusted(6, 6, -6, -6);
-            const QSizeF fitted = size.scaled(inset.size(), Qt::KeepAspectRatio);
-            target = QRectF(inset.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);
-        } else {
-            const QSizeF filled = size.scaled(frame.size(), Qt::KeepAspectRatioByExpanding);
-            target = QRectF(frame.center() - QPointF(filled.width() / 2, filled.height() / 2), filled);
-        }
-        painter.drawImage(target, image_);
-    } else {
-        design::drawSymbol(painter, frame,
-                           aspect_ == ArtworkCard::ThumbAspect::portrait ? QStringLiteral("image")
-                                                                         : QStringLiteral("photo_library"),
-                           design::Token::text4, 16);
+    const QColor ground = logo ? QColor::fromRgbF(0.12f, 0.12f, 0.12f) : token("track");
+    const QColor line = token(ownPicture_ ? "accentLine2" : "line");
+    const QColor symbol = design::colour(design::Token::text4);
+    const qreal ratio = devicePixelRatioF();
+    std::vector<qint64> look{image_.isNull() ? 0 : image_.cacheKey(), width(), height(), qRound(ratio * 100),
+                             static_cast<qint64>(aspect_), ground.rgba(), line.rgba(), symbol.rgba()};
+    if (look != paintedFor_ || painted_.isNull()) {
+        painted_ = design::paintedInTiles(size(), ratio, [&](QPainter& painter) {
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            const QRectF frame = QRectF(rect());
+            QPainterPath shape;
+            shape.addRoundedRect(frame, 5, 5);
+            painter.save();
+            painter.setClipPath(shape, Qt::IntersectClip);
+            painter.fillPath(shape, ground);
+            if (!image_.isNull()) {
+                const QSizeF size = image_.size();
+                QRectF target;
+                if (logo) {
+                    const QRectF inset = frame.adjusted(6, 6, -6, -6);
+                    const QSizeF fitted = size.scaled(inset.size(), Qt::KeepAspectRatio);
+                    target = QRectF(inset.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);
+                } else {
+                    const QSizeF filled = size.scaled(frame.size(), Qt::KeepAspectRatioByExpanding);
+                    target = QRectF(frame.center() - QPointF(filled.width() / 2, filled.height() / 2), filled);
+                }
+                painter.drawImage(target, image_);
+            } else {
+                design::drawSymbol(painter, frame,
+                                   aspect_ == ArtworkCard::ThumbAspect::portrait ? QStringLiteral("image")
+                                                                                 : QStringLiteral("photo_library"),
+                                   design::Token::text4, 16);
+            }
+            painter.restore();
+            painter.setPen(QPen(line, 1));
+            painter.drawRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+        });
+        paintedFor_ = std::move(look);
     }
-    painter.setClipping(false);
-    painter.setPen(QPen(token(ownPicture_ ? "accentLine2" : "line"), 1));
-    painter.drawRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+    QPainter(this).drawImage(QPoint(0, 0), painted_);
 }
 
 // --- Second line
@@ -248,19 +260,12 @@ void ArtworkSlotRow::apply(const ArtworkCard::Slot& slot, const ArtworkCard::Slo
 void ArtworkSlotRow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF inner = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
-    QPainterPath shape;
-    shape.addRoundedRect(inner, 8, 8);
-    painter.fillPath(shape, token(targeted_ ? "accentBg" : "subtle"));
-    if (targeted_) {
-        QPen pen(token("accent"), 1.5);
-        // Dash lengths are in pen widths: 5 on and 3 off in points.
-        pen.setDashPattern({5.0 / 1.5, 3.0 / 1.5});
-        painter.setPen(pen);
-    } else {
-        painter.setPen(QPen(token("cardLine"), 1));
-    }
-    painter.drawPath(shape);
+    const qreal lineWidth = targeted_ ? 1.5 : 1.0;
+    // Dash lengths are in pen widths: 5 on and 3 off in points.
+    design::drawCard(painter, rect(),
+                     {0.75, 8, token(targeted_ ? "accentBg" : "subtle"), 0.75, 8,
+                      token(targeted_ ? "accent" : "cardLine"), lineWidth,
+                      targeted_ ? QList<qreal>{5.0 / 1.5, 3.0 / 1.5} : QList<qreal>{}});
     // The badge's fill.
     if (!badge_->isHidden()) {
         QPainterPath pill;
