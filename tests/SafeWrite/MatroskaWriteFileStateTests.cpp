@@ -2,6 +2,7 @@
 #include "EBML/MatroskaError.hpp"
 #include "Matroska/MatroskaParser.hpp"
 #include "Platform/FileError.hpp"
+#include "support/ChildProcessSupport.hpp"
 #include "support/ScratchFolder.hpp"
 #include "support/TestData.hpp"
 #include "support/WriteDriverSupport.hpp"
@@ -54,6 +55,7 @@ std::string outcomeOf(const std::function<void()>& write) {
 std::string asUnprivilegedUser(const std::function<std::string()>& body) {
     int channel[2];
     if (::pipe(channel) != 0) throw std::runtime_error("pipe failed");
+    ChildProcessSupport::awaitQuietThreads();
     std::fflush(nullptr);
     const pid_t child = ::fork();
     if (child < 0) throw std::runtime_error("fork failed");

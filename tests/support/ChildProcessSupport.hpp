@@ -9,8 +9,12 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <stdexcept>
+#include <string>
+#include <thread>
 
 // Forked children of the tests that need another process: a write killed in
 // the middle, or one held at a point while another process looks at its files.
@@ -27,9 +31,41 @@ struct Ending {
     int status = 0;
 };
 
+// Whether every other thread of the process is asleep in a call that waits (an
+// idle pool worker of a library, say), so that none is inside the allocator.
+inline bool othersAsleep() {
+    const std::string self = std::to_string(::gettid());
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        if (task.path().filename() == self) continue;
+        std::ifstream stat(task.path() / "stat");
+        std::string line;
+        // A thread that ended meanwhile has nothing to read.
+        if (!std::getline(stat, line)) continue;
+        const auto name = line.rfind(')');
+        if (name == std::string::npos || name + 2 >= line.size()) return false;
+        if (line[name + 2] != 'S') return false;
+    }
+    return true;
+}
+
+// A fork copies one thread and every lock as it stood: a child forked while
+// another thread was inside the allocator (a library's worker freeing a
+// finished job's buffers) waits for that lock for ever. So the fork waits
+// until the others have been asleep for two looks in a row, for a minute at
+// most.
+inline void awaitQuietThreads() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    int quiet = 0;
+    while (quiet < 2 && std::chrono::steady_clock::now() < deadline) {
+        quiet = othersAsleep() ? quiet + 1 : 0;
+        if (quiet < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 // Starts the body in a forked child, which ends with 0 when the body returns
 // and 1 when it throws. The child never returns into the test.
 inline pid_t start(const std::function<void()>& body) {
+    awaitQuietThreads();
     std::fflush(nullptr);
     const pid_t child = ::fork();
     if (child < 0) throw std::runtime_error("fork failed");
