@@ -1,9 +1,11 @@
 #include "widgets/crop/CropArea.hpp"
 
 #include "presenters/crop/CropSheetView.hpp"
+#include "widgets/design/CardImages.hpp"
 #include "widgets/thumbnails/Thumbnails.hpp"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -52,8 +54,12 @@ ViewRect CropArea::displayRect() const {
     return ArtworkCropMath::displayRect(cropRect_, pending_.imageWidth, pending_.imageHeight, imageFrame());
 }
 
-void CropArea::paintEvent(QPaintEvent*) {
+void CropArea::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
+    design::paintInBands(painter, event->rect(), [this](QPainter& band) { paintArea(band); });
+}
+
+void CropArea::paintArea(QPainter& painter) {
     // The same dark grey in either appearance: the picture is judged against it.
     painter.fillRect(rect(), QColor::fromRgbF(0.1f, 0.1f, 0.1f));
     const QRectF frame = toQt(imageFrame());

@@ -44,6 +44,8 @@ protected:
 private:
     enum class Grip { none, move, topLeft, topRight, bottomLeft, bottomRight };
     [[nodiscard]] Grip gripAt(const QPointF& point) const;
+    // One band of the view (the painter clipped to it).
+    void paintArea(QPainter& painter);
 
     const PendingCropArtwork& pending_;
     QImage preview_;

@@ -234,6 +234,20 @@ QImage paintedInTiles(const QSize& size, qreal ratio, const std::function<void(Q
     return image;
 }
 
+void paintInBands(QPainter& painter, const QRect& area, const std::function<void(QPainter&)>& paint) {
+    const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+    // A wide line's stroke holds up to about ten spans a row: 8 device rows keep
+    // a band's fills under 96.
+    const int rows = std::max(1, static_cast<int>(8 / std::ceil(ratio)));
+    for (int y = area.top(); y <= area.bottom(); y += rows) {
+        painter.save();
+        painter.setClipRect(QRect(area.left(), y, area.width(), std::min(rows, area.bottom() + 1 - y)),
+                            Qt::IntersectClip);
+        paint(painter);
+        painter.restore();
+    }
+}
+
 bool landsOnWholePixels(const QPainter& painter, const QRectF& rect) {
     const QTransform transform = painter.combinedTransform();
     if (transform.type() > QTransform::TxTranslate) return false;

@@ -51,6 +51,13 @@ void drawCardImage(QPainter& painter, const QRect& rect, qreal radius, const QCo
 // made once and copied on every paint.
 [[nodiscard]] QImage paintedInTiles(const QSize& size, qreal ratio, const std::function<void(QPainter&)>& paint);
 
+// Paints through painter over area (logical pixels) a band of a few rows at a
+// time: paint is called once per band with the painter clipped to it (narrow
+// that clip with Qt::IntersectClip, never replace it), so that no fill, however
+// tall the whole, is large enough to be handed to Qt's pool. For a view redrawn
+// as it is dragged, where a picture made once would not last.
+void paintInBands(QPainter& painter, const QRect& area, const std::function<void(QPainter&)>& paint);
+
 // How many card pictures were made so far: the tests' view of the cache.
 [[nodiscard]] std::uint64_t cardImagesMade() noexcept;
 

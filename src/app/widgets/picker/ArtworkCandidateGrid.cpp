@@ -1,5 +1,6 @@
 #include "widgets/picker/ArtworkCandidateGrid.hpp"
 
+#include "widgets/design/CardImages.hpp"
 #include "widgets/design/Fonts.hpp"
 #include "widgets/design/Painting.hpp"
 #include "widgets/design/Symbols.hpp"
@@ -153,43 +154,59 @@ void ArtworkCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
 
-    const QRectF card = QRectF(option.rect).adjusted(0.75, 0.75, -0.75, -0.75);
-    painter->setPen(selected ? QPen(colour(Token::accent), 1.5) : QPen(colour(Token::cardLine), 1));
-    painter->setBrush(selected ? colour(Token::accentBg) : colour(Token::subtle));
-    painter->drawRoundedRect(card, 9, 9);
+    design::drawCard(*painter, option.rect,
+                     {0.75, 9, selected ? colour(Token::accentBg) : colour(Token::subtle), 0.75, 9,
+                      selected ? colour(Token::accent) : colour(Token::cardLine), selected ? 1.5 : 1.0, {}});
 
     // The picture box.
-    const qreal boxWidth = option.rect.width() - 2 * cardInset;
-    const QRectF box(option.rect.left() + cardInset, option.rect.top() + cardInset, boxWidth,
-                     std::round(boxWidth * boxRatio(tab.aspect)));
-    QPainterPath boxShape;
-    boxShape.addRoundedRect(box, 5, 5);
+    const int boxWidth = option.rect.width() - 2 * cardInset;
+    const QRect box(option.rect.left() + cardInset, option.rect.top() + cardInset, boxWidth,
+                    static_cast<int>(std::lround(boxWidth * boxRatio(tab.aspect))));
     const QColor backdrop = isLogo                ? QColor::fromRgbF(0.13F, 0.13F, 0.13F)
                             : badges.needsCropping ? QColor::fromRgbF(0.14F, 0.14F, 0.14F)
                                                    : colour(Token::track);
-    painter->fillPath(boxShape, backdrop);
+    const design::CardLook frame{0, 5, Qt::transparent, 0.5, 5, colour(Token::rowLine), 1, {}};
     if (const QImage* image = picker_.thumbnail(candidate.id); image != nullptr && !image->isNull()) {
-        painter->save();
-        painter->setClipPath(boxShape);
-        const QRectF area = isLogo ? box.adjusted(10, 10, -10, -10) : box;
         const bool fills = !badges.needsCropping && !isLogo;
-        QSizeF size = QSizeF(image->size()).scaled(area.size(), fills ? Qt::KeepAspectRatioByExpanding
-                                                                      : Qt::KeepAspectRatio);
-        const QRectF target(area.center().x() - size.width() / 2, area.center().y() - size.height() / 2,
-                            size.width(), size.height());
-        painter->drawImage(target, *image);
-        painter->restore();
+        const qreal ratio = painter->device() != nullptr ? painter->device()->devicePixelRatioF() : 1.0;
+        const BoxKey key{image->cacheKey(), box.size(), ratio, backdrop.rgba(), frame.line.rgba(), isLogo, fills};
+        const QImage* drawn = boxes_.object(key);
+        if (drawn == nullptr) {
+            // Clipped and scaled once per picture and size: on every paint the
+            // fill would be shared out to Qt's pool and waited for.
+            auto* fresh = new QImage(design::paintedInTiles(box.size(), ratio, [&](QPainter& tile) {
+                const QRectF local(QPointF(0, 0), QSizeF(box.size()));
+                QPainterPath shape;
+                shape.addRoundedRect(local, 5, 5);
+                tile.setRenderHint(QPainter::SmoothPixmapTransform);
+                tile.fillPath(shape, backdrop);
+                tile.save();
+                tile.setClipPath(shape, Qt::IntersectClip);
+                const QRectF area = isLogo ? local.adjusted(10, 10, -10, -10) : local;
+                const QSizeF size = QSizeF(image->size()).scaled(
+                    area.size(), fills ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
+                tile.drawImage(QRectF(area.center().x() - size.width() / 2, area.center().y() - size.height() / 2,
+                                      size.width(), size.height()),
+                               *image);
+                tile.restore();
+                tile.setPen(QPen(frame.line, 1));
+                tile.drawRoundedRect(local.adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
+            }));
+            boxes_.insert(key, fresh, static_cast<qsizetype>(fresh->sizeInBytes() / 1024 + 1));
+            drawn = fresh;
+        }
+        painter->drawImage(box.topLeft(), *drawn);
     } else {
-        paintPlaceholder(*painter, box.center(), tab.aspect == Sheet::SlotTab::CardAspect::portrait);
+        design::drawCard(*painter, box, {0, 5, backdrop});
+        paintPlaceholder(*painter, QRectF(box).center(), tab.aspect == Sheet::SlotTab::CardAspect::portrait);
         // Asked for only when the card is painted, so only cards in view load.
         picker_.loadThumbnail(candidate);
+        design::drawCard(*painter, box, frame);
     }
-    painter->setPen(QPen(colour(Token::rowLine), 1));
-    painter->setBrush(Qt::NoBrush);
-    painter->drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
 
+    const QRectF area(box);
     if (selected) {
-        const QRectF mark(box.right() - 5 - 16, box.top() + 5, 16, 16);
+        const QRectF mark(area.right() - 5 - 16, area.top() + 5, 16, 16);
         painter->setPen(Qt::NoPen);
         painter->setBrush(Qt::white);
         painter->drawEllipse(mark.adjusted(2, 2, -2, -2));
@@ -214,13 +231,13 @@ void ArtworkCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     texts << QString::fromStdString(badges.languageText);
     inks.emplace_back(badges.hasLanguage ? colour(Token::insFg) : colour(Token::text2),
                       badges.hasLanguage ? colour(Token::insBg) : colour(Token::track));
-    const auto laidOut = layoutCardBadges(QPointF(box.left(), box.bottom() + rowGap), box.right(), texts);
+    const auto laidOut = layoutCardBadges(QPointF(area.left(), area.bottom() + rowGap), area.right(), texts);
     for (std::size_t i = 0; i < laidOut.size(); ++i) {
         paintBadge(*painter, laidOut[i], inks[i].first, inks[i].second);
     }
     painter->setFont(design::font(11, FontWeight::medium));
     painter->setPen(colour(Token::text2));
-    const QRectF sizeLine(box.left(), box.bottom() + rowGap + badgeHeight + rowGap, box.width(), sizeTextHeight);
+    const QRectF sizeLine(area.left(), area.bottom() + rowGap + badgeHeight + rowGap, area.width(), sizeTextHeight);
     painter->drawText(sizeLine, Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(badges.sizeText));
 
     if ((option.state & QStyle::State_HasFocus) != 0 && view_.hasFocus()) {
