@@ -141,8 +141,8 @@ struct Stretch {
 };
 
 QImage makeCard(const CardKey& key) {
+    // Every pixel is written below, row by row.
     QImage image(key.pixels, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
     const CardLook& look = key.look;
     const qreal reach = std::max(look.fillInset + look.fillRadius, look.lineInset + look.lineRadius) + look.lineWidth;
     const int corner = static_cast<int>(std::ceil(reach * key.ratio)) + 2;
