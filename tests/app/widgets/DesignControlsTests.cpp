@@ -171,6 +171,34 @@ TEST(DesignCards, PicturesAreTheShapeDrawnAndNeverWaitOnQtsPool) {
     }
 }
 
+// A framed picture (a thumbnail) is its backdrop, the picture scaled to fill or
+// fit inside the frame and clipped to its rounded shape, and the line, made with
+// Qt's pool held.
+TEST(DesignCards, FramedPicturesFillOrFitTheirFrameWithoutQtsPool) {
+    QImage picture(400, 100, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(QColor(200, 30, 30));
+    const QColor backdrop(20, 20, 20);
+    const QColor line(0, 200, 0);
+    const auto framed = [&](bool filled) {
+        QImage image(160, 120, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        testing::HeldQtPool held;
+        {
+            QPainter painter(&image);
+            drawFramedPicture(painter, image.rect(), picture, {5, backdrop, line, 0, filled});
+        }
+        EXPECT_FALSE(held.lapsed());
+        return image;
+    };
+    const QImage filled = framed(true);
+    const QImage fitted = framed(false);
+    EXPECT_TRUE(near(filled.pixelColor(80, 10), picture.pixelColor(0, 0))) << "filled to the top";
+    EXPECT_TRUE(near(fitted.pixelColor(80, 10), backdrop)) << "fitted: the backdrop above the picture";
+    EXPECT_TRUE(near(fitted.pixelColor(80, 60), picture.pixelColor(0, 0)));
+    EXPECT_TRUE(near(filled.pixelColor(80, 0), line, 8)) << "the line along the top";
+    EXPECT_EQ(filled.pixelColor(0, 0).alpha(), 0) << "clipped to the rounded shape";
+}
+
 TEST_F(DesignControls, ButtonWidthAndFontFollowKindHeightAndFull) {
     DSButton compact(ButtonKind::plain, 29.9, false, QStringLiteral("Save"));
     DSButton tall(ButtonKind::plain, 30, false, QStringLiteral("Save"));

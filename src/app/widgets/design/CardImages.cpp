@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace tessary::design {
 namespace {
@@ -54,6 +55,11 @@ void paintInTiles(QPainter& painter, const QRect& area, qreal ratio, Paint&& pai
             paint();
         }
     }
+}
+
+// The rounded rectangle inset from the card's edge.
+QPainterPath insetShape(const QRectF& card, qreal inset, qreal radius) {
+    return roundedShape(card.adjusted(inset, inset, -inset, -inset), radius);
 }
 
 QRect devicePixelsOf(const QRectF& logical, qreal ratio, const QSize& image) {
@@ -113,10 +119,8 @@ void paintCard(QImage& image, const CardLook& look, qreal ratio, bool withLine) 
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card(0, 0, image.width() / ratio, image.height() / ratio);
     const QRect all(QPoint(0, 0), image.size());
-    const QPainterPath fillShape =
-        roundedShape(card.adjusted(look.fillInset, look.fillInset, -look.fillInset, -look.fillInset), look.fillRadius);
-    const QPainterPath lineShape =
-        roundedShape(card.adjusted(look.lineInset, look.lineInset, -look.lineInset, -look.lineInset), look.lineRadius);
+    const QPainterPath fillShape = insetShape(card, look.fillInset, look.fillRadius);
+    const QPainterPath lineShape = insetShape(card, look.lineInset, look.lineRadius);
     QPen pen(look.line, look.lineWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
     pen.setMiterLimit(10);
     const bool line = withLine && look.line.alpha() != 0;
@@ -152,10 +156,10 @@ QImage makeCard(const CardKey& key) {
     small.fill(Qt::transparent);
     const bool dashed = !look.dashes.isEmpty();
     paintCard(small, look, key.ratio, !dashed);
+    const int right = across.length - corner;
     for (int y = 0; y < image.height(); ++y) {
         const auto* from = reinterpret_cast<const QRgb*>(small.constScanLine(down.from(y)));
         auto* to = reinterpret_cast<QRgb*>(image.scanLine(y));
-        const int right = across.length - across.corner;
         if (across.length == across.small()) {
             std::memcpy(to, from, sizeof(QRgb) * static_cast<size_t>(across.length));
             continue;
@@ -169,17 +173,11 @@ QImage makeCard(const CardKey& key) {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF card(0, 0, image.width() / key.ratio, image.height() / key.ratio);
-        const QPainterPath lineShape = roundedShape(
-            card.adjusted(look.lineInset, look.lineInset, -look.lineInset, -look.lineInset), look.lineRadius);
-        drawDashes(painter, lineShape, look, key.ratio, image.size());
+        drawDashes(painter, insetShape(card, look.lineInset, look.lineRadius), look, key.ratio, image.size());
     }
     image.setDevicePixelRatio(key.ratio);
     return image;
 }
-
-} // namespace
-
-namespace {
 
 // A copy under a clip of many rectangles goes span by span; bands of rows keep
 // each call's spans few even then.
@@ -193,23 +191,79 @@ void copyInBands(QPainter& painter, const QPoint& at, const QImage& image) {
         painter.drawImage(at + QPoint(0, y), image, QRect(0, y, image.width(), std::min(band, image.height() - y)));
 }
 
+// Copies the picture kept under key, made first when it is not kept; one too
+// large for the whole budget is made, copied and let go.
+template <typename Key, typename Make>
+void copyKept(QPainter& painter, const QPoint& at, QCache<Key, QImage>& kept, const Key& key, Make&& make) {
+    if (const QImage* image = kept.object(key)) {
+        copyInBands(painter, at, *image);
+        return;
+    }
+    auto fresh = std::make_unique<QImage>(make());
+    const qsizetype cost = fresh->sizeInBytes() / 1024 + 1;
+    copyInBands(painter, at, *fresh);
+    if (cost <= kept.maxCost()) kept.insert(key, fresh.release(), cost);
+}
+
+struct FramedKey {
+    qint64 picture = 0;
+    QSize size;
+    qreal ratio = 1;
+    PictureFrame frame;
+    bool operator==(const FramedKey&) const = default;
+    friend size_t qHash(const FramedKey& key, size_t seed = 0) noexcept {
+        const PictureFrame& f = key.frame;
+        return qHashMulti(seed, key.picture, key.size.width(), key.size.height(), key.ratio, f.radius,
+                          f.backdrop.rgba(), f.line.rgba(), f.inset, f.filled);
+    }
+};
+
+// Thumbnails in view: an artwork card's slots, a picker's grid.
+QCache<FramedKey, QImage>& framedPictures() {
+    static QCache<FramedKey, QImage> pictures(16 * 1024);
+    return pictures;
+}
+
+qreal ratioOf(const QPainter& painter) {
+    return painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+}
+
 } // namespace
 
 void drawCard(QPainter& painter, const QRect& rect, const CardLook& look) {
     if (rect.isEmpty()) return;
-    const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+    const qreal ratio = ratioOf(painter);
     const CardKey key{(QSizeF(rect.size()) * ratio).toSize(), look, ratio};
     if (key.pixels.isEmpty()) return;
-    QCache<CardKey, QImage>& images = cardImages();
-    if (const QImage* image = images.object(key)) {
-        copyInBands(painter, rect.topLeft(), *image);
-        return;
-    }
-    ++made;
-    auto fresh = std::make_unique<QImage>(makeCard(key));
-    const qsizetype cost = fresh->sizeInBytes() / 1024 + 1;
-    copyInBands(painter, rect.topLeft(), *fresh);
-    if (cost <= images.maxCost()) images.insert(key, fresh.release(), cost);
+    copyKept(painter, rect.topLeft(), cardImages(), key, [&key] {
+        ++made;
+        return makeCard(key);
+    });
+}
+
+void drawFramedPicture(QPainter& painter, const QRect& rect, const QImage& picture, const PictureFrame& frame) {
+    if (rect.isEmpty() || picture.isNull()) return;
+    const qreal ratio = ratioOf(painter);
+    const FramedKey key{picture.cacheKey(), rect.size(), ratio, frame};
+    copyKept(painter, rect.topLeft(), framedPictures(), key, [&] {
+        return paintedInTiles(rect.size(), ratio, [&](QPainter& tile) {
+            const QRectF box(QPointF(0, 0), QSizeF(rect.size()));
+            const QPainterPath shape = roundedShape(box, frame.radius);
+            tile.setRenderHint(QPainter::SmoothPixmapTransform);
+            tile.fillPath(shape, frame.backdrop);
+            tile.save();
+            tile.setClipPath(shape, Qt::IntersectClip);
+            const QRectF area = box.adjusted(frame.inset, frame.inset, -frame.inset, -frame.inset);
+            const QSizeF size = QSizeF(picture.size())
+                                    .scaled(area.size(), frame.filled ? Qt::KeepAspectRatioByExpanding
+                                                                      : Qt::KeepAspectRatio);
+            tile.drawImage(QRectF(area.center() - QPointF(size.width() / 2, size.height() / 2), size), picture);
+            tile.restore();
+            tile.setPen(QPen(frame.line, 1));
+            tile.setBrush(Qt::NoBrush);
+            tile.drawPath(insetShape(box, 0.5, frame.radius));
+        });
+    });
 }
 
 void drawCardImage(QPainter& painter, const QRect& rect, qreal radius, const QColor& fill, const QColor& line,
@@ -235,7 +289,7 @@ QImage paintedInTiles(const QSize& size, qreal ratio, const std::function<void(Q
 }
 
 void paintInBands(QPainter& painter, const QRect& area, const std::function<void(QPainter&)>& paint) {
-    const qreal ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+    const qreal ratio = ratioOf(painter);
     // A wide line's stroke holds up to about ten spans a row: 8 device rows keep
     // a band's fills under 96.
     const int rows = std::max(1, static_cast<int>(8 / std::ceil(ratio)));

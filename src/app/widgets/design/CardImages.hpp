@@ -1,10 +1,9 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QList>
 #include <QRect>
-
-#include <QImage>
 
 #include <cstdint>
 #include <functional>
@@ -39,6 +38,22 @@ void drawCard(QPainter& painter, const QRect& rect, const CardLook& look);
 // The list's card: the shape inset by half the line, filled, and the line along it.
 void drawCardImage(QPainter& painter, const QRect& rect, qreal radius, const QColor& fill, const QColor& line,
                    qreal lineWidth = 1, const QList<qreal>& dashes = {});
+
+// A picture in a rounded frame: the backdrop filling the frame's shape, the
+// picture scaled into the frame inset by `inset` (filling it, or fitting within
+// it) and clipped to the shape, and a 1 px line inside its edge.
+struct PictureFrame {
+    qreal radius = 5;
+    QColor backdrop = Qt::transparent;
+    QColor line = Qt::transparent;
+    qreal inset = 0;
+    bool filled = true;
+    bool operator==(const PictureFrame&) const = default;
+};
+
+// The framed picture copied from one made once per picture, size, frame and
+// pixel ratio, as drawCard's cards are. Main thread only.
+void drawFramedPicture(QPainter& painter, const QRect& rect, const QImage& picture, const PictureFrame& frame);
 
 // Whether rect lands on whole device pixels through the painter's transform, so
 // that a card picture copied there looks the same as the shape drawn there.

@@ -23,22 +23,17 @@ QPainterPath roundedShape(const QRectF& rect, double radius) {
 
 void strokeInside(QPainter& painter, const QRectF& rect, double radius, const QColor& colour, double width,
                   const QList<qreal>& dashes) {
+    const double half = width / 2;
+    if (landsOnWholePixels(painter, rect)) {
+        drawCard(painter, rect.toRect(),
+                 {0, 0, Qt::transparent, half, std::max(0.0, radius - half), colour, width, dashes});
+        return;
+    }
     QPen pen(colour, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
     pen.setMiterLimit(10);
     if (!dashes.isEmpty()) {
         pen.setDashPattern(dashes);
         pen.setDashOffset(0);
-    }
-    const double half = width / 2;
-    if (landsOnWholePixels(painter, rect)) {
-        CardLook look;
-        look.lineInset = half;
-        look.lineRadius = std::max(0.0, radius - half);
-        look.line = colour;
-        look.lineWidth = width;
-        look.dashes = dashes;
-        drawCard(painter, rect.toRect(), look);
-        return;
     }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -50,13 +45,8 @@ void strokeInside(QPainter& painter, const QRectF& rect, double radius, const QC
 
 void paintCard(QPainter& painter, const QRectF& rect, double radius, Ink line, Ink fill) {
     if (landsOnWholePixels(painter, rect)) {
-        CardLook look;
-        look.fillRadius = radius;
-        look.fill = colour(fill);
-        look.lineInset = 0.5;
-        look.lineRadius = std::max(0.0, radius - 0.5);
-        look.line = colour(line);
-        drawCard(painter, rect.toRect(), look);
+        drawCard(painter, rect.toRect(),
+                 {0, radius, colour(fill), 0.5, std::max(0.0, radius - 0.5), colour(line), 1, {}});
         return;
     }
     painter.save();

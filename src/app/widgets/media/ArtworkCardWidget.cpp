@@ -85,47 +85,20 @@ bool ArtworkThumbnail::showImage(QImage image) {
 }
 
 void ArtworkThumbnail::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
     const bool logo = aspect_ == ArtworkCard::ThumbAspect::logo;
     const QColor ground = logo ? QColor::fromRgbF(0.12f, 0.12f, 0.12f) : token("track");
     const QColor line = token(ownPicture_ ? "accentLine2" : "line");
-    const QColor symbol = design::colour(design::Token::text4);
-    const qreal ratio = devicePixelRatioF();
-    std::vector<qint64> look{image_.isNull() ? 0 : image_.cacheKey(), width(), height(), qRound(ratio * 100),
-                             static_cast<qint64>(aspect_), ground.rgba(), line.rgba(), symbol.rgba()};
-    if (look != paintedFor_ || painted_.isNull()) {
-        painted_ = design::paintedInTiles(size(), ratio, [&](QPainter& painter) {
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            const QRectF frame = QRectF(rect());
-            QPainterPath shape;
-            shape.addRoundedRect(frame, 5, 5);
-            painter.save();
-            painter.setClipPath(shape, Qt::IntersectClip);
-            painter.fillPath(shape, ground);
-            if (!image_.isNull()) {
-                const QSizeF size = image_.size();
-                QRectF target;
-                if (logo) {
-                    const QRectF inset = frame.adjusted(6, 6, -6, -6);
-                    const QSizeF fitted = size.scaled(inset.size(), Qt::KeepAspectRatio);
-                    target = QRectF(inset.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);
-                } else {
-                    const QSizeF filled = size.scaled(frame.size(), Qt::KeepAspectRatioByExpanding);
-                    target = QRectF(frame.center() - QPointF(filled.width() / 2, filled.height() / 2), filled);
-                }
-                painter.drawImage(target, image_);
-            } else {
-                design::drawSymbol(painter, frame,
-                                   aspect_ == ArtworkCard::ThumbAspect::portrait ? QStringLiteral("image")
-                                                                                 : QStringLiteral("photo_library"),
-                                   design::Token::text4, 16);
-            }
-            painter.restore();
-            painter.setPen(QPen(line, 1));
-            painter.drawRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
-        });
-        paintedFor_ = std::move(look);
+    if (!image_.isNull()) {
+        design::drawFramedPicture(painter, rect(), image_, {5, ground, line, logo ? 6.0 : 0.0, !logo});
+        return;
     }
-    QPainter(this).drawImage(QPoint(0, 0), painted_);
+    design::drawCard(painter, rect(), {0, 5, ground});
+    design::drawSymbol(painter, QRectF(rect()),
+                       aspect_ == ArtworkCard::ThumbAspect::portrait ? QStringLiteral("image")
+                                                                     : QStringLiteral("photo_library"),
+                       design::Token::text4, 16);
+    design::drawCard(painter, rect(), {0, 0, Qt::transparent, 0.5, 5, line});
 }
 
 // --- Second line

@@ -45,9 +45,6 @@ private:
     QImage image_;
     QString wanted_; // the cache key of the picture to show; empty for none
     bool ownPicture_ = false;
-    // What is painted, made once per picture, size and look and copied after.
-    QImage painted_;
-    std::vector<qint64> paintedFor_;
 };
 
 // A slot's second line: while it is one line at most (a picture's size line), the

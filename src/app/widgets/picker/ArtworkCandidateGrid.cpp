@@ -10,7 +10,6 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPainterPath>
 #include <QResizeEvent>
 
 #include <algorithm>
@@ -159,54 +158,26 @@ void ArtworkCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
                       selected ? colour(Token::accent) : colour(Token::cardLine), selected ? 1.5 : 1.0, {}});
 
     // The picture box.
-    const int boxWidth = option.rect.width() - 2 * cardInset;
-    const QRect box(option.rect.left() + cardInset, option.rect.top() + cardInset, boxWidth,
-                    static_cast<int>(std::lround(boxWidth * boxRatio(tab.aspect))));
+    const qreal boxWidth = option.rect.width() - 2 * cardInset;
+    const QRectF box(option.rect.left() + cardInset, option.rect.top() + cardInset, boxWidth,
+                     std::round(boxWidth * boxRatio(tab.aspect)));
     const QColor backdrop = isLogo                ? QColor::fromRgbF(0.13F, 0.13F, 0.13F)
                             : badges.needsCropping ? QColor::fromRgbF(0.14F, 0.14F, 0.14F)
                                                    : colour(Token::track);
-    const design::CardLook frame{0, 5, Qt::transparent, 0.5, 5, colour(Token::rowLine), 1, {}};
+    const QColor line = colour(Token::rowLine);
     if (const QImage* image = picker_.thumbnail(candidate.id); image != nullptr && !image->isNull()) {
-        const bool fills = !badges.needsCropping && !isLogo;
-        const qreal ratio = painter->device() != nullptr ? painter->device()->devicePixelRatioF() : 1.0;
-        const BoxKey key{image->cacheKey(), box.size(), ratio, backdrop.rgba(), frame.line.rgba(), isLogo, fills};
-        const QImage* drawn = boxes_.object(key);
-        if (drawn == nullptr) {
-            // Clipped and scaled once per picture and size: on every paint the
-            // fill would be shared out to Qt's pool and waited for.
-            auto* fresh = new QImage(design::paintedInTiles(box.size(), ratio, [&](QPainter& tile) {
-                const QRectF local(QPointF(0, 0), QSizeF(box.size()));
-                QPainterPath shape;
-                shape.addRoundedRect(local, 5, 5);
-                tile.setRenderHint(QPainter::SmoothPixmapTransform);
-                tile.fillPath(shape, backdrop);
-                tile.save();
-                tile.setClipPath(shape, Qt::IntersectClip);
-                const QRectF area = isLogo ? local.adjusted(10, 10, -10, -10) : local;
-                const QSizeF size = QSizeF(image->size()).scaled(
-                    area.size(), fills ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
-                tile.drawImage(QRectF(area.center().x() - size.width() / 2, area.center().y() - size.height() / 2,
-                                      size.width(), size.height()),
-                               *image);
-                tile.restore();
-                tile.setPen(QPen(frame.line, 1));
-                tile.drawRoundedRect(local.adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
-            }));
-            boxes_.insert(key, fresh, static_cast<qsizetype>(fresh->sizeInBytes() / 1024 + 1));
-            drawn = fresh;
-        }
-        painter->drawImage(box.topLeft(), *drawn);
+        design::drawFramedPicture(*painter, box.toRect(), *image,
+                                  {5, backdrop, line, isLogo ? 10.0 : 0.0, !badges.needsCropping && !isLogo});
     } else {
-        design::drawCard(*painter, box, {0, 5, backdrop});
-        paintPlaceholder(*painter, QRectF(box).center(), tab.aspect == Sheet::SlotTab::CardAspect::portrait);
+        design::drawCard(*painter, box.toRect(), {0, 5, backdrop});
+        paintPlaceholder(*painter, box.center(), tab.aspect == Sheet::SlotTab::CardAspect::portrait);
         // Asked for only when the card is painted, so only cards in view load.
         picker_.loadThumbnail(candidate);
-        design::drawCard(*painter, box, frame);
+        design::drawCard(*painter, box.toRect(), {0, 0, Qt::transparent, 0.5, 5, line});
     }
 
-    const QRectF area(box);
     if (selected) {
-        const QRectF mark(area.right() - 5 - 16, area.top() + 5, 16, 16);
+        const QRectF mark(box.right() - 5 - 16, box.top() + 5, 16, 16);
         painter->setPen(Qt::NoPen);
         painter->setBrush(Qt::white);
         painter->drawEllipse(mark.adjusted(2, 2, -2, -2));
@@ -231,13 +202,13 @@ void ArtworkCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     texts << QString::fromStdString(badges.languageText);
     inks.emplace_back(badges.hasLanguage ? colour(Token::insFg) : colour(Token::text2),
                       badges.hasLanguage ? colour(Token::insBg) : colour(Token::track));
-    const auto laidOut = layoutCardBadges(QPointF(area.left(), area.bottom() + rowGap), area.right(), texts);
+    const auto laidOut = layoutCardBadges(QPointF(box.left(), box.bottom() + rowGap), box.right(), texts);
     for (std::size_t i = 0; i < laidOut.size(); ++i) {
         paintBadge(*painter, laidOut[i], inks[i].first, inks[i].second);
     }
     painter->setFont(design::font(11, FontWeight::medium));
     painter->setPen(colour(Token::text2));
-    const QRectF sizeLine(area.left(), area.bottom() + rowGap + badgeHeight + rowGap, area.width(), sizeTextHeight);
+    const QRectF sizeLine(box.left(), box.bottom() + rowGap + badgeHeight + rowGap, box.width(), sizeTextHeight);
     painter->drawText(sizeLine, Qt::AlignLeft | Qt::AlignVCenter, QString::fromStdString(badges.sizeText));
 
     if ((option.state & QStyle::State_HasFocus) != 0 && view_.hasFocus()) {

@@ -3,8 +3,6 @@
 #include "widgets/picker/ArtworkPickerController.hpp"
 
 #include <QAbstractListModel>
-#include <QCache>
-#include <QImage>
 #include <QListView>
 #include <QStyledItemDelegate>
 
@@ -51,26 +49,8 @@ public:
     [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
-    // A card's picture box as drawn: its thumbnail clipped and scaled, with its
-    // backdrop and frame, per picture, size and look.
-    struct BoxKey {
-        qint64 image = 0;
-        QSize size;
-        qreal ratio = 1;
-        QRgb backdrop = 0;
-        QRgb line = 0;
-        bool logo = false;
-        bool fills = false;
-        bool operator==(const BoxKey&) const = default;
-        friend size_t qHash(const BoxKey& key, size_t seed = 0) noexcept {
-            return qHashMulti(seed, key.image, key.size.width(), key.size.height(), key.ratio, key.backdrop, key.line,
-                              key.logo, key.fills);
-        }
-    };
-
     ArtworkPickerController& picker_;
     QListView& view_;
-    mutable QCache<BoxKey, QImage> boxes_{16 * 1024}; // KiB: a few screens of cards
 };
 
 // The lazy grid of cards: five columns on portrait tabs, else three, all equal.
