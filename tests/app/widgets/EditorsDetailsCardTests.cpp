@@ -118,7 +118,11 @@ protected:
         }
         ADD_FAILURE() << kindName;
     }
-    bool visible(const char* name) const { return child<QWidget>(name)->isVisibleTo(card); }
+    // A row a file has not needed yet is not made, and so not shown either.
+    bool visible(const char* name) const {
+        const auto* found = card->findChild<QWidget*>(name);
+        return found != nullptr && found->isVisibleTo(card);
+    }
 
     ScratchFolder folder;
     std::unique_ptr<FakeServer> server;
@@ -137,6 +141,7 @@ TEST_F(DetailsCardTest, KindSwitchesShowTheirRowsAndRecordNoKey) {
     EXPECT_EQ(child("filmTitle")->text(), "Heat");
     EXPECT_TRUE(visible("tmdb"));
     EXPECT_FALSE(visible("seriesTmdb"));
+    EXPECT_EQ(card->findChild<QWidget*>("episodeTitle"), nullptr) << "an episode's rows wait for a file that needs them";
 
     choose("TV Episode");
     EXPECT_TRUE(item(id).metadata.kind.isEpisode());
@@ -148,6 +153,11 @@ TEST_F(DetailsCardTest, KindSwitchesShowTheirRowsAndRecordNoKey) {
     EXPECT_FALSE(visible("cutLabel"));
     EXPECT_TRUE(visible("seriesTmdb"));
     EXPECT_EQ(child("episodeNumber")->text(), "1");
+    // Made after the release rows, they still come above them.
+    card->layout()->activate();
+    const auto top = [this](const char* name) { return child<QWidget>(name)->mapTo(card, QPoint(0, 0)).y(); };
+    EXPECT_LT(top("episodeTitle"), top("releaseDate"));
+    EXPECT_LT(top("releaseDate"), top("seriesTmdb"));
 
     choose("Alternative Version");
     EXPECT_EQ(item(id).metadata.kind, MediaKind::tvAlternateCut("Original Broadcast"));

@@ -185,7 +185,9 @@ TessaryModel& DetailsCard::model() const {
 
 void DetailsCard::setRegionLocale(std::string localeTag) {
     localeTag_ = std::move(localeTag);
-    fillMenu(country_, RatingRows::countryEntries(localeTag_));
+    if (country_ != nullptr) {
+        fillMenu(country_, RatingRows::countryEntries(localeTag_));
+    }
     ratingMenu_ = {};
     if (const QueuedFileItem* item = session().item()) {
         apply(*item);
@@ -204,17 +206,34 @@ void DetailsCard::storePreferredCountry(const std::optional<std::string>& countr
 
 void DetailsCard::build() {
     content_ = new QWidget(this);
-    auto* rows = new QVBoxLayout(content_);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
+    rows_ = new QVBoxLayout(content_);
+    rows_->setContentsMargins(0, 0, 0, 0);
+    rows_->setSpacing(0);
     contentLayout()->addWidget(content_);
+    buildKindRow(rows_);
+}
 
-    buildKindRow(rows);
-    buildFilmRows(rows);
-    buildEpisodeRows(rows);
-    buildExtraRows(rows);
-    buildReleaseRows(rows);
-    buildIdentifierRows(rows);
+void DetailsCard::buildShownParts(const DetailsCardState& state) {
+    if (state.group == DetailsFieldGroup::film && filmRows_ == nullptr) buildFilmRows();
+    const bool episodic = state.group == DetailsFieldGroup::episode || state.group == DetailsFieldGroup::alternateCut;
+    if (episodic && episodeRows_ == nullptr) buildEpisodeRows();
+    if (state.group == DetailsFieldGroup::extra && extraRows_ == nullptr) buildExtraRows();
+    if (state.showsReleaseRows && releaseRows_ == nullptr) buildReleaseRows();
+    if (!state.seriesIdentifiers && filmIdentifiers_ == nullptr) buildFilmIdentifierRow();
+    if (state.seriesIdentifiers && seriesIdentifiers_ == nullptr) buildSeriesIdentifierRow();
+}
+
+// After the kind row and the parts made before it that come earlier on screen.
+void DetailsCard::place(Part part, QWidget* widget) {
+    static constexpr std::array<const char*, static_cast<std::size_t>(Part::count)> names{
+        "filmRows", "episodeRows", "extraRows", "releaseRows", "filmIdentifiers", "seriesIdentifiers"};
+    const auto at = static_cast<std::size_t>(part);
+    // Named, so that a part is known by what it is whichever the card made first.
+    widget->setObjectName(QString::fromLatin1(names[at]));
+    parts_[at] = widget;
+    const auto before = std::count_if(parts_.begin(), parts_.begin() + static_cast<std::ptrdiff_t>(at),
+                                      [](const QWidget* made) { return made != nullptr; });
+    rows_->insertWidget(1 + static_cast<int>(before), widget);
 }
 
 void DetailsCard::buildKindRow(QVBoxLayout* column) {
@@ -246,7 +265,7 @@ void DetailsCard::buildKindRow(QVBoxLayout* column) {
     column->addWidget(row.row);
 }
 
-void DetailsCard::buildFilmRows(QVBoxLayout* column) {
+void DetailsCard::buildFilmRows() {
     filmRows_ = new QWidget(content_);
     auto* rows = new QVBoxLayout(filmRows_);
     rows->setContentsMargins(0, 0, 0, 0);
@@ -301,10 +320,10 @@ void DetailsCard::buildFilmRows(QVBoxLayout* column) {
     tagline_->bind(Mapping::blankToAbsent, [this](const std::string& t) { edit(MetadataEdits::tagline(t)); });
     tagline.content->addWidget(tagline_, 1);
     rows->addWidget(tagline.row);
-    column->addWidget(filmRows_);
+    place(Part::film, filmRows_);
 }
 
-void DetailsCard::buildEpisodeRows(QVBoxLayout* column) {
+void DetailsCard::buildEpisodeRows() {
     episodeRows_ = new QWidget(content_);
     auto* rows = new QVBoxLayout(episodeRows_);
     rows->setContentsMargins(0, 0, 0, 0);
@@ -339,10 +358,10 @@ void DetailsCard::buildEpisodeRows(QVBoxLayout* column) {
     series.content->addWidget(seasonName_);
     series.content->addWidget(labelledField("Episode", episodeNumber_, series.box));
     rows->addWidget(series.row);
-    column->addWidget(episodeRows_);
+    place(Part::episode, episodeRows_);
 }
 
-void DetailsCard::buildExtraRows(QVBoxLayout* column) {
+void DetailsCard::buildExtraRows() {
     extraRows_ = new QWidget(content_);
     auto* rows = new QVBoxLayout(extraRows_);
     rows->setContentsMargins(0, 0, 0, 0);
@@ -373,7 +392,7 @@ void DetailsCard::buildExtraRows(QVBoxLayout* column) {
     category.content->addWidget(parentSummary_);
     category.content->addStretch(1);
     rows->addWidget(category.row);
-    column->addWidget(extraRows_);
+    place(Part::extra, extraRows_);
 }
 
 void DetailsCard::showCalendar(bool shown) {
@@ -394,7 +413,7 @@ ReleaseDatePopover& DetailsCard::calendar() {
     return *calendar_;
 }
 
-void DetailsCard::buildReleaseRows(QVBoxLayout* column) {
+void DetailsCard::buildReleaseRows() {
     releaseRows_ = new QWidget(content_);
     auto* rows = new QVBoxLayout(releaseRows_);
     rows->setContentsMargins(0, 0, 0, 0);
@@ -468,35 +487,39 @@ void DetailsCard::buildReleaseRows(QVBoxLayout* column) {
         [this](const std::vector<std::string>& list) { edit(MetadataEdits::genres(list)); });
     genres.content->addWidget(genres_, 1);
     rows->addWidget(genres.row);
-    column->addWidget(releaseRows_);
+    place(Part::release, releaseRows_);
 }
 
-void DetailsCard::buildIdentifierRows(QVBoxLayout* column) {
+PlainTextField* DetailsCard::identifierField(const QString& name, const QString& placeholder, int width,
+                                             MetadataEdits::Identifier which, QWidget* parent) {
+    auto* field = new PlainTextField(name, placeholder, width, parent);
+    field->bind(Mapping::blankToAbsent, [this, which](const std::string& t) { edit(MetadataEdits::identifier(which, t)); });
+    return field;
+}
+
+// One of two rows, one shown: the series' identifiers stack under a top-aligned label.
+void DetailsCard::buildFilmIdentifierRow() {
     using Which = MetadataEdits::Identifier;
-    // Two rows, one shown: the series' identifiers stack under a top-aligned label.
-    const CardRow filmRow = cardRow("IDs (optional)", false, true, content_);
-    const FlowRow seriesRow = flowRow("IDs (optional)", true, true, content_);
-    filmIdentifiers_ = filmRow.row;
-    seriesIdentifiers_ = seriesRow.row;
-    const auto own = [this](const QString& name, const QString& placeholder, int width, Which which, QWidget* parent) {
-        auto* field = new PlainTextField(name, placeholder, width, parent);
-        field->bind(Mapping::blankToAbsent, [this, which](const std::string& t) { edit(MetadataEdits::identifier(which, t)); });
-        return field;
-    };
-    QHBoxLayout* film = filmRow.content;
-    tmdb_ = own("tmdb", "e.g. 105", 96, Which::tmdb, filmIdentifiers_);
-    imdb_ = own("imdb", "e.g. tt0088763", 122, Which::imdb, filmIdentifiers_);
-    tvdb_ = own("tvdb", "e.g. 76107", 96, Which::tvdb, filmIdentifiers_);
+    const CardRow row = cardRow("IDs (optional)", false, true, content_);
+    filmIdentifiers_ = row.row;
+    tmdb_ = identifierField("tmdb", "e.g. 105", 96, Which::tmdb, filmIdentifiers_);
+    imdb_ = identifierField("imdb", "e.g. tt0088763", 122, Which::imdb, filmIdentifiers_);
+    tvdb_ = identifierField("tvdb", "e.g. 76107", 96, Which::tvdb, filmIdentifiers_);
     // Named by what they hold: a placeholder such as "e.g. 105" says nothing when read aloud.
     tmdb_->setAccessibleName("TMDB ID");
     imdb_->setAccessibleName("IMDb ID");
     tvdb_->setAccessibleName("TVDB ID");
-    film->addWidget(labelledField("TMDB", tmdb_, filmIdentifiers_));
-    film->addWidget(labelledField("IMDb", imdb_, filmIdentifiers_));
-    film->addWidget(labelledField("TVDB", tvdb_, filmIdentifiers_));
-    film->addStretch(1);
+    row.content->addWidget(labelledField("TMDB", tmdb_, filmIdentifiers_));
+    row.content->addWidget(labelledField("IMDb", imdb_, filmIdentifiers_));
+    row.content->addWidget(labelledField("TVDB", tvdb_, filmIdentifiers_));
+    row.content->addStretch(1);
+    place(Part::filmIdentifiers, filmIdentifiers_);
+}
 
-    FieldFlowLayout* series = seriesRow.content;
+void DetailsCard::buildSeriesIdentifierRow() {
+    using Which = MetadataEdits::Identifier;
+    const FlowRow row = flowRow("IDs (optional)", true, true, content_);
+    seriesIdentifiers_ = row.row;
     const auto seriesField = [this](const QString& name, const QString& placeholder, int width, Which which) {
         auto* field = new DraftTextField(name, placeholder, width, seriesIdentifiers_);
         field->bind<std::optional<std::string>>(
@@ -513,15 +536,13 @@ void DetailsCard::buildIdentifierRows(QVBoxLayout* column) {
     seriesImdb_->setAccessibleName("Series IMDb ID");
     seriesTvdb_ = seriesField("seriesTvdb", "e.g. 76107", 86, Which::tvdb);
     seriesTvdb_->setAccessibleName("Series TVDB ID");
-    episodeTmdb_ = own("episodeTmdb", "e.g. 164689", 90, Which::tmdb, seriesIdentifiers_);
+    episodeTmdb_ = identifierField("episodeTmdb", "e.g. 164689", 90, Which::tmdb, seriesIdentifiers_);
     episodeTmdb_->setAccessibleName("Episode TMDB ID");
-    series->addWidget(labelledField("Series TMDB", seriesTmdb_, seriesIdentifiers_));
-    series->addWidget(labelledField("IMDb", seriesImdb_, seriesIdentifiers_));
-    series->addWidget(labelledField("TVDB", seriesTvdb_, seriesIdentifiers_));
-    series->addWidget(labelledField("Episode", episodeTmdb_, seriesIdentifiers_));
-
-    column->addWidget(filmRow.row);
-    column->addWidget(seriesRow.row);
+    row.content->addWidget(labelledField("Series TMDB", seriesTmdb_, seriesIdentifiers_));
+    row.content->addWidget(labelledField("IMDb", seriesImdb_, seriesIdentifiers_));
+    row.content->addWidget(labelledField("TVDB", seriesTvdb_, seriesIdentifiers_));
+    row.content->addWidget(labelledField("Episode", episodeTmdb_, seriesIdentifiers_));
+    place(Part::seriesIdentifiers, seriesIdentifiers_);
 }
 
 // The calendar follows the view state, fresh by now: the next apply closes it.
@@ -535,7 +556,8 @@ void DetailsCard::apply(const QueuedFileItem& item) {
     applyState(state, item);
     shown_ = std::move(state);
     // The popover follows the inspector's showCalendar.
-    const bool wanted = session().viewState().showCalendar;
+    // Opened from its button, so only once the release rows are made.
+    const bool wanted = session().viewState().showCalendar && calendarButton_ != nullptr;
     if (wanted && !(calendar_ && calendar_->isVisible())) {
         calendar().open(shown_->releaseDate, shown_->collectionReleaseDate, calendarButton_);
     } else if (!wanted && calendar_ && calendar_->isVisible()) {
@@ -555,54 +577,61 @@ void DetailsCard::applyState(const DetailsCardState& state, const QueuedFileItem
         kind->setChecked(true);
     }
 
-    const bool film = state.group == DetailsFieldGroup::film;
+    // Every part made is kept current, shown or not: a kind chosen again shows what the file holds.
+    buildShownParts(state);
     const bool episodic = state.group == DetailsFieldGroup::episode || state.group == DetailsFieldGroup::alternateCut;
-    const bool extra = state.group == DetailsFieldGroup::extra;
-    setVisibleIfChanged(filmRows_, film);
-    setVisibleIfChanged(episodeRows_, episodic);
-    setVisibleIfChanged(extraRows_, extra);
-    setVisibleIfChanged(releaseRows_, state.showsReleaseRows);
-    setVisibleIfChanged(cutLabel_, state.group == DetailsFieldGroup::alternateCut);
-    setVisibleIfChanged(filmIdentifiers_, !state.seriesIdentifiers);
-    setVisibleIfChanged(seriesIdentifiers_, state.seriesIdentifiers);
-
-    filmTitle_->setStoredText(state.title);
-    episodeTitle_->setStoredText(state.title);
-    extraTitle_->setStoredText(state.title);
-    sortTitle_->setStoredText(shownText(state.sortTitle));
-    edition_->setStoredText(shownText(state.edition));
-    filmVersion_->setStoredText(shownText(state.versionLabel));
-    collection_->setStoredText(shownText(state.collectionTitle));
-    originalTitle_->setStoredText(shownText(state.originalTitle));
-    tagline_->setStoredText(shownText(state.tagline));
-
-    cutLabel_->setStoredText(state.versionLabel);
-    seriesTitle_->setStoredText(state.collectionTitle);
-    seasonNumber_->setStoredValue<std::int64_t>(state.seasonNumber);
-    seasonName_->setStoredText(state.seasonName);
-    episodeNumber_->setStoredValue(state.episodeNumber);
-
-    if (const int index = category_->findData(static_cast<int>(state.category)); category_->currentIndex() != index) {
-        category_->setCurrentIndex(index);
+    if (filmRows_ != nullptr) {
+        setVisibleIfChanged(filmRows_, state.group == DetailsFieldGroup::film);
+        filmTitle_->setStoredText(state.title);
+        sortTitle_->setStoredText(shownText(state.sortTitle));
+        edition_->setStoredText(shownText(state.edition));
+        filmVersion_->setStoredText(shownText(state.versionLabel));
+        collection_->setStoredText(shownText(state.collectionTitle));
+        originalTitle_->setStoredText(shownText(state.originalTitle));
+        tagline_->setStoredText(shownText(state.tagline));
     }
-    const QString parent = QString::fromStdString(state.parentSummary);
-    if (parentSummary_->text() != parent) {
-        parentSummary_->setText(parent);
+    if (episodeRows_ != nullptr) {
+        setVisibleIfChanged(episodeRows_, episodic);
+        setVisibleIfChanged(cutLabel_, state.group == DetailsFieldGroup::alternateCut);
+        episodeTitle_->setStoredText(state.title);
+        cutLabel_->setStoredText(state.versionLabel);
+        seriesTitle_->setStoredText(state.collectionTitle);
+        seasonNumber_->setStoredValue<std::int64_t>(state.seasonNumber);
+        seasonName_->setStoredText(state.seasonName);
+        episodeNumber_->setStoredValue(state.episodeNumber);
     }
-    setVisibleIfChanged(parentSummary_, !state.parentSummary.empty());
-
-    releaseDate_->setStoredValue(state.releaseDate);
-    studio_->setStoredText(shownText(state.studio));
-    genres_->setStoredValue(state.genres);
-    applyRating(item);
-
-    tmdb_->setStoredText(shownText(state.tmdb));
-    imdb_->setStoredText(shownText(state.imdb));
-    tvdb_->setStoredText(shownText(state.tvdb));
-    episodeTmdb_->setStoredText(shownText(state.tmdb));
-    seriesTmdb_->setStoredValue(state.seriesTmdb);
-    seriesImdb_->setStoredValue(state.seriesImdb);
-    seriesTvdb_->setStoredValue(state.seriesTvdb);
+    if (extraRows_ != nullptr) {
+        setVisibleIfChanged(extraRows_, state.group == DetailsFieldGroup::extra);
+        extraTitle_->setStoredText(state.title);
+        if (const int index = category_->findData(static_cast<int>(state.category)); category_->currentIndex() != index) {
+            category_->setCurrentIndex(index);
+        }
+        const QString parent = QString::fromStdString(state.parentSummary);
+        if (parentSummary_->text() != parent) {
+            parentSummary_->setText(parent);
+        }
+        setVisibleIfChanged(parentSummary_, !state.parentSummary.empty());
+    }
+    if (releaseRows_ != nullptr) {
+        setVisibleIfChanged(releaseRows_, state.showsReleaseRows);
+        releaseDate_->setStoredValue(state.releaseDate);
+        studio_->setStoredText(shownText(state.studio));
+        genres_->setStoredValue(state.genres);
+        applyRating(item);
+    }
+    if (filmIdentifiers_ != nullptr) {
+        setVisibleIfChanged(filmIdentifiers_, !state.seriesIdentifiers);
+        tmdb_->setStoredText(shownText(state.tmdb));
+        imdb_->setStoredText(shownText(state.imdb));
+        tvdb_->setStoredText(shownText(state.tvdb));
+    }
+    if (seriesIdentifiers_ != nullptr) {
+        setVisibleIfChanged(seriesIdentifiers_, state.seriesIdentifiers);
+        episodeTmdb_->setStoredText(shownText(state.tmdb));
+        seriesTmdb_->setStoredValue(state.seriesTmdb);
+        seriesImdb_->setStoredValue(state.seriesImdb);
+        seriesTvdb_->setStoredValue(state.seriesTvdb);
+    }
 }
 
 void DetailsCard::applyRating(const QueuedFileItem& item) {

@@ -9,6 +9,7 @@
 
 #include "widgets/inspector/InspectorCard.hpp"
 
+#include <array>
 #include <optional>
 
 class QButtonGroup;
@@ -28,8 +29,10 @@ class InspectorFieldRow;
 
 // The Details card of one queued file: its kind, titles, edition and version,
 // collection or series, season and episode, release date, rating, studio,
-// genres and identifiers. Every widget is made once; the pane's apply sets
-// what differs. Every edit is one model call.
+// genres and identifiers. A file shows the rows of one kind (a film's, an
+// episode's or an extra's): each kind's rows are made when a file first needs
+// them and kept, so the turn that makes the card makes only what it shows. The
+// pane's apply sets what differs. Every edit is one model call.
 class DetailsCard final : public InspectorSectionCard {
     Q_OBJECT
 public:
@@ -49,13 +52,22 @@ public:
     static void prepareMenus() noexcept;
 
 private:
+    // The card's parts below the kind row, in their order on screen.
+    enum class Part { film, episode, extra, release, filmIdentifiers, seriesIdentifiers, count };
+
     void build();
     void buildKindRow(QVBoxLayout* column);
-    void buildFilmRows(QVBoxLayout* column);
-    void buildEpisodeRows(QVBoxLayout* column);
-    void buildExtraRows(QVBoxLayout* column);
-    void buildReleaseRows(QVBoxLayout* column);
-    void buildIdentifierRows(QVBoxLayout* column);
+    // Makes the parts the state shows that are not made yet.
+    void buildShownParts(const DetailsCardState& state);
+    void place(Part part, QWidget* widget);
+    void buildFilmRows();
+    void buildEpisodeRows();
+    void buildExtraRows();
+    void buildReleaseRows();
+    void buildFilmIdentifierRow();
+    void buildSeriesIdentifierRow();
+    [[nodiscard]] PlainTextField* identifierField(const QString& name, const QString& placeholder, int width,
+                                                  MetadataEdits::Identifier which, QWidget* parent);
     void applyState(const DetailsCardState& state, const QueuedFileItem& item);
     void applyRating(const QueuedFileItem& item);
     void edit(const MetadataEdit& edit);
@@ -69,6 +81,8 @@ private:
     std::optional<ContentRating> rating_;
 
     QWidget* content_ = nullptr;
+    QVBoxLayout* rows_ = nullptr;
+    std::array<QWidget*, static_cast<std::size_t>(Part::count)> parts_{};
     QButtonGroup* kinds_ = nullptr;
 
     QWidget* filmRows_ = nullptr;
