@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Model/FileAccessGateway.hpp"
+#include "Platform/FileHandle.hpp"
 
 #include <cstddef>
 
@@ -28,8 +29,9 @@ public:
     void copyFileObserved(const std::filesystem::path& from, const std::filesystem::path& to,
                           const CopyObserver& observer) const override;
 
-    // The most bytes copied between two reports of a copy's progress.
-    static constexpr std::size_t copyPieceSize = std::size_t{8} << 20;
+    // The most bytes copied between two reports of a copy's progress, and by one
+    // system call (as FileHandle's reads and writes).
+    static constexpr std::size_t copyPieceSize = FileHandle::largestTransfer;
     [[nodiscard]] std::vector<std::filesystem::path> subfolders(const std::filesystem::path& of) const override;
     void trashFile(const std::filesystem::path& at) const override;
     [[nodiscard]] bool hasTrash(const std::filesystem::path& item) const override;

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 #include <typeinfo>
@@ -86,19 +87,25 @@ FileHandle FileHandle::duplicate() const {
 bool FileHandle::readsConcurrently() const noexcept { return typeid(*this) == typeid(FileHandle); }
 
 std::size_t FileHandle::readAt(std::uint64_t offset, std::span<std::uint8_t> into) {
-    if (into.empty()) return 0;
+    std::size_t done = 0;
     // No file reaches that far: like any position past the end, nothing to read.
-    if (offset > maxOffset) return 0;
-    for (;;) {
-        const ssize_t got = ::pread(descriptor_, into.data(), into.size(), static_cast<off_t>(offset));
-        if (got >= 0) return static_cast<std::size_t>(got);
-        if (errno != EINTR) throw FileError::fromErrno("read", path_, errno);
+    while (done < into.size() && offset <= maxOffset - done) {
+        const std::size_t asked = std::min(into.size() - done, largestTransfer);
+        const ssize_t got = ::pread(descriptor_, into.data() + done, asked, static_cast<off_t>(offset + done));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            throw FileError::fromErrno("read", path_, errno);
+        }
+        done += static_cast<std::size_t>(got);
+        // Fewer than asked: the end of the file, as one call for the whole would have stopped there.
+        if (static_cast<std::size_t>(got) < asked) break;
     }
+    return done;
 }
 
 std::size_t FileHandle::readOn(std::span<std::uint8_t> into) {
     for (;;) {
-        const ssize_t got = ::read(descriptor_, into.data(), into.size());
+        const ssize_t got = ::read(descriptor_, into.data(), std::min(into.size(), largestTransfer));
         if (got >= 0) return static_cast<std::size_t>(got);
         if (errno != EINTR) throw FileError::fromErrno("read", path_, errno);
     }
@@ -115,8 +122,10 @@ void FileHandle::writeAll(std::uint64_t offset, ByteView bytes) {
     if (offset > maxOffset || bytes.size() > maxOffset - offset) throw FileError::fromErrno("write", path_, EFBIG);
     std::size_t written = 0;
     while (written < bytes.size()) {
-        const ssize_t result = FileSystemCalls::current().pwrite(
-            descriptor_, bytes.data() + written, bytes.size() - written, static_cast<off_t>(offset + written));
+        const ssize_t result =
+            FileSystemCalls::current().pwrite(descriptor_, bytes.data() + written,
+                                              std::min(bytes.size() - written, largestTransfer),
+                                              static_cast<off_t>(offset + written));
         if (result < 0) {
             if (errno == EINTR) continue;
             throw FileError::fromErrno("write", path_, errno);
@@ -131,7 +140,7 @@ void FileHandle::writeAll(std::uint64_t offset, ByteView bytes) {
 void FileHandle::writeOn(ByteView bytes) {
     std::size_t written = 0;
     while (written < bytes.size()) {
-        const ssize_t result = ::write(descriptor_, bytes.data() + written, bytes.size() - written);
+        const ssize_t result = ::write(descriptor_, bytes.data() + written, std::min(bytes.size() - written, largestTransfer));
         if (result < 0) {
             if (errno == EINTR) continue;
             throw FileError::fromErrno("write", path_, errno);

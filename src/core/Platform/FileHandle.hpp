@@ -58,21 +58,30 @@ public:
     // position and its locks.
     [[nodiscard]] FileHandle duplicate() const;
 
-    // Reads up to into.size() bytes at the offset and returns how many came; 0
-    // only at the end of the file. Fewer may come before the end, so callers loop.
+    // The most bytes one read or write system call moves. A kernel built without
+    // preemption does not give the core away inside a call, and a copy of many
+    // megabytes held the core the window's thread was waiting for; a MiB is well
+    // under a millisecond of copying.
+    static constexpr std::size_t largestTransfer = std::size_t{1} << 20;
+
+    // Reads up to into.size() bytes at the offset, largestTransfer at most per
+    // system call, and returns how many came; 0 only at the end of the file.
+    // Fewer may come before the end, so callers loop.
     virtual std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> into);
     // Whether readAt may run on several threads at once. Positioned reads on the
     // descriptor may; a subclass (which may keep state across its reads) says so
     // only by overriding this.
     [[nodiscard]] virtual bool readsConcurrently() const noexcept;
-    // read(2) from the descriptor's position: up to into.size() bytes, 0 at the end.
+    // read(2) from the descriptor's position: up to into.size() bytes (and
+    // largestTransfer), 0 at the end.
     [[nodiscard]] std::size_t readOn(std::span<std::uint8_t> into);
     // After the file system accepted O_DIRECT at open but refuses the reads:
     // ordinary reads from here on.
     void stopBypassingCache();
 
     // Writes all the bytes at the offset, through the page cache, extending the file
-    // when they reach past its end. Short writes continue, interrupted ones repeat.
+    // when they reach past its end, largestTransfer at most per system call.
+    // Short writes continue, interrupted ones repeat.
     void writeAll(std::uint64_t offset, ByteView bytes);
     // write(2) of all the bytes from the descriptor's position.
     void writeOn(ByteView bytes);
