@@ -1,7 +1,6 @@
 #include "model/WorkPool.hpp"
 
 #include <pthread.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <system_error>
@@ -34,9 +33,6 @@ void WorkPool::post(LaneJob job) {
 
 void WorkPool::serve(std::stop_token stop) {
     (void)::pthread_setname_np(::pthread_self(), name_.c_str());
-    // Refused only by an unusual system policy: the jobs then run as ordinary threads.
-    const sched_param none{};
-    (void)::pthread_setschedparam(::pthread_self(), SCHED_BATCH, &none);
     std::unique_lock lock(mutex_);
     while (true) {
         ++idle_;

@@ -31,11 +31,8 @@ public:
 // Threads start as jobs arrive and no thread is idle, never more than the
 // width, and then stay until the pool closes, so that no thread is started or
 // joined per job. Each is named (pthread_setname_np) so that a profile tells
-// the pools apart, and runs as batch work (SCHED_BATCH, as do the threads its
-// jobs start): its full share of the processor, but a thread woken by a job
-// waits for the scheduler's tick instead of taking the core from the thread
-// that posted it, most often the window's. Not Qt's global pool: Qt's raster
-// engine cuts a window's large fills into tasks there and waits for them.
+// the pools apart. Not Qt's global pool: Qt's raster engine cuts a window's
+// large fills into tasks there and waits for them.
 //
 // A job must never wait for another job of its pool (or of a serial queue over
 // it): with every thread so waiting, the job waited for would never start.

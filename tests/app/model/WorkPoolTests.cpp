@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <pthread.h>
-#include <sched.h>
 
 #include <atomic>
 #include <chrono>
@@ -105,16 +104,6 @@ TEST(WorkPool, RunsAnyNumberOfJobsOnItsWidthOfNamedThreadsInOrder) {
     EXPECT_EQ(held.mostAtOnce(), 2);
     EXPECT_EQ(pool.threadCount(), 2U);
     EXPECT_EQ(held.names(), (std::set<std::string>{"test-pool"}));
-    // Batch work, and so is a thread a job starts: a worker woken by a post never takes the poster's core.
-    std::promise<std::pair<int, int>> policies;
-    pool.post([&policies](std::stop_token) {
-        int inJob = ::sched_getscheduler(0);
-        int started = -1;
-        std::thread([&started] { started = ::sched_getscheduler(0); }).join();
-        policies.set_value({inJob, started});
-    });
-    EXPECT_EQ(policies.get_future().get(), std::make_pair(SCHED_BATCH, SCHED_BATCH));
-    EXPECT_EQ(::sched_getscheduler(0), SCHED_OTHER) << "the thread that posts stays as it was";
 
     WorkPool one("test-one", 1);
     HeldJobs ordered;
