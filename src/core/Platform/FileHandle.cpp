@@ -140,7 +140,8 @@ void FileHandle::writeAll(std::uint64_t offset, ByteView bytes) {
 void FileHandle::writeOn(ByteView bytes) {
     std::size_t written = 0;
     while (written < bytes.size()) {
-        const ssize_t result = ::write(descriptor_, bytes.data() + written, std::min(bytes.size() - written, largestTransfer));
+        const ssize_t result =
+            ::write(descriptor_, bytes.data() + written, std::min(bytes.size() - written, largestTransfer));
         if (result < 0) {
             if (errno == EINTR) continue;
             throw FileError::fromErrno("write", path_, errno);

@@ -21,7 +21,6 @@ protected:
 private:
     QSvgRenderer renderer_;
     QImage drawn_; // the logo at the widget's size, drawn once
-
 };
 
 } // namespace tessary

@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 
 namespace tessary {
 namespace {
@@ -223,17 +224,18 @@ void DetailsCard::buildShownParts(const DetailsCardState& state) {
     if (state.seriesIdentifiers && seriesIdentifiers_ == nullptr) buildSeriesIdentifierRow();
 }
 
-// After the kind row and the parts made before it that come earlier on screen.
-void DetailsCard::place(Part part, QWidget* widget) {
-    static constexpr std::array<const char*, static_cast<std::size_t>(Part::count)> names{
-        "filmRows", "episodeRows", "extraRows", "releaseRows", "filmIdentifiers", "seriesIdentifiers"};
-    const auto at = static_cast<std::size_t>(part);
+// After the kind row and the parts already made that come before it on screen.
+void DetailsCard::place(QWidget* part, const char* name) {
     // Named, so that a part is known by what it is whichever the card made first.
-    widget->setObjectName(QString::fromLatin1(names[at]));
-    parts_[at] = widget;
-    const auto before = std::count_if(parts_.begin(), parts_.begin() + static_cast<std::ptrdiff_t>(at),
-                                      [](const QWidget* made) { return made != nullptr; });
-    rows_->insertWidget(1 + static_cast<int>(before), widget);
+    part->setObjectName(QString::fromLatin1(name));
+    const std::array<const QWidget*, 6> onScreen{filmRows_,   episodeRows_,     extraRows_,
+                                                 releaseRows_, filmIdentifiers_, seriesIdentifiers_};
+    int position = 1;
+    for (const QWidget* each : onScreen) {
+        if (each == part) break;
+        if (each != nullptr) ++position;
+    }
+    rows_->insertWidget(position, part);
 }
 
 void DetailsCard::buildKindRow(QVBoxLayout* column) {
@@ -320,7 +322,7 @@ void DetailsCard::buildFilmRows() {
     tagline_->bind(Mapping::blankToAbsent, [this](const std::string& t) { edit(MetadataEdits::tagline(t)); });
     tagline.content->addWidget(tagline_, 1);
     rows->addWidget(tagline.row);
-    place(Part::film, filmRows_);
+    place(filmRows_, "filmRows");
 }
 
 void DetailsCard::buildEpisodeRows() {
@@ -358,7 +360,7 @@ void DetailsCard::buildEpisodeRows() {
     series.content->addWidget(seasonName_);
     series.content->addWidget(labelledField("Episode", episodeNumber_, series.box));
     rows->addWidget(series.row);
-    place(Part::episode, episodeRows_);
+    place(episodeRows_, "episodeRows");
 }
 
 void DetailsCard::buildExtraRows() {
@@ -392,7 +394,7 @@ void DetailsCard::buildExtraRows() {
     category.content->addWidget(parentSummary_);
     category.content->addStretch(1);
     rows->addWidget(category.row);
-    place(Part::extra, extraRows_);
+    place(extraRows_, "extraRows");
 }
 
 void DetailsCard::showCalendar(bool shown) {
@@ -487,7 +489,7 @@ void DetailsCard::buildReleaseRows() {
         [this](const std::vector<std::string>& list) { edit(MetadataEdits::genres(list)); });
     genres.content->addWidget(genres_, 1);
     rows->addWidget(genres.row);
-    place(Part::release, releaseRows_);
+    place(releaseRows_, "releaseRows");
 }
 
 PlainTextField* DetailsCard::identifierField(const QString& name, const QString& placeholder, int width,
@@ -513,7 +515,7 @@ void DetailsCard::buildFilmIdentifierRow() {
     row.content->addWidget(labelledField("IMDb", imdb_, filmIdentifiers_));
     row.content->addWidget(labelledField("TVDB", tvdb_, filmIdentifiers_));
     row.content->addStretch(1);
-    place(Part::filmIdentifiers, filmIdentifiers_);
+    place(filmIdentifiers_, "filmIdentifiers");
 }
 
 void DetailsCard::buildSeriesIdentifierRow() {
@@ -542,7 +544,7 @@ void DetailsCard::buildSeriesIdentifierRow() {
     row.content->addWidget(labelledField("IMDb", seriesImdb_, seriesIdentifiers_));
     row.content->addWidget(labelledField("TVDB", seriesTvdb_, seriesIdentifiers_));
     row.content->addWidget(labelledField("Episode", episodeTmdb_, seriesIdentifiers_));
-    place(Part::seriesIdentifiers, seriesIdentifiers_);
+    place(seriesIdentifiers_, "seriesIdentifiers");
 }
 
 // The calendar follows the view state, fresh by now: the next apply closes it.

@@ -9,7 +9,6 @@
 
 #include "widgets/inspector/InspectorCard.hpp"
 
-#include <array>
 #include <optional>
 
 class QButtonGroup;
@@ -52,14 +51,11 @@ public:
     static void prepareMenus() noexcept;
 
 private:
-    // The card's parts below the kind row, in their order on screen.
-    enum class Part { film, episode, extra, release, filmIdentifiers, seriesIdentifiers, count };
-
     void build();
     void buildKindRow(QVBoxLayout* column);
     // Makes the parts the state shows that are not made yet.
     void buildShownParts(const DetailsCardState& state);
-    void place(Part part, QWidget* widget);
+    void place(QWidget* part, const char* name);
     void buildFilmRows();
     void buildEpisodeRows();
     void buildExtraRows();
@@ -82,7 +78,6 @@ private:
 
     QWidget* content_ = nullptr;
     QVBoxLayout* rows_ = nullptr;
-    std::array<QWidget*, static_cast<std::size_t>(Part::count)> parts_{};
     QButtonGroup* kinds_ = nullptr;
 
     QWidget* filmRows_ = nullptr;
