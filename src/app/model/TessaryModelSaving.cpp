@@ -6,6 +6,7 @@
 #include "model/MainThreadSlices.hpp"
 
 #include "EBML/MatroskaError.hpp"
+#include "Lookup/TMDBMatcher.hpp"
 #include "Matroska/MatroskaParser.hpp"
 #include "Platform/FileError.hpp"
 #include "Platform/FileSystemCalls.hpp"
@@ -296,7 +297,9 @@ void TessaryModel::nextSavingFile(const std::shared_ptr<SavingBatch>& batch) {
     const auto count = batch->ids.size();
     batchCurrentFileName_ = current.name;
     batchWaitingCount_ = savingStopAsked(*batch) ? 0 : static_cast<std::int64_t>(count - batch->position - 1);
-    const bool castPhotos = batch->options.writeSidecarArtwork;
+    // A file whose cast has every photo it can get goes on without a round trip
+    // through a worker that would fetch nothing.
+    const bool castPhotos = batch->options.writeSidecarArtwork && TMDBMatcher::castPhotosMissing(current.metadata);
     const std::string stage = "Fetching cast photos";
     // The file's turn and its first step, told as one change of its row.
     modifyItem(current.id, [&](QueuedFileItem& file) {
@@ -318,7 +321,8 @@ void TessaryModel::nextSavingFile(const std::shared_ptr<SavingBatch>& batch) {
     setBatchDetailText(stage);
     work_->run(
         *waiting_,
-        [services = batch->services, metadata = current.metadata,
+        // The fill hands back the metadata the write takes.
+        [services = batch->services, metadata = std::move(batch->turn.metadata),
          batchStop = batch->stop.get_token()](std::stop_token workStop) {
             // Either the batch's stop or the model's end ends the downloads.
             std::stop_source both;
@@ -412,7 +416,9 @@ void TessaryModel::startSavingWrite(const std::shared_ptr<SavingBatch>& batch) {
         });
     work_->run(
         *computing_,
-        [services = batch->services, metadata = turn.metadata, url = turn.url, options = batch->options,
+        // The turn's metadata goes to the write whole: nothing reads it after, and
+        // a copy would copy every picture it holds.
+        [services = batch->services, metadata = std::move(turn.metadata), url = turn.url, options = batch->options,
          known = found->parsedMKV, progress = link.send, helpers = computingHelpers_.get()](std::stop_token) {
             // Every failure becomes the file's texts, whatever was thrown.
             SavingOutcome outcome;

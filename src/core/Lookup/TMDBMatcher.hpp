@@ -154,6 +154,9 @@ public:
     // under the caller's stop. Never fails.
     [[nodiscard]] MediaMetadata fillMissingCastPhotos(const MediaMetadata& metadata, std::stop_token stop = {},
                                                       std::size_t helperThreads = Cores::ownChoice);
+    // Whether fillMissingCastPhotos has an address to fetch: a member of either
+    // cast list with a picture address and no photo.
+    [[nodiscard]] static bool castPhotosMissing(const MediaMetadata& metadata);
 
     // Looks up the queued files: one result per input, in input order. Films,
     // episodes and TV alternate cuts first (each film group and series resolved

@@ -42,6 +42,13 @@ std::vector<std::string> missingPhotoAddresses(MediaMetadata& metadata) {
 
 } // namespace
 
+bool TMDBMatcher::castPhotosMissing(const MediaMetadata& metadata) {
+    const auto missing = [](const std::vector<CastMember>& cast) {
+        return std::ranges::any_of(cast, [](const CastMember& member) { return !member.photo && member.thumbURL; });
+    };
+    return missing(metadata.item.cast) || (metadata.collection && missing(metadata.collection->cast));
+}
+
 std::optional<ArtworkAsset> TMDBMatcher::downloadCastPhoto(const std::string& address, std::stop_token stop) {
     // The address comes from tags and NFO files: only its last component is
     // taken, and always asked of TMDB's picture service.

@@ -201,8 +201,8 @@ TEST_F(BatchWrite, AStopDuringAWriteLetsItFinishAndLeavesTheRestUntouched) {
 
 TEST_F(BatchWrite, AStopDuringCastPhotosPutsTheFileBackUnwritten) {
     model.settings().setWriteSidecarArtwork(true);
-    const UUID a = harness.add(readyFile("/media/a.mkv"));
-    const UUID b = harness.add(readyFile("/media/b.mkv"));
+    const UUID a = harness.add(withCastToFetch(readyFile("/media/a.mkv")));
+    const UUID b = harness.add(withCastToFetch(readyFile("/media/b.mkv")));
     services.castGate.close();
     model.tagAllReady();
     ASSERT_TRUE(waitUntil([&] { return services.castGate.waiting() == 1; }));
@@ -221,26 +221,41 @@ TEST_F(BatchWrite, AStopDuringCastPhotosPutsTheFileBackUnwritten) {
     }
 }
 
+// Only a file with a cast picture left to fetch waits for the fill: a file whose
+// cast has every photo it can get goes straight to its write.
 TEST_F(BatchWrite, CastPhotosGoOnlyIntoTheWriteAndCountAsTheFirstShare) {
     model.settings().setWriteSidecarArtwork(true);
-    QueuedFileItem file = readyFile("/media/a.mkv", weighing(1000));
-    file.metadata.item.cast = {CastMember{.actor = "A"}};
-    const UUID id = harness.add(file);
+    QueuedFileItem complete = readyFile("/media/a.mkv", weighing(1000));
+    complete.metadata.item.cast = {CastMember{.actor = "A"}, CastMember{.actor = "B", .thumbURL = "/b.jpg",
+                                                                        .photo = ArtworkAsset{.data = {1}}}};
+    const UUID first = harness.add(complete);
+    const UUID second = harness.add(withCastToFetch(readyFile("/media/b.mkv", weighing(1000))));
     services.castFill = [](MediaMetadata metadata) {
-        metadata.item.cast[0].thumbURL = "filled";
+        metadata.item.cast[0].photo = ArtworkAsset{.data = {2}};
         return metadata;
     };
-    services.writeGate.close();
+    Gate firstHeld;
+    firstHeld.close();
+    services.script([&](const MediaMetadata& metadata, const TagExecutionRequest& request) {
+        firstHeld.pass();
+        return succeeding()(metadata, request);
+    });
     services.script(succeeding());
-    model.tagItem(id);
+    model.tagAllReady();
+    ASSERT_TRUE(waitUntil([&] { return firstHeld.waiting() == 1; }));
+    EXPECT_EQ(services.castCalls, 0);
+    EXPECT_DOUBLE_EQ(harness.item(first).writeProgress, 0);
+    services.writeGate.close();
+    firstHeld.open();
     ASSERT_TRUE(writeHeld());
-    EXPECT_DOUBLE_EQ(harness.item(id).writeProgress, 0.03);
-    EXPECT_DOUBLE_EQ(model.batchProgress(), 0.03);
+    EXPECT_EQ(services.castCalls, 1);
+    EXPECT_DOUBLE_EQ(harness.item(second).writeProgress, 0.03);
+    EXPECT_DOUBLE_EQ(model.batchProgress(), 0.5 + 0.5 * 0.03);
     services.writeGate.open();
     ASSERT_TRUE(harness.batchEnds());
-    EXPECT_EQ(services.writtenMetadata().at(0).item.cast[0].thumbURL, "filled");
-    EXPECT_FALSE(harness.item(id).metadata.item.cast[0].thumbURL);
-    EXPECT_EQ(harness.item(id).status, QueuedFileStatus::finished);
+    EXPECT_EQ(services.writtenMetadata().at(1).item.cast[0].photo, ArtworkAsset{.data = {2}});
+    EXPECT_FALSE(harness.item(second).metadata.item.cast[0].photo);
+    for (const UUID& id : {first, second}) EXPECT_EQ(harness.item(id).status, QueuedFileStatus::finished);
 }
 
 TEST_F(BatchWrite, WriteProgressMovesTheFileAndTheBatchBar) {

@@ -187,6 +187,12 @@ inline QueuedFileItem readyFile(const std::filesystem::path& url, std::optional<
     return item;
 }
 
+// The file with one cast member whose photo is still to be fetched.
+inline QueuedFileItem withCastToFetch(QueuedFileItem item) {
+    item.metadata.item.cast = {CastMember{.actor = "A", .thumbURL = "/a.jpg"}};
+    return item;
+}
+
 // A model over the scratch folder whose saves go through the stand-in.
 struct SavingHarness {
     explicit SavingHarness(std::function<void(TessaryModelSetup&)> adjust = {}) {

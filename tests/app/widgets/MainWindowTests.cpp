@@ -334,9 +334,9 @@ TEST(MainWindowToolbar, ClearHiddenDuringAGatedBatchAndStopTurnsToStopping) {
     EXPECT_EQ(saveButton->text(), "Save 1 File");
     EXPECT_EQ(saveButton->toolTip(), "Save all ready files");
 
-    services->castGate.close();
+    services->writeGate.close();
     QTest::mouseClick(saveButton, Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return services->castGate.waiting() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return services->writeGate.waiting() == 1; }));
     QAction* stop = toolbarAction(window, "stop");
     EXPECT_TRUE(stopButton->isVisible());
     EXPECT_EQ(stopButton->text(), "Stop");
@@ -353,7 +353,7 @@ TEST(MainWindowToolbar, ClearHiddenDuringAGatedBatchAndStopTurnsToStopping) {
     EXPECT_FALSE(stopButton->isEnabled());
     EXPECT_EQ(stop->toolTip(), "Finishing the current file safely before stopping");
 
-    services->castGate.open();
+    services->writeGate.open();
     ASSERT_TRUE(waitUntil([&] { return !f.model->isWritingBatch() && f.model->runningWorkCount() == 0; }));
     EXPECT_TRUE(save->isVisible());
     EXPECT_FALSE(stop->isVisible());

@@ -378,10 +378,13 @@ void FileListModel::finishedChanged() {
     const bool hasHeader = rows_.size() > dropRow_ + 1;
     const std::size_t firstSaved = dropRow_ + 2;
     const std::size_t kept = hasHeader ? rows_.size() - firstSaved : 0;
-    bool grewAtTop = kept <= finished.size();
-    for (std::size_t k = 0; k < kept && grewAtTop; ++k) {
-        grewAtTop = std::get<FinishedRowState>(rows_[firstSaved + k]->row).id == finished[finished.size() - kept + k].id;
-    }
+    // A save only puts records in at the top, each with an id of its own, and any
+    // other change makes the list anew: the two ends of the rows kept tell whether
+    // they are still the records' tail, without a walk that grows with the list.
+    const auto keptAt = [&](std::size_t k) { return std::get<FinishedRowState>(rows_[firstSaved + k]->row).id; };
+    const bool grewAtTop = kept <= finished.size() &&
+                           (kept == 0 || (keptAt(0) == finished[finished.size() - kept].id &&
+                                          keptAt(kept - 1) == finished.back().id));
     const auto makeRows = [](std::span<const FinishedTagRecord> records) {
         std::vector<std::unique_ptr<Entry>> made;
         for (auto& record : finishedRows(records, std::nullopt)) {
