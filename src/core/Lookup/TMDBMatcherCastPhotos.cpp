@@ -26,12 +26,15 @@ std::vector<std::vector<CastMember>*> castLists(MediaMetadata& metadata) {
     return lists;
 }
 
+// A member with a picture address and no photo yet.
+bool awaitsPhoto(const CastMember& member) { return !member.photo && member.thumbURL; }
+
 // The distinct addresses of members without a photo, in first-seen order.
 std::vector<std::string> missingPhotoAddresses(MediaMetadata& metadata) {
     std::vector<std::string> addresses;
     for (const auto* list : castLists(metadata)) {
         for (const auto& member : *list) {
-            if (member.photo || !member.thumbURL) continue;
+            if (!awaitsPhoto(member)) continue;
             if (std::find(addresses.begin(), addresses.end(), *member.thumbURL) == addresses.end()) {
                 addresses.push_back(*member.thumbURL);
             }
@@ -44,7 +47,7 @@ std::vector<std::string> missingPhotoAddresses(MediaMetadata& metadata) {
 
 bool TMDBMatcher::castPhotosMissing(const MediaMetadata& metadata) {
     const auto missing = [](const std::vector<CastMember>& cast) {
-        return std::ranges::any_of(cast, [](const CastMember& member) { return !member.photo && member.thumbURL; });
+        return std::ranges::any_of(cast, awaitsPhoto);
     };
     return missing(metadata.item.cast) || (metadata.collection && missing(metadata.collection->cast));
 }
@@ -96,7 +99,7 @@ MediaMetadata TMDBMatcher::fillMissingCastPhotos(const MediaMetadata& metadata, 
 
     for (auto* list : castLists(filled)) {
         for (auto& member : *list) {
-            if (member.photo || !member.thumbURL) continue;
+            if (!awaitsPhoto(member)) continue;
             const auto at = std::find(addresses.begin(), addresses.end(), *member.thumbURL);
             if (at != addresses.end()) member.photo = photos[static_cast<std::size_t>(at - addresses.begin())];
         }
