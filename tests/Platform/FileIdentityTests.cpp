@@ -89,7 +89,12 @@ TEST(FileIdentity, KinshipOfAFoundPathAndAKnownOne) {
         Kinship kinship;
     } cases[] = {
         {"one spelling, replaced under it since", composed, second, path("/v/./Caf\u00e9 (2001).mkv"), first,
-         NodeAge::remembered, Kinship::same},
+         NodeAge::remembered, Kinship::askNodeNow},
+        {"one spelling, its remembered node still there", composed, first, composed, first, NodeAge::remembered,
+         Kinship::same},
+        {"one spelling, its node not remembered", composed, first, composed, std::nullopt, NodeAge::remembered,
+         Kinship::same},
+        {"one spelling, two nodes read now", composed, second, composed, first, NodeAge::current, Kinship::same},
         {"one spelling, nodes unknown", composed, std::nullopt, composed, std::nullopt, NodeAge::remembered,
          Kinship::same},
         {"two Unicode forms, two nodes", composed, first, decomposed, second, NodeAge::current, Kinship::different},

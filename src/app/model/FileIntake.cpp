@@ -40,30 +40,42 @@ using LookUps = FileIntake::LookUps;
 
 // Files known before some found ones (queued, being queued, removed), by
 // lexical path and by node, each with the path that reached it. Holds views of
-// the paths and lexical paths it is given, which must outlive it.
+// the paths, lexical paths and queued files it is given, which must outlive it.
 class KnownFiles {
 public:
+    // How a found file stands to them.
+    struct Standing {
+        bool known = false; // one of them as it stands
+        // Else a queued file whose path reaches the found file now, but whose
+        // node is no longer the one there: replaced under its name since it was queued.
+        const QueuedFileItem* replaced = nullptr;
+    };
+
     explicit KnownFiles(std::size_t expected) {
         entries_.reserve(expected);
         byPath_.reserve(expected);
         byNode_.reserve(expected);
     }
 
+    // row: the queued file the path is of, if it is one.
     void add(const std::filesystem::path& url, std::string_view lexicalPath,
-             std::optional<FileIdentity::FileNode> node, FileIdentity::NodeAge age) {
-        entries_.push_back({.url = &url, .lexicalPath = lexicalPath, .node = node, .age = age});
+             std::optional<FileIdentity::FileNode> node, FileIdentity::NodeAge age,
+             const QueuedFileItem* row = nullptr) {
+        entries_.push_back({.url = &url, .lexicalPath = lexicalPath, .node = node, .age = age, .row = row});
         byPath_.emplace(lexicalPath, entries_.size() - 1);
         if (node) byNode_.emplace(*node, entries_.size() - 1);
     }
 
-    // Whether found is one of them, with the nodes looked up again so far.
-    // Absent while a path it matches must be looked up first: that path is
-    // added to toLookUp. Only a match is looked up, so the cost follows the
-    // matches, not the list.
-    [[nodiscard]] std::optional<bool> holds(const MKVFileDiscovery::FoundMKVFile& found,
-                                            const NodesNow& nodesNow, LookUps& toLookUp) const {
+    // How found stands to them, with the nodes looked up again so far. Absent
+    // while a path it matches must be looked up first: that path is added to
+    // toLookUp. Only a match is looked up, so the cost follows the matches, not
+    // the list. A file that is one of them as it stands is known before one
+    // whose queued file was replaced.
+    [[nodiscard]] std::optional<Standing> holds(const MKVFileDiscovery::FoundMKVFile& found,
+                                                const NodesNow& nodesNow, LookUps& toLookUp) const {
         const FileIdentity::PathFacts facts{found.url, found.lexicalPath, found.node};
         bool waits = false;
+        const QueuedFileItem* replaced = nullptr;
         const auto same = [&](std::size_t index) {
             const Entry& known = entries_[index];
             const FileIdentity::PathFacts knownFacts{*known.url, known.lexicalPath, known.node};
@@ -78,18 +90,25 @@ public:
                 waits = true;
                 return false;
             }
-            return FileIdentity::kinship(facts, {*known.url, known.lexicalPath, now->second},
-                                         FileIdentity::NodeAge::current) == FileIdentity::Kinship::same;
+            const std::optional<FileIdentity::FileNode>& node = now->second;
+            if (FileIdentity::kinship(facts, {*known.url, known.lexicalPath, node}, FileIdentity::NodeAge::current) !=
+                FileIdentity::Kinship::same) {
+                return false;
+            }
+            if (known.row == nullptr || !known.node || !node || *node == *known.node) return true;
+            replaced = known.row;
+            return false;
         };
         for (auto [at, end] = byPath_.equal_range(found.lexicalPath); at != end; ++at) {
-            if (same(at->second)) return true;
+            if (same(at->second)) return Standing{.known = true};
         }
         if (found.node) {
             for (auto [at, end] = byNode_.equal_range(*found.node); at != end; ++at) {
-                if (same(at->second)) return true;
+                if (same(at->second)) return Standing{.known = true};
             }
         }
-        return waits ? std::nullopt : std::optional(false);
+        if (waits) return std::nullopt;
+        return Standing{.known = false, .replaced = replaced};
     }
 
 private:
@@ -98,6 +117,7 @@ private:
         std::string_view lexicalPath;
         std::optional<FileIdentity::FileNode> node;
         FileIdentity::NodeAge age;
+        const QueuedFileItem* row;
     };
     std::vector<Entry> entries_;
     std::unordered_multimap<std::string_view, std::size_t> byPath_;
@@ -170,6 +190,29 @@ std::string nothingAddedSentence(const std::vector<std::filesystem::path>& dropp
         return "That file is already in the list.";
     }
     return "Those " + std::to_string(foundMKVs) + " files are already in the list.";
+}
+
+// What a drop did with queued files it found replaced under their names:
+// readAgain names those read again into their rows, whose details edited for
+// the old files are gone; saved, the one being saved, which is left to its save.
+std::string replacedSentence(const std::vector<std::string>& readAgain, const std::optional<std::string>& saved) {
+    std::string text;
+    if (readAgain.size() == 1) {
+        text = "\u201C" + readAgain.front() +
+               "\u201D was replaced by another file since Tessary read it, so it was read again. Changes not saved "
+               "to the old file were discarded.";
+    } else if (readAgain.size() > 1) {
+        text = std::to_string(readAgain.size()) +
+               " files were replaced by other files since Tessary read them, so they were read again. Changes not "
+               "saved to the old files were discarded.";
+    }
+    if (saved) {
+        if (!text.empty()) text += ' ';
+        text += "\u201C" + *saved +
+                "\u201D was replaced by another file since Tessary read it, but it is being saved now. Add it again "
+                "once the save has ended.";
+    }
+    return text;
 }
 
 } // namespace
@@ -417,25 +460,40 @@ void FileIntake::walked(std::shared_ptr<DropWalk> walk, Discovery discovery) {
             removed.add(file.url, file.lexicalPath, file.node, FileIdentity::NodeAge::remembered);
         }
         for (std::size_t index = 0; index < found.size(); ++index) {
-            leftOut[index] = removed.holds(found[index], discovery.nodesNow, toLookUp).value_or(false);
+            const auto standing = removed.holds(found[index], discovery.nodesNow, toLookUp);
+            leftOut[index] = standing && standing->known;
             removedMeanwhile = removedMeanwhile || leftOut[index];
         }
     }
-    std::vector<std::size_t> toQueue = newFiles(found, leftOut, discovery.nodesNow, toLookUp);
+    Sorted sorted = newFiles(found, leftOut, discovery.nodesNow, toLookUp);
     if (!toLookUp.empty()) {
         lookUpAgain(std::move(walk), std::move(discovery), std::move(toLookUp));
         return;
     }
     std::erase(walks_, walk);
     std::function<void()> appended = std::move(walk->appended);
-    std::shared_ptr<Drop> drop =
-        newDrop(std::move(discovery.found), std::move(discovery.guesses), std::move(toQueue));
-    if (!drop) selectFirstIfNone();
-    // Files removed meanwhile are not "already in the list".
-    model_.setDropNotice(!drop && !removedMeanwhile
-                             ? std::optional(nothingAddedSentence(walk->urls, discovery.files,
-                                                                  discovery.singleIsFolder, discovery.leftOut))
-                             : TessaryModel::leftOutNotice(discovery.leftOut));
+    std::vector<std::string> readAgainNames;
+    for (const auto& [index, replaced] : sorted.readAgain) readAgainNames.push_back(lexicalLastName(found[index].url));
+    const std::optional<std::string> savedName =
+        sorted.replacedWhileSaved ? std::optional(lexicalLastName(found[*sorted.replacedWhileSaved].url)) : std::nullopt;
+    std::shared_ptr<Drop> drop = newDrop(std::move(discovery.found), std::move(discovery.guesses),
+                                         std::move(sorted.toQueue), sorted.readAgain.size());
+    if (drop) {
+        for (const auto& [index, replaced] : sorted.readAgain) readAgain(*drop, index, replaced);
+    } else {
+        selectFirstIfNone();
+    }
+    std::optional<std::string> notice;
+    if (!readAgainNames.empty() || savedName) {
+        notice = replacedSentence(readAgainNames, savedName);
+        if (const auto leftOutNotice = TessaryModel::leftOutNotice(discovery.leftOut)) *notice += " " + *leftOutNotice;
+    } else if (!drop && !removedMeanwhile) {
+        // Files removed meanwhile are not "already in the list".
+        notice = nothingAddedSentence(walk->urls, discovery.files, discovery.singleIsFolder, discovery.leftOut);
+    } else {
+        notice = TessaryModel::leftOutNotice(discovery.leftOut);
+    }
+    model_.setDropNotice(std::move(notice));
     if (!drop) {
         if (appended) appended();
         return;
@@ -463,10 +521,11 @@ std::size_t FileIntake::addNow(std::vector<std::filesystem::path> urls) {
         std::string lexicalPath = FileIdentity::lexicalPath(url);
         found.push_back({.url = std::move(url), .lexicalPath = std::move(lexicalPath), .node = std::nullopt});
     }
-    // Without nodes, lexical paths alone decide: nothing is looked up.
+    // Without nodes, lexical paths alone decide: nothing is looked up, and no
+    // queued file counts as replaced.
     LookUps none;
-    std::vector<std::size_t> toQueue = newFiles(found, std::vector<bool>(found.size(), false), {}, none);
-    const std::shared_ptr<Drop> drop = newDrop(std::move(found), {}, std::move(toQueue));
+    Sorted sorted = newFiles(found, std::vector<bool>(found.size(), false), {}, none);
+    const std::shared_ptr<Drop> drop = newDrop(std::move(found), {}, std::move(sorted.toQueue));
     if (!drop) {
         selectFirstIfNone();
         return 0;
@@ -478,9 +537,9 @@ std::size_t FileIntake::addNow(std::vector<std::filesystem::path> urls) {
     return count;
 }
 
-std::vector<std::size_t> FileIntake::newFiles(const std::vector<MKVFileDiscovery::FoundMKVFile>& found,
-                                              const std::vector<bool>& leftOut, const NodesNow& nodesNow,
-                                              LookUps& toLookUp) const {
+FileIntake::Sorted FileIntake::newFiles(const std::vector<MKVFileDiscovery::FoundMKVFile>& found,
+                                        const std::vector<bool>& leftOut, const NodesNow& nodesNow,
+                                        LookUps& toLookUp) const {
     if (found.empty()) return {};
     const auto& items = model_.items();
     std::size_t expected = items.size() + found.size();
@@ -490,7 +549,7 @@ std::vector<std::size_t> FileIntake::newFiles(const std::vector<MKVFileDiscovery
     std::deque<std::string> queuedPaths;
     for (const auto& item : items) {
         known.add(item.url, queuedPaths.emplace_back(FileIdentity::lexicalPath(item.url)), item.node,
-                  FileIdentity::NodeAge::remembered);
+                  FileIdentity::NodeAge::remembered, &item);
     }
     for (const auto& earlier : drops_) {
         for (std::size_t next = earlier->next; next < earlier->toQueue.size(); ++next) {
@@ -498,22 +557,31 @@ std::vector<std::size_t> FileIntake::newFiles(const std::vector<MKVFileDiscovery
             known.add(file.url, file.lexicalPath, file.node, FileIdentity::NodeAge::remembered);
         }
     }
-    std::vector<std::size_t> toQueue;
+    Sorted sorted;
     for (std::size_t index = 0; index < found.size(); ++index) {
+        if (leftOut[index]) continue;
+        const auto standing = known.holds(found[index], nodesNow, toLookUp);
         // One waiting for a look-up is not queued: the walk comes back once it is done.
-        if (leftOut[index] || known.holds(found[index], nodesNow, toLookUp).value_or(true)) continue;
-        toQueue.push_back(index);
+        if (!standing || standing->known) continue;
+        if (standing->replaced == nullptr) {
+            sorted.toQueue.push_back(index);
+        } else if (standing->replaced->status == QueuedFileStatus::writing) {
+            // Read under its save, the file would be read while it may be written.
+            sorted.replacedWhileSaved = index;
+        } else {
+            sorted.readAgain.emplace_back(index, standing->replaced->id);
+        }
         // Read by this walk: a file of the drop reached again by another of its paths is the same file.
         known.add(found[index].url, found[index].lexicalPath, found[index].node, FileIdentity::NodeAge::current);
     }
-    return toQueue;
+    return sorted;
 }
 
 std::shared_ptr<FileIntake::Drop> FileIntake::newDrop(std::vector<MKVFileDiscovery::FoundMKVFile> found,
                                                       std::vector<MediaMetadata> guesses,
-                                                      std::vector<std::size_t> toQueue) {
-    if (toQueue.empty()) return nullptr;
-    const std::size_t count = toQueue.size();
+                                                      std::vector<std::size_t> toQueue, std::size_t toReadAgain) {
+    if (toQueue.empty() && toReadAgain == 0) return nullptr;
+    const std::size_t count = toQueue.size() + toReadAgain;
     auto drop = std::make_shared<Drop>();
     drop->toQueue = std::move(toQueue);
     drop->found = std::move(found);
@@ -661,6 +729,22 @@ void FileIntake::appendFile(Drop& drop) {
     run.ids.push_back(item.id);
     run.urls.push_back(std::move(file.url));
     run.guesses.push_back(item.originalMetadata);
+}
+
+void FileIntake::readAgain(Drop& drop, std::size_t index, const UUID& replaced) {
+    auto& file = drop.found[index];
+    QueuedFileItem fresh = QueuedFileItem::added(file.url, std::move(drop.guesses[index]));
+    fresh.node = file.node;
+    ReadRun& run = *drop.run;
+    run.ids.push_back(fresh.id);
+    run.urls.push_back(std::move(file.url));
+    run.guesses.push_back(fresh.originalMetadata);
+    // A read of the old file still to come reads nothing into the new one.
+    for (const auto& other : runs_) {
+        const std::lock_guard lock(other->mutex);
+        other->gone.insert(replaced);
+    }
+    model_.replaceItem(replaced, std::move(fresh));
 }
 
 // A slice's new files reach the queue as one insertion.

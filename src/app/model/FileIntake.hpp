@@ -20,6 +20,7 @@
 #include <stop_token>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace tessary {
@@ -93,16 +94,28 @@ private:
     void walked(std::shared_ptr<DropWalk> walk, Discovery discovery);
     // Looks the paths up on a worker, then hands the walk back to walked.
     void lookUpAgain(std::shared_ptr<DropWalk> walk, Discovery discovery, LookUps paths);
-    // The files of found, not left out, that are neither queued nor being
-    // queued, each once, in order. Complete only when nothing was added to
-    // toLookUp: the paths known before to look up again before it can be told.
-    [[nodiscard]] std::vector<std::size_t> newFiles(const std::vector<MKVFileDiscovery::FoundMKVFile>& found,
-                                                    const std::vector<bool>& leftOut, const NodesNow& nodesNow,
-                                                    LookUps& toLookUp) const;
-    // The files toQueue names, as a drop not queued yet; null when there are none.
+    // What the files of a walk are to the queue, by their index in what it found.
+    struct Sorted {
+        std::vector<std::size_t> toQueue; // neither queued nor being queued, each once, in order
+        // Each found where a queued file was replaced under its name since it
+        // was queued, with that file's id: the found file is read into its row.
+        std::vector<std::pair<std::size_t, UUID>> readAgain;
+        // Found where the queued file being saved was replaced (one file is saved at a time).
+        std::optional<std::size_t> replacedWhileSaved;
+    };
+    // The files of found, not left out, sorted. Complete only when nothing was
+    // added to toLookUp: the paths known before to look up again before it can be told.
+    [[nodiscard]] Sorted newFiles(const std::vector<MKVFileDiscovery::FoundMKVFile>& found,
+                                  const std::vector<bool>& leftOut, const NodesNow& nodesNow,
+                                  LookUps& toLookUp) const;
+    // The files toQueue names, and room for toReadAgain more, as a drop not queued
+    // yet; null when there are none.
     [[nodiscard]] static std::shared_ptr<Drop> newDrop(std::vector<MKVFileDiscovery::FoundMKVFile> found,
                                                        std::vector<MediaMetadata> guesses,
-                                                       std::vector<std::size_t> toQueue);
+                                                       std::vector<std::size_t> toQueue, std::size_t toReadAgain = 0);
+    // Puts the drop's found file at index, as a new file still to be read, in
+    // the place of the queued file with that id; it is read ahead of the drop's new files.
+    void readAgain(Drop& drop, std::size_t index, const UUID& replaced);
     void queue(const std::shared_ptr<Drop>& drop);
     void startReading(const std::shared_ptr<ReadRun>& run);
     void finishReading(ReadRun& run);

@@ -162,16 +162,35 @@ void FileQueue::changeEach(const std::function<bool(QueuedFileItem&)>& change) {
     changed(std::move(rows));
 }
 
+void FileQueue::takeOut(std::size_t row) {
+    beginRemoveRows({}, static_cast<int>(row), static_cast<int>(row));
+    rows_.erase(items_[row].id);
+    --counts_[static_cast<std::size_t>(counted_[row])];
+    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(row));
+    counted_.erase(counted_.begin() + static_cast<std::ptrdiff_t>(row));
+    indexFrom(row);
+    endRemoveRows();
+}
+
 bool FileQueue::remove(const UUID& id) {
     const auto row = rowOf(id);
     if (!row) return false;
-    beginRemoveRows({}, static_cast<int>(*row), static_cast<int>(*row));
-    rows_.erase(id);
-    --counts_[static_cast<std::size_t>(counted_[*row])];
-    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(*row));
-    counted_.erase(counted_.begin() + static_cast<std::ptrdiff_t>(*row));
+    takeOut(*row);
+    emit queueChanged();
+    return true;
+}
+
+bool FileQueue::replace(const UUID& id, QueuedFileItem file) {
+    const auto row = rowOf(id);
+    if (!row) return false;
+    // Told as what it is to the views, which know their files by id: one file gone, another come.
+    takeOut(*row);
+    beginInsertRows({}, static_cast<int>(*row), static_cast<int>(*row));
+    const QueuedFileItem& placed = *items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(*row), std::move(file));
+    counted_.insert(counted_.begin() + static_cast<std::ptrdiff_t>(*row), placed.status);
+    ++counts_[static_cast<std::size_t>(placed.status)];
     indexFrom(*row);
-    endRemoveRows();
+    endInsertRows();
     emit queueChanged();
     return true;
 }

@@ -71,6 +71,10 @@ public:
     void changeEach(const std::function<bool(QueuedFileItem&)>& change);
     // Takes out the file with that id, told as its row; false when it is not queued.
     bool remove(const UUID& id);
+    // Puts another file (an id of its own) in the row of the file with that id,
+    // told as that row's removal and then an insertion at the same row; false,
+    // and nothing changed, when that file is not queued.
+    bool replace(const UUID& id, QueuedFileItem file);
 
     // The files for their owner to change in place; each change is then told
     // with changed(). Ids are never changed, nor files added or taken out, here.
@@ -86,6 +90,8 @@ signals:
 
 private:
     void indexFrom(std::size_t first);
+    // Takes out the file at that row, told as its row's removal.
+    void takeOut(std::size_t row);
     void recount();
     void tellRows(std::vector<std::size_t> rows);
 

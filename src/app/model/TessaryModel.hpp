@@ -315,6 +315,8 @@ public:
     // it is known that none is added. A file is queued once whatever path
     // reaches it (its lexical path, or its node: links and bind mounts); a path
     // to a file already queued adds nothing, as the file's own path would not.
+    // A queued file's path that now reaches another file (replaced under its
+    // name) has that file read into the queued file's row, afresh.
     void addURLs(const std::vector<std::filesystem::path>& urls, std::function<void()> appended = {});
     // Queues the files not queued yet, each with a guess from its names, at once
     // (and any drop still being queued before them), and starts reading them;
@@ -709,6 +711,12 @@ private:
 
     // Adds to the queue and changes its files as they are read.
     friend class FileIntake;
+    // Puts a file to be read afresh in the row of the queued file with that id,
+    // whose place it takes; work under way for the old file finds no file when
+    // it ends, as after a removal, and the selection follows to the new file.
+    void replaceItem(const UUID& id, QueuedFileItem file);
+    // Frees the file's cached save preview, if it has one.
+    void forgetPreview(const UUID& id);
     struct MatchRun;
     [[nodiscard]] static LookupFileInput lookupInput(const QueuedFileItem& item, const PlexNameParser::SavedFileMetadata* saved);
     [[nodiscard]] std::vector<UUID> filmMatchTargetIDs(const UUID& id) const;

@@ -81,13 +81,24 @@ void TessaryModel::removeItem(UUID id) {
     }
     // Work under way for the file finds no item when it ends and is dropped.
     queue_->remove(id);
+    forgetPreview(id);
+    if (selectedID_ == id) {
+        setSelectedID(items_.empty() ? std::nullopt : std::optional(items_.front().id));
+    }
+}
+
+void TessaryModel::replaceItem(const UUID& id, QueuedFileItem file) {
+    const UUID fresh = file.id;
+    if (!queue_->replace(id, std::move(file))) return;
+    forgetPreview(id);
+    if (selectedID_ == id) setSelectedID(fresh);
+}
+
+void TessaryModel::forgetPreview(const UUID& id) {
     if (const auto preview = previews_.find(id); preview != previews_.end()) {
         freeOffMainThread(std::move(preview->second));
         previews_.erase(preview);
         emit previewsChanged();
-    }
-    if (selectedID_ == id) {
-        setSelectedID(items_.empty() ? std::nullopt : std::optional(items_.front().id));
     }
 }
 

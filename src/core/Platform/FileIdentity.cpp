@@ -95,7 +95,10 @@ Kinship kinship(const PathFacts& found, const PathFacts& known, NodeAge knownNod
     const bool lexicalTwins = found.lexicalPath == known.lexicalPath;
     if (lexicalTwins &&
         (found.url.native() == known.url.native() || spelledPath(found.url) == spelledPath(known.url))) {
-        return Kinship::same;
+        // The path reaches another node than it did: its file was replaced since, or
+        // the two spellings part where the file system resolves a link that text does not.
+        const bool moved = knownNode == NodeAge::remembered && found.node && known.node && *found.node != *known.node;
+        return moved ? Kinship::askNodeNow : Kinship::same;
     }
     const auto byLexicalPath = lexicalTwins ? Kinship::same : Kinship::different;
     if (!found.node) return byLexicalPath;

@@ -77,7 +77,9 @@ enum class Kinship {
 // remembered node is only as true as the moment it was read: the file may have
 // been deleted since and its node number given to a new file, or replaced under
 // its name; so a match of node or lexical path against it is confirmed by the
-// node the known path reaches now (askNodeNow).
+// node the known path reaches now (askNodeNow), and so is a path spelled alike
+// whose found node is not the remembered one: the caller that holds the known
+// file then learns whether that file is still the one at its path.
 [[nodiscard]] Kinship kinship(const PathFacts& found, const PathFacts& known, NodeAge knownNode);
 
 // The first location of each distinct lexical path, in the given order.

@@ -1,4 +1,5 @@
 #include "ModelTestSupport.hpp"
+#include "SavingTestSupport.hpp"
 #include "ScriptedLookupEngine.hpp"
 
 #include "EBML/MatroskaError.hpp"
@@ -9,6 +10,7 @@
 #include "Platform/FileIdentity.hpp"
 #include "model/ChapterList.hpp"
 #include "model/MainThreadSlices.hpp"
+#include "model/MetadataEdit.hpp"
 #include "support/EBMLTestWriter.hpp"
 #include "support/ExternalTool.hpp"
 #include "support/MatroskaSplice.hpp"
@@ -26,6 +28,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <set>
 #include <string>
@@ -38,6 +41,20 @@ namespace {
 using namespace ModelTestSupport;
 using namespace std::chrono_literals;
 using testing::ScratchFolder;
+
+// A copy of the sample MKV at the path, whose tags hold that synopsis.
+std::filesystem::path taggedSample(const std::filesystem::path& path, const std::string& synopsis) {
+    std::filesystem::create_directories(path.parent_path());
+    std::filesystem::copy_file(TestData::path("ffmpeg-cues.mkv"), path);
+    const std::filesystem::path tags = path.string() + ".xml";
+    std::ofstream(tags) << R"(<?xml version="1.0"?>
+<Tags><Tag><Targets><TargetTypeValue>50</TargetTypeValue></Targets>
+<Simple><Name>SUMMARY</Name><String>)" << synopsis << "</String></Simple></Tag></Tags>";
+    const auto tagged = ExternalTool::run("mkvpropedit", {path.string(), "--tags", "global:" + tags.string()});
+    EXPECT_EQ(tagged.exitStatus, 0) << tagged.output << tagged.errors;
+    std::filesystem::remove(tags);
+    return path;
+}
 
 // A film folder of real MKV files: the film (tagged by mkvpropedit with a
 // synopsis), a trailer, a file that is not Matroska and a text file.
@@ -555,6 +572,102 @@ TEST_F(IntakeOnExt4, ANewFileGivenADeletedQueuedFilesNodeIsANewRow) {
         EXPECT_EQ(model->items()[1].url, fresh);
         EXPECT_EQ(model->items()[1].status, QueuedFileStatus::ready);
     }
+}
+
+// A queued file replaced under its name by another file moved over it (as a
+// download manager upgrading a release does), even by one of the same size and
+// date: a drop of its path reads the new file into its row, in its place and
+// with nothing edited for the old file, and says so. The new file, dropped
+// again, is the one in the list.
+TEST_F(Intake, AQueuedFileReplacedUnderItsNameIsReadAgainInItsRow) {
+    for (const bool sameSizeAndDate : {false, true}) {
+        SCOPED_TRACE(sameSizeAndDate ? "the same size and date" : "another size and date");
+        const auto place = folder / (sameSizeAndDate ? "Same" : "Other");
+        const auto old = taggedSample(place / "Film (2001).mkv", "Old synopsis.");
+        copySample(place.filename() / "Alpha (2001).mkv");
+        copySample(place.filename() / "Omega (2001).mkv");
+        const auto incoming = taggedSample(folder / "Incoming" / place.filename() / "Film (2001).mkv",
+                                           sameSizeAndDate ? "New synopsis." : "A longer new synopsis.");
+        auto model = makeModel(false);
+        model->addURLs({place});
+        ASSERT_TRUE(waitUntil([&] { return model->items().size() == 3; }));
+        ASSERT_TRUE(settled(*model));
+        ASSERT_EQ(model->items()[1].url, old);
+        const UUID replaced = model->items()[1].id;
+        const std::vector<UUID> neighbours{model->items()[0].id, model->items()[2].id};
+        model->updateMetadata(replaced, MetadataEdits::title("Edited for the old file"));
+        model->setSelectedID(replaced);
+
+        if (sameSizeAndDate) {
+            ASSERT_EQ(std::filesystem::file_size(incoming), std::filesystem::file_size(old));
+            std::filesystem::last_write_time(incoming, std::filesystem::last_write_time(old));
+        }
+        std::filesystem::rename(incoming, old);
+        model->setDropNotice("an earlier notice");
+        model->addURLs({old});
+        ASSERT_TRUE(waitUntil([&] { return model->dropNotice() != "an earlier notice"; }));
+        ASSERT_TRUE(settled(*model));
+        EXPECT_EQ(model->dropNotice(), "\u201C" "Film (2001).mkv\u201D was replaced by another file since Tessary "
+                                       "read it, so it was read again. Changes not saved to the old file were "
+                                       "discarded.");
+        ASSERT_EQ(model->items().size(), 3U);
+        const QueuedFileItem& row = model->items()[1];
+        EXPECT_EQ(row.url, old);
+        EXPECT_NE(row.id, replaced);
+        EXPECT_EQ((std::vector<UUID>{model->items()[0].id, model->items()[2].id}), neighbours);
+        EXPECT_EQ(row.node, FileIdentity::nodeNow(old));
+        EXPECT_EQ(row.status, QueuedFileStatus::ready);
+        EXPECT_EQ(row.metadata.item.summary, sameSizeAndDate ? "New synopsis." : "A longer new synopsis.");
+        EXPECT_EQ(row.metadata.item.title, "Film");
+        EXPECT_TRUE(row.editedFields.empty());
+        EXPECT_EQ(model->selectedID(), row.id);
+
+        const UUID readAgain = row.id;
+        model->setDropNotice("an earlier notice");
+        model->addURLs({old});
+        ASSERT_TRUE(waitUntil([&] { return model->dropNotice() != "an earlier notice"; }));
+        ASSERT_TRUE(settled(*model));
+        EXPECT_EQ(model->dropNotice(), "That file is already in the list.");
+        EXPECT_EQ(model->items()[1].id, readAgain);
+    }
+}
+
+// A queued file replaced while it is being saved is not read under its save:
+// the drop says so and leaves the file to its save. Once the save has ended, a
+// drop reads the new file.
+TEST(IntakeWhileSaving, AFileReplacedWhileItIsSavedIsReadAgainOnlyAfterItsSave) {
+    SavingTestSupport::SavingHarness harness;
+    TessaryModel& model = *harness.model;
+    const auto film = taggedSample(harness.folder / "Films" / "Film (2001).mkv", "Old synopsis.");
+    const auto incoming = taggedSample(harness.folder / "Incoming" / "Film (2001).mkv", "New synopsis.");
+    model.addURLs({film});
+    ASSERT_TRUE(waitUntil([&] { return model.items().size() == 1; }));
+    ASSERT_TRUE(settled(model));
+    const UUID saved = model.items()[0].id;
+    harness.services->script(SavingTestSupport::succeeding());
+    harness.services->writeGate.close();
+    model.tagItem(saved);
+    ASSERT_TRUE(waitUntil([&] { return harness.services->writeGate.waiting() == 1; }));
+
+    std::filesystem::rename(incoming, film);
+    model.setDropNotice("an earlier notice");
+    model.addURLs({film});
+    ASSERT_TRUE(waitUntil([&] { return model.dropNotice() != "an earlier notice"; }));
+    EXPECT_EQ(model.dropNotice(), "\u201C" "Film (2001).mkv\u201D was replaced by another file since Tessary read "
+                                  "it, but it is being saved now. Add it again once the save has ended.");
+    ASSERT_EQ(model.items().size(), 1U);
+    EXPECT_EQ(model.items()[0].id, saved);
+    EXPECT_EQ(model.items()[0].status, QueuedFileStatus::writing);
+    harness.services->writeGate.open();
+    ASSERT_TRUE(harness.batchEnds());
+
+    model.setDropNotice("an earlier notice");
+    model.addURLs({film});
+    ASSERT_TRUE(waitUntil([&] { return model.dropNotice() != "an earlier notice"; }));
+    ASSERT_TRUE(settled(model));
+    ASSERT_EQ(model.items().size(), 1U);
+    EXPECT_NE(model.items()[0].id, saved);
+    EXPECT_EQ(model.items()[0].metadata.item.summary, "New synopsis.");
 }
 
 // Clearing the list while a drop's folders are still being walked: none of their

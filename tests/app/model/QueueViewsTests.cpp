@@ -404,6 +404,24 @@ TEST_F(QueueViews, ChangesAreToldAsTheRowsTheyTouch) {
         EXPECT_EQ(told.last, 2) << told.kind;
     }
     countsAgree();
+    // Its file replaced under its name and dropped again: one file gone from its
+    // row and another come to it, then read there.
+    const auto replacement = folder / "Replacement.mkv";
+    std::filesystem::copy_file(TestData::path("chapters-flat.mkv"), replacement);
+    std::filesystem::rename(replacement, path);
+    model.addURLs({path});
+    ASSERT_TRUE(waitUntil([&] { return model.dropNotice().has_value(); }));
+    ASSERT_TRUE(settled(model));
+    const std::vector<Told> again = recorder.take();
+    ASSERT_GE(again.size(), 4U);
+    EXPECT_EQ((T(again.begin(), again.begin() + 3)), (T{{"removed", 2, 2}, {"inserted", 2, 2}, {"done"}}));
+    for (const Told& told : again) {
+        if (told.kind == "done") continue;
+        EXPECT_EQ(told.first, 2) << told.kind;
+        EXPECT_EQ(told.last, 2) << told.kind;
+    }
+    EXPECT_EQ(model.items().back().status, QueuedFileStatus::ready);
+    countsAgree();
     model.clearQueue();
     EXPECT_EQ(recorder.take(), (T{{"removed", 0, 2}, {"done"}}));
     countsAgree();
