@@ -1,3 +1,4 @@
+#include "LiveTMDB.hpp"
 #include "Network/HTTPTransport.hpp"
 #include "TMDB/TMDBCache.hpp"
 #include "TMDB/TMDBClient.hpp"
@@ -7,16 +8,11 @@
 #include <linux/magic.h>
 #include <sys/vfs.h>
 
-#include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <string>
-#include <system_error>
-#include <thread>
-#include <vector>
+#include <string_view>
 
 // What the on-disk cache adds to a batch look-up: 200 distinct searches from 4
 // threads (the width of the application's limiter) through the TMDB client, over
@@ -44,26 +40,6 @@ public:
     }
 };
 
-// A new folder under the given one, removed with everything in it.
-class Scratch {
-public:
-    explicit Scratch(const fs::path& under) {
-        std::string pattern = (under / "tessary-cache-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::system_error(errno, std::generic_category(), "mkdtemp");
-        path_ = pattern;
-    }
-    ~Scratch() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-    [[nodiscard]] const fs::path& path() const noexcept { return path_; }
-
-private:
-    fs::path path_;
-};
-
 fs::path diskFolder() {
     const char* chosen = std::getenv("TESSARY_BENCH_DISK_FOLDER");
     return chosen != nullptr && chosen[0] != '\0' ? fs::path(chosen) : fs::path("/var/tmp");
@@ -81,18 +57,8 @@ double searchBatch(benchmark::State& state, const fs::path& cacheRoot) {
     // As wide as the application's, with room for every start at once.
     TMDBRateLimiter limiter(threads, 1'000'000, 1.0);
     TMDBClient client(transport, cache, limiter, std::nullopt, false, false, 1);
-    std::atomic<int> next{0};
     const auto start = std::chrono::steady_clock::now();
-    {
-        std::vector<std::jthread> workers;
-        for (int t = 0; t < threads; ++t) {
-            workers.emplace_back([&] {
-                for (int i = next++; i < searches; i = next++) {
-                    (void)client.searchMovies("Title " + std::to_string(i), std::nullopt, "en-GB", false, {});
-                }
-            });
-        }
-    }
+    BenchFiles::searchFromThreads(client, searches, threads);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.SetIterationTime(seconds);
     return seconds;
@@ -110,7 +76,7 @@ void searchesCachedOnDisk(benchmark::State& state) {
     }
     double total = 0;
     for (auto _ : state) {
-        const Scratch scratch(folder);
+        const BenchFiles::TemporaryFolder scratch(folder);
         total += searchBatch(state, scratch.path() / "cache");
     }
     countPerAnswer(state, total);
@@ -120,7 +86,7 @@ BENCHMARK(searchesCachedOnDisk)->Unit(benchmark::kMillisecond)->UseManualTime()-
 void searchesWithoutCache(benchmark::State& state) {
     double total = 0;
     for (auto _ : state) {
-        const Scratch scratch(diskFolder());
+        const BenchFiles::TemporaryFolder scratch(diskFolder());
         std::ofstream(scratch.path() / "file") << "not a folder";
         total += searchBatch(state, scratch.path() / "file" / "cache");
     }
