@@ -88,10 +88,12 @@ struct Measured {
                                      const std::optional<std::filesystem::path>& copyTo = std::nullopt,
                                      bool dropFirst = false);
 
-// A new folder under the system's temporary folder, removed with its contents.
+// A new folder under the system's temporary folder, or under the one given,
+// removed with its contents.
 class TemporaryFolder {
 public:
     TemporaryFolder();
+    explicit TemporaryFolder(const std::filesystem::path& under);
     ~TemporaryFolder();
     TemporaryFolder(const TemporaryFolder&) = delete;
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;

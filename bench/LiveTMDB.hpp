@@ -8,6 +8,11 @@
 #include "TMDB/TMDBRateLimiter.hpp"
 #include "support/FakeServer.hpp"
 
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
 namespace tessary::BenchFiles {
 
 // A TMDB client as the application makes it (libcurl, a cache of its own, at
@@ -29,5 +34,19 @@ struct LiveTMDB {
     TMDBRateLimiter limiter{4, 20, 1.0};
     TMDBClient client;
 };
+
+// Film searches for "Title 0", "Title 1" and so on, each asked once, shared out
+// among threads that each take the next until none is left.
+inline void searchFromThreads(TMDBClient& client, int searches, int threads) {
+    std::atomic<int> next{0};
+    std::vector<std::jthread> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&] {
+            for (int i = next++; i < searches; i = next++) {
+                (void)client.searchMovies("Title " + std::to_string(i), std::nullopt, "en-GB", false, {});
+            }
+        });
+    }
+}
 
 } // namespace tessary::BenchFiles

@@ -1,4 +1,5 @@
 #include "BenchFiles.hpp"
+#include "LiveTMDB.hpp"
 
 #include "Network/CurlTransport.hpp"
 #include "Platform/FileSystemCalls.hpp"
@@ -9,14 +10,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 // The two goals of the TMDB client:
@@ -52,19 +51,10 @@ void rateLimitedLookups(benchmark::State& state) {
                                    tessary::TMDBClientOptions{.apiBaseURL = server.url("/3/"),
                                                               .imageBaseURL = server.url("/t/p/"),
                                                               .sleep = {}});
-        std::atomic<int> next{0};
         state.ResumeTiming();
 
         const auto start = std::chrono::steady_clock::now();
-        std::vector<std::thread> workers;
-        for (int t = 0; t < threads; ++t) {
-            workers.emplace_back([&] {
-                for (int i = next++; i < lookups; i = next++) {
-                    (void)client.searchMovies("Title " + std::to_string(i), std::nullopt, "en-GB", false, {});
-                }
-            });
-        }
-        for (auto& worker : workers) worker.join();
+        tessary::BenchFiles::searchFromThreads(client, lookups, threads);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
         if (server.requests().size() != lookups) throw std::runtime_error("every lookup should send one request");

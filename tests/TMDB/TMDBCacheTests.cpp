@@ -7,17 +7,23 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <bit>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace tessary {
@@ -153,6 +159,8 @@ TEST(TMDBCache, DamagedEntriesAreMissesAndStayWhileTwentyBytesAreAnEmptyBody) {
         Bytes file;
         std::optional<Bytes> read;
     } cases[] = {
+        // A crash can leave an entry empty when its rename reached the disk before its bytes.
+        {"empty", Bytes{}, std::nullopt},
         {"19 bytes", Bytes(header.begin(), header.end() - 1), std::nullopt},
         {"another magic", otherMagic, std::nullopt},
         {"exactly the header", header, Bytes{}},
@@ -168,6 +176,13 @@ TEST(TMDBCache, DamagedEntriesAreMissesAndStayWhileTwentyBytesAreAnEmptyBody) {
         folder.cache.writeResponse(bytesOf("{}"), "key", 60, Namespace::tmdb, T);
         EXPECT_EQ(folder.cache.readResponse("key", Namespace::tmdb, T), bytesOf("{}"));
     }
+
+    // So can a picture.
+    CacheFolder folder;
+    testing::writeFile(folder.cache.imagesDirectory() / (stem("picture") + ".img"), Bytes{});
+    EXPECT_EQ(folder.cache.readImage("picture", T), std::nullopt);
+    folder.cache.writeImage(Bytes(10, 'p'), "picture", at(1));
+    EXPECT_EQ(folder.cache.readImage("picture", at(2)), Bytes(10, 'p'));
 }
 
 TEST(TMDBCache, NamespacesAreSeparateFolders) {
@@ -257,28 +272,28 @@ TEST(TMDBCache, HiddenFilesAreNeitherCountedNorEvictedButCleared) {
 // What the file system is asked, in order, for the files named like cache entries.
 struct CallRecorder {
     std::vector<std::string> calls;
-    FileSystemCalls::Calls record(bool failSync) {
+    FileSystemCalls::Calls record(bool failRename) {
         return FileSystemCalls::Calls{
             .fsync =
-                [this, failSync](int descriptor) {
+                [this](int descriptor) {
                     calls.push_back("fsync");
-                    if (failSync) {
-                        errno = EIO;
-                        return -1;
-                    }
                     return ::fsync(descriptor);
                 },
             .rename =
-                [this](const char* from, const char* to) {
+                [this, failRename](const char* from, const char* to) {
                     calls.push_back(std::string("rename ") + fs::path(from).filename().string().substr(0, 1) + " to " +
                                     fs::path(to).extension().string());
+                    if (failRename) {
+                        errno = EIO;
+                        return -1;
+                    }
                     return ::rename(from, to);
                 },
         };
     }
 };
 
-TEST(TMDBCache, AWriteIsSyncedBeforeItReplacesTheEntryAndAFailedOneLeavesTheOld) {
+TEST(TMDBCache, AWriteReplacesTheEntryUnsyncedAndAFailedOneLeavesTheOld) {
     CacheFolder folder;
     TMDBCache& cache = folder.cache;
     {
@@ -286,23 +301,97 @@ TEST(TMDBCache, AWriteIsSyncedBeforeItReplacesTheEntryAndAFailedOneLeavesTheOld)
         const FileSystemCalls::ScopedCalls calls(recorder.record(false));
         cache.writeResponse(bytesOf("{\"v\":1}"), "key", 60, Namespace::tmdb, T);
         cache.writeImage(Bytes(10, 'p'), "picture", at(1));
-        // The hidden temporary file reaches the disk before its name replaces the
-        // entry: a power cut never leaves a cut body that reads as fresh.
-        EXPECT_EQ(recorder.calls,
-                  (std::vector<std::string>{"fsync", "rename . to .cache", "fsync", "rename . to .img"}));
+        // A hidden temporary file takes the entry's name; nothing waits for the
+        // disk, since an entry lost in a crash only costs a request again.
+        EXPECT_EQ(recorder.calls, (std::vector<std::string>{"rename . to .cache", "rename . to .img"}));
     }
     {
         CallRecorder recorder;
         const FileSystemCalls::ScopedCalls calls(recorder.record(true));
         cache.writeResponse(bytesOf("{\"v\":2}"), "key", 60, Namespace::tmdb, T);
         cache.writeImage(Bytes(10, 'q'), "picture", at(2));
-        EXPECT_EQ(recorder.calls, (std::vector<std::string>{"fsync", "fsync"}));
+        EXPECT_EQ(recorder.calls, (std::vector<std::string>{"rename . to .cache", "rename . to .img"}));
     }
     EXPECT_EQ(cache.readResponse("key", Namespace::tmdb, T), bytesOf("{\"v\":1}"));
     EXPECT_EQ(cache.readImage("picture", at(3)), Bytes(10, 'p'));
     // Nothing of the failed writes is left behind.
     EXPECT_EQ(namesIn(cache.responsesDirectory()).size(), 1U);
     EXPECT_EQ(namesIn(cache.imagesDirectory()).size(), 1U);
+}
+
+// A write's file work is done outside the cache's lock: while one is stuck in
+// writing its bytes, the entry it replaces and the other entries still read.
+TEST(TMDBCache, ReadsGoOnWhileAWriteIsUnderWay) {
+    const struct {
+        const char* name;
+        std::function<void(TMDBCache&)> write;
+        Bytes answerAfter;
+        Bytes pictureAfter;
+    } cases[] = {
+        {"an answer", [](TMDBCache& cache) { cache.writeResponse(bytesOf("new"), "key", 60, Namespace::tmdb, T); },
+         bytesOf("new"), Bytes(10, 'o')},
+        {"a picture", [](TMDBCache& cache) { cache.writeImage(Bytes(10, 'n'), "picture", at(2)); }, bytesOf("old"),
+         Bytes(10, 'n')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CacheFolder folder;
+        TMDBCache& cache = folder.cache;
+        cache.writeResponse(bytesOf("old"), "key", 60, Namespace::tmdb, T);
+        cache.writeImage(Bytes(10, 'o'), "picture", at(1));
+
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool writing = false;
+        bool released = false;
+        std::jthread writer([&] {
+            const FileSystemCalls::ScopedCalls calls(
+                {.pwrite = [&](int descriptor, const void* bytes, std::size_t count, off_t offset) {
+                    std::unique_lock lock(mutex);
+                    writing = true;
+                    changed.notify_all();
+                    changed.wait(lock, [&] { return released; });
+                    lock.unlock();
+                    return ::pwrite(descriptor, bytes, count, offset);
+                }});
+            c.write(cache);
+        });
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return writing; });
+        }
+        EXPECT_EQ(cache.readResponse("key", Namespace::tmdb, T), bytesOf("old"));
+        EXPECT_EQ(cache.readImage("picture", at(3)), Bytes(10, 'o'));
+        {
+            const std::lock_guard lock(mutex);
+            released = true;
+        }
+        changed.notify_all();
+        writer.join();
+        EXPECT_EQ(cache.readResponse("key", Namespace::tmdb, T), c.answerAfter);
+        EXPECT_EQ(cache.readImage("picture", at(4)), c.pictureAfter);
+    }
+}
+
+// Reads take no lock, so a write may replace an entry between the read that
+// finds it stale and that read's removal of it: the new entry stays.
+TEST(TMDBCache, AStaleEntryReplacedWhileItIsReadStays) {
+    CacheFolder folder;
+    TMDBCache& cache = folder.cache;
+    cache.writeResponse(bytesOf("old"), "key", 60, Namespace::tmdb, T);
+    {
+        bool replaced = false;
+        const FileSystemCalls::ScopedCalls calls({.open = [&](const char* path, int flags, mode_t mode) {
+            const int descriptor = ::open(path, flags, mode);
+            // Once the stale entry is open, a write on another thread replaces it.
+            if (!std::exchange(replaced, true)) {
+                std::jthread([&] { cache.writeResponse(bytesOf("new"), "key", 60, Namespace::tmdb, at(120)); }).join();
+            }
+            return descriptor;
+        }});
+        EXPECT_EQ(cache.readResponse("key", Namespace::tmdb, at(120)), std::nullopt);
+    }
+    EXPECT_EQ(cache.readResponse("key", Namespace::tmdb, at(120)), bytesOf("new"));
 }
 
 TEST(TMDBCache, AnUnusableRootFailsNothing) {

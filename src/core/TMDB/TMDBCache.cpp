@@ -75,12 +75,22 @@ std::optional<Bytes> readWhole(FileHandle& file) {
     return data;
 }
 
-// Writes the bytes to a hidden new file beside the target, syncs it, gives it
-// the modification date when one is asked for, and renames it over the target:
-// a reader, or the disk after a crash, sees the old entry or the new one, never
-// a part. Throws FileError; the temporary file does not outlive a failure.
-void replaceAtomically(const fs::path& target, ByteView bytes,
-                       std::optional<std::chrono::system_clock::time_point> modified = std::nullopt) {
+void removeQuietly(const fs::path& path) {
+    try {
+        FileSystemCalls::remove(path);
+    } catch (const FileError&) {
+        // The caches report no failure: an entry that stays is dealt with later.
+    }
+}
+
+// Whether a new file reaches the disk before its name replaces the entry.
+enum class Durability { synced, unsynced };
+
+// Writes the bytes to a hidden new file beside the target, syncs it when asked
+// and gives it the modification date when one is asked for, ready to be renamed
+// over the target. Throws FileError; the file does not outlive a failure.
+fs::path writeHiddenCopy(const fs::path& target, ByteView bytes, Durability durability,
+                         std::optional<std::chrono::system_clock::time_point> modified = std::nullopt) {
     const fs::path folder = target.parent_path();
     fs::path temporary;
     std::optional<FileHandle> file;
@@ -96,27 +106,33 @@ void replaceAtomically(const fs::path& target, ByteView bytes,
     }
     try {
         file->writeAll(0, bytes);
-        file->sync();
+        if (durability == Durability::synced) file->sync();
         if (modified) file->setTimes(fileTime(*modified), fileTime(*modified));
         file->close();
-        FileSystemCalls::rename(temporary, target);
     } catch (const FileError&) {
         file.reset();
-        try {
-            FileSystemCalls::remove(temporary);
-        } catch (const FileError&) {
-            // Hidden, so never counted or served; clearAll removes it.
-        }
+        // Hidden, so never counted or served even where it stays; clearAll removes it.
+        removeQuietly(temporary);
+        throw;
+    }
+    return temporary;
+}
+
+// Renames the hidden copy over the target: a reader sees the old entry or the
+// new one, never a part. Throws FileError; the copy does not outlive a failure.
+void putInPlace(const fs::path& temporary, const fs::path& target) {
+    try {
+        FileSystemCalls::rename(temporary, target);
+    } catch (const FileError&) {
+        removeQuietly(temporary);
         throw;
     }
 }
 
-void removeQuietly(const fs::path& path) {
-    try {
-        FileSystemCalls::remove(path);
-    } catch (const FileError&) {
-        // The caches report no failure: an entry that stays is dealt with later.
-    }
+// A synced copy renamed over the target: the disk after a crash holds the old
+// file or the new one, never a part.
+void replaceAtomically(const fs::path& target, ByteView bytes) {
+    putInPlace(writeHiddenCopy(target, bytes, Durability::synced), target);
 }
 
 std::optional<FileStatus> statusQuietly(const fs::path& path) {
@@ -160,7 +176,6 @@ TMDBCache::TMDBCache(fs::path baseDirectory, std::uint64_t maxImageBytes, Folder
 }
 
 void TMDBCache::prepareFolders() {
-    const std::lock_guard lock(mutex_);
     prepareDirectory(baseDirectory_);
     prepareDirectory(responsesDirectory_);
     prepareDirectory(skipDBDirectory_);
@@ -199,10 +214,12 @@ std::string TMDBCache::hashHex(std::string_view key) {
 std::optional<Bytes> TMDBCache::readResponse(std::string_view key, CacheNamespace cacheNamespace,
                                              std::chrono::system_clock::time_point now) {
     const fs::path path = folderOf(cacheNamespace) / (hashHex(key) + ".cache");
-    const std::lock_guard lock(mutex_);
+    // No lock: an entry is only ever replaced whole, by a rename, so the open
+    // file holds one entry throughout.
+    std::optional<FileHandle> file;
     try {
-        FileHandle file = FileHandle::openForReading(path);
-        auto data = readWhole(file);
+        file.emplace(FileHandle::openForReading(path));
+        auto data = readWhole(*file);
         if (!data || data->size() < headerSize) return std::nullopt;
         if (!std::equal(magic.begin(), magic.end(), data->begin())) return std::nullopt;
         const double fetched = bigEndianDouble(std::span<const std::uint8_t, 8>(data->data() + 4, 8));
@@ -214,8 +231,21 @@ std::optional<Bytes> TMDBCache::readResponse(std::string_view key, CacheNamespac
     } catch (const FileError&) {
         return std::nullopt;
     }
-    removeQuietly(path);
+    removeStaleEntry(path, *file);
     return std::nullopt;
+}
+
+void TMDBCache::removeStaleEntry(const fs::path& path, const FileHandle& file) {
+    try {
+        const FileStatus read = file.status();
+        // Renames happen under the lock, so the name still holds what is looked at
+        // when it is removed.
+        const std::lock_guard lock(mutex_);
+        const auto present = FileSystemCalls::statusIfPresent(path);
+        if (present && present->sameFile(read)) FileSystemCalls::remove(path);
+    } catch (const FileError&) {
+        // Found stale again by the next read.
+    }
 }
 
 void TMDBCache::writeResponse(ByteView body, std::string_view key, double ttl, CacheNamespace cacheNamespace,
@@ -229,10 +259,11 @@ void TMDBCache::writeResponse(ByteView body, std::string_view key, double ttl, C
     putBigEndian(entry, ttl);
     entry.insert(entry.end(), body.begin(), body.end());
 
-    const std::lock_guard lock(mutex_);
     prepareDirectory(folder);
     try {
-        replaceAtomically(path, entry);
+        const fs::path copy = writeHiddenCopy(path, entry, Durability::unsynced);
+        const std::lock_guard lock(mutex_);
+        putInPlace(copy, path);
     } catch (const FileError&) {
         // The answer still reaches its caller; only the entry is lost.
     }
@@ -240,11 +271,13 @@ void TMDBCache::writeResponse(ByteView body, std::string_view key, double ttl, C
 
 std::optional<Bytes> TMDBCache::readImage(std::string_view key, std::chrono::system_clock::time_point now) {
     const fs::path path = imagesDirectory_ / (hashHex(key) + ".img");
-    const std::lock_guard lock(mutex_);
+    // No lock: an eviction that removes the picture meanwhile leaves the read
+    // whole, and the mark of use then goes to a file no longer listed.
     try {
         FileHandle file = FileHandle::openForReading(path);
         auto bytes = readWhole(file);
-        if (!bytes) return std::nullopt;
+        // What a crash leaves of a picture renamed before its bytes reached the disk.
+        if (!bytes || bytes->empty()) return std::nullopt;
         try {
             file.setTimes(fileTime(now), fileTime(now));
         } catch (const FileError&) {
@@ -258,12 +291,23 @@ std::optional<Bytes> TMDBCache::readImage(std::string_view key, std::chrono::sys
 
 void TMDBCache::writeImage(ByteView bytes, std::string_view key, std::chrono::system_clock::time_point now) {
     const fs::path path = imagesDirectory_ / (hashHex(key) + ".img");
-    const std::lock_guard lock(mutex_);
     prepareDirectory(imagesDirectory_);
+    std::optional<fs::path> copy;
     try {
-        replaceAtomically(path, bytes, now);
+        copy = writeHiddenCopy(path, bytes, Durability::unsynced, now);
     } catch (const FileError&) {
         // The picture still reaches its caller; only the entry is lost.
+    }
+    // The rename and the eviction after it under one lock: an eviction lists the
+    // folder with every picture renamed into it so far, and no two evictions
+    // remove the same excess twice.
+    const std::lock_guard lock(mutex_);
+    if (copy) {
+        try {
+            putInPlace(*copy, path);
+        } catch (const FileError&) {
+            // Only the entry is lost.
+        }
     }
     evictImagesIfNeeded();
 }
@@ -313,11 +357,13 @@ std::uint64_t TMDBCache::directorySize(const fs::path& folder) {
 }
 
 std::uint64_t TMDBCache::totalSizeBytes() {
-    const std::lock_guard lock(mutex_);
     return directorySize(responsesDirectory_) + directorySize(skipDBDirectory_) + directorySize(imagesDirectory_);
 }
 
 void TMDBCache::clearAll() {
+    // Under the lock, so that the clearing falls between two renames: a write
+    // under way lands before it and is cleared, or after it and stays, or fails
+    // when the clearing removes its hidden copy.
     const std::lock_guard lock(mutex_);
     for (const fs::path* folder : {&responsesDirectory_, &skipDBDirectory_, &imagesDirectory_}) {
         const auto listing = FileSystemCalls::listFolder(*folder);

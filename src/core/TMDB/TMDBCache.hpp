@@ -14,6 +14,8 @@
 
 namespace tessary {
 
+class FileHandle;
+
 // The on-disk cache of the online services' answers and of TMDB pictures, so
 // that a title looked up again costs no request while its stored answer is
 // young enough. One instance serves the whole application (the TMDB client and
@@ -35,10 +37,13 @@ namespace tessary {
 //
 // No operation reports a failure: a read that fails is a miss, a write that
 // fails leaves the cache as it was. Writes go to a hidden temporary file that is
-// synced and then renamed over the entry, so an interrupted write never leaves
-// a damaged entry. Operations never overlap: one lock spans each whole
-// operation, file work included (small local files). Every call blocks on the
-// disk; any thread may call.
+// renamed over the entry, so a reader sees the old entry or the new one, never a
+// part. Entries are not synced: one lost in a crash costs a request again, and
+// what a crash can leave (a hidden temporary file, an entry left empty) reads as
+// a miss. Files are read and written outside the lock, which orders only a
+// write's rename (with a picture's eviction after it), a stale entry's removal
+// and the clearing, so no read waits for a write under way. Every call blocks on
+// the disk; any thread may call.
 class TMDBCache {
 public:
     // Which response folder an entry lives in.
@@ -109,6 +114,9 @@ private:
     [[nodiscard]] static std::string hashHex(std::string_view key);
     // Creates the folder when it is missing; failures are passed over.
     void prepareDirectory(const std::filesystem::path& folder) const;
+    // Removes the stale entry open in the file while its name still holds that
+    // file: a write may have put a fresh one in its place since it was read.
+    void removeStaleEntry(const std::filesystem::path& path, const FileHandle& file);
     void evictImagesIfNeeded();
     [[nodiscard]] static std::uint64_t directorySize(const std::filesystem::path& folder);
     [[nodiscard]] const std::filesystem::path& folderOf(CacheNamespace cacheNamespace) const noexcept;
