@@ -102,24 +102,24 @@ std::string notDone(const TessaryModel::WriteFailureContext& context) {
     return copyMade ? "the new copy of it didn't get its tags." : "Tessary didn't make a new copy of it.";
 }
 
-// Another program was still writing the file: refused before any byte of it
-// changed, and before a copy was made unless it grew while it was copied.
-std::string stillBeingWrittenMessage(const std::string& name, const TessaryModel::WriteFailureContext& context) {
-    return name + " is still being written by another program, so " + notDone(context) +
-           " Save it again once it is complete. The original file wasn't changed.";
-}
-
-// The file under the name is not the one read: another file was put there, or
-// the file was changed so that no save may follow. Refused before any byte of
-// it changed; the details edited were never written into another file.
+// Another program has the file, or had it since it was read: it is still
+// writing it, another file was put under its name, or it was changed so that
+// no save may follow. Refused before any byte of it changed, and before a copy
+// was made unless it changed while it was copied; the details edited were
+// never written into another file.
 std::string notAsReadMessage(const MatroskaError& failure, const std::string& name,
                              const TessaryModel::WriteFailureContext& context) {
-    if (failure.kind() == MatroskaError::Kind::replacedSinceRead) {
+    switch (failure.kind()) {
+    case MatroskaError::Kind::stillBeingWritten:
+        return name + " is still being written by another program, so " + notDone(context) +
+               " Save it again once it is complete. The original file wasn't changed.";
+    case MatroskaError::Kind::replacedSinceRead:
         return name + " was replaced by another file since Tessary read it, so " + notDone(context) +
                " Add it to the list again to read the new file. The file now under that name wasn't changed.";
+    default:
+        return name + " was changed by another program since it was read, so " + notDone(context) +
+               " The original file wasn't changed.";
     }
-    return name + " was changed by another program since it was read, so " + notDone(context) +
-           " The original file wasn't changed.";
 }
 
 // What a refusal that no permission explains (EPERM) may come from: the
@@ -610,11 +610,6 @@ TessaryModel::WriteFailureTexts TessaryModel::writeFailureTexts(const std::excep
             texts.fileWasRestored = false;
             break;
         case MatroskaError::Kind::stillBeingWritten:
-            texts.title = "Writing stopped — original file wasn't changed";
-            texts.message = stillBeingWrittenMessage(name, context);
-            details = failure.technicalDetails();
-            texts.fileWasRestored = false;
-            break;
         case MatroskaError::Kind::replacedSinceRead:
         case MatroskaError::Kind::changedSinceRead:
             texts.title = "Writing stopped — original file wasn't changed";
