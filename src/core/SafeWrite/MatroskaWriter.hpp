@@ -125,6 +125,7 @@ struct WriteRequest {
     WriteCheck check = WriteCheck::automatic;
     ClusterScan clusterScan = ClusterScan::automatic;
     // The file's structure as the caller parsed it, reused when the file is unchanged since; null for none.
+    // The file written must still be the one it was read from (MatroskaFile::readNode).
     const MatroskaFile* knownStructure = nullptr;
     TagWriteProgressCallback progress = {};
     WriteStepHook testStepHook = {};
