@@ -390,7 +390,8 @@ TEST_F(WriteDriver, RefusesACopyOntoTheFileItselfBeforeTouchingAnything) {
     EXPECT_EQ(readFile(destination), Bytes(100, 7));
     fs::remove_all(journalFolder);
 
-    // The copy is synced before the write goes on: a copy that cannot be synced stops it.
+    // The copy is synced before the write goes on: a copy that cannot be synced
+    // stops it, and is taken away.
     const std::string copyPath = destination.string();
     {
         FileSystemCalls::ScopedCalls calls(
@@ -398,7 +399,8 @@ TEST_F(WriteDriver, RefusesACopyOntoTheFileItselfBeforeTouchingAnything) {
         EXPECT_THROW((void)write(path, film(), embedding(SaveMode::newCopy), WriteCheck::wholeFile, {}, destination),
                      FileError);
     }
-    EXPECT_EQ(readFile(destination), original) << "a copy, not written into";
+    EXPECT_FALSE(fs::exists(destination));
+    EXPECT_EQ(readFile(path), original);
 }
 
 TEST_F(WriteDriver, NamesACopyBesideTheVideo) {

@@ -18,11 +18,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 
 // Writes of files in states a user's library holds: without an Info element,
-// not writable by the user, and still growing while they are saved.
+// not writable by the user, still growing while they are saved, and replaced
+// or cut short by another program after they were read.
 namespace tessary {
 namespace {
 
@@ -391,6 +393,162 @@ TEST_F(WriteFileStates, SaysSoWhenBytesWereAddedAfterItsOwnAtTheEnd) {
         EXPECT_EQ(writer.journal().recoverPendingJournals(),
                   (std::vector<RecoveredJournalSummary>{{.targetPath = path.string(), .outcome = Outcome::savedAgainSince}}));
         EXPECT_EQ(readFile(path), after);
+        EXPECT_EQ(namesIn(journalFolder), std::vector<std::string>{});
+    }
+}
+
+// The file at path rewritten in its own node with these bytes, and its
+// modification time put back: only its change time tells. The times are set
+// again until the change time moves on from the one read, so that a clock
+// coarser than the test cannot hide the change.
+void rewriteKeepingTimes(const fs::path& path, const Bytes& bytes, const MatroskaFile& read) {
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    JournalTestSupport::writeFile(path, bytes);
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    struct stat after {};
+    do {
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    } while (after.st_ctim.tv_sec == read.readNode->changed.seconds &&
+             after.st_ctim.tv_nsec == read.readNode->changed.nanoseconds);
+    ASSERT_EQ(after.st_ino, before.st_ino);
+}
+
+// The file read is replaced by another (moved over it, put under its name
+// after a rename, or written into its node with its old size and modification
+// time), or cut short: the save is refused before a copy or a journal is made,
+// and the file now there keeps every byte, its Segment UID included. A file
+// whose times alone changed, still the recording read, is written.
+TEST_F(WriteFileStates, RefusesAFileThatIsNoLongerTheOneRead) {
+    const fs::path original = copyOf(TestData::path("ffmpeg-cues.mkv"), "original.mkv");
+    const Bytes other = WriteDriverSupport::withAnotherSegmentUID(original);
+    ASSERT_EQ(other.size(), fs::file_size(original));
+    const std::string replaced = "This file was replaced by another file since Tessary read it, so Tessary didn't write "
+                                 "to it. (";
+    const std::string changed = "This file was changed by another program since it was read, so Tessary didn't "
+                                "write to it. (Its length changed from " +
+                                std::to_string(other.size()) + " to " + std::to_string(other.size() - 1) +
+                                " bytes since it was read)";
+    const struct {
+        std::string name;
+        std::function<void(const fs::path&, const MatroskaFile&)> change;
+        std::string refusal; // empty: written
+        std::vector<std::string> names;
+    } cases[] = {
+        {"another file moved over it",
+         [&](const fs::path& path, const MatroskaFile&) {
+             JournalTestSupport::writeFile(folder / "download.part", other);
+             fs::rename(folder / "download.part", path);
+         },
+         replaced + "Another file is at its path", {"film.mkv"}},
+        {"renamed, and another file under its name",
+         [&](const fs::path& path, const MatroskaFile&) {
+             fs::rename(path, folder / "film old.mkv");
+             JournalTestSupport::writeFile(path, other);
+         },
+         replaced + "Another file is at its path", {"film old.mkv", "film.mkv"}},
+        {"rewritten in its node with its size and modification time",
+         [&](const fs::path& path, const MatroskaFile& read) { rewriteKeepingTimes(path, other, read); },
+         replaced + "Its Segment UID or tracks are not those of the file read)", {"film.mkv"}},
+        {"cut short by a byte",
+         [](const fs::path& path, const MatroskaFile&) { fs::resize_file(path, fs::file_size(path) - 1); },
+         changed, {"film.mkv"}},
+        {"only its modification time changed",
+         [](const fs::path& path, const MatroskaFile&) {
+             fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(2));
+         },
+         "", {"film.mkv"}},
+    };
+    for (const SaveMode mode : {SaveMode::inPlace, SaveMode::newCopy}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name + " " + std::string(rawValue(mode)));
+            for (const auto& entry : fs::directory_iterator(folder.path())) {
+                if (entry.path() != original) fs::remove_all(entry.path());
+            }
+            const fs::path path = copyOf(original, "film.mkv");
+            const std::optional<MatroskaFile> read = MatroskaParser::parse(path, ClusterScan::automatic);
+            c.change(path, *read);
+            const Bytes before = readFile(path);
+            const std::string outcome = outcomeOf([&] {
+                (void)writer.write(film(), path, embedding(mode), std::nullopt, WriteCheck::wholeFile,
+                                   ClusterScan::automatic, read);
+            });
+            std::vector<std::string> names = namesIn(folder.path());
+            std::erase(names, "original.mkv");
+            if (c.refusal.empty()) {
+                EXPECT_EQ(outcome, "written");
+                continue;
+            }
+            const auto kind = c.refusal == changed ? Kind::changedSinceRead : Kind::replacedSinceRead;
+            EXPECT_EQ(outcome.substr(0, outcome.find(':') + 2),
+                      "MatroskaError " + std::to_string(static_cast<int>(kind)) + ": ");
+            EXPECT_TRUE(outcome.substr(outcome.find(':') + 2).starts_with(c.refusal)) << outcome;
+            EXPECT_EQ(readFile(path), before) << "not a byte written";
+            EXPECT_EQ(names, c.names) << "no copy made";
+            EXPECT_FALSE(fs::exists(journalFolder) && !namesIn(journalFolder).empty());
+        }
+    }
+}
+
+// A new copy that the write itself stops is taken away: one whose source grew
+// while it was copied (appended between two pieces of a real copy), one
+// stopped before its journal, and one rolled back after its first patch. The
+// file copied keeps its bytes and the journal folder is left empty.
+TEST_F(WriteFileStates, RemovesANewCopyItStops) {
+    const fs::path source = copyOf(TestData::path("ffmpeg-cues.mkv"), "source.mkv");
+    const Bytes added = JournalTestSupport::patterned(5'000, 9);
+    const auto stopAt = [](WriteStepPoint point) -> WriteStepHook {
+        return [point](const WriteStepPoint& reached) {
+            if (reached == point) throw MatroskaError::encodingError("stop");
+        };
+    };
+    const struct {
+        std::string name;
+        WriteStepHook hook;
+        bool grow;
+        Kind kind;
+    } cases[] = {
+        {"grown while copied", {}, true, Kind::stillBeingWritten},
+        {"stopped before its journal", stopAt({.step = WriteStep::plan}), false, Kind::encodingError},
+        {"rolled back after its first patch", stopAt({.step = WriteStep::apply, .patchIndex = 0}), false,
+         Kind::rolledBack},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = copyOf(source, "film.mkv");
+        const std::optional<MatroskaFile> read = MatroskaParser::parse(path, ClusterScan::automatic);
+        Bytes expected = readFile(path);
+        if (c.grow) expected.insert(expected.end(), added.begin(), added.end());
+        // The source grows after the copy's first piece, as a recording does.
+        bool grown = !c.grow;
+        FileSystemCalls::ScopedCalls growing({.copyFileRange = [&](int from, int to, std::size_t count) {
+            const ssize_t copied = ::copy_file_range(from, nullptr, to, nullptr, std::min<std::size_t>(count, 4096), 0);
+            if (!grown && copied > 0) {
+                grown = true;
+                append(path, added);
+            }
+            return copied;
+        }});
+        std::optional<fs::path> made;
+        bool removed = false;
+        const auto error = ReaderTestSupport::errorOf([&] {
+            (void)writer.write(film(), {.url = path,
+                                        .options = embedding(SaveMode::newCopy),
+                                        .check = WriteCheck::wholeFile,
+                                        .knownStructure = &*read,
+                                        .testStepHook = c.hook,
+                                        .onCopyMade = [&](const fs::path& copy) { made = copy; },
+                                        .onCopyRemoved = [&] { removed = true; }});
+        });
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->kind(), c.kind) << error->errorDescription();
+        EXPECT_TRUE(grown);
+        EXPECT_EQ(made, folder / "film (tagged).mkv");
+        EXPECT_TRUE(removed);
+        EXPECT_EQ(readFile(path), expected);
+        std::vector<std::string> names = namesIn(folder.path());
+        EXPECT_EQ(names, (std::vector<std::string>{"Journal", "film.mkv", "source.mkv"}));
         EXPECT_EQ(namesIn(journalFolder), std::vector<std::string>{});
     }
 }

@@ -350,6 +350,35 @@ TEST_F(TaggingServiceTest, AnMKVFailureComesOutAsItWasAndTouchesNoSidecar) {
     EXPECT_THAT(names, ElementsAre("Heat (1995).mkv"));
 }
 
+// Another file moved over the video after it was read gets neither the tags
+// nor, beside it, the sidecars of the file read: the save is refused before
+// either, whether or not the MKV itself was to be written.
+TEST_F(TaggingServiceTest, AFileReplacedSinceItWasReadGetsNothingOfTheFileRead) {
+    const fs::path download = scratch / "Downloads" / "Heat (1995).mkv";
+    for (const bool embedded : {true, false}) {
+        SCOPED_TRACE(embedded ? "tags and sidecars" : "sidecars only");
+        makeSampleMKV(video, oldFilmNFO());
+        const MatroskaFile known = MatroskaParser::parse(video, ClusterScan::automatic);
+        makeSampleMKV(download, oldFilmNFO());
+        fs::rename(download, video);
+        const Bytes replacement = readFile(video);
+        try {
+            (void)service.execute(heat(), {.videoURL = video,
+                                           .options = switches(embedded, true, true),
+                                           .knownStructure = &known,
+                                           .check = WriteCheck::wholeFile});
+            ADD_FAILURE() << "no error";
+        } catch (const MatroskaError& error) {
+            EXPECT_EQ(error.kind(), MatroskaError::Kind::replacedSinceRead) << error.errorDescription();
+        }
+        EXPECT_EQ(readFile(video), replacement);
+        EXPECT_TRUE(gateway->changes().empty());
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+        EXPECT_THAT(names, ElementsAre("Heat (1995).mkv"));
+    }
+}
+
 // The file is opened for its old attachment only when an NFO may be written
 // beside a film or an episode and existing files are not simply overwritten.
 TEST_F(TaggingServiceTest, TheOldAttachmentIsReadOnlyWhenItCanMatter) {
@@ -417,9 +446,10 @@ TEST_F(TaggingServiceTest, TheKnownStructureIsTrustedOnlyWhileItDescribesTheFile
              return file;
          },
          held, true},
-        {"a stale structure: the file is parsed again",
+        {"a structure not known to describe the file: the file is parsed again",
          [&] {
              MatroskaFile file = MatroskaParser::parse(video, ClusterScan::automatic);
+             file.readNode.reset();
              makeSampleMKV(video, remade);
              return file;
          },

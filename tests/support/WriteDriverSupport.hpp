@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EBML/CRC32.hpp"
+#include "Matroska/MatroskaParser.hpp"
 #include "Model/ChapterImport.hpp"
 #include "Model/LocalFileAccessGateway.hpp"
 #include "Platform/FileSystemCalls.hpp"
@@ -12,8 +14,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <functional>
+#include <stdexcept>
 #include <memory>
 #include <string>
 #include <vector>
@@ -127,6 +131,26 @@ struct Faults {
         };
     }
 };
+
+// The file's bytes with another Segment UID, its Info's CRC-32 made good: the
+// same length, another recording as far as any program can tell.
+inline Bytes withAnotherSegmentUID(const std::filesystem::path& path) {
+    Bytes bytes = JournalTestSupport::readFile(path);
+    const MatroskaFile mkv = MatroskaParser::parse(path, ClusterScan::everyCluster);
+    const auto uid = std::find_if(mkv.info->rawChildren.begin(), mkv.info->rawChildren.end(),
+                                  [](const SegmentInfoSummary::RawChild& child) { return child.id == ID::segmentUID; });
+    if (uid == mkv.info->rawChildren.end()) throw std::runtime_error("the sample has no Segment UID");
+    const auto at = std::search(bytes.begin(), bytes.end(), uid->rawElement.begin(), uid->rawElement.end());
+    *(at + static_cast<std::ptrdiff_t>(uid->rawElement.size()) - 1) ^= 0xFF;
+    if (mkv.info->hasCRC32) {
+        // The CRC-32 element (6 bytes) comes first and covers the rest of the payload.
+        const std::size_t payload = mkv.info->element.dataOffset();
+        const auto crc = CRC32::checksumLittleEndianBytes(
+            std::span(bytes).subspan(payload + 6, mkv.info->element.endOffset - payload - 6));
+        std::copy(crc.begin(), crc.end(), bytes.begin() + static_cast<std::ptrdiff_t>(payload + 2));
+    }
+    return bytes;
+}
 
 inline int fail(int error) {
     errno = error;

@@ -504,13 +504,15 @@ public:
         bool operator==(const WriteFailureTexts&) const = default;
     };
     // What is known of a failed save besides its error: how it saved, the file
-    // given, the new copy it made before failing, which stays where it is, and
-    // after a refusal no permission explains (EPERM), the attributes of the file
-    // saved in place or of the folder a new copy goes in.
+    // given, the new copy it made before failing, which stays where it is, or
+    // whether it made one and took it away again, and after a refusal no
+    // permission explains (EPERM), the attributes of the file saved in place or
+    // of the folder a new copy goes in.
     struct WriteFailureContext {
         SaveMode saveMode = SaveMode::inPlace;
         std::filesystem::path file;
         std::optional<std::filesystem::path> copyLeft;
+        bool copyRemoved = false;
         FileSystemCalls::ChangeAttributes attributes;
     };
     [[nodiscard]] static WriteFailureTexts writeFailureTexts(const std::exception_ptr& error, const std::string& name,

@@ -95,15 +95,31 @@ std::string backupNotWrittenMessage(const MatroskaError& failure, const std::str
     return why + "it didn't make a new copy of " + name + "." + unchanged;
 }
 
-// Another program was still writing the file: refused before any byte of it
-// changed, and before a copy was made unless it grew while it was copied.
-std::string stillBeingWrittenMessage(const std::string& name, const TessaryModel::WriteFailureContext& context) {
-    std::string what = "Tessary didn't start writing to it.";
-    if (context.saveMode == SaveMode::newCopy) {
-        what = context.copyLeft ? "the new copy of it didn't get its tags." : "Tessary didn't make a new copy of it.";
+// What a save refused before any byte of the file changed did not do.
+std::string notDone(const TessaryModel::WriteFailureContext& context) {
+    if (context.saveMode != SaveMode::newCopy) return "Tessary didn't start writing to it.";
+    const bool copyMade = context.copyLeft || context.copyRemoved;
+    return copyMade ? "the new copy of it didn't get its tags." : "Tessary didn't make a new copy of it.";
+}
+
+// Another program has the file, or had it since it was read: it is still
+// writing it, another file was put under its name, or it was changed so that
+// no save may follow. Refused before any byte of it changed, and before a copy
+// was made unless it changed while it was copied; the details edited were
+// never written into another file.
+std::string notAsReadMessage(const MatroskaError& failure, const std::string& name,
+                             const TessaryModel::WriteFailureContext& context) {
+    switch (failure.kind()) {
+    case MatroskaError::Kind::stillBeingWritten:
+        return name + " is still being written by another program, so " + notDone(context) +
+               " Save it again once it is complete. The original file wasn't changed.";
+    case MatroskaError::Kind::replacedSinceRead:
+        return name + " was replaced by another file since Tessary read it, so " + notDone(context) +
+               " Add it to the list again to read the new file. The file now under that name wasn't changed.";
+    default:
+        return name + " was changed by another program since it was read, so " + notDone(context) +
+               " The original file wasn't changed.";
     }
-    return name + " is still being written by another program, so " + what +
-           " Save it again once it is complete. The original file wasn't changed.";
 }
 
 // What a refusal that no permission explains (EPERM) may come from: the
@@ -169,8 +185,9 @@ struct TessaryModel::SavingOutcome {
     // The written file as read back, with its chapter list, made on the worker.
     SharedMatroskaFile structure;
     std::exception_ptr error;
-    // The new copy the save made before it failed.
+    // The new copy the save made before it failed, or whether it took it away again.
     std::optional<std::filesystem::path> copyLeft;
+    bool copyRemoved = false;
     // What the file system's refusal may have come from (WriteFailureContext).
     FileSystemCalls::ChangeAttributes attributes;
 };
@@ -437,6 +454,11 @@ void TessaryModel::startSavingWrite(const std::shared_ptr<SavingBatch>& batch) {
                                                                      [&copyMade](const std::filesystem::path& copy) {
                                                                          copyMade = copy;
                                                                      },
+                                                                 .onCopyRemoved =
+                                                                     [&copyMade, &outcome] {
+                                                                         copyMade.reset();
+                                                                         outcome.copyRemoved = true;
+                                                                     },
                                                                  .helperThreads = threads.count(),
                                                              });
                 if (auto& readBack = outcome.result->mkvResult.parsedAfterWrite) {
@@ -588,8 +610,10 @@ TessaryModel::WriteFailureTexts TessaryModel::writeFailureTexts(const std::excep
             texts.fileWasRestored = false;
             break;
         case MatroskaError::Kind::stillBeingWritten:
+        case MatroskaError::Kind::replacedSinceRead:
+        case MatroskaError::Kind::changedSinceRead:
             texts.title = "Writing stopped — original file wasn't changed";
-            texts.message = stillBeingWrittenMessage(name, context);
+            texts.message = notAsReadMessage(failure, name, context);
             details = failure.technicalDetails();
             texts.fileWasRestored = false;
             break;
@@ -633,6 +657,8 @@ TessaryModel::WriteFailureTexts TessaryModel::writeFailureTexts(const std::excep
     }
     if (context.copyLeft && copyUnfinished) {
         texts.message += " " + copyLeftSentence(*context.copyLeft, name, context.file);
+    } else if (context.copyRemoved) {
+        texts.message += " Tessary removed the unfinished new copy.";
     }
     texts.technicalDetails = TMDBRedaction::sanitiseText(details, std::nullopt);
     return texts;
@@ -643,6 +669,7 @@ void TessaryModel::recordSavingFailure(const std::shared_ptr<SavingBatch>& batch
                                                       {.saveMode = batch->options.saveMode,
                                                        .file = batch->turn.url,
                                                        .copyLeft = outcome.copyLeft,
+                                                       .copyRemoved = outcome.copyRemoved,
                                                        .attributes = outcome.attributes});
     const bool recorded = modifyItem(batch->turn.id, [&](QueuedFileItem& file) {
         file.status = QueuedFileStatus::failed;

@@ -31,6 +31,12 @@ std::string describe(MatroskaError::Kind kind, const std::string& first, const s
     case Kind::stillBeingWritten:
         return "This file is still being written by another program. Save it again once it is complete. (" + second +
                ")";
+    case Kind::replacedSinceRead:
+        return "This file was replaced by another file since Tessary read it, so Tessary didn't write to it. (" +
+               second + ")";
+    case Kind::changedSinceRead:
+        return "This file was changed by another program since it was read, so Tessary didn't write to it. (" +
+               second + ")";
     }
     return {};
 }
@@ -49,7 +55,9 @@ std::string details(MatroskaError::Kind kind, const std::string& first, const st
     case Kind::verificationFailed:
     case Kind::noSpaceForJournal:
     case Kind::journalNotWritten:
-    case Kind::stillBeingWritten: return second;
+    case Kind::stillBeingWritten:
+    case Kind::replacedSinceRead:
+    case Kind::changedSinceRead: return second;
     }
     return {};
 }
@@ -89,6 +97,12 @@ MatroskaError MatroskaError::journalNotWritten(std::string detail) {
 }
 MatroskaError MatroskaError::stillBeingWritten(std::string detail) {
     return {Kind::stillBeingWritten, {}, std::move(detail)};
+}
+MatroskaError MatroskaError::replacedSinceRead(std::string detail) {
+    return {Kind::replacedSinceRead, {}, std::move(detail)};
+}
+MatroskaError MatroskaError::changedSinceRead(std::string detail) {
+    return {Kind::changedSinceRead, {}, std::move(detail)};
 }
 MatroskaError MatroskaError::rollbackFailed(std::string originalReason, std::string rollbackError) {
     return {Kind::rollbackFailed, std::move(originalReason), std::move(rollbackError)};

@@ -23,6 +23,8 @@ public:
         noSpaceForJournal,
         journalNotWritten,
         stillBeingWritten,
+        replacedSinceRead,
+        changedSinceRead,
     };
 
     [[nodiscard]] static MatroskaError notMatroska(std::string detail);
@@ -51,9 +53,15 @@ public:
     // Another program is still writing the file (it grew, or bytes next to the
     // planned changes changed, since it was read): the detail says what showed it.
     [[nodiscard]] static MatroskaError stillBeingWritten(std::string detail);
+    // Another file stands under the file's name since it was read (moved or
+    // copied over it, or put there after a rename): the detail says what showed it.
+    [[nodiscard]] static MatroskaError replacedSinceRead(std::string detail);
+    // The file read was changed by another program since (cut short, say) in a
+    // way no write may follow: the detail says what showed it.
+    [[nodiscard]] static MatroskaError changedSinceRead(std::string detail);
 
     [[nodiscard]] Kind kind() const noexcept { return kind_; }
-    // The detail of the first seven cases and of the last three, the detail of
+    // The detail of the first seven cases and of the last five, the detail of
     // rolledBack, the rollback error of rollbackFailed.
     [[nodiscard]] const std::string& detail() const noexcept { return second_; }
     // The reason of metadataTooLarge and rolledBack, the original reason of

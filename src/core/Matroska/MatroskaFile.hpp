@@ -8,6 +8,7 @@
 #include "Matroska/MatroskaTag.hpp"
 #include "Matroska/MatroskaTrackSummary.hpp"
 #include "Matroska/SegmentInfoSummary.hpp"
+#include "Platform/FileStatus.hpp"
 
 #include <chrono>
 #include <cstdint>
@@ -36,11 +37,22 @@ struct SeekHeadSummary {
 
 // One parsed Matroska or WebM file: where each element lies and the few values the
 // system interprets, never audio or video payloads. It has no equality: whether it
-// still describes its file is decided from url, fileSize and modificationDate.
+// still describes its file is decided from url, fileSize, modificationDate and readNode.
 struct MatroskaFile {
+    // The file the parse read as the system knows it: a file put under the same
+    // name since has another node, or at least a later change time.
+    struct ReadNode {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        FileTime changed;
+        bool operator==(const ReadNode&) const = default;
+    };
+
     std::filesystem::path url;
     std::uint64_t fileSize = 0;
     std::optional<std::chrono::system_clock::time_point> modificationDate;
+    // Absent when the system did not tell it, as for a structure made by hand.
+    std::optional<ReadNode> readNode;
     EBMLHeaderInfo ebmlHeader;
     EBMLElementHeader segment;
     // The Segment's children as the parser walked them, Voids and CRC-32 included.
@@ -66,6 +78,12 @@ struct MatroskaFile {
     // Chapters are protected too; a writer that replaces them takes their range
     // out itself.
     [[nodiscard]] std::vector<ByteRange> protectedRanges() const;
+
+    // Whether another read of a file shows the same recording as this one: the
+    // same Segment UID (or none in either) and the same tracks by number, UID,
+    // kind and codec. Names and languages of tracks may be edited by any program;
+    // a file made anew from other sources gets new UIDs.
+    [[nodiscard]] bool showsSameRecordingAs(const MatroskaFile& other) const;
 
     // Whether the walk jumped from the first Cluster to the last cued one
     // (ClusterScan::fromCues) instead of walking the Clusters one by one.

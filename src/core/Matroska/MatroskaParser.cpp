@@ -783,7 +783,9 @@ MatroskaFile parse(FileHandle& handle, const std::filesystem::path& path, Cluste
     }
 
     try {
-        file.modificationDate = handle.status().modified.timePoint();
+        const FileStatus read = handle.status();
+        file.modificationDate = read.modified.timePoint();
+        file.readNode = MatroskaFile::ReadNode{.device = read.device, .inode = read.inode, .changed = read.changed};
     } catch (const FileError&) {
         // Without a date the file only counts as changed the next time it is asked about.
     }
@@ -796,9 +798,12 @@ bool isUnchanged(const MatroskaFile& file, const std::filesystem::path& path) no
     try {
         if (!file.modificationDate) return false;
         if (FileIdentity::lexicalPath(file.url) != FileIdentity::lexicalPath(path)) return false;
+        if (!file.readNode) return false;
         const auto status = FileSystemCalls::statusIfPresent(path);
         if (!status || status->size != file.fileSize) return false;
-        return status->modified.timePoint() == file.modificationDate;
+        return status->modified.timePoint() == file.modificationDate &&
+               MatroskaFile::ReadNode{.device = status->device, .inode = status->inode, .changed = status->changed} ==
+                   *file.readNode;
     } catch (...) {
         // Only memory can run out here; an unknown answer means "parse again".
         return false;

@@ -113,7 +113,8 @@ struct EarlierWalk {
                                  std::size_t helperThreads = Cores::ownChoice);
 
 // Whether a kept parse still describes the file at path: the same lexical path,
-// size and modification time. Reads the file's status only; never throws.
+// node (device and inode), size, modification time and change time. Reads the
+// file's status only; never throws.
 [[nodiscard]] bool isUnchanged(const MatroskaFile& file, const std::filesystem::path& path) noexcept;
 
 // The attachment's bytes: those it carries, else one read of its data range.

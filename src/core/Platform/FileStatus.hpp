@@ -30,6 +30,9 @@ struct FileStatus {
     std::uint32_t permissions = 0; // the mode's bits 07777
     FileTime accessed;
     FileTime modified;
+    // The last change of the file's content or of its record (mode, links, name).
+    // No program can set it back, unlike the modification time.
+    FileTime changed;
     bool operator==(const FileStatus&) const = default;
 
     // The same file: same device and inode.

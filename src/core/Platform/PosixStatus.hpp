@@ -28,7 +28,8 @@ namespace tessary::PosixStatus {
             .linkCount = static_cast<std::uint64_t>(status.st_nlink),
             .permissions = static_cast<std::uint32_t>(status.st_mode & 07777),
             .accessed = timeOf(status.st_atim),
-            .modified = timeOf(status.st_mtim)};
+            .modified = timeOf(status.st_mtim),
+            .changed = timeOf(status.st_ctim)};
 }
 
 } // namespace tessary::PosixStatus

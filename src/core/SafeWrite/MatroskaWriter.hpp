@@ -125,12 +125,15 @@ struct WriteRequest {
     WriteCheck check = WriteCheck::automatic;
     ClusterScan clusterScan = ClusterScan::automatic;
     // The file's structure as the caller parsed it, reused when the file is unchanged since; null for none.
+    // The file written must still be the one it was read from (MatroskaFile::readNode).
     const MatroskaFile* knownStructure = nullptr;
     TagWriteProgressCallback progress = {};
     WriteStepHook testStepHook = {};
-    // Told where the new copy is once it has its name, on the writing thread: a
-    // write that fails after that leaves the copy there.
+    // Told where the new copy is once it has its name, on the writing thread; a
+    // write that fails after that removes the copy and says so (onCopyRemoved),
+    // unless its rollback failed or the copy cannot be removed: it is then left there.
     std::function<void(const std::filesystem::path& copy)> onCopyMade = {};
+    std::function<void()> onCopyRemoved = {};
     // The threads the write may start beside the calling one at any time (a
     // width, Cores::ownChoice): the pictures it renders while it reads the file
     // take one, the reads of the file the rest; with 0 it renders and reads on
@@ -171,11 +174,17 @@ public:
     // recorded, say) with MatroskaError::stillBeingWritten before the first patch,
     // or rolled back after it; bytes another program added always stay. A new
     // copy of a file that grew since it was read (knownStructure) is refused so
-    // before the copy begins. From
+    // before the copy begins. A file that is no longer the one read (another
+    // node under its name, or the same node with a new change or modification
+    // time whose new read shows another Segment UID or other tracks) is refused
+    // with MatroskaError::replacedSinceRead, and one shorter than read with
+    // changedSinceRead, before any copy or journal; the known structure is reused
+    // only while node, length and both times are those read. From
     // the moment the copy's hidden file exists until the write ends, the journal
     // folder holds a record of it (RollbackJournal::createCopyRecord), so that
     // recovery finds what a crash left; a failure after the copy got its name
-    // leaves the copy where it is.
+    // removes the copy (onCopyRemoved), unless its rollback failed: its journal
+    // then keeps it for recovery.
     [[nodiscard]] MatroskaWriteResult write(const MediaMetadata& metadata, const WriteRequest& request) const;
 
     // The same, as the documented entry point: the failure hook is called after
@@ -298,6 +307,8 @@ private:
     void applyJournaled(Run& run) const;
     // Refuses a file changed since it was read, retiring the journal nothing was patched under.
     void lastLookBeforeApply(Run& run) const;
+    // Takes away the new copy a failed write made, when it is still the file made.
+    void removeStoppedCopy(const Run& run) const noexcept;
     // Reads the written file back and checks it against the plan.
     void verify(Run& run, const OriginalBytes& original) const;
     void rollBack(Run& run, const std::string& reason, const std::string& detail) const;

@@ -25,11 +25,47 @@ namespace {
 namespace fs = std::filesystem;
 using Stage = TagWriteProgress::Stage;
 
-std::uint64_t sizeOnDisk(const fs::path& path) {
+std::optional<FileStatus> statusOnDisk(const fs::path& path) {
     try {
-        return FileSystemCalls::status(path).size;
+        return FileSystemCalls::statusIfPresent(path);
     } catch (const FileError&) {
-        return 0;
+        return std::nullopt;
+    }
+}
+
+// Another node under the file's name than the one read is another file.
+void requireSameNode(const MatroskaFile& known, const FileStatus& now) {
+    if (known.readNode && !now.sameFile({.device = known.readNode->device, .inode = known.readNode->inode})) {
+        throw MatroskaError::replacedSinceRead(
+            "Another file is at its path: device " + std::to_string(now.device) + ", inode " +
+            std::to_string(now.inode) + ", where the file read was device " + std::to_string(known.readNode->device) +
+            ", inode " + std::to_string(known.readNode->inode));
+    }
+}
+
+// Whether the file at path may still be the one read (known): another node
+// under its name, or the file cut short, is refused before anything is
+// written. A file that cannot be looked at is left to the step that opens it,
+// and a longer one to the checks that name a program still writing it. True
+// when its times changed, so that only a new read shows whether it is the file
+// read.
+bool requireNodeAsRead(const MatroskaFile& known, const fs::path& path) {
+    const auto now = statusOnDisk(path);
+    if (!now) return false;
+    requireSameNode(known, *now);
+    if (now->size < known.fileSize) {
+        throw MatroskaError::changedSinceRead("Its length changed from " + std::to_string(known.fileSize) + " to " +
+                                              std::to_string(now->size) + " bytes since it was read");
+    }
+    return known.readNode && (now->changed != known.readNode->changed ||
+                              now->modified.timePoint() != known.modificationDate);
+}
+
+// A new read of the file shows whether it is the one read: its Segment UID
+// and tracks. A structure made by hand, never read, proves nothing.
+void requireSameRecording(const MatroskaFile& known, const MatroskaFile& read) {
+    if (known.readNode && !known.showsSameRecordingAs(read)) {
+        throw MatroskaError::replacedSinceRead("Its Segment UID or tracks are not those of the file read");
     }
 }
 
@@ -198,9 +234,32 @@ MatroskaWriteResult MatroskaWriter::write(const MediaMetadata& metadata, const W
         MatroskaWriteResult result = writeRecovered(run);
         if (run.copyRecord) journal_.finishCopy(*run.copyRecord);
         return result;
-    } catch (...) {
+    } catch (const MatroskaError& error) {
+        // A copy whose rollback failed stays, with its journal, for recovery.
+        if (error.kind() != MatroskaError::Kind::rollbackFailed) removeStoppedCopy(run);
         if (run.copyRecord) journal_.finishCopy(*run.copyRecord);
         throw;
+    } catch (...) {
+        removeStoppedCopy(run);
+        if (run.copyRecord) journal_.finishCopy(*run.copyRecord);
+        throw;
+    }
+}
+
+void MatroskaWriter::removeStoppedCopy(const Run& run) const noexcept {
+    // Only the file this write made is taken away, never one put under its name since.
+    if (!run.copyRecord || !run.copyRecord->record.stagingFile) return;
+    const CopyRecord::StagingFile& made = *run.copyRecord->record.stagingFile;
+    try {
+        const FileStatus copy = FileSystemCalls::linkStatus(run.destination);
+        if (copy.kind != FileKind::regular || !copy.sameFile({.device = made.device, .inode = made.inode})) return;
+        FileSystemCalls::remove(run.destination);
+        if (run.request.onCopyRemoved) run.request.onCopyRemoved();
+        FileSystemCalls::syncFolder(run.destination.has_parent_path() ? run.destination.parent_path() : fs::path("."));
+    } catch (...) {
+        // Not there (the copy never got its name), or it cannot go: the caller
+        // heard where it is (onCopyMade), and at worst a crash brings it back,
+        // which recovery tells of.
     }
 }
 
@@ -236,10 +295,16 @@ void MatroskaWriter::recover(Run& run) const {
 void MatroskaWriter::copy(Run& run) const {
     run.reach(WriteStep::copy);
     const MatroskaFile* known = run.request.knownStructure;
-    const std::uint64_t length = sizeOnDisk(run.request.url);
+    // Another file under the name, or the file cut short, is refused before a
+    // byte is copied; one whose times changed is read again to tell.
+    if (known != nullptr && requireNodeAsRead(*known, run.request.url)) {
+        requireSameRecording(*known, MatroskaParser::parse(run.request.url, run.request.clusterScan, {},
+                                                           DecodedMemory::defaultBound, run.request.helperThreads));
+    }
+    const auto onDisk = statusOnDisk(run.request.url);
+    const std::uint64_t length = onDisk ? onDisk->size : 0;
     // Bytes added since the file was read are those of a program still writing
-    // it: refused now, before a copy is made that the plan would refuse too and
-    // leave behind untagged.
+    // it: refused now, before a copy is made that the plan would refuse too.
     if (known != nullptr && length > known->fileSize) {
         throw MatroskaError::stillBeingWritten("Its length changed from " + std::to_string(known->fileSize) + " to " +
                                                std::to_string(length) + " bytes since it was read");
@@ -254,6 +319,12 @@ void MatroskaWriter::copy(Run& run) const {
     makeCopy(run.request.url, run.destination, known != nullptr ? known->fileSize : length, run.request.progress,
              run.copyRecord);
     if (run.request.onCopyMade) run.request.onCopyMade(run.destination);
+    // A source that grew while it was copied is still being written: its copy
+    // is refused (and taken away) whatever room its metadata would find.
+    if (const auto copied = statusOnDisk(run.destination); known != nullptr && copied && copied->size > known->fileSize) {
+        throw MatroskaError::stillBeingWritten("Its length changed from " + std::to_string(known->fileSize) + " to " +
+                                               std::to_string(copied->size) + " bytes while it was copied");
+    }
 }
 
 void MatroskaWriter::readStructure(Run& run) const {
@@ -261,6 +332,8 @@ void MatroskaWriter::readStructure(Run& run) const {
     const WriteRequest& request = run.request;
     run.check = resolved(request.check, run.destination, *volumes_);
     const MatroskaFile* known = request.knownStructure;
+    // Saved in place, the file must be the one read; a new copy's source was looked at before it was copied.
+    if (!run.newCopy && known != nullptr) (void)requireNodeAsRead(*known, run.destination);
     const bool reuse = !run.newCopy && known != nullptr && MatroskaParser::isUnchanged(*known, run.destination);
     run.requested = MatroskaEdit::isRequested(run.metadata, request.options);
     // A file that may not be written is refused before it is read, hashed or
@@ -290,6 +363,8 @@ void MatroskaWriter::readStructure(Run& run) const {
         run.mkv = MatroskaParser::parse(run.destination, request.clusterScan, parseProgress,
                                         DecodedMemory::defaultBound, helpers);
         run.walked = true;
+        // Read again (or copied), the file must show the recording read before.
+        if (known != nullptr) requireSameRecording(*known, run.mkv);
     }
     // The walk trusts every size field; what a write relies on is proven from the
     // file first, and a layout that cannot be is refused before anything else.
@@ -395,6 +470,8 @@ void MatroskaWriter::lastLookBeforeApply(Run& run) const {
     try {
         run.reach(WriteStep::apply);
         run.enter(Stage::applyingPatches());
+        // Another file moved under the name while the file was hashed gets none of its patches.
+        if (const auto now = statusOnDisk(run.destination)) requireSameNode(run.mkv, *now);
         requireUnchanged(run.baseline, run.destination, run.mkv.fileSize);
     } catch (...) {
         try {

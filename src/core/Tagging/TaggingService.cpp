@@ -128,6 +128,7 @@ TagExecutionResult TaggingService::execute(const MediaMetadata& metadata, const 
                                                               .progress = scaledInto(request.progress, share),
                                                               .testStepHook = request.testStepHook,
                                                               .onCopyMade = request.onCopyMade,
+                                                              .onCopyRemoved = request.onCopyRemoved,
                                                               .helperThreads = request.helperThreads});
 
     SidecarWriteReport sidecarReport;

@@ -32,8 +32,10 @@ struct TagExecutionRequest {
     TagWriteProgressCallback progress = {};
     // Handed to the MKV writer as it is.
     WriteStepHook testStepHook = {};
-    // Told where the new copy is once it has its name (WriteRequest::onCopyMade).
+    // Told where the new copy is once it has its name, and that a failed write
+    // took it away again (WriteRequest::onCopyMade, onCopyRemoved).
     std::function<void(const std::filesystem::path& copy)> onCopyMade = {};
+    std::function<void()> onCopyRemoved = {};
     // The threads the save may start beside the calling one (WriteRequest::helperThreads).
     std::size_t helperThreads = Cores::ownChoice;
 };

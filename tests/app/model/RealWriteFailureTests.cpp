@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <functional>
 
 // Saves stopped by the real errors of each layer (the file system, the Matroska
 // reader, the journal, the sidecars), and the words they leave on the file: a
@@ -329,9 +330,9 @@ TEST_F(RealWriteFailure, AFileStillBeingWrittenIsNotChangedNorCopied) {
     }
 }
 
-// A save as a new copy that fails once the copy has its name leaves the copy,
-// and says where it is.
-TEST_F(RealWriteFailure, ACopyLeftByAFailedSaveIsNamed) {
+// A save as a new copy that fails once the copy has its name takes the copy
+// away again, and says so.
+TEST_F(RealWriteFailure, ACopyAFailedSaveMadeIsRemoved) {
     const fs::path fake = harness.folder / "Films" / "Fake.mkv";
     harness.folder.write("Films/Fake.mkv", "not an MKV\n");
     const UUID notMKV = harness.add(readyFile(fake));
@@ -339,14 +340,14 @@ TEST_F(RealWriteFailure, ACopyLeftByAFailedSaveIsNamed) {
     EXPECT_EQ(refused.errorTitle, refusedUnchangedTitle);
     EXPECT_TRUE(refused.errorMessage.value_or("").starts_with("This file does not appear to be a valid MKV file."));
     EXPECT_FALSE(refused.fileWasRestored) << "nothing was restored";
-    EXPECT_TRUE(refused.errorMessage.value_or("").ends_with(
-        " An unfinished new copy, \u201CFake (tagged).mkv\u201D, was left beside Fake.mkv."))
+    EXPECT_TRUE(refused.errorMessage.value_or("").ends_with(" Tessary removed the unfinished new copy."))
         << refused.errorMessage.value_or("");
-    EXPECT_TRUE(fs::exists(fake.parent_path() / "Fake (tagged).mkv"));
+    EXPECT_FALSE(fs::exists(fake.parent_path() / "Fake (tagged).mkv"));
 
-    // Undone after its first patch: the copy holds the original's bytes again.
+    // Undone after its first patch: the copy goes too.
     const fs::path video = harness.folder / "Films" / "Film.mkv";
     const UUID id = add(video);
+    const Bytes before = readFile(video);
     const FileSystemCalls::Calls firstPatchFails = Faults{.pwrite = [failed = false](const std::string& path) mutable {
                                                        if (failed || !path.ends_with("Film (tagged).mkv")) return 0;
                                                        failed = true;
@@ -356,10 +357,69 @@ TEST_F(RealWriteFailure, ACopyLeftByAFailedSaveIsNamed) {
     const QueuedFileItem& undone = save(id, SaveMode::newCopy, false, firstPatchFails);
     EXPECT_EQ(undone.errorTitle, "Writing stopped — original file was restored");
     EXPECT_EQ(undone.errorMessage, "Writing did not complete cleanly. Tessary restored the original file from its "
-                                   "recovery backup and verified it unchanged. An unfinished new copy, \u201CFilm "
-                                   "(tagged).mkv\u201D, was left beside Film.mkv.");
-    EXPECT_EQ(readFile(video.parent_path() / "Film (tagged).mkv"), readFile(video));
-    EXPECT_EQ(JournalTestSupport::namesIn(journal), std::vector<std::string>{});
+                                   "recovery backup and verified it unchanged. Tessary removed the unfinished new "
+                                   "copy.");
+    expectLeftAlone(video, before, {"Fake.mkv", "Film.mkv"});
+}
+
+// The file read was replaced by another under its name, or cut short, before
+// the save: nothing is written, in place or as a copy, the file now there
+// keeps its bytes, and the row keeps the details edited for the file read.
+TEST_F(RealWriteFailure, AFileReplacedOrCutShortSinceItWasReadIsNotWritten) {
+    const fs::path video = harness.folder / "Films" / "Film.mkv";
+    fs::create_directories(video.parent_path());
+    fs::copy_file(TestData::path("mkvmerge-full.mkv"), video);
+    const Bytes other = WriteDriverSupport::withAnotherSegmentUID(video);
+    QueuedFileItem file = readyFile(video, MatroskaParser::parse(video, ClusterScan::automatic));
+    file.metadata.item.title = "Film of X";
+    file.metadata.item.directors = {"Director of X"};
+    const UUID id = harness.add(file);
+    const std::string replaced = "Film.mkv was replaced by another file since Tessary read it, so Tessary didn't ";
+    const std::string replacedEnd =
+        " Add it to the list again to read the new file. The file now under that name wasn't changed.";
+    const std::string cut = "Film.mkv was changed by another program since it was read, so Tessary didn't ";
+    const std::string cutEnd = " The original file wasn't changed.";
+    const struct {
+        std::string name;
+        std::function<void()> change;
+        SaveMode mode;
+        std::string message;
+    } cases[] = {
+        {"another file moved over it",
+         [&] {
+             JournalTestSupport::writeFile(harness.folder / "Films" / "download.part", other);
+             fs::rename(harness.folder / "Films" / "download.part", video);
+         },
+         SaveMode::inPlace, replaced + "start writing to it." + replacedEnd},
+        {"the same, saved as a new copy", [] {}, SaveMode::newCopy, replaced + "make a new copy of it." + replacedEnd},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        const Bytes before = readFile(video);
+        const QueuedFileItem& failed = save(id, c.mode);
+        EXPECT_EQ(failed.status, QueuedFileStatus::failed);
+        EXPECT_EQ(failed.errorTitle, refusedUnchangedTitle);
+        EXPECT_EQ(failed.errorMessage, c.message);
+        EXPECT_FALSE(failed.fileWasRestored);
+        EXPECT_EQ(failed.metadata.item.title, "Film of X");
+        EXPECT_EQ(failed.metadata.item.directors, std::vector<std::string>{"Director of X"});
+        EXPECT_TRUE(failed.parsedMKV.has_value()) << "the file read is still what the row shows";
+        expectLeftAlone(video, before, {"Film.mkv"});
+    }
+
+    // The file read itself, cut short: told apart from a replacement.
+    const fs::path cutShort = harness.folder / "Short" / "Film.mkv";
+    const UUID shortened = add(cutShort);
+    fs::resize_file(cutShort, fs::file_size(cutShort) - 1);
+    const Bytes cutBytes = readFile(cutShort);
+    for (const SaveMode mode : {SaveMode::inPlace, SaveMode::newCopy}) {
+        SCOPED_TRACE(rawValue(mode));
+        const QueuedFileItem& failed = save(shortened, mode);
+        EXPECT_EQ(failed.errorMessage, cut + (mode == SaveMode::inPlace ? "start writing to it." : "make a new copy of it.") +
+                                           cutEnd);
+        expectLeftAlone(cutShort, cutBytes, {"Film.mkv"});
+    }
 }
 
 // The journal's own failures: before it exists the file is untouched; after,

@@ -118,7 +118,11 @@ TEST(WriteOutcome, RefusalsNameTheirCauseAndALeftCopyItsPlace) {
          "Tessary couldn't write to the recovery backup's folder on this computer, so the new copy of Film.mkv "
          "didn't get its tags." + unchanged + " An unfinished new copy, \u201CFilm (tagged).mkv\u201D, was left beside "
          "Film.mkv."},
-        // The file grew while it was copied.
+        // The file grew while it was copied: the copy is taken away, or, when it cannot be, named.
+        {std::make_exception_ptr(MatroskaError::stillBeingWritten("Its length changed")),
+         Context{.saveMode = SaveMode::newCopy, .file = film, .copyRemoved = true},
+         "Film.mkv is still being written by another program, so the new copy of it didn't get its tags. Save it "
+         "again once it is complete." + unchanged + " Tessary removed the unfinished new copy."},
         {std::make_exception_ptr(MatroskaError::stillBeingWritten("Its length changed")), copyMade,
          "Film.mkv is still being written by another program, so the new copy of it didn't get its tags. Save it "
          "again once it is complete." + unchanged + " An unfinished new copy, \u201CFilm (tagged).mkv\u201D, was "
