@@ -79,8 +79,15 @@ public:
         const auto same = [&](std::size_t index) {
             const Entry& known = entries_[index];
             const FileIdentity::PathFacts knownFacts{*known.url, known.lexicalPath, known.node};
+            // A queued file a save found no longer as read is read again,
+            // whichever path reaches it.
+            const auto one = [&] {
+                if (known.row == nullptr || !known.row->notAsRead) return true;
+                replaced = known.row;
+                return false;
+            };
             switch (FileIdentity::kinship(facts, knownFacts, known.age)) {
-            case FileIdentity::Kinship::same: return true;
+            case FileIdentity::Kinship::same: return one();
             case FileIdentity::Kinship::different: return false;
             case FileIdentity::Kinship::askNodeNow: break;
             }
@@ -95,7 +102,7 @@ public:
                 FileIdentity::Kinship::same) {
                 return false;
             }
-            if (known.row == nullptr || !known.node || !node || *node == *known.node) return true;
+            if (known.row == nullptr || !known.node || !node || *node == *known.node) return one();
             replaced = known.row;
             return false;
         };
@@ -194,17 +201,22 @@ std::string nothingAddedSentence(const std::vector<std::filesystem::path>& dropp
 
 // What a drop did with queued files it found replaced under their names:
 // readAgain names those read again into their rows, whose details edited for
-// the old files are gone; saved, the one being saved, which is left to its save.
-std::string replacedSentence(const std::vector<std::string>& readAgain, const std::optional<std::string>& saved) {
+// the old files are gone, changedInPlace those of them changed by another
+// program rather than replaced; saved, the one being saved, which is left to its save.
+std::string replacedSentence(const std::vector<std::string>& readAgain, const std::vector<bool>& changedInPlace,
+                             const std::optional<std::string>& saved) {
     std::string text;
+    const bool anyChanged = std::find(changedInPlace.begin(), changedInPlace.end(), true) != changedInPlace.end();
     if (readAgain.size() == 1) {
         text = "\u201C" + readAgain.front() +
-               "\u201D was replaced by another file since Tessary read it, so it was read again. Changes not saved "
-               "to the old file were discarded.";
+               (anyChanged ? "\u201D was changed by another program since Tessary read it, so it was read again."
+                           : "\u201D was replaced by another file since Tessary read it, so it was read again.") +
+               " Changes not saved to the old file were discarded.";
     } else if (readAgain.size() > 1) {
         text = std::to_string(readAgain.size()) +
-               " files were replaced by other files since Tessary read them, so they were read again. Changes not "
-               "saved to the old files were discarded.";
+               (anyChanged ? " files were replaced or changed by other programs since Tessary read them,"
+                           : " files were replaced by other files since Tessary read them,") +
+               " so they were read again. Changes not saved to the old files were discarded.";
     }
     if (saved) {
         if (!text.empty()) text += ' ';
@@ -485,7 +497,7 @@ void FileIntake::walked(std::shared_ptr<DropWalk> walk, Discovery discovery) {
     }
     std::optional<std::string> notice;
     if (!readAgainNames.empty() || savedName) {
-        notice = replacedSentence(readAgainNames, savedName);
+        notice = replacedSentence(readAgainNames, sorted.changedInPlace, savedName);
         if (const auto leftOutNotice = TessaryModel::leftOutNotice(discovery.leftOut)) *notice += " " + *leftOutNotice;
     } else if (!drop && !removedMeanwhile) {
         // Files removed meanwhile are not "already in the list".
@@ -570,6 +582,9 @@ FileIntake::Sorted FileIntake::newFiles(const std::vector<MKVFileDiscovery::Foun
             sorted.replacedWhileSaved = index;
         } else {
             sorted.readAgain.emplace_back(index, standing->replaced->id);
+            const auto& node = standing->replaced->node;
+            sorted.changedInPlace.push_back(standing->replaced->notAsRead &&
+                                            (!node || !found[index].node || *node == *found[index].node));
         }
         // Read by this walk: a file of the drop reached again by another of its paths is the same file.
         known.add(found[index].url, found[index].lexicalPath, found[index].node, FileIdentity::NodeAge::current);

@@ -118,7 +118,7 @@ std::string notAsReadMessage(const MatroskaError& failure, const std::string& na
                " Add it to the list again to read the new file. The file now under that name wasn't changed.";
     default:
         return name + " was changed by another program since it was read, so " + notDone(context) +
-               " The original file wasn't changed.";
+               " Add it to the list again to read it as it is now. The original file wasn't changed.";
     }
 }
 
@@ -664,6 +664,23 @@ TessaryModel::WriteFailureTexts TessaryModel::writeFailureTexts(const std::excep
     return texts;
 }
 
+namespace {
+
+// Whether a save was refused because the file under its path is no longer the
+// one read.
+bool refusedAsNotRead(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const MatroskaError& failure) {
+        return failure.kind() == MatroskaError::Kind::replacedSinceRead ||
+               failure.kind() == MatroskaError::Kind::changedSinceRead;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
 void TessaryModel::recordSavingFailure(const std::shared_ptr<SavingBatch>& batch, const SavingOutcome& outcome) {
     const WriteFailureTexts texts = writeFailureTexts(outcome.error, batch->turn.name,
                                                       {.saveMode = batch->options.saveMode,
@@ -679,6 +696,7 @@ void TessaryModel::recordSavingFailure(const std::shared_ptr<SavingBatch>& batch
         file.errorMessage = texts.message;
         file.errorTechnicalDetails = texts.technicalDetails;
         file.fileWasRestored = texts.fileWasRestored;
+        file.notAsRead = file.notAsRead || refusedAsNotRead(outcome.error);
     });
     afterSavingOutcome(batch, recorded);
 }

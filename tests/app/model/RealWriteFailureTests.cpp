@@ -378,7 +378,7 @@ TEST_F(RealWriteFailure, AFileReplacedOrCutShortSinceItWasReadIsNotWritten) {
     const std::string replacedEnd =
         " Add it to the list again to read the new file. The file now under that name wasn't changed.";
     const std::string cut = "Film.mkv was changed by another program since it was read, so Tessary didn't ";
-    const std::string cutEnd = " The original file wasn't changed.";
+    const std::string cutEnd = " Add it to the list again to read it as it is now. The original file wasn't changed.";
     const struct {
         std::string name;
         std::function<void()> change;
@@ -420,6 +420,21 @@ TEST_F(RealWriteFailure, AFileReplacedOrCutShortSinceItWasReadIsNotWritten) {
                                            cutEnd);
         expectLeftAlone(cutShort, cutBytes, {"Film.mkv"});
     }
+
+    // Its path dropped again reads the file as it is now into the row, where an
+    // unchanged file would be found already listed.
+    model.setDropNotice("an earlier notice");
+    model.addURLs({cutShort});
+    ASSERT_TRUE(waitUntil([&] { return model.dropNotice() != "an earlier notice"; }));
+    ASSERT_TRUE(settled(model));
+    EXPECT_EQ(model.dropNotice(), "\u201C" "Film.mkv\u201D was changed by another program since Tessary read it, so "
+                                  "it was read again. Changes not saved to the old file were discarded.");
+    const auto row = std::find_if(model.items().begin(), model.items().end(),
+                                  [&](const QueuedFileItem& item) { return item.url == cutShort; });
+    ASSERT_NE(row, model.items().end());
+    EXPECT_NE(row->id, shortened);
+    EXPECT_FALSE(row->notAsRead);
+    EXPECT_EQ(readFile(cutShort), cutBytes);
 }
 
 // The journal's own failures: before it exists the file is untouched; after,
