@@ -545,6 +545,9 @@ def edit_and_save(main):
     wait_for(lambda: has_state(save, Atspi.StateType.ENABLED))
     video = os.path.join(VIDEOS, EDITED)
     written_before = os.stat(video).st_mtime_ns
+    pump()
+    names_before = len(name_changes)
+    values_before = len(value_changes)
     check(press(save), "\"Save This File\" has no action that runs")
 
     # Saved once the file changed and has kept still for a moment.
@@ -553,8 +556,6 @@ def edit_and_save(main):
             return True
         stat = os.stat(video)
         return stat.st_mtime_ns != written_before and time.time() - stat.st_mtime > 3
-    names_before = len(name_changes)
-    values_before = len(value_changes)
     wait_for(saved)
     title = mkv_title(video)
     check(title == NEW_TITLE,

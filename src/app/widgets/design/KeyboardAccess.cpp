@@ -461,13 +461,13 @@ void announceByName(QComboBox* menu) {
 
 void announceAsNotice(QLabel* notice) { announceAs(notice, QAccessible::Notification); }
 
-void setNoticeText(QLabel* notice, const QString& text) {
+void setNoticeText(QLabel* notice, const QString& text, bool spoken) {
     if (notice->text() == text) {
         return;
     }
     notice->setText(text);
     // Shown already, it would not be spoken again: tell the bus it is shown anew.
-    if (notice->isVisible()) {
+    if (spoken && notice->isVisible()) {
         QAccessibleEvent shown(notice, QAccessible::ObjectShow);
         QAccessible::updateAccessibility(&shown);
     }
