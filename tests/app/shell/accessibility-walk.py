@@ -140,6 +140,8 @@ CHOOSE_FROM_TMDB = "Choose Poster from TMDB"
 PICKER = "Choose Artwork"
 PICKER_NAMES = ["Poster", "Backdrop", "Artwork candidates", "Drop an image", "Choose File\u2026", "TMDB", "Cancel",
                 "Use Selected Image"]
+# The menus and groups only a kind shows, by the names a screen reader gives them.
+KIND_NAMES = {"TV Episode": ["Series cast", "Episode guest cast"], "Extra": ["Category"]}
 # The two save modes, one choice of which exactly one is checked.
 SAVE_MODES = ["Update file in place", "Save as a new copy beside the original"]
 # The roles a window itself may have; "filler" is what a bare widget gets.
@@ -325,6 +327,58 @@ def follow_focus():
     return listener
 
 
+# What a screen reader is told besides focus, in order: the notifications that
+# became shown (each one is spoken), and the controls' name changes, each with
+# the name read as it came.
+spoken_notices = []
+name_changes = []
+value_changes = []
+
+
+def note_shown(event):
+    if event.detail1 and role_of(event.source) == Atspi.Role.NOTIFICATION:
+        spoken_notices.append(name_of(event.source))
+
+
+def note_name_change(event):
+    name_changes.append((event.source, role_of(event.source), name_of(event.source)))
+
+
+def note_value_change(event):
+    value_changes.append(role_of(event.source))
+
+
+def follow_announcements():
+    listeners = []
+    for callback, kind in ((note_shown, "object:state-changed:showing"),
+                           (note_name_change, "object:property-change:accessible-name"),
+                           (note_value_change, "object:property-change:accessible-value")):
+        listener = Atspi.EventListener.new(callback)
+        listener.register(kind)
+        listeners.append(listener)
+    return listeners
+
+
+# The controls whose name a screen reader is told of again and again while it
+# stays the same (pictures and texts change as they go; the rest should not).
+CONTROL_ROLES = {Atspi.Role.PUSH_BUTTON, Atspi.Role.TOGGLE_BUTTON, Atspi.Role.RADIO_BUTTON, Atspi.Role.CHECK_BOX,
+                 Atspi.Role.COMBO_BOX, Atspi.Role.PAGE_TAB}
+
+
+def unchanged_names(changes):
+    """The name changes that repeat the name the same control had at its last one."""
+    last = {}
+    repeats = []
+    for source, role, name in changes:
+        if role not in CONTROL_ROLES:
+            continue
+        key = hash(source)
+        if last.get(key) == name:
+            repeats.append(name)
+        last[key] = name
+    return repeats
+
+
 def window_of(node):
     """The window a node sits in: its ancestor just below the application."""
     while node is not None:
@@ -395,30 +449,12 @@ def check_names(where, nodes):
             check(False, "%s: a focusable control without a name: %s" % (where, describe(node)))
 
 
-def labelled_by(node):
-    names = []
-    for relation in safe(node.get_relation_set, []) or []:
-        if relation.get_relation_type() == Atspi.RelationType.LABELLED_BY:
-            for index in range(relation.get_n_targets()):
-                names.append(name_of(relation.get_target(index)))
-    return names
-
-
-def labels_of(node, name, role):
-    """What a screen reader announces a control by. Qt on Linux names a combo box
-    by its current value, so its label comes from its description or from the
-    label that names it (labelled-by)."""
-    labels = {name}
-    if role == Atspi.Role.COMBO_BOX:
-        labels.add(safe(node.get_description, "") or "")
-        labels.update(labelled_by(node))
-    return labels
-
-
 def check_present(where, nodes, expected):
+    """Each expected name is a control's name, which a screen reader announces
+    it by (a menu too: its choice is its value)."""
     present = set()
-    for node, name, role, _ in nodes:
-        present |= labels_of(node, name, role)
+    for _, name, _, _ in nodes:
+        present.add(name)
     for name in expected:
         check(name in present, "%s: no control named \"%s\"" % (where, name))
 
@@ -509,6 +545,9 @@ def edit_and_save(main):
     wait_for(lambda: has_state(save, Atspi.StateType.ENABLED))
     video = os.path.join(VIDEOS, EDITED)
     written_before = os.stat(video).st_mtime_ns
+    pump()
+    names_before = len(name_changes)
+    values_before = len(value_changes)
     check(press(save), "\"Save This File\" has no action that runs")
 
     # Saved once the file changed and has kept still for a moment.
@@ -521,6 +560,17 @@ def edit_and_save(main):
     title = mkv_title(video)
     check(title == NEW_TITLE,
           "the title set through the editable-text interface was not written: mkvmerge reads %r" % title)
+    # The outcome is spoken as it appears: a notification shown with its text.
+    outcome = wait_for(lambda: [n for n in spoken_notices if n.startswith("Saved and verified in ")])
+    check(outcome is not None, "the save's outcome was never shown as a notification (notifications: %s)" %
+          spoken_notices)
+    pump()
+    repeated = unchanged_names(name_changes[names_before:])
+    check(not repeated, "during the save %d name changes of controls repeated an unchanged name: %s" %
+          (len(repeated), repeated))
+    # The progress bar tells each whole percent at most: 101 values from 0 to 100.
+    bars = sum(1 for role in value_changes[values_before:] if role == Atspi.Role.PROGRESS_BAR)
+    check(bars <= 101, "during the save a progress bar told %d values" % bars)
 
 
 def first_focus():
@@ -712,7 +762,22 @@ def kinds_without_fillers(main):
         if not check(option is not None and press(option), "the kind \"%s\" cannot be chosen" % option_name):
             continue
         if check(wait_for(shows) is not None, "choosing \"%s\" did not show %s's fields" % (option_name, where)):
-            check_no_nameless_fillers("Main window, %s" % where, snapshot(main))
+            nodes = snapshot(main)
+            check_no_nameless_fillers("Main window, %s" % where, nodes)
+            check_present("Main window, %s" % where, nodes, KIND_NAMES[option_name])
+            if option_name == "TV Episode":
+                check_cast_rows(nodes)
+
+
+def check_cast_rows(nodes):
+    """An episode's two rows that add a cast member (the series' cast, the
+    episode's own) each sit in a group that names whose cast it adds to."""
+    for field in ("Actor name", "Character (optional)"):
+        groups = [name_of(safe(node.get_parent)) for node, name, role, _ in nodes
+                  if name == field and role in (Atspi.Role.TEXT, Atspi.Role.ENTRY)]
+        check(len(groups) == 2 and all(groups) and len(set(groups)) == 2,
+              "Main window, an episode: the fields \"%s\" sit in groups named %s, not in two named apart" %
+              (field, groups))
 
 
 def delete_file(main):
@@ -798,6 +863,23 @@ def check_save_modes(window):
     check(len(checked) == 1, "Settings: %d save modes say they are checked, not one" % len(checked))
 
 
+def toggle_settles_quietly(window):
+    """A settings toggle switched and switched back: the main window applies the
+    change, and no control is told its unchanged name again."""
+    toggle = named(window, "Write NFO files", {Atspi.Role.CHECK_BOX, Atspi.Role.TOGGLE_BUTTON})
+    if not check(toggle is not None, "Settings: no toggle named \"Write NFO files\""):
+        return
+    before = len(name_changes)
+    for _ in range(2):
+        was = has_state(toggle, Atspi.StateType.CHECKED)
+        check(press(toggle) and wait_for(lambda: has_state(toggle, Atspi.StateType.CHECKED) != was) is not None,
+              "Settings: pressing \"Write NFO files\" did not switch it")
+    pump()
+    repeated = unchanged_names(name_changes[before:])
+    check(not repeated, "a settings toggle repeated %d unchanged names of controls: %s" %
+          (len(repeated), sorted(set(repeated))))
+
+
 def settings(main):
     window = open_by_keys(main, "Settings", "comma", CONTROL_MASK)
     if not check(window is not None, "Ctrl+, did not open the Settings window"):
@@ -811,6 +893,7 @@ def settings(main):
                   "Settings, tab %s: no section named \"%s\"" % (tab_name, section))
         if tab_name == "Writing":
             check_save_modes(window)
+            toggle_settles_quietly(window)
         if tab_name == "Sources":
             # The menu is named by its title; its choice is the selected entry of its list.
             menu = named(window, LANGUAGE_MENU, {Atspi.Role.COMBO_BOX})
@@ -961,6 +1044,7 @@ def wait_for_program():
 def main():
     Atspi.init()
     listener = follow_focus()  # noqa: F841 (kept alive for the whole walk)
+    announcements = follow_announcements()  # noqa: F841 (kept alive for the whole walk)
     pump()
     open(os.environ["TESSARY_WALK_READY"], "w").close()
     wait_for_program()

@@ -1,4 +1,5 @@
 #include "support/DesignTestSupport.hpp"
+#include "support/TabChain.hpp"
 #include "app/widgets/support/HeldQtPool.hpp"
 #include "app/widgets/support/Settling.hpp"
 
@@ -255,12 +256,12 @@ TEST_F(DesignControls, ButtonsTakeTabFocusAndKeysAndShowAFocusRing) {
     const QImage unfocused = rendered(*first);
     EXPECT_TRUE(near(unfocused.pixelColor(unfocused.width() / 2 + 1, 0), colour(Token::control), 6));
 
-    EXPECT_EQ(second->accessibleName(), QStringLiteral("Save 1 File"));
+    EXPECT_EQ(testing::spokenName(second), QStringLiteral("Save 1 File"));
     second->setTitle(QStringLiteral("Save 2 Files"));
-    EXPECT_EQ(second->accessibleName(), QStringLiteral("Save 2 Files"));
+    EXPECT_EQ(testing::spokenName(second), QStringLiteral("Save 2 Files"));
     second->setFixedAccessibleName(QStringLiteral("Save all ready files"));
     second->setTitle(QStringLiteral("Save 3 Files"));
-    EXPECT_EQ(second->accessibleName(), QStringLiteral("Save all ready files"));
+    EXPECT_EQ(testing::spokenName(second), QStringLiteral("Save all ready files"));
 }
 
 TEST_F(DesignControls, BarFillsItsLimitedFraction) {
@@ -603,7 +604,7 @@ TEST(DesignToolbarAction, ButtonFollowsAndTriggersItsAction) {
     action->setToolTip(QStringLiteral("Save all ready files"));
     action->setEnabled(false);
     EXPECT_EQ(button->text(), "Save 3 Files");
-    EXPECT_EQ(button->accessibleName(), "Save 3 Files");
+    EXPECT_EQ(testing::spokenName(button), "Save 3 Files");
     EXPECT_EQ(button->toolTip(), "Save all ready files");
     EXPECT_FALSE(button->isEnabled());
     QTest::mouseClick(button, Qt::LeftButton);

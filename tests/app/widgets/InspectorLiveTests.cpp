@@ -1,6 +1,7 @@
 #include "app/model/SavingTestSupport.hpp"
 #include "support/FakeServer.hpp"
 #include "support/ScriptedDialogs.hpp"
+#include "support/TabChain.hpp"
 #include "support/Settling.hpp"
 #include "support/TestData.hpp"
 
@@ -278,7 +279,7 @@ TEST_F(InspectorLive, EveryControlHasAnObjectNameAndAnAccessibleName) {
         if (qobject_cast<QAbstractScrollArea*>(widget) != nullptr) continue;
         ++controls;
         EXPECT_FALSE(widget->objectName().isEmpty()) << widget->metaObject()->className();
-        EXPECT_FALSE(widget->accessibleName().isEmpty()) << widget->objectName().toStdString();
+        EXPECT_FALSE(testing::spokenName(widget).isEmpty()) << widget->objectName().toStdString();
     }
     EXPECT_GE(controls, 8U);
 }

@@ -4,6 +4,7 @@
 #include "widgets/inspector/InspectorFooter.hpp"
 #include "widgets/inspector/InspectorPane.hpp"
 
+#include <QAccessible>
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -80,6 +81,10 @@ TEST_F(InspectorPlex, TheButtonSpinsWhileSendingThenTheLineTellsTheOutcome) {
     ASSERT_TRUE(waitUntil([&] { return !footer.view().plexSending && model->runningWorkCount() == 0; }));
     EXPECT_TRUE(footer.plexButton().isEnabled());
     EXPECT_EQ(footer.plexLine().text(), "Film refreshed in Plex");
+    // The line is spoken as it comes: a notification read by its text.
+    QAccessibleInterface* line = QAccessible::queryAccessibleInterface(&footer.plexLine());
+    EXPECT_EQ(line->role(), QAccessible::Notification);
+    EXPECT_EQ(line->text(QAccessible::Name), "Film refreshed in Plex");
 }
 
 TEST_F(InspectorPlex, NoButtonForAFileNoServerHoldsOrWithNothingToSend) {

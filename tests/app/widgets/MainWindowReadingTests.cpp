@@ -6,6 +6,8 @@
 #include "widgets/shell/AppMainWindow.hpp"
 
 #include <QAccessible>
+#include <QComboBox>
+#include <QLabel>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -19,6 +21,50 @@ using testing::MainWindowFixture;
 QAccessibleInterface* readingOf(QWidget* widget) {
     return widget == nullptr ? nullptr : QAccessible::queryAccessibleInterface(widget);
 }
+
+// "<role> '<name>' — '<description>'" of a widget's reading, "none" without one.
+std::string readAs(QWidget* widget) {
+    QAccessibleInterface* reading = readingOf(widget);
+    if (reading == nullptr) return "none";
+    return QStringLiteral("%1 '%2' \u2014 '%3'")
+        .arg(QString::number(static_cast<int>(reading->role()), 16), reading->text(QAccessible::Name),
+             reading->text(QAccessible::Description))
+        .toStdString();
+}
+
+std::string notification(const QString& name, const QString& description = {}) {
+    return QStringLiteral("%1 '%2' \u2014 '%3'")
+        .arg(QString::number(static_cast<int>(QAccessible::Notification), 16), name, description)
+        .toStdString();
+}
+
+// The main window showing one file of the sample films.
+struct ShownFile {
+    ShownFile() {
+        fixture.model = std::make_unique<TessaryModel>(fixture.setup);
+        EXPECT_TRUE(ModelTestSupport::settled(model()));
+        model().settings().setLookUpSkipMarkers(false);
+        fixture.window.reset(makeAppMainWindow(model(), fixture.dialogs, fixture.desktop));
+        fixture.window->show();
+        model().addURLs({fixture.copySample("Films/Heat (1995).mkv")});
+        EXPECT_TRUE(waitUntil([&] { return model().readyItems().size() == 1; }));
+        file = model().items()[0].id;
+        model().setSelectedID(file);
+        settle();
+    }
+    TessaryModel& model() { return *fixture.model; }
+    MainWindow& window() { return *fixture.window; }
+    void settle() { EXPECT_TRUE(testing::windowSettled(window(), &model())); }
+    template <class Widget = QWidget>
+    Widget* child(const char* name) {
+        auto* found = window().findChild<Widget*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    MainWindowFixture fixture;
+    UUID file;
+};
 
 // The program's own main window, empty and then showing one file as a film, an
 // episode and an extra, failed and saved: no part reaches a screen reader as
@@ -78,6 +124,111 @@ TEST(MainWindowReading, NoPartIsNamelessFillerWhateverTheShownFile) {
         if (!toolbar->child(index)->state().invisible) buttons << toolbar->child(index)->text(QAccessible::Name);
     }
     EXPECT_EQ(buttons.join(" | ").toStdString(), "Settings | Add Files\u2026 | Look Up | Save 1 File");
+}
+
+// What a save, a failed look-up and the notices say reaches a screen reader as
+// a notification, which it speaks as it is shown: read by its text, with what
+// follows the headline as its description. A stage of work is one too, its
+// percentage the value of a progress bar. The banners' symbols are left out.
+TEST(MainWindowReading, OutcomesAndNoticesAreNotificationsWithoutNamelessPictures) {
+    ShownFile shown;
+    TessaryModel& model = shown.model();
+    const QString offline = QStringLiteral("Tessary couldn't reach TMDB. Check the internet connection and try again.");
+    model.setLookupProblem(LookupBannerProblem{.message = offline.toStdString()});
+    model.setDropNotice("No MKV files were found.");
+    shown.settle();
+    const auto bannerLines = shown.window().findChildren<QLabel*>(QStringLiteral("bannerMessage"));
+    QStringList spoken;
+    for (QLabel* line : bannerLines) {
+        if (line->isVisible()) spoken << QString::fromStdString(readAs(line));
+    }
+    spoken.sort();
+    EXPECT_EQ(spoken.join(" | ").toStdString(),
+              notification("No MKV files were found.") + " | " + notification(offline)) << "the banners";
+    EXPECT_EQ(testing::namelessPictures(&shown.window()).join("\n").toStdString(), "");
+
+    model.modifyItem(shown.file, [](QueuedFileItem& item) {
+        item.status = QueuedFileStatus::writing;
+        item.writeStageText = "Saving NFO and pictures (1 of 3)";
+        item.writeProgress = 0.404;
+    });
+    shown.settle();
+    EXPECT_EQ(readAs(shown.child("writeStage")), notification("Saving NFO and pictures (1 of 3)"));
+    QAccessibleInterface* bar = readingOf(shown.child("writeProgressBar"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->role(), QAccessible::ProgressBar);
+    EXPECT_EQ(bar->text(QAccessible::Name), "Saving progress");
+    ASSERT_NE(bar->valueInterface(), nullptr);
+    EXPECT_EQ(bar->valueInterface()->currentValue().toInt(), 40);
+
+    model.modifyItem(shown.file, [](QueuedFileItem& item) {
+        item.status = QueuedFileStatus::finished;
+        item.writeDuration = 0.2;
+    });
+    shown.settle();
+    EXPECT_EQ(readAs(shown.child("finishedTitle")),
+              notification("Saved and verified in 0.2 s", "Updated MKV file. Video and audio verified unchanged."));
+
+    model.modifyItem(shown.file, [](QueuedFileItem& item) { item.status = QueuedFileStatus::failed; });
+    shown.settle();
+    EXPECT_EQ(readAs(shown.child("errorTitle")),
+              notification("Writing stopped \u2014 original file was restored",
+                           "Tessary stopped writing and restored your original file so nothing was lost."));
+    EXPECT_EQ(testing::namelessPictures(&shown.window()).join("\n").toStdString(), "");
+}
+
+// The inspector's menus are named by what they choose, with their choice as
+// their value, for every kind that shows them.
+TEST(MainWindowReading, MenusAreNamedByTheirLabelsWithTheirChoiceAsValue) {
+    ShownFile shown;
+    const struct {
+        MediaKind::PickerKind kind;
+        std::vector<std::pair<const char*, const char*>> menus; // object name, spoken name
+    } cases[] = {
+        {MediaKind::PickerKind::film,
+         {{"ratingCountry", "Rating country"}, {"ageRating", "Age rating"}, {"saveModePicker", "Save mode"}}},
+        {MediaKind::PickerKind::extra, {{"category", "Category"}, {"saveModePicker", "Save mode"}}},
+    };
+    for (const auto& c : cases) {
+        shown.model().setKind(c.kind, shown.file);
+        shown.settle();
+        for (const auto& [object, name] : c.menus) {
+            auto* menu = shown.child<QComboBox>(object);
+            ASSERT_NE(menu, nullptr);
+            QAccessibleInterface* reading = readingOf(menu);
+            ASSERT_NE(reading, nullptr);
+            EXPECT_EQ(reading->role(), QAccessible::ComboBox) << object;
+            EXPECT_EQ(reading->text(QAccessible::Name).toStdString(), name) << rawValue(c.kind);
+            EXPECT_EQ(reading->text(QAccessible::Value), menu->currentText()) << object;
+        }
+    }
+}
+
+// An episode shows two rows that add a cast member with fields of the same
+// names: each row is a group named by whose cast it adds to.
+TEST(MainWindowReading, EachCastRowSaysWhoseCastItAddsTo) {
+    ShownFile shown;
+    const auto groupOf = [&](const char* field) {
+        QWidget* widget = shown.child(field);
+        QAccessibleInterface* parent = widget != nullptr ? readingOf(widget)->parent() : nullptr;
+        return parent == nullptr ? std::string("none")
+                                 : QStringLiteral("%1 '%2'")
+                                       .arg(QString::number(static_cast<int>(parent->role()), 16),
+                                            parent->text(QAccessible::Name))
+                                       .toStdString();
+    };
+    const auto group = [](const char* name) {
+        return QString::number(static_cast<int>(QAccessible::Grouping), 16).toStdString() + " '" + name + "'";
+    };
+    EXPECT_EQ(groupOf("castActorName"), group("Cast")) << "a film";
+    shown.model().setKind(MediaKind::PickerKind::episode, shown.file);
+    shown.settle();
+    for (const char* field : {"castActorName", "castCharacterName"}) {
+        EXPECT_EQ(groupOf(field), group("Episode guest cast")) << field;
+    }
+    for (const char* field : {"seriesCastActorName", "seriesCastCharacterName"}) {
+        EXPECT_EQ(groupOf(field), group("Series cast")) << field;
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "support/MainWindowFixture.hpp"
 #include "support/Settling.hpp"
+#include "support/TabChain.hpp"
 
 #include "app/model/SavingTestSupport.hpp"
 
@@ -378,7 +379,7 @@ TEST(MainWindowToolbar, SaveItemIsProminentAndStopIsADangerButton) {
     EXPECT_EQ(stop->kind(), design::ButtonKind::danger);
     EXPECT_EQ(window.findChild<design::DSButton*>("lookUpButton"), nullptr);
     ASSERT_TRUE(waitUntil([&] { return save->isVisible(); }));
-    EXPECT_EQ(save->accessibleName(), "Save 1 File");
+    EXPECT_EQ(testing::spokenName(save), "Save 1 File");
     for (const design::Appearance appearance : design::allAppearances) {
         testing::ForcedAppearance forced(appearance);
         const auto where = std::string(design::appearanceName(appearance));

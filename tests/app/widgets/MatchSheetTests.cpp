@@ -553,11 +553,11 @@ TEST_F(MatchSheetApply, InTVModeTabGoesFromTheSeriesToTheSeasonAndItsEpisodes) {
     EXPECT_EQ(chain, expected) << testing::spokenNames(chain).join(" | ").toStdString();
     EXPECT_EQ(testing::spokenNames(chain).join(" | ").toStdString(),
               "TV Episode | Title, TMDB/IMDb/TVDB ID, or web address | Year | Search | Game of Thrones | Thrones | "
-              "Season 1 (2) | "
+              "Season | "
               "S01E01 Series 1399 one | S01E02 Series 1399 two | Use for all 5 files in this folder | Cancel | "
               "Use This Match");
-    // Qt on Linux names a menu by its value; what the menu chooses goes with it.
-    EXPECT_EQ(QAccessible::queryAccessibleInterface(season)->text(QAccessible::Description), "Season");
+    // The menu is named by what it chooses; its choice is its value.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(season)->text(QAccessible::Value), "Season 1 (2)");
 }
 
 } // namespace

@@ -166,6 +166,10 @@ TEST_F(PlexSendWindow, ChoosingAShowListsItsFilesAndSendingShowsProgressThenOutc
     world.server.http().release();
     ASSERT_TRUE(waitUntil([&] { return !send().isSending(); }));
     EXPECT_EQ(text("plexSendStatus"), "2 sent \u00b7 1 without a picture");
+    // Each stage is spoken by its status text, a notification read by it.
+    QAccessibleInterface* status = QAccessible::queryAccessibleInterface(child<QLabel>("plexSendStatus"));
+    EXPECT_EQ(status->role(), QAccessible::Notification);
+    EXPECT_EQ(status->text(QAccessible::Name), text("plexSendStatus"));
     EXPECT_TRUE(shown("plexSendButton"));
     EXPECT_EQ(model->plexWindowSendCount(), 0U);
     int uploads = 0;
@@ -251,11 +255,13 @@ TEST_F(PlexSendWindow, TabReachesEveryNamedControlAndEscapeOrControlWCloses) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window, ModelTestSupport::hangBoundMs));
     EXPECT_EQ(QAccessible::queryAccessibleInterface(window)->role(), QAccessible::Window);
     clickOwner("The Expanse 2015");
-    // The library menu speaks its choice ("TV") as its name, as menus do here.
+    // The library menu speaks its label, with its choice ("TV") as its value.
     EXPECT_EQ(testing::spokenNames(testing::tabChain(window, child<QComboBox>("plexLibraryPicker")))
                   .join(" | ")
                   .toStdString(),
-              "TV | Find a show | Shows and films | Send to Plex | Files");
+              "Library | Find a show | Shows and films | Send to Plex | Files");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(child<QComboBox>("plexLibraryPicker"))->text(QAccessible::Value),
+              "TV");
 
     const std::pair<Qt::Key, Qt::KeyboardModifiers> closeKeys[] = {{Qt::Key_Escape, Qt::NoModifier},
                                                                     {Qt::Key_W, Qt::ControlModifier}};

@@ -1,6 +1,7 @@
 #include "widgets/design/DSButton.hpp"
 
 #include "widgets/design/Fonts.hpp"
+#include "widgets/design/InPlace.hpp"
 #include "widgets/design/Painting.hpp"
 #include "widgets/design/Symbols.hpp"
 
@@ -31,13 +32,12 @@ DSButton::DSButton(ButtonKind kind, double height, bool full, const QString& tit
 }
 
 void DSButton::setTitle(const QString& title) {
-    if (title == text() && (fixedAccessibleName_ || accessibleName() == title)) {
+    if (title == text()) {
         return;
     }
+    // Read as the button's name unless one is fixed; Qt tells assistive
+    // technology of the change once.
     setText(title);
-    if (!fixedAccessibleName_) {
-        setAccessibleName(title);
-    }
     updateGeometry();
     update();
 }
@@ -53,7 +53,7 @@ void DSButton::setSymbol(const QString& name) {
 
 void DSButton::setFixedAccessibleName(const QString& name) {
     fixedAccessibleName_ = true;
-    setAccessibleName(name);
+    design::setAccessibleName(this, name);
 }
 
 namespace {

@@ -21,8 +21,8 @@ struct ButtonFace {
 };
 
 // The application's own button look: kind, height and width flag given at every use.
-// Takes Tab focus, clicks on Space and Return, paints a focus ring; the accessible name
-// follows the title unless one is set by hand. Dimmed to 0.45 when disabled, 0.8 while
+// Takes Tab focus, clicks on Space and Return, paints a focus ring; assistive
+// technology reads the title as its name unless one is set by hand. Dimmed to 0.45 when disabled, 0.8 while
 // held down.
 class DSButton : public QAbstractButton {
     Q_OBJECT
@@ -35,7 +35,7 @@ public:
     [[nodiscard]] double buttonHeight() const noexcept { return height_; }
     [[nodiscard]] bool isFull() const noexcept { return full_; }
 
-    // Sets the title (and the accessible name that follows it) only when it differs.
+    // Sets the title only when it differs.
     void setTitle(const QString& title);
     // A symbol before the title (a name of symbols/symbols.txt), tinted like the title.
     void setSymbol(const QString& name);

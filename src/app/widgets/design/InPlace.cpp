@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QWidget>
 
 namespace tessary::design {
 
@@ -22,6 +23,18 @@ void setText(QAbstractButton* button, const QString& text) {
 void setShown(QWidget* widget, bool shown) {
     if (widget->isHidden() == shown) {
         widget->setVisible(shown);
+    }
+}
+
+void setAccessibleName(QWidget* widget, const QString& name) {
+    if (widget->accessibleName() != name) {
+        widget->setAccessibleName(name);
+    }
+}
+
+void setAccessibleDescription(QWidget* widget, const QString& description) {
+    if (widget->accessibleDescription() != description) {
+        widget->setAccessibleDescription(description);
     }
 }
 

@@ -16,5 +16,10 @@ void setText(QLabel* label, const QString& text);
 void setText(QLabel* label, const std::string& text);
 void setText(QAbstractButton* button, const QString& text);
 void setShown(QWidget* widget, bool shown);
+// A name or description for assistive technology, set only when it changes: Qt
+// sends a name or description event on every call, which a screen reader and
+// the accessibility bus would carry for a value that did not change.
+void setAccessibleName(QWidget* widget, const QString& name);
+void setAccessibleDescription(QWidget* widget, const QString& description);
 
 } // namespace tessary::design

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QToolBar>
 #include <QWidget>
 
@@ -90,6 +91,19 @@ private:
     [[nodiscard]] QComboBox* menu() const { return static_cast<QComboBox*>(widget()); }
 };
 
+// A notice: a notification read by its label's text.
+class NoticeAccessible final : public AnnouncedWidget {
+public:
+    explicit NoticeAccessible(QLabel* notice) : AnnouncedWidget(notice, QAccessible::Notification) {}
+
+    [[nodiscard]] QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name && widget()->accessibleName().isEmpty()) {
+            return static_cast<QLabel*>(widget())->text();
+        }
+        return QAccessibleWidget::text(kind);
+    }
+};
+
 // One option of a choice group: a radio button with its checked state, or a
 // page tab with its selected state; pressing it chooses it.
 class ChoiceOptionAccessible final : public QAccessibleWidget {
@@ -147,6 +161,9 @@ QAccessibleInterface* announcedRoleFactory(const QString&, QObject* object) {
     }
     if (auto* menu = qobject_cast<QComboBox*>(widget); menu != nullptr && announced == QAccessible::ComboBox) {
         return new NamedMenuAccessible(menu);
+    }
+    if (auto* notice = qobject_cast<QLabel*>(widget); notice != nullptr && announced == QAccessible::Notification) {
+        return new NoticeAccessible(notice);
     }
     return new AnnouncedWidget(widget, announced);
 }
@@ -431,13 +448,29 @@ void hideFromAssistiveTechnology(QWidget* decoration) {
 void announceByName(QComboBox* menu) {
     announceAs(menu, QAccessible::ComboBox);
     // The list's selection is the choice even while the list is closed, as
-    // opening it makes it: a screen reader finds the choice there.
+    // opening it makes it: a screen reader finds the choice there. Selected
+    // only: the list's current entry reports the focused state, which belongs
+    // to the control that has the keyboard.
     const auto select = [menu](int index) {
         const QModelIndex entry = menu->model()->index(index, menu->modelColumn(), menu->rootModelIndex());
-        menu->view()->selectionModel()->setCurrentIndex(entry, QItemSelectionModel::ClearAndSelect);
+        menu->view()->selectionModel()->select(entry, QItemSelectionModel::ClearAndSelect);
     };
     QObject::connect(menu, &QComboBox::currentIndexChanged, menu, select);
     select(menu->currentIndex());
+}
+
+void announceAsNotice(QLabel* notice) { announceAs(notice, QAccessible::Notification); }
+
+void setNoticeText(QLabel* notice, const QString& text, bool spoken) {
+    if (notice->text() == text) {
+        return;
+    }
+    notice->setText(text);
+    // Shown already, it would not be spoken again: tell the bus it is shown anew.
+    if (spoken && notice->isVisible()) {
+        QAccessibleEvent shown(notice, QAccessible::ObjectShow);
+        QAccessible::updateAccessibility(&shown);
+    }
 }
 
 void closeWithWindowKeys(QWidget* window) { window->installEventFilter(new WindowKeys(window)); }

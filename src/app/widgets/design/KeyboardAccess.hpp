@@ -8,6 +8,7 @@
 
 class QAbstractButton;
 class QComboBox;
+class QLabel;
 class QWidget;
 
 // What keyboard and screen-reader users need from every window: choices that
@@ -87,6 +88,18 @@ void hideFromAssistiveTechnology(QWidget* decoration);
 // its choice, so a screen reader would announce "English (UK)" and not what it
 // chooses.
 void announceByName(QComboBox* menu);
+
+// A line whose appearance a screen reader speaks at once (a save's outcome, a
+// failed look-up or send, a notice, the stage a piece of work has reached):
+// announced as a notification, read by its text and its accessible description.
+// Qt tells the bus when a widget becomes shown, and a screen reader speaks a
+// notification that does; Qt on Linux carries no alert event.
+void announceAsNotice(QLabel* notice);
+
+// Changes a notice's text, and has a shown notice spoken again when the text
+// changed and `spoken` (false for a count that moves within the same stage):
+// the stages of a piece of work, each spoken once.
+void setNoticeText(QLabel* notice, const QString& text, bool spoken = true);
 
 // Escape and Ctrl+W close the window when no control inside it took the key. A
 // dialog takes Ctrl+W as its Escape, so its own rules for Escape still decide.

@@ -1,9 +1,11 @@
 #include "widgets/design/SmallControls.hpp"
 
 #include "presenters/design/ControlRules.hpp"
+#include "widgets/design/AccessibleReading.hpp"
 #include "widgets/design/Fonts.hpp"
 #include "widgets/design/Painting.hpp"
 
+#include <QAccessibleWidget>
 #include <QPainter>
 
 #include <cmath>
@@ -15,6 +17,30 @@ namespace {
 QSize ceilSize(double width, double height) {
     return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height))};
 }
+
+// The whole percentage a bar shows.
+int percentOf(double value) { return static_cast<int>(std::lround(barFillFraction(value) * 100)); }
+
+// A bar reads as a progress bar whose value is its whole percentage.
+class BarAccessible final : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit BarAccessible(Bar* bar) : QAccessibleWidget(bar, QAccessible::ProgressBar) {}
+
+    static QAccessibleInterface* factory(const QString&, QObject* object) {
+        auto* bar = qobject_cast<Bar*>(object);
+        return bar == nullptr ? nullptr : new BarAccessible(bar);
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    [[nodiscard]] QVariant currentValue() const override { return percentOf(static_cast<Bar*>(widget())->value()); }
+    void setCurrentValue(const QVariant&) override {}
+    [[nodiscard]] QVariant maximumValue() const override { return 100; }
+    [[nodiscard]] QVariant minimumValue() const override { return 0; }
+    [[nodiscard]] QVariant minimumStepSize() const override { return 1; }
+};
 
 } // namespace
 
@@ -110,13 +136,21 @@ CompactBadge::CompactBadge(const QString& text, Ink foreground, Ink background, 
 Bar::Bar(double value, Ink fill, double height, Ink track, QWidget* parent)
     : QWidget(parent), value_(value), fill_(fill), height_(height), track_(track) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    useOwnAccessibleReading<BarAccessible>(this);
 }
 
 void Bar::setValue(double value) {
     const bool redraw = barFillFraction(value) != barFillFraction(value_);
+    const int before = percentOf(value_);
     value_ = value;
     if (redraw) {
         update();
+    }
+    // Told only when the whole percentage moves: a save reports its progress
+    // many times a second, and a screen reader need not hear more than a hundred steps.
+    if (const int percent = percentOf(value); percent != before) {
+        QAccessibleValueChangeEvent changed(this, percent);
+        QAccessible::updateAccessibility(&changed);
     }
 }
 

@@ -77,6 +77,8 @@ public:
 
 // A progress bar: a capsule track over the whole width and `height`, with a capsule
 // fill from the leading edge for the fraction (0…1; not a number fills it).
+// Assistive technology reads it as a progress bar of its whole percentage, named
+// by its accessible name, and is told of each change of that percentage.
 class Bar : public QWidget {
     Q_OBJECT
 

@@ -8,6 +8,8 @@
 #include "widgets/editors/CastPhotoFetcher.hpp"
 #include "widgets/editors/InspectorTextFields.hpp"
 #include "widgets/design/DSButton.hpp"
+#include "widgets/design/InPlace.hpp"
+#include "widgets/design/KeyboardAccess.hpp"
 #include "widgets/design/Symbols.hpp"
 #include "widgets/design/Tokens.hpp"
 #include "widgets/editors/SharedTextLook.hpp"
@@ -36,7 +38,7 @@ protected:
 } // namespace
 
 CastAddRow::CastAddRow(InspectorSession& session, const QString& objectNamePrefix, const QString& buttonLabel,
-                       Texts texts, std::function<void(CastMember)> add, QWidget* parent)
+                       const QString& castName, Texts texts, std::function<void(CastMember)> add, QWidget* parent)
     : QWidget(parent), session_(session), texts_(std::move(texts)), addMember_(std::move(add)),
       actor_(new PlainTextField(objectNamePrefix + QStringLiteral("ActorName"), QStringLiteral("Actor name"), 160, this)),
       character_(new PlainTextField(objectNamePrefix + QStringLiteral("CharacterName"),
@@ -48,6 +50,8 @@ CastAddRow::CastAddRow(InspectorSession& session, const QString& objectNamePrefi
     add_->setSymbol(QStringLiteral("add"));
     add_->setToolTip(buttonLabel);
     add_->setFixedAccessibleName(buttonLabel);
+    // An episode shows two of these rows, with fields of the same names.
+    design::announceAsSection(this, castName);
     actor_->bind(PlainTextField::Mapping::asTyped, [this](const std::string& text) {
         session_.updateViewState([&](InspectorViewState& state) { texts_.setActor(state, text); });
     });
@@ -66,6 +70,8 @@ CastAddRow::CastAddRow(InspectorSession& session, const QString& objectNamePrefi
 }
 
 QAbstractButton& CastAddRow::addButton() const noexcept { return *add_; }
+
+void CastAddRow::setCastName(const QString& castName) { design::setAccessibleName(this, castName); }
 
 void CastAddRow::apply(const InspectorViewState& state, const QueuedFileItem& file) {
     const std::string actor = texts_.actor(state);
@@ -122,7 +128,7 @@ CastAndCrewCard::CastAndCrewCard(InspectorSession& session, QWidget* parent)
       producers_(new DraftTextField(QStringLiteral("crewProducer"), QStringLiteral("Producer"), std::nullopt, this)),
       grid_(new CastGrid(CastPhotoFetcher::of(session.model()), this)),
       addRow_(new CastAddRow(
-          session, QStringLiteral("cast"), QStringLiteral("Add cast member"),
+          session, QStringLiteral("cast"), QStringLiteral("Add cast member"), QStringLiteral("Cast"),
           {.actor = [](const InspectorViewState& s) { return s.newActorName; },
            .character = [](const InspectorViewState& s) { return s.newCharacterName; },
            .setActor = [](InspectorViewState& s, std::string text) { s.newActorName = std::move(text); },
@@ -199,6 +205,8 @@ void CastAndCrewCard::apply(const QueuedFileItem& item) {
     producers_->setStoredValue(details.producers);
     grid_->setVisible(!details.cast.empty());
     grid_->setMembers(details.cast, busy);
+    // Beside the series cast, an episode's own cast is its guest stars.
+    addRow_->setCastName(item.metadata.kind.isEpisode() ? QStringLiteral("Episode guest cast") : QStringLiteral("Cast"));
     addRow_->apply(session().viewState(), item);
 }
 

@@ -33,11 +33,13 @@ public:
         std::function<void(InspectorViewState&, std::string)> setActor;
         std::function<void(InspectorViewState&, std::string)> setCharacter;
     };
-    // add: handed the trimmed member; the row then empties both texts.
-    CastAddRow(InspectorSession& session, const QString& objectNamePrefix, const QString& buttonLabel, Texts texts,
-               std::function<void(CastMember)> add, QWidget* parent = nullptr);
+    // add: handed the trimmed member; the row then empties both texts. The row
+    // is a group named `castName`, which tells whose cast its fields add to.
+    CastAddRow(InspectorSession& session, const QString& objectNamePrefix, const QString& buttonLabel,
+               const QString& castName, Texts texts, std::function<void(CastMember)> add, QWidget* parent = nullptr);
 
     void apply(const InspectorViewState& state, const QueuedFileItem& file);
+    void setCastName(const QString& castName);
     [[nodiscard]] PlainTextField& actorField() const noexcept { return *actor_; }
     [[nodiscard]] PlainTextField& characterField() const noexcept { return *character_; }
     [[nodiscard]] QAbstractButton& addButton() const noexcept;

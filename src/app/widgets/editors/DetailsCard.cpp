@@ -380,6 +380,7 @@ void DetailsCard::buildExtraRows() {
     category_ = new QComboBox(category.box);
     category_->setObjectName("category");
     category_->setAccessibleName("Category");
+    design::announceByName(category_);
     category_->setFixedWidth(170);
     for (const ExtraCategory each : allCases<ExtraCategory>()) {
         category_->addItem(QString::fromUtf8(rawValue(each).data(), static_cast<int>(rawValue(each).size())),
@@ -445,8 +446,7 @@ void DetailsCard::buildReleaseRows() {
     country_ = new FixedWidthMenu(150, release.box);
     country_->setObjectName("ratingCountry");
     country_->setAccessibleName("Rating country");
-    // Qt on Linux announces a combo box by its value: the label goes with it as its description.
-    country_->setAccessibleDescription("Rating country");
+    design::announceByName(country_);
     country_->setToolTip("The country whose age rating this is");
     fillMenu(country_, RatingRows::countryEntries(localeTag_));
     connect(country_, &QComboBox::activated, this, [this](int index) {
@@ -457,6 +457,7 @@ void DetailsCard::buildReleaseRows() {
     ratingMenuBox_ = new QComboBox(release.box);
     ratingMenuBox_->setObjectName("ageRating");
     ratingMenuBox_->setAccessibleName("Age rating");
+    design::announceByName(ratingMenuBox_);
     ratingMenuBox_->setFixedWidth(96);
     const auto chooseCode = [this](const std::string& code) {
         const RatingRows::Choice choice = RatingRows::chooseCode(code, rating_, ratingMenu_.countryInUse);

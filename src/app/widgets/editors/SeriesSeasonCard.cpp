@@ -55,7 +55,7 @@ SeriesSeasonCard::SeriesSeasonCard(InspectorSession& session, QWidget* parent)
       castLabel_(nullptr), castSubtitle_(coloured({}, 11, QFont::Normal, "text3", this)),
       grid_(new CastGrid(CastPhotoFetcher::of(session.model()), this)), toggle_(new QPushButton(this)),
       addRow_(new CastAddRow(
-          session, QStringLiteral("seriesCast"), QStringLiteral("Add to the series cast"),
+          session, QStringLiteral("seriesCast"), QStringLiteral("Add to the series cast"), QStringLiteral("Series cast"),
           {.actor = [](const InspectorViewState& s) { return s.newSeriesActorName; },
            .character = [](const InspectorViewState& s) { return s.newSeriesCharacterName; },
            .setActor = [](InspectorViewState& s, std::string text) { s.newSeriesActorName = std::move(text); },

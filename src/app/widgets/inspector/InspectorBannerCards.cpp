@@ -163,6 +163,9 @@ InspectorWritingCard::InspectorWritingCard(InspectorSession& session, QWidget* p
     digits.setFamily(QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
     percent_->setFont(digits);
     bar_->setObjectName("writeProgressBar");
+    bar_->setAccessibleName("Saving progress");
+    // Each stage is spoken as it begins; the percentage is the bar's value.
+    design::announceAsNotice(stage_);
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     row->addWidget(stage_, 1);
@@ -177,9 +180,18 @@ InspectorWritingCard::InspectorWritingCard(InspectorSession& session, QWidget* p
     column->addWidget(notice_);
 }
 
+namespace {
+
+// The stage a write is in, without the bytes it has moved so far, which follow
+// it after a middle dot and change many times a stage.
+QString stageOf(const QString& text) { return text.section(QStringLiteral(" \u00B7 "), 0, 0); }
+
+} // namespace
+
 void InspectorWritingCard::apply(const QueuedFileItem& item) {
     const WritingCardView view = writingCardView(item, session().model().isStoppingBatch());
-    setText(stage_, view.stageText);
+    const QString stage = qs(view.stageText);
+    design::setNoticeText(stage_, stage, stageOf(stage) != stageOf(stage_->text()));
     setText(percent_, view.percentText);
     bar_->setValue(view.progress);
     setText(notice_, view.notice);
@@ -191,6 +203,8 @@ InspectorFinishedCard::InspectorFinishedCard(InspectorSession& session, QWidget*
       detail_(InspectorKit::label(this, "finishedDetail", 11.5, QFont::Normal, "text2", true)),
       reveal_(InspectorKit::button(this, "showInFileManager", "Show in file manager", 26)) {
     setFrameLook({.fill = design::Token::okBg, .line = design::Token::okLine});
+    // Spoken as the card appears, with its detail.
+    design::announceAsNotice(title_);
     auto* mark = new InspectorKit::SymbolView("checkmark.circle.fill", "ok", 15, this);
     design::hideFromAssistiveTechnology(mark); // the title beside it says it all
     auto* texts = new QVBoxLayout;
@@ -210,6 +224,7 @@ InspectorFinishedCard::InspectorFinishedCard(InspectorSession& session, QWidget*
 
 void InspectorFinishedCard::apply(const QueuedFileItem& item) {
     view_ = finishedBannerView(item);
+    design::setAccessibleDescription(title_, qs(view_.detail));
     setText(title_, view_.title);
     setText(detail_, view_.detail);
 }
@@ -224,6 +239,8 @@ InspectorErrorCard::InspectorErrorCard(InspectorSession& session, QWidget* paren
     copy_->setSymbol("content_copy");
     copy_->setFixedAccessibleName("Copy Details");
     copy_->setToolTip("Copy technical details");
+    // Spoken as the card appears, with its message.
+    design::announceAsNotice(title_);
 
     auto* mark = new InspectorKit::SymbolView("exclamationmark.triangle.fill", "bad", 14, this);
     design::hideFromAssistiveTechnology(mark); // the title beside it says it all
@@ -262,6 +279,7 @@ InspectorErrorCard::InspectorErrorCard(InspectorSession& session, QWidget* paren
 
 void InspectorErrorCard::apply(const QueuedFileItem& item) {
     view_ = errorBannerView(item, session().model().isWritingBatch());
+    design::setAccessibleDescription(title_, qs(view_.message));
     setText(title_, view_.title);
     setText(message_, view_.message);
     if (copy_->isVisibleTo(this) != view_.copiedDetails.has_value()) copy_->setVisible(view_.copiedDetails.has_value());

@@ -1,5 +1,6 @@
 #include "widgets/inspector/InspectorCardFrame.hpp"
 
+#include "widgets/design/InPlace.hpp"
 #include "widgets/design/KeyboardAccess.hpp"
 #include "widgets/design/MeasuredLabel.hpp"
 #include "widgets/inspector/InspectorLook.hpp"
@@ -84,7 +85,7 @@ void InspectorCardFrame::setTrailingNote(std::optional<QString> note) {
 
 void InspectorCardFrame::applyLook() {
     titleLabel_->setFont(InspectorLook::font(11, QFont::DemiBold));
-    titleLabel_->setAccessibleName(title_);
+    design::setAccessibleName(titleLabel_, title_);
     InspectorKit::setColour(titleLabel_, "text3");
     noteLabel_->setFont(InspectorLook::font(10.5));
     InspectorKit::setColour(noteLabel_, "text3");

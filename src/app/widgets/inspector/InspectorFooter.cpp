@@ -1,5 +1,6 @@
 #include "widgets/inspector/InspectorFooter.hpp"
 #include "widgets/design/InPlace.hpp"
+#include "widgets/design/KeyboardAccess.hpp"
 
 #include "widgets/inspector/InspectorLook.hpp"
 #include "widgets/inspector/InspectorSpinner.hpp"
@@ -40,11 +41,12 @@ InspectorFooter::InspectorFooter(InspectorSession& session, QWidget* parent)
     fileName_->installEventFilter(this);
 
     plexButton_->setSymbol("live_tv");
+    // A send's progress and outcome are spoken as they come.
+    design::announceAsNotice(plexLine_);
     plexSpinner_->hide();
     saveMode_->setObjectName("saveModePicker");
     saveMode_->setAccessibleName("Save mode");
-    // Qt on Linux announces a combo box by its value: the label goes with it as its description.
-    saveMode_->setAccessibleDescription("Save mode");
+    design::announceByName(saveMode_);
     for (const auto choice : saveModeChoices) {
         saveMode_->addItem(QString::fromUtf8(choice.data(), static_cast<qsizetype>(choice.size())));
     }
@@ -90,7 +92,7 @@ void InspectorFooter::apply(const QueuedFileItem& item) {
     setText(modeLabel_, view_.modeLabel);
     elideFileName();
     setText(explanation_, view_.explanation);
-    setText(plexLine_, view_.plexLine.value_or(""));
+    design::setNoticeText(plexLine_, QString::fromStdString(view_.plexLine.value_or("")));
     plexLine_->setVisible(view_.plexLine.has_value());
 
     plexButton_->setVisible(view_.showsPlexButton);

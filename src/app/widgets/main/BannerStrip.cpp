@@ -3,6 +3,7 @@
 
 #include "widgets/main/MainLook.hpp"
 #include "widgets/design/DSButton.hpp"
+#include "widgets/design/KeyboardAccess.hpp"
 #include "widgets/design/Symbols.hpp"
 
 #include <QHBoxLayout>
@@ -43,6 +44,8 @@ BannerView::BannerView(BannerState::Kind kind, QWidget* parent) : QWidget(parent
     layout->setContentsMargins(16, 9, 16, 9);
     layout->setSpacing(10);
     symbol_ = new QLabel(this);
+    // The message beside it says it all.
+    design::hideFromAssistiveTechnology(symbol_);
     layout->addWidget(symbol_, 0, Qt::AlignTop);
     auto* lines = new QWidget(this);
     linesLayout_ = new QVBoxLayout(lines);
@@ -93,8 +96,11 @@ void BannerView::apply(const BannerState& state) {
         rowLayout->setContentsMargins(0, 0, 0, 0);
         rowLayout->setSpacing(8);
         auto* lineSymbol = new QLabel(row);
+        design::hideFromAssistiveTechnology(lineSymbol);
         auto* text = new QLabel(row);
         text->setWordWrap(true);
+        // A notice is spoken as it appears, and again when its text changes.
+        design::announceAsNotice(text);
         rowLayout->addWidget(lineSymbol, 0, Qt::AlignTop);
         rowLayout->addWidget(text, 1);
         linesLayout_->addWidget(row);
@@ -110,7 +116,7 @@ void BannerView::apply(const BannerState& state) {
         if (!single) setSymbol(line.symbol, value.symbol, value.symbolColour, 12.5);
         line.text->setFont(single ? look::font(12.5, QFont::Medium) : look::font(12));
         look::setTextColour(line.text, {single ? design::Token::text : design::Token::text2});
-        design::setText(line.text, value.text);
+        design::setNoticeText(line.text, QString::fromStdString(value.text));
         line.text->setObjectName(single ? QStringLiteral("bannerMessage") : QStringLiteral("recoveryNoticeText"));
     }
     extra_->setVisible(state.extraButton.has_value());
@@ -119,7 +125,7 @@ void BannerView::apply(const BannerState& state) {
         extra_->setTitle(title);
     }
     const QString dismissName = QString::fromStdString(state.dismissAccessibleName);
-    if (dismiss_->accessibleName() != dismissName) dismiss_->setAccessibleName(dismissName);
+    design::setAccessibleName(dismiss_, dismissName);
     update();
 }
 

@@ -3,6 +3,7 @@
 #include "widgets/main/MainLook.hpp"
 #include "widgets/design/CardImages.hpp"
 #include "widgets/design/DSButton.hpp"
+#include "widgets/design/InPlace.hpp"
 #include "widgets/design/Symbols.hpp"
 
 #include <QEvent>
@@ -181,7 +182,7 @@ public:
             const QString summary = QString::fromStdString(rows[i].summary);
             row.name->setText(row.name->fontMetrics().elidedText(name, Qt::ElideMiddle, 460));
             row.summary->setText(row.summary->fontMetrics().elidedText(summary, Qt::ElideRight, 460));
-            row.reveal->setAccessibleName(QString::fromStdString(rows[i].revealAccessibleName));
+            design::setAccessibleName(row.reveal, QString::fromStdString(rows[i].revealAccessibleName));
         }
         update();
     }

@@ -470,8 +470,7 @@ QWidget* MatchSheetDialog::buildTVBody() {
     seasonPicker_ = new QComboBox(header);
     seasonPicker_->setObjectName("seasonPicker");
     seasonPicker_->setAccessibleName("Season");
-    // Qt on Linux announces a combo box by its value: the label goes with it as its description.
-    seasonPicker_->setAccessibleDescription("Season");
+    design::announceByName(seasonPicker_);
     seasonPicker_->setMaximumWidth(210);
     seasonPicker_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     // Only the user's choice loads a season; the sheet's own updates are silent.

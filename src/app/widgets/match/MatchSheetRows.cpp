@@ -158,7 +158,7 @@ void MatchCandidateRow::present(const TMDBSearchMatchChoice& choice, bool select
     posterPath_ = choice.posterPath.value_or("");
     const QString title = qs(choice.title);
     setLine(title_, title);
-    setAccessibleName(title);
+    design::setAccessibleName(this, title);
     design::setText(year_, choice.year ? QString::number(*choice.year) : QString());
     design::setShown(year_, choice.year.has_value());
     design::setText(number_, "TMDB " + QString::number(choice.tmdbID));
@@ -251,7 +251,7 @@ void MatchEpisodeRow::present(const match::EpisodeRowView& view, std::int64_t ep
     design::setText(code_, view.placeCode);
     const QString title = qs(view.title);
     setLine(title_, title);
-    setAccessibleName(qs(view.placeCode) + " " + title);
+    design::setAccessibleName(this, qs(view.placeCode) + " " + title);
     design::setShown(badge_, view.titleMatch);
     setLine(overview_, view.overview ? qs(*view.overview) : QString());
     design::setShown(overview_, view.overview.has_value());

@@ -46,12 +46,6 @@ void setToolTip(QWidget* widget, const QString& tip) {
     }
 }
 
-void setAccessibleName(QWidget* widget, const QString& name) {
-    if (widget->accessibleName() != name) {
-        widget->setAccessibleName(name);
-    }
-}
-
 QLabel* noteLabel(QWidget* parent, const char* name) {
     auto* label = new design::MeasuredLabel(parent);
     if (name) {

@@ -39,9 +39,9 @@ using design::qs;
                                            const QString& tooltip, const QString& accessibleName, double height = 24);
 
 using design::setShown;
+using design::setAccessibleName;
 using design::setText;
 void setTextColour(QWidget* widget, const QColor& colour);
 void setToolTip(QWidget* widget, const QString& tip);
-void setAccessibleName(QWidget* widget, const QString& name);
 
 } // namespace tessary::MediaLook

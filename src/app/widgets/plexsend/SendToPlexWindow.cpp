@@ -206,6 +206,8 @@ QWidget* SendToPlexWindow::buildHeader() {
     serverPicker_->setAccessibleName(QStringLiteral("Server"));
     libraryPicker_->setObjectName(QStringLiteral("plexLibraryPicker"));
     libraryPicker_->setAccessibleName(QStringLiteral("Library"));
+    design::announceByName(serverPicker_);
+    design::announceByName(libraryPicker_);
     connect(serverPicker_, &QComboBox::activated, this, [this](int index) {
         if (!send_) return;
         send_->setServerID(serverPicker_->itemData(index).toString().toStdString());
@@ -337,12 +339,15 @@ QWidget* SendToPlexWindow::buildDetail() {
     progressLayout->setContentsMargins(0, 6, 0, 0);
     progress_ = new design::Bar(0, design::Token::accent, 4, design::Token::track, progressRow_);
     progress_->setObjectName(QStringLiteral("plexSendProgress"));
+    progress_->setAccessibleName(QStringLiteral("Sending progress"));
     progressLayout->addWidget(progress_);
     headColumn->addWidget(progressRow_);
     statusRow_ = new QWidget(head);
     auto* statusLayout = new QVBoxLayout(statusRow_);
     statusLayout->setContentsMargins(0, 2, 0, 0);
     status_ = label(statusRow_, "plexSendStatus", 12, QFont::Normal, "text3", true);
+    // Each stage of a send is spoken by its status text.
+    design::announceAsNotice(status_);
     statusLayout->addWidget(status_);
     headColumn->addWidget(statusRow_);
     column->addWidget(head);
@@ -536,7 +541,7 @@ void SendToPlexWindow::applyDetail() {
                             static_cast<double>(detail.progress->second));
     }
     design::setShown(progressRow_, detail.progress.has_value());
-    design::setText(status_, detail.status.value_or(""));
+    design::setNoticeText(status_, qs(detail.status.value_or("")));
     design::setShown(statusRow_, detail.status.has_value());
     itemStack_->setCurrentIndex(detail.reading ? 0 : 1);
     items_->apply(send_->items());

@@ -2,6 +2,7 @@
 
 #include "model/TessaryModel.hpp"
 #include "widgets/design/InPlace.hpp"
+#include "widgets/design/KeyboardAccess.hpp"
 #include "widgets/design/QtText.hpp"
 #include "widgets/main/ReadingOrder.hpp"
 #include "widgets/platform/DialogsFilePicker.hpp"
@@ -94,6 +95,7 @@ AddServerCard::AddServerCard(TessaryModel& model, QWidget* parent)
     // Named for what it holds: its placeholder is an example.
     address_->setAccessibleName(QStringLiteral("Server address"));
     problem_->setObjectName("plexProblem");
+    design::announceAsNotice(problem_);
     auto* addressRow = new QWidget;
     auto* addressLayout = new QHBoxLayout(addressRow);
     addressLayout->setContentsMargins(0, 0, 0, 0);
@@ -156,7 +158,7 @@ void AddServerCard::apply(const AddServerCardView& view) {
     arrange(foundList_, order);
 
     if (view.problem) {
-        problem_->setLabel(qs(*view.problem));
+        design::setNoticeText(problem_, qs(*view.problem));
     }
     design::setShown(problem_, view.problem.has_value());
     // The found list takes no room while empty.

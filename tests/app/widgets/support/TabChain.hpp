@@ -66,12 +66,12 @@ inline QStringList spokenNames(const std::vector<QWidget*>& chain) {
 
 namespace detail {
 
-// The shown parts of a window that reach assistive technology as filler (the
-// role of a plain widget) and that `counts(childCount, name)` picks, each as
-// "<class> <objectName> '<name>'", and where it sits: "in <objectName>" of the
-// nearest ancestor that has one.
+// The shown parts of a window that reach assistive technology with `role` (filler,
+// the role of a plain widget, or a picture) and that `counts(childCount, name)`
+// picks, each as "<class> <objectName> '<name>'", and where it sits: "in
+// <objectName>" of the nearest ancestor that has one.
 template <class Counts>
-QStringList fillers(QWidget* window, Counts counts) {
+QStringList parts(QWidget* window, QAccessible::Role role, Counts counts) {
     QStringList found;
     const auto describe = [](const QObject* object, const QString& name) {
         if (object == nullptr) return QStringLiteral("'%1'").arg(name);
@@ -87,7 +87,7 @@ QStringList fillers(QWidget* window, Counts counts) {
             QAccessibleInterface* child = node->child(index);
             if (child == nullptr || child->state().invisible) continue;
             const QString name = child->text(QAccessible::Name);
-            if (child->role() == QAccessible::Client && counts(child->childCount(), name)) {
+            if (child->role() == role && counts(child->childCount(), name)) {
                 found << describe(child->object(), name);
             }
             self(self, child, depth + 1);
@@ -103,14 +103,22 @@ QStringList fillers(QWidget* window, Counts counts) {
 // those that paint something of their own (no children) or carry a name. A
 // filler with children and no name only lays its children out, and is left alone.
 inline QStringList bareFillers(QWidget* window) {
-    return detail::fillers(window, [](int children, const QString& name) { return children == 0 || !name.isEmpty(); });
+    return detail::parts(window, QAccessible::Client,
+                         [](int children, const QString& name) { return children == 0 || !name.isEmpty(); });
 }
 
 // The shown parts of a window that reach assistive technology as filler with
 // neither a name nor parts of their own (a symbol, a picture, a line, a spacer):
 // a screen reader can only call them "filler".
 inline QStringList namelessFillers(QWidget* window) {
-    return detail::fillers(window, [](int children, const QString& name) { return children == 0 && name.isEmpty(); });
+    return detail::parts(window, QAccessible::Client,
+                         [](int children, const QString& name) { return children == 0 && name.isEmpty(); });
+}
+
+// The shown pictures of a window without a name: a screen reader can only call
+// them "image" (a symbol beside a text that says it all is left out instead).
+inline QStringList namelessPictures(QWidget* window) {
+    return detail::parts(window, QAccessible::Graphic, [](int, const QString& name) { return name.isEmpty(); });
 }
 
 } // namespace tessary::testing
