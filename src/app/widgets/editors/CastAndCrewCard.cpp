@@ -8,6 +8,7 @@
 #include "widgets/editors/CastPhotoFetcher.hpp"
 #include "widgets/editors/InspectorTextFields.hpp"
 #include "widgets/design/DSButton.hpp"
+#include "widgets/design/FocusSuccessor.hpp"
 #include "widgets/design/Symbols.hpp"
 #include "widgets/design/Tokens.hpp"
 #include "widgets/editors/SharedTextLook.hpp"
@@ -56,6 +57,9 @@ CastAddRow::CastAddRow(InspectorSession& session, const QString& objectNamePrefi
     });
     connect(add_, &QAbstractButton::clicked, this, &CastAddRow::addMember);
     connect(actor_, &QLineEdit::returnPressed, this, &CastAddRow::addMember);
+    // An added member empties the fields, which disables Add: the keyboard goes
+    // back to the name of the next one.
+    design::setFocusSuccessor(this, [this] { return actor_; });
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
