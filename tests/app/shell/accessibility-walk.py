@@ -648,6 +648,8 @@ def release_date_calendar(main):
         check(node is None or role_of(node) == Atspi.Role.PUSH_BUTTON,
               "Release date calendar: \"%s\" is announced as \"%s\", not as a button" %
               (name, safe(node.get_role_name, "?") if node is not None else "?"))
+    check(named(calendar, "Month", {Atspi.Role.COMBO_BOX}) is not None,
+          "Release date calendar: its month menu is not a menu named \"Month\"")
     days = [name for _, name, role, _ in nodes if role == Atspi.Role.PUSH_BUTTON and FULL_DATE.match(name)]
     check(len(days) == CALENDAR_DAYS, "Release date calendar: %d days are buttons named by their full date, not %d "
           "(%s)" % (len(days), CALENDAR_DAYS, ", ".join(days[:3])))

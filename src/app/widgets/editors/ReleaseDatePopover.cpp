@@ -1,6 +1,7 @@
 #include "widgets/editors/ReleaseDatePopover.hpp"
 
 #include "widgets/design/Fonts.hpp"
+#include "widgets/design/KeyboardAccess.hpp"
 #include "widgets/design/ListedPopup.hpp"
 #include "widgets/design/Painting.hpp"
 #include "widgets/design/Symbols.hpp"
@@ -119,6 +120,7 @@ ReleaseDatePopover::ReleaseDatePopover(QWidget* parent)
     month_ = new QComboBox(this);
     month_->setObjectName("monthMenu");
     month_->setAccessibleName("Month");
+    design::announceByName(month_);
     year_ = new QLineEdit(this);
     year_->setObjectName("yearField");
     year_->setAccessibleName("Year");
