@@ -1,7 +1,8 @@
 """Drives the running program through AT-SPI only, as a screen reader or a voice
 control tool would: checks where the keyboard starts, finds the file list,
 selects a file, sets its title through the editable-text interface, saves,
-renames a chapter through its editable text, chooses a poster of another shape
+renames a chapter through its editable text, opens the release-date calendar
+from the keyboard and walks to it from the application, chooses a poster of another shape
 through the open panel and meets the crop sheet (Escape, then Return), removes a
 file through its named remove action and another with the Delete key, opens and
 closes the settings, Send-to-Plex and About windows with the keyboard, and walks
@@ -22,6 +23,7 @@ Every check runs; the failures are listed together at the end.
 
 import json
 import os
+import re
 import subprocess
 import sys
 import time
@@ -142,6 +144,14 @@ PICKER_NAMES = ["Poster", "Backdrop", "Artwork candidates", "Drop an image", "Ch
                 "Use Selected Image"]
 # The menus and groups only a kind shows, by the names a screen reader gives them.
 KIND_NAMES = {"TV Episode": ["Series cast", "Episode guest cast"], "Extra": ["Category"]}
+# The release-date calendar, a popup window of its own opened by its button: its
+# controls, and its days, each a button named by its full date ("Friday, 1
+# January 2016" in the program's locale; the grid always shows 42).
+CALENDAR_OPENER = "Choose the release date"
+CALENDAR = "Release date calendar"
+CALENDAR_BUTTONS = ["Previous month", "Next month", "Clear", "Year Only", "Set Date"]
+CALENDAR_DAYS = 42
+FULL_DATE = re.compile(r"^\S.*, .*\b\d{4}$")
 # The two save modes, one choice of which exactly one is checked.
 SAVE_MODES = ["Update file in place", "Save as a new copy beside the original"]
 # The roles a window itself may have; "filler" is what a bare widget gets.
@@ -663,6 +673,56 @@ def synopsis_focus(main):
     check_focused_alone("Main window", main, "Synopsis")
 
 
+def release_date_calendar(main):
+    """Space on "Choose the release date": the calendar is among the
+    application's windows, where a screen reader's object navigation and flat
+    review reach it, its arrows and footer named buttons, each day a button
+    named by its full date; the day the keyboard reaches says it is focused,
+    alone; Escape closes it and gives the keyboard back to the button."""
+    opener = named(main, CALENDAR_OPENER, {Atspi.Role.PUSH_BUTTON})
+    if not check(opener is not None, "the inspector has no \"%s\" button" % CALENDAR_OPENER):
+        return
+    check(focus_control(main, opener), "\"%s\" does not take the keyboard" % CALENDAR_OPENER)
+    key("space")
+    calendar = wait_for(lambda: window_named(CALENDAR))
+    if not check(calendar is not None, "Space on \"%s\" opened no window the application lists named \"%s\" "
+                 "(its windows: %s; the last control focused: %s)" %
+                 (CALENDAR_OPENER, CALENDAR, ", ".join("%s '%s'" % (safe(w.get_role_name, "?"), name_of(w))
+                                                       for w in windows()),
+                  describe(focused["node"]) if focused["node"] else "none")):
+        key("Escape")
+        return
+    nodes = walk_window("Release date calendar", calendar, CALENDAR_BUTTONS)
+    for name in CALENDAR_BUTTONS:
+        node = named(calendar, name)
+        check(node is None or role_of(node) == Atspi.Role.PUSH_BUTTON,
+              "Release date calendar: \"%s\" is announced as \"%s\", not as a button" %
+              (name, safe(node.get_role_name, "?") if node is not None else "?"))
+    check(named(calendar, "Month", {Atspi.Role.COMBO_BOX}) is not None,
+          "Release date calendar: its month menu is not a menu named \"Month\"")
+    days = [name for _, name, role, _ in nodes if role == Atspi.Role.PUSH_BUTTON and FULL_DATE.match(name)]
+    check(len(days) == CALENDAR_DAYS, "Release date calendar: %d days are buttons named by their full date, not %d "
+          "(%s)" % (len(days), CALENDAR_DAYS, ", ".join(days[:3])))
+
+    # It opens on "Set Date"; Shift+Tab goes back past "Year Only" and "Clear" to the last day.
+    check(wait_for(lambda: focused_name() == "Set Date") is not None,
+          "Release date calendar: \"Set Date\" does not have the keyboard when it opens")
+    for _ in range(3):
+        key("Tab", SHIFT_MASK)
+    day = wait_for(lambda: focused_name() in days and focused["node"])
+    if check(day is not None, "Release date calendar: Shift+Tab from \"Set Date\" reached no day (focused: %s)" %
+             (describe(focused["node"]) if focused["node"] else "none")):
+        check_focused_alone("Release date calendar", calendar, name_of(day))
+        check(window_of(day) == calendar, "Release date calendar: the focused day %s is not inside the calendar "
+              "the application lists" % describe(day))
+
+    key("Escape")
+    check(wait_for(lambda: window_named(CALENDAR) is None) is not None, "Escape did not close the calendar")
+    check(wait_for(lambda: has_keyboard(main) and focused_name() == CALENDAR_OPENER) is not None,
+          "closing the calendar did not give the keyboard back to \"%s\" (the last control focused: %s)" %
+          (CALENDAR_OPENER, describe(focused["node"]) if focused["node"] else "none"))
+
+
 def focus_control(main, node):
     """Puts the keyboard on a control, as Tab would, and tells whether it took it."""
     focus_window(main)
@@ -1063,6 +1123,7 @@ def main():
         edit_and_save(main_window)
         rename_chapter(main_window)
         synopsis_focus(main_window)
+        release_date_calendar(main_window)
         walk_window("Main window", main_window, MAIN_WINDOW_NAMES + INSPECTOR_NAMES)
         crop_sheet(main_window)
         remove_file(main_window)

@@ -1,3 +1,4 @@
+#include "app/model/ScriptedLookupEngine.hpp"
 #include "support/AccessibleFocus.hpp"
 #include "support/MainWindowFixture.hpp"
 #include "support/Settling.hpp"
@@ -6,11 +7,16 @@
 #include "widgets/inspector/InspectorPane.hpp"
 #include "widgets/main/FileListView.hpp"
 #include "widgets/main/MainWindow.hpp"
+#include "widgets/plextab/PlexSettingsTab.hpp"
+#include "widgets/settings/SettingsWindow.hpp"
 #include "widgets/shell/AppInspectorCards.hpp"
+
+#include "TMDB/TMDBError.hpp"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -409,6 +415,176 @@ TEST(MainWindowKeyboard, TheFirstFocusIsTheFileListOrAddFilesNeverClear) {
     fixture.window->activateWindow();
     ASSERT_TRUE(waitUntil([&] { return fixture.window->isActiveWindow() && QApplication::focusWidget() != nullptr; }));
     EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), "fileList");
+}
+
+// A window over two films with a TMDB key and no network: every look-up is
+// held until the test lets it fail as an offline one does.
+struct OfflineFilms {
+    MainWindowFixture fixture;
+    std::shared_ptr<ModelTestSupport::ScriptedLookupEngine> engine =
+        std::make_shared<ModelTestSupport::ScriptedLookupEngine>();
+    MainWindow* window = nullptr;
+    FileListView* list = nullptr;
+
+    OfflineFilms() {
+        fixture.setup.builtInKey = TMDBKey::parse(ModelTestSupport::validKey);
+        fixture.setup.lookupEngine = engine;
+        engine->hold();
+        engine->onBatch = [](const std::vector<LookupFileInput>&) -> std::vector<LookupFileResult> {
+            throw TMDBError::offline();
+        };
+        window = &fixture.open();
+        TessaryModel& model = *fixture.model;
+        window->setInspectorFactory([&model](const UUID& file, QWidget* parent) {
+            return new InspectorPane(model, file, {.cards = appInspectorCards()}, parent);
+        });
+        model.settings().setLookupOnAdd(false);
+        model.settings().setLookUpSkipMarkers(false);
+        model.addURLs({fixture.copySample("Films/Heat (1995).mkv"), fixture.copySample("Films/Ronin (1998).mkv")});
+        EXPECT_TRUE(waitUntil([&] { return model.readyItems().size() == 2; }));
+        list = window->findChild<FileListView*>();
+        window->resize(1320, 860);
+        window->activateWindow();
+        QApplication::setActiveWindow(window);
+        // The film shown, as a click on its row shows it: the keyboard on the row.
+        const QRect row = list->visualRect(list->listModel()->index(list->listModel()->rowOf(model.items()[0].id)));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 24, row.center().y()));
+        EXPECT_TRUE(testing::windowSettled(*window, &model));
+        EXPECT_EQ(QApplication::focusWidget(), list);
+    }
+
+    // The look-up let go to fail, and the window at rest after it.
+    void failLookUp() {
+        engine->release();
+        ASSERT_TRUE(waitUntil([&] { return !fixture.model->isLookingUp(); }));
+        ASSERT_TRUE(testing::windowSettled(*window, fixture.model.get()));
+        EXPECT_TRUE(fixture.model->lookupProblem().has_value()) << "the look-up did not fail";
+    }
+};
+
+// Tab, or Shift+Tab, from where the keyboard is until it is on `control`.
+::testing::AssertionResult tabTo(const QWidget* control, bool forward) {
+    for (int press = 0; press < 200 && QApplication::focusWidget() != control; ++press) {
+        QWidget* focused = QApplication::focusWidget();
+        if (focused == nullptr) break;
+        QTest::keyClick(focused, forward ? Qt::Key_Tab : Qt::Key_Backtab,
+                        forward ? Qt::NoModifier : Qt::ShiftModifier);
+    }
+    if (QApplication::focusWidget() == control) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << (forward ? "Tab" : "Shift+Tab") << " never reaches "
+                                         << control->objectName().toStdString();
+}
+
+std::string focusName(const QWidget* widget) {
+    if (widget == nullptr) return "<nothing>";
+    const QString name = widget->objectName();
+    return name.isEmpty() ? widget->metaObject()->className() : name.toStdString();
+}
+
+// Space on `pressed`, which has the keyboard and hides or is disabled for the
+// action it starts; `finish` lets the action end and waits for it. The keyboard
+// goes to `successor` as the control goes, and to nothing else until the end.
+void pressAndFollow(QWidget* pressed, QWidget* successor, const std::function<void()>& finish) {
+    ASSERT_EQ(QApplication::focusWidget(), pressed);
+    std::vector<std::string> focused;
+    const QMetaObject::Connection noting = QObject::connect(
+        qApp, &QApplication::focusChanged, [&](QWidget*, QWidget* now) { focused.push_back(focusName(now)); });
+    const QPointer<QWidget> control(pressed);
+    QTest::keyClick(pressed, Qt::Key_Space);
+    EXPECT_TRUE(waitUntil([&] { return control.isNull() || !control->isVisible() || !control->isEnabled(); }))
+        << "the pressed control stayed usable";
+    EXPECT_EQ(focusName(QApplication::focusWidget()), focusName(successor)) << "as the pressed control went";
+    finish();
+    QObject::disconnect(noting);
+    EXPECT_EQ(focusName(QApplication::focusWidget()), focusName(successor)) << "once the action ended";
+    EXPECT_EQ(focused, std::vector<std::string>{focusName(successor)}) << "the keyboard went through these";
+}
+
+// A pressed control that hides or is disabled hands the keyboard to where the
+// work goes on (the file's row, the field the address is typed in), never to
+// its neighbour in Tab's order: after the tool bar's "Look Up" that was "Save 2
+// Files", where Space pressed again (to retry a look-up that seemed to do
+// nothing) writes every queued file; after "Save This File" the tool bar's
+// Settings, where it stayed.
+TEST(WindowKeyboard, APressedControlThatGoesAwayHandsTheKeyboardToWhereTheWorkGoesOn) {
+    const struct {
+        const char* action;
+        std::function<void()> run;
+    } cases[] = {
+        {"the tool bar's Look Up",
+         [] {
+             OfflineFilms w;
+             QWidget* lookUp = w.window->findChild<QWidget*>("lookUpButton");
+             ASSERT_TRUE(tabTo(lookUp, false));
+             pressAndFollow(lookUp, w.list, [&] { w.failLookUp(); });
+             EXPECT_EQ(w.list->focusedPart(), FileListDelegate::Part::row);
+         }},
+        {"the banner's Look Up",
+         [] {
+             OfflineFilms w;
+             auto* lookUp = w.window->inspector()->findChild<QAbstractButton*>("lookUp");
+             ASSERT_NE(lookUp, nullptr);
+             ASSERT_TRUE(tabTo(lookUp, true));
+             pressAndFollow(lookUp, w.list, [&] { w.failLookUp(); });
+         }},
+        {"Save This File",
+         [] {
+             OfflineFilms w;
+             auto* save = w.window->inspector()->findChild<QAbstractButton*>("saveThisFile");
+             ASSERT_NE(save, nullptr);
+             ASSERT_TRUE(tabTo(save, false));
+             TessaryModel& model = *w.fixture.model;
+             pressAndFollow(save, w.list, [&] {
+                 ASSERT_TRUE(waitUntil([&] { return model.finished().size() == 1 && !model.isWritingBatch(); }));
+                 ASSERT_TRUE(testing::windowSettled(*w.window, &model));
+             });
+         }},
+        // Adding empties the fields and so disables Add: the next name is typed there.
+        {"Add cast member",
+         [] {
+             OfflineFilms w;
+             auto* actor = w.window->inspector()->findChild<QLineEdit*>("castActorName");
+             auto* add = w.window->inspector()->findChild<QAbstractButton*>("castAdd");
+             ASSERT_TRUE(actor != nullptr && add != nullptr);
+             actor->setFocus(Qt::TabFocusReason);
+             QTest::keyClicks(actor, "Al Pacino");
+             ASSERT_TRUE(tabTo(add, true));
+             pressAndFollow(add, actor, [&] { ASSERT_TRUE(testing::windowSettled(*w.window, w.fixture.model.get())); });
+         }},
+        {"Settings, Plex: Add server",
+         [] {
+             testing::ScratchFolder folder;
+             TessaryModel model(ModelTestSupport::plexSetupIn(folder));
+             ASSERT_TRUE(ModelTestSupport::settled(model));
+             testing::RecordingDesktop desktop;
+             testing::ScriptedDialogs dialogs;
+             settings::SettingsWindow window(model, desktop);
+             auto* tab = new PlexSettingsTab(model, dialogs);
+             window.setPlexTab(tab);
+             model.setSettingsSelectedTab(SettingsTab::plex);
+             window.resize(580, 900);
+             window.show();
+             window.activateWindow();
+             QApplication::setActiveWindow(&window);
+             ASSERT_TRUE(testing::windowSettled(window));
+             plextab::AddServerCard& add = tab->addCard();
+             add.tokenField().setFocus(Qt::TabFocusReason);
+             QTest::keyClicks(&add.tokenField(), "home-token");
+             add.addressField().setFocus(Qt::TabFocusReason);
+             // Nothing listens there: the add fails as with a server that is off.
+             QTest::keyClicks(&add.addressField(), "127.0.0.1:9");
+             ASSERT_TRUE(tabTo(&add.addButton(), true));
+             pressAndFollow(&add.addButton(), &add.addressField(), [&] {
+                 ASSERT_TRUE(waitUntil([&] { return !model.isAddingPlex(); }));
+                 ASSERT_TRUE(testing::windowSettled(window));
+                 EXPECT_TRUE(model.plexProblem().has_value()) << "the add did not fail";
+             });
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        c.run();
+    }
 }
 
 struct FileListWorld {

@@ -8,6 +8,7 @@
 #include "widgets/editors/CastPhotoFetcher.hpp"
 #include "widgets/editors/InspectorTextFields.hpp"
 #include "widgets/design/DSButton.hpp"
+#include "widgets/design/FocusSuccessor.hpp"
 #include "widgets/design/InPlace.hpp"
 #include "widgets/design/KeyboardAccess.hpp"
 #include "widgets/design/Symbols.hpp"
@@ -60,6 +61,9 @@ CastAddRow::CastAddRow(InspectorSession& session, const QString& objectNamePrefi
     });
     connect(add_, &QAbstractButton::clicked, this, &CastAddRow::addMember);
     connect(actor_, &QLineEdit::returnPressed, this, &CastAddRow::addMember);
+    // An added member empties the fields, which disables Add: the keyboard goes
+    // back to the name of the next one.
+    design::setFocusSuccessor(this, [this] { return actor_; });
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);

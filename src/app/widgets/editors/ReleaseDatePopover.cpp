@@ -2,6 +2,7 @@
 
 #include "widgets/design/Fonts.hpp"
 #include "widgets/design/KeyboardAccess.hpp"
+#include "widgets/design/ListedPopup.hpp"
 #include "widgets/design/Painting.hpp"
 #include "widgets/design/Symbols.hpp"
 #include "widgets/design/Tokens.hpp"
@@ -102,6 +103,7 @@ ReleaseDatePopover::ReleaseDatePopover(QWidget* parent)
     : QFrame(parent, Qt::Popup), locale_(QLocale::system()), today_(dayOf(QDate::currentDate())), day_(today_) {
     setObjectName("releaseDatePopover");
     setAccessibleName("Release date calendar");
+    design::listAmongWindows(this);
     setFixedWidth(320);
     setFrameShape(QFrame::StyledPanel);
 

@@ -8,6 +8,7 @@
 #include "widgets/main/MainLook.hpp"
 #include "widgets/main/ReadingOrder.hpp"
 #include "widgets/design/DSToolbarAction.hpp"
+#include "widgets/design/FocusSuccessor.hpp"
 #include "widgets/design/KeyboardAccess.hpp"
 #include "widgets/design/Symbols.hpp"
 #include "widgets/platform/DesktopServices.hpp"
@@ -155,6 +156,11 @@ MainWindow::MainWindow(TessaryModel& model, Dialogs& dialogs, DesktopServices& d
 
     buildToolbar();
     ReadingOrder::apply(this);
+    // A control that goes while it has the keyboard (a pressed "Look Up"
+    // disabled while it looks up, "Save This File" while it writes, a banner's
+    // button as the banner changes) hands it to the file's row, where the work
+    // goes on; Qt's next stop could be "Save 2 Files" or Settings.
+    design::setFocusSuccessor(this, [this] { return firstStop(); });
 
     // The file list's rows follow the queue by themselves; the rest of the
     // window reads only counts and the shown file, which cost the same for any
@@ -307,9 +313,13 @@ void MainWindow::showPage(QWidget* page) {
         content_->setCurrentWidget(page);
     }
     if (placeFocus) {
-        QWidget* first = page == working_ ? static_cast<QWidget*>(fileList_->list()) : emptyState_->addFilesButton();
-        first->setFocus(Qt::OtherFocusReason);
+        firstStop()->setFocus(Qt::OtherFocusReason);
     }
+}
+
+QWidget* MainWindow::firstStop() const {
+    if (content_->currentWidget() == working_) return fileList_->list();
+    return emptyState_->addFilesButton();
 }
 
 void MainWindow::applyInspector() {
@@ -444,6 +454,10 @@ void MainWindow::dropEvent(QDropEvent* event) {
     }
     event->acceptProposedAction();
     addDroppedPaths(paths);
+}
+
+bool MainWindow::focusNextPrevChild(bool next) {
+    return design::handFocusToSuccessor(this) || QMainWindow::focusNextPrevChild(next);
 }
 
 void MainWindow::changeEvent(QEvent* event) {

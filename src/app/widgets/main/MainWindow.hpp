@@ -76,6 +76,7 @@ protected:
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void buildToolbar();
@@ -83,6 +84,8 @@ private:
     void applyQueue();
     void applyContent();
     void showPage(QWidget* page);
+    // Where the keyboard starts on the page shown: the file list, or Add MKV Files.
+    [[nodiscard]] QWidget* firstStop() const;
     void applyInspector();
     void setDropHighlighted(bool highlighted);
     void openSettings();

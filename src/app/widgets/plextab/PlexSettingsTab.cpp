@@ -1,6 +1,7 @@
 #include "widgets/plextab/PlexSettingsTab.hpp"
 
 #include "model/TessaryModel.hpp"
+#include "widgets/design/FocusSuccessor.hpp"
 #include "widgets/design/InPlace.hpp"
 #include "widgets/design/KeyboardAccess.hpp"
 #include "widgets/design/QtText.hpp"
@@ -125,6 +126,10 @@ AddServerCard::AddServerCard(TessaryModel& model, QWidget* parent)
     // The address as typed: the model trims it.
     connect(add_, &QAbstractButton::clicked, this, [this] { model_.addPlexServer(model_.plexAddressDraft()); });
     connect(find_, &QAbstractButton::clicked, this, [this] { model_.findPlexServers(); });
+    // Add, Find and a found server's Add wait while they work, and a found row
+    // goes once added: the keyboard goes back to the address, where the next
+    // try or the next server is typed, not on to the card's next button.
+    design::setFocusSuccessor(this, [this] { return address_; });
 }
 
 void AddServerCard::apply(const AddServerCardView& view) {

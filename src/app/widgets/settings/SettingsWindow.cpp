@@ -2,6 +2,7 @@
 
 #include "presenters/settings/SettingsFrame.hpp"
 #include "widgets/design/DSButton.hpp"
+#include "widgets/design/FocusSuccessor.hpp"
 #include "widgets/design/Fonts.hpp"
 #include "widgets/design/InPlace.hpp"
 #include "widgets/design/KeyboardAccess.hpp"
@@ -245,6 +246,10 @@ void SettingsWindow::openKeyGuide() {
 }
 
 KeyGuideSheet* SettingsWindow::keyGuide() const { return keyGuide_.data(); }
+
+bool SettingsWindow::focusNextPrevChild(bool next) {
+    return design::handFocusToSuccessor(this) || QWidget::focusNextPrevChild(next);
+}
 
 void SettingsWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);

@@ -1,0 +1,70 @@
+#include "widgets/design/ListedPopup.hpp"
+
+#include <QAccessible>
+#include <QAccessibleObject>
+#include <QApplication>
+#include <QWidget>
+
+#include <algorithm>
+#include <vector>
+
+namespace tessary::design {
+
+namespace {
+
+// Set on a popup the application lists.
+constexpr char listedProperty[] = "tessaryListedPopup";
+
+std::vector<QWidget*> shownPopups() {
+    std::vector<QWidget*> popups;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->property(listedProperty).toBool()) popups.push_back(window);
+    }
+    return popups;
+}
+
+// Qt's reading of the application, its windows followed by the listed popups shown.
+class ApplicationReading final : public QAccessibleApplication {
+public:
+    [[nodiscard]] int childCount() const override {
+        return QAccessibleApplication::childCount() + static_cast<int>(shownPopups().size());
+    }
+    [[nodiscard]] QAccessibleInterface* child(int index) const override {
+        const int windows = QAccessibleApplication::childCount();
+        if (index < windows) return QAccessibleApplication::child(index);
+        const std::vector<QWidget*> popups = shownPopups();
+        const auto at = static_cast<std::size_t>(index - windows);
+        return at < popups.size() ? QAccessible::queryAccessibleInterface(popups[at]) : nullptr;
+    }
+    [[nodiscard]] int indexOfChild(const QAccessibleInterface* child) const override {
+        const int window = QAccessibleApplication::indexOfChild(child);
+        if (window >= 0 || child == nullptr) return window;
+        const std::vector<QWidget*> popups = shownPopups();
+        const auto found = std::find(popups.begin(), popups.end(), child->object());
+        return found == popups.end() ? -1
+                                     : QAccessibleApplication::childCount() + static_cast<int>(found - popups.begin());
+    }
+};
+
+QAccessibleInterface* applicationFactory(const QString&, QObject* object) {
+    return object != nullptr && object == QCoreApplication::instance() ? new ApplicationReading : nullptr;
+}
+
+} // namespace
+
+void listAmongWindows(QWidget* popup) {
+    static const bool installed = [] {
+        QAccessible::installFactory(applicationFactory);
+        return true;
+    }();
+    (void)installed;
+    popup->setProperty(listedProperty, true);
+    // Qt's own reading, made and kept once assistive technology first asked, is
+    // dropped so that the next question makes ours.
+    if (QAccessibleInterface* existing = QAccessible::queryAccessibleInterface(QCoreApplication::instance());
+        existing != nullptr && dynamic_cast<ApplicationReading*>(existing) == nullptr) {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(existing));
+    }
+}
+
+} // namespace tessary::design
