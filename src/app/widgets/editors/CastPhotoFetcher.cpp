@@ -38,7 +38,7 @@ void CastPhotoFetcher::request(const QString& address) {
         return;
     }
     work_.run(
-        fetches_,
+        fetches_, {},
         [transport = transport_, url](std::stop_token stop) {
             std::optional<QImage> image;
             try {
@@ -51,7 +51,8 @@ void CastPhotoFetcher::request(const QString& address) {
             }
             return image;
         },
-        [this, address](std::optional<QImage> image) { finish(address, std::move(image)); });
+        [this, address](std::optional<QImage> image) { finish(address, std::move(image)); },
+        [this, address](const ErrorDescription&) { finish(address, std::nullopt); });
 }
 
 void CastPhotoFetcher::finish(const QString& address, std::optional<QImage> image) {

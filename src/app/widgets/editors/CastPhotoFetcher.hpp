@@ -62,8 +62,9 @@ private:
     QSet<QString> failed_;
     WorkLane& fetches_;
     WorkLane& decodes_;
-    // Last: its jobs are stopped before the rest goes.
-    BackgroundWork work_{*this};
+    // Last: its jobs are stopped before the rest goes. A fetch that fails leaves
+    // the placeholder, whatever it threw: it has nothing to show the user.
+    BackgroundWork work_{*this, {}};
 };
 
 } // namespace tessary
