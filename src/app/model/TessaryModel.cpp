@@ -47,6 +47,7 @@ TessaryModel::TessaryModel(TessaryModelSetup setup, QObject* parent)
     computingHelpers_ = std::make_unique<ThreadAllowance>(std::min(computingHelpers, computing_->width() - 1));
     plexKeyring_ = std::make_unique<SerialQueue>(waiting_);
     plexSends_ = std::make_unique<SerialQueue>(waiting_);
+    castPhotos_ = std::make_unique<SerialQueue>(waiting_);
     releases_.emplace(computing_);
     connect(queue_.get(), &FileQueue::queueChanged, this, &TessaryModel::itemsChanged);
     const auto config = setup.configDirectory.value_or(xdgFolder(QStandardPaths::GenericConfigLocation));

@@ -638,6 +638,11 @@ public:
     [[nodiscard]] ThreadAllowance::Grant helperThreads(std::size_t wanted) const {
         return computingHelpers_->take(wanted);
     }
+    // Where the cast photos fetched by address (inspector editors) run: a serial
+    // queue over the waiting lane, so that however many a cast holds and however
+    // long each waits for the network, they take one of its threads and never
+    // hold up a look-up or a keyring read.
+    [[nodiscard]] WorkLane& castPhotoLane() const noexcept { return *castPhotos_; }
     // The web clients' transport, for cast photos fetched by address (inspector editors).
     [[nodiscard]] std::shared_ptr<HTTPTransport> httpTransport() const noexcept { return transport_; }
     // Plex tab: the open panels in use, so that a window can supply its own for one choice and put them back.
@@ -942,6 +947,7 @@ private:
     void chooseClientKey(const std::optional<TMDBKey>& personal);
     std::shared_ptr<WorkPool> computing_;
     std::shared_ptr<WorkPool> waiting_;
+    std::unique_ptr<SerialQueue> castPhotos_;
     std::unique_ptr<ThreadAllowance> computingHelpers_;
     // What the main thread lets go of the workers' making is freed on the computing lane.
     std::optional<ReleaseLane> releases_;

@@ -11,7 +11,7 @@ namespace tessary {
 CastPhotoFetcher& CastPhotoFetcher::of(TessaryModel& model) {
     static const QString name = QStringLiteral("castPhotoFetcher");
     if (auto* existing = model.findChild<CastPhotoFetcher*>(name, Qt::FindDirectChildrenOnly)) return *existing;
-    auto* made = new CastPhotoFetcher(model.httpTransport(), model.waitingLane(), model.computingLane(), &model);
+    auto* made = new CastPhotoFetcher(model.httpTransport(), model.castPhotoLane(), model.computingLane(), &model);
     made->setObjectName(name);
     return *made;
 }
