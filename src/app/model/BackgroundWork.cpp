@@ -98,14 +98,14 @@ void BackgroundWork::Jobs::fail(std::uint64_t number, Failed jobFailed, ErrorDes
 }
 
 void BackgroundWork::Jobs::dropped(std::uint64_t number) {
-    Job job;
+    decltype(waiting)::node_type job;
     {
         const std::lock_guard lock(mutex);
         const auto found = waiting.find(number);
         if (found == waiting.end() || found->second.started) return;
-        job = std::move(waiting.extract(found).mapped());
+        job = waiting.extract(found);
     }
-    job = Job{}; // what it holds goes outside the lock
+    job = {}; // what it holds goes outside the lock
     ended.notify_all();
 }
 
