@@ -1,15 +1,18 @@
 #pragma once
 
+#include "Platform/Error.hpp"
 #include "model/WorkPool.hpp"
 
 #include <QObject>
 
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <utility>
 #include <vector>
@@ -18,26 +21,38 @@ namespace tessary {
 
 // Runs blocking core work for a QObject of the main thread as jobs of a lane
 // (one of the model's pools, or a serial queue over one): no thread of its own.
-// Each job gets a stop_token, asked to stop by stopAll or by its pool's close;
-// its result comes back to the owner's thread by a queued call, and is dropped
-// when the owner is gone or stopAll has run. Declared among the owner's
+// Each job gets a stop_token, asked to stop by stopAll, by its pool's close, or
+// by the stop the caller hands in with it; its result comes back to the
+// owner's thread by a queued call, and is dropped when the owner is gone or
+// stopAll has run (a caller's stop alone keeps it: the owner hears how the work
+// ended). A job that throws ends as that job: its failure comes back the same
+// way instead of a result, and the lane serves on. Declared among the owner's
 // members, so that it goes before the owner.
 class BackgroundWork {
 public:
-    explicit BackgroundWork(QObject& owner) : jobs_(std::make_shared<Jobs>(owner)) {}
+    // Where a job's failure goes on the owner's thread when its run gave no
+    // failed of its own: the owner shows the sentence as it shows its others.
+    using Failed = std::move_only_function<void(const ErrorDescription&)>;
+
+    BackgroundWork(QObject& owner, Failed failed) : jobs_(std::make_shared<Jobs>(owner, std::move(failed))) {}
     ~BackgroundWork() { stopAll(); }
     BackgroundWork(const BackgroundWork&) = delete;
     BackgroundWork& operator=(const BackgroundWork&) = delete;
 
     // work runs as a job of the lane; apply runs on the owner's thread with its
-    // result. Any thread.
+    // result, failed (the owner's failed when none) with what it threw instead.
+    // callerStop, when given, stops the work too. Any thread.
     template <class Work, class Apply> void run(WorkLane& lane, Work work, Apply apply) {
+        run(lane, std::stop_token(), std::move(work), std::move(apply));
+    }
+    template <class Work, class Apply>
+    void run(WorkLane& lane, std::stop_token callerStop, Work work, Apply apply, Failed failed = {}) {
         const std::uint64_t number = jobs_->number();
-        enqueue(lane, number,
+        enqueue(lane, number, std::move(callerStop), std::move(failed),
                 [jobs = std::weak_ptr<Jobs>(jobs_), number, work = std::move(work),
-                 apply = std::move(apply)](std::stop_token stop) mutable {
-                    auto result = work(stop);
-                    if (stop.stop_requested()) return false;
+                 apply = std::move(apply)](std::stop_token stop, const std::stop_token& own) mutable {
+                    auto result = work(std::move(stop));
+                    if (own.stop_requested()) return false;
                     const std::shared_ptr<Jobs> held = jobs.lock();
                     if (!held) return false;
                     // The owner outlives its running jobs: stopAll, before the owner goes, waits for them.
@@ -53,38 +68,26 @@ public:
     }
 
     // work runs as a job of the lane and hands nothing back: it reports in its
-    // own way, if at all. Any thread, a job of this too.
-    template <class Work> void post(WorkLane& lane, Work work) {
-        enqueue(lane, jobs_->number(), [work = std::move(work)](std::stop_token stop) mutable {
-            work(stop);
-            return false;
-        });
+    // own way, if at all, but for a failure, which goes to the owner's failed.
+    // Any thread, a job of this too.
+    template <class Work> void post(WorkLane& lane, Work work) { post(lane, std::stop_token(), std::move(work)); }
+    template <class Work> void post(WorkLane& lane, std::stop_token callerStop, Work work) {
+        enqueue(lane, jobs_->number(), std::move(callerStop), {},
+                [work = std::move(work)](std::stop_token stop, const std::stop_token&) mutable {
+                    work(std::move(stop));
+                    return false;
+                });
     }
 
     // Asks every job to stop, drops those that have not started (unrun) and
     // the results not applied yet, and waits for the jobs that are running.
     // Never joins a thread. For the owner's teardown: nothing runs after it.
-    void stopAll() {
-        std::vector<Job> dropped;
-        std::vector<std::stop_source> stops;
-        {
-            const std::lock_guard lock(jobs_->mutex);
-            jobs_->stopped = true;
-            for (auto entry = jobs_->waiting.begin(); entry != jobs_->waiting.end();) {
-                stops.push_back(entry->second.stop);
-                if (entry->second.started) {
-                    ++entry;
-                } else {
-                    dropped.push_back(std::move(jobs_->waiting.extract(entry++).mapped()));
-                }
-            }
-        }
-        // Outside the lock: a stop runs the callbacks registered on it.
-        for (auto& stop : stops) stop.request_stop();
-        dropped.clear(); // what the unrun jobs hold goes here, before the owner
-        std::unique_lock lock(jobs_->mutex);
-        jobs_->ended.wait(lock, [this] { return jobs_->running == 0; });
-    }
+    void stopAll();
+
+    // Waits until every job posted has run or been dropped: for scenes and
+    // tests that take their pictures at once, never in the program, which
+    // must not wait for a lane on the owner's thread.
+    void waitForJobs();
 
     // Jobs whose result has not been applied yet, running or not.
     [[nodiscard]] std::size_t runningCount() const {
@@ -93,26 +96,20 @@ public:
     }
 
 private:
-    using Body = std::move_only_function<bool(std::stop_token)>;
-
-    void enqueue(WorkLane& lane, std::uint64_t number, Body body) {
-        {
-            const std::lock_guard lock(jobs_->mutex);
-            if (jobs_->stopped) return; // nothing runs after stopAll
-            jobs_->waiting.emplace(number, Job{.body = std::move(body)});
-        }
-        lane.post([jobs = jobs_, number](std::stop_token laneStop) { jobs->start(number, std::move(laneStop)); });
-    }
+    // Runs the work and posts its result; tells whether it posted one. Its
+    // second token is the job's own stop (stopAll, the pool's close), without the caller's.
+    using Body = std::move_only_function<bool(std::stop_token, const std::stop_token&)>;
 
     struct Job {
-        // Runs the work and posts its result; tells whether it posted one.
         Body body;
+        Failed failed;
+        std::stop_token callerStop;
         std::stop_source stop;
         bool started = false;
     };
     // Shared with the jobs posted to lanes, which may start after this has gone.
-    struct Jobs {
-        explicit Jobs(QObject& ownedBy) : owner(&ownedBy) {}
+    struct Jobs : std::enable_shared_from_this<Jobs> {
+        Jobs(QObject& ownedBy, Failed onFailure) : owner(&ownedBy), failed(std::move(onFailure)) {}
 
         std::uint64_t number() {
             const std::lock_guard lock(mutex);
@@ -120,31 +117,11 @@ private:
         }
 
         // A job of a lane: runs the body unless it was dropped.
-        void start(std::uint64_t number, std::stop_token laneStop) {
-            Body body;
-            std::stop_source stop;
-            {
-                const std::lock_guard lock(mutex);
-                const auto found = waiting.find(number);
-                if (found == waiting.end() || stopped) return;
-                found->second.started = true;
-                body = std::move(found->second.body);
-                stop = found->second.stop;
-                ++running;
-            }
-            bool posted = false;
-            {
-                const std::stop_callback closing(laneStop, [&stop] { stop.request_stop(); });
-                posted = body(stop.get_token());
-            }
-            body = nullptr; // what the job holds goes before stopAll returns
-            {
-                const std::lock_guard lock(mutex);
-                if (!posted) waiting.erase(number);
-                --running;
-            }
-            ended.notify_all();
-        }
+        void start(std::uint64_t number, std::stop_token laneStop);
+        // The lane dropped the job unrun (its pool closed first): it goes, and is counted no longer.
+        void dropped(std::uint64_t number);
+        // Posts the failure of a job to the owner's thread.
+        void fail(std::uint64_t number, Failed jobFailed, ErrorDescription failure);
 
         // On the owner's thread: whether the result may be applied (its job was not dropped meanwhile).
         bool applied(std::uint64_t number) {
@@ -153,6 +130,7 @@ private:
         }
 
         QObject* owner;
+        Failed failed;
         std::mutex mutex;
         std::condition_variable ended;
         std::map<std::uint64_t, Job> waiting; // posted, until applied or ended without a result
@@ -160,8 +138,42 @@ private:
         std::size_t running = 0;
         bool stopped = false;
     };
+    // What a lane holds of a job: the job's number, and its forgetting when the lane drops it unrun.
+    class Ticket {
+    public:
+        Ticket(std::shared_ptr<Jobs> jobs, std::uint64_t number) : jobs_(std::move(jobs)), number_(number) {}
+        Ticket(Ticket&& other) noexcept : jobs_(std::move(other.jobs_)), number_(other.number_) {}
+        Ticket& operator=(Ticket&&) = delete;
+        ~Ticket() {
+            if (jobs_) jobs_->dropped(number_);
+        }
+        void start(std::stop_token laneStop) {
+            const std::shared_ptr<Jobs> jobs = std::move(jobs_);
+            jobs->start(number_, std::move(laneStop));
+        }
+
+    private:
+        std::shared_ptr<Jobs> jobs_;
+        std::uint64_t number_;
+    };
+
+    void enqueue(WorkLane& lane, std::uint64_t number, std::stop_token callerStop, Failed failed, Body body) {
+        {
+            const std::lock_guard lock(jobs_->mutex);
+            if (jobs_->stopped) return; // nothing runs after stopAll
+            jobs_->waiting.emplace(
+                number, Job{.body = std::move(body), .failed = std::move(failed), .callerStop = std::move(callerStop)});
+        }
+        lane.post([ticket = Ticket(jobs_, number)](std::stop_token laneStop) mutable {
+            ticket.start(std::move(laneStop));
+        });
+    }
 
     std::shared_ptr<Jobs> jobs_;
 };
+
+// What a job that threw tells its owner: our errors' own sentence, and for
+// anything else a sentence of our own with the exception's text as the detail.
+[[nodiscard]] ErrorDescription jobFailure(const std::exception_ptr& thrown);
 
 } // namespace tessary

@@ -337,7 +337,8 @@ FileIntake::FileIntake(TessaryModel& model, const IntakePace& pace, std::uint64_
       applying_(new MainThreadSlices(pace.slice, {.step = [this] { return takeLetter(); },
                                                   .sliceEnded = [this] { readSliceEnded(); }},
                                      this)),
-      mail_(std::make_unique<Mailbox>()) {}
+      mail_(std::make_unique<Mailbox>()),
+      work_(*this, [&model](const ErrorDescription& failure) { model.jobFailed(failure); }) {}
 
 FileIntake::~FileIntake() = default;
 
@@ -441,12 +442,10 @@ void FileIntake::add(std::vector<std::filesystem::path> urls, std::function<void
     }
     auto walk = walks_.emplace_back(
         std::make_shared<DropWalk>(DropWalk{.urls = urls, .appended = std::move(appended)}));
-    const std::stop_source stop = walk->stop;
-    // The job's only result is its letter.
-    work_.post(waiting_, [this, urls = std::move(urls), stop, walk = std::move(walk)](std::stop_token jobStop) mutable {
-        // The intake's end stops the walk too.
-        const std::stop_callback ending(jobStop, [&stop] { stop.request_stop(); });
-        Discovery discovery = discover(urls, stop.get_token());
+    const std::stop_token walkStop = walk->stop.get_token();
+    // The job's only result is its letter. A clear or the intake's end stops the walk.
+    work_.post(waiting_, walkStop, [this, urls = std::move(urls), walk = std::move(walk)](std::stop_token stop) mutable {
+        Discovery discovery = discover(urls, stop);
         post({Letter::Walked{.walk = std::move(walk), .discovery = std::move(discovery)}});
     });
 }
@@ -516,10 +515,11 @@ void FileIntake::walked(std::shared_ptr<DropWalk> walk, Discovery discovery) {
 
 void FileIntake::lookUpAgain(std::shared_ptr<DropWalk> walk, Discovery discovery, LookUps paths) {
     // Stats that wait on the disk: the waiting lane's, answered through the mailbox.
-    work_.post(waiting_, [this, walk = std::move(walk), discovery = std::move(discovery),
-                          paths = std::move(paths)](std::stop_token jobStop) mutable {
+    const std::stop_token walkStop = walk->stop.get_token();
+    work_.post(waiting_, walkStop, [this, walk = std::move(walk), discovery = std::move(discovery),
+                                paths = std::move(paths)](std::stop_token stop) mutable {
         for (const auto& path : paths) {
-            if (jobStop.stop_requested() || walk->stop.stop_requested()) break;
+            if (stop.stop_requested()) break;
             discovery.nodesNow.insert_or_assign(path, FileIdentity::nodeNow(path));
         }
         post({Letter::Walked{.walk = std::move(walk), .discovery = std::move(discovery)}});

@@ -152,7 +152,7 @@ private:
     MainThreadSlices* applying_;
     std::unique_ptr<Mailbox> mail_;
     // Last: its destructor waits for the running jobs before the mailbox goes.
-    BackgroundWork work_{*this};
+    BackgroundWork work_;
 };
 
 } // namespace tessary

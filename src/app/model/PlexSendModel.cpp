@@ -226,9 +226,9 @@ void PlexSendModel::loadOwners(TessaryModel& model) {
     std::weak_ptr<PlexSendModel> weak = weak_from_this();
     TessaryModel* app = &model;
     model.runWindowWork(
+        stop->get_token(),
         [app, serverConfig = *current, libraryKey = library->key, film = library->isFilmLibrary(), baseURL = *base,
-         transport = borrowedPlexTransport(model), stop](std::stop_token jobStop) {
-            const std::stop_callback forward(jobStop, [stop] { stop->request_stop(); });
+         transport = borrowedPlexTransport(model)](std::stop_token jobStop) {
             LoadResult result;
             const auto token = app->plexToken(serverConfig.id);
             if (!token) {
@@ -236,7 +236,7 @@ void PlexSendModel::loadOwners(TessaryModel& model) {
                 return result;
             }
             try {
-                const PlexClient client(baseURL, *token, transport, stop->get_token());
+                const PlexClient client(baseURL, *token, transport, jobStop);
                 auto answer =
                     client.allItems(libraryKey, film ? PlexClient::filmType : PlexClient::showType);
                 // Sorted here, off the GUI thread: a library may hold many thousands.
@@ -346,9 +346,9 @@ void PlexSendModel::choose(const std::optional<std::string>& key, TessaryModel& 
     std::weak_ptr<PlexSendModel> weak = weak_from_this();
     TessaryModel* app = &model;
     model.runWindowWork(
+        stop->get_token(),
         [app, key = *key, serverConfig = *current, library = *library, baseURL = *base, title = ownerTitle_,
-         transport = borrowedPlexTransport(model), stop](std::stop_token jobStop) {
-            const std::stop_callback forward(jobStop, [stop] { stop->request_stop(); });
+         transport = borrowedPlexTransport(model)](std::stop_token jobStop) {
             ChooseResult result;
             result.filmLibrary = library.isFilmLibrary();
             const auto token = app->plexToken(serverConfig.id);
@@ -358,7 +358,7 @@ void PlexSendModel::choose(const std::optional<std::string>& key, TessaryModel& 
             }
             std::optional<PlexItem> described;
             try {
-                described = PlexClient(baseURL, *token, transport, stop->get_token()).item(key);
+                described = PlexClient(baseURL, *token, transport, jobStop).item(key);
             } catch (const std::exception& error) {
                 result.message = errorText(error, *token);
                 return result;
@@ -506,11 +506,11 @@ void PlexSendModel::startSend(TessaryModel& model, const std::string& baseURL, c
     sendStop_ = stop;
     QObject* context = &model;
     model.runWindowWork(
-        [context, weak, id, stop, items = std::move(items), owner = *owner_, ownerFolder = *ownerFolder_,
-         link = *link_, baseURL, token, transport = borrowedPlexTransport(model),
+        stop->get_token(),
+        [context, weak, id, items = std::move(items), owner = *owner_, ownerFolder = *ownerFolder_, link = *link_,
+         baseURL, token, transport = borrowedPlexTransport(model),
          delays = model.plexRetryDelays()](std::stop_token jobStop) {
-            const std::stop_callback forward(jobStop, [stop] { stop->request_stop(); });
-            const PlexFolderSender sender{.client = PlexClient(baseURL, token, transport, stop->get_token()),
+            const PlexFolderSender sender{.client = PlexClient(baseURL, token, transport, jobStop),
                                           .link = link,
                                           .token = token,
                                           .retryDelays = delays};
@@ -526,7 +526,7 @@ void PlexSendModel::startSend(TessaryModel& model, const std::string& baseURL, c
                     },
                     Qt::QueuedConnection);
             };
-            return sender.send(items, owner, ownerFolder, progress, stop->get_token());
+            return sender.send(items, owner, ownerFolder, progress, jobStop);
         },
         // Holds the model until the send ends, so a closed window's send finishes.
         [self = shared_from_this(), id](std::vector<PlexSendItem> result) {

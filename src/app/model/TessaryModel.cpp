@@ -47,6 +47,7 @@ TessaryModel::TessaryModel(TessaryModelSetup setup, QObject* parent)
     computingHelpers_ = std::make_unique<ThreadAllowance>(std::min(computingHelpers, computing_->width() - 1));
     plexKeyring_ = std::make_unique<SerialQueue>(waiting_);
     plexSends_ = std::make_unique<SerialQueue>(waiting_);
+    castPhotos_ = std::make_unique<SerialQueue>(waiting_);
     releases_.emplace(computing_);
     connect(queue_.get(), &FileQueue::queueChanged, this, &TessaryModel::itemsChanged);
     const auto config = setup.configDirectory.value_or(xdgFolder(QStandardPaths::GenericConfigLocation));
@@ -61,7 +62,7 @@ TessaryModel::TessaryModel(TessaryModelSetup setup, QObject* parent)
     buildServices(setup);
     readPlexTokens(setup);
     mountWatcher_ = std::make_unique<MountWatcher>(nullptr, setup.mountTable);
-    work_ = std::make_unique<BackgroundWork>(*this);
+    work_ = std::make_unique<BackgroundWork>(*this, [this](const ErrorDescription& failure) { jobFailed(failure); });
     intake_ = std::make_unique<FileIntake>(*this, setup.intakePace, decodedMemoryBound_);
     noticeInterval_ = setup.noticeInterval;
     batchNotices_ = IntervalLimiter(noticeInterval_);

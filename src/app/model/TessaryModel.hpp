@@ -219,6 +219,9 @@ public:
     void setRecoveredNotices(std::vector<RecoveryNotice> notices);
     [[nodiscard]] const std::optional<std::string>& dropNotice() const noexcept { return dropNotice_; }
     void setDropNotice(std::optional<std::string> notice);
+    // A job of the model's, or of a window's over its lanes, threw: its sentence
+    // shows as the notice, the one place that belongs to no window or file.
+    void jobFailed(const ErrorDescription& failure) { setDropNotice(failure.sentence); }
     [[nodiscard]] const std::optional<LookupBannerProblem>& lookupProblem() const noexcept { return lookupProblem_; }
     void setLookupProblem(std::optional<LookupBannerProblem> problem);
     [[nodiscard]] bool hasOpenSettingsAction() const noexcept { return static_cast<bool>(openSettingsAction_); }
@@ -617,9 +620,13 @@ public:
     // A window's blocking work (requests, the keyring, posters) as a job of the
     // waiting lane, so that a closed window never waits for its requests, and the
     // model stops them before its services go. apply runs on the main thread; it
-    // must drop the result when its window has gone.
+    // must drop the result when its window has gone. The window's stop, when
+    // given, stops the work too; a failure shows as jobFailed's.
     template <class Work, class Apply> void runWindowWork(Work work, Apply apply) {
         work_->run(*waiting_, std::move(work), std::move(apply));
+    }
+    template <class Work, class Apply> void runWindowWork(std::stop_token stop, Work work, Apply apply) {
+        work_->run(*waiting_, std::move(stop), std::move(work), std::move(apply));
     }
     // The model's pools, for the windows' and presenters' own jobs: the
     // computing lane for work that keeps a core busy (reads and parses,
@@ -635,6 +642,11 @@ public:
     [[nodiscard]] ThreadAllowance::Grant helperThreads(std::size_t wanted) const {
         return computingHelpers_->take(wanted);
     }
+    // Where the cast photos fetched by address (inspector editors) run: a serial
+    // queue over the waiting lane, so that however many a cast holds and however
+    // long each waits for the network, they take one of its threads and never
+    // hold up a look-up or a keyring read.
+    [[nodiscard]] WorkLane& castPhotoLane() const noexcept { return *castPhotos_; }
     // The web clients' transport, for cast photos fetched by address (inspector editors).
     [[nodiscard]] std::shared_ptr<HTTPTransport> httpTransport() const noexcept { return transport_; }
     // Plex tab: the open panels in use, so that a window can supply its own for one choice and put them back.
@@ -945,6 +957,7 @@ private:
     void chooseClientKey(const std::optional<TMDBKey>& personal);
     std::shared_ptr<WorkPool> computing_;
     std::shared_ptr<WorkPool> waiting_;
+    std::unique_ptr<SerialQueue> castPhotos_;
     std::unique_ptr<ThreadAllowance> computingHelpers_;
     // What the main thread lets go of the workers' making is freed on the computing lane.
     std::optional<ReleaseLane> releases_;

@@ -113,17 +113,14 @@ void TessaryModel::performLookup(const std::vector<UUID>& ids, bool bypassCache,
         lookupClaims_.insert_or_assign(item.id, run);
         return true;
     });
+    // The run's stop or the model going away stops it.
     work_->run(
-        *waiting_,
+        *waiting_, stop.get_token(),
         [engine = lookupEngine_, inputs = std::move(inputs), language = settings_->metadataLanguage(),
-         country = settings_->ratingCountry(), fetchArtwork, bypassCache,
-         stop](std::stop_token threadStop) mutable {
-            // The model going away stops the run too.
-            const std::stop_callback relay(threadStop, [&stop] { stop.request_stop(); });
+         country = settings_->ratingCountry(), fetchArtwork, bypassCache](std::stop_token jobStop) mutable {
             BatchOutcome outcome;
             try {
-                outcome.results =
-                    engine->lookupBatch(inputs, language, country, fetchArtwork, bypassCache, stop.get_token());
+                outcome.results = engine->lookupBatch(inputs, language, country, fetchArtwork, bypassCache, jobStop);
             } catch (...) {
                 outcome.error = std::current_exception();
             }

@@ -110,11 +110,8 @@ bool TessaryModel::startPlexSend(const UUID& id, std::stop_token stop, std::func
         .retryDelays = plexRetryDelays_,
     };
     // Tokens, the film's folder or the picture, and the requests: all block.
-    auto work = [this, job = std::move(job), stop, transport = plexTransport_](
-                    std::stop_token workStop) -> std::optional<std::vector<PlexSendOutcome>> {
-        std::stop_source either;
-        const std::stop_callback onWork(workStop, [&] { either.request_stop(); });
-        const std::stop_callback onQueue(stop, [&] { either.request_stop(); });
+    auto work = [this, job = std::move(job), transport = plexTransport_](
+                    std::stop_token jobStop) -> std::optional<std::vector<PlexSendOutcome>> {
         std::map<std::string, std::string> tokens;
         for (const auto& server : job.servers) {
             if (auto token = plexToken(server.id)) {
@@ -146,7 +143,7 @@ bool TessaryModel::startPlexSend(const UUID& id, std::stop_token stop, std::func
                 fields = PlexPictureSender::filmFields(job.metadata, job.squareFromBackdrop, squareWritten);
             }
             markSending();
-            return sender.refreshFilm(job.location, job.metadata, fields, either.get_token());
+            return sender.refreshFilm(job.location, job.metadata, fields, jobStop);
         }
         const auto picture = PlexPictureSender::picture(job.metadata);
         if (!picture) {
@@ -154,7 +151,7 @@ bool TessaryModel::startPlexSend(const UUID& id, std::stop_token stop, std::func
             return std::nullopt;
         }
         markSending();
-        return sender.send(*picture, job.location, job.metadata, either.get_token());
+        return sender.send(*picture, job.location, job.metadata, jobStop);
     };
     auto apply = [this, id, done = std::move(done)](std::optional<std::vector<PlexSendOutcome>> outcomes) {
         if (outcomes) {
@@ -168,8 +165,14 @@ bool TessaryModel::startPlexSend(const UUID& id, std::stop_token stop, std::func
             done();
         }
     };
-    // The queue's sends one after another, on the waiting lane as every other.
-    work_->run(fromQueue ? static_cast<WorkLane&>(*plexSends_) : *waiting_, std::move(work), std::move(apply));
+    // A send that threw ends as one with nothing sent, after its sentence is shown: the queue goes on.
+    auto failed = [this, apply](const ErrorDescription& failure) mutable {
+        jobFailed(failure);
+        apply(std::nullopt);
+    };
+    // The queue's sends one after another, on the waiting lane as every other; the queue's stop ends the one running.
+    work_->run(fromQueue ? static_cast<WorkLane&>(*plexSends_) : *waiting_, std::move(stop), std::move(work),
+               std::move(apply), std::move(failed));
     return true;
 }
 

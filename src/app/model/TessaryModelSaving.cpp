@@ -336,16 +336,12 @@ void TessaryModel::nextSavingFile(const std::shared_ptr<SavingBatch>& batch) {
         return;
     }
     setBatchDetailText(stage);
+    // Either the batch's stop or the model's end ends the downloads; the fill
+    // hands back the metadata the write takes.
     work_->run(
-        *waiting_,
-        // The fill hands back the metadata the write takes.
-        [services = batch->services, metadata = std::move(batch->turn.metadata),
-         batchStop = batch->stop.get_token()](std::stop_token workStop) {
-            // Either the batch's stop or the model's end ends the downloads.
-            std::stop_source both;
-            const std::stop_callback onBatch(batchStop, [&both] { both.request_stop(); });
-            const std::stop_callback onWork(workStop, [&both] { both.request_stop(); });
-            return services->fillMissingCastPhotos(metadata, both.get_token());
+        *waiting_, batch->stop.get_token(),
+        [services = batch->services, metadata = std::move(batch->turn.metadata)](std::stop_token stop) {
+            return services->fillMissingCastPhotos(metadata, stop);
         },
         [this, batch](MediaMetadata filled) { afterCastPhotos(batch, std::move(filled)); });
 }

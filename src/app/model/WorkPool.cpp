@@ -3,10 +3,24 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <exception>
 #include <system_error>
 #include <utility>
 
 namespace tessary {
+namespace {
+
+// A job that throws ends as that job, and its thread takes the next one. A job
+// with an owner to tell runs through BackgroundWork, which tells it; a bare job
+// has no one, so what it threw goes no further.
+void runCaught(LaneJob& job, const std::stop_token& stop) {
+    try {
+        job(stop);
+    } catch (...) {
+    }
+}
+
+} // namespace
 
 WorkPool::WorkPool(std::string name, std::size_t width)
     : name_(name.substr(0, 15)), width_(std::max<std::size_t>(1, width)) {}
@@ -42,7 +56,7 @@ void WorkPool::serve(std::stop_token stop) {
         LaneJob job = std::move(jobs_.front());
         jobs_.pop_front();
         lock.unlock();
-        job(stop);
+        runCaught(job, stop);
         job = nullptr; // what it holds goes before the next job
         lock.lock();
     }
@@ -80,6 +94,7 @@ void WorkPool::helpTogether(std::size_t helpers, const std::function<void()>& sh
         std::condition_variable ended;
         std::size_t inside = 0;
         bool over = false; // the caller's call has returned: helpers that start now do nothing
+        std::exception_ptr thrown; // by the first helper's call that threw
     };
     const auto together = std::make_shared<Together>();
     for (std::size_t helper = 0; helper < helpers; ++helper) {
@@ -89,18 +104,33 @@ void WorkPool::helpTogether(std::size_t helpers, const std::function<void()>& sh
                 if (together->over) return;
                 ++together->inside;
             }
-            share();
+            std::exception_ptr thrown;
+            try {
+                share();
+            } catch (...) {
+                thrown = std::current_exception();
+            }
             {
                 const std::lock_guard lock(together->mutex);
+                if (thrown && !together->thrown) together->thrown = thrown;
                 --together->inside;
             }
             together->ended.notify_all();
         });
     }
-    share();
+    // The helpers call share until they return: the caller waits for them even when its own call threw.
+    std::exception_ptr thrown;
+    try {
+        share();
+    } catch (...) {
+        thrown = std::current_exception();
+    }
     std::unique_lock lock(together->mutex);
     together->over = true;
     together->ended.wait(lock, [&] { return together->inside == 0; });
+    // The work failed where any call failed: the caller's job fails with it.
+    if (!thrown) thrown = together->thrown;
+    if (thrown) std::rethrow_exception(thrown);
 }
 
 ThreadAllowance::Grant ThreadAllowance::take(std::size_t wanted) {
@@ -149,7 +179,7 @@ void SerialQueue::runNext(const std::shared_ptr<State>& state, std::stop_token s
         job = std::move(state->jobs.front());
         state->jobs.pop_front();
     }
-    job(stop);
+    runCaught(job, stop);
     job = nullptr;
     {
         const std::lock_guard lock(state->mutex);

@@ -34,6 +34,8 @@ public:
 // the pools apart. Not Qt's global pool: Qt's raster engine cuts a window's
 // large fills into tasks there and waits for them.
 //
+// A job that throws ends as that job: its thread serves on.
+//
 // A job must never wait for another job of its pool (or of a serial queue over
 // it): with every thread so waiting, the job waited for would never start.
 // helpTogether is the one way a job shares work with other threads of its pool.
@@ -64,6 +66,7 @@ public:
     // starts later returns at once, so the caller never waits for a job that
     // has not started: safe inside a job of this pool, and with every other
     // thread of the pool busy the caller simply does all the work itself.
+    // What a call threw is thrown here once every call has returned.
     void helpTogether(std::size_t helpers, const std::function<void()>& share);
 
 private:

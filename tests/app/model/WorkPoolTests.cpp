@@ -17,7 +17,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -233,7 +236,7 @@ protected:
 
 // Results come back to the owner's thread by a queued call.
 TEST_F(OwnerWork, AppliesEachResultOnTheOwnersThread) {
-    BackgroundWork work(owner);
+    BackgroundWork work(owner, {});
     std::vector<int> applied;
     std::thread::id ranOn;
     for (int number = 0; number < 3; ++number) {
@@ -257,7 +260,7 @@ TEST_F(OwnerWork, AppliesEachResultOnTheOwnersThread) {
 // not started is dropped unrun, and no result is applied afterwards. It never
 // waits for the pool's other jobs.
 TEST_F(OwnerWork, StopAllWaitsOnlyForItsRunningJobAndDropsTheRest) {
-    auto work = std::make_unique<BackgroundWork>(owner);
+    auto work = std::make_unique<BackgroundWork>(owner, nullptr);
     std::promise<void> started;
     std::atomic<bool> sawStop = false;
     work->run(
@@ -293,6 +296,99 @@ TEST_F(OwnerWork, StopAllWaitsOnlyForItsRunningJobAndDropsTheRest) {
     ASSERT_EQ(later.get_future().wait_for(hangBound), std::future_status::ready);
     ASSERT_TRUE(ModelTestSupport::laterTurnsDone());
     EXPECT_FALSE(ran);
+}
+
+// A job that throws, on any kind of lane, fails as that job: its owner hears
+// of it on its own thread, in our error's sentence or, for anything else, in a
+// sentence of its own; nothing of it stays counted, and the lane runs the next
+// job on the same thread. Work shared inside a job fails that job, whichever
+// call threw.
+TEST_F(OwnerWork, AJobThatThrowsFailsAloneAndItsLaneServesOn) {
+    const std::string ours = "The picture could not be read.";
+    const std::string generic = "Something went wrong in the background. Try again.";
+    auto serialPool = std::make_shared<WorkPool>("test-serial", 1);
+    SerialQueue serial(serialPool);
+    WorkPool sharing("test-share", 2);
+    // Work shared with one helper of `sharing`, which throws in the helper's call or the caller's.
+    const auto shared = [&](bool helperThrows) {
+        return [&sharing, helperThrows](std::stop_token) {
+            const std::thread::id caller = std::this_thread::get_id();
+            std::promise<void> helped;
+            std::future<void> helping = helped.get_future();
+            sharing.helpTogether(1, [&] {
+                if (std::this_thread::get_id() == caller) {
+                    if (!helperThrows) throw Error("The picture could not be read.");
+                    (void)helping.wait_for(hangBound); // the helper's call throws meanwhile
+                    return;
+                }
+                helped.set_value();
+                if (helperThrows) throw std::runtime_error("a helper failed");
+            });
+            return 0;
+        };
+    };
+    struct Case {
+        std::string name;
+        WorkLane& lane;
+        std::function<int(std::stop_token)> work;
+        std::string sentence;
+    };
+    const std::vector<Case> cases{
+        {"pool, our error", pool, [](std::stop_token) -> int { throw Error("The picture could not be read."); }, ours},
+        {"pool, anything else", pool, [](std::stop_token) -> int { throw 42; }, generic},
+        {"serial queue", serial, [](std::stop_token) -> int { throw std::bad_alloc(); }, generic},
+        {"shared work, a helper's call", sharing, shared(true), generic},
+        {"shared work, the caller's call", sharing, shared(false), ours},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        std::vector<std::string> failures;
+        BackgroundWork work(owner, [&](const ErrorDescription& failure) {
+            EXPECT_EQ(QThread::currentThread(), owner.thread());
+            failures.push_back(failure.sentence);
+        });
+        work.run(testCase.lane, testCase.work, [](int) { ADD_FAILURE() << "a failed job's result was applied"; });
+        ASSERT_TRUE(waitUntil([&] { return work.runningCount() == 0; }));
+        EXPECT_EQ(failures, std::vector<std::string>{testCase.sentence});
+        std::optional<int> later;
+        work.run(testCase.lane, [](std::stop_token) { return 7; }, [&](int result) { later = result; });
+        ASSERT_TRUE(waitUntil([&] { return later.has_value(); }));
+        EXPECT_EQ(later, 7);
+    }
+    EXPECT_EQ(pool.threadCount(), 1U);
+    EXPECT_EQ(serialPool->threadCount(), 1U);
+
+    // A job of its own kind fails the same way, and one a run hands its own
+    // failed tells that instead of the owner's; a bare job of a lane, with no
+    // one to tell, leaves the lane serving.
+    std::vector<std::string> told;
+    BackgroundWork work(owner, [&](const ErrorDescription& failure) { told.push_back("owner: " + failure.sentence); });
+    work.post(pool, [](std::stop_token) { throw Error("The picture could not be read."); });
+    work.run(
+        pool, {}, [](std::stop_token) -> int { throw 42; }, [](int) {},
+        [&](const ErrorDescription& failure) { told.push_back("run: " + failure.sentence); });
+    pool.post([](std::stop_token) { throw 42; });
+    serial.post([](std::stop_token) { throw 42; });
+    std::promise<void> pooled;
+    std::promise<void> queued;
+    pool.post([&](std::stop_token) { pooled.set_value(); });
+    serial.post([&](std::stop_token) { queued.set_value(); });
+    ASSERT_EQ(pooled.get_future().wait_for(hangBound), std::future_status::ready);
+    ASSERT_EQ(queued.get_future().wait_for(hangBound), std::future_status::ready);
+    ASSERT_TRUE(waitUntil([&] { return work.runningCount() == 0; }));
+    EXPECT_EQ(told, (std::vector<std::string>{"owner: " + ours, "run: " + generic}));
+}
+
+// A job of a window that throws shows its sentence as the model's notice, and
+// the model counts nothing of it as running.
+TEST(ModelWork, AWindowJobThatThrowsShowsItsFailure) {
+    testing::ScratchFolder folder;
+    TessaryModel model(ModelTestSupport::setupIn(folder));
+    ASSERT_TRUE(ModelTestSupport::settled(model));
+    model.runWindowWork([](std::stop_token) -> int { throw std::runtime_error("no thread"); },
+                        [](int) { ADD_FAILURE() << "a failed job's result was applied"; });
+    ASSERT_TRUE(ModelTestSupport::settled(model));
+    EXPECT_EQ(model.dropNotice(), "Something went wrong in the background. Try again.");
 }
 
 // What a worker made is freed on the lane releases go to, not by the caller;

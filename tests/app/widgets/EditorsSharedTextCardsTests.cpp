@@ -1,4 +1,6 @@
 #include "app/model/SavingTestSupport.hpp"
+#include "app/model/ScriptedLookupEngine.hpp"
+#include "Network/HTTPTransportError.hpp"
 #include "support/ExternalTool.hpp"
 #include "support/FakeServer.hpp"
 #include "support/TestPictures.hpp"
@@ -308,6 +310,53 @@ TEST_F(SharedTextCardsTest, PhotoAddressesAreFetchedOverTheWebOnly) {
     EXPECT_FALSE(grid.chips()[1]->photo().picture());
     EXPECT_FALSE(fetcher.image("file:///dev/zero"));
     EXPECT_FALSE(grid.chips()[2]->photo().picture());
+}
+
+// A transport that answers nothing, as a network that drops every packet does,
+// until the request is stopped.
+class SilentTransport final : public HTTPTransport {
+public:
+    [[nodiscard]] HTTPResponse send(const HTTPRequest&, std::stop_token stop) override {
+        std::unique_lock lock(mutex_);
+        ++asked_;
+        changed_.notify_all();
+        changed_.wait(lock, stop, [] { return false; });
+        throw HTTPTransportError(HTTPTransportErrorCode::cancelled, "stopped");
+    }
+    [[nodiscard]] bool waitForRequests(std::size_t count) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, ModelTestSupport::hangBound, [&] { return asked_ >= count; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable_any changed_;
+    std::size_t asked_ = 0;
+};
+
+// The photos of a large cast on a network that answers none of them never
+// hold up a look-up: they wait on a lane of their own.
+TEST(CastPhotos, UnansweredPhotosNeverHoldUpALookUp) {
+    testing::ScratchFolder folder;
+    const auto transport = std::make_shared<SilentTransport>();
+    TessaryModelSetup setup = ModelTestSupport::setupIn(folder);
+    setup.transport = transport;
+    setup.builtInKey = TMDBKey::parse(ModelTestSupport::validKey);
+    setup.lookupEngine = std::make_shared<ModelTestSupport::ScriptedLookupEngine>();
+    TessaryModel model(setup);
+    ASSERT_TRUE(ModelTestSupport::settled(model));
+    auto& fetcher = CastPhotoFetcher::of(model);
+    for (int member = 0; member < 40; ++member) {
+        fetcher.request(QStringLiteral("http://127.0.0.1:9/photos/%1.jpg").arg(member));
+    }
+    ASSERT_TRUE(transport->waitForRequests(1));
+
+    const QueuedFileItem film = ModelTestSupport::queuedFile("/films/Heat (1995)/Heat (1995).mkv");
+    model.setItems({film});
+    bool done = false;
+    model.performLookup({film.id}, false, false, {}, {}, [&] { done = true; });
+    ASSERT_TRUE(waitUntil([&] { return done; })) << "a look-up waited behind the cast's photos";
+    EXPECT_TRUE(model.items().front().matchStatus.isMatched());
 }
 
 TEST_F(SharedTextCardsTest, SavedEpisodesCarryTheCastAndSynopses) {

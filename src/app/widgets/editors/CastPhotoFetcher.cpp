@@ -11,7 +11,7 @@ namespace tessary {
 CastPhotoFetcher& CastPhotoFetcher::of(TessaryModel& model) {
     static const QString name = QStringLiteral("castPhotoFetcher");
     if (auto* existing = model.findChild<CastPhotoFetcher*>(name, Qt::FindDirectChildrenOnly)) return *existing;
-    auto* made = new CastPhotoFetcher(model.httpTransport(), model.waitingLane(), model.computingLane(), &model);
+    auto* made = new CastPhotoFetcher(model.httpTransport(), model.castPhotoLane(), model.computingLane(), &model);
     made->setObjectName(name);
     return *made;
 }
@@ -38,7 +38,7 @@ void CastPhotoFetcher::request(const QString& address) {
         return;
     }
     work_.run(
-        fetches_,
+        fetches_, {},
         [transport = transport_, url](std::stop_token stop) {
             std::optional<QImage> image;
             try {
@@ -51,7 +51,8 @@ void CastPhotoFetcher::request(const QString& address) {
             }
             return image;
         },
-        [this, address](std::optional<QImage> image) { finish(address, std::move(image)); });
+        [this, address](std::optional<QImage> image) { finish(address, std::move(image)); },
+        [this, address](const ErrorDescription&) { finish(address, std::nullopt); });
 }
 
 void CastPhotoFetcher::finish(const QString& address, std::optional<QImage> image) {

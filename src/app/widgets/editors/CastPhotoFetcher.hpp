@@ -20,7 +20,7 @@ class TessaryModel;
 class WorkLane;
 
 // Cast photos known only by their web address: each address is fetched once per
-// run, as a job of the model's waiting lane, through the model's web transport (http and https only, a
+// run, as a job of the model's cast photo lane (one at a time), through the model's web transport (http and https only, a
 // time limit and a body limit), decoded at 88 px and kept in memory by address.
 // A result arrives as fetched() on the main thread; a chip that has gone simply
 // no longer listens, and the picture stays here for the next one.
@@ -62,8 +62,9 @@ private:
     QSet<QString> failed_;
     WorkLane& fetches_;
     WorkLane& decodes_;
-    // Last: its jobs are stopped before the rest goes.
-    BackgroundWork work_{*this};
+    // Last: its jobs are stopped before the rest goes. A fetch that fails leaves
+    // the placeholder, whatever it threw: it has nothing to show the user.
+    BackgroundWork work_{*this, {}};
 };
 
 } // namespace tessary

@@ -64,14 +64,12 @@ const QImage* MatchSheetController::thumbnail(const std::string& posterPath) con
 }
 
 template <class Value, class Call, class Then> void MatchSheetController::request(Call call, Then then) {
+    // Either the sheet closing or the model going ends the request.
     model_.runWindowWork(
-        [call = std::move(call), stop = stop_.get_token()](std::stop_token modelStop) -> Answer<Value> {
-            // Either the sheet closing or the model going ends the request.
-            std::stop_source both;
-            const std::stop_callback onSheet(stop, [&] { both.request_stop(); });
-            const std::stop_callback onModel(modelStop, [&] { both.request_stop(); });
+        stop_.get_token(),
+        [call = std::move(call)](std::stop_token stop) -> Answer<Value> {
             try {
-                return {call(both.get_token()), {}};
+                return {call(std::move(stop)), {}};
             } catch (...) {
                 return {std::nullopt, failureText(std::current_exception())};
             }
@@ -389,18 +387,15 @@ void MatchSheetController::loadThumbnails(const std::vector<TMDBSearchMatchChoic
     auto& client = model_.tmdbClient();
     TessaryModel* model = &model_;
     model_.runWindowWork(
-        [&client, model, paths = std::move(paths), guard = QPointer(this),
-         stop = stop_.get_token()](std::stop_token modelStop) {
-            std::stop_source both;
-            const std::stop_callback onSheet(stop, [&] { both.request_stop(); });
-            const std::stop_callback onModel(modelStop, [&] { both.request_stop(); });
+        stop_.get_token(),
+        [&client, model, paths = std::move(paths), guard = QPointer(this)](std::stop_token stop) {
             for (const auto& path : paths) {
-                if (both.stop_requested()) {
+                if (stop.stop_requested()) {
                     break;
                 }
                 std::optional<QImage> image;
                 try {
-                    image = Thumbnails::decode(client.fetchImage(path, "w342", both.get_token()), thumbnailDecodeLimit);
+                    image = Thumbnails::decode(client.fetchImage(path, "w342", stop), thumbnailDecodeLimit);
                 } catch (const std::exception&) {
                     // A poster that fails leaves the row's symbol; nothing is reported.
                 }

@@ -7,7 +7,9 @@
 
 namespace tessary {
 
-ArtworkPictureLoads::ArtworkPictureLoads(TessaryModel& model) : QObject(&model), model_(model) {}
+ArtworkPictureLoads::ArtworkPictureLoads(TessaryModel& model)
+    : QObject(&model), model_(model),
+      work_(*this, [&model](const ErrorDescription& failure) { model.jobFailed(failure); }) {}
 
 ArtworkPictureLoads::~ArtworkPictureLoads() = default;
 

@@ -62,7 +62,7 @@ private:
     std::map<SlotKey, std::uint64_t> generations_;
     std::uint64_t nextGeneration_ = 1;
     // Last: its jobs are stopped before the rest goes.
-    BackgroundWork work_{*this};
+    BackgroundWork work_;
 };
 
 } // namespace tessary

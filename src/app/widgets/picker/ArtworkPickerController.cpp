@@ -95,14 +95,11 @@ void ArtworkPickerController::loadCandidates(const Sheet::SlotTab& tab) {
                                   .stored = item_.artworkCandidates,
                                   .language = model_.settings().metadataLanguage()};
     auto& client = model_.tmdbClient();
+    // Either the picker closing or the model going ends the requests.
     model_.runWindowWork(
-        [&client, tab, source = std::move(source), stop = stop_.get_token(),
-         &helpers = model_.waitingLane()](std::stop_token modelStop) {
-            // Either the picker closing or the model going ends the requests.
-            std::stop_source both;
-            const std::stop_callback onPicker(stop, [&] { both.request_stop(); });
-            const std::stop_callback onModel(modelStop, [&] { both.request_stop(); });
-            return Sheet::loadCandidates(client, tab, source, helpers, both.get_token());
+        stop_.get_token(),
+        [&client, tab, source = std::move(source), &helpers = model_.waitingLane()](std::stop_token stop) {
+            return Sheet::loadCandidates(client, tab, source, helpers, stop);
         },
         [picker = QPointer(this), tabID = tab.id, generation](Sheet::LoadedCandidates loaded) {
             if (picker) {
@@ -139,12 +136,10 @@ void ArtworkPickerController::loadThumbnail(const ArtworkCandidate& candidate) {
     thumbnailsInFlight_.insert(candidate.id);
     auto& client = model_.tmdbClient();
     model_.runWindowWork(
-        [&client, path = std::move(*path), stop = stop_.get_token()](std::stop_token modelStop) -> std::optional<QImage> {
-            std::stop_source both;
-            const std::stop_callback onPicker(stop, [&] { both.request_stop(); });
-            const std::stop_callback onModel(modelStop, [&] { both.request_stop(); });
+        stop_.get_token(),
+        [&client, path = std::move(*path)](std::stop_token stop) -> std::optional<QImage> {
             try {
-                const auto bytes = client.fetchImage(path, "w342", both.get_token());
+                const auto bytes = client.fetchImage(path, "w342", stop);
                 return Thumbnails::decode(bytes, thumbnailDecodeLimit);
             } catch (const std::exception&) {
                 return std::nullopt; // the placeholder stays
@@ -176,12 +171,8 @@ void ArtworkPickerController::applySelectedCandidate() {
     emit changed();
     auto& matcher = model_.tmdbMatcher();
     model_.runWindowWork(
-        [&matcher, candidate = *found, stop = stop_.get_token()](std::stop_token modelStop) {
-            std::stop_source both;
-            const std::stop_callback onPicker(stop, [&] { both.request_stop(); });
-            const std::stop_callback onModel(modelStop, [&] { both.request_stop(); });
-            return matcher.downloadArtworkAsset(candidate, both.get_token());
-        },
+        stop_.get_token(),
+        [&matcher, candidate = *found](std::stop_token stop) { return matcher.downloadArtworkAsset(candidate, stop); },
         [guard = QPointer(this), target = PickerRouting::targetOf(activeTab())](std::optional<ArtworkAsset> asset) {
             ArtworkPickerController* const picker = guard;
             // A closed picker applies nothing that arrives later.

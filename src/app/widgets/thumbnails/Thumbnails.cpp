@@ -1,6 +1,7 @@
 #include "widgets/thumbnails/Thumbnails.hpp"
 
 #include "Platform/Image.hpp"
+#include "model/BackgroundWork.hpp"
 
 #include <QCache>
 #include <QCoreApplication>
@@ -10,10 +11,8 @@
 
 #include <algorithm>
 #include <array>
-#include <condition_variable>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <functional>
 #include <string_view>
 #include <utility>
@@ -31,12 +30,11 @@ QCache<QString, QImage>& cache() {
 }
 
 // The decodes shownImage() started, as jobs of the lane each asker names (the
-// model's computing lane): a child of the application, so that it waits for
-// the decodes under way before the application goes.
+// model's computing lane): a child of the application, so that it stops the
+// decodes under way before the application goes.
 class PendingDecodes final : public QObject {
 public:
     explicit PendingDecodes(QObject* parent) : QObject(parent) {}
-    ~PendingDecodes() override { waitForJobs(); }
 
     static PendingDecodes& shared() {
         static QPointer<PendingDecodes> made;
@@ -58,21 +56,19 @@ public:
         else
             waiting.push_back({QPointer<QObject>(context), std::move(ready)});
         if (!first) return;
-        // Counted until the job goes, run or dropped unrun by a lane that closed.
-        auto counted = std::make_shared<Counted>(*this, name);
-        lane.post([this, name, copy = Bytes(bytes.begin(), bytes.end()), maxPixels,
-                   counted = std::move(counted)](std::stop_token) mutable {
-            counted->ran = true;
-            auto picture = decode(copy, maxPixels);
-            // This object waits for the job before it goes.
-            QMetaObject::invokeMethod(
-                this, [this, name, picture = std::move(picture)]() mutable { arrived(name, std::move(picture)); },
-                Qt::QueuedConnection);
-        });
+        work_.run(
+            lane, {},
+            [name, copy = Bytes(bytes.begin(), bytes.end()), maxPixels,
+             unrun = std::make_unique<Unrun>(*this, name)](std::stop_token) {
+                unrun->ran = true;
+                return decode(copy, maxPixels);
+            },
+            [this, name](std::optional<QImage> picture) { arrived(name, std::move(picture)); },
+            [this, name](const ErrorDescription&) { arrived(name, std::nullopt); });
     }
 
     void finishAll() {
-        waitForJobs();
+        work_.waitForJobs();
         QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     }
 
@@ -93,46 +89,29 @@ private:
         }
     }
 
-    // The decode jobs not gone yet.
-    struct Jobs {
-        std::mutex mutex;
-        std::condition_variable gone;
-        std::size_t count = 0;
-    };
-    struct Counted {
-        Counted(PendingDecodes& decodes, QString decoded)
-            : owner(decodes), jobs(decodes.jobs_), name(std::move(decoded)) {
-            const std::lock_guard lock(jobs->mutex);
-            ++jobs->count;
-        }
-        ~Counted() {
-            // A decode dropped unrun tells no one: its askers are forgotten, so
-            // that the next one to ask starts it again.
+    // A decode dropped unrun (its lane closed first) tells no one: its askers
+    // are forgotten, so that the next one to ask starts it again. It goes with
+    // the job, before the work's stopAll returns.
+    struct Unrun {
+        Unrun(PendingDecodes& decodes, QString decoded) : owner(decodes), name(std::move(decoded)) {}
+        ~Unrun() {
             if (!ran) {
                 QMetaObject::invokeMethod(
                     &owner, [owner = &owner, name = name] { owner->waiters_.remove(name); }, Qt::QueuedConnection);
             }
-            {
-                const std::lock_guard lock(jobs->mutex);
-                --jobs->count;
-            }
-            jobs->gone.notify_all(); // held here: the owner may be gone once the count is down
         }
-        Counted(const Counted&) = delete;
-        Counted& operator=(const Counted&) = delete;
+        Unrun(const Unrun&) = delete;
+        Unrun& operator=(const Unrun&) = delete;
         PendingDecodes& owner;
-        std::shared_ptr<Jobs> jobs;
         QString name;
         bool ran = false;
     };
-    void waitForJobs() {
-        std::unique_lock lock(jobs_->mutex);
-        jobs_->gone.wait(lock, [this] { return jobs_->count == 0; });
-    }
 
-    std::shared_ptr<Jobs> jobs_ = std::make_shared<Jobs>();
     QHash<QString, std::vector<Waiter>> waiters_;
     QSet<QString> failed_;
+    // Last: its jobs are stopped before the rest goes. A decode has no failure
+    // of its own to show: one that throws counts as no picture.
+    BackgroundWork work_{*this, {}};
 };
 
 } // namespace
