@@ -28,14 +28,14 @@ struct TagExecutionRequest {
     // The file's structure as parsed earlier; null for none. Must outlive the call.
     const MatroskaFile* knownStructure = nullptr;
     WriteCheck check = WriteCheck::automatic;
-    // Called on the saving thread and on the MKV writer's copy watcher.
+    // Called on the saving thread.
     TagWriteProgressCallback progress = {};
     // Handed to the MKV writer as it is.
     WriteStepHook testStepHook = {};
     // Told where the new copy is once it has its name (WriteRequest::onCopyMade).
     std::function<void(const std::filesystem::path& copy)> onCopyMade = {};
-    // The threads the save may start beside the calling one (WriteRequest::helperThreads).
-    std::size_t helperThreads = Cores::ownChoice;
+    // Where the save runs work beside the calling thread (WriteRequest::helpers).
+    Helpers helpers = {};
 };
 
 // Saves one file from end to end: the MKV first, through the safe writer, in
