@@ -1,4 +1,3 @@
-#include "Artwork/ArtworkProcessor.hpp"
 #include "BenchFiles.hpp"
 #include "Matroska/ClusterScan.hpp"
 #include "Matroska/MatroskaParser.hpp"
@@ -100,8 +99,6 @@ void largeFilesAgainstTheTools(benchmark::State& state) {
     // Made apart, so this process starts the picture library only as the application does.
     const Bytes oldCover = coverPictureApart(folder, 1000, 1500, 0);
     const Bytes cover = coverPictureApart(folder, 1000, 1500, 80);
-    // What the application does at start-up: the library starts on a worker, off the first save's path.
-    ArtworkProcessor::startInBackground();
     writeBytes(folder / "cover.jpg", cover);
     const MatroskaWriter writer(RollbackJournal(folder / "Journal"), std::make_shared<LocalFileAccessGateway>());
 

@@ -243,31 +243,6 @@ TEST(FillMissingCastPhotos, AtMostSixDownloadsAtOnce) {
     for (const auto& actor : filled.item.cast) EXPECT_TRUE(actor.photo) << actor.actor;
 }
 
-// The caller's width bounds the downloads beside its own: with two threads,
-// three at once; with none, one, on the calling thread.
-TEST(FillMissingCastPhotos, TheCallersWidthBoundsTheDownloadsAtOnce) {
-    const auto jpeg = TestPictures::make(20, 30, ".jpg");
-    for (const auto& [width, atOnce] : {std::pair{std::size_t{2}, std::size_t{3}}, std::pair{std::size_t{0}, std::size_t{1}}}) {
-        PictureHarness harness(PictureHarnessSettings{.concurrent = 10});
-        std::vector<CastMember> cast;
-        for (int i = 0; i < 5; ++i) {
-            const auto name = fmt::format("actor{}.jpg", i);
-            harness.always(name, ScriptedAnswer{.headers = {{"Content-Type", "image/jpeg"}},
-                                                .body = std::string(jpeg.begin(), jpeg.end()),
-                                                .holdUntilReleased = true});
-            cast.push_back(member(fmt::format("Actor {}", i), "https://image.tmdb.org/t/p/w185/" + name));
-        }
-        auto filling = std::async(std::launch::async, [&, width = width] {
-            return harness.matcher.fillMissingCastPhotos(withCast(cast), {}, width);
-        });
-        ASSERT_TRUE(harness.server.waitForRequests(atOnce)) << width;
-        while (filling.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) harness.server.release();
-        const auto filled = filling.get();
-        EXPECT_EQ(harness.server.peakOpenRequests(), atOnce) << width;
-        for (const auto& actor : filled.item.cast) EXPECT_TRUE(actor.photo) << actor.actor;
-    }
-}
-
 // A stop reaches every download still to come: they fail, and nothing else does.
 TEST(FillMissingCastPhotos, AStopFailsTheRemainingDownloads) {
     PictureHarness harness;

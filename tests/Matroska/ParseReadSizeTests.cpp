@@ -343,8 +343,8 @@ TEST(MatroskaParser, CuedHeadersReadOnThreadsGiveWhatAWalkInTurnGives) {
     }
 }
 
-// The walk starts no more threads than its caller allows: with none, or with
-// one (which the read-ahead takes), every Cluster header is read on the walking
+// The walk posts no more jobs than its caller allows: with none, or with one
+// (which the read-ahead takes), every Cluster header is read on the walking
 // thread; with two, one is read beside it. The walk finds the same either way.
 TEST(MatroskaParser, CuedHeaderReadsTakeTheirWidthFromTheCaller) {
     ScratchFolder folder;
@@ -357,7 +357,8 @@ TEST(MatroskaParser, CuedHeaderReadsTakeTheirWidthFromTheCaller) {
     const auto parsed = [&](FileHandle& handle, std::size_t width) {
         return walked([&] {
             return MatroskaParser::parse(handle, path, ClusterScan::everyCluster, {}, nullptr,
-                                         DecodedMemory::defaultBound, width);
+                                         DecodedMemory::defaultBound,
+                                         Helpers{.executor = &Executor::shared(), .jobs = width});
         });
     };
     for (const std::size_t width : {std::size_t{0}, std::size_t{1}}) {

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
+#include <stop_token>
+#include <thread>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,7 +69,7 @@ TEST(PlexDiscovery, FindsEachServerOnceOverLoopbackSortedByName) {
         reply({"Resource-Identifier: def", "Name: Attic"}),
         std::string("\xff\xfe junk"),
     });
-    const auto found = PlexDiscovery::find(0.5s, {.destinations = {"127.0.0.1"}, .port = responder.port()}).get();
+    const auto found = PlexDiscovery::find(0.5s, {.destinations = {"127.0.0.1"}, .port = responder.port()}, {});
     EXPECT_EQ(found, (std::vector<PlexFoundServer>{{"Attic", "127.0.0.1", "def"},
                                                    {"Den", "127.0.0.1:32401", "abc"},
                                                    {"server 2", "127.0.0.1", "s2"},
@@ -76,7 +79,24 @@ TEST(PlexDiscovery, FindsEachServerOnceOverLoopbackSortedByName) {
 
 TEST(PlexDiscovery, NoTimeGathersNothing) {
     UDPResponder responder({reply({"Resource-Identifier: 1"})});
-    EXPECT_TRUE(PlexDiscovery::find(0s, {.destinations = {"127.0.0.1"}, .port = responder.port()}).get().empty());
+    EXPECT_TRUE(PlexDiscovery::find(0s, {.destinations = {"127.0.0.1"}, .port = responder.port()}, {}).empty());
+}
+
+// A search of an hour ends at its stop, with the servers that answered until then.
+TEST(PlexDiscovery, ASearchEndsAtItsStop) {
+    UDPResponder responder({reply({"Resource-Identifier: abc", "Name: Den"})});
+    std::stop_source stop;
+    auto search = std::async(std::launch::async, [&] {
+        return PlexDiscovery::find(1h, {.destinations = {"127.0.0.1"}, .port = responder.port()}, stop.get_token());
+    });
+    // Only a test that would otherwise hang waits this long.
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (responder.received().empty() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    ASSERT_FALSE(responder.received().empty());
+    stop.request_stop();
+    ASSERT_EQ(search.wait_for(60s), std::future_status::ready);
+    const auto found = search.get();
+    EXPECT_LE(found.size(), 1U);
 }
 
 } // namespace

@@ -1,8 +1,7 @@
-#include "SafeWrite/CopyProgressWatcher.hpp"
+#include "SafeWrite/CopyProgressPace.hpp"
 #include "SafeWrite/WriteProgressEmitter.hpp"
 #include "support/Nanoseconds.hpp"
 #include "support/ReaderTestSupport.hpp"
-#include "support/ScratchFolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <fstream>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace tessary {
@@ -28,7 +25,7 @@ using namespace std::chrono_literals;
 
 using testing::ms;
 
-// Collects reports; safe to call from the watcher's thread.
+// Collects reports.
 class Recorder {
 public:
     TagWriteProgressCallback callback() {
@@ -46,18 +43,6 @@ private:
     mutable std::mutex mutex_;
     std::vector<TagWriteProgress> reports_;
 };
-
-// Whether the watcher's thread makes the condition hold; the bound only ends a
-// test that would otherwise hang.
-template <typename Condition>
-bool watcherMakes(Condition condition) {
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 struct FakeClock {
     std::uint64_t now = 1'000 * ms;
@@ -183,93 +168,43 @@ TEST(WriteProgressEmitter, AStageWithoutBytesEndsAtOnce) {
     EXPECT_NEAR(emitter.lastFraction(), 0.3, 1e-12);
 }
 
-TEST(CopyProgressWatcher, FollowsASlowCopyAndStopsReporting) {
-    testing::ScratchFolder folder;
-    const auto destination = folder / "copy.mkv";
+// With no interval each piece is told as it is copied; the count never goes
+// back nor past the total, and the finish reports nothing new after it.
+TEST(CopyProgressPace, ReportsEachGrowthWithinTheTotal) {
     constexpr std::uint64_t total = 40'000;
     Recorder recorder;
-    CopyProgressWatcher watcher(destination, total, 0.25, recorder.callback(), 20ms);
-
-    // The destination appears only after a few ticks, grows in steps, and ends larger than expected.
-    std::this_thread::sleep_for(70ms);
-    EXPECT_TRUE(recorder.reports().empty());
-    {
-        std::ofstream out(destination, std::ios::binary);
-        for (std::uint64_t step = 1; step <= 9; ++step) {
-            out << std::string(5'000, 'x') << std::flush;
-            // Each step is reported before the next is written, however late the watcher looks.
-            const std::uint64_t shown = std::min<std::uint64_t>(step * 5'000, total);
-            ASSERT_TRUE(watcherMakes([&] {
-                const auto reports = recorder.reports();
-                return !reports.empty() && reports.back().bytesDone() == shown;
-            }));
-        }
-    }
-    std::filesystem::resize_file(destination, 1'000); // a shrinking file never makes the count go back
-    std::this_thread::sleep_for(60ms);
-    watcher.stop();
-    const auto stopped = recorder.reports();
-    std::this_thread::sleep_for(80ms);
-    EXPECT_EQ(recorder.reports().size(), stopped.size()) << "nothing after stop()";
-
-    ASSERT_GE(stopped.size(), 3u);
-    std::uint64_t previous = 0;
-    for (const auto& report : stopped) {
+    CopyProgressPace pace(total, 0.25, recorder.callback(), 0ms);
+    for (const std::uint64_t soFar : {5'000, 10'000, 10'000, 7'000, 30'000, 45'000}) pace.copied(soFar);
+    pace.finish();
+    pace.copied(50'000);
+    const auto reports = recorder.reports();
+    std::vector<std::uint64_t> done;
+    for (const auto& report : reports) {
         EXPECT_TRUE(report.stage().is<Stage::CopyingFile>());
-        ASSERT_TRUE(report.bytesDone().has_value());
-        EXPECT_GT(*report.bytesDone(), previous);
-        EXPECT_LE(*report.bytesDone(), total);
         EXPECT_EQ(report.bytesTotal(), total);
-        EXPECT_DOUBLE_EQ(report.fraction(), 0.25 * static_cast<double>(*report.bytesDone()) / total);
-        previous = *report.bytesDone();
+        EXPECT_DOUBLE_EQ(report.fraction(), 0.25 * static_cast<double>(report.bytesDone().value_or(0)) / total);
+        done.push_back(report.bytesDone().value_or(0));
     }
-    EXPECT_EQ(stopped.back().bytesDone(), total);
-    EXPECT_DOUBLE_EQ(stopped.back().fraction(), 0.25);
+    EXPECT_EQ(done, (std::vector<std::uint64_t>{5'000, 10'000, 30'000, 40'000}));
 }
 
-TEST(CopyProgressWatcher, SendsNothingForAnEmptyTotal) {
-    testing::ScratchFolder folder;
-    const auto destination = folder / "copy.mkv";
-    std::ofstream(destination) << "data";
+// Within an interval of the start nothing is told but the finish, which tells
+// where the copy ended; an empty total tells nothing at all.
+TEST(CopyProgressPace, TellsNothingBeforeAnIntervalButTheFinish) {
     Recorder recorder;
-    {
-        CopyProgressWatcher watcher(destination, 0, 0.25, recorder.callback(), 10ms);
-        std::this_thread::sleep_for(60ms);
-    }
+    CopyProgressPace pace(100, 0.25, recorder.callback(), 1h);
+    pace.copied(40);
+    pace.copied(60);
     EXPECT_TRUE(recorder.reports().empty());
-}
+    pace.finish();
+    ASSERT_EQ(recorder.reports().size(), 1U);
+    EXPECT_EQ(recorder.reports().back().bytesDone(), 60U);
 
-TEST(CopyProgressWatcher, LooksFirstOneIntervalAfterStarting) {
-    testing::ScratchFolder folder;
-    const auto destination = folder / "copy.mkv";
-    std::ofstream(destination) << std::string(100, 'x');
-    Recorder recorder;
-    const auto started = std::chrono::steady_clock::now();
-    CopyProgressWatcher watcher(destination, 100, 0.25, recorder.callback());
-    ASSERT_TRUE(watcherMakes([&] { return !recorder.reports().empty(); }));
-    const auto elapsed = std::chrono::steady_clock::now() - started;
-    watcher.stop();
-    ASSERT_EQ(recorder.reports().size(), 1u);
-    EXPECT_GE(elapsed, 500ms);
-}
-
-TEST(CopyProgressWatcher, StopWaitsForAReportUnderWay) {
-    testing::ScratchFolder folder;
-    const auto destination = folder / "copy.mkv";
-    std::ofstream(destination) << std::string(100, 'x');
-    std::atomic<bool> inside = false;
-    std::atomic<bool> finished = false;
-    CopyProgressWatcher watcher(
-        destination, 100, 0.25,
-        [&](const TagWriteProgress&) {
-            inside = true;
-            std::this_thread::sleep_for(150ms);
-            finished = true;
-        },
-        5ms);
-    while (!inside) std::this_thread::sleep_for(1ms);
-    watcher.stop();
-    EXPECT_TRUE(finished) << "stop() returned while a report was still being sent";
+    Recorder none;
+    CopyProgressPace empty(0, 0.25, none.callback(), 0ms);
+    empty.copied(10);
+    empty.finish();
+    EXPECT_TRUE(none.reports().empty());
 }
 
 } // namespace

@@ -2,15 +2,22 @@
 #include "TMDBClientHarness.hpp"
 #include "support/ByteText.hpp"
 #include "support/Printers.hpp"
+#include "support/ProcessThreads.hpp"
 
 #include <gtest/gtest.h>
+
+#include <sys/types.h>
+#include <unistd.h>
 
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -419,7 +426,7 @@ std::future<bool> endsCancelled(std::function<void()> call) {
     });
 }
 
-TEST(TMDBClientPipeline, AStoppedKeyTestLeavesAtOnceEvenWhileQueuedForAPermit) {
+TEST(TMDBClientPipeline, AStoppedKeyTestLeavesAtOnceEvenWhileItsRequestWaitsItsTurn) {
     ClientHarness harness;
     TMDBClient& client = *harness.client;
     // Every permit of the limiter is held by a picture the server holds.
@@ -431,12 +438,85 @@ TEST(TMDBClientPipeline, AStoppedKeyTestLeavesAtOnceEvenWhileQueuedForAPermit) {
     ASSERT_TRUE(harness.server.waitForRequests(4));
     std::stop_source stop;
     auto keyTest = endsCancelled([&] { client.testKey(testing::apiKey(), false, stop.get_token()); });
-    EXPECT_TRUE(testing::eventually([&] { return harness.limiter.waitingCount() == 1; }));
+    EXPECT_TRUE(testing::callsWaiting(client, 5));
     stop.request_stop();
     EXPECT_EQ(keyTest.wait_for(60s), std::future_status::ready);
     harness.server.release();
     EXPECT_TRUE(keyTest.get());
     for (auto& picture : pictures) EXPECT_EQ(testing::textOf(picture.get()), "jpeg");
+}
+
+// Answers a search once released, counting the sends under way and the
+// threads they came from.
+class HeldSearchTransport final : public HTTPTransport {
+public:
+    HTTPResponse send(const HTTPRequest&, std::stop_token stop) override {
+        std::unique_lock lock(mutex_);
+        senders_.insert(::gettid());
+        ++sending_;
+        released_.wait(lock, stop, [this] { return released_now_; });
+        --sending_;
+        if (stop.stop_requested()) throw HTTPTransportError(HTTPTransportErrorCode::cancelled, "stopped");
+        const std::string body = R"({"page": 1, "results": []})";
+        return {.statusCode = 200, .headers = {}, .data = Bytes(body.begin(), body.end())};
+    }
+    void release() {
+        {
+            const std::lock_guard lock(mutex_);
+            released_now_ = true;
+        }
+        released_.notify_all();
+    }
+    [[nodiscard]] std::size_t sending() {
+        const std::lock_guard lock(mutex_);
+        return sending_;
+    }
+    [[nodiscard]] std::size_t senders() {
+        const std::lock_guard lock(mutex_);
+        return senders_.size();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable_any released_;
+    bool released_now_ = false;
+    std::size_t sending_ = 0;
+    std::set<pid_t> senders_;
+};
+
+// However many calls wait for requests of their own, the client sends them on
+// no more threads than its limiter lets send at once, the rest waiting their
+// turn; and a look-up of 200 titles starts no thread per request.
+TEST(TMDBClientPipeline, RequestsRunOnNoMoreThreadsThanTheLimiterLetsSend) {
+    testing::ScratchFolder scratch;
+    HeldSearchTransport transport;
+    TMDBCache cache(scratch / "cache");
+    TMDBRateLimiter limiter{4, 1000, 1.0};
+    TMDBClient client(transport, cache, limiter, testing::apiKey(), false, true, 0);
+    const auto searchFor = [&client](std::size_t title) {
+        return client.searchMovies("title " + std::to_string(title), std::nullopt, "en", false, {});
+    };
+    const std::size_t before = testing::threadsOfThisProcess();
+    constexpr std::size_t callers = 12;
+    std::vector<std::future<TMDBMovieSearchResponse>> calls;
+    for (std::size_t i = 0; i < callers; ++i) calls.push_back(testing::onThread([&searchFor, i] { return searchFor(i); }));
+    ASSERT_TRUE(testing::callsWaiting(client, callers));
+    ASSERT_TRUE(testing::eventually([&] { return transport.sending() == 4; }));
+    EXPECT_LE(testing::threadsOfThisProcess(), before + callers + 4);
+    transport.release();
+    for (auto& call : calls) EXPECT_EQ(call.get().page, 1);
+
+    calls.clear();
+    constexpr std::size_t titles = 200;
+    for (std::size_t caller = 0; caller < 8; ++caller) {
+        calls.push_back(testing::onThread([&searchFor, caller] {
+            TMDBMovieSearchResponse last;
+            for (std::size_t title = callers + caller; title < callers + titles; title += 8) last = searchFor(title);
+            return last;
+        }));
+    }
+    for (auto& call : calls) EXPECT_EQ(call.get().page, 1);
+    EXPECT_LE(transport.senders(), 4U);
 }
 
 TEST(TMDBClientPipeline, AClientDestroyedWhileRequestsRunEndsThemAndItsCallers) {

@@ -366,11 +366,11 @@ FileIntake::Discovery FileIntake::discover(const std::vector<std::filesystem::pa
 }
 
 FileIntake::ReadOutcome FileIntake::readFile(const std::filesystem::path& url, std::uint64_t decodedMemoryBound,
-                                             std::size_t helperThreads) {
+                                             const Helpers& helpers) {
     ReadOutcome outcome;
     try {
         outcome.file = withChapterList(
-            MatroskaParser::parse(url, ClusterScan::automatic, {}, decodedMemoryBound, helperThreads));
+            MatroskaParser::parse(url, ClusterScan::automatic, {}, decodedMemoryBound, helpers));
     } catch (const MatroskaError& error) {
         outcome.failureDetails = error.technicalDetails();
         // Nothing is wrong with such a file: the window says what is too large.
@@ -394,11 +394,7 @@ void FileIntake::readFrom(std::shared_ptr<ReadRun> run, std::size_t index) {
             ++next;
         }
         if (next < run->ids.size()) {
-            std::unique_ptr<ReadOutcome> outcome;
-            {
-                const ThreadAllowance::Grant threads = model_.helperThreads(TessaryModel::computingHelpers);
-                outcome.reset(new ReadOutcome(readFile(run->urls[next], bound, threads.count())));
-            }
+            std::unique_ptr<ReadOutcome> outcome(new ReadOutcome(readFile(run->urls[next], bound, model_.coreHelpers())));
             if (outcome->file) {
                 try {
                     outcome->metadata = std::move(run->guesses[next]);

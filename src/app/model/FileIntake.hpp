@@ -6,6 +6,7 @@
 
 #include "Model/MKVFileDiscovery.hpp"
 #include "Model/MediaMetadata.hpp"
+#include "Platform/Executor.hpp"
 #include "Platform/UUID.hpp"
 
 #include <QObject>
@@ -84,7 +85,7 @@ private:
     // Jobs of the lanes.
     [[nodiscard]] static Discovery discover(const std::vector<std::filesystem::path>& urls, std::stop_token stop);
     [[nodiscard]] static ReadOutcome readFile(const std::filesystem::path& url, std::uint64_t decodedMemoryBound,
-                                              std::size_t helperThreads);
+                                              const Helpers& helpers);
     // Posts the read of the drop's next file from index on that has not left
     // the queue; the job hands it over and posts the read after it. Any thread.
     void readFrom(std::shared_ptr<ReadRun> run, std::size_t index);

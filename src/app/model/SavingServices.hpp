@@ -31,12 +31,10 @@ public:
 };
 
 // The live calls: the model's tagging service and lookup engine, which must
-// outlive it; the cast-photo downloads on at most castPhotoHelpers threads
-// beside the caller's.
+// outlive it.
 class LiveSavingServices final : public SavingServices {
 public:
-    LiveSavingServices(const TaggingService& tagging, TMDBMatcher& matcher, std::size_t castPhotoHelpers)
-        : tagging_(&tagging), matcher_(&matcher), castPhotoHelpers_(castPhotoHelpers) {}
+    LiveSavingServices(const TaggingService& tagging, TMDBMatcher& matcher) : tagging_(&tagging), matcher_(&matcher) {}
 
     [[nodiscard]] TagWritePreview buildPreview(const MediaMetadata& metadata, const MatroskaFile* existingMKV,
                                                const std::filesystem::path& video,
@@ -49,13 +47,12 @@ public:
     }
     [[nodiscard]] MediaMetadata fillMissingCastPhotos(const MediaMetadata& metadata,
                                                       std::stop_token stop) const override {
-        return matcher_->fillMissingCastPhotos(metadata, std::move(stop), castPhotoHelpers_);
+        return matcher_->fillMissingCastPhotos(metadata, std::move(stop));
     }
 
 private:
     const TaggingService* tagging_;
     TMDBMatcher* matcher_;
-    std::size_t castPhotoHelpers_;
 };
 
 } // namespace tessary

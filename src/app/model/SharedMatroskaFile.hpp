@@ -65,8 +65,8 @@ private:
     std::optional<std::size_t> plainRenames_;
 };
 
-// Runs release as a job of the lane where parsed files are freed (ReleaseLane),
-// at the workers' priority: for what the main thread would otherwise free of a
+// Runs release as a job of the lane where parsed files are freed (ReleaseLane):
+// for what the main thread would otherwise free of a
 // worker's making. Such a free takes the lock of the worker's heap, which the
 // worker may hold while the machine's other programs keep it waiting, and the
 // window with it. With no lane, or once it has closed, release runs here.

@@ -38,13 +38,12 @@ template <class T> bool assignChanged(T& field, T value) {
 TessaryModel::TessaryModel(TessaryModelSetup setup, QObject* parent)
     : QObject(parent), queue_(std::make_unique<FileQueue>()), items_(queue_->storage()) {
     // The pools first: the services' set-up hands work to them. The computing
-    // lane leaves the main thread a core; the threads the core's operations
-    // start beside it are a few at most, fewer than its width (none on two cores).
+    // lane leaves the main thread a core.
     const std::size_t cores = Cores::usable();
     const std::size_t computing = setup.computingLaneWidth.value_or(Cores::helperThreads(cores, cores));
     computing_ = std::make_shared<WorkPool>("tessary-compute", computing);
     waiting_ = std::make_shared<WorkPool>("tessary-wait", setup.waitingLaneWidth.value_or(waitingLaneWidth));
-    computingHelpers_ = std::make_unique<ThreadAllowance>(std::min(computingHelpers, computing_->width() - 1));
+    computingExecutor_ = std::make_unique<LaneExecutor>(*computing_);
     plexKeyring_ = std::make_unique<SerialQueue>(waiting_);
     plexSends_ = std::make_unique<SerialQueue>(waiting_);
     castPhotos_ = std::make_unique<SerialQueue>(waiting_);
@@ -143,7 +142,7 @@ void TessaryModel::buildServices(TessaryModelSetup& setup) {
     lookupEngine_ = setup.lookupEngine ? setup.lookupEngine : std::make_shared<MatcherLookupEngine>(*tmdbMatcher_);
     savingServices_ = setup.savingServices
                           ? setup.savingServices
-                          : std::make_shared<LiveSavingServices>(*taggingService_, *tmdbMatcher_, castPhotoHelpers);
+                          : std::make_shared<LiveSavingServices>(*taggingService_, *tmdbMatcher_);
 }
 
 // The personal key when the preference asks for it and it parses, else the

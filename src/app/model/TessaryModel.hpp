@@ -7,6 +7,7 @@
 #include "model/FileQueue.hpp"
 #include "model/FilePicker.hpp"
 #include "model/IntervalLimiter.hpp"
+#include "model/LaneExecutor.hpp"
 #include "model/LookupEngine.hpp"
 #include "model/MetadataEdit.hpp"
 #include "model/ModelRecords.hpp"
@@ -159,12 +160,10 @@ public:
     // walk, a keyring call and a lookup beside the TMDB client's four requests
     // at once, however many jobs wait.
     static constexpr std::size_t waitingLaneWidth = 4;
-    // The most threads the core's operations on the computing lane start beside
-    // it at once (ThreadAllowance), however many run.
+    // The most jobs of the computing lane one core operation there posts
+    // beside itself (a parse's read-ahead hints and Cluster reads, a save's
+    // picture render), and never as many as the lane is wide (none on two cores).
     static constexpr std::size_t computingHelpers = 2;
-    // The threads a save's cast-photo downloads start beside the save's job
-    // (TMDBMatcher::fillMissingCastPhotos): with it, the TMDB client's four requests.
-    static constexpr std::size_t castPhotoHelpers = 3;
 
     explicit TessaryModel(TessaryModelSetup setup = {}, QObject* parent = nullptr);
     ~TessaryModel() override;
@@ -630,17 +629,19 @@ public:
     }
     // The model's pools, for the windows' and presenters' own jobs: the
     // computing lane for work that keeps a core busy (reads and parses,
-    // previews, saves, picture decodes, thumbnails, frees of what workers made,
-    // the country menu), the waiting lane for work that mostly waits (the
-    // network, the keyring, folder walks, recovery, the cache's measurement).
+    // previews, saves, the pictures of files on disk and the thumbnails, frees
+    // of what workers made, the country menu), the waiting lane for work that
+    // mostly waits (the network, with the decode of each picture a job there
+    // downloads, the keyring, folder walks, recovery, the cache's measurement).
     // Jobs never wait for jobs queued behind them. Closed, their threads ended,
     // when the model goes: a job still waiting then is dropped unrun.
     [[nodiscard]] WorkPool& computingLane() const noexcept { return *computing_; }
     [[nodiscard]] WorkPool& waitingLane() const noexcept { return *waiting_; }
-    // The threads one core operation on the computing lane may start beside
-    // its job (its width), held until the grant goes; 0 when others hold them.
-    [[nodiscard]] ThreadAllowance::Grant helperThreads(std::size_t wanted) const {
-        return computingHelpers_->take(wanted);
+    // Where a core operation running as a job of the computing lane runs work
+    // beside itself: jobs of the same lane, which it does itself when none
+    // starts in time (computingHelpers).
+    [[nodiscard]] Helpers coreHelpers() const noexcept {
+        return {.executor = computingExecutor_.get(), .jobs = std::min(computingHelpers, computing_->width() - 1)};
     }
     // Where the cast photos fetched by address (inspector editors) run: a serial
     // queue over the waiting lane, so that however many a cast holds and however
@@ -958,7 +959,7 @@ private:
     std::shared_ptr<WorkPool> computing_;
     std::shared_ptr<WorkPool> waiting_;
     std::unique_ptr<SerialQueue> castPhotos_;
-    std::unique_ptr<ThreadAllowance> computingHelpers_;
+    std::unique_ptr<LaneExecutor> computingExecutor_;
     // What the main thread lets go of the workers' making is freed on the computing lane.
     std::optional<ReleaseLane> releases_;
     // Last: its destructor stops its jobs and waits for the running ones before the services go.

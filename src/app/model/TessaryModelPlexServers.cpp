@@ -123,8 +123,8 @@ void TessaryModel::findPlexServers() {
     setPlexProblem(std::nullopt);
     work_->run(
         *waiting_,
-        [options = plexDiscoveryOptions_, timeout = plexDiscoveryTimeout_](std::stop_token) {
-            return PlexDiscovery::find(timeout, options).get();
+        [options = plexDiscoveryOptions_, timeout = plexDiscoveryTimeout_](std::stop_token stop) {
+            return PlexDiscovery::find(timeout, options, std::move(stop));
         },
         [this](std::vector<PlexFoundServer> found) {
             const bool none = found.empty();

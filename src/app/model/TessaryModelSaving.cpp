@@ -432,10 +432,9 @@ void TessaryModel::startSavingWrite(const std::shared_ptr<SavingBatch>& batch) {
         // The turn's metadata goes to the write whole: nothing reads it after, and
         // a copy would copy every picture it holds.
         [services = batch->services, metadata = std::move(turn.metadata), url = turn.url, options = batch->options,
-         known = found->parsedMKV, progress = link.send, helpers = computingHelpers_.get()](std::stop_token) {
+         known = found->parsedMKV, progress = link.send, helpers = coreHelpers()](std::stop_token) {
             // Every failure becomes the file's texts, whatever was thrown.
             SavingOutcome outcome;
-            const ThreadAllowance::Grant threads = helpers->take(computingHelpers);
             std::optional<std::filesystem::path> copyMade;
             try {
                 outcome.result = services->execute(metadata, TagExecutionRequest{
@@ -455,7 +454,7 @@ void TessaryModel::startSavingWrite(const std::shared_ptr<SavingBatch>& batch) {
                                                                          copyMade.reset();
                                                                          outcome.copyRemoved = true;
                                                                      },
-                                                                 .helperThreads = threads.count(),
+                                                                 .helpers = helpers,
                                                              });
                 if (auto& readBack = outcome.result->mkvResult.parsedAfterWrite) {
                     outcome.structure = withChapterList(std::move(*readBack), known);
@@ -481,12 +480,10 @@ void TessaryModel::startSavingWrite(const std::shared_ptr<SavingBatch>& batch) {
             // The writer read nothing back: read the written file again, off this thread.
             work_->run(
                 *computing_,
-                [url = outcome.result->mkvResult.outputURL,
-                 helpers = computingHelpers_.get()](std::stop_token) -> SharedMatroskaFile {
+                [url = outcome.result->mkvResult.outputURL, helpers = coreHelpers()](std::stop_token) -> SharedMatroskaFile {
                     try {
-                        const ThreadAllowance::Grant threads = helpers->take(computingHelpers);
                         return withChapterList(MatroskaParser::parse(url, ClusterScan::automatic, {},
-                                                                     DecodedMemory::defaultBound, threads.count()));
+                                                                     DecodedMemory::defaultBound, helpers));
                     } catch (...) {
                         return std::nullopt;
                     }

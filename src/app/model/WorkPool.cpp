@@ -83,11 +83,6 @@ void WorkPool::close() {
     threads.clear(); // joins
 }
 
-std::size_t WorkPool::threadCount() const {
-    const std::lock_guard lock(mutex_);
-    return threads_.size();
-}
-
 void WorkPool::helpTogether(std::size_t helpers, const std::function<void()>& share) {
     struct Together {
         std::mutex mutex;
@@ -131,22 +126,6 @@ void WorkPool::helpTogether(std::size_t helpers, const std::function<void()>& sh
     // The work failed where any call failed: the caller's job fails with it.
     if (!thrown) thrown = together->thrown;
     if (thrown) std::rethrow_exception(thrown);
-}
-
-ThreadAllowance::Grant ThreadAllowance::take(std::size_t wanted) {
-    Grant grant;
-    const std::lock_guard lock(state_->mutex);
-    grant.count_ = std::min(wanted, state_->left);
-    state_->left -= grant.count_;
-    grant.state_ = state_;
-    return grant;
-}
-
-void ThreadAllowance::Grant::giveBack() noexcept {
-    const std::shared_ptr<State> state = std::exchange(state_, nullptr);
-    if (!state) return;
-    const std::lock_guard lock(state->mutex);
-    state->left += std::exchange(count_, 0);
 }
 
 struct SerialQueue::State {

@@ -9,7 +9,6 @@
 #include <stop_token>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 namespace tessary {
@@ -56,8 +55,6 @@ public:
     void close();
 
     [[nodiscard]] std::size_t width() const noexcept { return width_; }
-    // The threads started so far; never over the width.
-    [[nodiscard]] std::size_t threadCount() const;
 
     // Runs `share` on the calling thread and, beside it, in up to `helpers`
     // jobs of this pool that start while the caller's call still runs; every
@@ -99,57 +96,6 @@ private:
     static void runNext(const std::shared_ptr<State>& state, std::stop_token stop);
 
     std::shared_ptr<WorkPool> pool_;
-    std::shared_ptr<State> state_;
-};
-
-// A bound on the threads the core's operations start beside the pools (a
-// parse's read-ahead hints and Cluster reads, a save's picture render): each
-// operation takes what it may use when it begins and gives it back when it
-// ends, so that however many run at once, their threads stay within the bound.
-// Any thread; never waits.
-class ThreadAllowance {
-    struct State {
-        explicit State(std::size_t total) : left(total) {}
-        std::mutex mutex;
-        std::size_t left;
-    };
-
-public:
-    explicit ThreadAllowance(std::size_t total) : state_(std::make_shared<State>(total)) {}
-
-    // Threads taken, given back when it goes.
-    class Grant {
-    public:
-        Grant() = default;
-        ~Grant() { giveBack(); }
-        Grant(Grant&& other) noexcept
-            : state_(std::exchange(other.state_, nullptr)), count_(std::exchange(other.count_, 0)) {}
-        Grant& operator=(Grant&& other) noexcept {
-            if (this != &other) {
-                giveBack();
-                state_ = std::exchange(other.state_, nullptr);
-                count_ = std::exchange(other.count_, 0);
-            }
-            return *this;
-        }
-        Grant(const Grant&) = delete;
-        Grant& operator=(const Grant&) = delete;
-
-        // The width to hand the operation: 0 when none were left.
-        [[nodiscard]] std::size_t count() const noexcept { return count_; }
-
-    private:
-        friend class ThreadAllowance;
-        void giveBack() noexcept;
-
-        std::shared_ptr<State> state_;
-        std::size_t count_ = 0;
-    };
-
-    // Up to `wanted` threads: fewer, or none, while other operations hold them.
-    [[nodiscard]] Grant take(std::size_t wanted);
-
-private:
     std::shared_ptr<State> state_;
 };
 

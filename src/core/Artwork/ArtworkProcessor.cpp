@@ -74,8 +74,6 @@ Image resizedOrFail(const Image& image, int64_t width, int64_t height) {
 
 } // namespace
 
-void startInBackground() { Image::startInBackground(); }
-
 std::optional<ImageDimensions> inspect(ByteView data) {
     const auto image = Image::decode(data);
     if (!image) return std::nullopt;

@@ -68,10 +68,6 @@ struct TrimOutput {
     bool operator==(const TrimOutput&) const = default;
 };
 
-// Starts the picture library on a worker thread and returns at once; the
-// application calls it at start-up, so that its first save does not wait for it.
-void startInBackground();
-
 // The size of the first image as stored (orientation not applied); "image/png"
 // for a PNG and "image/jpeg" for every other format. Absent when unreadable.
 [[nodiscard]] std::optional<ImageDimensions> inspect(ByteView data);

@@ -9,7 +9,6 @@
 #include "Model/ArtworkSlotKind.hpp"
 #include "Model/ExternalIDs.hpp"
 #include "Model/MetadataFieldKey.hpp"
-#include "Platform/Cores.hpp"
 #include "Platform/UUID.hpp"
 #include "TMDB/TMDBFilmRecords.hpp"
 #include "TMDB/TMDBSeriesRecords.hpp"
@@ -148,12 +147,10 @@ public:
                                                                    std::stop_token stop = {});
     // A copy in which every cast member (item, then collection) without a photo
     // gets the TMDB picture of its address, where one can be fetched. Each
-    // distinct address is fetched once, on the calling thread and beside it on at
-    // most `helperThreads` threads of this call's own (a width: Cores::ownChoice
-    // gives castPhotoDownloadsAtOnce at a time, 0 the calling thread alone), all
-    // under the caller's stop. Never fails.
-    [[nodiscard]] MediaMetadata fillMissingCastPhotos(const MediaMetadata& metadata, std::stop_token stop = {},
-                                                      std::size_t helperThreads = Cores::ownChoice);
+    // distinct address is fetched once, castPhotoDownloadsAtOnce at a time on
+    // the client's threads (TMDBClient::fetchImages), waited for on the calling
+    // thread under the caller's stop. Never fails.
+    [[nodiscard]] MediaMetadata fillMissingCastPhotos(const MediaMetadata& metadata, std::stop_token stop = {});
     // Whether fillMissingCastPhotos has an address to fetch: a member of either
     // cast list with a picture address and no photo.
     [[nodiscard]] static bool castPhotosMissing(const MediaMetadata& metadata);
@@ -256,7 +253,6 @@ private:
     // A picture within 1 % of the shape but not exactly it, cut from the centre;
     // anything else (or anything that cannot be cut) unchanged, byte for byte.
     [[nodiscard]] static ArtworkAsset trimAssetIfNeeded(const ArtworkAsset& asset, const ArtworkShape& shape);
-    [[nodiscard]] std::optional<ArtworkAsset> downloadCastPhoto(const std::string& address, std::stop_token stop);
 
     // Film artwork.
     static void clearOnlineFilmArtwork(MediaMetadata& metadata, const SlotSet& editedSlots);

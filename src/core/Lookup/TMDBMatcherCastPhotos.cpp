@@ -7,10 +7,7 @@
 #include "TMDB/TMDBMetadataMapper.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <exception>
-#include <system_error>
-#include <thread>
 
 namespace tessary {
 
@@ -52,49 +49,30 @@ bool TMDBMatcher::castPhotosMissing(const MediaMetadata& metadata) {
     return missing(metadata.item.cast) || (metadata.collection && missing(metadata.collection->cast));
 }
 
-std::optional<ArtworkAsset> TMDBMatcher::downloadCastPhoto(const std::string& address, std::stop_token stop) {
-    // The address comes from tags and NFO files: only its last component is
-    // taken, and always asked of TMDB's picture service.
-    if (!WebAddress::components(address)) return std::nullopt;
-    const auto filePath = TMDBMetadataMapper::tmdbFilePath(address);
-    if (!filePath) return std::nullopt;
-    Bytes bytes;
-    try {
-        bytes = client_.fetchImage(*filePath, castPhotoSize, std::move(stop));
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-    return TMDBMatcherDetail::pictureOf(std::move(bytes));
-}
-
-MediaMetadata TMDBMatcher::fillMissingCastPhotos(const MediaMetadata& metadata, std::stop_token stop,
-                                                 std::size_t helperThreads) {
+MediaMetadata TMDBMatcher::fillMissingCastPhotos(const MediaMetadata& metadata, std::stop_token stop) {
     MediaMetadata filled = metadata;
     const auto addresses = missingPhotoAddresses(filled);
     if (addresses.empty()) return filled;
 
-    // Each worker takes the next address until none is left; every slot of
-    // photos is written by one worker only, and read after all have joined.
+    // The address comes from tags and NFO files: only its last component is
+    // taken, and always asked of TMDB's picture service.
+    std::vector<std::string> filePaths;
+    std::vector<std::size_t> asked; // the address of each file path
+    for (std::size_t index = 0; index < addresses.size(); ++index) {
+        if (!WebAddress::components(addresses[index])) continue;
+        if (auto filePath = TMDBMetadataMapper::tmdbFilePath(addresses[index])) {
+            filePaths.push_back(std::move(*filePath));
+            asked.push_back(index);
+        }
+    }
     std::vector<std::optional<ArtworkAsset>> photos(addresses.size());
-    std::atomic<std::size_t> next{0};
-    const auto work = [&] {
-        for (std::size_t index = next++; index < addresses.size(); index = next++) {
-            photos[index] = downloadCastPhoto(addresses[index], stop);
+    try {
+        auto pictures = client_.fetchImages(filePaths, castPhotoSize, castPhotoDownloadsAtOnce, std::move(stop));
+        for (std::size_t i = 0; i < pictures.size(); ++i) {
+            if (pictures[i]) photos[asked[i]] = TMDBMatcherDetail::pictureOf(std::move(*pictures[i]));
         }
-    };
-    {
-        // This thread downloads too.
-        const std::size_t helpers =
-            std::min(helperThreads == Cores::ownChoice ? castPhotoDownloadsAtOnce - 1 : helperThreads,
-                     addresses.size() - 1);
-        std::vector<std::jthread> workers;
-        workers.reserve(helpers);
-        try {
-            for (std::size_t i = 0; i < helpers; ++i) workers.emplace_back(work);
-        } catch (const std::system_error&) {
-            // Fewer threads: the workers there are and this thread do it all.
-        }
-        work();
+    } catch (const std::exception&) {
+        // Stopped before it began: no photo.
     }
 
     for (auto* list : castLists(filled)) {

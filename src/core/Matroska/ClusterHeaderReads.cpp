@@ -2,7 +2,6 @@
 
 #include "EBML/EBMLCodec.hpp"
 #include "Platform/CheckedArithmetic.hpp"
-#include "Platform/Cores.hpp"
 #include "Platform/FileHandle.hpp"
 
 #include <algorithm>
@@ -13,7 +12,7 @@
 namespace tessary {
 namespace {
 
-// Enough threads to keep a disk's queue busy and to spread the system calls of a
+// Enough jobs to keep a disk's queue busy and to spread the system calls of a
 // warm walk; the walk itself reads too. Never all the cores: the window needs one.
 constexpr std::size_t wantedReaders = 4;
 // An identifier of up to 4 bytes and a size of up to 8.
@@ -42,7 +41,7 @@ std::optional<EBMLElementHeader> decodeElementHeader(ByteView bytes, std::uint64
 }
 
 ClusterHeaderReads::ClusterHeaderReads(FileHandle& handle, std::vector<std::uint64_t> positions, std::uint64_t limit,
-                                       std::uint64_t headerLength, std::size_t width)
+                                       std::uint64_t headerLength, Helpers helpers)
     : handle_(handle), positions_(std::move(positions)), limit_(limit),
       headerLength_(std::min<std::uint64_t>(headerLength, largestHeader)) {
     // A walk reads no header where fewer than two bytes are left.
@@ -56,16 +55,12 @@ ClusterHeaderReads::ClusterHeaderReads(FileHandle& handle, std::vector<std::uint
             readOne(index);
         }
     };
-    const std::size_t readers = Cores::helpersFor(width, wantedReaders);
     try {
-        threads_.reserve(readers);
-        for (std::size_t k = 0; k < readers; ++k) threads_.emplace_back(work);
+        readers_.emplace(helpers, wantedReaders, work);
     } catch (const std::exception&) {
-        // With fewer threads, or none, the walk reads what they would have.
+        // With fewer jobs, or none, the walk reads what they would have.
     }
 }
-
-ClusterHeaderReads::~ClusterHeaderReads() = default; // each jthread is asked to stop and joined
 
 void ClusterHeaderReads::readOne(std::size_t index) noexcept {
     const std::uint64_t at = positions_[index];

@@ -2,13 +2,12 @@
 
 #include "EBML/EBMLElementHeader.hpp"
 #include "Platform/Base64.hpp"
-#include "Platform/Cores.hpp"
+#include "Platform/Executor.hpp"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace tessary {
@@ -21,8 +20,8 @@ class FileHandle;
                                                                    std::uint64_t limit);
 
 // Reads the headers at many known positions of a file (the Clusters its Cues
-// list) on a few threads of their own (at most `width`, Cores::ownChoice; with
-// none the walk reads every one itself), in file order, so that a walk over
+// list) in a few jobs of the helpers' executor (with none the walk reads every
+// one itself), in file order, so that a walk over
 // thousands of Clusters does not make one read after another: warm, each read
 // costs a system call; cold, a wait for the disk. The walk takes each header as
 // it reaches its position; when it is there first, it reads the next positions
@@ -36,13 +35,13 @@ class FileHandle;
 //
 // Only for a handle whose reads may run on several threads at once
 // (FileHandle::readsConcurrently); the handle must outlive this. Going away
-// stops the threads and waits for the reads under way.
+// stops the jobs and waits for the reads under way; a job that starts later
+// reads nothing.
 class ClusterHeaderReads {
 public:
     // The positions sorted, each once; those too close to the limit for a header are left out.
     ClusterHeaderReads(FileHandle& handle, std::vector<std::uint64_t> positions, std::uint64_t limit,
-                       std::uint64_t headerLength, std::size_t width = Cores::ownChoice);
-    ~ClusterHeaderReads();
+                       std::uint64_t headerLength, Helpers helpers = {});
     ClusterHeaderReads(const ClusterHeaderReads&) = delete;
     ClusterHeaderReads& operator=(const ClusterHeaderReads&) = delete;
 
@@ -66,7 +65,7 @@ private:
     std::atomic<std::size_t> next_{0};
     std::size_t cursor_ = 0;
     // Last, so that they end before what they read and write goes.
-    std::vector<std::jthread> threads_;
+    std::optional<SideJobs> readers_;
 };
 
 } // namespace tessary

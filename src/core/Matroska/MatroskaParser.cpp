@@ -587,7 +587,7 @@ std::vector<ChildSlice> iterateChildren(ByteView payload) {
 }
 
 MatroskaFile parse(const std::filesystem::path& path, ClusterScan clusterScan, const ParseProgress& progress,
-                   std::uint64_t decodedMemoryBound, std::size_t helperThreads) {
+                   std::uint64_t decodedMemoryBound, Helpers helpers) {
     const ClusterScan scan = resolved(clusterScan, path);
     std::optional<FileHandle> handle;
     try {
@@ -597,7 +597,7 @@ MatroskaFile parse(const std::filesystem::path& path, ClusterScan clusterScan, c
     } catch (const FileError& error) {
         throw MatroskaError::ioError("Unable to open " + path.filename().string() + ": " + error.code().message());
     }
-    return parse(*handle, path, scan, progress, nullptr, decodedMemoryBound, helperThreads);
+    return parse(*handle, path, scan, progress, nullptr, decodedMemoryBound, helpers);
 }
 
 MatroskaFile parse(FileHandle& handle, const std::filesystem::path& path, ClusterScan clusterScan,
@@ -606,19 +606,19 @@ MatroskaFile parse(FileHandle& handle, const std::filesystem::path& path, Cluste
 }
 
 MatroskaFile parse(const std::filesystem::path& path, ClusterScan clusterScan, const ParseProgress& progress,
-                   const EarlierWalk& earlier, std::size_t helperThreads) {
+                   const EarlierWalk& earlier, Helpers helpers) {
     std::optional<FileHandle> handle;
     try {
         handle.emplace(FileHandle::openForReading(path, FileHandle::Reading::withoutWaiting));
     } catch (const FileError& error) {
         throw MatroskaError::ioError("Unable to open " + path.filename().string() + ": " + error.code().message());
     }
-    return parse(*handle, path, clusterScan, progress, &earlier, DecodedMemory::defaultBound, helperThreads);
+    return parse(*handle, path, clusterScan, progress, &earlier, DecodedMemory::defaultBound, helpers);
 }
 
 MatroskaFile parse(FileHandle& handle, const std::filesystem::path& path, ClusterScan clusterScan,
                    const ParseProgress& progress, const EarlierWalk* earlier, std::uint64_t decodedMemoryBound,
-                   std::size_t helperThreads) {
+                   Helpers helpers) {
     const ClusterScan scan = resolved(clusterScan, path);
 
     std::uint64_t fileSize = 0;
@@ -676,11 +676,10 @@ MatroskaFile parse(FileHandle& handle, const std::filesystem::path& path, Cluste
 
     // The read-ahead of the Cluster headers goes on while the walk reads, ahead
     // of it, until its hints are given or the walk ends. The two share the
-    // threads the caller allows: a cold walk gains most from the kernel reading
+    // jobs the caller allows: a cold walk gains most from the kernel reading
     // ahead, so one goes to the hints first and the rest to the reads.
-    const std::size_t hinters =
-        helperThreads == Cores::ownChoice ? Cores::ownChoice : std::min<std::size_t>(helperThreads, 1);
-    const std::size_t readers = helperThreads == Cores::ownChoice ? Cores::ownChoice : helperThreads - hinters;
+    const Helpers hinters{.executor = helpers.executor, .jobs = std::min<std::size_t>(helpers.jobsFor(1), 1)};
+    const Helpers readers = hinters.jobs == 0 ? Helpers::none() : helpers.lessOne();
     std::optional<ReadAhead::InBackground> readAhead;
     std::optional<ClusterHeaderReads> cuedHeaders;
     position = state.dataStart;
@@ -719,7 +718,7 @@ MatroskaFile parse(FileHandle& handle, const std::filesystem::path& path, Cluste
             earlier == nullptr) {
             if (auto headers = cuedClusterHeaders(state, position); !headers.empty()) {
                 readAhead.emplace(handle, headers, maxHeaderLength, hinters);
-                if (readers > 0 && headers.size() >= minimumCuedHeaderReads && handle.readsConcurrently()) {
+                if (readers.jobsFor(1) > 0 && headers.size() >= minimumCuedHeaderReads && handle.readsConcurrently()) {
                     if (headers.size() > maximumCuedHeaderReads) headers.resize(maximumCuedHeaderReads);
                     cuedHeaders.emplace(handle, std::move(headers), state.segmentEnd, maxHeaderLength, readers);
                 }

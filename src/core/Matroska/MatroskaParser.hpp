@@ -6,7 +6,7 @@
 #include "Matroska/MatroskaAttachment.hpp"
 #include "Matroska/MatroskaFile.hpp"
 #include "Platform/Base64.hpp"
-#include "Platform/Cores.hpp"
+#include "Platform/Executor.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -87,13 +87,15 @@ void readInto(FileHandle& handle, std::uint64_t position, std::span<std::uint8_t
 // walk recorded it starts a run taken from that walk: the Clusters that followed
 // it there, up to the first one a changed range touches, are not read again.
 // decodedMemoryBound bounds the memory of the records decoded from the metadata.
-// helperThreads (a width, Cores::ownChoice) bounds the threads a walk over many
-// cued Clusters starts beside itself: its read-ahead hints and its reads of the
-// Cluster headers; with 0 it does both on the calling thread.
+// helpers says where a walk over many cued Clusters runs work beside itself,
+// and how many jobs it posts there: its read-ahead hints (the first job) and
+// its reads of the Cluster headers (the rest); with none it gives the hints
+// and reads the headers on the calling thread, which also reads those no job
+// takes in time.
 [[nodiscard]] MatroskaFile parse(const std::filesystem::path& path, ClusterScan clusterScan,
                                  const ParseProgress& progress = {},
                                  std::uint64_t decodedMemoryBound = DecodedMemory::defaultBound,
-                                 std::size_t helperThreads = Cores::ownChoice);
+                                 Helpers helpers = {});
 // The same over a handle the caller opened on path and keeps; the parse reads only
 // through it, so a caller can see every read.
 [[nodiscard]] MatroskaFile parse(FileHandle& handle, const std::filesystem::path& path, ClusterScan clusterScan,
@@ -106,11 +108,11 @@ struct EarlierWalk {
 };
 [[nodiscard]] MatroskaFile parse(const std::filesystem::path& path, ClusterScan clusterScan,
                                  const ParseProgress& progress, const EarlierWalk& earlier,
-                                 std::size_t helperThreads = Cores::ownChoice);
+                                 Helpers helpers = {});
 [[nodiscard]] MatroskaFile parse(FileHandle& handle, const std::filesystem::path& path, ClusterScan clusterScan,
                                  const ParseProgress& progress, const EarlierWalk* earlier,
                                  std::uint64_t decodedMemoryBound = DecodedMemory::defaultBound,
-                                 std::size_t helperThreads = Cores::ownChoice);
+                                 Helpers helpers = {});
 
 // Whether a kept parse still describes the file at path: the same lexical path,
 // node (device and inode), size, modification time and change time. Reads the

@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
-#include <thread>
 #include <string_view>
 
 namespace tessary {
@@ -278,35 +277,7 @@ Handle shrunkJPEG(const Bytes& source, VipsImage* full, std::int64_t width, std:
     return checked(status, out);
 }
 
-// A small picture through the paths a save takes (decode, resample, both
-// encoders), so that the library's codecs are set up before a save needs them.
-void warmUp() {
-    if (!startLibrary()) return;
-    VipsImage* black = nullptr;
-    const Handle blank = checked(vips_black(&black, 16, 16, "bands", 3, nullptr), black);
-    if (!blank) return;
-    void* buffer = nullptr;
-    std::size_t length = 0;
-    if (vips_jpegsave_buffer(blank.get(), &buffer, &length, nullptr) != 0) {
-        vips_error_clear();
-        return;
-    }
-    const Bytes jpeg(static_cast<const std::uint8_t*>(buffer), static_cast<const std::uint8_t*>(buffer) + length);
-    g_free(buffer);
-    if (const auto picture = Image::decode(jpeg)) {
-        if (const auto smaller = picture->resized(8, 8)) {
-            (void)smaller->encodedJPEG(0.9);
-            (void)smaller->encodedPNG();
-        }
-    }
-}
-
 } // namespace
-
-void Image::startInBackground() {
-    // Joined at exit, so that the process never ends while the library starts.
-    static const std::jthread worker(warmUp);
-}
 
 struct Image::State {
     std::shared_ptr<const Bytes> source; // the decoder reads from these bytes lazily

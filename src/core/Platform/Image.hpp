@@ -30,12 +30,6 @@ public:
     // file of a few bytes can set at will.
     static constexpr std::int64_t maximumPixelCount = 100'000'000;
 
-    // Starts the picture library and its codecs on a worker thread of its own and
-    // returns at once, so that the first picture a save renders does not wait for
-    // them. Meant for start-up; calling it again does nothing, and a picture
-    // decoded meanwhile waits only for the library's start.
-    static void startInBackground();
-
     // Absent for bytes that no accepted decoder recognises, whose header is
     // unreadable, or whose header declares more than maximumPixelCount pixels.
     [[nodiscard]] static std::optional<Image> decode(ByteView bytes);

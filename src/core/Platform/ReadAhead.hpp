@@ -1,10 +1,11 @@
 #pragma once
 
-#include "Platform/Cores.hpp"
+#include "Platform/Executor.hpp"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <thread>
+#include <optional>
 #include <vector>
 
 namespace tessary {
@@ -21,26 +22,26 @@ namespace ReadAhead {
 void willNeed(const FileHandle& handle, std::uint64_t offset, std::uint64_t length) noexcept;
 
 // The same hint for many ranges of one length, given in the order of the
-// offsets on a few threads of their own (at most `width`, Cores::ownChoice),
-// each taking every few offsets in turn: each hint costs the kernel the start of
-// a read, so a walk that reads the ranges in that order starts at once and finds
-// more and more of them on their way instead of waiting for all the hints. With
-// a width of 0, or when no thread can be started, the hints are given before the
-// constructor returns. Going away skips the hints still to come and waits for
-// those under way; the handle must outlive it. A few ranges are hinted at once,
-// without a thread.
+// offsets by a few jobs of the helpers' executor, each taking the next offset
+// in turn: each hint costs the kernel the start of a read, so a walk that
+// reads the ranges in that order starts at once and finds more and more of
+// them on their way instead of waiting for all the hints. With no helpers, or
+// when no job can be posted, the hints are given before the constructor
+// returns. Going away skips the hints still to come, those of jobs that have
+// not started too, and waits for those under way; the handle must outlive it.
+// A few ranges are hinted at once, without a job.
 class InBackground {
 public:
     InBackground(const FileHandle& handle, std::vector<std::uint64_t> offsets, std::uint64_t length,
-                 std::size_t width = Cores::ownChoice) noexcept;
-    ~InBackground();
+                 Helpers helpers = {}) noexcept;
     InBackground(const InBackground&) = delete;
     InBackground& operator=(const InBackground&) = delete;
 
 private:
-    // Read by the threads; it goes after they have ended.
+    // Read by the jobs; it goes after they have ended.
     std::vector<std::uint64_t> offsets_;
-    std::vector<std::jthread> threads_;
+    std::atomic<std::size_t> next_{0};
+    std::optional<SideJobs> hinters_; // last: ends first
 };
 
 } // namespace ReadAhead

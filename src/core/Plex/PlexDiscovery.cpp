@@ -17,7 +17,10 @@ constexpr std::string_view searchDatagram = "M-SEARCH * HTTP/1.1\r\n\r\n";
 constexpr std::size_t receiveBufferSize = 4096;
 constexpr std::chrono::microseconds receiveTimeout{300'000};
 
-std::vector<PlexFoundServer> search(std::chrono::duration<double> timeout, const SearchOptions& options) {
+} // namespace
+
+std::vector<PlexFoundServer> find(std::chrono::duration<double> timeout, const SearchOptions& options,
+                                  std::stop_token stop) {
     auto socket = UDPSocket::open();
     if (!socket) return {};
     (void)socket->allowBroadcast();
@@ -28,7 +31,7 @@ std::vector<PlexFoundServer> search(std::chrono::duration<double> timeout, const
 
     std::map<std::string, PlexFoundServer> found;
     const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(timeout);
-    while (Clock::now() < deadline) {
+    while (Clock::now() < deadline && !stop.stop_requested()) {
         const auto received = socket->receive(receiveBufferSize);
         if (!received) continue;
         const std::string_view bytes(reinterpret_cast<const char*>(received->bytes.data()), received->bytes.size());
@@ -45,15 +48,6 @@ std::vector<PlexFoundServer> search(std::chrono::duration<double> timeout, const
     std::stable_sort(servers.begin(), servers.end(),
                      [&](const auto& a, const auto& b) { return collator.compare(a.name, b.name) < 0; });
     return servers;
-}
-
-} // namespace
-
-std::future<std::vector<PlexFoundServer>> find(std::chrono::duration<double> timeout, SearchOptions options) {
-    // The receive loop blocks its thread for the whole time-out, so it never runs
-    // on the caller's.
-    return std::async(std::launch::async,
-                      [timeout, options = std::move(options)] { return search(timeout, options); });
 }
 
 } // namespace tessary::PlexDiscovery

@@ -4,8 +4,8 @@
 
 #include <chrono>
 #include <cstdint>
-#include <future>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,13 +25,14 @@ struct SearchOptions {
     std::string localeTag;
 };
 
-// Starts the search on a thread of its own and gives its outcome: one server
-// per machine identifier (the last answer of each), sorted by name. It runs
-// until the time-out has passed (and at most one receive time-out of 0.3 s more)
-// whatever happens; it never fails: no socket, no network or no answer give an
-// empty list. A time-out of zero or less sends the search and gathers nothing.
-[[nodiscard]] std::future<std::vector<PlexFoundServer>> find(std::chrono::duration<double> timeout,
-                                                             SearchOptions options = {});
+// Searches on the calling thread, which it blocks, and gives the servers that
+// answered: one per machine identifier (the last answer of each), sorted by
+// name. It runs until the time-out has passed or the stop comes (at most one
+// receive time-out of 0.3 s later), and never fails: no socket, no network or
+// no answer give an empty list; a stopped search gives what answered until
+// then. A time-out of zero or less sends the search and gathers nothing.
+[[nodiscard]] std::vector<PlexFoundServer> find(std::chrono::duration<double> timeout, const SearchOptions& options,
+                                                std::stop_token stop);
 
 // The server an answer describes, from lines of a key, ":" and a value (keys in
 // any letter case): none without a "resource-identifier", or when a

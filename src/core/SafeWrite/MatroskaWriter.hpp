@@ -11,7 +11,7 @@
 #include "Model/TagWriteOptions.hpp"
 #include "Model/TagWriteProgress.hpp"
 #include "Platform/Base64.hpp"
-#include "Platform/Cores.hpp"
+#include "Platform/Executor.hpp"
 #include "SafeWrite/MatroskaWriteResult.hpp"
 #include "SafeWrite/RollbackJournal.hpp"
 #include "SafeWrite/WriteCheck.hpp"
@@ -112,8 +112,8 @@ struct WriteVerification {
     std::optional<std::span<const MatroskaAttachment>> attachments = std::nullopt;
     // The chapters, when the write replaced them.
     std::optional<ChapterCheck> chapters = std::nullopt;
-    // The threads the re-parse may start beside itself (MatroskaParser::parse).
-    std::size_t helperThreads = Cores::ownChoice;
+    // Where the re-parse runs work beside itself (MatroskaParser::parse).
+    Helpers helpers = {};
 };
 
 // One write: where and how. metadata is given beside it.
@@ -134,11 +134,12 @@ struct WriteRequest {
     // unless its rollback failed or the copy cannot be removed: it is then left there.
     std::function<void(const std::filesystem::path& copy)> onCopyMade = {};
     std::function<void()> onCopyRemoved = {};
-    // The threads the write may start beside the calling one at any time (a
-    // width, Cores::ownChoice): the pictures it renders while it reads the file
-    // take one, the reads of the file the rest; with 0 it renders and reads on
-    // the calling thread alone.
-    std::size_t helperThreads = Cores::ownChoice;
+    // Where the write runs work beside the calling thread, and how many jobs
+    // at once: the pictures it renders while it reads the file take one (the
+    // write renders them itself when that job has not started by the time it
+    // needs them), the reads of the file the rest; with none it renders and
+    // reads on the calling thread alone.
+    Helpers helpers = {};
 };
 
 // Writes metadata into Matroska files without moving audio or video data: plans

@@ -4,10 +4,9 @@
 #include "Platform/FileHandle.hpp"
 #include "Platform/FileSystemCalls.hpp"
 #include "Platform/VolumeInfo.hpp"
-#include "SafeWrite/CopyProgressWatcher.hpp"
+#include "SafeWrite/CopyProgressPace.hpp"
 #include "SafeWrite/MatroskaWriter.hpp"
 
-#include <atomic>
 #include <cerrno>
 #include <string>
 #include <system_error>
@@ -76,18 +75,11 @@ void MatroskaWriter::makeCopy(const fs::path& path, const fs::path& destination,
         progress(TagWriteProgress(TagWriteProgress::Stage::copyingFile(), 0, 0, totalBytes));
         // The copy is made under a name of its own and renamed at the end, so
         // the destination's size tells nothing until it is done (or tells the
-        // size of the file it replaces): the watcher follows the copy's own count.
-        std::atomic<std::uint64_t> copied = 0;
-        CopyProgressWatcher watcher([&copied]() -> std::optional<std::uint64_t> { return copied.load(); }, totalBytes,
-                                    0.25, progress);
-        observer.onCopied = [&copied](std::uint64_t soFar) { copied = soFar; };
-        try {
-            fileGateway_->copyFileObserved(path, destination, observer);
-        } catch (...) {
-            watcher.stop();
-            throw;
-        }
-        watcher.stop();
+        // size of the file it replaces): the copy's own count is reported.
+        CopyProgressPace pace(totalBytes, 0.25, progress);
+        observer.onCopied = [&pace](std::uint64_t soFar) { pace.copied(soFar); };
+        fileGateway_->copyFileObserved(path, destination, observer);
+        pace.finish();
     } else {
         fileGateway_->copyFileObserved(path, destination, observer);
     }

@@ -134,9 +134,9 @@ MatroskaFile reparse(const std::filesystem::path& path, const MatroskaFile& orig
             range.end = CheckedArithmetic::saturatingAdd(range.end, MatroskaWriter::guardMargin);
         }
         walked = MatroskaParser::parse(path, scan, parseProgress, {.file = originalMKV, .changed = changed},
-                                       expected.helperThreads);
+                                       expected.helpers);
     } else {
-        walked = MatroskaParser::parse(path, scan, parseProgress, DecodedMemory::defaultBound, expected.helperThreads);
+        walked = MatroskaParser::parse(path, scan, parseProgress, DecodedMemory::defaultBound, expected.helpers);
     }
     MatroskaFile reparsed = std::move(*walked);
 

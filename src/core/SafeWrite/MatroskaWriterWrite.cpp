@@ -15,7 +15,6 @@
 #include <cerrno>
 #include <chrono>
 #include <exception>
-#include <future>
 #include <string>
 #include <system_error>
 
@@ -151,8 +150,8 @@ struct MatroskaWriter::Run {
     // The record of a new copy, from its hidden file to the end of the write.
     std::optional<RollbackJournal::CreatedCopyRecord> copyRecord;
     MatroskaFile parsedAfterWrite;
-    // The pictures, rendered on a worker while the file is read; none when they are rendered with the plan.
-    std::future<MatroskaAttachmentCodec::RenderedPictures> pictures;
+    // The pictures, rendered beside the write while the file is read; none when they are rendered with the plan.
+    std::optional<SideResult<MatroskaAttachmentCodec::RenderedPictures>> pictures;
 
     void reach(WriteStep step) const {
         if (request.testStepHook) request.testStepHook({.step = step});
@@ -214,18 +213,14 @@ MatroskaWriteResult MatroskaWriter::write(const MediaMetadata& metadata, const W
         run.destination = request.copyDestinationURL ? *request.copyDestinationURL : defaultCopyURL(request.url);
         refuseCopyOnto(request.url, run.destination);
     }
-    // The pictures need only the metadata: rendered on a worker while the file
-    // is read, they are ready when the plan needs them. Without a thread to
-    // spare the plan renders them itself.
-    if (request.helperThreads > 0 && request.options.writeEmbeddedArtwork &&
+    // The pictures need only the metadata: rendered by a job of the helpers
+    // while the file is read, they are ready when the plan needs them. Without
+    // a job to spare, or one that has not started by then, the plan renders them itself.
+    if (request.helpers.jobsFor(1) > 0 && request.options.writeEmbeddedArtwork &&
         MatroskaEdit::isRequested(metadata, request.options)) {
-        try {
-            run.pictures = std::async(std::launch::async, [&metadata, &options = request.options] {
-                return MatroskaAttachmentCodec::renderPictures(metadata, options);
-            });
-        } catch (const std::system_error&) {
-            // No worker to be had: the plan renders them itself.
-        }
+        run.pictures.emplace(*request.helpers.executor, [&metadata, &options = request.options] {
+            return MatroskaAttachmentCodec::renderPictures(metadata, options);
+        });
     }
     recover(run);
     // The copy's record goes once the write has ended, however it ended; only a
@@ -299,7 +294,7 @@ void MatroskaWriter::copy(Run& run) const {
     // byte is copied; one whose times changed is read again to tell.
     if (known != nullptr && requireNodeAsRead(*known, run.request.url)) {
         requireSameRecording(*known, MatroskaParser::parse(run.request.url, run.request.clusterScan, {},
-                                                           DecodedMemory::defaultBound, run.request.helperThreads));
+                                                           DecodedMemory::defaultBound, run.request.helpers));
     }
     const auto onDisk = statusOnDisk(run.request.url);
     const std::uint64_t length = onDisk ? onDisk->size : 0;
@@ -357,11 +352,10 @@ void MatroskaWriter::readStructure(Run& run) const {
                                         total == 0 ? 1.0 : static_cast<double>(done) / static_cast<double>(total));
             };
         }
-        // The pictures' worker, when there is one, takes one of the threads allowed.
-        std::size_t helpers = request.helperThreads;
-        if (helpers != Cores::ownChoice && run.pictures.valid()) --helpers;
+        // The pictures' job, when there is one, takes one of the jobs allowed.
         run.mkv = MatroskaParser::parse(run.destination, request.clusterScan, parseProgress,
-                                        DecodedMemory::defaultBound, helpers);
+                                        DecodedMemory::defaultBound,
+                                        run.pictures ? request.helpers.lessOne() : request.helpers);
         run.walked = true;
         // Read again (or copied), the file must show the recording read before.
         if (known != nullptr) requireSameRecording(*known, run.mkv);
@@ -379,8 +373,8 @@ void MatroskaWriter::readStructure(Run& run) const {
 
 void MatroskaWriter::plan(Run& run) const {
     run.reach(WriteStep::plan);
-    run.edit = run.pictures.valid()
-                   ? MatroskaEdit::plan(run.metadata, run.request.options, run.mkv, run.destination, run.pictures.get())
+    run.edit = run.pictures
+                   ? MatroskaEdit::plan(run.metadata, run.request.options, run.mkv, run.destination, run.pictures->take())
                    : MatroskaEdit::plan(run.metadata, run.request.options, run.mkv, run.destination);
     run.protectedRanges = protectedRangesFor(run.mkv, run.edit);
     // The length the caller read the file at: bytes added after it since belong
@@ -506,7 +500,7 @@ void MatroskaWriter::verify(Run& run, const OriginalBytes& original) const {
          .tags = edit.tags.isKeep() ? std::nullopt : std::optional(std::span(edit.tagsAfter)),
          .attachments = edit.attachments.isKeep() ? std::nullopt : std::optional(std::span(edit.attachmentsAfter)),
          .chapters = chapters,
-         .helperThreads = run.request.helperThreads},
+         .helpers = run.request.helpers},
         run.emitter);
     checkPlanAgainstWrittenFile(run.patches, run.parsedAfterWrite);
 }

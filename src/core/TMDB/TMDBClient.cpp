@@ -90,19 +90,22 @@ TMDBClient::TMDBClient(HTTPTransport& transport, TMDBCache& cache, TMDBRateLimit
       requiresKey_(requiresKey),
       options_(std::move(options)),
       activeKey_(std::move(key)),
-      activeKeyIsBuiltIn_(isBuiltInKey) {}
+      activeKeyIsBuiltIn_(isBuiltInKey),
+      requestThreads_("tessary-tmdb", static_cast<std::size_t>(rateLimiter.maxConcurrent())) {}
 
 TMDBClient::~TMDBClient() {
-    stopSource_.request_stop();
-    std::list<Worker> workers;
+    std::list<std::shared_ptr<Request>> unended;
     {
+        // Under the lock: no request is posted after this.
         const std::lock_guard lock(mutex_);
-        workers.swap(workers_);
+        stopSource_.request_stop();
+        unended = unended_;
     }
-    // Outside the lock: the stops run the transport's callbacks, and each thread
-    // takes the lock once more as it ends.
-    for (auto& worker : workers) worker.request->stop.request_stop();
-    for (auto& worker : workers) worker.thread.join();
+    // Outside the lock: the stops run the transport's callbacks, and each
+    // request takes the lock once more as it ends. The requests still waiting
+    // for a thread run too, stopped, so that their callers hear the end.
+    for (const auto& request : unended) request->stop.request_stop();
+    requestThreads_.close();
     // Callers waiting on those requests have their outcome now; the object stays
     // whole until the last of them has left.
     std::unique_lock lock(mutex_);
@@ -143,9 +146,7 @@ bool TMDBClient::hasUsableKey() const {
 std::size_t TMDBClient::waitingCalls() const {
     const std::lock_guard lock(mutex_);
     std::size_t waiting = 0;
-    for (const Worker& worker : workers_) {
-        if (!worker.request->ended) waiting += worker.request->waiters;
-    }
+    for (const auto& request : unended_) waiting += request->waiters;
     return waiting;
 }
 
@@ -208,7 +209,7 @@ void TMDBClient::rememberNotFound(std::string key) {
 TMDBClient::Joined TMDBClient::joinOrStart(InFlight* table, const std::string& key,
                                            std::function<Bytes(std::stop_token)> work) {
     const std::lock_guard lock(mutex_);
-    // The destructor may already have collected the threads to stop and wait for.
+    // The destructor may already have collected the requests to stop.
     if (stopSource_.stop_requested()) throw TMDBError::cancelled();
     if (table != nullptr) {
         // A request whose last waiter left is no longer in the table, so one
@@ -219,18 +220,13 @@ TMDBClient::Joined TMDBClient::joinOrStart(InFlight* table, const std::string& k
         }
     }
 
-    // Threads that have ended are joined here, so they do not pile up.
-    std::erase_if(workers_, [](Worker& worker) {
-        if (!worker.finished) return false;
-        worker.thread.join();
-        return true;
-    });
     auto request = std::make_shared<Request>();
     request->waiters = 1;
     if (table != nullptr) table->emplace(key, request);
-    Worker& worker = workers_.emplace_back(Worker{.thread = {}, .request = request});
+    const auto unended = unended_.insert(unended_.end(), request);
     try {
-        worker.thread = std::thread([this, table, key, &worker, request, work = std::move(work)] {
+        // The pool never waits for a job here: the lock may be held.
+        requestThreads_.post([this, table, key, unended, request, work = std::move(work)](std::stop_token) {
             std::exception_ptr failure;
             Bytes bytes;
             try {
@@ -240,15 +236,15 @@ TMDBClient::Joined TMDBClient::joinOrStart(InFlight* table, const std::string& k
             }
             const std::lock_guard ending(mutex_);
             forgetTMDBRequest(table, key, request);
+            unended_.erase(unended);
             request->bytes = std::move(bytes);
             request->failure = failure;
             request->ended = true;
-            worker.finished = true;
             request->endedSignal.notify_all();
         });
     } catch (...) {
         forgetTMDBRequest(table, key, request);
-        workers_.pop_back();
+        unended_.erase(unended);
         throw;
     }
     return {std::move(request), true};
@@ -420,7 +416,7 @@ void TMDBClient::testKey(const TMDBKey& key, bool isBuiltIn, std::stop_token sto
                         .headers = {{"Accept", "application/json"}},
                         .timeout = requestTimeout};
     key.apply(request.url, request.headers);
-    // On a thread of the client's own like every request: a limiter permit,
+    // On the client's threads like every request: a limiter permit,
     // once queued for, is waited for whatever the stop, and the caller must not be.
     auto work = [this, request = std::move(request), keyText = key.value(), path,
                  isBuiltIn](std::stop_token ownStop) -> Bytes {

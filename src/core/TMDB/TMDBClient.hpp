@@ -3,6 +3,7 @@
 #include "Model/MetadataLanguage.hpp"
 #include "Network/HTTPTransport.hpp"
 #include "Platform/Base64.hpp"
+#include "Platform/ThreadPool.hpp"
 #include "Platform/WebAddress.hpp"
 #include "TMDB/TMDBCache.hpp"
 #include "TMDB/TMDBError.hpp"
@@ -25,10 +26,10 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <span>
 #include <stop_token>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -57,8 +58,13 @@ struct TMDBClientOptions {
 // same 404 memory and sharing, and the same retries, without a credential.
 //
 // Calls block, so make them from a worker thread; any number of threads may
-// call at once. A request that is sent runs on a thread of the client's own,
-// under a stop source of its own, and is shared by every identical call. A
+// call at once. A request that is sent runs as a job of the client's own
+// threads ("tessary-tmdb", as many as the limiter lets send at once, started
+// as requests come and kept until the client goes), under a stop source of its
+// own, and is shared by every identical call; requests beyond them wait their
+// turn there, first come, first served. Those threads wait for nothing but
+// the network, the limiter and the cache, so a caller may wait for a request
+// queued there from a job of any other pool. A
 // caller's stop ends that caller's wait at once with Cancelled, and nothing of
 // the request reaches it; the request goes on for the callers still waiting,
 // and its answer fills the cache for everyone. When the last caller waiting
@@ -67,8 +73,8 @@ struct TMDBClientOptions {
 // at its caller's stop as it begins, so a stopped caller's next call sends
 // nothing.
 //
-// The destructor stops the client's requests, waits for their threads, and
-// waits for the calls still inside the client, which end with
+// The destructor stops the client's requests, joins its threads once every
+// request has ended, and waits for the calls still inside the client, which end with
 // TMDBError::cancelled; so a client may be destroyed while other threads are
 // blocked in it, as long as none starts a call after the destructor began.
 //
@@ -161,6 +167,14 @@ public:
     // found." and is not asked for again until clearCache (a caller that joined
     // the download under way hears notFound with the address path instead).
     [[nodiscard]] Bytes fetchImage(std::string_view filePath, std::string_view size, std::stop_token stop);
+    // Many pictures at one size, each as fetchImage gives it, with at most
+    // `atOnce` of their downloads under way at a time (on the client's threads,
+    // like every request), all waited for on the calling thread alone. A
+    // picture that fails, and every one still missing when the caller's stop
+    // comes, is absent. Throws Cancelled only when the stop came before the call.
+    [[nodiscard]] std::vector<std::optional<Bytes>> fetchImages(std::span<const std::string> filePaths,
+                                                                std::string_view size, std::size_t atOnce,
+                                                                std::stop_token stop);
 
     // The address of a picture at a size, without any request. One leading "/" is
     // dropped from the file path; nothing left, a further "/", a control character,
@@ -217,14 +231,16 @@ private:
         std::condition_variable_any endedSignal;
     };
     using InFlight = std::map<std::string, std::shared_ptr<Request>, std::less<>>;
-    struct Worker {
-        std::thread thread;
-        std::shared_ptr<Request> request;
-        bool finished = false;
-    };
     struct Joined {
         std::shared_ptr<Request> request;
-        bool started;
+        bool started = false;
+    };
+    // A picture asked for: its bytes when the cache had them, else the
+    // download joined or started under its key.
+    struct ImageFetch {
+        std::optional<Bytes> ready;
+        std::string key;
+        Joined joined;
     };
     // Counts a public call from its start to its end, so that the destructor can
     // wait for it.
@@ -253,9 +269,9 @@ private:
     [[nodiscard]] std::optional<TMDBImagesBlock> allImages(const APIPath& detailPath, double ttl, bool bypassCache,
                                                            std::stop_token stop,
                                                            TMDBFailedFollowUps* failedFollowUps);
-    // Joins the request under way for the key in the table, or starts the work
-    // on a thread of the client's own, which takes the key out of the table when
-    // it ends; either way the caller counts as one of its waiters and must then
+    // Joins the request under way for the key in the table, or posts the work
+    // to the client's threads, which take the key out of the table when it
+    // ends; either way the caller counts as one of its waiters and must then
     // call awaitOutcome. The look and the insertion are one critical section.
     // Without a table the request is the caller's alone.
     [[nodiscard]] Joined joinOrStart(InFlight* table, const std::string& key,
@@ -264,6 +280,10 @@ private:
     // last waiter to leave that way stops the request and takes it out of the table.
     [[nodiscard]] Bytes awaitOutcome(InFlight* table, const std::string& key, const std::shared_ptr<Request>& request,
                                      const std::stop_token& stop);
+    // The first half of fetchImage inside a call: throws what fetchImage
+    // throws before any wait. Every fetch not ready must be awaited.
+    [[nodiscard]] ImageFetch startImage(std::string_view filePath, std::string_view size);
+    [[nodiscard]] Bytes awaitImage(const ImageFetch& fetch, const std::stop_token& stop);
     // Sends until an answer that is neither 429 nor 5xx comes, or fails.
     [[nodiscard]] HTTPResponse executeWithRetries(const HTTPRequest& request,
                                                   const std::optional<std::string>& keyForRedaction,
@@ -288,9 +308,11 @@ private:
     // keys, and picture keys after "img:".
     std::set<std::string, std::less<>> sessionNotFoundKeys_;
     std::stop_source stopSource_;
-    std::list<Worker> workers_;
+    // Every request posted and not yet ended, for the destructor to stop.
+    std::list<std::shared_ptr<Request>> unended_;
     std::size_t activeCalls_ = 0;
     std::condition_variable callsEnded_;
+    ThreadPool requestThreads_;
 };
 
 } // namespace tessary

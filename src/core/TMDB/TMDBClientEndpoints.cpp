@@ -2,6 +2,8 @@
 #include "TMDB/TMDBError.hpp"
 #include "TMDB/TMDBRedaction.hpp"
 
+#include <algorithm>
+#include <deque>
 #include <utility>
 
 namespace tessary {
@@ -153,19 +155,62 @@ TMDBTVSearchResponse TMDBClient::searchTV(std::string_view query, std::optional<
 
 Bytes TMDBClient::fetchImage(std::string_view filePath, std::string_view size, std::stop_token stop) {
     const CallScope call = enter(stop);
+    ImageFetch fetch = startImage(filePath, size);
+    return fetch.ready ? std::move(*fetch.ready) : awaitImage(fetch, stop);
+}
+
+std::vector<std::optional<Bytes>> TMDBClient::fetchImages(std::span<const std::string> filePaths,
+                                                          std::string_view size, std::size_t atOnce,
+                                                          std::stop_token stop) {
+    const CallScope call = enter(stop);
+    std::vector<std::optional<Bytes>> pictures(filePaths.size());
+    std::deque<std::pair<std::size_t, ImageFetch>> underWay;
+    std::size_t next = 0;
+    const auto startMore = [&] {
+        for (; next < filePaths.size() && underWay.size() < std::max<std::size_t>(1, atOnce); ++next) {
+            if (stop.stop_requested()) return;
+            try {
+                ImageFetch fetch = startImage(filePaths[next], size);
+                if (fetch.ready) {
+                    pictures[next] = std::move(*fetch.ready);
+                } else {
+                    underWay.emplace_back(next, std::move(fetch));
+                }
+            } catch (const std::exception&) {
+                // That picture's alone.
+            }
+        }
+    };
+    startMore();
+    while (!underWay.empty()) {
+        auto [index, fetch] = std::move(underWay.front());
+        underWay.pop_front();
+        try {
+            // Once stopped, this leaves each download still awaited at once.
+            pictures[index] = awaitImage(fetch, stop);
+        } catch (const std::exception&) {
+        }
+        startMore();
+    }
+    return pictures;
+}
+
+TMDBClient::ImageFetch TMDBClient::startImage(std::string_view filePath, std::string_view size) {
     std::optional<std::string> found = imageAddress(options_.imageBaseURL, filePath, size);
     if (!found) throw TMDBError::notFound(std::string(imageNotFound));
     std::string address = std::move(*found);
     std::string_view p = filePath;
     if (p.starts_with('/')) p.remove_prefix(1);
-    const std::string key = std::string(size) + "/" + std::string(p);
+    std::string key = std::string(size) + "/" + std::string(p);
     const std::string notFoundKey = "img:" + key;
 
     {
         const std::lock_guard lock(mutex_);
         if (sessionNotFoundKeys_.contains(notFoundKey)) throw TMDBError::notFound(std::string(imageNotFound));
     }
-    if (auto cached = cache_.readImage(key, std::chrono::system_clock::now())) return std::move(*cached);
+    if (auto cached = cache_.readImage(key, std::chrono::system_clock::now())) {
+        return {.ready = std::move(*cached), .key = {}, .joined = {}};
+    }
 
     auto work = [this, address, key, notFoundKey](std::stop_token ownStop) -> Bytes {
         // No credential and no header of its own: the picture service needs none.
@@ -179,13 +224,17 @@ Bytes TMDBClient::fetchImage(std::string_view filePath, std::string_view size, s
         throw mapStatusError(response.statusCode, WebAddress::path(TMDBRedaction::sanitiseURL(address)).value_or(""),
                              false);
     };
-    const Joined joined = joinOrStart(&inFlightImages_, key, std::move(work));
+    Joined joined = joinOrStart(&inFlightImages_, key, std::move(work));
+    return {.ready = std::nullopt, .key = std::move(key), .joined = std::move(joined)};
+}
+
+Bytes TMDBClient::awaitImage(const ImageFetch& fetch, const std::stop_token& stop) {
     try {
-        return awaitOutcome(&inFlightImages_, key, joined.request, stop);
+        return awaitOutcome(&inFlightImages_, fetch.key, fetch.joined.request, stop);
     } catch (const TMDBError& error) {
         // The caller that started the download words a missing picture as its
         // own; a caller that joined hears the download's failure as it is.
-        if (joined.started && error.kind() == TMDBError::Kind::notFound) {
+        if (fetch.joined.started && error.kind() == TMDBError::Kind::notFound) {
             throw TMDBError::notFound(std::string(imageNotFound));
         }
         throw;

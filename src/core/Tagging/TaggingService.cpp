@@ -33,7 +33,7 @@ bool isKodiMetadata(const MatroskaAttachment& attachment) {
 // leaves the bytes absent: the planner then takes the NFO beside the video for
 // someone else's.
 std::optional<Bytes> readExistingKodiMetadata(const fs::path& path, const MatroskaFile* knownStructure,
-                                             std::size_t helperThreads) noexcept {
+                                             const Helpers& helpers) noexcept {
     try {
         const MatroskaFile* chosen = nullptr;
         if (knownStructure != nullptr) {
@@ -45,7 +45,7 @@ std::optional<Bytes> readExistingKodiMetadata(const fs::path& path, const Matros
         }
         std::optional<MatroskaFile> parsed;
         if (chosen == nullptr) {
-            parsed = MatroskaParser::parse(path, ClusterScan::automatic, {}, DecodedMemory::defaultBound, helperThreads);
+            parsed = MatroskaParser::parse(path, ClusterScan::automatic, {}, DecodedMemory::defaultBound, helpers);
             chosen = &*parsed;
         }
         const auto found = std::find_if(chosen->attachments.begin(), chosen->attachments.end(), isKodiMetadata);
@@ -116,7 +116,7 @@ TagExecutionResult TaggingService::execute(const MediaMetadata& metadata, const 
     // new copy, the copy holds the new attachment.
     std::optional<Bytes> oldKodiMetadata;
     if (needsOldKodiMetadata(metadata, options)) {
-        oldKodiMetadata = readExistingKodiMetadata(request.videoURL, request.knownStructure, request.helperThreads);
+        oldKodiMetadata = readExistingKodiMetadata(request.videoURL, request.knownStructure, request.helpers);
     }
 
     MatroskaWriteResult written = mkvWriter_.write(metadata, {.url = request.videoURL,
@@ -129,7 +129,7 @@ TagExecutionResult TaggingService::execute(const MediaMetadata& metadata, const 
                                                               .testStepHook = request.testStepHook,
                                                               .onCopyMade = request.onCopyMade,
                                                               .onCopyRemoved = request.onCopyRemoved,
-                                                              .helperThreads = request.helperThreads});
+                                                              .helpers = request.helpers});
 
     SidecarWriteReport sidecarReport;
     try {

@@ -28,7 +28,7 @@ struct TagExecutionRequest {
     // The file's structure as parsed earlier; null for none. Must outlive the call.
     const MatroskaFile* knownStructure = nullptr;
     WriteCheck check = WriteCheck::automatic;
-    // Called on the saving thread and on the MKV writer's copy watcher.
+    // Called on the saving thread.
     TagWriteProgressCallback progress = {};
     // Handed to the MKV writer as it is.
     WriteStepHook testStepHook = {};
@@ -36,8 +36,8 @@ struct TagExecutionRequest {
     // took it away again (WriteRequest::onCopyMade, onCopyRemoved).
     std::function<void(const std::filesystem::path& copy)> onCopyMade = {};
     std::function<void()> onCopyRemoved = {};
-    // The threads the save may start beside the calling one (WriteRequest::helperThreads).
-    std::size_t helperThreads = Cores::ownChoice;
+    // Where the save runs work beside the calling thread (WriteRequest::helpers).
+    Helpers helpers = {};
 };
 
 // Saves one file from end to end: the MKV first, through the safe writer, in

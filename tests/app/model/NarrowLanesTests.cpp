@@ -1,6 +1,7 @@
 #include "SavingTestSupport.hpp"
 
 #include "support/FakeServer.hpp"
+#include "support/ProcessThreads.hpp"
 #include "support/TestData.hpp"
 #include "support/TestPictures.hpp"
 
@@ -91,8 +92,8 @@ TEST(NarrowLanes, ADroppedFolderIsReadAndSavedWithOneThreadInEachLane) {
             << item.url.filename() << ": " << item.errorMessage.value_or("") << " "
             << item.errorTechnicalDetails.value_or("");
     }
-    EXPECT_EQ(model.computingLane().threadCount(), 1U);
-    EXPECT_EQ(model.waitingLane().threadCount(), 1U);
+    EXPECT_EQ(testing::threadsNamed("tessary-compute"), 1U);
+    EXPECT_EQ(testing::threadsNamed("tessary-wait"), 1U);
 }
 
 // Ten previews asked at once, each held by the test: only as many run as the

@@ -3,6 +3,7 @@
 #include "model/BackgroundWork.hpp"
 #include "model/SharedMatroskaFile.hpp"
 #include "model/WorkPool.hpp"
+#include "support/ProcessThreads.hpp"
 
 #include <QThread>
 
@@ -99,13 +100,13 @@ TEST(WorkPool, RunsAnyNumberOfJobsOnItsWidthOfNamedThreadsInOrder) {
     HeldJobs held;
     pool.post(held.job(0));
     ASSERT_TRUE(held.waitFor([](int running, int) { return running == 1; }));
-    EXPECT_EQ(pool.threadCount(), 1U) << "a thread started before a job needed it";
+    EXPECT_EQ(testing::threadsNamed("test-pool"), 1U) << "a thread started before a job needed it";
     for (int number = 1; number < 12; ++number) pool.post(held.job(number));
     ASSERT_TRUE(held.waitFor([](int running, int) { return running == 2; }));
     held.open();
     ASSERT_TRUE(held.waitFor([](int, int ended) { return ended == 12; }));
     EXPECT_EQ(held.mostAtOnce(), 2);
-    EXPECT_EQ(pool.threadCount(), 2U);
+    EXPECT_EQ(testing::threadsNamed("test-pool"), 2U);
     EXPECT_EQ(held.names(), (std::set<std::string>{"test-pool"}));
 
     WorkPool one("test-one", 1);
@@ -137,7 +138,7 @@ TEST(WorkPool, CloseStopsTheRunningJobAndDropsTheWaitingOnes) {
     EXPECT_TRUE(sawStop);
     EXPECT_FALSE(ran);
     EXPECT_EQ(held.use_count(), 1) << "a dropped job still holds what it captured";
-    EXPECT_EQ(pool.threadCount(), 0U);
+    EXPECT_EQ(testing::threadsNamed("test-close"), 0U);
     pool.post([&ran, held](std::stop_token) { ran = true; });
     EXPECT_FALSE(ran);
     EXPECT_EQ(held.use_count(), 1);
@@ -192,7 +193,7 @@ TEST(SerialQueue, KeepsItsOrderOnThePoolsThreadsAndHoldsNoThreadOfItsOwn) {
     EXPECT_EQ(order['a'], (std::vector<int>{0, 1, 2, 3, 4}));
     EXPECT_EQ(order['b'], (std::vector<int>{0, 1, 2, 3, 4}));
     EXPECT_EQ(mostAtOnce, 1);
-    EXPECT_LE(pool->threadCount(), 2U);
+    EXPECT_LE(testing::threadsNamed("test-serial"), 2U);
 }
 
 // Work shared inside a job of a pool whose every thread is taken ends: the
@@ -355,8 +356,8 @@ TEST_F(OwnerWork, AJobThatThrowsFailsAloneAndItsLaneServesOn) {
         ASSERT_TRUE(waitUntil([&] { return later.has_value(); }));
         EXPECT_EQ(later, 7);
     }
-    EXPECT_EQ(pool.threadCount(), 1U);
-    EXPECT_EQ(serialPool->threadCount(), 1U);
+    EXPECT_EQ(testing::threadsNamed("test-owner"), 1U);
+    EXPECT_EQ(testing::threadsNamed("test-serial"), 1U);
 
     // A job of its own kind fails the same way, and one a run hands its own
     // failed tells that instead of the owner's; a bare job of a lane, with no
