@@ -1,4 +1,5 @@
 #include "Platform/FileSystemCalls.hpp"
+#include "SafeWrite/CopyProgressPace.hpp"
 #include "support/ScratchFolder.hpp"
 #include "support/WriteDriverSupport.hpp"
 
@@ -6,12 +7,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <fstream>
 #include <mutex>
+#include <thread>
 
 // The progress of the copy that starts a write into a new copy, over a file large
-// enough to take several looks of the watcher.
+// enough to be reported several times while it runs.
 namespace tessary {
 namespace {
 
@@ -35,14 +36,12 @@ fs::path largeFile(const fs::path& path, std::uint64_t frameBytes) {
 
 class CopyProgress : public ::testing::Test {
 protected:
-    // The reports of a write into a new copy at the destination. Each piece of
-    // the copy waits for the watcher to report the pieces before it, until two
-    // reports have come while the copy was under way: it lasts several of the
-    // watcher's looks however fast the disk is, and however late the watcher's
-    // thread gets its turn.
+    // The reports of a write into a new copy at the destination. The copy tells
+    // its progress itself after a piece, at most once an interval: each piece
+    // lasts longer than an interval until two reports have come while the copy
+    // was under way, so that they come however fast the disk is.
     std::vector<TagWriteProgress> writeCopy(const fs::path& destination) {
         std::mutex lock;
-        std::condition_variable reported;
         std::vector<TagWriteProgress> reports;
         const auto reportsUnderWay = [&] {
             return std::ranges::count_if(reports, [&](const TagWriteProgress& report) {
@@ -50,22 +49,15 @@ protected:
                        report.bytesDone() < total;
             });
         };
-        std::uint64_t copied = 0;
         const FileSystemCalls::ScopedCalls slowCopy(
             {.copyFileRange = [&](int from, int to, std::size_t count) {
+                bool slow = false;
                 {
-                    std::unique_lock guard(lock);
-                    if (copied > 0 && copied < total && reportsUnderWay() < 2) {
-                        reported.wait_for(guard, 60s, [&] {
-                            return std::ranges::any_of(reports, [&](const TagWriteProgress& report) {
-                                return report.stage().is<Stage::CopyingFile>() && report.bytesDone() >= copied;
-                            });
-                        });
-                    }
+                    const std::lock_guard guard(lock);
+                    slow = reportsUnderWay() < 2;
                 }
-                const ssize_t result = ::copy_file_range(from, nullptr, to, nullptr, count, 0);
-                if (result > 0) copied += static_cast<std::uint64_t>(result);
-                return result;
+                if (slow) std::this_thread::sleep_for(CopyProgressPace::defaultInterval + 10ms);
+                return ::copy_file_range(from, nullptr, to, nullptr, count, 0);
             }});
         TagWriteOptions options = embedding(SaveMode::newCopy);
         options.writeEmbeddedArtwork = false;
@@ -74,7 +66,6 @@ protected:
                          ClusterScan::automatic, std::nullopt, [&](const TagWriteProgress& report) {
                              const std::lock_guard guard(lock);
                              reports.push_back(report);
-                             reported.notify_all();
                          });
         EXPECT_EQ(result.outputURL, destination);
         EXPECT_EQ(result.parsedAfterWrite->info->title, "The Matrix (Director's Cut)");

@@ -165,6 +165,21 @@ TEST(TMDBClientEndpoints, WithoutAPictureListTheDetailKeepsItsOwnPictures) {
     }
 }
 
+// A stored answer cut short (what a crash can leave of an entry that was never
+// synced) is asked for again, not decoded as a failure until it expires.
+TEST(TMDBClientEndpoints, AStoredAnswerCutShortIsAskedForAgain) {
+    ClientHarness harness;
+    const auto first = harness.client->fetchMovie(603, "en-GB", false, {});
+    const std::size_t sent = harness.sent();
+    for (const auto& entry : std::filesystem::directory_iterator(harness.cache.responsesDirectory())) {
+        std::filesystem::resize_file(entry.path(), std::filesystem::file_size(entry.path()) - 10);
+    }
+    EXPECT_EQ(harness.client->fetchMovie(603, "en-GB", false, {}), first);
+    EXPECT_EQ(harness.sent(), 2 * sent);
+    EXPECT_EQ(harness.client->fetchMovie(603, "en-GB", false, {}), first);
+    EXPECT_EQ(harness.sent(), 2 * sent) << "the answers asked for again are stored whole";
+}
+
 // The lifetimes in the headers of the stored answers, in the order of their files' names.
 std::vector<double> storedLifetimes(const TMDBCache& cache) {
     std::vector<std::filesystem::path> files;

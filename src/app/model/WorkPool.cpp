@@ -1,10 +1,8 @@
 #include "model/WorkPool.hpp"
 
-#include <pthread.h>
-
-#include <algorithm>
+#include <condition_variable>
 #include <exception>
-#include <system_error>
+#include <mutex>
 #include <utility>
 
 namespace tessary {
@@ -23,65 +21,13 @@ void runCaught(LaneJob& job, const std::stop_token& stop) {
 } // namespace
 
 WorkPool::WorkPool(std::string name, std::size_t width)
-    : name_(name.substr(0, 15)), width_(std::max<std::size_t>(1, width)) {}
+    : threads_(std::move(name), width, ThreadPool::WaitingAtClose::dropped) {}
 
 WorkPool::~WorkPool() { close(); }
 
-void WorkPool::post(LaneJob job) {
-    std::unique_lock lock(mutex_);
-    if (closed_) {
-        lock.unlock();
-        return; // the job goes with this call, outside the lock
-    }
-    jobs_.push_back(std::move(job));
-    if (jobs_.size() > idle_ && threads_.size() < width_) {
-        try {
-            threads_.emplace_back([this](std::stop_token stop) { serve(std::move(stop)); });
-        } catch (const std::system_error&) {
-            // No thread to be had now: the threads there are take the job, or the next post starts one.
-        }
-    }
-    lock.unlock();
-    wake_.notify_one();
-}
+void WorkPool::post(LaneJob job) { threads_.post(std::move(job)); }
 
-void WorkPool::serve(std::stop_token stop) {
-    (void)::pthread_setname_np(::pthread_self(), name_.c_str());
-    std::unique_lock lock(mutex_);
-    while (true) {
-        ++idle_;
-        const bool hasJob = wake_.wait(lock, stop, [this] { return !jobs_.empty(); });
-        --idle_;
-        if (!hasJob) return;
-        LaneJob job = std::move(jobs_.front());
-        jobs_.pop_front();
-        lock.unlock();
-        runCaught(job, stop);
-        job = nullptr; // what it holds goes before the next job
-        lock.lock();
-    }
-}
-
-void WorkPool::close() {
-    std::deque<LaneJob> dropped;
-    std::vector<std::jthread> threads;
-    {
-        const std::lock_guard lock(mutex_);
-        closed_ = true;
-        dropped = std::move(jobs_);
-        jobs_.clear();
-        threads = std::move(threads_);
-        threads_.clear();
-    }
-    dropped.clear();
-    for (auto& thread : threads) thread.request_stop();
-    wake_.notify_all();
-    for (auto& thread : threads) {
-        // A job never closes its own pool; were it to, its thread could not join itself.
-        if (thread.get_id() == std::this_thread::get_id()) thread.detach();
-    }
-    threads.clear(); // joins
-}
+void WorkPool::close() { threads_.close(); }
 
 void WorkPool::helpTogether(std::size_t helpers, const std::function<void()>& share) {
     struct Together {

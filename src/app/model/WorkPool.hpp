@@ -1,6 +1,7 @@
 #pragma once
 
-#include <condition_variable>
+#include "Platform/ThreadPool.hpp"
+
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -8,14 +9,12 @@
 #include <mutex>
 #include <stop_token>
 #include <string>
-#include <thread>
-#include <vector>
 
 namespace tessary {
 
 // A job run off the main thread. Its token is asked to stop when the pool that
 // runs it closes.
-using LaneJob = std::move_only_function<void(std::stop_token)>;
+using LaneJob = ExecutorJob;
 
 // Where jobs run off the main thread: a pool, or a serial queue over one.
 class WorkLane {
@@ -26,12 +25,13 @@ public:
     virtual void post(LaneJob job) = 0;
 };
 
-// A fixed number of threads of our own that take jobs first in, first out.
-// Threads start as jobs arrive and no thread is idle, never more than the
-// width, and then stay until the pool closes, so that no thread is started or
-// joined per job. Each is named (pthread_setname_np) so that a profile tells
-// the pools apart. Not Qt's global pool: Qt's raster engine cuts a window's
-// large fills into tasks there and waits for them.
+// A fixed number of threads of our own that take jobs first in, first out (a
+// ThreadPool that drops its waiting jobs when it closes). Threads start as jobs
+// arrive and no thread is idle, never more than the width, and then stay until
+// the pool closes, so that no thread is started or joined per job. Each is
+// named (pthread_setname_np) so that a profile tells the pools apart. Not Qt's
+// global pool: Qt's raster engine cuts a window's large fills into tasks there
+// and waits for them.
 //
 // A job that throws ends as that job: its thread serves on.
 //
@@ -54,7 +54,7 @@ public:
     // the owner's teardown: no job may close its own pool.
     void close();
 
-    [[nodiscard]] std::size_t width() const noexcept { return width_; }
+    [[nodiscard]] std::size_t width() const noexcept { return threads_.width(); }
 
     // Runs `share` on the calling thread and, beside it, in up to `helpers`
     // jobs of this pool that start while the caller's call still runs; every
@@ -67,16 +67,7 @@ public:
     void helpTogether(std::size_t helpers, const std::function<void()>& share);
 
 private:
-    void serve(std::stop_token stop);
-
-    const std::string name_;
-    const std::size_t width_;
-    mutable std::mutex mutex_;
-    std::condition_variable_any wake_;
-    std::deque<LaneJob> jobs_;
-    std::size_t idle_ = 0;
-    bool closed_ = false;
-    std::vector<std::jthread> threads_;
+    ThreadPool threads_;
 };
 
 // Jobs run one at a time in the order posted, on the threads of a pool; it

@@ -8,8 +8,8 @@
 
 namespace tessary {
 
-ThreadPool::ThreadPool(std::string name, std::size_t width)
-    : name_(name.substr(0, 15)), width_(std::max<std::size_t>(1, width)) {}
+ThreadPool::ThreadPool(std::string name, std::size_t width, WaitingAtClose waiting)
+    : name_(name.substr(0, 15)), width_(std::max<std::size_t>(1, width)), waitingAtClose_(waiting) {}
 
 ThreadPool::~ThreadPool() { close(); }
 
@@ -24,7 +24,7 @@ void ThreadPool::post(ExecutorJob job) {
         try {
             threads_.emplace_back([this] { serve(); });
         } catch (const std::system_error&) {
-            // None to be had now: the threads there are take the job, or close() runs it.
+            // None to be had now: the threads there are take the job, the next post starts one, or close() runs or drops it.
         }
     }
     lock.unlock();
@@ -58,15 +58,24 @@ void ThreadPool::runFirst(std::unique_lock<std::mutex>& lock) {
 
 void ThreadPool::close() {
     std::vector<std::thread> threads;
+    std::deque<ExecutorJob> dropped;
     {
         const std::lock_guard lock(mutex_);
         closed_ = true;
+        if (waitingAtClose_ == WaitingAtClose::dropped) dropped = std::exchange(jobs_, {});
         threads = std::move(threads_);
         threads_.clear();
     }
+    dropped.clear(); // what the unrun jobs hold goes here, outside the lock
     stop_.request_stop();
     wake_.notify_all();
-    for (auto& thread : threads) thread.join();
+    for (auto& thread : threads) {
+        if (thread.get_id() == std::this_thread::get_id()) {
+            thread.detach();
+        } else {
+            thread.join();
+        }
+    }
     // Jobs that no thread was left to take.
     std::unique_lock lock(mutex_);
     while (!jobs_.empty()) runFirst(lock);

@@ -13,14 +13,21 @@
 
 namespace tessary {
 
-// The core's own threads, for work whose caller hands it none: at most `width`
-// threads, started as jobs arrive while none is idle and then kept until the
-// pool closes, taking jobs first in, first out; nothing is started or joined
-// per job. Each is named (at most 15 bytes of the name are kept) so that a
-// profile tells them apart.
+// Threads of our own: at most `width` threads, started as jobs arrive while
+// none is idle and then kept until the pool closes, taking jobs first in, first
+// out; nothing is started or joined per job. Each is named (at most 15 bytes of
+// the name are kept) so that a profile tells them apart. A job that throws ends
+// as that job: its thread serves on. The core's own (the TMDB client's
+// requests, Executor::shared) and, under WorkPool, the application's lanes.
 class ThreadPool final : public Executor {
 public:
-    ThreadPool(std::string name, std::size_t width);
+    // What a close does with the jobs no thread has taken yet.
+    enum class WaitingAtClose {
+        run,     // run on the closing thread, their tokens already stopped, so whoever waits for one hears its end
+        dropped, // destroyed unrun on the closing thread
+    };
+
+    ThreadPool(std::string name, std::size_t width, WaitingAtClose waiting = WaitingAtClose::run);
     // Closes it.
     ~ThreadPool() override;
     ThreadPool(const ThreadPool&) = delete;
@@ -29,10 +36,12 @@ public:
     // A job posted once the pool has closed is dropped unrun.
     void post(ExecutorJob job) override;
 
-    // Asks every job to stop, runs those still waiting (their tokens already
-    // stopped, so that whoever waits for one hears its end) and joins the
-    // threads. Not from a job of the pool.
+    // Asks every job to stop, waits for the running ones and joins the
+    // threads, and runs or drops those still waiting (WaitingAtClose). A job
+    // never closes its own pool; were it to, its thread is let go unjoined.
     void close();
+
+    [[nodiscard]] std::size_t width() const noexcept { return width_; }
 
 private:
     void serve();
@@ -41,6 +50,7 @@ private:
 
     const std::string name_;
     const std::size_t width_;
+    const WaitingAtClose waitingAtClose_;
     std::stop_source stop_;
     std::mutex mutex_;
     std::condition_variable wake_;

@@ -378,8 +378,11 @@ Bytes TMDBClient::fetchJSON(const APIPath& path, const QueryItems& queryItems, s
             const std::lock_guard lock(mutex_);
             if (sessionNotFoundKeys_.contains(cacheKey)) throw TMDBError::notFound(path.text);
         }
+        // Entries are not synced, so a crash may leave one cut short: that is no
+        // answer, and the request goes out again.
         if (auto cached = cache_.readResponse(cacheKey, TMDBCache::CacheNamespace::tmdb,
-                                              std::chrono::system_clock::now())) {
+                                              std::chrono::system_clock::now());
+            cached && isJSONDocument(*cached)) {
             return std::move(*cached);
         }
     }
