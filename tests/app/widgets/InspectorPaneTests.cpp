@@ -42,6 +42,35 @@ public:
     std::optional<std::string> lastTitle;
 };
 
+// Rows of wrapped text, as high as they are at any width.
+class WrappedRows final : public QWidget {
+public:
+    WrappedRows() {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    [[nodiscard]] QSize sizeHint() const override { return {100, height}; }
+    [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+    [[nodiscard]] int heightForWidth(int) const override { return height; }
+
+private:
+    static constexpr int height = 300;
+};
+
+// Counts the resizes of a widget while it lives.
+class ResizeCount final : public QObject {
+public:
+    explicit ResizeCount(QWidget& widget) { widget.installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize) ++count;
+        return false;
+    }
+};
+
 InspectorCardFactories countingCards() {
     InspectorCardFactories cards;
     for (auto id : {InspectorCardID::header, InspectorCardID::match, InspectorCardID::details,
@@ -272,11 +301,14 @@ TEST_F(InspectorPaneTest, AnotherFileAppliesTheCardsBelowTheFoldOnLaterTurns) {
     const UUID ronin = add("Ronin.mkv");
     retitle(heat, "Heat");
     retitle(ronin, "Ronin");
+    // Each card's rows are 300 high at any width, and the card could be squeezed
+    // to 100, as the real cards' rows of wrapped text can.
     InspectorCardFactories tall = countingCards();
     for (auto& [card, factory] : tall) {
         factory = [made = factory](InspectorSession& session, QWidget* parent) {
             InspectorCard* widget = made(session, parent);
-            widget->setFixedHeight(300);
+            (new QVBoxLayout(widget))->addWidget(new WrappedRows);
+            widget->setMinimumHeight(100);
             return widget;
         };
     }
@@ -290,6 +322,7 @@ TEST_F(InspectorPaneTest, AnotherFileAppliesTheCardsBelowTheFoldOnLaterTurns) {
     ASSERT_NE(bottom, nullptr);
     ASSERT_TRUE(bottom->isVisible());
 
+    ResizeCount topResized(*top);
     pane.showFile(ronin);
     EXPECT_EQ(top->lastTitle, "Ronin") << "the card in view at once";
     EXPECT_EQ(bottom->lastTitle, "Heat") << "the card below the fold on a later turn";
@@ -305,6 +338,8 @@ TEST_F(InspectorPaneTest, AnotherFileAppliesTheCardsBelowTheFoldOnLaterTurns) {
         EXPECT_TRUE(widget->isVisible()) << cardName(id);
         EXPECT_EQ(widget->lastTitle, "Ronin (Director's Cut)") << cardName(id);
     }
+    EXPECT_EQ(topResized.count, 0) << "the cards shown below the fold squeezed the card in view and restored it, "
+                                      "repainting it each time";
 }
 
 // A save's progress through other files shows nowhere in the pane: its cards

@@ -48,6 +48,7 @@ InspectorNameLabel::InspectorNameLabel(QWidget* parent, const char* objectName, 
 void InspectorNameLabel::setName(const QString& name) {
     if (name == name_) return;
     name_ = name;
+    lines_.reset();
     // Named by the whole name, whatever part of it fits.
     setAccessibleName(name_);
     updateGeometry();
@@ -55,8 +56,12 @@ void InspectorNameLabel::setName(const QString& name) {
 }
 
 QStringList InspectorNameLabel::linesAt(int width) const {
+    if (lines_ && lines_->first == width) return lines_->second;
     const QFontMetricsF metrics(font());
-    if (name_.isEmpty() || metrics.horizontalAdvance(name_) <= width) return {name_};
+    if (name_.isEmpty() || metrics.horizontalAdvance(name_) <= width) {
+        lines_.emplace(width, QStringList{name_});
+        return lines_->second;
+    }
     QTextLayout layout(name_, font());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -76,6 +81,7 @@ QStringList InspectorNameLabel::linesAt(int width) const {
         lines.push_back(name_.mid(line.textStart(), line.textLength()).trimmed());
     }
     layout.endLayout();
+    lines_.emplace(width, lines);
     return lines;
 }
 
@@ -102,6 +108,11 @@ int InspectorNameLabel::heightForWidth(int width) const {
 void InspectorNameLabel::resizeEvent(QResizeEvent* event) {
     QLabel::resizeEvent(event);
     showLines();
+}
+
+void InspectorNameLabel::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) lines_.reset();
+    QLabel::changeEvent(event);
 }
 
 void InspectorNameLabel::showLines() {

@@ -8,6 +8,8 @@
 #include <QLabel>
 
 #include <map>
+#include <optional>
+#include <utility>
 
 namespace tessary {
 
@@ -49,10 +51,15 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void showLines();
     QString name_;
+    // The lines at the last width asked for: the column's layout asks the
+    // height for the same width several times a turn, and each answer shapes
+    // the whole name.
+    mutable std::optional<std::pair<int, QStringList>> lines_;
 };
 
 // The file name, its badge and what was read from the file.

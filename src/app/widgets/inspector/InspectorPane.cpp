@@ -58,6 +58,9 @@ InspectorPane::InspectorPane(TessaryModel& model, UUID fileID, InspectorPaneSetu
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->viewport()->setAutoFillBackground(false);
     column->setAutoFillBackground(false);
+    // The column paints nothing of its own: grown or shrunk as cards below the
+    // fold come and go, it repaints only what comes into sight, not every card in view.
+    column->setAttribute(Qt::WA_StaticContents);
 
     footer_ = new InspectorFooter(*session_, this);
     auto* layout = new QVBoxLayout(this);
@@ -276,7 +279,7 @@ SliceStep InspectorPane::laterStep() {
     }
     if (session_->item() == nullptr) return SliceStep::finished;
     if (unshown_) {
-        cards_[*std::exchange(unshown_, std::nullopt)]->setVisible(true);
+        showWaitingCard(cards_[*std::exchange(unshown_, std::nullopt)]);
     } else {
         // Top first, whether the card waits to be made or to be applied.
         const auto next = std::ranges::find_if(shown_, [this](InspectorCardID id) {
@@ -314,7 +317,21 @@ void InspectorPane::applyWaitingCard(InspectorCardID id) {
     std::erase(waiting_, id);
     InspectorCard* widget = cards_[id];
     widget->apply(*session_->item());
-    widget->setVisible(true);
+    showWaitingCard(widget);
+}
+
+void InspectorPane::showWaitingCard(InspectorCard* card) {
+    // Shown plainly, a card has the column's layout run at once at the column's
+    // height without it, which squeezes the cards in view, and again once the
+    // scroll area has grown the column, which restores them: both repaint every
+    // card in view. The column grows first, and the layout runs once at its new
+    // height; the cards in view keep their places and sizes.
+    stack_->setEnabled(false);
+    card->setVisible(true);
+    stack_->setEnabled(true);
+    QWidget* column = scroll_->widget();
+    const int width = column->width();
+    column->resize(width, std::max(column->height(), column->heightForWidth(width)));
 }
 
 bool InspectorPane::cardsComplete() const {

@@ -95,6 +95,8 @@ private:
     void makeCardUnshown();
     // Applies and shows a card that waited for a later turn.
     void applyWaitingCard(InspectorCardID id);
+    // Shows a card hidden below the cards in view without moving or resizing those.
+    void showWaitingCard(InspectorCard* card);
     // Another file shown, made over turns: the cards made so far that lie below
     // the visible part of the column are hidden and wait for later turns.
     void deferCardsBelowTheFold();
