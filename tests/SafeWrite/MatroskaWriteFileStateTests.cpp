@@ -2,6 +2,7 @@
 #include "EBML/MatroskaError.hpp"
 #include "Matroska/MatroskaParser.hpp"
 #include "Platform/FileError.hpp"
+#include "Platform/FileSystemCalls.hpp"
 #include "support/ChildProcessSupport.hpp"
 #include "support/ScratchFolder.hpp"
 #include "support/TestData.hpp"
@@ -489,6 +490,40 @@ TEST_F(WriteFileStates, RefusesAFileThatIsNoLongerTheOneRead) {
             EXPECT_FALSE(fs::exists(journalFolder) && !namesIn(journalFolder).empty());
         }
     }
+}
+
+// A file moved over the name between the last look and the open the patches
+// are written through gets none of them, nor the journal's bytes of a rollback:
+// the node is checked on that open file, and its journal goes unused.
+TEST_F(WriteFileStates, RefusesAFileMovedUnderItsNameAsItIsOpenedForItsPatches) {
+    const fs::path path = copyOf(TestData::path("ffmpeg-cues.mkv"), "film.mkv");
+    const Bytes other = WriteDriverSupport::withAnotherSegmentUID(path);
+    const std::optional<MatroskaFile> read = MatroskaParser::parse(path, ClusterScan::automatic);
+    bool applying = false;
+    bool moved = false;
+    const FileSystemCalls::ScopedCalls swapAtOpen({.open = [&](const char* name, int flags, mode_t mode) {
+        if (applying && !moved && (flags & O_ACCMODE) == O_RDWR && fs::path(name) == path) {
+            JournalTestSupport::writeFile(folder / "download.part", other);
+            fs::rename(folder / "download.part", path);
+            moved = true;
+        }
+        return ::open(name, flags, mode);
+    }});
+    const std::string outcome = outcomeOf([&] {
+        (void)writer.write(film(), {.url = path,
+                                    .options = embedding(SaveMode::inPlace),
+                                    .check = WriteCheck::wholeFile,
+                                    .knownStructure = &*read,
+                                    .testStepHook = [&](const WriteStepPoint& point) {
+                                        if (point.step == WriteStep::apply && !point.patchIndex) applying = true;
+                                    }});
+    });
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(outcome, "MatroskaError " + std::to_string(static_cast<int>(Kind::replacedSinceRead)) +
+                           ": This file was replaced by another file since Tessary read it, so Tessary didn't "
+                           "write to it. (Another file was put at its path as it was opened for writing)");
+    EXPECT_EQ(readFile(path), other) << "not a byte written, neither a patch nor a rollback";
+    EXPECT_TRUE(!fs::exists(journalFolder) || namesIn(journalFolder).empty());
 }
 
 // A new copy that the write itself stops is taken away: one whose source grew

@@ -59,6 +59,9 @@ struct WriteBaseline {
     std::uint64_t fileSize = 0;
     std::vector<ByteRange> guardRanges;
     std::string guardHash;
+    // The node the write read (device and inode), when known: the file the
+    // patches are written through must be that one.
+    std::optional<FileStatus> node = std::nullopt;
 
     bool operator==(const WriteBaseline&) const = default;
 };
@@ -308,6 +311,8 @@ private:
     void applyJournaled(Run& run) const;
     // Refuses a file changed since it was read, retiring the journal nothing was patched under.
     void lastLookBeforeApply(Run& run) const;
+    // Retires and lets go of a journal whose patches were never applied.
+    void dropUnusedJournal(Run& run) const;
     // Takes away the new copy a failed write made, when it is still the file made.
     void removeStoppedCopy(const Run& run) const noexcept;
     // Reads the written file back and checks it against the plan.

@@ -43,6 +43,11 @@ void MatroskaWriter::applyPatches(const WritePlan& plan, const std::filesystem::
                                   WriteProgressEmitter* emitter, const WriteStepHook& testStepHook,
                                   const WriteBaseline* baseline, const OriginalBytes& original) {
     FileHandle file = FileHandle::openForUpdating(path);
+    // Checked on the handle written through, so that no file moved under the
+    // name after the last look gets a patch.
+    if (baseline != nullptr && baseline->node && !file.status().sameFile(*baseline->node)) {
+        throw MatroskaError::replacedSinceRead("Another file was put at its path as it was opened for writing");
+    }
     // The length the file has when no one else writes it: what the write saw,
     // and then the end of its own patches.
     std::uint64_t expectedSize = baseline != nullptr ? baseline->fileSize : 0;

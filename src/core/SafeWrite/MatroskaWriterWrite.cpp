@@ -357,8 +357,15 @@ void MatroskaWriter::readStructure(Run& run) const {
                                         DecodedMemory::defaultBound,
                                         run.pictures ? request.helpers.lessOne() : request.helpers);
         run.walked = true;
-        // Read again (or copied), the file must show the recording read before.
-        if (known != nullptr) requireSameRecording(*known, run.mkv);
+        // Read again (or copied), the file must show the recording read before,
+        // and in place be the node read before: a copy of the file moved over it
+        // meanwhile shows the same recording.
+        if (known != nullptr) {
+            if (!run.newCopy && run.mkv.readNode) {
+                requireSameNode(*known, FileStatus{.device = run.mkv.readNode->device, .inode = run.mkv.readNode->inode});
+            }
+            requireSameRecording(*known, run.mkv);
+        }
     }
     // The walk trusts every size field; what a write relies on is proven from the
     // file first, and a layout that cannot be is refused before anything else.
@@ -399,6 +406,7 @@ void MatroskaWriter::hashGuards(Run& run) const {
     run.baseline = {.fileSize = run.mkv.fileSize,
                     .guardRanges = guardRanges(patchRanges(patches.patches), guardMargin,
                                                std::min(patches.finalFileSize, run.mkv.fileSize))};
+    if (const auto& read = run.mkv.readNode) run.baseline.node = FileStatus{.device = read->device, .inode = read->inode};
     if (run.check != WriteCheck::writtenParts) {
         run.baseline.guardHash = FileRanges::fileSHA256(run.destination, run.baseline.guardRanges);
         return;
@@ -443,6 +451,12 @@ void MatroskaWriter::applyJournaled(Run& run) const {
         run.reach(WriteStep::retireJournal);
         journal_.retireJournal(journal.journalURL);
     } catch (const MatroskaError& error) {
+        // Refused as it was opened, before its first patch: nothing to undo, and
+        // the journal's bytes must not go into the file now under the name.
+        if (error.kind() == MatroskaError::Kind::replacedSinceRead) {
+            dropUnusedJournal(run);
+            throw;
+        }
         rollBack(run, error.errorDescription(), error.technicalDetails());
     } catch (const FileError& error) {
         // A volume too full for the file to grow is the user's to mend, so the sentence names it.
@@ -468,15 +482,19 @@ void MatroskaWriter::lastLookBeforeApply(Run& run) const {
         if (const auto now = statusOnDisk(run.destination)) requireSameNode(run.mkv, *now);
         requireUnchanged(run.baseline, run.destination, run.mkv.fileSize);
     } catch (...) {
-        try {
-            journal_.retireJournal(run.journal->journalURL);
-        } catch (const std::exception&) {
-            // Nothing was patched, so a journal left here is one that recovery
-            // finds nothing to undo in; the refusal is what the caller must hear.
-        }
-        RollbackJournal::finish(run.journal->record);
+        dropUnusedJournal(run);
         throw;
     }
+}
+
+void MatroskaWriter::dropUnusedJournal(Run& run) const {
+    try {
+        journal_.retireJournal(run.journal->journalURL);
+    } catch (const std::exception&) {
+        // Nothing was patched, so a journal left here is one that recovery
+        // finds nothing to undo in; the refusal is what the caller must hear.
+    }
+    RollbackJournal::finish(run.journal->record);
 }
 
 void MatroskaWriter::verify(Run& run, const OriginalBytes& original) const {
