@@ -56,15 +56,22 @@ public:
         else
             waiting.push_back({QPointer<QObject>(context), std::move(ready)});
         if (!first) return;
-        work_.run(
-            lane, {},
-            [name, copy = Bytes(bytes.begin(), bytes.end()), maxPixels,
-             unrun = std::make_unique<Unrun>(*this, name)](std::stop_token) {
-                unrun->ran = true;
-                return decode(copy, maxPixels);
-            },
-            [this, name](std::optional<QImage> picture) { arrived(name, std::move(picture)); },
-            [this, name](const ErrorDescription&) { arrived(name, std::nullopt); });
+        // Posted by the job itself, not as a result: a result is dropped when the
+        // lane closes under the decode, and its askers, already started, would
+        // then wait for ever.
+        work_.post(lane, [this, name, copy = Bytes(bytes.begin(), bytes.end()), maxPixels,
+                          unrun = std::make_unique<Unrun>(*this, name)](std::stop_token) {
+            unrun->ran = true;
+            std::optional<QImage> picture;
+            try {
+                picture = decode(copy, maxPixels);
+            } catch (...) {
+                // No picture, as for bytes that are none.
+            }
+            QMetaObject::invokeMethod(
+                this, [this, name, picture = std::move(picture)]() mutable { arrived(name, std::move(picture)); },
+                Qt::QueuedConnection);
+        });
     }
 
     void finishAll() {
