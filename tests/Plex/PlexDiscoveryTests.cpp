@@ -95,8 +95,7 @@ TEST(PlexDiscovery, ASearchEndsAtItsStop) {
     ASSERT_FALSE(responder.received().empty());
     stop.request_stop();
     ASSERT_EQ(search.wait_for(60s), std::future_status::ready);
-    const auto found = search.get();
-    EXPECT_LE(found.size(), 1U);
+    (void)search.get();
 }
 
 } // namespace

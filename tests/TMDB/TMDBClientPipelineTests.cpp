@@ -496,13 +496,12 @@ TEST(TMDBClientPipeline, RequestsRunOnNoMoreThreadsThanTheLimiterLetsSend) {
     const auto searchFor = [&client](std::size_t title) {
         return client.searchMovies("title " + std::to_string(title), std::nullopt, "en", false, {});
     };
-    const std::size_t before = testing::threadsOfThisProcess();
     constexpr std::size_t callers = 12;
     std::vector<std::future<TMDBMovieSearchResponse>> calls;
     for (std::size_t i = 0; i < callers; ++i) calls.push_back(testing::onThread([&searchFor, i] { return searchFor(i); }));
     ASSERT_TRUE(testing::callsWaiting(client, callers));
     ASSERT_TRUE(testing::eventually([&] { return transport.sending() == 4; }));
-    EXPECT_LE(testing::threadsOfThisProcess(), before + callers + 4);
+    EXPECT_EQ(testing::threadsNamed("tessary-tmdb"), 4U);
     transport.release();
     for (auto& call : calls) EXPECT_EQ(call.get().page, 1);
 

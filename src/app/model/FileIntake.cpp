@@ -201,12 +201,11 @@ std::string nothingAddedSentence(const std::vector<std::filesystem::path>& dropp
 
 // What a drop did with queued files it found replaced under their names:
 // readAgain names those read again into their rows, whose details edited for
-// the old files are gone, changedInPlace those of them changed by another
+// the old files are gone, anyChanged whether one of them was changed by another
 // program rather than replaced; saved, the one being saved, which is left to its save.
-std::string replacedSentence(const std::vector<std::string>& readAgain, const std::vector<bool>& changedInPlace,
+std::string replacedSentence(const std::vector<std::string>& readAgain, bool anyChanged,
                              const std::optional<std::string>& saved) {
     std::string text;
-    const bool anyChanged = std::find(changedInPlace.begin(), changedInPlace.end(), true) != changedInPlace.end();
     if (readAgain.size() == 1) {
         text = "\u201C" + readAgain.front() +
                (anyChanged ? "\u201D was changed by another program since Tessary read it, so it was read again."
@@ -579,8 +578,8 @@ FileIntake::Sorted FileIntake::newFiles(const std::vector<MKVFileDiscovery::Foun
         } else {
             sorted.readAgain.emplace_back(index, standing->replaced->id);
             const auto& node = standing->replaced->node;
-            sorted.changedInPlace.push_back(standing->replaced->notAsRead &&
-                                            (!node || !found[index].node || *node == *found[index].node));
+            sorted.changedInPlace = sorted.changedInPlace || (standing->replaced->notAsRead &&
+                                                              (!node || !found[index].node || *node == *found[index].node));
         }
         // Read by this walk: a file of the drop reached again by another of its paths is the same file.
         known.add(found[index].url, found[index].lexicalPath, found[index].node, FileIdentity::NodeAge::current);

@@ -101,9 +101,9 @@ private:
         // Each found where a queued file was replaced under its name since it
         // was queued, with that file's id: the found file is read into its row.
         std::vector<std::pair<std::size_t, UUID>> readAgain;
-        // Of those, the ones whose file a save found changed by another program
-        // in its own node, not replaced.
-        std::vector<bool> changedInPlace;
+        // Whether one of those a save found changed by another program in its
+        // own node, not replaced.
+        bool changedInPlace = false;
         // Found where the queued file being saved was replaced (one file is saved at a time).
         std::optional<std::size_t> replacedWhileSaved;
     };

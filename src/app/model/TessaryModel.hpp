@@ -503,6 +503,8 @@ public:
         std::string message;
         std::string technicalDetails; // credentials redacted
         bool fileWasRestored = false;
+        // Refused because the file under its path is no longer the one read.
+        bool notAsRead = false;
         bool operator==(const WriteFailureTexts&) const = default;
     };
     // What is known of a failed save besides its error: how it saved, the file

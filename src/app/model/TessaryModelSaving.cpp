@@ -609,6 +609,7 @@ TessaryModel::WriteFailureTexts TessaryModel::writeFailureTexts(const std::excep
             texts.message = notAsReadMessage(failure, name, context);
             details = failure.technicalDetails();
             texts.fileWasRestored = false;
+            texts.notAsRead = failure.kind() != MatroskaError::Kind::stillBeingWritten;
             break;
         case MatroskaError::Kind::notMatroska:
         case MatroskaError::Kind::corruptedStructure:
@@ -657,23 +658,6 @@ TessaryModel::WriteFailureTexts TessaryModel::writeFailureTexts(const std::excep
     return texts;
 }
 
-namespace {
-
-// Whether a save was refused because the file under its path is no longer the
-// one read.
-bool refusedAsNotRead(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const MatroskaError& failure) {
-        return failure.kind() == MatroskaError::Kind::replacedSinceRead ||
-               failure.kind() == MatroskaError::Kind::changedSinceRead;
-    } catch (...) {
-        return false;
-    }
-}
-
-} // namespace
-
 void TessaryModel::recordSavingFailure(const std::shared_ptr<SavingBatch>& batch, const SavingOutcome& outcome) {
     const WriteFailureTexts texts = writeFailureTexts(outcome.error, batch->turn.name,
                                                       {.saveMode = batch->options.saveMode,
@@ -689,7 +673,7 @@ void TessaryModel::recordSavingFailure(const std::shared_ptr<SavingBatch>& batch
         file.errorMessage = texts.message;
         file.errorTechnicalDetails = texts.technicalDetails;
         file.fileWasRestored = texts.fileWasRestored;
-        file.notAsRead = file.notAsRead || refusedAsNotRead(outcome.error);
+        file.notAsRead = file.notAsRead || texts.notAsRead;
     });
     afterSavingOutcome(batch, recorded);
 }

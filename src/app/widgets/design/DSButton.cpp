@@ -52,7 +52,6 @@ void DSButton::setSymbol(const QString& name) {
 }
 
 void DSButton::setFixedAccessibleName(const QString& name) {
-    fixedAccessibleName_ = true;
     design::setAccessibleName(this, name);
 }
 

@@ -57,7 +57,6 @@ private:
     double height_;
     bool full_;
     QString symbol_;
-    bool fixedAccessibleName_ = false;
 };
 
 // Paints the button (fill, outline, symbol and title, dimmed when disabled or held
