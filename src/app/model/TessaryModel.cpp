@@ -43,7 +43,6 @@ TessaryModel::TessaryModel(TessaryModelSetup setup, QObject* parent)
     const std::size_t computing = setup.computingLaneWidth.value_or(Cores::helperThreads(cores, cores));
     computing_ = std::make_shared<WorkPool>("tessary-compute", computing);
     waiting_ = std::make_shared<WorkPool>("tessary-wait", setup.waitingLaneWidth.value_or(waitingLaneWidth));
-    computingExecutor_ = std::make_unique<LaneExecutor>(*computing_);
     plexKeyring_ = std::make_unique<SerialQueue>(waiting_);
     plexSends_ = std::make_unique<SerialQueue>(waiting_);
     castPhotos_ = std::make_unique<SerialQueue>(waiting_);

@@ -7,7 +7,6 @@
 #include "model/FileQueue.hpp"
 #include "model/FilePicker.hpp"
 #include "model/IntervalLimiter.hpp"
-#include "model/LaneExecutor.hpp"
 #include "model/LookupEngine.hpp"
 #include "model/MetadataEdit.hpp"
 #include "model/ModelRecords.hpp"
@@ -643,7 +642,7 @@ public:
     // beside itself: jobs of the same lane, which it does itself when none
     // starts in time (computingHelpers).
     [[nodiscard]] Helpers coreHelpers() const noexcept {
-        return {.executor = computingExecutor_.get(), .jobs = std::min(computingHelpers, computing_->width() - 1)};
+        return {.executor = computing_.get(), .jobs = std::min(computingHelpers, computing_->width() - 1)};
     }
     // Where the cast photos fetched by address (inspector editors) run: a serial
     // queue over the waiting lane, so that however many a cast holds and however
@@ -961,7 +960,6 @@ private:
     std::shared_ptr<WorkPool> computing_;
     std::shared_ptr<WorkPool> waiting_;
     std::unique_ptr<SerialQueue> castPhotos_;
-    std::unique_ptr<LaneExecutor> computingExecutor_;
     // What the main thread lets go of the workers' making is freed on the computing lane.
     std::optional<ReleaseLane> releases_;
     // Last: its destructor stops its jobs and waits for the running ones before the services go.

@@ -16,14 +16,12 @@ namespace tessary {
 // runs it closes.
 using LaneJob = ExecutorJob;
 
-// Where jobs run off the main thread: a pool, or a serial queue over one.
-class WorkLane {
-public:
-    virtual ~WorkLane() = default;
-    // Any thread; never blocks on a job. A job posted once the pool has closed
-    // is dropped unrun.
-    virtual void post(LaneJob job) = 0;
-};
+// Where jobs run off the main thread: a pool, or a serial queue over one. The
+// core's executor, so that a lane is also where the core's operations run their
+// side work (a parse's read-ahead hints and Cluster reads, a save's picture
+// render), taking turns with the lane's other jobs. post: any thread; never
+// blocks on a job; a job posted once the pool has closed is dropped unrun.
+using WorkLane = Executor;
 
 // A fixed number of threads of our own that take jobs first in, first out (a
 // ThreadPool that drops its waiting jobs when it closes). Threads start as jobs

@@ -13,9 +13,10 @@ namespace tessary {
 // `factory`) instead of Qt's: the factory is installed once, and a reading Qt
 // made and kept while the widget was being constructed (a screen reader
 // attached asks at once) is dropped, so the next query makes ours. Called at the
-// end of the widget's constructor.
+// end of the widget's constructor (or, for the application, when our reading is
+// first needed).
 template <typename Reading>
-void useOwnAccessibleReading(QWidget* widget) {
+void useOwnAccessibleReading(QObject* widget) {
     static const bool installed = [] {
         QAccessible::installFactory(&Reading::factory);
         return true;

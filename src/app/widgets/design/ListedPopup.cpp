@@ -1,5 +1,7 @@
 #include "widgets/design/ListedPopup.hpp"
 
+#include "widgets/design/AccessibleReading.hpp"
+
 #include <QAccessible>
 #include <QAccessibleObject>
 #include <QApplication>
@@ -44,27 +46,17 @@ public:
         return found == popups.end() ? -1
                                      : QAccessibleApplication::childCount() + static_cast<int>(found - popups.begin());
     }
-};
 
-QAccessibleInterface* applicationFactory(const QString&, QObject* object) {
-    return object != nullptr && object == QCoreApplication::instance() ? new ApplicationReading : nullptr;
-}
+    static QAccessibleInterface* factory(const QString&, QObject* object) {
+        return object != nullptr && object == QCoreApplication::instance() ? new ApplicationReading : nullptr;
+    }
+};
 
 } // namespace
 
 void listAmongWindows(QWidget* popup) {
-    static const bool installed = [] {
-        QAccessible::installFactory(applicationFactory);
-        return true;
-    }();
-    (void)installed;
     popup->setProperty(listedProperty, true);
-    // Qt's own reading, made and kept once assistive technology first asked, is
-    // dropped so that the next question makes ours.
-    if (QAccessibleInterface* existing = QAccessible::queryAccessibleInterface(QCoreApplication::instance());
-        existing != nullptr && dynamic_cast<ApplicationReading*>(existing) == nullptr) {
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(existing));
-    }
+    useOwnAccessibleReading<ApplicationReading>(QCoreApplication::instance());
 }
 
 } // namespace tessary::design

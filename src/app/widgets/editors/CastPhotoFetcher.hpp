@@ -17,7 +17,8 @@ namespace tessary {
 
 class HTTPTransport;
 class TessaryModel;
-class WorkLane;
+class Executor;
+using WorkLane = Executor;
 
 // Cast photos known only by their web address: each address is fetched once per
 // run, as a job of the model's cast photo lane (one at a time), through the model's web transport (http and https only, a

@@ -21,7 +21,8 @@ namespace design {
 class DSButton;
 }
 class ArtworkCardWidget;
-class WorkLane;
+class Executor;
+using WorkLane = Executor;
 
 // The thumbnail of one slot: its picture (or fallback) over the aspect's
 // backdrop, decoded as a job of the lane (the model's computing lane).
