@@ -1,6 +1,5 @@
 #include "model/WorkPool.hpp"
 
-#include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <utility>
@@ -30,47 +29,24 @@ void WorkPool::post(LaneJob job) { threads_.post(std::move(job)); }
 void WorkPool::close() { threads_.close(); }
 
 void WorkPool::helpTogether(std::size_t helpers, const std::function<void()>& share) {
-    struct Together {
-        std::mutex mutex;
-        std::condition_variable ended;
-        std::size_t inside = 0;
-        bool over = false; // the caller's call has returned: helpers that start now do nothing
-        std::exception_ptr thrown; // by the first helper's call that threw
-    };
-    const auto together = std::make_shared<Together>();
-    for (std::size_t helper = 0; helper < helpers; ++helper) {
-        post([together, &share](std::stop_token) {
-            {
-                const std::lock_guard lock(together->mutex);
-                if (together->over) return;
-                ++together->inside;
-            }
-            std::exception_ptr thrown;
-            try {
-                share();
-            } catch (...) {
-                thrown = std::current_exception();
-            }
-            {
-                const std::lock_guard lock(together->mutex);
-                if (thrown && !together->thrown) together->thrown = thrown;
-                --together->inside;
-            }
-            together->ended.notify_all();
-        });
-    }
-    // The helpers call share until they return: the caller waits for them even when its own call threw.
+    // Every call takes pieces until none is left; what the first call that threw
+    // threw fails the work, once every call that began has returned.
+    std::mutex mutex;
     std::exception_ptr thrown;
-    try {
-        share();
-    } catch (...) {
-        thrown = std::current_exception();
+    const auto call = [&] {
+        try {
+            share();
+        } catch (...) {
+            const std::lock_guard lock(mutex);
+            if (!thrown) thrown = std::current_exception();
+        }
+    };
+    {
+        // Helpers that start once the caller's call has returned do nothing, and
+        // the caller waits only for those that began.
+        SideJobs side(Helpers{.executor = this, .jobs = helpers}, helpers, [&call](std::stop_token) { call(); });
+        call();
     }
-    std::unique_lock lock(together->mutex);
-    together->over = true;
-    together->ended.wait(lock, [&] { return together->inside == 0; });
-    // The work failed where any call failed: the caller's job fails with it.
-    if (!thrown) thrown = together->thrown;
     if (thrown) std::rethrow_exception(thrown);
 }
 

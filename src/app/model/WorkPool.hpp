@@ -35,7 +35,8 @@ using WorkLane = Executor;
 //
 // A job must never wait for another job of its pool (or of a serial queue over
 // it): with every thread so waiting, the job waited for would never start.
-// helpTogether is the one way a job shares work with other threads of its pool.
+// helpTogether (the core's SideJobs over the pool) is how a job shares work
+// with other threads of its pool.
 class WorkPool final : public WorkLane {
 public:
     // name: at most 15 bytes are kept (the kernel's limit). width: at least 1.
