@@ -119,10 +119,29 @@ template <typename Condition>
     return true;
 }
 
+} // namespace tessary::testing
+
+namespace tessary {
+
+// Reads the client's requests under way, which only tests need.
+struct TMDBClientRequestsProbe {
+    // The calls waiting now, a call counted once per request it waits for.
+    [[nodiscard]] static std::size_t waitingCalls(const TMDBClient& client) {
+        const std::lock_guard lock(client.mutex_);
+        std::size_t waiting = 0;
+        for (const auto& request : client.unended_) waiting += request->waiters;
+        return waiting;
+    }
+};
+
+} // namespace tessary
+
+namespace tessary::testing {
+
 // Waits until this many calls wait for the client's requests: calls started on
 // other threads have joined the requests they share.
 [[nodiscard]] inline bool callsWaiting(const TMDBClient& client, std::size_t count) {
-    return eventually([&] { return client.waitingCalls() == count; });
+    return eventually([&] { return TMDBClientRequestsProbe::waitingCalls(client) == count; });
 }
 
 } // namespace tessary::testing

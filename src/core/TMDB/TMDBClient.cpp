@@ -143,13 +143,6 @@ bool TMDBClient::hasUsableKey() const {
     return !requiresKey_ || activeKey_.has_value();
 }
 
-std::size_t TMDBClient::waitingCalls() const {
-    const std::lock_guard lock(mutex_);
-    std::size_t waiting = 0;
-    for (const auto& request : unended_) waiting += request->waiters;
-    return waiting;
-}
-
 void TMDBClient::clearCache() {
     const CallScope call = enter({});
     {

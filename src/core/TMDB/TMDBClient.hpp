@@ -116,10 +116,6 @@ public:
     // folders of the cache. Requests under way are not touched.
     void clearCache();
     [[nodiscard]] std::uint64_t cacheSizeBytes();
-    // The calls waiting now for the requests under way, a call counted once per
-    // request it waits for: a call on another thread has joined a shared request
-    // once it counts here.
-    [[nodiscard]] std::size_t waitingCalls() const;
 
     // Asks TMDB whether it accepts the key ("authentication"), with the retries
     // and the limiter but without cache, 404 memory or sharing; a request of its
@@ -207,6 +203,10 @@ public:
     [[nodiscard]] static Answer decode(ByteView body);
 
 private:
+    // Tests read the requests under way to know when a call on another thread
+    // has joined one; the program has no use for that count.
+    friend struct TMDBClientRequestsProbe;
+
     // imageURL over any base address ("/" is added to a base without one).
     [[nodiscard]] static std::optional<std::string> imageAddress(std::string_view base, std::string_view filePath,
                                                                  std::string_view size);
