@@ -76,7 +76,8 @@ void BM_InspectorApplyWriteProgress(benchmark::State& state) {
             ++report;
             model.modifyItem(id, [&](QueuedFileItem& file) {
                 file.writeProgress = static_cast<double>(report % 1000) / 1000.0;
-                file.writeStageText = "Applying patches \u00B7 " + std::to_string(report % 1000) + " of 1000 MB";
+                file.writeStage = WriteStageText{.stage = "Applying patches",
+                                                 .byteCounts = std::to_string(report % 1000) + " of 1000 MB"};
             });
             QCoreApplication::processEvents();
         }

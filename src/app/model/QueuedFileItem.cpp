@@ -45,6 +45,8 @@ std::string joined(const std::vector<std::string>& parts) {
 
 } // namespace
 
+std::string WriteStageText::line() const { return byteCounts ? stage + " \u00B7 " + *byteCounts : stage; }
+
 QueuedFileItem QueuedFileItem::added(std::filesystem::path url, MediaMetadata firstGuess) {
     QueuedFileItem item;
     item.url = std::move(url);
@@ -139,7 +141,7 @@ std::optional<std::string> QueuedFileItem::chapterPart() const {
 std::string QueuedFileItem::oneLineSummary(const TagWriteOptions& options) const {
     switch (status) {
     case QueuedFileStatus::reading: return "Reading file details…";
-    case QueuedFileStatus::writing: return writeStageText.value_or("Writing details and verifying…");
+    case QueuedFileStatus::writing: return writeStage ? writeStage->line() : "Writing details and verifying…";
     case QueuedFileStatus::failed: return errorTitle.value_or("Writing stopped — original restored");
     case QueuedFileStatus::finished: return finishedSummary();
     case QueuedFileStatus::ready: return readySummary(options);

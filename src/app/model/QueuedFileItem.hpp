@@ -56,6 +56,19 @@ struct PlexPictureStatus {
     bool operator==(const PlexPictureStatus&) const = default;
 };
 
+// The step a write is in, as the user reads it, in two parts: the step itself
+// ("Copying the file"), which is spoken once as it begins, and for a step that
+// counts bytes how far it is ("0.7 of 1.5 GB"), which moves many times a step.
+struct WriteStageText {
+    std::string stage;
+    std::optional<std::string> byteCounts = std::nullopt;
+
+    // The step and its bytes on one line: "Copying the file · 0.7 of 1.5 GB".
+    [[nodiscard]] std::string line() const;
+
+    bool operator==(const WriteStageText&) const = default;
+};
+
 // One line of the recently saved list; filled by the batch write.
 struct FinishedTagRecord {
     UUID id;
@@ -87,7 +100,7 @@ struct QueuedFileItem {
     std::int64_t writtenSidecarCount = 0;
     std::int64_t skippedSidecarCount = 0;
     double writeProgress = 0;
-    std::optional<std::string> writeStageText = std::nullopt;
+    std::optional<WriteStageText> writeStage = std::nullopt;
     std::optional<std::string> errorTitle = std::nullopt;
     std::optional<std::string> errorMessage = std::nullopt;
     std::optional<std::string> errorTechnicalDetails = std::nullopt;

@@ -354,8 +354,9 @@ public:
     // The notice of an add that added files but left items out, so that what
     // was skipped is never skipped in silence; absent when nothing was left out.
     [[nodiscard]] static std::optional<std::string> leftOutNotice(const LeftOutItems& leftOut);
-    // The one-line stage text of a write's progress report ("Copying the file · 0.7 of 1.5 GB").
-    [[nodiscard]] static std::string describeWriteProgress(const TagWriteProgress& progress);
+    // The stage text of a write's progress report: "Copying the file", with
+    // "0.7 of 1.5 GB" as its byte counts.
+    [[nodiscard]] static WriteStageText describeWriteProgress(const TagWriteProgress& progress);
     // The byte part of that text, in decimal MB or GB; absent below 50 MB in all.
     [[nodiscard]] static std::optional<std::string> formatByteProgress(std::uint64_t done, std::uint64_t total);
 
@@ -843,7 +844,7 @@ private:
         std::function<void()> finish;                        // this thread, once the write is over
     };
     SavingProgressLink openSavingProgress(std::function<void(const TagWriteProgress&)> deliver);
-    [[nodiscard]] static std::string savingStageText(const TagWriteProgress& progress);
+    [[nodiscard]] static WriteStageText savingStageText(const TagWriteProgress& progress);
     void awaitSavingSkipLookup(const UUID& id, std::function<void()> resume);
     void handSavedFileToPlex(const UUID& id);
     void cancelPlexSendsForQuit();

@@ -78,40 +78,42 @@ std::optional<std::string> TessaryModel::formatByteProgress(std::uint64_t done, 
     return gigabytes(shown / 1e9) + " of " + gigabytes(whole / 1e9) + " GB";
 }
 
-std::string TessaryModel::describeWriteProgress(const TagWriteProgress& progress) {
+WriteStageText TessaryModel::describeWriteProgress(const TagWriteProgress& progress) {
     std::optional<std::string> bytes;
     if (progress.bytesDone() && progress.bytesTotal()) {
         bytes = formatByteProgress(*progress.bytesDone(), *progress.bytesTotal());
     }
-    const auto withBytes = [&](std::string text) { return bytes ? text + " \u00B7 " + *bytes : text; };
+    const auto withBytes = [&](std::string text) {
+        return WriteStageText{.stage = std::move(text), .byteCounts = bytes};
+    };
     using Stage = TagWriteProgress::Stage;
     return std::visit(
-        [&](const auto& stage) -> std::string {
+        [&](const auto& stage) -> WriteStageText {
             using Case = std::decay_t<decltype(stage)>;
             if constexpr (std::is_same_v<Case, Stage::WritingSidecars>) {
-                return stage.total >= 1
-                           ? fmt::format("Saving NFO and pictures ({} of {})", stage.current, stage.total)
-                           : std::string("Saving NFO and pictures");
+                return {.stage = stage.total >= 1
+                                     ? fmt::format("Saving NFO and pictures ({} of {})", stage.current, stage.total)
+                                     : std::string("Saving NFO and pictures")};
             } else if constexpr (std::is_same_v<Case, Stage::CopyingFile>) {
                 return withBytes("Copying the file");
             } else if constexpr (std::is_same_v<Case, Stage::ReadingStructure>) {
-                return "Reading the file";
+                return {.stage = "Reading the file"};
             } else if constexpr (std::is_same_v<Case, Stage::HashingBeforeWrite>) {
                 return withBytes("Checking before writing");
             } else if constexpr (std::is_same_v<Case, Stage::FingerprintingGuards>) {
-                return "Checking before writing";
+                return {.stage = "Checking before writing"};
             } else if constexpr (std::is_same_v<Case, Stage::WritingJournal>) {
-                return "Saving a backup";
+                return {.stage = "Saving a backup"};
             } else if constexpr (std::is_same_v<Case, Stage::ApplyingPatches>) {
-                return "Writing";
+                return {.stage = "Writing"};
             } else if constexpr (std::is_same_v<Case, Stage::VerifyingHash>) {
                 return withBytes("Checking afterwards");
             } else if constexpr (std::is_same_v<Case, Stage::VerifyingStructure> ||
                                  std::is_same_v<Case, Stage::VerifyingWrittenParts>) {
-                return "Checking afterwards";
+                return {.stage = "Checking afterwards"};
             } else {
                 static_assert(std::is_same_v<Case, Stage::RollingBack>);
-                return "Restoring the original";
+                return {.stage = "Restoring the original"};
             }
         },
         progress.stage().value);

@@ -322,7 +322,7 @@ void TessaryModel::nextSavingFile(const std::shared_ptr<SavingBatch>& batch) {
     modifyItem(current.id, [&](QueuedFileItem& file) {
         file.status = QueuedFileStatus::writing;
         file.writeProgress = 0;
-        file.writeStageText = castPhotos ? std::optional(stage) : std::nullopt;
+        file.writeStage = castPhotos ? std::optional(WriteStageText{.stage = stage}) : std::nullopt;
         file.errorTitle = std::nullopt;
         file.errorMessage = std::nullopt;
     });
@@ -350,7 +350,7 @@ void TessaryModel::putBackUnwritten(const SavingBatch& batch) {
     modifyItem(batch.turn.id, [](QueuedFileItem& file) {
         file.status = QueuedFileStatus::ready;
         file.writeProgress = 0;
-        file.writeStageText = std::nullopt;
+        file.writeStage = std::nullopt;
     });
 }
 
@@ -391,7 +391,7 @@ void TessaryModel::savingSkipStep(const std::shared_ptr<SavingBatch>& batch) {
         return;
     }
     const std::string stage = "Looking up intro and credits timings…";
-    modifyItem(id, [&](QueuedFileItem& file) { file.writeStageText = stage; });
+    modifyItem(id, [&](QueuedFileItem& file) { file.writeStage = WriteStageText{.stage = stage}; });
     setBatchDetailText(stage);
     awaitSavingSkipLookup(id, [this, batch] {
         if (savingStopAsked(*batch)) {
@@ -496,14 +496,14 @@ void TessaryModel::startSavingWrite(const std::shared_ptr<SavingBatch>& batch) {
 
 void TessaryModel::showSavingProgress(const UUID& id, const SavingScale& scale, const TagWriteProgress& report) {
     const double share = scale.baseShare + (1 - scale.baseShare) * report.fraction();
-    std::string text = savingStageText(report);
+    const WriteStageText text = savingStageText(report);
     if (const QueuedFileItem* found = queue_->find(id); found != nullptr && found->status == QueuedFileStatus::writing) {
         modifyItem(id, [&](QueuedFileItem& file) {
             file.writeProgress = share;
-            file.writeStageText = text;
+            file.writeStage = text;
         });
     }
-    setBatchDetailText(std::move(text));
+    setBatchDetailText(text.line());
     setBatchProgress(std::min((scale.doneWeight + scale.weight * share) / scale.totalWeight, 1.0));
 }
 
@@ -535,7 +535,7 @@ void TessaryModel::recordSavingSuccess(const std::shared_ptr<SavingBatch>& batch
     modifyItem(turn.id, [&](QueuedFileItem& file) {
         file.status = savedAsQueued ? QueuedFileStatus::finished : QueuedFileStatus::ready;
         file.writeProgress = savedAsQueued ? 1.0 : 0.0;
-        file.writeStageText = std::nullopt;
+        file.writeStage = std::nullopt;
         file.outputURL = result.mkvResult.outputURL;
         file.writeDuration = result.mkvResult.durationSeconds;
         file.writtenSidecarCount = static_cast<std::int64_t>(result.sidecarReport.writtenURLs.size());
@@ -668,7 +668,7 @@ void TessaryModel::recordSavingFailure(const std::shared_ptr<SavingBatch>& batch
     const bool recorded = modifyItem(batch->turn.id, [&](QueuedFileItem& file) {
         file.status = QueuedFileStatus::failed;
         file.writeProgress = 0;
-        file.writeStageText = std::nullopt;
+        file.writeStage = std::nullopt;
         file.errorTitle = texts.title;
         file.errorMessage = texts.message;
         file.errorTechnicalDetails = texts.technicalDetails;

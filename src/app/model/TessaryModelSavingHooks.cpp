@@ -13,7 +13,7 @@ TessaryModel::openSavingProgress(std::function<void(const TagWriteProgress&)> de
             .finish = [relay] { relay->finish(); }};
 }
 
-std::string TessaryModel::savingStageText(const TagWriteProgress& progress) {
+WriteStageText TessaryModel::savingStageText(const TagWriteProgress& progress) {
     return describeWriteProgress(progress);
 }
 

@@ -206,7 +206,7 @@ TEST_F(BatchWrite, AStopDuringCastPhotosPutsTheFileBackUnwritten) {
     services.castGate.close();
     model.tagAllReady();
     ASSERT_TRUE(waitUntil([&] { return services.castGate.waiting() == 1; }));
-    EXPECT_EQ(harness.item(a).writeStageText, "Fetching cast photos");
+    EXPECT_EQ(harness.item(a).writeStage, WriteStageText{.stage = "Fetching cast photos"});
     EXPECT_EQ(model.batchDetailText(), "Fetching cast photos");
     model.stopBatch();
     services.castGate.open();
@@ -217,7 +217,7 @@ TEST_F(BatchWrite, AStopDuringCastPhotosPutsTheFileBackUnwritten) {
     for (const UUID& id : {a, b}) {
         EXPECT_EQ(harness.item(id).status, QueuedFileStatus::ready);
         EXPECT_EQ(harness.item(id).writeProgress, 0);
-        EXPECT_FALSE(harness.item(id).writeStageText);
+        EXPECT_FALSE(harness.item(id).writeStage);
     }
 }
 
@@ -272,7 +272,7 @@ TEST_F(BatchWrite, WriteProgressMovesTheFileAndTheBatchBar) {
     model.tagAllReady();
     ASSERT_TRUE(waitUntil([&] { return harness.item(id).writeProgress == 0.5; }));
     EXPECT_DOUBLE_EQ(model.batchProgress(), 0.25);
-    EXPECT_EQ(harness.item(id).writeStageText, "Writing");
+    EXPECT_EQ(harness.item(id).writeStage, WriteStageText{.stage = "Writing"});
     EXPECT_EQ(model.batchDetailText(), "Writing");
     reported.open();
     ASSERT_TRUE(harness.batchEnds());
@@ -333,7 +333,7 @@ TEST(BatchWriteSkipTimings, TheLookupBeforeASaveFeedsItAndAStopDuringItLeavesThe
         harness.services->script(succeeding());
         harness.model->tagItem(id);
         ASSERT_TRUE(waitUntil([&] { return lookups->gate.waiting() == 1; }));
-        EXPECT_EQ(harness.item(id).writeStageText, "Looking up intro and credits timings…");
+        EXPECT_EQ(harness.item(id).writeStage, WriteStageText{.stage = "Looking up intro and credits timings…"});
         EXPECT_EQ(harness.model->batchDetailText(), "Looking up intro and credits timings…");
         if (stopping) harness.model->stopBatch();
         lookups->gate.open();
@@ -343,7 +343,7 @@ TEST(BatchWriteSkipTimings, TheLookupBeforeASaveFeedsItAndAStopDuringItLeavesThe
         if (stopping) {
             EXPECT_TRUE(harness.services->writtenMetadata().empty());
             EXPECT_EQ(harness.item(id).status, QueuedFileStatus::ready);
-            EXPECT_FALSE(harness.item(id).writeStageText);
+            EXPECT_FALSE(harness.item(id).writeStage);
         } else {
             ASSERT_EQ(harness.services->writtenMetadata().size(), 1u);
             EXPECT_EQ(harness.services->writtenMetadata()[0].skipSegments, std::vector{intro});

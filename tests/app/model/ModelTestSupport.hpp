@@ -182,6 +182,11 @@ inline void PrintTo(const EditableChapterRow& row, std::ostream* out) {
     }
 }
 
+inline void PrintTo(const WriteStageText& text, std::ostream* out) {
+    *out << "stage \"" << text.stage << "\"";
+    if (text.byteCounts) *out << ", bytes \"" << *text.byteCounts << "\"";
+}
+
 inline void PrintTo(const SkipLookupState& state, std::ostream* out) {
     if (state.isIdle()) {
         *out << "idle";

@@ -111,8 +111,12 @@ TEST(QueuedFileTexts, EveryStatusHasItsSummary) {
     const std::vector<Row> rows{
         {filmItem, options(false, false, false), "Reading file details…"},
         {with(filmItem, [](auto& q) { q.status = QueuedFileStatus::writing; }), {}, "Writing details and verifying…"},
-        {with(filmItem, [](auto& q) { q.status = QueuedFileStatus::writing; q.writeStageText = "Hashing…"; }), {},
-         "Hashing…"},
+        {with(filmItem,
+              [](auto& q) {
+                  q.status = QueuedFileStatus::writing;
+                  q.writeStage = WriteStageText{.stage = "Checking before writing", .byteCounts = "25 of 50 MB"};
+              }),
+         {}, "Checking before writing \u00B7 25 of 50 MB"},
         {with(filmItem, [](auto& q) { q.status = QueuedFileStatus::failed; }), {},
          "Writing stopped — original restored"},
         {with(filmItem, [](auto& q) { q.status = QueuedFileStatus::failed; q.errorTitle = "Couldn't read"; }), {},

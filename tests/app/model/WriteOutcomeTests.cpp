@@ -194,7 +194,7 @@ TEST_F(WriteOutcomeInModel, ASaveRecordsItsFiguresAndKeepsTheReadBackOnlyInPlace
         const QueuedFileItem& saved = harness.item(id);
         EXPECT_EQ(saved.status, QueuedFileStatus::finished);
         EXPECT_EQ(saved.writeProgress, 1.0);
-        EXPECT_FALSE(saved.writeStageText);
+        EXPECT_FALSE(saved.writeStage);
         EXPECT_EQ(saved.outputURL, output);
         EXPECT_EQ(saved.writeDuration, 2.5);
         EXPECT_EQ(saved.writtenSidecarCount, 2);

@@ -250,7 +250,12 @@ TEST_F(CommaDecimalLocale, StageTextsAndByteCounts) {
         {Stage::rollingBack(), {}, {}, "Restoring the original"},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(TessaryModel::describeWriteProgress(TagWriteProgress(row.stage, 0, row.done, row.total)), row.text);
+        const WriteStageText text =
+            TessaryModel::describeWriteProgress(TagWriteProgress(row.stage, 0, row.done, row.total));
+        EXPECT_EQ(text.line(), row.text);
+        // The stage alone is what is spoken: the same whatever the bytes.
+        EXPECT_EQ(text.stage, TessaryModel::describeWriteProgress(TagWriteProgress(row.stage, 0, {}, {})).line())
+            << row.text;
     }
     EXPECT_EQ(TessaryModel::formatByteProgress(0, 49'999'999), std::nullopt);
 }

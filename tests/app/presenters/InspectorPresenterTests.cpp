@@ -110,16 +110,37 @@ TEST(InspectorBanners, WritingCardRoundsPercentHalvesAwayAndSaysWhenStopping) {
         {0.996, "100%"}, {0.004, "0%"}, {0.125, "13%"}, {0.0, "0%"}, {1.0, "100%"}};
     for (const auto& [progress, text] : percents) EXPECT_EQ(writePercentText(progress), text) << progress;
 
-    QueuedFileItem item = fileOf(MediaKind::film(), QueuedFileStatus::writing);
-    auto view = writingCardView(item, false);
-    EXPECT_EQ(view.stageText, "Preparing to write…");
-    EXPECT_EQ(view.notice, "A recovery backup is stored until every video and audio packet is verified unchanged.");
-    item.writeStageText = "Applying patches";
-    item.writeProgress = 0.5;
-    view = writingCardView(item, true);
-    EXPECT_EQ(view.stageText, "Applying patches");
-    EXPECT_EQ(view.percentText, "50%");
-    EXPECT_EQ(view.notice, "Stopping after this file finishes safely. Remaining files won't be saved.");
+    const std::string backup = "A recovery backup is stored until every video and audio packet is verified unchanged.";
+    const std::string stopping = "Stopping after this file finishes safely. Remaining files won't be saved.";
+    // The stage apart from the line shown, so that a count of bytes is never a new stage.
+    const struct {
+        std::optional<WriteStageText> written;
+        double progress;
+        bool isStoppingBatch;
+        WritingCardView view;
+    } rows[] = {
+        {std::nullopt, 0, false,
+         {.stage = "Preparing to write…", .stageText = "Preparing to write…", .percentText = "0%", .notice = backup}},
+        {WriteStageText{.stage = "Writing"}, 0.5, true,
+         {.stage = "Writing", .stageText = "Writing", .percentText = "50%", .progress = 0.5, .notice = stopping}},
+        {WriteStageText{.stage = "Copying the file", .byteCounts = "0.7 of 1.5 GB"}, 0.25, false,
+         {.stage = "Copying the file",
+          .stageText = "Copying the file \u00B7 0.7 of 1.5 GB",
+          .percentText = "25%",
+          .progress = 0.25,
+          .notice = backup}},
+    };
+    for (const auto& row : rows) {
+        QueuedFileItem item = fileOf(MediaKind::film(), QueuedFileStatus::writing);
+        item.writeStage = row.written;
+        item.writeProgress = row.progress;
+        const WritingCardView view = writingCardView(item, row.isStoppingBatch);
+        EXPECT_EQ(view.stage, row.view.stage) << row.view.stageText;
+        EXPECT_EQ(view.stageText, row.view.stageText);
+        EXPECT_EQ(view.percentText, row.view.percentText) << row.view.stageText;
+        EXPECT_EQ(view.progress, row.view.progress) << row.view.stageText;
+        EXPECT_EQ(view.notice, row.view.notice) << row.view.stageText;
+    }
 }
 
 TEST(InspectorBanners, FinishedBannerTellsDurationAndSidecars) {

@@ -121,7 +121,7 @@ TESSARY_SCREENSHOT_SCENE_WITH(inspectorWriting, "inspector-writing", paneScene) 
     TessaryModel& model = sceneModel(context);
     QueuedFileItem item = heat(QueuedFileStatus::writing);
     item.writeProgress = 0.625;
-    item.writeStageText = "Verifying the written parts \u00B7 2.7 of 4.3 GB";
+    item.writeStage = WriteStageText{.stage = "Verifying the written parts", .byteCounts = "2.7 of 4.3 GB"};
     return paneOf(model, queue(model, item));
 }
 

@@ -134,7 +134,7 @@ TESSARY_SCREENSHOT_SCENE_WITH(mainBatch, "main-window-batch", windowSize) {
     QueuedFileItem writing = file("/media/films/Alien (1979)/Alien (1979).mkv", QueuedFileStatus::writing,
                                   MatchStatus::matched(MatchInfo{.isFilm = true, .tmdbID = 348, .title = "Alien", .year = 1979}));
     writing.writeProgress = 0.42;
-    writing.writeStageText = "Applying the changes";
+    writing.writeStage = WriteStageText{.stage = "Applying the changes"};
     items.push_back(std::move(writing));
     items.push_back(file("/media/films/Heat (1995)/Heat (1995).mkv", QueuedFileStatus::ready,
                          MatchStatus::matched(MatchInfo{.title = "Heat"})));

@@ -149,7 +149,7 @@ TEST(MainWindowReading, OutcomesAndNoticesAreNotificationsWithoutNamelessPicture
 
     model.modifyItem(shown.file, [](QueuedFileItem& item) {
         item.status = QueuedFileStatus::writing;
-        item.writeStageText = "Saving NFO and pictures (1 of 3)";
+        item.writeStage = WriteStageText{.stage = "Saving NFO and pictures (1 of 3)"};
         item.writeProgress = 0.404;
     });
     shown.settle();

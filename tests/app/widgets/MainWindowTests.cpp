@@ -420,7 +420,7 @@ TEST(MainWindowToolbar, ChangesOnlyWhenWhatItReadsChanged) {
     ActionChanges changes(*window.findChild<QToolBar*>("mainToolbar"));
     const UUID first = f.model->items()[0].id;
 
-    f.model->modifyItem(first, [](QueuedFileItem& file) { file.writeStageText = "Writing"; });
+    f.model->modifyItem(first, [](QueuedFileItem& file) { file.writeStage = WriteStageText{.stage = "Writing"}; });
     f.model->modifyItem(first, [](QueuedFileItem& file) { file.writeProgress = 0.5; });
     EXPECT_EQ(changes.count, 0);
 

@@ -86,8 +86,10 @@ std::string writePercentText(double progress) {
 }
 
 WritingCardView writingCardView(const QueuedFileItem& item, bool isStoppingBatch) {
+    const WriteStageText stage = item.writeStage.value_or(WriteStageText{.stage = "Preparing to write…"});
     return {
-        .stageText = item.writeStageText.value_or("Preparing to write…"),
+        .stage = stage.stage,
+        .stageText = stage.line(),
         .percentText = writePercentText(item.writeProgress),
         .progress = item.writeProgress,
         .notice = isStoppingBatch

@@ -34,6 +34,9 @@ struct InspectorHeaderView {
 inline constexpr std::string_view readingCardText = "Reading existing details and artwork from this file…";
 
 struct WritingCardView {
+    // The step under way ("Copying the file"), which is spoken as it begins.
+    std::string stage;
+    // What the card shows: the step, and the bytes it has moved when it counts them.
     std::string stageText;
     std::string percentText; // "0%" … "100%"
     double progress = 0;

@@ -191,18 +191,11 @@ InspectorWritingCard::InspectorWritingCard(InspectorSession& session, QWidget* p
     column->addWidget(notice_);
 }
 
-namespace {
-
-// The stage a write is in, without the bytes it has moved so far, which follow
-// it after a middle dot and change many times a stage.
-QString stageOf(const QString& text) { return text.section(QStringLiteral(" \u00B7 "), 0, 0); }
-
-} // namespace
-
 void InspectorWritingCard::apply(const QueuedFileItem& item) {
     const WritingCardView view = writingCardView(item, session().model().isStoppingBatch());
-    const QString stage = qs(view.stageText);
-    design::setNoticeText(stage_, stage, stageOf(stage) != stageOf(stage_->text()));
+    // Spoken as a step begins, not as the bytes it has moved count up.
+    design::setNoticeText(stage_, qs(view.stageText), view.stage != shownStage_);
+    shownStage_ = view.stage;
     setText(percent_, view.percentText);
     bar_->setValue(view.progress);
     setText(notice_, view.notice);

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace tessary {
@@ -106,6 +107,8 @@ private:
     QLabel* percent_;
     design::Bar* bar_;
     QLabel* notice_;
+    // The step the stage line last showed, spoken when the next one differs.
+    std::string shownStage_;
 };
 
 class InspectorFinishedCard final : public InspectorBannerCard {
