@@ -677,8 +677,9 @@ MatroskaFile parse(FileHandle& handle, const std::filesystem::path& path, Cluste
     // The read-ahead of the Cluster headers goes on while the walk reads, ahead
     // of it, until its hints are given or the walk ends. The two share the
     // jobs the caller allows: a cold walk gains most from the kernel reading
-    // ahead, so one goes to the hints first and the rest to the reads.
-    const Helpers hinters{.executor = helpers.executor, .jobs = std::min<std::size_t>(helpers.jobsFor(1), 1)};
+    // ahead, so one goes to the hints first (they take no more) and the rest to
+    // the reads.
+    const Helpers hinters{.executor = helpers.executor, .jobs = helpers.jobsFor(1)};
     const Helpers readers = hinters.jobs == 0 ? Helpers::none() : helpers.lessOne();
     std::optional<ReadAhead::InBackground> readAhead;
     std::optional<ClusterHeaderReads> cuedHeaders;
