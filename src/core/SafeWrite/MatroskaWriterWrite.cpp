@@ -313,7 +313,7 @@ void MatroskaWriter::copy(Run& run) const {
         throw FileError::fromErrno("copy", run.destination, EPERM);
     }
     makeCopy(run.request.url, run.destination, known != nullptr ? known->fileSize : length, run.request.progress,
-             run.copyRecord);
+             run.request.progressClock, run.copyRecord);
     if (run.request.onCopyMade) run.request.onCopyMade(run.destination);
     // A source that grew while it was copied is still being written: its copy
     // is refused (and taken away) whatever room its metadata would find.
@@ -346,7 +346,7 @@ void MatroskaWriter::readStructure(Run& run) const {
                                                                                .includesCopy = run.newCopy,
                                                                                .includesStructureParse = !reuse,
                                                                                .noOp = !run.requested},
-                                                  request.progress);
+                                                  request.progress, request.progressClock);
     }
     if (reuse) {
         run.mkv = *known;
