@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <mutex>
-#include <thread>
 
 // The progress of the copy that starts a write into a new copy, over a file large
 // enough to be reported several times while it runs.
@@ -18,7 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace WriteDriverSupport;
-using namespace std::chrono_literals;
 using testing::ScratchFolder;
 using Stage = TagWriteProgress::Stage;
 
@@ -37,36 +36,31 @@ fs::path largeFile(const fs::path& path, std::uint64_t frameBytes) {
 class CopyProgress : public ::testing::Test {
 protected:
     // The reports of a write into a new copy at the destination. The copy tells
-    // its progress itself after a piece, at most once an interval: each piece
-    // lasts longer than an interval until two reports have come while the copy
-    // was under way, so that they come however fast the disk is.
+    // its progress itself after a piece, at most once an interval of the
+    // write's clock: each piece lasts an interval of that clock, so that the
+    // reports come however fast the disk is, and without a wait.
     std::vector<TagWriteProgress> writeCopy(const fs::path& destination) {
         std::mutex lock;
         std::vector<TagWriteProgress> reports;
-        const auto reportsUnderWay = [&] {
-            return std::ranges::count_if(reports, [&](const TagWriteProgress& report) {
-                return report.stage().is<Stage::CopyingFile>() && report.bytesDone() > 0u &&
-                       report.bytesDone() < total;
-            });
-        };
-        const FileSystemCalls::ScopedCalls slowCopy(
+        std::atomic<std::uint64_t> now{0};
+        const FileSystemCalls::ScopedCalls piecesOfAnInterval(
             {.copyFileRange = [&](int from, int to, std::size_t count) {
-                bool slow = false;
-                {
-                    const std::lock_guard guard(lock);
-                    slow = reportsUnderWay() < 2;
-                }
-                if (slow) std::this_thread::sleep_for(CopyProgressPace::defaultInterval + 10ms);
+                now += std::chrono::nanoseconds(CopyProgressPace::defaultInterval).count();
                 return ::copy_file_range(from, nullptr, to, nullptr, count, 0);
             }});
         TagWriteOptions options = embedding(SaveMode::newCopy);
         options.writeEmbeddedArtwork = false;
-        const MatroskaWriteResult result =
-            writer.write(filmWithoutPictures(), source, options, destination, WriteCheck::writtenParts,
-                         ClusterScan::automatic, std::nullopt, [&](const TagWriteProgress& report) {
-                             const std::lock_guard guard(lock);
-                             reports.push_back(report);
-                         });
+        const MatroskaWriteResult result = writer.write(filmWithoutPictures(),
+                                                        {.url = source,
+                                                         .options = options,
+                                                         .copyDestinationURL = destination,
+                                                         .check = WriteCheck::writtenParts,
+                                                         .progress =
+                                                             [&](const TagWriteProgress& report) {
+                                                                 const std::lock_guard guard(lock);
+                                                                 reports.push_back(report);
+                                                             },
+                                                         .progressClock = [&] { return now.load(); }});
         EXPECT_EQ(result.outputURL, destination);
         EXPECT_EQ(result.parsedAfterWrite->info->title, "The Matrix (Director's Cut)");
         return reports;

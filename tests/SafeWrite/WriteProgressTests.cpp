@@ -188,6 +188,25 @@ TEST(CopyProgressPace, ReportsEachGrowthWithinTheTotal) {
     EXPECT_EQ(done, (std::vector<std::uint64_t>{5'000, 10'000, 30'000, 40'000}));
 }
 
+// By the pace's own clock: a report an interval after the start, none sooner
+// than an interval after the last, a late one not made up for (the next comes
+// an interval after it, not after when it was due), and the finish last.
+TEST(CopyProgressPace, ReportsAtMostOnceAnIntervalOfItsClock) {
+    Recorder recorder;
+    FakeClock time;
+    CopyProgressPace pace(100, 0.25, recorder.callback(), 500ms, time.clock());
+    const std::uint64_t start = time.now;
+    for (const auto& [at, soFar] : std::vector<std::pair<std::uint64_t, std::uint64_t>>{
+             {499, 10}, {500, 20}, {999, 30}, {1'300, 40}, {1'799, 50}, {1'800, 60}, {1'900, 70}}) {
+        time.now = start + at * ms;
+        pace.copied(soFar);
+    }
+    pace.finish();
+    std::vector<std::uint64_t> done;
+    for (const auto& report : recorder.reports()) done.push_back(report.bytesDone().value_or(0));
+    EXPECT_EQ(done, (std::vector<std::uint64_t>{20, 40, 60, 70}));
+}
+
 // Within an interval of the start nothing is told but the finish, which tells
 // where the copy ended; an empty total tells nothing at all.
 TEST(CopyProgressPace, TellsNothingBeforeAnIntervalButTheFinish) {

@@ -91,13 +91,18 @@ public:
             case FileIdentity::Kinship::different: return false;
             case FileIdentity::Kinship::askNodeNow: break;
             }
-            const auto now = nodesNow.find(known.url->native());
-            if (now == nodesNow.end()) {
-                toLookUp.insert(known.url->native());
-                waits = true;
-                return false;
+            // The known path spelled as found reaches now what the walk just
+            // found there: only another spelling is looked up again.
+            std::optional<FileIdentity::FileNode> node = found.node;
+            if (found.url.native() != known.url->native()) {
+                const auto now = nodesNow.find(known.url->native());
+                if (now == nodesNow.end()) {
+                    toLookUp.insert(known.url->native());
+                    waits = true;
+                    return false;
+                }
+                node = now->second;
             }
-            const std::optional<FileIdentity::FileNode>& node = now->second;
             if (FileIdentity::kinship(facts, {*known.url, known.lexicalPath, node}, FileIdentity::NodeAge::current) !=
                 FileIdentity::Kinship::same) {
                 return false;

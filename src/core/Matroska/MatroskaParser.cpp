@@ -677,8 +677,9 @@ MatroskaFile parse(FileHandle& handle, const std::filesystem::path& path, Cluste
     // The read-ahead of the Cluster headers goes on while the walk reads, ahead
     // of it, until its hints are given or the walk ends. The two share the
     // jobs the caller allows: a cold walk gains most from the kernel reading
-    // ahead, so one goes to the hints first and the rest to the reads.
-    const Helpers hinters{.executor = helpers.executor, .jobs = std::min<std::size_t>(helpers.jobsFor(1), 1)};
+    // ahead, so one goes to the hints first (they take no more) and the rest to
+    // the reads.
+    const Helpers hinters{.executor = helpers.executor, .jobs = helpers.jobsFor(1)};
     const Helpers readers = hinters.jobs == 0 ? Helpers::none() : helpers.lessOne();
     std::optional<ReadAhead::InBackground> readAhead;
     std::optional<ClusterHeaderReads> cuedHeaders;
@@ -793,18 +794,37 @@ MatroskaFile parse(FileHandle& handle, const std::filesystem::path& path, Cluste
     return file;
 }
 
+namespace {
+
+// A parse of the file at path that recorded what a later look can compare.
+bool readFrom(const MatroskaFile& file, const std::filesystem::path& path) {
+    return file.modificationDate && file.readNode &&
+           FileIdentity::lexicalPath(file.url) == FileIdentity::lexicalPath(path);
+}
+
+bool showsAsRead(const MatroskaFile& file, const FileStatus& status) {
+    return status.size == file.fileSize && status.modified.timePoint() == file.modificationDate &&
+           MatroskaFile::ReadNode{.device = status.device, .inode = status.inode, .changed = status.changed} ==
+               *file.readNode;
+}
+
+} // namespace
+
 bool isUnchanged(const MatroskaFile& file, const std::filesystem::path& path) noexcept {
     try {
-        if (!file.modificationDate) return false;
-        if (FileIdentity::lexicalPath(file.url) != FileIdentity::lexicalPath(path)) return false;
-        if (!file.readNode) return false;
+        if (!readFrom(file, path)) return false;
         const auto status = FileSystemCalls::statusIfPresent(path);
-        if (!status || status->size != file.fileSize) return false;
-        return status->modified.timePoint() == file.modificationDate &&
-               MatroskaFile::ReadNode{.device = status->device, .inode = status->inode, .changed = status->changed} ==
-                   *file.readNode;
+        return status && showsAsRead(file, *status);
     } catch (...) {
         // Only memory can run out here; an unknown answer means "parse again".
+        return false;
+    }
+}
+
+bool isUnchanged(const MatroskaFile& file, const std::filesystem::path& path, const FileStatus& status) noexcept {
+    try {
+        return readFrom(file, path) && showsAsRead(file, status);
+    } catch (...) {
         return false;
     }
 }

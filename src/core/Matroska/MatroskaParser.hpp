@@ -118,6 +118,10 @@ struct EarlierWalk {
 // node (device and inode), size, modification time and change time. Reads the
 // file's status only; never throws.
 [[nodiscard]] bool isUnchanged(const MatroskaFile& file, const std::filesystem::path& path) noexcept;
+// The same, by what the path showed just now (FileSystemCalls::statusIfPresent),
+// for a caller that looks at it for other checks too.
+[[nodiscard]] bool isUnchanged(const MatroskaFile& file, const std::filesystem::path& path,
+                               const FileStatus& status) noexcept;
 
 // The attachment's bytes: those it carries, else one read of its data range.
 // Opening the file throws FileError;

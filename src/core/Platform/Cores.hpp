@@ -17,15 +17,14 @@ namespace tessary::Cores {
     return std::max<std::size_t>(1, std::min(wanted, cores > 1 ? cores - 1 : 1));
 }
 
-// The width a caller hands an operation that can start threads of its own (a
-// walk's read-ahead hints and Cluster header reads, a save's picture render,
-// cast-photo downloads): how many it may start at once, 0 meaning none, the
-// work then done on the caller's thread. ownChoice leaves it to the operation:
-// helperThreads of what it would like and the usable cores. An application
-// that runs several such operations at once hands each a share of one bound.
+// The width a caller hands an operation that runs work beside it (Helpers::jobs:
+// a walk's read-ahead hints and Cluster header reads): how many jobs it may
+// post at once, 0 meaning none, the work then done on the caller's thread.
+// ownChoice leaves it to the operation: helperThreads of what it would like and
+// the usable cores.
 inline constexpr std::size_t ownChoice = std::numeric_limits<std::size_t>::max();
 
-// The threads an operation that would like `wanted` starts when handed `width`.
+// The jobs an operation that would like `wanted` posts when handed `width`.
 [[nodiscard]] inline std::size_t helpersFor(std::size_t width, std::size_t wanted) noexcept {
     return width == ownChoice ? helperThreads(wanted, usable()) : std::min(width, wanted);
 }

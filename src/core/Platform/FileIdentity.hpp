@@ -79,7 +79,9 @@ enum class Kinship {
 // its name; so a match of node or lexical path against it is confirmed by the
 // node the known path reaches now (askNodeNow), and so is a path spelled alike
 // whose found node is not the remembered one: the caller that holds the known
-// file then learns whether that file is still the one at its path.
+// file then learns whether that file is still the one at its path (with the
+// known path's own text, the found node is what it reaches now: no need to
+// look again).
 [[nodiscard]] Kinship kinship(const PathFacts& found, const PathFacts& known, NodeAge knownNode);
 
 // The first location of each distinct lexical path, in the given order.

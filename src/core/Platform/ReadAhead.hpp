@@ -2,7 +2,6 @@
 
 #include "Platform/Executor.hpp"
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -22,14 +21,14 @@ namespace ReadAhead {
 void willNeed(const FileHandle& handle, std::uint64_t offset, std::uint64_t length) noexcept;
 
 // The same hint for many ranges of one length, given in the order of the
-// offsets by a few jobs of the helpers' executor, each taking the next offset
-// in turn: each hint costs the kernel the start of a read, so a walk that
-// reads the ranges in that order starts at once and finds more and more of
-// them on their way instead of waiting for all the hints. With no helpers, or
-// when no job can be posted, the hints are given before the constructor
-// returns. Going away skips the hints still to come, those of jobs that have
-// not started too, and waits for those under way; the handle must outlive it.
-// A few ranges are hinted at once, without a job.
+// offsets by one job of the helpers' executor: each hint costs the kernel the
+// start of a read, so a walk that reads the ranges in that order starts at once
+// and finds more and more of them on their way instead of waiting for all the
+// hints. With no helpers, or when the job cannot be made, the hints are given
+// before the constructor returns; a job its executor refuses or drops, or one
+// that starts after this has gone, gives none: they are only hints. Going away
+// skips the hints still to come and waits for the one under way; the handle
+// must outlive it. A few ranges are hinted at once, without a job.
 class InBackground {
 public:
     InBackground(const FileHandle& handle, std::vector<std::uint64_t> offsets, std::uint64_t length,
@@ -38,10 +37,9 @@ public:
     InBackground& operator=(const InBackground&) = delete;
 
 private:
-    // Read by the jobs; it goes after they have ended.
+    // Read by the job; it goes after the job has ended.
     std::vector<std::uint64_t> offsets_;
-    std::atomic<std::size_t> next_{0};
-    std::optional<SideJobs> hinters_; // last: ends first
+    std::optional<SideJobs> hinter_; // last: ends first
 };
 
 } // namespace ReadAhead

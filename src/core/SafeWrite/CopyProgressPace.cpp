@@ -6,17 +6,18 @@
 namespace tessary {
 
 CopyProgressPace::CopyProgressPace(std::uint64_t totalBytes, double share, TagWriteProgressCallback callback,
-                                         std::chrono::steady_clock::duration interval)
+                                   std::chrono::nanoseconds interval, WriteProgressEmitter::Clock clock)
     : totalBytes_(totalBytes),
       share_(share),
       callback_(std::move(callback)),
-      interval_(interval),
-      nextReport_(std::chrono::steady_clock::now() + interval) {}
+      interval_(static_cast<std::uint64_t>(std::max(interval, std::chrono::nanoseconds::zero()).count())),
+      clock_(std::move(clock)),
+      nextReport_(clock_() + interval_) {}
 
 void CopyProgressPace::copied(std::uint64_t soFar) {
     copied_ = std::max(copied_, soFar);
     if (finished_) return;
-    const auto now = std::chrono::steady_clock::now();
+    const std::uint64_t now = clock_();
     if (now < nextReport_) return;
     // A late report is not made up for: the next one comes a whole interval later.
     nextReport_ = now + interval_;

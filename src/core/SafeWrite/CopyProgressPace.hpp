@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Model/TagWriteProgress.hpp"
+#include "SafeWrite/WriteProgressEmitter.hpp"
 
 #include <chrono>
 #include <cstdint>
@@ -8,17 +9,18 @@
 namespace tessary {
 
 // Reports the progress of a file copy from the copy's own count, which the
-// copy tells it after each piece on its own thread: at most once an interval,
-// the first report one interval after the start, so that a copy in many small
-// pieces does not flood the callback, and once more when it finishes. The bar
-// runs from 0 to the share; the byte count never goes back and never exceeds
-// the total. The callback is called on the copying thread.
+// copy tells it after each piece on its own thread: at most once an interval
+// of its clock, the first report one interval after the start, so that a copy
+// in many small pieces does not flood the callback, and once more when it
+// finishes. The bar runs from 0 to the share; the byte count never goes back
+// and never exceeds the total. The callback is called on the copying thread.
 class CopyProgressPace {
 public:
     static constexpr std::chrono::milliseconds defaultInterval{500};
 
     CopyProgressPace(std::uint64_t totalBytes, double share, TagWriteProgressCallback callback,
-                        std::chrono::steady_clock::duration interval = defaultInterval);
+                     std::chrono::nanoseconds interval = defaultInterval,
+                     WriteProgressEmitter::Clock clock = WriteProgressEmitter::uptimeNanoseconds);
     CopyProgressPace(const CopyProgressPace&) = delete;
     CopyProgressPace& operator=(const CopyProgressPace&) = delete;
 
@@ -34,8 +36,9 @@ private:
     const std::uint64_t totalBytes_;
     const double share_;
     const TagWriteProgressCallback callback_;
-    const std::chrono::steady_clock::duration interval_;
-    std::chrono::steady_clock::time_point nextReport_;
+    const std::uint64_t interval_; // nanoseconds, as the clock counts
+    const WriteProgressEmitter::Clock clock_;
+    std::uint64_t nextReport_;
     std::uint64_t copied_ = 0;
     std::uint64_t lastDone_ = 0;
     bool finished_ = false;

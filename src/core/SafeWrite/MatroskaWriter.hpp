@@ -16,6 +16,7 @@
 #include "SafeWrite/RollbackJournal.hpp"
 #include "SafeWrite/WriteCheck.hpp"
 #include "SafeWrite/WriteFailureStage.hpp"
+#include "SafeWrite/WriteProgressEmitter.hpp"
 #include "SafeWrite/WriteStep.hpp"
 
 #include <cstdint>
@@ -31,7 +32,6 @@ namespace tessary {
 
 class FileAccessGateway;
 class VolumeInfo;
-class WriteProgressEmitter;
 
 // The patches of one in-place write, in ascending order of offset, and the length
 // the file has afterwards.
@@ -131,6 +131,8 @@ struct WriteRequest {
     // The file written must still be the one it was read from (MatroskaFile::readNode).
     const MatroskaFile* knownStructure = nullptr;
     TagWriteProgressCallback progress = {};
+    // The clock the progress reports are paced by; tests step one of their own.
+    WriteProgressEmitter::Clock progressClock = WriteProgressEmitter::uptimeNanoseconds;
     WriteStepHook testStepHook = {};
     // Told where the new copy is once it has its name, on the writing thread; a
     // write that fails after that removes the copy and says so (onCopyRemoved),
@@ -328,6 +330,7 @@ private:
     // the copy; the record of the copy is made as its hidden file appears.
     void makeCopy(const std::filesystem::path& path, const std::filesystem::path& destination,
                   std::uint64_t totalBytes, const TagWriteProgressCallback& progress,
+                  const WriteProgressEmitter::Clock& progressClock,
                   std::optional<RollbackJournal::CreatedCopyRecord>& record) const;
 
     RollbackJournal journal_;

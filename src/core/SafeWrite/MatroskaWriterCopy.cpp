@@ -58,6 +58,7 @@ void MatroskaWriter::recoverEarlierWrites(const fs::path& path) const {
 
 void MatroskaWriter::makeCopy(const fs::path& path, const fs::path& destination, std::uint64_t totalBytes,
                               const TagWriteProgressCallback& progress,
+                              const WriteProgressEmitter::Clock& progressClock,
                               std::optional<RollbackJournal::CreatedCopyRecord>& record) const {
     // The hidden file is as large as the film by the end. Its name is recorded
     // before the file is made and its identity before its first byte, so that
@@ -76,7 +77,7 @@ void MatroskaWriter::makeCopy(const fs::path& path, const fs::path& destination,
         // The copy is made under a name of its own and renamed at the end, so
         // the destination's size tells nothing until it is done (or tells the
         // size of the file it replaces): the copy's own count is reported.
-        CopyProgressPace pace(totalBytes, 0.25, progress);
+        CopyProgressPace pace(totalBytes, 0.25, progress, CopyProgressPace::defaultInterval, progressClock);
         observer.onCopied = [&pace](std::uint64_t soFar) { pace.copied(soFar); };
         fileGateway_->copyFileObserved(path, destination, observer);
         pace.finish();

@@ -42,14 +42,13 @@ void requireSameNode(const MatroskaFile& known, const FileStatus& now) {
     }
 }
 
-// Whether the file at path may still be the one read (known): another node
-// under its name, or the file cut short, is refused before anything is
-// written. A file that cannot be looked at is left to the step that opens it,
-// and a longer one to the checks that name a program still writing it. True
-// when its times changed, so that only a new read shows whether it is the file
-// read.
-bool requireNodeAsRead(const MatroskaFile& known, const fs::path& path) {
-    const auto now = statusOnDisk(path);
+// Whether the file its path shows now (statusOnDisk) may still be the one
+// read (known): another node under its name, or the file cut short, is
+// refused before anything is written. A file that cannot be looked at is left
+// to the step that opens it, and a longer one to the checks that name a
+// program still writing it. True when its times changed, so that only a new
+// read shows whether it is the file read.
+bool requireNodeAsRead(const MatroskaFile& known, const std::optional<FileStatus>& now) {
     if (!now) return false;
     requireSameNode(known, *now);
     if (now->size < known.fileSize) {
@@ -291,12 +290,14 @@ void MatroskaWriter::copy(Run& run) const {
     run.reach(WriteStep::copy);
     const MatroskaFile* known = run.request.knownStructure;
     // Another file under the name, or the file cut short, is refused before a
-    // byte is copied; one whose times changed is read again to tell.
-    if (known != nullptr && requireNodeAsRead(*known, run.request.url)) {
+    // byte is copied; one whose times changed is read again to tell. The same
+    // look gives the length below, unless the file was read again meanwhile.
+    auto onDisk = statusOnDisk(run.request.url);
+    if (known != nullptr && requireNodeAsRead(*known, onDisk)) {
         requireSameRecording(*known, MatroskaParser::parse(run.request.url, run.request.clusterScan, {},
                                                            DecodedMemory::defaultBound, run.request.helpers));
+        onDisk = statusOnDisk(run.request.url);
     }
-    const auto onDisk = statusOnDisk(run.request.url);
     const std::uint64_t length = onDisk ? onDisk->size : 0;
     // Bytes added since the file was read are those of a program still writing
     // it: refused now, before a copy is made that the plan would refuse too.
@@ -312,7 +313,7 @@ void MatroskaWriter::copy(Run& run) const {
         throw FileError::fromErrno("copy", run.destination, EPERM);
     }
     makeCopy(run.request.url, run.destination, known != nullptr ? known->fileSize : length, run.request.progress,
-             run.copyRecord);
+             run.request.progressClock, run.copyRecord);
     if (run.request.onCopyMade) run.request.onCopyMade(run.destination);
     // A source that grew while it was copied is still being written: its copy
     // is refused (and taken away) whatever room its metadata would find.
@@ -327,9 +328,15 @@ void MatroskaWriter::readStructure(Run& run) const {
     const WriteRequest& request = run.request;
     run.check = resolved(request.check, run.destination, *volumes_);
     const MatroskaFile* known = request.knownStructure;
-    // Saved in place, the file must be the one read; a new copy's source was looked at before it was copied.
-    if (!run.newCopy && known != nullptr) (void)requireNodeAsRead(*known, run.destination);
-    const bool reuse = !run.newCopy && known != nullptr && MatroskaParser::isUnchanged(*known, run.destination);
+    // Saved in place, the file must be the one read, and its structure is
+    // reused while the file is as read: one look at the file tells both. A new
+    // copy's source was looked at before it was copied.
+    bool reuse = false;
+    if (!run.newCopy && known != nullptr) {
+        const auto onDisk = statusOnDisk(run.destination);
+        (void)requireNodeAsRead(*known, onDisk);
+        reuse = onDisk && MatroskaParser::isUnchanged(*known, run.destination, *onDisk);
+    }
     run.requested = MatroskaEdit::isRequested(run.metadata, request.options);
     // A file that may not be written is refused before it is read, hashed or
     // journaled: a journal of a write that cannot happen could never be applied.
@@ -339,7 +346,7 @@ void MatroskaWriter::readStructure(Run& run) const {
                                                                                .includesCopy = run.newCopy,
                                                                                .includesStructureParse = !reuse,
                                                                                .noOp = !run.requested},
-                                                  request.progress);
+                                                  request.progress, request.progressClock);
     }
     if (reuse) {
         run.mkv = *known;
