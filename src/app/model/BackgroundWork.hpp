@@ -68,11 +68,11 @@ public:
     }
 
     // work runs as a job of the lane and hands nothing back: it reports in its
-    // own way, if at all, but for a failure, which goes to the owner's failed.
-    // Any thread, a job of this too.
+    // own way, if at all, but for a failure, which goes to failed (the owner's
+    // failed when none) on the owner's thread. Any thread, a job of this too.
     template <class Work> void post(WorkLane& lane, Work work) { post(lane, std::stop_token(), std::move(work)); }
-    template <class Work> void post(WorkLane& lane, std::stop_token callerStop, Work work) {
-        enqueue(lane, jobs_->number(), std::move(callerStop), {},
+    template <class Work> void post(WorkLane& lane, std::stop_token callerStop, Work work, Failed failed = {}) {
+        enqueue(lane, jobs_->number(), std::move(callerStop), std::move(failed),
                 [work = std::move(work)](std::stop_token stop, const std::stop_token&) mutable {
                     work(std::move(stop));
                     return false;

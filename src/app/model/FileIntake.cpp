@@ -22,6 +22,7 @@
 #include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <variant>
 
 namespace tessary {
@@ -444,10 +445,21 @@ void FileIntake::add(std::vector<std::filesystem::path> urls, std::function<void
         std::make_shared<DropWalk>(DropWalk{.urls = urls, .appended = std::move(appended)}));
     const std::stop_token walkStop = walk->stop.get_token();
     // The job's only result is its letter. A clear or the intake's end stops the walk.
-    work_.post(waiting_, walkStop, [this, urls = std::move(urls), walk = std::move(walk)](std::stop_token stop) mutable {
-        Discovery discovery = discover(urls, stop);
-        post({Letter::Walked{.walk = std::move(walk), .discovery = std::move(discovery)}});
-    });
+    work_.post(
+        waiting_, walkStop,
+        [this, urls = std::move(urls), walk](std::stop_token stop) mutable {
+            Discovery discovery = discover(urls, stop);
+            post({Letter::Walked{.walk = std::move(walk), .discovery = std::move(discovery)}});
+        },
+        [this, walk](const ErrorDescription& failure) { walkFailed(walk, failure); });
+}
+
+// A walk that threw brings nothing: its drop ends as one stopped would, so that
+// nothing counts it as running, and the failure shows as the model's notice.
+void FileIntake::walkFailed(const std::shared_ptr<DropWalk>& walk, const ErrorDescription& failure) {
+    std::erase(walks_, walk);
+    if (const std::function<void()> appended = std::exchange(walk->appended, {})) appended();
+    model_.jobFailed(failure);
 }
 
 // Sorts out the walk's files: those removed meanwhile, those known already and
@@ -516,14 +528,16 @@ void FileIntake::walked(std::shared_ptr<DropWalk> walk, Discovery discovery) {
 void FileIntake::lookUpAgain(std::shared_ptr<DropWalk> walk, Discovery discovery, LookUps paths) {
     // Stats that wait on the disk: the waiting lane's, answered through the mailbox.
     const std::stop_token walkStop = walk->stop.get_token();
-    work_.post(waiting_, walkStop, [this, walk = std::move(walk), discovery = std::move(discovery),
-                                paths = std::move(paths)](std::stop_token stop) mutable {
-        for (const auto& path : paths) {
-            if (stop.stop_requested()) break;
-            discovery.nodesNow.insert_or_assign(path, FileIdentity::nodeNow(path));
-        }
-        post({Letter::Walked{.walk = std::move(walk), .discovery = std::move(discovery)}});
-    });
+    work_.post(
+        waiting_, walkStop,
+        [this, walk, discovery = std::move(discovery), paths = std::move(paths)](std::stop_token stop) mutable {
+            for (const auto& path : paths) {
+                if (stop.stop_requested()) break;
+                discovery.nodesNow.insert_or_assign(path, FileIdentity::nodeNow(path));
+            }
+            post({Letter::Walked{.walk = std::move(walk), .discovery = std::move(discovery)}});
+        },
+        [this, walk](const ErrorDescription& failure) { walkFailed(walk, failure); });
 }
 
 std::size_t FileIntake::addNow(std::vector<std::filesystem::path> urls) {

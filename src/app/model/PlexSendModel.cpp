@@ -272,6 +272,13 @@ void PlexSendModel::loadOwners(TessaryModel& model) {
             }
             self->setOwners(std::move(result.owners), std::move(result.foldedTitles));
             self->setListing(Listing::loaded());
+        },
+        // A load that threw fails as one the server refused, with its sentence.
+        [weak, generation](const ErrorDescription& failure) {
+            const auto self = weak.lock();
+            if (self && self->loadGeneration_ == generation) {
+                self->setListing(Listing::failed(failure.sentence));
+            }
         });
 }
 
@@ -407,6 +414,11 @@ void PlexSendModel::choose(const std::optional<std::string>& key, TessaryModel& 
             if (const auto self = weak.lock()) {
                 self->applyChoice(generation, std::move(result));
             }
+        },
+        [weak, generation](const ErrorDescription& failure) {
+            if (const auto self = weak.lock()) {
+                self->applyChoice(generation, ChooseResult{.message = failure.sentence});
+            }
         });
 }
 
@@ -468,17 +480,28 @@ void PlexSendModel::send(TessaryModel& model) {
     std::weak_ptr<PlexSendModel> weak = weak_from_this();
     TessaryModel* app = &model;
     QPointer<TessaryModel> appGuard(&model);
-    model.runWindowWork([app, id = current->id](std::stop_token) { return app->plexToken(id); },
-                        [weak, number, appGuard, baseURL = *base](const std::optional<std::string>& token) {
-                            const auto self = weak.lock();
-                            if (!self || self->pendingSendStart_ != number) {
-                                return;
-                            }
-                            self->pendingSendStart_.reset();
-                            if (appGuard && token && !self->isSending_ && self->owner_) {
-                                self->startSend(*appGuard, baseURL, *token);
-                            }
-                        });
+    model.runWindowWork(
+        {}, [app, id = current->id](std::stop_token) { return app->plexToken(id); },
+        [weak, number, appGuard, baseURL = *base](const std::optional<std::string>& token) {
+            const auto self = weak.lock();
+            if (!self || self->pendingSendStart_ != number) {
+                return;
+            }
+            self->pendingSendStart_.reset();
+            if (appGuard && token && !self->isSending_ && self->owner_) {
+                self->startSend(*appGuard, baseURL, *token);
+            }
+        },
+        // The send does not start, and the window may be asked again.
+        [weak, number, appGuard](const ErrorDescription& failure) {
+            const auto self = weak.lock();
+            if (self && self->pendingSendStart_ == number) {
+                self->pendingSendStart_.reset();
+            }
+            if (appGuard) {
+                appGuard->jobFailed(failure);
+            }
+        });
 }
 
 void PlexSendModel::startSend(TessaryModel& model, const std::string& baseURL, const std::string& token) {
@@ -531,6 +554,16 @@ void PlexSendModel::startSend(TessaryModel& model, const std::string& baseURL, c
         // Holds the model until the send ends, so a closed window's send finishes.
         [self = shared_from_this(), id](std::vector<PlexSendItem> result) {
             self->finishSend(id, std::move(result));
+        },
+        // A send that threw ends as one whose rows still waiting failed, with its sentence.
+        [self = shared_from_this(), id](const ErrorDescription& failure) {
+            auto asTheyStand = self->items_;
+            for (auto& item : asTheyStand) {
+                if (item.outcome.isWaiting()) {
+                    item.outcome = PlexSendItem::Outcome::failed(failure.sentence);
+                }
+            }
+            self->finishSend(id, std::move(asTheyStand));
         });
 }
 

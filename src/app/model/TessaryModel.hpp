@@ -622,12 +622,15 @@ public:
     // waiting lane, so that a closed window never waits for its requests, and the
     // model stops them before its services go. apply runs on the main thread; it
     // must drop the result when its window has gone. The window's stop, when
-    // given, stops the work too; a failure shows as jobFailed's.
+    // given, stops the work too; a failure goes to failed instead of apply
+    // (jobFailed's when none), so that a window whose busy state only apply
+    // ends can end it there as well.
     template <class Work, class Apply> void runWindowWork(Work work, Apply apply) {
         work_->run(*waiting_, std::move(work), std::move(apply));
     }
-    template <class Work, class Apply> void runWindowWork(std::stop_token stop, Work work, Apply apply) {
-        work_->run(*waiting_, std::move(stop), std::move(work), std::move(apply));
+    template <class Work, class Apply>
+    void runWindowWork(std::stop_token stop, Work work, Apply apply, BackgroundWork::Failed failed = {}) {
+        work_->run(*waiting_, std::move(stop), std::move(work), std::move(apply), std::move(failed));
     }
     // The model's pools, for the windows' and presenters' own jobs: the
     // computing lane for work that keeps a core busy (reads and parses,
@@ -792,6 +795,9 @@ private:
     void addPlexServerWithToken(const std::string& address, const std::optional<std::string>& token);
     void storeAddedPlexServer(const std::string& address, const std::string& token, const PlexServerAnswer& answer);
     void applyPlexCheck(const std::string& serverID, const PlexServerAnswer& answer);
+    // A job of an add or a check threw: the add or check ends with its sentence.
+    void plexAddFailed(const ErrorDescription& failure);
+    void plexCheckFailed(const std::string& serverID, const ErrorDescription& failure);
     // Blocks on two requests.
     [[nodiscard]] static PlexServerAnswer askPlexServer(const std::string& baseURL, const std::string& token,
                                                         std::shared_ptr<HTTPTransport> transport, std::stop_token stop);
@@ -854,6 +860,7 @@ private:
     // null at the batch's end or once a stop is asked.
     [[nodiscard]] const QueuedFileItem* nextSavingItem(SavingBatch& batch) const;
     void afterCastPhotos(const std::shared_ptr<SavingBatch>& batch, MediaMetadata filled);
+    void castPhotosFailed(const std::shared_ptr<SavingBatch>& batch, const ErrorDescription& failure);
     void savingSkipStep(const std::shared_ptr<SavingBatch>& batch);
     void startSavingWrite(const std::shared_ptr<SavingBatch>& batch);
     // structure: the written file as read back, which replaces the file's own (in place).
@@ -883,6 +890,8 @@ private:
     QTimer* batchNoticeTimer_ = nullptr;
     void buildPreviewNow(const UUID& id);
     void startPreviewBuild(const UUID& id);
+    // A build ended, with a preview or without: the next one asked for meanwhile starts.
+    void previewBuildEnded(const UUID& id);
     std::shared_ptr<SavingServices> savingServices_;
     std::shared_ptr<SavingBatch> savingBatch_;
     // The batch's first step, on a turn of its own.

@@ -198,8 +198,9 @@ void TessaryModel::addSeriesCast(const std::string& actor, std::optional<std::st
 
 void TessaryModel::setCastPhoto(const std::filesystem::path& picture, const std::string& actor,
                                 std::function<void(bool)> completion) {
+    auto finished = std::make_shared<std::function<void(bool)>>(std::move(completion));
     work_->run(
-        *computing_,
+        *computing_, {},
         [picture](std::stop_token) -> std::optional<ArtworkAsset> {
             auto asset = ArtworkAsset::loaded(picture);
             // Loading keeps bytes it cannot decode; only a real picture is a photo.
@@ -208,7 +209,7 @@ void TessaryModel::setCastPhoto(const std::filesystem::path& picture, const std:
             }
             return asset;
         },
-        [this, actor, completion = std::move(completion)](std::optional<ArtworkAsset> asset) {
+        [this, actor, finished](std::optional<ArtworkAsset> asset) {
             if (asset) {
                 chosenActorPhotos_[actor] = std::move(*asset);
                 for (std::size_t index = 0; index < items_.size(); ++index) {
@@ -222,8 +223,15 @@ void TessaryModel::setCastPhoto(const std::filesystem::path& picture, const std:
                     queue_->changed(index);
                 }
             }
-            if (completion) {
-                completion(asset.has_value());
+            if (*finished) {
+                (*finished)(asset.has_value());
+            }
+        },
+        // Taken as a file that is no picture.
+        [this, finished](const ErrorDescription& failure) {
+            jobFailed(failure);
+            if (*finished) {
+                (*finished)(false);
             }
         });
 }

@@ -65,8 +65,49 @@ void TessaryModel::queueKeyringRequest(std::shared_ptr<KeyringRequest> request) 
 void TessaryModel::runKeyringRequest() {
     std::shared_ptr<KeyringRequest> request = keyringRequests_.front();
     std::shared_ptr<KeyStore> store = keyStore_;
+    auto apply = [this, request](const KeyringAnswer& answer) {
+        keyringRequests_.pop_front();
+        switch (request->kind) {
+        case KeyringRequest::Kind::store:
+            if (!answer.failure) {
+                ownKeyValidity_ = true;
+                if (personalKeyDraft_ == request->draftAtRequest) {
+                    setPersonalKeyDraft(request->trimmed);
+                }
+                setHasStoredPersonalKey(true);
+                settings_->setUseOwnTMDBKey(true);
+                chooseClientKey(parsedKey(request->trimmed));
+            }
+            break;
+        case KeyringRequest::Kind::clear:
+            // A key the keyring kept is still the stored one: nothing changes.
+            if (!answer.failure) {
+                ownKeyValidity_ = false;
+                if (personalKeyDraft_ == request->draftAtRequest) {
+                    setPersonalKeyDraft({});
+                }
+                setHasStoredPersonalKey(false);
+                setKeyTestResult(KeyTestResult::idle());
+                chooseClientKey(std::nullopt);
+            }
+            break;
+        case KeyringRequest::Kind::sync: {
+            const auto personal = parsedKey(answer.stored);
+            ownKeyValidity_ = personal.has_value();
+            chooseClientKey(personal);
+            break;
+        }
+        }
+        if (!keyringRequests_.empty()) {
+            runKeyringRequest();
+        }
+        emit keyStateChanged();
+        if (request->done) {
+            request->done(answer.failure);
+        }
+    };
     work_->run(
-        *waiting_,
+        *waiting_, {},
         [request, store](std::stop_token) {
             KeyringAnswer answer;
             try {
@@ -80,47 +121,9 @@ void TessaryModel::runKeyringRequest() {
             }
             return answer;
         },
-        [this, request](const KeyringAnswer& answer) {
-            keyringRequests_.pop_front();
-            switch (request->kind) {
-            case KeyringRequest::Kind::store:
-                if (!answer.failure) {
-                    ownKeyValidity_ = true;
-                    if (personalKeyDraft_ == request->draftAtRequest) {
-                        setPersonalKeyDraft(request->trimmed);
-                    }
-                    setHasStoredPersonalKey(true);
-                    settings_->setUseOwnTMDBKey(true);
-                    chooseClientKey(parsedKey(request->trimmed));
-                }
-                break;
-            case KeyringRequest::Kind::clear:
-                // A key the keyring kept is still the stored one: nothing changes.
-                if (!answer.failure) {
-                    ownKeyValidity_ = false;
-                    if (personalKeyDraft_ == request->draftAtRequest) {
-                        setPersonalKeyDraft({});
-                    }
-                    setHasStoredPersonalKey(false);
-                    setKeyTestResult(KeyTestResult::idle());
-                    chooseClientKey(std::nullopt);
-                }
-                break;
-            case KeyringRequest::Kind::sync: {
-                const auto personal = parsedKey(answer.stored);
-                ownKeyValidity_ = personal.has_value();
-                chooseClientKey(personal);
-                break;
-            }
-            }
-            if (!keyringRequests_.empty()) {
-                runKeyringRequest();
-            }
-            emit keyStateChanged();
-            if (request->done) {
-                request->done(answer.failure);
-            }
-        });
+        apply,
+        // A request that threw ends as one the keyring refused, and the next one runs.
+        [apply](const ErrorDescription& failure) { apply(KeyringAnswer{.failure = failure.sentence}); });
 }
 
 // As syncActiveTMDBKey chooses, with the stored key already known.

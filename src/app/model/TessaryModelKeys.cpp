@@ -60,10 +60,16 @@ void TessaryModel::beginStoredKeyRead() {
     storedKeyRead_ = std::make_shared<StoredKeyRead>();
     std::shared_ptr<KeyStore> store = keyStore_;
     work_->run(
-        *waiting_,
+        *waiting_, {},
         [store, read = storedKeyRead_](std::stop_token) -> std::optional<std::string> {
             if (!read->take()) return std::nullopt; // the main thread read it first
-            read->finish(store->readKey());
+            try {
+                read->finish(store->readKey());
+            } catch (...) {
+                // Read as no key, so that the main thread, waiting for it, goes on.
+                read->finish(std::nullopt);
+                throw;
+            }
             return read->key;
         },
         [this](const std::optional<std::string>& stored) {
@@ -72,6 +78,13 @@ void TessaryModel::beginStoredKeyRead() {
                 takeStoredKey(stored);
                 emit keyStateChanged();
             }
+        },
+        [this](const ErrorDescription& failure) {
+            if (!storedKeyKnown_) {
+                takeStoredKey(std::nullopt);
+                emit keyStateChanged();
+            }
+            jobFailed(failure);
         });
 }
 
@@ -211,12 +224,16 @@ void TessaryModel::testPersonalKey(const std::string& text, bool saving) {
     TMDBClient* client = tmdbClient_.get();
     std::shared_ptr<KeyStore> store = keyStore_;
     work_->run(
-        *waiting_,
+        *waiting_, {},
         [client, store, key = *key, trimmed, saving](std::stop_token stop) {
             return runKeyTest(*client, *store, key, trimmed, saving, stop);
         },
         [this, trimmed, key = *key, saving](const KeyTestOutcome& outcome) {
             applyKeyTest(trimmed, key, saving, outcome);
+        },
+        // The test ends as a failed one, with the sentence of what was thrown.
+        [this, trimmed, key = *key, saving](const ErrorDescription& failure) {
+            applyKeyTest(trimmed, key, saving, {.accepted = false, .failure = failure.sentence});
         });
 }
 

@@ -199,11 +199,18 @@ void TessaryModel::refreshLookup(const UUID& id) {
 
 void TessaryModel::refreshCacheSizeThen(std::function<void()> next) {
     TMDBClient* client = tmdbClient_.get();
-    work_->run(*waiting_, [client](std::stop_token) { return client->cacheSizeBytes(); },
-               [this, next = std::move(next)](std::uint64_t size) {
-                   setCacheSizeBytes(size);
-                   next();
-               });
+    auto then = std::make_shared<std::function<void()>>(std::move(next));
+    work_->run(
+        *waiting_, {}, [client](std::stop_token) { return client->cacheSizeBytes(); },
+        [this, then](std::uint64_t size) {
+            setCacheSizeBytes(size);
+            (*then)();
+        },
+        // The size stays as it was; what waited for it goes on.
+        [this, then](const ErrorDescription& failure) {
+            jobFailed(failure);
+            (*then)();
+        });
 }
 
 } // namespace tessary

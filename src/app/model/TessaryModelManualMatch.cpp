@@ -240,7 +240,7 @@ void TessaryModel::matchNextFile(const std::shared_ptr<MatchRun>& run) {
 // hand-edited values; its pictures and candidates stay.
 void TessaryModel::matchExtraParentFilm(const std::shared_ptr<MatchRun>& run, const UUID& id) {
     work_->run(
-        *waiting_,
+        *waiting_, {},
         [client = tmdbClient_.get(), filmID = run->tmdbID, language = settings_->metadataLanguage()](
             std::stop_token stop) {
             ParentFilm parent;
@@ -278,6 +278,11 @@ void TessaryModel::matchExtraParentFilm(const std::shared_ptr<MatchRun>& run, co
                     }
                 });
             }
+            matchNextFile(run);
+        },
+        // The extra keeps what it had, as when the film could not be fetched; the run goes on.
+        [this, run](const ErrorDescription& failure) {
+            jobFailed(failure);
             matchNextFile(run);
         });
 }

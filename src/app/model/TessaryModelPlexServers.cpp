@@ -122,7 +122,7 @@ void TessaryModel::findPlexServers() {
     setFindingPlex(true);
     setPlexProblem(std::nullopt);
     work_->run(
-        *waiting_,
+        *waiting_, {},
         [options = plexDiscoveryOptions_, timeout = plexDiscoveryTimeout_](std::stop_token stop) {
             return PlexDiscovery::find(timeout, options, std::move(stop));
         },
@@ -133,6 +133,10 @@ void TessaryModel::findPlexServers() {
             if (none) {
                 setPlexProblem(noServerAnswered);
             }
+        },
+        [this](const ErrorDescription& failure) {
+            setFindingPlex(false);
+            setPlexProblem(failure.sentence);
         });
 }
 
@@ -172,16 +176,26 @@ void TessaryModel::addPlexServerWithToken(const std::string& address, const std:
         return;
     }
     setAddingPlex(true);
-    work_->run(*waiting_, [baseURL = *baseURL, token = *token, transport = plexTransport_](
-                   std::stop_token stop) { return askPlexServer(baseURL, token, transport, stop); },
-               [this, typed, token = *token](const PlexServerAnswer& answer) {
-                   if (answer.failure) {
-                       setPlexProblem(answer.failure);
-                       setAddingPlex(false);
-                       return;
-                   }
-                   storeAddedPlexServer(typed, token, answer);
-               });
+    work_->run(
+        *waiting_, {},
+        [baseURL = *baseURL, token = *token, transport = plexTransport_](std::stop_token stop) {
+            return askPlexServer(baseURL, token, transport, stop);
+        },
+        [this, typed, token = *token](const PlexServerAnswer& answer) {
+            if (answer.failure) {
+                setPlexProblem(answer.failure);
+                setAddingPlex(false);
+                return;
+            }
+            storeAddedPlexServer(typed, token, answer);
+        },
+        [this](const ErrorDescription& failure) { plexAddFailed(failure); });
+}
+
+// The add ends as a refused one: its sentence shows where the tab shows its problems.
+void TessaryModel::plexAddFailed(const ErrorDescription& failure) {
+    setPlexProblem(failure.sentence);
+    setAddingPlex(false);
 }
 
 void TessaryModel::storeAddedPlexServer(const std::string& address, const std::string& token,
@@ -195,7 +209,7 @@ void TessaryModel::storeAddedPlexServer(const std::string& address, const std::s
     };
     // The folder guesses, then the token's store, in this order.
     work_->run(
-        *plexKeyring_,
+        *plexKeyring_, {},
         [libraries = answer.libraries, oldLinks, roots = plexVolumesRoots(), stores = plexTokenStore_, serverID,
          token](std::stop_token) {
             Stored stored;
@@ -232,7 +246,8 @@ void TessaryModel::storeAddedPlexServer(const std::string& address, const std::s
             std::erase_if(found, [&](const PlexFoundServer& each) { return each.machineIdentifier == serverID; });
             setPlexFoundServers(std::move(found));
             setAddingPlex(false);
-        });
+        },
+        [this](const ErrorDescription& failure) { plexAddFailed(failure); });
 }
 
 void TessaryModel::checkPlexServer(const std::string& serverID) {
@@ -241,7 +256,7 @@ void TessaryModel::checkPlexServer(const std::string& serverID) {
         return;
     }
     work_->run(
-        *waiting_,
+        *waiting_, {},
         [this, stores = plexTokenStore_, transport = plexTransport_, serverID,
          address = server->address](std::stop_token stop) {
             const auto token = readToken(stores, serverID);
@@ -263,7 +278,15 @@ void TessaryModel::checkPlexServer(const std::string& serverID) {
                 Qt::QueuedConnection);
             return askPlexServer(*baseURL, *token, transport, stop);
         },
-        [this, serverID](const PlexServerAnswer& answer) { applyPlexCheck(serverID, answer); });
+        [this, serverID](const PlexServerAnswer& answer) { applyPlexCheck(serverID, answer); },
+        [this, serverID](const ErrorDescription& failure) { plexCheckFailed(serverID, failure); });
+}
+
+// The check ends with the failure as its result, in place of "Checking…".
+void TessaryModel::plexCheckFailed(const std::string& serverID, const ErrorDescription& failure) {
+    if (findPlexServer(serverID) != settings_->plexServers().end()) {
+        setPlexCheckResult(serverID, failure.sentence);
+    }
 }
 
 // A server that answers is renamed and relinked even when the address now
@@ -280,7 +303,7 @@ void TessaryModel::applyPlexCheck(const std::string& serverID, const PlexServerA
     changePlexServer(serverID, [&](PlexServerConfig& each) { each.name = answer.info.name; });
     const auto snapshot = findPlexServer(serverID)->folders;
     work_->run(
-        *waiting_,
+        *waiting_, {},
         [libraries = answer.libraries, snapshot, roots = plexVolumesRoots()](std::stop_token) {
             PlexFolderGuesses guesses;
             (void)linkPlexFolders(libraries, snapshot, [&](const std::string& serverPath) {
@@ -301,7 +324,8 @@ void TessaryModel::applyPlexCheck(const std::string& serverID, const PlexServerA
             setPlexCheckResult(serverID, answer.info.machineIdentifier == serverID
                                              ? "Connected"
                                              : "Connected, but this address is now a different Plex server.");
-        });
+        },
+        [this, serverID](const ErrorDescription& failure) { plexCheckFailed(serverID, failure); });
 }
 
 void TessaryModel::removePlexServer(const std::string& serverID) {

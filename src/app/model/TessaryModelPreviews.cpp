@@ -90,7 +90,7 @@ void TessaryModel::startPreviewBuild(const UUID& id) {
     metadata.chapterNameEdits =
         found->chapterNameEdits.empty() ? std::nullopt : std::optional(found->chapterNameEdits);
     work_->run(
-        *computing_,
+        *computing_, {},
         [services = savingServices_, metadata = std::move(metadata), existing = found->parsedMKV, url = found->url,
          options = settings_->writeOptions()](std::stop_token) {
             return services->buildPreview(metadata, existing ? &*existing : nullptr, url, options);
@@ -107,12 +107,21 @@ void TessaryModel::startPreviewBuild(const UUID& id) {
             // which then gave its pages back to the system on this thread.
             freeOffMainThread(std::exchange(previews_[id], std::move(preview)));
             emit previewsChanged();
-            if (previewsWanted_.erase(id) > 0) {
-                startPreviewBuild(id);
-            } else {
-                previewsBuilding_.erase(id);
-            }
+            previewBuildEnded(id);
+        },
+        // The file keeps the preview it had; a change asked for meanwhile builds again.
+        [this, id](const ErrorDescription& failure) {
+            jobFailed(failure);
+            previewBuildEnded(id);
         });
+}
+
+void TessaryModel::previewBuildEnded(const UUID& id) {
+    if (previewsWanted_.erase(id) > 0) {
+        startPreviewBuild(id);
+    } else {
+        previewsBuilding_.erase(id);
+    }
 }
 
 } // namespace tessary

@@ -343,7 +343,20 @@ void TessaryModel::nextSavingFile(const std::shared_ptr<SavingBatch>& batch) {
         [services = batch->services, metadata = std::move(batch->turn.metadata)](std::stop_token stop) {
             return services->fillMissingCastPhotos(metadata, stop);
         },
-        [this, batch](MediaMetadata filled) { afterCastPhotos(batch, std::move(filled)); });
+        [this, batch](MediaMetadata filled) { afterCastPhotos(batch, std::move(filled)); },
+        [this, batch](const ErrorDescription& failure) { castPhotosFailed(batch, failure); });
+}
+
+// The turn's metadata went with the fill that threw: the file is not written and
+// stays ready with its edits, its sentence shows, and the batch goes on.
+void TessaryModel::castPhotosFailed(const std::shared_ptr<SavingBatch>& batch, const ErrorDescription& failure) {
+    putBackUnwritten(*batch);
+    jobFailed(failure);
+    if (savingStopAsked(*batch)) {
+        endSavingBatch(batch);
+        return;
+    }
+    afterSavingOutcome(batch, true);
 }
 
 void TessaryModel::putBackUnwritten(const SavingBatch& batch) {

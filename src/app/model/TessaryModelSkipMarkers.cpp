@@ -99,13 +99,19 @@ void TessaryModel::startSkipLookup(const UUID& id, const SkipQuery& query, bool 
     skipLookupInFlight_.insert_or_assign(id, SkipLookupInFlight{.token = token, .key = key, .task = task});
 
     work_->run(
-        *waiting_,
+        *waiting_, {},
         [runner = skipLookupRunner_, metadata = item.metadata, mkv = item.parsedMKV, force](std::stop_token stop) {
             return runner->lookUp(metadata, mkv ? &*mkv : nullptr, force, std::chrono::system_clock::now(),
                                   std::move(stop));
         },
         [this, id, token, query, task](SkipLookupOutcome outcome) {
             finishSkipLookup(id, token, query, outcome);
+            complete(*task);
+        },
+        // A lookup that threw fails as one whose request failed, and its waiters go on.
+        [this, id, token, query, task](const ErrorDescription& failure) {
+            finishSkipLookup(id, token, query,
+                             {.state = SkipLookupState::failed(failure.sentence), .queryKey = query.key()});
             complete(*task);
         });
 }

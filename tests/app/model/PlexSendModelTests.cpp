@@ -1,9 +1,13 @@
 #include "PlexSendTestWorld.hpp"
 
 #include "model/PlexSendModel.hpp"
+#include "Network/CurlTransport.hpp"
+#include "Plex/PlexClient.hpp"
 #include "support/Printers.hpp"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 // The Send-to-Plex model against a fake Plex server on 127.0.0.1, with its
 // token in the test keyring and a library of real files on this computer.
@@ -239,6 +243,60 @@ TEST_F(PlexSendModelTest, OpenPlexSettingsChoosesThePlexTabThenRunsTheAction) {
     });
     model->openPlexSettings();
     EXPECT_EQ(opened, 1);
+}
+
+// Passes each request on to a live transport until broken, then throws what no
+// layer over it expects.
+class BreakingTransport final : public HTTPTransport {
+public:
+    HTTPResponse send(const HTTPRequest& request, std::stop_token stop) override {
+        if (broken) {
+            throw 42;
+        }
+        return live_.send(request, stop);
+    }
+    std::atomic<bool> broken{false};
+
+private:
+    CurlTransport live_{PlexClient::transportOptions()};
+};
+
+// A send, a choice or a load whose job throws ends as one that failed: the
+// window stops sending, reading or loading and says why.
+TEST(PlexSendJobFailure, ASendAChoiceOrALoadThatThrowsEndsWithItsSentence) {
+    const std::string generic = "Something went wrong in the background. Try again.";
+    World world;
+    auto transport = std::make_shared<BreakingTransport>();
+    TessaryModelSetup setup = world.setup();
+    setup.transport = transport;
+    TessaryModel model(setup);
+    ASSERT_TRUE(settled(model));
+    world.configure(model);
+    const auto send = PlexSendModel::make();
+    send->loadOwners(model);
+    ASSERT_TRUE(waitUntil([&] { return send->listing().isLoaded(); }));
+    send->choose("100", model);
+    ASSERT_TRUE(waitUntil([&] { return !send->isReading(); }));
+    ASSERT_EQ(send->withPicture(), 2U);
+    transport->broken = true;
+
+    send->send(model);
+    EXPECT_TRUE(waitUntil([&] { return send->finished() == 2U && !send->isSending(); }));
+    EXPECT_EQ(model.plexWindowSendCount(), 0U);
+    for (const auto& item : send->items()) {
+        if (item.picture) {
+            EXPECT_EQ(item.outcome, Outcome::failed(generic)) << item.name();
+        }
+    }
+
+    send->choose("100", model);
+    EXPECT_TRUE(waitUntil([&] { return !send->isReading(); }));
+    EXPECT_EQ(send->status(), generic);
+
+    send->loadOwners(model);
+    EXPECT_TRUE(waitUntil([&] { return !send->listing().isLoading(); }));
+    EXPECT_EQ(send->listing(), PlexSendModel::Listing::failed(generic));
+    EXPECT_TRUE(settled(model));
 }
 
 } // namespace

@@ -359,15 +359,20 @@ TEST_F(OwnerWork, AJobThatThrowsFailsAloneAndItsLaneServesOn) {
     EXPECT_EQ(testing::threadsNamed("test-owner"), 1U);
     EXPECT_EQ(testing::threadsNamed("test-serial"), 1U);
 
-    // A job of its own kind fails the same way, and one a run hands its own
-    // failed tells that instead of the owner's; a bare job of a lane, with no
-    // one to tell, leaves the lane serving.
+    // A job of its own kind fails the same way, and one a run or a post hands
+    // its own failed tells that instead of the owner's; a bare job of a lane,
+    // with no one to tell, leaves the lane serving.
     std::vector<std::string> told;
     BackgroundWork work(owner, [&](const ErrorDescription& failure) { told.push_back("owner: " + failure.sentence); });
     work.post(pool, [](std::stop_token) { throw Error("The picture could not be read."); });
+    ASSERT_TRUE(waitUntil([&] { return work.runningCount() == 0; }));
     work.run(
         pool, {}, [](std::stop_token) -> int { throw 42; }, [](int) {},
         [&](const ErrorDescription& failure) { told.push_back("run: " + failure.sentence); });
+    ASSERT_TRUE(waitUntil([&] { return work.runningCount() == 0; }));
+    work.post(
+        pool, {}, [](std::stop_token) { throw Error("The picture could not be read."); },
+        [&](const ErrorDescription& failure) { told.push_back("post: " + failure.sentence); });
     pool.post([](std::stop_token) { throw 42; });
     serial.post([](std::stop_token) { throw 42; });
     std::promise<void> pooled;
@@ -377,7 +382,7 @@ TEST_F(OwnerWork, AJobThatThrowsFailsAloneAndItsLaneServesOn) {
     ASSERT_EQ(pooled.get_future().wait_for(hangBound), std::future_status::ready);
     ASSERT_EQ(queued.get_future().wait_for(hangBound), std::future_status::ready);
     ASSERT_TRUE(waitUntil([&] { return work.runningCount() == 0; }));
-    EXPECT_EQ(told, (std::vector<std::string>{"owner: " + ours, "run: " + generic}));
+    EXPECT_EQ(told, (std::vector<std::string>{"owner: " + ours, "run: " + generic, "post: " + ours}));
 }
 
 // A job of a window that throws shows its sentence as the model's notice, and

@@ -9,6 +9,8 @@
 #include "support/TestData.hpp"
 #include "support/TestPictures.hpp"
 
+#include "Network/HTTPTransport.hpp"
+
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
@@ -399,6 +401,49 @@ TEST_F(PickerDialog, TheTabsMoveWithTheArrowsAndControlWCancels) {
 
     QTest::keyClick(dialog, Qt::Key_W, Qt::ControlModifier);
     EXPECT_FALSE(dialog->isVisible());
+}
+
+// A request that throws what the layers over the transport don't expect ends
+// the picker's load and its download as a failed one: the picker stops saying
+// it is busy and says why.
+TEST(PickerJobFailure, AJobThatThrowsEndsTheLoadAndTheDownloadWithItsSentence) {
+    class ThrowingTransport final : public HTTPTransport {
+    public:
+        HTTPResponse send(const HTTPRequest&, std::stop_token) override { throw 42; }
+    };
+    testing::ScratchFolder folder;
+    auto setup = ModelTestSupport::setupIn(folder);
+    setup.builtInKey = TMDBKey::parse(ModelTestSupport::validKey);
+    setup.transport = std::make_shared<ThrowingTransport>();
+    TessaryModel model(setup);
+    ASSERT_TRUE(settled(model));
+    const QueuedFileItem film = filmItem();
+    model.appendItems({film});
+    const ArtworkCandidate stored = storedCandidate("/p.jpg", ArtworkSlotKind::poster, 1000, 1500);
+    const struct {
+        std::string name;
+        std::optional<ArtworkPickerController::PreloadedState> preloaded;
+        std::function<void(ArtworkPickerController&)> start;
+        std::function<bool(const ArtworkPickerController&)> busy;
+    } cases[] = {
+        {"loading the candidates", std::nullopt, [](ArtworkPickerController& picker) { picker.start(); },
+         [](const ArtworkPickerController& picker) { return picker.isLoading(); }},
+        {"downloading the chosen one",
+         ArtworkPickerController::PreloadedState{.activeTabID = "poster",
+                                                 .candidatesByTab = {{"poster", {stored}}},
+                                                 .selectedCandidateID = stored.id,
+                                                 .thumbnails = {}},
+         [](ArtworkPickerController& picker) { picker.applySelectedCandidate(); },
+         [](const ArtworkPickerController& picker) { return picker.isApplying(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ArtworkPickerController picker(model, film, "poster", c.preloaded);
+        c.start(picker);
+        ASSERT_TRUE(settled(model));
+        EXPECT_FALSE(c.busy(picker));
+        EXPECT_EQ(picker.errorMessage(), std::string("Something went wrong in the background. Try again."));
+    }
 }
 
 } // namespace

@@ -414,7 +414,13 @@ void MatchSheetController::loadThumbnails(const std::vector<TMDBSearchMatchChoic
             }
             return true;
         },
-        [guard = QPointer(this), then = std::move(then)](bool) {
+        [guard = QPointer(this), then](bool) {
+            if (const MatchSheetController* sheet = guard; sheet && !sheet->stop_.stop_requested() && then) {
+                then();
+            }
+        },
+        // Posters that failed leave the rows' symbols, as each one that fails does.
+        [guard = QPointer(this), then](const ErrorDescription&) {
             if (const MatchSheetController* sheet = guard; sheet && !sheet->stop_.stop_requested() && then) {
                 then();
             }

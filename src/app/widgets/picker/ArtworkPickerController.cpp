@@ -105,6 +105,14 @@ void ArtworkPickerController::loadCandidates(const Sheet::SlotTab& tab) {
             if (picker) {
                 picker->finishLoad(tabID, generation, std::move(loaded));
             }
+        },
+        // A load that threw ends as one whose request failed: the tab keeps
+        // what it showed, and says why nothing came.
+        [picker = QPointer(this), tabID = tab.id, generation](const ErrorDescription& failure) {
+            if (picker) {
+                picker->finishLoad(tabID, generation,
+                                   {.candidates = picker->candidates(tabID), .errorMessage = failure.sentence});
+            }
         });
 }
 
@@ -155,6 +163,12 @@ void ArtworkPickerController::loadThumbnail(const ArtworkCandidate& candidate) {
                 picker->thumbnails_[id] = std::move(*image);
                 emit picker->thumbnailLoaded(QString::fromStdString(id));
             }
+        },
+        // The placeholder stays, as for a picture that could not be fetched.
+        [guard = QPointer(this), id = candidate.id](const ErrorDescription&) {
+            if (guard) {
+                guard->thumbnailsInFlight_.erase(id);
+            }
         });
 }
 
@@ -188,6 +202,15 @@ void ArtworkPickerController::applySelectedCandidate() {
             picker->model_.refreshCacheSize();
             emit picker->changed();
             picker->route(std::move(*asset), target);
+        },
+        [guard = QPointer(this)](const ErrorDescription& failure) {
+            ArtworkPickerController* const picker = guard;
+            if (!picker || picker->stop_.stop_requested()) {
+                return;
+            }
+            picker->applying_ = false;
+            picker->errorMessage_ = failure.sentence;
+            emit picker->changed();
         });
 }
 
