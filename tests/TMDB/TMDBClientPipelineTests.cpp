@@ -147,6 +147,31 @@ TEST(TMDBClientPipeline, IdenticalCallsShareOneRequestAndItsOutcome) {
     }
 }
 
+// A download that is slow to end never holds up those after it: the next one
+// starts as soon as any under way ends, and each picture lands in its place.
+TEST(TMDBClientPipeline, ManyPicturesStartTheNextAsSoonAsAnyDownloadEnds) {
+    ClientHarness harness;
+    TMDBClient& client = *harness.client;
+    const std::vector<std::string> names{"/slow.jpg", "/b.jpg", "/c.jpg", "/d.jpg", "/missing.jpg"};
+    harness.server.script("/t/p/w185/slow.jpg", ScriptedAnswer{.body = "slow", .holdUntilReleased = true});
+    for (const std::string name : {"b", "c", "d"}) {
+        harness.server.script("/t/p/w185/" + name + ".jpg", ScriptedAnswer{.body = name});
+    }
+    harness.server.script("/t/p/w185/missing.jpg", ScriptedAnswer{.status = 404, .body = "{}"});
+    auto pictures = testing::onThread([&] { return client.fetchImages(names, "w185", 2, {}); });
+    // Two at once: every other picture has been asked for while the first is held.
+    ASSERT_TRUE(harness.server.waitForRequests(names.size()));
+    EXPECT_EQ(pictures.wait_for(0s), std::future_status::timeout);
+    harness.server.release();
+    const auto got = pictures.get();
+    ASSERT_EQ(got.size(), names.size());
+    const std::vector<std::optional<std::string>> texts{"slow", "b", "c", "d", std::nullopt};
+    for (std::size_t index = 0; index < got.size(); ++index) {
+        EXPECT_EQ(got[index] ? std::optional(testing::textOf(*got[index])) : std::nullopt, texts[index]) << index;
+    }
+    EXPECT_LE(harness.server.peakOpenRequests(), 2U);
+}
+
 struct RetryCase {
     const char* name;
     std::vector<ScriptedAnswer> answers;

@@ -234,6 +234,7 @@ TMDBClient::Joined TMDBClient::joinOrStart(InFlight* table, const std::string& k
             request->failure = failure;
             request->ended = true;
             request->endedSignal.notify_all();
+            someRequestEnded_.notify_all();
         });
     } catch (...) {
         forgetTMDBRequest(table, key, request);

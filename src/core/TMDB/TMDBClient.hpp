@@ -165,7 +165,9 @@ public:
     [[nodiscard]] Bytes fetchImage(std::string_view filePath, std::string_view size, std::stop_token stop);
     // Many pictures at one size, each as fetchImage gives it, with at most
     // `atOnce` of their downloads under way at a time (on the client's threads,
-    // like every request), all waited for on the calling thread alone. A
+    // like every request), all waited for on the calling thread alone, a new
+    // one starting as soon as any of them ends, so that one slow picture never
+    // holds up the others. A
     // picture that fails, and every one still missing when the caller's stop
     // comes, is absent. Throws Cancelled only when the stop came before the call.
     [[nodiscard]] std::vector<std::optional<Bytes>> fetchImages(std::span<const std::string> filePaths,
@@ -310,6 +312,8 @@ private:
     std::stop_source stopSource_;
     // Every request posted and not yet ended, for the destructor to stop.
     std::list<std::shared_ptr<Request>> unended_;
+    // Told as any request ends, for a caller waiting on whichever of several ends first.
+    std::condition_variable_any someRequestEnded_;
     std::size_t activeCalls_ = 0;
     std::condition_variable callsEnded_;
     ThreadPool requestThreads_;

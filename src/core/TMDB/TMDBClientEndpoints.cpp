@@ -183,8 +183,20 @@ std::vector<std::optional<Bytes>> TMDBClient::fetchImages(std::span<const std::s
     };
     startMore();
     while (!underWay.empty()) {
-        auto [index, fetch] = std::move(underWay.front());
-        underWay.pop_front();
+        // Whichever download ends first (the first under way once stopped).
+        auto taken = underWay.begin();
+        {
+            std::unique_lock lock(mutex_);
+            const auto ended = [&] {
+                return std::ranges::find_if(underWay, [](const auto& entry) {
+                    return entry.second.joined.request->ended;
+                });
+            };
+            someRequestEnded_.wait(lock, stop, [&] { return ended() != underWay.end(); });
+            if (const auto found = ended(); found != underWay.end()) taken = found;
+        }
+        auto [index, fetch] = std::move(*taken);
+        underWay.erase(taken);
         try {
             // Once stopped, this leaves each download still awaited at once.
             pictures[index] = awaitImage(fetch, stop);
