@@ -526,6 +526,72 @@ TEST_F(WriteFileStates, RefusesAFileMovedUnderItsNameAsItIsOpenedForItsPatches) 
     EXPECT_TRUE(!fs::exists(journalFolder) || namesIn(journalFolder).empty());
 }
 
+// A file moved over the name where the write opens it again gets none of the
+// write's bytes: a new copy's source is refused as the copy opens it, before
+// the other file is copied, and after the first patch a rollback's original
+// bytes go nowhere (the journal then stays for recovery, which finds another
+// file).
+TEST_F(WriteFileStates, NeverWritesAFileMovedUnderItsNameAsItIsOpenedAgain) {
+    const struct {
+        const char* name;
+        SaveMode mode;
+        WriteStepPoint swapAt;
+        int accessMode; // the open the swap comes before, when not at the step itself
+        Kind kind;
+        std::size_t journals;
+    } cases[] = {
+        {"a new copy's source, as the copy opens it", SaveMode::newCopy, {.step = WriteStep::copy}, O_RDONLY,
+         Kind::replacedSinceRead, 0},
+        {"in place, after the first patch, before its rollback", SaveMode::inPlace,
+         {.step = WriteStep::apply, .patchIndex = 0}, -1, Kind::rollbackFailed, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScratchFolder scratch;
+        const fs::path path = scratch / "film.mkv";
+        fs::copy_file(TestData::path("ffmpeg-cues.mkv"), path);
+        const Bytes other = WriteDriverSupport::withAnotherSegmentUID(path);
+        const std::optional<MatroskaFile> read = MatroskaParser::parse(path, ClusterScan::automatic);
+        const auto swap = [&] {
+            JournalTestSupport::writeFile(scratch / "download.part", other);
+            fs::rename(scratch / "download.part", path);
+        };
+        bool reached = false;
+        bool moved = false;
+        bool copyMade = false;
+        const FileSystemCalls::ScopedCalls swapAtOpen({.open = [&](const char* name, int flags, mode_t mode) {
+            if (reached && !moved && c.accessMode >= 0 && (flags & O_ACCMODE) == c.accessMode && fs::path(name) == path) {
+                swap();
+                moved = true;
+            }
+            return ::open(name, flags, mode);
+        }});
+        const auto error = ReaderTestSupport::errorOf([&] {
+            (void)writer.write(film(), {.url = path,
+                                        .options = embedding(c.mode),
+                                        .check = WriteCheck::wholeFile,
+                                        .knownStructure = &*read,
+                                        .testStepHook = [&](const WriteStepPoint& point) {
+                                            if (point != c.swapAt || reached) return;
+                                            reached = true;
+                                            if (c.accessMode >= 0) return;
+                                            swap();
+                                            moved = true;
+                                            throw MatroskaError::encodingError("stop");
+                                        },
+                                        .onCopyMade = [&](const fs::path&) { copyMade = true; }});
+        });
+        EXPECT_TRUE(moved);
+        EXPECT_FALSE(copyMade) << "refused before the other file was copied";
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->kind(), c.kind) << error->errorDescription();
+        EXPECT_EQ(readFile(path), other) << "not a byte of the write went into the other file";
+        EXPECT_FALSE(fs::exists(scratch / "film (tagged).mkv"));
+        EXPECT_EQ(fs::exists(journalFolder) ? namesIn(journalFolder).size() : 0U, c.journals);
+        if (fs::exists(journalFolder)) fs::remove_all(journalFolder);
+    }
+}
+
 // A new copy that the write itself stops is taken away: one whose source grew
 // while it was copied (appended between two pieces of a real copy), one
 // stopped before its journal, and one rolled back after its first patch. The

@@ -328,9 +328,12 @@ private:
     void recoverEarlierWrites(const std::filesystem::path& path) const;
     // Copies the file to the destination, reporting the copy's progress, and syncs
     // the copy; the record of the copy is made as its hidden file appears.
+    // checkSource is given the source as the copy opened it, before anything is
+    // made; what it throws ends the copy.
     void makeCopy(const std::filesystem::path& path, const std::filesystem::path& destination,
                   std::uint64_t totalBytes, const TagWriteProgressCallback& progress,
                   const WriteProgressEmitter::Clock& progressClock,
+                  const std::function<void(const FileStatus&)>& checkSource,
                   std::optional<RollbackJournal::CreatedCopyRecord>& record) const;
 
     RollbackJournal journal_;

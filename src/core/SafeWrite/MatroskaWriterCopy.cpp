@@ -59,11 +59,13 @@ void MatroskaWriter::recoverEarlierWrites(const fs::path& path) const {
 void MatroskaWriter::makeCopy(const fs::path& path, const fs::path& destination, std::uint64_t totalBytes,
                               const TagWriteProgressCallback& progress,
                               const WriteProgressEmitter::Clock& progressClock,
+                              const std::function<void(const FileStatus&)>& checkSource,
                               std::optional<RollbackJournal::CreatedCopyRecord>& record) const {
     // The hidden file is as large as the film by the end. Its name is recorded
     // before the file is made and its identity before its first byte, so that
     // recovery finds it however early the copy is cut short.
     const auto recordStaging = [&](const FileAccessGateway::CopyStaging& staging) {
+        if (checkSource) checkSource(staging.source);
         if (record) {
             journal_.updateCopyRecord(*record, staging);
         } else {

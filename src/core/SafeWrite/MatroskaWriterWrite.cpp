@@ -312,8 +312,13 @@ void MatroskaWriter::copy(Run& run) const {
     if (const auto marked = FileSystemCalls::changeAttributes(folder); marked.appendOnly || marked.immutable) {
         throw FileError::fromErrno("copy", run.destination, EPERM);
     }
+    // The source as the copy opened it must be the file looked at above: one
+    // moved over the name in between is not copied.
+    const auto checkSource = [known](const FileStatus& source) {
+        if (known != nullptr) (void)requireNodeAsRead(*known, source);
+    };
     makeCopy(run.request.url, run.destination, known != nullptr ? known->fileSize : length, run.request.progress,
-             run.request.progressClock, run.copyRecord);
+             run.request.progressClock, checkSource, run.copyRecord);
     if (run.request.onCopyMade) run.request.onCopyMade(run.destination);
     // A source that grew while it was copied is still being written: its copy
     // is refused (and taken away) whatever room its metadata would find.
@@ -534,7 +539,7 @@ void MatroskaWriter::rollBack(Run& run, const std::string& reason, const std::st
     const RollbackJournal::CreatedJournal& journal = *run.journal;
     run.enter(Stage::rollingBack());
     try {
-        journal_.rollback(journal.record, journal.journalURL);
+        journal_.rollback(journal.record, journal.journalURL, run.baseline.node);
     } catch (const std::exception& rollbackError) {
         RollbackJournal::finish(journal.record);
         throw MatroskaError::rollbackFailed(detail, describe(rollbackError).sentence);

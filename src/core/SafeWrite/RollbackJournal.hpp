@@ -162,8 +162,11 @@ public:
     // tail, restores the original length, syncs, reads the restored bytes back
     // from the disk and removes the journal (a failing removal is ignored).
     // Original bytes the record leaves in the journal file are read from it a
-    // piece at a time.
-    void rollback(const JournalRecord& record, const std::filesystem::path& journalFile) const;
+    // piece at a time. With writtenNode (the node a live write patched), a file
+    // at the path that is another node gets not a byte: it throws
+    // replacedSinceRead, and the journal stays.
+    void rollback(const JournalRecord& record, const std::filesystem::path& journalFile,
+                  const std::optional<FileStatus>& writtenNode = std::nullopt) const;
 
     // Whether the volume the record's file lived on is mounted: its recorded
     // volume folder, or the usual mount folder of its path, is a mount root.

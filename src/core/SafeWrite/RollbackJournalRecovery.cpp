@@ -580,7 +580,8 @@ bool RollbackJournal::matchesPlannedWrite(const JournalRecord& record, const fs:
     return compared.rangesMatch() && compared.appendsMatch() && compared.tailMatches();
 }
 
-void RollbackJournal::rollback(const JournalRecord& record, const fs::path& journalFile) const {
+void RollbackJournal::rollback(const JournalRecord& record, const fs::path& journalFile,
+                               const std::optional<FileStatus>& writtenNode) const {
     const fs::path url = record.targetPath;
     JournalReader journal(record, journalFile);
     // Nothing to undo (the write failed before its first byte, say): the file
@@ -603,6 +604,11 @@ void RollbackJournal::rollback(const JournalRecord& record, const fs::path& jour
     AddedBy added = AddedBy::thisWrite;
     {
         FileHandle file = FileHandle::openForUpdating(url);
+        // Checked on the handle written through: the original bytes of one file
+        // must never go into another moved under its name since it was patched.
+        if (writtenNode && !file.status().sameFile(*writtenNode)) {
+            throw MatroskaError::replacedSinceRead("Another file was put at its path before it could be restored");
+        }
         if (record.plannedFinalFileSize) added = addedBy(record, url, file.size(), journal);
         // Large original bytes come back from the journal a piece at a time.
         const std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[JournalReader::pieceLength]);
