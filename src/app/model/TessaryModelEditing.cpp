@@ -198,7 +198,6 @@ void TessaryModel::addSeriesCast(const std::string& actor, std::optional<std::st
 
 void TessaryModel::setCastPhoto(const std::filesystem::path& picture, const std::string& actor,
                                 std::function<void(bool)> completion) {
-    auto finished = std::make_shared<std::function<void(bool)>>(std::move(completion));
     work_->run(
         *computing_, {},
         [picture](std::stop_token) -> std::optional<ArtworkAsset> {
@@ -209,7 +208,7 @@ void TessaryModel::setCastPhoto(const std::filesystem::path& picture, const std:
             }
             return asset;
         },
-        [this, actor, finished](std::optional<ArtworkAsset> asset) {
+        [this, actor, completion](std::optional<ArtworkAsset> asset) {
             if (asset) {
                 chosenActorPhotos_[actor] = std::move(*asset);
                 for (std::size_t index = 0; index < items_.size(); ++index) {
@@ -223,15 +222,15 @@ void TessaryModel::setCastPhoto(const std::filesystem::path& picture, const std:
                     queue_->changed(index);
                 }
             }
-            if (*finished) {
-                (*finished)(asset.has_value());
+            if (completion) {
+                completion(asset.has_value());
             }
         },
         // Taken as a file that is no picture.
-        [this, finished](const ErrorDescription& failure) {
+        [this, completion](const ErrorDescription& failure) {
             jobFailed(failure);
-            if (*finished) {
-                (*finished)(false);
+            if (completion) {
+                completion(false);
             }
         });
 }

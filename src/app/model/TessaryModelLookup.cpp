@@ -199,17 +199,16 @@ void TessaryModel::refreshLookup(const UUID& id) {
 
 void TessaryModel::refreshCacheSizeThen(std::function<void()> next) {
     TMDBClient* client = tmdbClient_.get();
-    auto then = std::make_shared<std::function<void()>>(std::move(next));
     work_->run(
         *waiting_, {}, [client](std::stop_token) { return client->cacheSizeBytes(); },
-        [this, then](std::uint64_t size) {
+        [this, next](std::uint64_t size) {
             setCacheSizeBytes(size);
-            (*then)();
+            next();
         },
         // The size stays as it was; what waited for it goes on.
-        [this, then](const ErrorDescription& failure) {
+        [this, next](const ErrorDescription& failure) {
             jobFailed(failure);
-            (*then)();
+            next();
         });
 }
 

@@ -386,6 +386,12 @@ void MatchSheetController::loadThumbnails(const std::vector<TMDBSearchMatchChoic
     // the hand-over goes through it and finds the sheet (or not) on arrival.
     auto& client = model_.tmdbClient();
     TessaryModel* model = &model_;
+    // What follows the posters, however they ended, while the sheet is open.
+    const auto goOn = [guard = QPointer(this), then = std::move(then)] {
+        if (const MatchSheetController* sheet = guard; sheet && !sheet->stop_.stop_requested() && then) {
+            then();
+        }
+    };
     model_.runWindowWork(
         stop_.get_token(),
         [&client, model, paths = std::move(paths), guard = QPointer(this)](std::stop_token stop) {
@@ -414,17 +420,9 @@ void MatchSheetController::loadThumbnails(const std::vector<TMDBSearchMatchChoic
             }
             return true;
         },
-        [guard = QPointer(this), then](bool) {
-            if (const MatchSheetController* sheet = guard; sheet && !sheet->stop_.stop_requested() && then) {
-                then();
-            }
-        },
+        [goOn](bool) { goOn(); },
         // Posters that failed leave the rows' symbols, as each one that fails does.
-        [guard = QPointer(this), then](const ErrorDescription&) {
-            if (const MatchSheetController* sheet = guard; sheet && !sheet->stop_.stop_requested() && then) {
-                then();
-            }
-        });
+        [goOn](const ErrorDescription&) { goOn(); });
 }
 
 void MatchSheetController::endEpisodeLoad(std::uint64_t load) {
