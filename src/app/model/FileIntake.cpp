@@ -399,15 +399,23 @@ void FileIntake::readFrom(std::shared_ptr<ReadRun> run, std::size_t index) {
             ++next;
         }
         if (next < run->ids.size()) {
-            std::unique_ptr<ReadOutcome> outcome(new ReadOutcome(readFile(run->urls[next], bound, model_.coreHelpers())));
-            if (outcome->file) {
-                try {
-                    outcome->metadata = std::move(run->guesses[next]);
-                    outcome->saved = PlexNameParser::overlaySavedInPlace(outcome->metadata, *outcome->file);
-                } catch (const std::exception& error) {
-                    outcome->file.reset();
-                    outcome->failureDetails = describe(error).sentence;
+            std::unique_ptr<ReadOutcome> outcome;
+            try {
+                outcome = std::make_unique<ReadOutcome>(readFile(run->urls[next], bound, model_.coreHelpers()));
+                if (outcome->file) {
+                    try {
+                        outcome->metadata = std::move(run->guesses[next]);
+                        outcome->saved = PlexNameParser::overlaySavedInPlace(outcome->metadata, *outcome->file);
+                    } catch (const std::exception& error) {
+                        outcome->file.reset();
+                        outcome->failureDetails = describe(error).sentence;
+                    }
                 }
+            } catch (...) {
+                // Whatever a read throws fails that file alone: the files after
+                // it are still read, and none stays "reading" for ever.
+                outcome = std::make_unique<ReadOutcome>();
+                outcome->failureDetails = jobFailure(std::current_exception()).sentence;
             }
             post({Letter::FileRead{.run = run, .index = next, .outcome = std::move(outcome)}});
             if (!stop.stop_requested()) readFrom(run, next + 1);
