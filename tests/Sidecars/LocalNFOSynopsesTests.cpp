@@ -225,6 +225,32 @@ TEST(LocalNFOSynopses, NFOFilesAreReadUnderTheNamesTheFolderLists) {
     EXPECT_EQ(library.reads("Show/Season 01/Season.NFO"), 1u);
 }
 
+// Earlier saves wrote a date known only to its year or month into premiered and
+// aired; such files lying in a library read as before.
+TEST(LocalNFOSynopses, NFOFilesHoldingAPartialDateReadWhole) {
+    Library library;
+    library.write("Show/tvshow.nfo", "<tvshow><title>Show</title><plot>Series plot</plot>"
+                                     "<premiered>2005</premiered><year>2005</year>"
+                                     "<namedseason number=\"1\">Opening</namedseason>" +
+                                         actorXML("Series lead") + "</tvshow>");
+    library.write("Show/Season 01/season.nfo", "<season><seasonnumber>1</seasonnumber><plot>Folder plot</plot>"
+                                               "<premiered>2005-06</premiered><year>2005</year></season>");
+    library.write("Show/Season 01/Show - S01E01.nfo",
+                  "<episodedetails><title>Pilot</title><aired>2019</aired>" + actorXML("Guest") + "</episodedetails>");
+    library.write("Show/Season 01/Show - S01E01.mkv");
+    EXPECT_EQ(library.find("Show/Season 01/Show - S01E01.mkv", episode()),
+              (LocalNFOSynopses{.series = "Series plot",
+                                .season = "Folder plot",
+                                .showSeasonNames = {{1, "Opening"}},
+                                .seriesCastOrder = {"Series lead"},
+                                .itemCastOrder = {"Guest"}}));
+
+    library.write("Heat (1995)/movie.nfo",
+                  "<movie><title>Heat</title><premiered>2005</premiered><year>2005</year>" + actorXML("Lead") + "</movie>");
+    library.write("Heat (1995)/Heat (1995).mkv");
+    EXPECT_EQ(library.find("Heat (1995)/Heat (1995).mkv", film("Heat")), LocalNFOSynopses{.itemCastOrder = {"Lead"}});
+}
+
 TEST(LocalNFOSynopses, SeasonTitleComesFromTheSeasonFolderThenTheFileThenTheSeries) {
     struct Case {
         std::string label;

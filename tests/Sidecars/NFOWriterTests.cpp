@@ -231,7 +231,6 @@ TEST(NFOWriter, DatesRatingsAndIdentifiers) {
     const std::string d(declarationLine);
     EXPECT_EQ(movieNFOXML(film, std::nullopt), d +
                                                    "<movie>\n"
-                                                   "  <premiered>2001-05</premiered>\n"
                                                    "  <year>2001</year>\n"
                                                    "  <ratings>\n"
                                                    "    <rating name=\"\" max=\"10\">\n"
@@ -251,10 +250,68 @@ TEST(NFOWriter, DatesRatingsAndIdentifiers) {
     film.externalIDs = {.tmdb = "tv/", .other = {{"bbc", "b1"}}};
     EXPECT_EQ(movieNFOXML(film, std::nullopt), d +
                                                    "<movie>\n"
-                                                   "  <premiered>1999</premiered>\n"
                                                    "  <year>1999</year>\n"
                                                    "  <uniqueid type=\"bbc\" default=\"true\">b1</uniqueid>\n"
                                                    "</movie>\n");
+}
+
+// A player reads premiered and aired only as a whole date (Kodi shows a year
+// alone, or a year and month, as 1970), while year stays for any date.
+TEST(NFOWriter, OnlyADateKnownToTheDayIsWrittenAsPremieredOrAired) {
+    enum class Kind { film, show, season, episode };
+    const auto document = [](Kind kind, const PartialDate& date) {
+        switch (kind) {
+        case Kind::film: {
+            MediaMetadata film{.kind = MediaKind::film(), .item = {}, .synopsisState = {}, .externalIDs = {}};
+            film.item.releaseDate = date;
+            return movieNFOXML(film, std::nullopt);
+        }
+        case Kind::show: {
+            CollectionMetadata show{.isFilmCollection = false, .title = ""};
+            show.releaseDate = date;
+            return tvShowNFOXML(show, {}, {}, {});
+        }
+        case Kind::season: return seasonNFOXML(SeasonMetadata{.number = 1, .title = "", .releaseDate = date});
+        case Kind::episode: {
+            MediaMetadata episode{.kind = MediaKind::episode(), .item = {}, .synopsisState = {}, .externalIDs = {}};
+            episode.item.releaseDate = date;
+            return episodeNFOXML(episode);
+        }
+        }
+        return std::string();
+    };
+    const PartialDate year{.year = 2005};
+    const PartialDate month{.year = 2005, .month = 6};
+    const PartialDate day{.year = 2005, .month = 6, .day = 1};
+    const struct {
+        const char* name;
+        Kind kind;
+        PartialDate date;
+        std::string body; // between the root's tags
+    } cases[] = {
+        {"film, year", Kind::film, year, "  <year>2005</year>\n"},
+        {"film, month", Kind::film, month, "  <year>2005</year>\n"},
+        {"film, day", Kind::film, day, "  <premiered>2005-06-01</premiered>\n  <year>2005</year>\n"},
+        {"show, year", Kind::show, year, "  <year>2005</year>\n"},
+        {"show, month", Kind::show, month, "  <year>2005</year>\n"},
+        {"show, day", Kind::show, day, "  <premiered>2005-06-01</premiered>\n  <year>2005</year>\n"},
+        {"season, year", Kind::season, year, "  <seasonnumber>1</seasonnumber>\n  <year>2005</year>\n"},
+        {"season, month", Kind::season, month, "  <seasonnumber>1</seasonnumber>\n  <year>2005</year>\n"},
+        {"season, day", Kind::season, day,
+         "  <seasonnumber>1</seasonnumber>\n  <premiered>2005-06-01</premiered>\n  <year>2005</year>\n"},
+        {"episode, year", Kind::episode, year, ""},
+        {"episode, month", Kind::episode, month, ""},
+        {"episode, day", Kind::episode, day, "  <aired>2005-06-01</aired>\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string root = c.kind == Kind::film      ? "movie"
+                                 : c.kind == Kind::show    ? "tvshow"
+                                 : c.kind == Kind::season  ? "season"
+                                                           : "episodedetails";
+        EXPECT_EQ(document(c.kind, c.date),
+                  std::string(declarationLine) + "<" + root + ">\n" + c.body + "</" + root + ">\n")
+            << c.name;
+    }
 }
 
 TEST(NFOWriter, RatingValuesIgnoreTheProcessLocale) {

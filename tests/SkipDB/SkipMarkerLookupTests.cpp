@@ -187,7 +187,7 @@ TEST(SkipMarkerLookupTests, AFileThatCannotBeAskedForIsUnavailableAndNothingIsSe
                                     false, skipNow, {}),
               (SkipLookupOutcome{.state = SkipLookupState::unavailable("Needs a match with an IMDb ID first.")}));
     EXPECT_EQ(harness.sent(), 0U);
-    EXPECT_EQ(harness.cache.totalSizeBytes(), 0U);
+    EXPECT_EQ(harness.cache.totalSizeBytes(skipNow), 0U);
 }
 
 TEST(SkipMarkerLookupTests, ForceAsksAgainAndReplacesTheStoredAnswer) {

@@ -52,6 +52,20 @@ void appendBigEndian(Bytes& out, double value) {
     for (int byte = 7; byte >= 0; --byte) out.push_back(static_cast<std::uint8_t>(bits >> (8 * byte)));
 }
 
+// A picture entry's header: "TSIM", the length (big-endian) and the SHA-256 digest.
+constexpr std::size_t pictureHeaderSize = 44;
+
+// A picture whose entry takes fileSize bytes on disk.
+Bytes pictureOfEntrySize(std::size_t fileSize, char fill) { return Bytes(fileSize - pictureHeaderSize, fill); }
+
+void setModified(const fs::path& file, std::chrono::system_clock::time_point time) {
+    const auto since = std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch());
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(since);
+    const timespec times[2] = {{.tv_sec = 0, .tv_nsec = UTIME_OMIT},
+                               {.tv_sec = seconds.count(), .tv_nsec = (since - seconds).count()}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0) << file;
+}
+
 std::set<std::string> namesIn(const fs::path& folder) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
@@ -93,7 +107,11 @@ TEST(TMDBCache, EntriesAreLaidOutAsDocumented) {
     cache.writeImage(picture, "w185/abc.jpg", at(5));
     const fs::path pictureFile = root / "Images" / (stem("w185/abc.jpg") + ".img");
     EXPECT_EQ(namesIn(root / "Images"), std::set<std::string>{pictureFile.filename().string()});
-    EXPECT_EQ(readFile(pictureFile), picture);
+    Bytes entry{'T', 'S', 'I', 'M', 0, 0, 0, 0, 0, 0, 0, 13};
+    const SHA256::Digest digest = SHA256::digest(picture);
+    entry.insert(entry.end(), digest.begin(), digest.end());
+    entry.insert(entry.end(), picture.begin(), picture.end());
+    EXPECT_EQ(readFile(pictureFile), entry);
     EXPECT_EQ(FileSystemCalls::status(pictureFile).modified.timePoint(), at(5));
     // A read marks the picture as just used.
     EXPECT_EQ(cache.readImage("w185/abc.jpg", at(9)), picture);
@@ -114,7 +132,7 @@ TEST(TMDBCache, FoldersLeftForLaterAreMadeByTheFirstWriteOrThePreparation) {
     TMDBCache cache{root, 100, TMDBCache::FolderPreparation::later};
     EXPECT_FALSE(fs::exists(root));
     EXPECT_EQ(cache.readResponse("/3/movie/603", Namespace::tmdb, T), std::nullopt);
-    EXPECT_EQ(cache.totalSizeBytes(), 0U);
+    EXPECT_EQ(cache.totalSizeBytes(T), 0U);
     EXPECT_FALSE(fs::exists(root));
 
     cache.writeResponse(bytesOf("{}"), "/3/movie/603", 60, Namespace::tmdb, T);
@@ -222,31 +240,32 @@ TEST(TMDBCache, PicturesAreHeldToTheBudgetLeastRecentlyUsedFirst) {
         std::set<std::string> kept;
         std::uint64_t total;
     } cases[] = {
-        {"written in order", false, {"b", "c"}, 60},
-        {"the first read between", true, {"a", "c"}, 90},
+        {"written in order", false, {"b", "c"}, 600},
+        {"the first read between", true, {"a", "c"}, 900},
     };
+    // Entries of 600, 300 and 300 bytes within a budget of 1,000.
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CacheFolder folder;
-        TMDBCache& cache = folder.cache;
-        cache.writeImage(Bytes(60, 'a'), "a", at(1));
-        cache.writeImage(Bytes(30, 'b'), "b", at(2));
+        ScratchFolder scratch;
+        TMDBCache cache{scratch / "cache", 1'000};
+        cache.writeImage(pictureOfEntrySize(600, 'a'), "a", at(1));
+        cache.writeImage(pictureOfEntrySize(300, 'b'), "b", at(2));
         if (c.readFirstBeforeThird) {
             ASSERT_TRUE(cache.readImage("a", at(3)));
         }
-        cache.writeImage(Bytes(30, 'c'), "c", at(4));
+        cache.writeImage(pictureOfEntrySize(300, 'c'), "c", at(4));
         std::set<std::string> kept;
         for (const char* key : {"a", "b", "c"}) {
             if (cache.readImage(key, at(5))) kept.insert(key);
         }
         EXPECT_EQ(kept, c.kept);
-        EXPECT_EQ(cache.totalSizeBytes(), c.total);
+        EXPECT_EQ(cache.totalSizeBytes(at(5)), c.total);
     }
 
     CacheFolder folder;
-    folder.cache.writeImage(Bytes(101, 'x'), "huge", at(1));
+    folder.cache.writeImage(pictureOfEntrySize(101, 'x'), "huge", at(1));
     EXPECT_EQ(folder.cache.readImage("huge", at(2)), std::nullopt);
-    EXPECT_EQ(folder.cache.totalSizeBytes(), 0U);
+    EXPECT_EQ(folder.cache.totalSizeBytes(at(2)), 0U);
 }
 
 TEST(TMDBCache, HiddenFilesAreNeitherCountedNorEvictedButCleared) {
@@ -257,16 +276,98 @@ TEST(TMDBCache, HiddenFilesAreNeitherCountedNorEvictedButCleared) {
     cache.writeResponse(bytesOf("{\"a\":1}"), "response", 60, Namespace::tmdb, T);
     cache.writeResponse(bytesOf("[]"), "skip", 60, Namespace::skipDB, T);
     EXPECT_TRUE(fs::exists(hidden));
-    EXPECT_EQ(cache.totalSizeBytes(), 40U + 20 + 7 + 20 + 2);
+    EXPECT_EQ(cache.totalSizeBytes(at(2)), pictureHeaderSize + 40 + 20 + 7 + 20 + 2);
 
     cache.clearAll();
     EXPECT_FALSE(fs::exists(hidden));
-    EXPECT_EQ(cache.totalSizeBytes(), 0U);
+    EXPECT_EQ(cache.totalSizeBytes(at(2)), 0U);
     for (const auto& sub : {"TMDB", "SkipDB", "Images"}) EXPECT_TRUE(fs::is_directory(folder.scratch / "cache" / sub));
     EXPECT_EQ(cache.readResponse("response", Namespace::tmdb, T), std::nullopt);
     // A cleared cache fills again.
     cache.writeImage(Bytes(10, 'q'), "again", at(2));
     EXPECT_EQ(cache.readImage("again", at(3)), Bytes(10, 'q'));
+}
+
+// Entries are not synced, so a crash can leave a picture whose rename reached the
+// disk before its bytes: cut short, or of its length with zeros at its end.
+// Served, it would go on into a file's tags and sidecars damaged.
+TEST(TMDBCache, APictureThatIsNotWholeIsAMissUntilWrittenAgain) {
+    Bytes picture(1000, 0);
+    for (std::size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<std::uint8_t>(i * 7 + 1);
+    const std::size_t entrySize = pictureHeaderSize + picture.size();
+    const auto cut = [](std::size_t size) { return [size](const fs::path& file) { fs::resize_file(file, size); }; };
+    const struct {
+        const char* name;
+        std::function<void(const fs::path&)> damage;
+    } cases[] = {
+        {"cut to a tenth", cut(entrySize / 10)},
+        {"cut to half", cut(entrySize / 2)},
+        {"cut to three quarters", cut(entrySize * 3 / 4)},
+        {"cut within its header", cut(pictureHeaderSize - 1)},
+        {"left empty", cut(0)},
+        {"zeros at its end", [&](const fs::path& file) {
+             Bytes bytes = readFile(file);
+             std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(entrySize / 2), bytes.end(), 0);
+             testing::writeFile(file, bytes);
+         }},
+        {"bytes after its end", [](const fs::path& file) {
+             Bytes bytes = readFile(file);
+             bytes.push_back('x');
+             testing::writeFile(file, bytes);
+         }},
+        {"stored before entries had a header", [&](const fs::path& file) { testing::writeFile(file, picture); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder scratch;
+        TMDBCache cache{scratch / "cache", 1'000'000};
+        const fs::path file = cache.imagesDirectory() / (stem("w500/poster.jpg") + ".img");
+        cache.writeImage(picture, "w500/poster.jpg", at(1));
+        ASSERT_EQ(cache.readImage("w500/poster.jpg", at(2)), picture);
+        c.damage(file);
+        EXPECT_EQ(cache.readImage("w500/poster.jpg", at(3)), std::nullopt);
+        // Asked for again, it is written whole.
+        cache.writeImage(picture, "w500/poster.jpg", at(4));
+        EXPECT_EQ(cache.readImage("w500/poster.jpg", at(5)), picture);
+    }
+}
+
+// A crash during a write leaves its hidden copy, which no rename will ever take
+// in. Measuring the cache removes such copies once nothing has touched them for
+// longer than any write takes, and leaves those of writes under way.
+TEST(TMDBCache, HiddenCopiesLeftByACrashGoWhenTheCacheIsMeasured) {
+    const auto limit = TMDBCache::abandonedCopyAge;
+    const struct {
+        const char* name;
+        std::string file;
+        std::chrono::system_clock::duration age;
+        bool kept;
+    } cases[] = {
+        {"an abandoned picture", "Images/." + stem("p") + ".img.0123456789abcdef.tmp", limit + std::chrono::seconds(1),
+         false},
+        {"an abandoned answer", "TMDB/." + stem("a") + ".cache.0123456789abcdef.tmp", std::chrono::hours(24 * 30), false},
+        {"an abandoned SkipDB answer", "SkipDB/." + stem("s") + ".cache.00000000000000ff.tmp", limit * 2, false},
+        {"an abandoned tag", ".CACHEDIR.TAG.00000000000000ff.tmp", limit * 2, false},
+        {"a picture being written", "Images/." + stem("q") + ".img.0123456789abcdef.tmp", std::chrono::seconds(1), true},
+        {"an answer written up to the limit", "TMDB/." + stem("b") + ".cache.0123456789abcdef.tmp", limit, true},
+        {"a copy from after now (the clock moved back)", "Images/." + stem("r") + ".img.0123456789abcdef.tmp",
+         -std::chrono::hours(1), true},
+        {"another hidden file", "Images/.directory", limit * 2, true},
+    };
+    CacheFolder folder;
+    TMDBCache& cache = folder.cache;
+    cache.writeImage(pictureOfEntrySize(80, 'p'), "picture", at(1));
+    const auto now = at(10'000);
+    for (const auto& c : cases) {
+        const fs::path file = folder.scratch.write(fs::path("cache") / c.file, std::string(300, 'h'));
+        setModified(file, now - c.age);
+    }
+    // Hidden files are never counted, left or not.
+    EXPECT_EQ(cache.totalSizeBytes(now), 80U);
+    for (const auto& c : cases) {
+        EXPECT_EQ(fs::exists(folder.scratch / "cache" / c.file), c.kept) << c.name;
+    }
+    EXPECT_EQ(cache.readImage("picture", now), pictureOfEntrySize(80, 'p'));
 }
 
 // What the file system is asked, in order, for the files named like cache entries.
@@ -402,7 +503,7 @@ TEST(TMDBCache, AnUnusableRootFailsNothing) {
     cache.writeImage(Bytes(10, 'p'), "picture", at(1));
     EXPECT_EQ(cache.readResponse("key", Namespace::tmdb, T), std::nullopt);
     EXPECT_EQ(cache.readImage("picture", at(2)), std::nullopt);
-    EXPECT_EQ(cache.totalSizeBytes(), 0U);
+    EXPECT_EQ(cache.totalSizeBytes(T), 0U);
     cache.clearAll();
 }
 

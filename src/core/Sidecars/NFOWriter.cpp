@@ -55,9 +55,11 @@ void appendList(Lines& lines, std::string_view tag, const std::vector<std::strin
     for (const std::string& value : values) appendElement(lines, 1, tag, value);
 }
 
+// The players read premiered and aired only as a whole date: Kodi shows a year
+// alone, or a year and month, as 1970. So a partial date gives its year alone.
 void appendDate(Lines& lines, std::string_view dateTag, const std::optional<PartialDate>& date, bool withYear) {
     if (!date) return;
-    appendElement(lines, 1, dateTag, date->isoString());
+    if (date->month && date->day) appendElement(lines, 1, dateTag, date->isoString());
     if (withYear) appendInteger(lines, 1, "year", date->year);
 }
 

@@ -16,7 +16,9 @@
 // The NFO documents media-library players read beside a video: film, episode,
 // series and season. Each is UTF-8 text without a byte-order mark, the XML
 // declaration on its first line, children indented by two spaces, every line
-// ended by a line feed. Nothing here touches the file system or fails.
+// ended by a line feed. A release date goes into premiered or aired only when it
+// is known to the day; year (film, series, season) carries any date's year.
+// Nothing here touches the file system or fails.
 namespace tessary::NFOWriter {
 
 // Written inside a comment of the root when the cast order was arranged by hand;

@@ -26,6 +26,8 @@ namespace {
 
 constexpr std::array<std::uint8_t, 4> magic{'T', 'S', 'R', 'Y'};
 constexpr std::size_t headerSize = 20;
+constexpr std::array<std::uint8_t, 4> pictureMagic{'T', 'S', 'I', 'M'};
+constexpr std::size_t pictureHeaderSize = 44;
 
 // The CACHEDIR.TAG file: its first line is the signature that backup and
 // archiving tools look for before leaving the folder holding it out.
@@ -48,31 +50,81 @@ FileTime fileTime(std::chrono::system_clock::time_point time) {
     return FileTime{.seconds = seconds.count(), .nanoseconds = (since - seconds).count()};
 }
 
-void putBigEndian(Bytes& out, double value) {
-    const auto bits = std::bit_cast<std::uint64_t>(value);
-    for (int shift = 56; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(bits >> shift));
+template <std::size_t count>
+std::uint64_t bigEndianInteger(std::span<const std::uint8_t, count> bytes) {
+    std::uint64_t value = 0;
+    for (const std::uint8_t byte : bytes) value = (value << 8) | byte;
+    return value;
 }
 
+template <typename Integer>
+void putBigEndianInteger(Bytes& out, Integer value) {
+    for (int shift = 8 * static_cast<int>(sizeof(Integer)) - 8; shift >= 0; shift -= 8) {
+        out.push_back(static_cast<std::uint8_t>(value >> shift));
+    }
+}
+
+void putBigEndian(Bytes& out, double value) { putBigEndianInteger(out, std::bit_cast<std::uint64_t>(value)); }
+
 double bigEndianDouble(std::span<const std::uint8_t, 8> bytes) {
-    std::uint64_t bits = 0;
-    for (const std::uint8_t byte : bytes) bits = (bits << 8) | byte;
-    return std::bit_cast<double>(bits);
+    return std::bit_cast<double>(bigEndianInteger(bytes));
 }
 
 bool isHidden(std::string_view name) { return name.starts_with('.'); }
 
-// The whole file, read straight into place, sized by its length. Entries are
-// only ever replaced by a rename, never changed in place, so a file shorter than
-// its length was cut by someone else and is not taken.
-std::optional<Bytes> readWhole(FileHandle& file) {
-    Bytes data(static_cast<std::size_t>(file.size()));
+// What writeHiddenCopy names its files: "." + the target's name + "." + sixteen
+// hexadecimal digits + ".tmp".
+bool isHiddenCopy(std::string_view name) { return isHidden(name) && name.ends_with(".tmp"); }
+
+// Fills the span from the offset on. Entries are only ever replaced by a rename,
+// never changed in place, so a file that ends sooner was cut by someone else and
+// is not taken.
+bool readExactly(FileHandle& file, std::uint64_t offset, std::span<std::uint8_t> into) {
     std::size_t done = 0;
-    while (done < data.size()) {
-        const std::size_t got = file.readAt(done, std::span(data).subspan(done));
-        if (got == 0) return std::nullopt;
+    while (done < into.size()) {
+        const std::size_t got = file.readAt(offset + done, into.subspan(done));
+        if (got == 0) return false;
         done += got;
     }
+    return true;
+}
+
+// The whole file, read straight into place, sized by its length.
+std::optional<Bytes> readWhole(FileHandle& file) {
+    Bytes data(static_cast<std::size_t>(file.size()));
+    if (!readExactly(file, 0, data)) return std::nullopt;
     return data;
+}
+
+// The header of a picture entry: the magic, the picture's length as a big-endian
+// 64-bit integer and its SHA-256 digest (the library hashes faster than a table
+// CRC-32 runs, and the keys load it anyway).
+Bytes pictureHeader(ByteView picture) {
+    Bytes header;
+    header.reserve(pictureHeaderSize);
+    header.insert(header.end(), pictureMagic.begin(), pictureMagic.end());
+    putBigEndianInteger(header, static_cast<std::uint64_t>(picture.size()));
+    const SHA256::Digest digest = SHA256::digest(picture);
+    header.insert(header.end(), digest.begin(), digest.end());
+    return header;
+}
+
+// The picture of an entry that is whole. Entries are not synced, so a crash can
+// leave one whose rename reached the disk before its bytes: cut short, or as long
+// as it should be but with zeros at its end. The header's length and digest
+// tell both from a picture; an entry from before the header has no magic.
+std::optional<Bytes> wholePicture(FileHandle& file) {
+    const std::uint64_t size = file.size();
+    std::array<std::uint8_t, pictureHeaderSize> header{};
+    if (size < header.size() || !readExactly(file, 0, header)) return std::nullopt;
+    if (!std::equal(pictureMagic.begin(), pictureMagic.end(), header.begin())) return std::nullopt;
+    const std::uint64_t length = bigEndianInteger(std::span<const std::uint8_t, 8>(header.data() + 4, 8));
+    if (length != size - header.size()) return std::nullopt;
+    Bytes picture(static_cast<std::size_t>(length));
+    if (!readExactly(file, header.size(), picture)) return std::nullopt;
+    const SHA256::Digest digest = SHA256::digest(picture);
+    if (!std::equal(digest.begin(), digest.end(), header.begin() + 12)) return std::nullopt;
+    return picture;
 }
 
 void removeQuietly(const fs::path& path) {
@@ -86,10 +138,11 @@ void removeQuietly(const fs::path& path) {
 // Whether a new file reaches the disk before its name replaces the entry.
 enum class Durability { synced, unsynced };
 
-// Writes the bytes to a hidden new file beside the target, syncs it when asked
-// and gives it the modification date when one is asked for, ready to be renamed
-// over the target. Throws FileError; the file does not outlive a failure.
-fs::path writeHiddenCopy(const fs::path& target, ByteView bytes, Durability durability,
+// Writes the parts one after another to a hidden new file beside the target,
+// syncs it when asked and gives it the modification date when one is asked for,
+// ready to be renamed over the target. Throws FileError; the file does not
+// outlive a failure.
+fs::path writeHiddenCopy(const fs::path& target, std::initializer_list<ByteView> parts, Durability durability,
                          std::optional<std::chrono::system_clock::time_point> modified = std::nullopt) {
     const fs::path folder = target.parent_path();
     fs::path temporary;
@@ -105,13 +158,18 @@ fs::path writeHiddenCopy(const fs::path& target, ByteView bytes, Durability dura
         }
     }
     try {
-        file->writeAll(0, bytes);
+        std::uint64_t offset = 0;
+        for (const ByteView part : parts) {
+            file->writeAll(offset, part);
+            offset += part.size();
+        }
         if (durability == Durability::synced) file->sync();
         if (modified) file->setTimes(fileTime(*modified), fileTime(*modified));
         file->close();
     } catch (const FileError&) {
         file.reset();
-        // Hidden, so never counted or served even where it stays; clearAll removes it.
+        // Hidden, so never counted or served even where it stays; a later
+        // measurement or clearAll removes it.
         removeQuietly(temporary);
         throw;
     }
@@ -132,7 +190,7 @@ void putInPlace(const fs::path& temporary, const fs::path& target) {
 // A synced copy renamed over the target: the disk after a crash holds the old
 // file or the new one, never a part.
 void replaceAtomically(const fs::path& target, ByteView bytes) {
-    putInPlace(writeHiddenCopy(target, bytes, Durability::synced), target);
+    putInPlace(writeHiddenCopy(target, {bytes}, Durability::synced), target);
 }
 
 std::optional<FileStatus> statusQuietly(const fs::path& path) {
@@ -261,7 +319,7 @@ void TMDBCache::writeResponse(ByteView body, std::string_view key, double ttl, C
 
     prepareDirectory(folder);
     try {
-        const fs::path copy = writeHiddenCopy(path, entry, Durability::unsynced);
+        const fs::path copy = writeHiddenCopy(path, {entry}, Durability::unsynced);
         const std::lock_guard lock(mutex_);
         putInPlace(copy, path);
     } catch (const FileError&) {
@@ -275,8 +333,7 @@ std::optional<Bytes> TMDBCache::readImage(std::string_view key, std::chrono::sys
     // whole, and the mark of use then goes to a file no longer listed.
     try {
         FileHandle file = FileHandle::openForReading(path);
-        auto bytes = readWhole(file);
-        // What a crash leaves of a picture renamed before its bytes reached the disk.
+        auto bytes = wholePicture(file);
         if (!bytes || bytes->empty()) return std::nullopt;
         try {
             file.setTimes(fileTime(now), fileTime(now));
@@ -294,7 +351,7 @@ void TMDBCache::writeImage(ByteView bytes, std::string_view key, std::chrono::sy
     prepareDirectory(imagesDirectory_);
     std::optional<fs::path> copy;
     try {
-        copy = writeHiddenCopy(path, bytes, Durability::unsynced, now);
+        copy = writeHiddenCopy(path, {pictureHeader(bytes), bytes}, Durability::unsynced, now);
     } catch (const FileError&) {
         // The picture still reaches its caller; only the entry is lost.
     }
@@ -344,20 +401,32 @@ void TMDBCache::evictImagesIfNeeded() {
     }
 }
 
-std::uint64_t TMDBCache::directorySize(const fs::path& folder) {
+std::uint64_t TMDBCache::measureFolder(const fs::path& folder, std::chrono::system_clock::time_point now) {
     const auto listing = FileSystemCalls::listFolder(folder);
     if (!listing) return 0;
     std::uint64_t total = 0;
     for (const auto& item : *listing) {
-        if (isHidden(item.name)) continue;
+        const bool copy = isHiddenCopy(item.name);
+        if (isHidden(item.name) && !copy) continue;
         const auto status = statusQuietly(folder / item.name);
-        if (status && status->kind == FileKind::regular) total += status->size;
+        if (!status || status->kind != FileKind::regular) continue;
+        if (!copy) {
+            total += status->size;
+        } else if (now - status->modified.timePoint() > abandonedCopyAge) {
+            // Nothing has touched it for longer than any write takes: a crash cut
+            // its write short, and no rename will ever take it in.
+            removeQuietly(folder / item.name);
+        }
     }
     return total;
 }
 
-std::uint64_t TMDBCache::totalSizeBytes() {
-    return directorySize(responsesDirectory_) + directorySize(skipDBDirectory_) + directorySize(imagesDirectory_);
+std::uint64_t TMDBCache::totalSizeBytes(std::chrono::system_clock::time_point now) {
+    // The root's own files are not counted, but a copy of its CACHEDIR.TAG that
+    // a crash left goes too.
+    static_cast<void>(measureFolder(baseDirectory_, now));
+    return measureFolder(responsesDirectory_, now) + measureFolder(skipDBDirectory_, now) +
+           measureFolder(imagesDirectory_, now);
 }
 
 void TMDBCache::clearAll() {

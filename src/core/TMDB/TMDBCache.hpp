@@ -26,21 +26,24 @@ class FileHandle;
 //   the four bytes "TSRY", the fetch time and the lifetime as big-endian IEEE
 //   754 doubles (seconds since 1970, seconds), then the body as received. An
 //   entry older than its lifetime is deleted when it is next read.
-// - "Images": one picture per key, "<hashHex(key)>.img", its bytes alone. Its
-//   modification date is its last use; pictures never expire, but after every
-//   picture write the least recently used go until the folder is within the
-//   budget.
+// - "Images": one picture per key, "<hashHex(key)>.img": the four bytes "TSIM",
+//   the picture's length as a big-endian 64-bit integer and its SHA-256 digest,
+//   then the picture. Its modification date is its last use;
+//   pictures never expire, but after every picture write the least recently used
+//   go until the folder is within the budget.
 // - "CACHEDIR.TAG", which tells backup tools to pass the root over. It is in the
 //   root only: inside the three folders it would be counted and evicted.
 // Names starting with "." are hidden: temporary files being written, never
-// counted or evicted, removed by clearAll.
+// counted or evicted, removed by clearAll, and by a measurement once nothing has
+// touched them for abandonedCopyAge.
 //
 // No operation reports a failure: a read that fails is a miss, a write that
 // fails leaves the cache as it was. Writes go to a hidden temporary file that is
 // renamed over the entry, so a reader sees the old entry or the new one, never a
 // part. Entries are not synced: one lost in a crash costs a request again, and
-// what a crash can leave (a hidden temporary file, an entry left empty) reads as
-// a miss. Files are read and written outside the lock, which orders only a
+// what a crash can leave reads as a miss (an entry left empty, an answer cut
+// short, a picture that does not match its header) or is removed by the next
+// measurement (a hidden temporary file). Files are read and written outside the lock, which orders only a
 // write's rename (with a picture's eviction after it), a stale entry's removal
 // and the clearing, so no read waits for a write under way. Every call blocks on
 // the disk; any thread may call.
@@ -54,6 +57,10 @@ public:
     static constexpr double stableTTL = 604'800;                        // seven days
     static constexpr double ongoingTTL = 86'400;                        // one day
     static constexpr double skipDBTTL = 2'592'000;                      // thirty days
+    // How long a hidden temporary file may stay untouched before it is taken for
+    // the leftover of a write a crash cut short. Writes are not synced and take
+    // well under a second; the rest is margin for a disk that stalls.
+    static constexpr std::chrono::seconds abandonedCopyAge{3'600};
 
     // $XDG_CACHE_HOME when it is an absolute path, else ~/.cache, followed by
     // "Tessary". Worked out once, on first use.
@@ -88,7 +95,8 @@ public:
     void writeResponse(ByteView body, std::string_view key, double ttl, CacheNamespace cacheNamespace,
                        std::chrono::system_clock::time_point now);
 
-    // The picture's bytes, marking it used at now.
+    // The picture's bytes, marking it used at now. An entry whose length or
+    // digest differs from its header's, or that has no header, is a miss and stays.
     [[nodiscard]] std::optional<Bytes> readImage(std::string_view key, std::chrono::system_clock::time_point now);
     // Stores the picture, used at now, then holds the folder to the budget.
     void writeImage(ByteView bytes, std::string_view key, std::chrono::system_clock::time_point now);
@@ -96,8 +104,11 @@ public:
     // Makes the root (with its CACHEDIR.TAG) and the three folders where missing.
     void prepareFolders();
 
-    // The bytes of the visible files directly in the three folders.
-    [[nodiscard]] std::uint64_t totalSizeBytes();
+    // The bytes of the visible files directly in the three folders. Removes, in
+    // them and in the root, the hidden temporary files last modified more than
+    // abandonedCopyAge before now (the application measures at every start, right
+    // after preparing the folders).
+    [[nodiscard]] std::uint64_t totalSizeBytes(std::chrono::system_clock::time_point now);
     // Removes every entry of the three folders, hidden ones included; the
     // folders themselves stay.
     void clearAll();
@@ -118,7 +129,10 @@ private:
     // file: a write may have put a fresh one in its place since it was read.
     void removeStaleEntry(const std::filesystem::path& path, const FileHandle& file);
     void evictImagesIfNeeded();
-    [[nodiscard]] static std::uint64_t directorySize(const std::filesystem::path& folder);
+    // The bytes of the visible files directly in the folder; removes the hidden
+    // temporary files abandoned before now.
+    [[nodiscard]] static std::uint64_t measureFolder(const std::filesystem::path& folder,
+                                                     std::chrono::system_clock::time_point now);
     [[nodiscard]] const std::filesystem::path& folderOf(CacheNamespace cacheNamespace) const noexcept;
 
     std::filesystem::path baseDirectory_;

@@ -154,7 +154,7 @@ void TMDBClient::clearCache() {
 
 std::uint64_t TMDBClient::cacheSizeBytes() {
     const CallScope call = enter({});
-    return cache_.totalSizeBytes();
+    return cache_.totalSizeBytes(std::chrono::system_clock::now());
 }
 
 bool TMDBClient::isCancellation(const std::exception& error) noexcept {

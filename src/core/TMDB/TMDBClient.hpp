@@ -115,6 +115,7 @@ public:
     // Forgets the 404 answers, then empties the response, SkipDB and picture
     // folders of the cache. Requests under way are not touched.
     void clearCache();
+    // The cache's size, measured now (TMDBCache::totalSizeBytes).
     [[nodiscard]] std::uint64_t cacheSizeBytes();
 
     // Asks TMDB whether it accepts the key ("authentication"), with the retries
