@@ -104,8 +104,8 @@ TEST(FileAsRead, TellsWhetherTheFileAtThePathIsTheOneRead) {
     }
 }
 
-// A structure never read from a file (made by hand) proves nothing but its length.
-TEST(FileAsRead, AStructureNeverReadIsComparedByLengthAlone) {
+// A structure never read from a file (made by hand) proves nothing, not even by its length.
+TEST(FileAsRead, AStructureNeverReadTellsNothingOfTheFile) {
     const ScratchFolder folder;
     const fs::path path = folder / "a.mkv";
     fs::copy_file(TestData::path("bitexact-a.mkv"), path);
@@ -115,7 +115,8 @@ TEST(FileAsRead, AStructureNeverReadIsComparedByLengthAlone) {
     writeFile(path, readFile(TestData::path("bitexact-b.mkv")));
     EXPECT_EQ(FileAsRead::look(made, path).standing, Standing::unrecorded);
     fs::resize_file(path, made.fileSize + 1);
-    EXPECT_EQ(FileAsRead::look(made, path).standing, Standing::grew);
+    EXPECT_EQ(FileAsRead::look(made, path).standing, Standing::unrecorded);
+    EXPECT_FALSE(MatroskaParser::isUnchanged(made, path));
 }
 
 // The fingerprint costs the same however large the elements and the Clusters:

@@ -100,12 +100,11 @@ bool untouched(const FileStatus& then, const FileStatus& now) noexcept {
 }
 
 Standing byStatus(const MatroskaFile& read, const FileStatus& now) noexcept {
-    if (read.readNode && (now.device != read.readNode->device || now.inode != read.readNode->inode)) {
-        return Standing::replaced;
-    }
+    // A structure made by hand tells nothing of any file, its length included.
+    if (!read.readNode) return Standing::unrecorded;
+    if (now.device != read.readNode->device || now.inode != read.readNode->inode) return Standing::replaced;
     if (now.size < read.fileSize) return Standing::shrank;
     if (now.size > read.fileSize) return Standing::grew;
-    if (!read.readNode) return Standing::unrecorded;
     const bool timesAsRead =
         now.changed == read.readNode->changed && now.modified.timePoint() == read.modificationDate;
     return timesAsRead ? Standing::same : Standing::timesMoved;

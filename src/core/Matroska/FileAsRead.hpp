@@ -36,7 +36,7 @@ enum class Standing {
     shrank,
     // Node and length as read but the times moved, before the content was looked at (byStatus only).
     timesMoved,
-    // The read recorded no node (a structure made by hand): only its length can be compared.
+    // The read recorded no node (a structure made by hand): it tells nothing of the file.
     unrecorded,
     // Nothing can be looked at under the path; the step that opens it tells why.
     unreachable,
