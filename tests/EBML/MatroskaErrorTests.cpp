@@ -31,7 +31,8 @@ TEST(MatroskaError, FramesDetailsIntoUserSentences) {
          "writing. (d)",
          "d"},
         {MatroskaError::stillBeingWritten("d"),
-         "This file is still being written by another program. Save it again once it is complete. (d)", "d"},
+         "This file is still being written by another program, so Tessary didn't write to it. Add it to the list "
+         "again once it is complete. (d)", "d"},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(row.error.errorDescription(), row.description);

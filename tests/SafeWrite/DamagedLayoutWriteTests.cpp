@@ -470,7 +470,8 @@ TEST_F(DamagedLayout, SaysThatTheBytesAfterTheSegmentStandInTheWay) {
         });
         ASSERT_TRUE(refused.has_value());
         EXPECT_EQ(refused->errorDescription(),
-                  "This file is still being written by another program. Save it again once it is complete. (Its "
+                  "This file is still being written by another program, so Tessary didn't write to it. Add it to the list "
+                  "again once it is complete. (Its "
                   "length changed from " +
                       std::to_string(read.fileSize) + " to " + std::to_string(bytes.size()) +
                       " bytes since it was read)");

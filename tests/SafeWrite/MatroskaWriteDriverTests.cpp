@@ -609,9 +609,9 @@ TEST_F(WriteDriver, ReportsProgressAndReusesAStructureOnlyWhileItIsCurrent) {
     for (std::size_t i = 1; i < reused.size(); ++i) EXPECT_GE(reused[i].fraction(), reused[i - 1].fraction());
     EXPECT_EQ(reused.back().fraction(), 1.0);
 
-    // The file changed since it was read: parsed again.
+    // The file's times moved since it was read, its content did not: parsed again.
     const MatroskaFile stale = MatroskaParser::parse(path, ClusterScan::everyCluster);
-    (void)run(SaveMode::inPlace, std::nullopt);
+    fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(2));
     EXPECT_TRUE(entered(run(SaveMode::inPlace, stale), Stage::readingStructure()));
 
     // A new copy: the known structure only gives the size to copy; the copy is parsed.

@@ -4,6 +4,8 @@
 #include "Platform/FileError.hpp"
 #include "Platform/FileSystemCalls.hpp"
 #include "support/ChildProcessSupport.hpp"
+#include "support/ByteText.hpp"
+#include "support/ExternalTool.hpp"
 #include "support/ScratchFolder.hpp"
 #include "support/TestData.hpp"
 #include "support/WriteDriverSupport.hpp"
@@ -33,6 +35,7 @@ namespace fs = std::filesystem;
 using namespace WriteDriverSupport;
 using JournalTestSupport::namesIn;
 using JournalTestSupport::readFile;
+using testing::bytesOf;
 using testing::ScratchFolder;
 using Json = nlohmann::json;
 using Kind = MatroskaError::Kind;
@@ -417,57 +420,96 @@ void rewriteKeepingTimes(const fs::path& path, const Bytes& bytes, const Matrosk
 }
 
 // The file read is replaced by another (moved over it, put under its name
-// after a rename, or written into its node with its old size and modification
-// time), or cut short: the save is refused before a copy or a journal is made,
-// and the file now there keeps every byte, its Segment UID included. A file
-// whose times alone changed, still the recording read, is written.
+// after a rename), changed in its node (another recording written into it with
+// its old size and modification time, or copied over it as `cp` does, where the
+// bit-exact pair share every UID and their metadata; a title set by
+// mkvpropedit), grown (tags added by mkvpropedit, bytes appended) or cut short:
+// the save is refused before a copy or a journal is made, and the file now
+// there keeps every byte. A file whose times alone changed is written.
 TEST_F(WriteFileStates, RefusesAFileThatIsNoLongerTheOneRead) {
-    const fs::path original = copyOf(TestData::path("ffmpeg-cues.mkv"), "original.mkv");
-    const Bytes other = WriteDriverSupport::withAnotherSegmentUID(original);
-    ASSERT_EQ(other.size(), fs::file_size(original));
+    const fs::path cues = copyOf(TestData::path("ffmpeg-cues.mkv"), "original.mkv");
+    const fs::path bitExact = copyOf(TestData::path("bitexact-a.mkv"), "original-a.mkv");
+    const Bytes other = WriteDriverSupport::withAnotherSegmentUID(cues);
+    const Bytes otherRecording = readFile(TestData::path("bitexact-b.mkv"));
+    ASSERT_EQ(other.size(), fs::file_size(cues));
+    ASSERT_EQ(otherRecording.size(), fs::file_size(bitExact));
     const std::string replaced = "This file was replaced by another file since Tessary read it, so Tessary didn't write "
                                  "to it. (";
     const std::string changed = "This file was changed by another program since it was read, so Tessary didn't "
-                                "write to it. (Its length changed from " +
-                                std::to_string(other.size()) + " to " + std::to_string(other.size() - 1) +
-                                " bytes since it was read)";
+                                "write to it. (";
+    const std::string growing = "This file is still being written by another program, so Tessary didn't write to it. "
+                                "Add it to the list again once it is complete. (Its length changed from ";
+    const std::string otherContent = changed + "Its content is not that of the file read, though its length is)";
+    const auto mkvpropedit = [](const std::vector<std::string>& arguments) {
+        const auto ran = ExternalTool::run("mkvpropedit", arguments);
+        ASSERT_EQ(ran.exitStatus, 0) << ran.output << ran.errors;
+    };
     const struct {
         std::string name;
+        const fs::path& original;
         std::function<void(const fs::path&, const MatroskaFile&)> change;
-        std::string refusal; // empty: written
+        std::optional<Kind> refusal; // none: written
+        std::string sentence;
         std::vector<std::string> names;
     } cases[] = {
-        {"another file moved over it",
+        {"another file moved over it", cues,
          [&](const fs::path& path, const MatroskaFile&) {
              JournalTestSupport::writeFile(folder / "download.part", other);
              fs::rename(folder / "download.part", path);
          },
-         replaced + "Another file is at its path", {"film.mkv"}},
-        {"renamed, and another file under its name",
+         Kind::replacedSinceRead, replaced + "Another file is at its path", {"film.mkv"}},
+        {"renamed, and another file under its name", cues,
          [&](const fs::path& path, const MatroskaFile&) {
              fs::rename(path, folder / "film old.mkv");
              JournalTestSupport::writeFile(path, other);
          },
-         replaced + "Another file is at its path", {"film old.mkv", "film.mkv"}},
-        {"rewritten in its node with its size and modification time",
+         Kind::replacedSinceRead, replaced + "Another file is at its path", {"film old.mkv", "film.mkv"}},
+        {"rewritten in its node with its size and modification time", cues,
          [&](const fs::path& path, const MatroskaFile& read) { rewriteKeepingTimes(path, other, read); },
-         replaced + "Its Segment UID or tracks are not those of the file read)", {"film.mkv"}},
-        {"cut short by a byte",
+         Kind::changedSinceRead, otherContent, {"film.mkv"}},
+        {"the other bit-exact recording copied over it", bitExact,
+         [&](const fs::path& path, const MatroskaFile&) { JournalTestSupport::writeFile(path, otherRecording); },
+         Kind::changedSinceRead, otherContent, {"film.mkv"}},
+        {"its title set by mkvpropedit", bitExact,
+         [&](const fs::path& path, const MatroskaFile&) {
+             mkvpropedit({path.string(), "--edit", "info", "--set", "title=Another"});
+         },
+         Kind::changedSinceRead, otherContent, {"film.mkv"}},
+        {"its tags set by mkvpropedit", bitExact,
+         [&](const fs::path& path, const MatroskaFile&) {
+             const fs::path tags = folder / "tags.xml";
+             JournalTestSupport::writeFile(
+                 tags, bytesOf(R"(<?xml version="1.0"?><Tags><Tag><Targets><TargetTypeValue>50</TargetTypeValue>)"
+                               R"(</Targets><Simple><Name>DIRECTOR</Name><String>Someone</String></Simple></Tag></Tags>)"));
+             mkvpropedit({path.string(), "--tags", "global:" + tags.string()});
+             fs::remove(tags);
+         },
+         Kind::stillBeingWritten, growing, {"film.mkv"}},
+        {"bytes appended", cues,
+         [](const fs::path& path, const MatroskaFile&) { append(path, JournalTestSupport::patterned(100'000, 3)); },
+         Kind::stillBeingWritten, growing, {"film.mkv"}},
+        {"cut short by a byte", cues,
          [](const fs::path& path, const MatroskaFile&) { fs::resize_file(path, fs::file_size(path) - 1); },
-         changed, {"film.mkv"}},
-        {"only its modification time changed",
+         Kind::changedSinceRead,
+         changed + "Its length changed from " + std::to_string(other.size()) + " to " + std::to_string(other.size() - 1) +
+             " bytes since it was read)",
+         {"film.mkv"}},
+        {"only its modification time changed", bitExact,
          [](const fs::path& path, const MatroskaFile&) {
              fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(2));
          },
-         "", {"film.mkv"}},
+         std::nullopt, "", {"film.mkv"}},
+        {"its own bytes written back, as a rollback does", bitExact,
+         [](const fs::path& path, const MatroskaFile& read) { rewriteKeepingTimes(path, readFile(path), read); },
+         std::nullopt, "", {"film.mkv"}},
     };
     for (const SaveMode mode : {SaveMode::inPlace, SaveMode::newCopy}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(c.name + " " + std::string(rawValue(mode)));
             for (const auto& entry : fs::directory_iterator(folder.path())) {
-                if (entry.path() != original) fs::remove_all(entry.path());
+                if (entry.path() != cues && entry.path() != bitExact) fs::remove_all(entry.path());
             }
-            const fs::path path = copyOf(original, "film.mkv");
+            const fs::path path = copyOf(c.original, "film.mkv");
             const std::optional<MatroskaFile> read = MatroskaParser::parse(path, ClusterScan::automatic);
             c.change(path, *read);
             const Bytes before = readFile(path);
@@ -475,16 +517,16 @@ TEST_F(WriteFileStates, RefusesAFileThatIsNoLongerTheOneRead) {
                 (void)writer.write(film(), path, embedding(mode), std::nullopt, WriteCheck::wholeFile,
                                    ClusterScan::automatic, read);
             });
-            std::vector<std::string> names = namesIn(folder.path());
-            std::erase(names, "original.mkv");
-            if (c.refusal.empty()) {
+            if (!c.refusal) {
                 EXPECT_EQ(outcome, "written");
                 continue;
             }
-            const auto kind = c.refusal == changed ? Kind::changedSinceRead : Kind::replacedSinceRead;
+            std::vector<std::string> names = namesIn(folder.path());
+            std::erase(names, "original.mkv");
+            std::erase(names, "original-a.mkv");
             EXPECT_EQ(outcome.substr(0, outcome.find(':') + 2),
-                      "MatroskaError " + std::to_string(static_cast<int>(kind)) + ": ");
-            EXPECT_TRUE(outcome.substr(outcome.find(':') + 2).starts_with(c.refusal)) << outcome;
+                      "MatroskaError " + std::to_string(static_cast<int>(*c.refusal)) + ": ");
+            EXPECT_TRUE(outcome.substr(outcome.find(':') + 2).starts_with(c.sentence)) << outcome;
             EXPECT_EQ(readFile(path), before) << "not a byte written";
             EXPECT_EQ(names, c.names) << "no copy made";
             EXPECT_FALSE(fs::exists(journalFolder) && !namesIn(journalFolder).empty());
@@ -493,37 +535,55 @@ TEST_F(WriteFileStates, RefusesAFileThatIsNoLongerTheOneRead) {
 }
 
 // A file moved over the name between the last look and the open the patches
-// are written through gets none of them, nor the journal's bytes of a rollback:
-// the node is checked on that open file, and its journal goes unused.
+// are written through gets none of them, nor the journal's bytes of a
+// rollback: the node is checked on that open file, and its journal goes unused.
+// One moved over it just after that open leaves the patches in the file that
+// lost its name, which nothing reaches any more: the refusal says the file was
+// replaced, and no journal is left to promise a restore or to be told at the
+// next start as saved again since.
 TEST_F(WriteFileStates, RefusesAFileMovedUnderItsNameAsItIsOpenedForItsPatches) {
-    const fs::path path = copyOf(TestData::path("ffmpeg-cues.mkv"), "film.mkv");
-    const Bytes other = WriteDriverSupport::withAnotherSegmentUID(path);
-    const std::optional<MatroskaFile> read = MatroskaParser::parse(path, ClusterScan::automatic);
-    bool applying = false;
-    bool moved = false;
-    const FileSystemCalls::ScopedCalls swapAtOpen({.open = [&](const char* name, int flags, mode_t mode) {
-        if (applying && !moved && (flags & O_ACCMODE) == O_RDWR && fs::path(name) == path) {
+    const struct {
+        const char* name;
+        bool afterTheOpen;
+        const char* detail;
+    } cases[] = {{"just before the open", false, "Another file was put at its path as it was opened for writing"},
+                 {"just after the open", true, "Another file was put at its path while it was written"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = copyOf(TestData::path("ffmpeg-cues.mkv"), "film.mkv");
+        const Bytes other = WriteDriverSupport::withAnotherSegmentUID(path);
+        const std::optional<MatroskaFile> read = MatroskaParser::parse(path, ClusterScan::automatic);
+        bool applying = false;
+        bool moved = false;
+        const auto swap = [&] {
             JournalTestSupport::writeFile(folder / "download.part", other);
             fs::rename(folder / "download.part", path);
             moved = true;
-        }
-        return ::open(name, flags, mode);
-    }});
-    const std::string outcome = outcomeOf([&] {
-        (void)writer.write(film(), {.url = path,
-                                    .options = embedding(SaveMode::inPlace),
-                                    .check = WriteCheck::wholeFile,
-                                    .knownStructure = &*read,
-                                    .testStepHook = [&](const WriteStepPoint& point) {
-                                        if (point.step == WriteStep::apply && !point.patchIndex) applying = true;
-                                    }});
-    });
-    EXPECT_TRUE(moved);
-    EXPECT_EQ(outcome, "MatroskaError " + std::to_string(static_cast<int>(Kind::replacedSinceRead)) +
-                           ": This file was replaced by another file since Tessary read it, so Tessary didn't "
-                           "write to it. (Another file was put at its path as it was opened for writing)");
-    EXPECT_EQ(readFile(path), other) << "not a byte written, neither a patch nor a rollback";
-    EXPECT_TRUE(!fs::exists(journalFolder) || namesIn(journalFolder).empty());
+        };
+        const FileSystemCalls::ScopedCalls swapAtOpen({.open = [&](const char* name, int flags, mode_t mode) {
+            const bool swapping = applying && !moved && (flags & O_ACCMODE) == O_RDWR && fs::path(name) == path;
+            if (swapping && !c.afterTheOpen) swap();
+            const int descriptor = ::open(name, flags, mode);
+            if (swapping && c.afterTheOpen) swap();
+            return descriptor;
+        }});
+        const std::string outcome = outcomeOf([&] {
+            (void)writer.write(film(), {.url = path,
+                                        .options = embedding(SaveMode::inPlace),
+                                        .check = WriteCheck::wholeFile,
+                                        .knownStructure = &*read,
+                                        .testStepHook = [&](const WriteStepPoint& point) {
+                                            if (point.step == WriteStep::apply && !point.patchIndex) applying = true;
+                                        }});
+        });
+        EXPECT_TRUE(moved);
+        EXPECT_EQ(outcome, "MatroskaError " + std::to_string(static_cast<int>(Kind::replacedSinceRead)) +
+                               ": This file was replaced by another file since Tessary read it, so Tessary didn't "
+                               "write to it. (" + c.detail + ")");
+        EXPECT_EQ(readFile(path), other) << "not a byte written, neither a patch nor a rollback";
+        EXPECT_TRUE(!fs::exists(journalFolder) || namesIn(journalFolder).empty());
+        EXPECT_EQ(writer.journal().recoverPendingJournals(), std::vector<RecoveredJournalSummary>{});
+    }
 }
 
 // A file moved over the name where the write opens it again gets none of the
@@ -592,42 +652,106 @@ TEST_F(WriteFileStates, NeverWritesAFileMovedUnderItsNameAsItIsOpenedAgain) {
     }
 }
 
+// A file replaced by a smaller one, or cut, as an in-place save hashes it is
+// told as replaced or changed, not as a damaged structure.
+TEST_F(WriteFileStates, TellsAFileReplacedOrCutAsItIsHashedForWhatItIs) {
+    const struct {
+        const char* name;
+        bool replace;
+        Kind kind;
+    } cases[] = {{"replaced by a smaller file", true, Kind::replacedSinceRead},
+                 {"cut to half its length", false, Kind::changedSinceRead}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = copyOf(TestData::path("ffmpeg-cues.mkv"), "film.mkv");
+        const std::optional<MatroskaFile> read = MatroskaParser::parse(path, ClusterScan::automatic);
+        const Bytes smaller = readFile(TestData::path("ffmpeg-stream.mkv"));
+        ASSERT_LT(smaller.size(), read->fileSize);
+        bool done = false;
+        const auto error = ReaderTestSupport::errorOf([&] {
+            (void)writer.write(film(), {.url = path,
+                                        .options = embedding(SaveMode::inPlace),
+                                        .check = WriteCheck::wholeFile,
+                                        .knownStructure = &*read,
+                                        .progress = [&](const TagWriteProgress& report) {
+                                            if (done || !report.stage().is<TagWriteProgress::Stage::HashingBeforeWrite>()) {
+                                                return;
+                                            }
+                                            done = true;
+                                            if (c.replace) {
+                                                JournalTestSupport::writeFile(folder / "download.part", smaller);
+                                                fs::rename(folder / "download.part", path);
+                                            } else {
+                                                fs::resize_file(path, read->fileSize / 2);
+                                            }
+                                        }});
+        });
+        EXPECT_TRUE(done);
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->kind(), c.kind) << error->errorDescription();
+        EXPECT_EQ(readFile(path).size(), c.replace ? smaller.size() : read->fileSize / 2);
+        if (c.replace) {
+            EXPECT_EQ(readFile(path), smaller);
+        }
+        EXPECT_TRUE(!fs::exists(journalFolder) || namesIn(journalFolder).empty());
+    }
+}
+
 // A new copy that the write itself stops is taken away: one whose source grew
-// while it was copied (appended between two pieces of a real copy), one
-// stopped before its journal, and one rolled back after its first patch. The
-// file copied keeps its bytes and the journal folder is left empty.
+// while it was copied (appended between two pieces of a real copy), one whose
+// source had another recording of its length and layout written into its node
+// there (as `dd conv=notrunc` does: the copy would be half one and half the
+// other), one stopped before its journal, and one rolled back after its first
+// patch. The file copied keeps its bytes and the journal folder is left empty.
 TEST_F(WriteFileStates, RemovesANewCopyItStops) {
-    const fs::path source = copyOf(TestData::path("ffmpeg-cues.mkv"), "source.mkv");
     const Bytes added = JournalTestSupport::patterned(5'000, 9);
+    const Bytes otherRecording = readFile(TestData::path("bitexact-b.mkv"));
     const auto stopAt = [](WriteStepPoint point) -> WriteStepHook {
         return [point](const WriteStepPoint& reached) {
             if (reached == point) throw MatroskaError::encodingError("stop");
         };
     };
+    // Each change gives the bytes the source then holds.
+    const auto grow = [&](const fs::path& path) {
+        append(path, added);
+        return readFile(path);
+    };
+    const auto rewrite = [&](const fs::path& path) {
+        const int descriptor = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        EXPECT_EQ(::pwrite(descriptor, otherRecording.data(), otherRecording.size(), 0),
+                  static_cast<ssize_t>(otherRecording.size()));
+        ::close(descriptor);
+        return readFile(path);
+    };
     const struct {
         std::string name;
+        const char* sample;
         WriteStepHook hook;
-        bool grow;
+        std::function<Bytes(const fs::path&)> whileCopied;
         Kind kind;
+        std::string detail; // empty: not looked at
     } cases[] = {
-        {"grown while copied", {}, true, Kind::stillBeingWritten},
-        {"stopped before its journal", stopAt({.step = WriteStep::plan}), false, Kind::encodingError},
-        {"rolled back after its first patch", stopAt({.step = WriteStep::apply, .patchIndex = 0}), false,
-         Kind::rolledBack},
+        {"grown while copied", "ffmpeg-cues.mkv", {}, grow, Kind::stillBeingWritten,
+         "Its length changed from 24059 to 29059 bytes while it was copied"},
+        {"rewritten at its length while copied", "bitexact-a.mkv", {}, rewrite, Kind::changedSinceRead,
+         "It was changed while it was copied"},
+        {"stopped before its journal", "ffmpeg-cues.mkv", stopAt({.step = WriteStep::plan}), {}, Kind::encodingError,
+         ""},
+        {"rolled back after its first patch", "ffmpeg-cues.mkv", stopAt({.step = WriteStep::apply, .patchIndex = 0}),
+         {}, Kind::rolledBack, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path path = copyOf(source, "film.mkv");
+        const fs::path path = copyOf(TestData::path(c.sample), "film.mkv");
         const std::optional<MatroskaFile> read = MatroskaParser::parse(path, ClusterScan::automatic);
         Bytes expected = readFile(path);
-        if (c.grow) expected.insert(expected.end(), added.begin(), added.end());
-        // The source grows after the copy's first piece, as a recording does.
-        bool grown = !c.grow;
-        FileSystemCalls::ScopedCalls growing({.copyFileRange = [&](int from, int to, std::size_t count) {
+        // The source changes after the copy's first piece, as a recording does.
+        bool changed = !c.whileCopied;
+        FileSystemCalls::ScopedCalls changing({.copyFileRange = [&](int from, int to, std::size_t count) {
             const ssize_t copied = ::copy_file_range(from, nullptr, to, nullptr, std::min<std::size_t>(count, 4096), 0);
-            if (!grown && copied > 0) {
-                grown = true;
-                append(path, added);
+            if (!changed && copied > 0) {
+                changed = true;
+                expected = c.whileCopied(path);
             }
             return copied;
         }});
@@ -644,12 +768,14 @@ TEST_F(WriteFileStates, RemovesANewCopyItStops) {
         });
         ASSERT_TRUE(error.has_value());
         EXPECT_EQ(error->kind(), c.kind) << error->errorDescription();
-        EXPECT_TRUE(grown);
+        if (!c.detail.empty()) {
+            EXPECT_EQ(error->technicalDetails(), c.detail);
+        }
+        EXPECT_TRUE(changed);
         EXPECT_EQ(made, folder / "film (tagged).mkv");
         EXPECT_TRUE(removed);
         EXPECT_EQ(readFile(path), expected);
-        std::vector<std::string> names = namesIn(folder.path());
-        EXPECT_EQ(names, (std::vector<std::string>{"Journal", "film.mkv", "source.mkv"}));
+        EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"Journal", "film.mkv"}));
         EXPECT_EQ(namesIn(journalFolder), std::vector<std::string>{});
     }
 }

@@ -152,4 +152,11 @@ mkvmerge --quiet -o mkvmerge-full.mkv --title "Sample Title" \
 # mkvmerge without Cues.
 mkvmerge --quiet -o mkvmerge-nocues.mkv --no-cues ffmpeg-cues.mkv
 
+# ffmpeg in bit-exact mode: two recordings of one length and layout that differ
+# only in their audio, with no Segment UID and track UID 1 in both.
+for pair in 440:a 880:b; do
+  "${ff[@]}" -f lavfi -i "sine=frequency=${pair%%:*}:duration=4" -c:a pcm_s16le -fflags +bitexact -flags +bitexact \
+    "bitexact-${pair##*:}.mkv"
+done
+
 ls -l ./*.mkv ./*.webm

@@ -105,9 +105,10 @@ struct QueuedFileItem {
     std::optional<std::string> errorMessage = std::nullopt;
     std::optional<std::string> errorTechnicalDetails = std::nullopt;
     bool fileWasRestored = false;
-    // A save found the file under its path no longer the one read (another file
-    // put there, or the file changed by another program): a drop of its path
-    // reads it again into this row instead of finding it already listed.
+    // The file under its path is no longer the one read (FileAsRead: another
+    // file put there, the file changed or grown by another program, found by a
+    // save or by its read-back): a drop of its path reads it again into this row
+    // instead of finding it already listed.
     bool notAsRead = false;
     PlexPictureStatus plexStatus = PlexPictureStatus::none();
     SkipLookupState skipLookup = SkipLookupState::idle();

@@ -112,7 +112,7 @@ std::string notAsReadMessage(const MatroskaError& failure, const std::string& na
     switch (failure.kind()) {
     case MatroskaError::Kind::stillBeingWritten:
         return name + " is still being written by another program, so " + notDone(context) +
-               " Save it again once it is complete. The original file wasn't changed.";
+               " Add it to the list again once it is complete. The original file wasn't changed.";
     case MatroskaError::Kind::replacedSinceRead:
         return name + " was replaced by another file since Tessary read it, so " + notDone(context) +
                " Add it to the list again to read the new file. The file now under that name wasn't changed.";
@@ -545,6 +545,13 @@ void TessaryModel::recordSavingSuccess(const std::shared_ptr<SavingBatch>& batch
                                found->chapterNameEdits == turn.chapterNameEdits &&
                                found->skipSegments == turn.skipSegments;
     const bool inPlace = batch->options.saveMode == SaveMode::inPlace;
+    // The read-back is of the file written only when it read the node written:
+    // another file moved over the name meanwhile is not the one this row read,
+    // and a drop of its path reads it again.
+    const auto& written = result.mkvResult.writtenNode;
+    const bool readBackOfAnother = inPlace && structure && written &&
+                                   (!structure->readNode || structure->readNode->device != written->device ||
+                                    structure->readNode->inode != written->inode);
     modifyItem(turn.id, [&](QueuedFileItem& file) {
         file.status = savedAsQueued ? QueuedFileStatus::finished : QueuedFileStatus::ready;
         file.writeProgress = savedAsQueued ? 1.0 : 0.0;
@@ -553,7 +560,9 @@ void TessaryModel::recordSavingSuccess(const std::shared_ptr<SavingBatch>& batch
         file.writeDuration = result.mkvResult.durationSeconds;
         file.writtenSidecarCount = static_cast<std::int64_t>(result.sidecarReport.writtenURLs.size());
         file.skippedSidecarCount = static_cast<std::int64_t>(result.sidecarReport.skippedExistingURLs.size());
-        if (structure && inPlace) {
+        if (readBackOfAnother) {
+            file.notAsRead = true;
+        } else if (structure && inPlace) {
             file.parsedMKV = std::move(structure);
         }
         if (savedAsQueued) {
@@ -622,7 +631,7 @@ TessaryModel::WriteFailureTexts TessaryModel::writeFailureTexts(const std::excep
             texts.message = notAsReadMessage(failure, name, context);
             details = failure.technicalDetails();
             texts.fileWasRestored = false;
-            texts.notAsRead = failure.kind() != MatroskaError::Kind::stillBeingWritten;
+            texts.notAsRead = true;
             break;
         case MatroskaError::Kind::notMatroska:
         case MatroskaError::Kind::corruptedStructure:

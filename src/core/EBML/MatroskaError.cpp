@@ -29,8 +29,9 @@ std::string describe(MatroskaError::Kind kind, const std::string& first, const s
                "writing. (" +
                second + ")";
     case Kind::stillBeingWritten:
-        return "This file is still being written by another program. Save it again once it is complete. (" + second +
-               ")";
+        return "This file is still being written by another program, so Tessary didn't write to it. Add it to the "
+               "list again once it is complete. (" +
+               second + ")";
     case Kind::replacedSinceRead:
         return "This file was replaced by another file since Tessary read it, so Tessary didn't write to it. (" +
                second + ")";

@@ -6,27 +6,6 @@
 
 namespace tessary {
 
-namespace {
-
-// The Segment UID as written, absent without an Info or without the element.
-std::optional<Bytes> segmentUIDOf(const MatroskaFile& file) {
-    if (!file.info) return std::nullopt;
-    for (const SegmentInfoSummary::RawChild& child : file.info->rawChildren) {
-        if (child.id == MatroskaID::segmentUID) return child.rawElement;
-    }
-    return std::nullopt;
-}
-
-} // namespace
-
-bool MatroskaFile::showsSameRecordingAs(const MatroskaFile& other) const {
-    if (segmentUIDOf(*this) != segmentUIDOf(other)) return false;
-    return std::equal(tracks.begin(), tracks.end(), other.tracks.begin(), other.tracks.end(),
-                      [](const MatroskaTrackSummary& a, const MatroskaTrackSummary& b) {
-                          return a.number == b.number && a.uid == b.uid && a.kind == b.kind && a.codecID == b.codecID;
-                      });
-}
-
 std::vector<ByteRange> MatroskaFile::protectedRanges() const {
     std::vector<ByteRange> ranges{ebmlHeader.header.range()};
     for (const EBMLElementHeader& element : level1Elements) {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace tessary {
@@ -35,9 +36,19 @@ struct SeekHeadSummary {
     bool operator==(const SeekHeadSummary&) const = default;
 };
 
+// A digest of chosen bytes of a file, with where they were read
+// (FileAsRead::fingerprintRanges): another read of the same ranges that gives
+// the same digest shows the same content there.
+struct ContentFingerprint {
+    std::vector<ByteRange> ranges;
+    std::string sha256; // 64 lower-case hexadecimal digits
+    bool operator==(const ContentFingerprint&) const = default;
+};
+
 // One parsed Matroska or WebM file: where each element lies and the few values the
 // system interprets, never audio or video payloads. It has no equality: whether it
-// still describes its file is decided from url, fileSize, modificationDate and readNode.
+// still describes its file is decided by FileAsRead from fileSize,
+// modificationDate, readNode and fingerprint.
 struct MatroskaFile {
     // The file the parse read as the system knows it: a file put under the same
     // name since has another node, or at least a later change time.
@@ -53,6 +64,9 @@ struct MatroskaFile {
     std::optional<std::chrono::system_clock::time_point> modificationDate;
     // Absent when the system did not tell it, as for a structure made by hand.
     std::optional<ReadNode> readNode;
+    // The content the parse read, taken through its handle; absent as readNode,
+    // or when those bytes could not be read.
+    std::optional<ContentFingerprint> fingerprint;
     EBMLHeaderInfo ebmlHeader;
     EBMLElementHeader segment;
     // The Segment's children as the parser walked them, Voids and CRC-32 included.
@@ -78,12 +92,6 @@ struct MatroskaFile {
     // Chapters are protected too; a writer that replaces them takes their range
     // out itself.
     [[nodiscard]] std::vector<ByteRange> protectedRanges() const;
-
-    // Whether another read of a file shows the same recording as this one: the
-    // same Segment UID (or none in either) and the same tracks by number, UID,
-    // kind and codec. Names and languages of tracks may be edited by any program;
-    // a file made anew from other sources gets new UIDs.
-    [[nodiscard]] bool showsSameRecordingAs(const MatroskaFile& other) const;
 
     // Whether the walk jumped from the first Cluster to the last cued one
     // (ClusterScan::fromCues) instead of walking the Clusters one by one.

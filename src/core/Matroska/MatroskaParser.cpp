@@ -5,6 +5,7 @@
 #include "EBML/MatroskaError.hpp"
 #include "EBML/MatroskaID.hpp"
 #include "Matroska/ClusterHeaderReads.hpp"
+#include "Matroska/FileAsRead.hpp"
 #include "Matroska/MatroskaChapterCodec.hpp"
 #include "Matroska/ParseReader.hpp"
 #include "Platform/CheckedArithmetic.hpp"
@@ -782,6 +783,10 @@ MatroskaFile parse(FileHandle& handle, const std::filesystem::path& path, Cluste
         position = element->endOffset;
     }
 
+    file.segment = *segment;
+    file.segment.endOffset = state.segmentEnd;
+    // Taken before the times, so that a change after it moves them.
+    file.fingerprint = FileAsRead::take(handle, file);
     try {
         const FileStatus read = handle.status();
         file.modificationDate = read.modified.timePoint();
@@ -789,8 +794,6 @@ MatroskaFile parse(FileHandle& handle, const std::filesystem::path& path, Cluste
     } catch (const FileError&) {
         // Without a date the file only counts as changed the next time it is asked about.
     }
-    file.segment = *segment;
-    file.segment.endOffset = state.segmentEnd;
     return file;
 }
 
@@ -803,9 +806,7 @@ bool readFrom(const MatroskaFile& file, const std::filesystem::path& path) {
 }
 
 bool showsAsRead(const MatroskaFile& file, const FileStatus& status) {
-    return status.size == file.fileSize && status.modified.timePoint() == file.modificationDate &&
-           MatroskaFile::ReadNode{.device = status.device, .inode = status.inode, .changed = status.changed} ==
-               *file.readNode;
+    return FileAsRead::byStatus(file, status) == FileAsRead::Standing::same;
 }
 
 } // namespace

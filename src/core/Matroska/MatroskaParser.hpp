@@ -115,8 +115,9 @@ struct EarlierWalk {
                                  Helpers helpers = {});
 
 // Whether a kept parse still describes the file at path: the same lexical path,
-// node (device and inode), size, modification time and change time. Reads the
-// file's status only; never throws.
+// and the file the same by its status alone (FileAsRead::Standing::same: node,
+// size, modification time and change time). Reads the file's status only;
+// never throws.
 [[nodiscard]] bool isUnchanged(const MatroskaFile& file, const std::filesystem::path& path) noexcept;
 // The same, by what the path showed just now (FileSystemCalls::statusIfPresent),
 // for a caller that looks at it for other checks too.

@@ -22,10 +22,13 @@ struct MatroskaWriteResult {
     WriteCheck check = WriteCheck::wholeFile; // never automatic
     // The structure read back from the disk; with nothing to write, the one read or reused.
     std::optional<MatroskaFile> parsedAfterWrite;
+    // The node written in place (or read, with nothing to write): a read of the
+    // path that finds another node reads another file.
+    std::optional<FileStatus> writtenNode;
     std::vector<std::string> skipMarkerNotes; // the skip planner's notes when its chapters were written
     bool chaptersImported = false;
 
-    // parsedAfterWrite, skipMarkerNotes and chaptersImported take no part.
+    // parsedAfterWrite, writtenNode, skipMarkerNotes and chaptersImported take no part.
     bool operator==(const MatroskaWriteResult& other) const {
         return outputURL == other.outputURL && durationSeconds == other.durationSeconds &&
                clusterSHA256Hex == other.clusterSHA256Hex && tagsWrittenCount == other.tagsWrittenCount &&

@@ -128,7 +128,7 @@ struct WriteRequest {
     WriteCheck check = WriteCheck::automatic;
     ClusterScan clusterScan = ClusterScan::automatic;
     // The file's structure as the caller parsed it, reused when the file is unchanged since; null for none.
-    // The file written must still be the one it was read from (MatroskaFile::readNode).
+    // The file written must still be the one it was read from (FileAsRead).
     const MatroskaFile* knownStructure = nullptr;
     TagWriteProgressCallback progress = {};
     // The clock the progress reports are paced by; tests step one of their own.
@@ -178,14 +178,17 @@ public:
     // that cannot be opened for writing is refused with a FileError before it is
     // read, and a file that grows or changes while it is written (still being
     // recorded, say) with MatroskaError::stillBeingWritten before the first patch,
-    // or rolled back after it; bytes another program added always stay. A new
-    // copy of a file that grew since it was read (knownStructure) is refused so
-    // before the copy begins. A file that is no longer the one read (another
-    // node under its name, or the same node with a new change or modification
-    // time whose new read shows another Segment UID or other tracks) is refused
-    // with MatroskaError::replacedSinceRead, and one shorter than read with
-    // changedSinceRead, before any copy or journal; the known structure is reused
-    // only while node, length and both times are those read. From
+    // or rolled back after it; bytes another program added always stay. A file
+    // that grew since it was read (knownStructure) is refused so before a copy
+    // or a journal is made, in place or as a new copy. A file that is no longer
+    // the one read (FileAsRead: another node under its name, or the same node
+    // with a new change or modification time whose content no longer matches the
+    // read's fingerprint) is refused with MatroskaError::replacedSinceRead or
+    // changedSinceRead, and one shorter than read with changedSinceRead, before
+    // any copy or journal; a new copy whose source was written while it was
+    // copied (its times moved since the copy opened it, or the copy not holding
+    // the content read) is removed and refused with changedSinceRead. The known
+    // structure is reused only while node, length and both times are those read. From
     // the moment the copy's hidden file exists until the write ends, the journal
     // folder holds a record of it (RollbackJournal::createCopyRecord), so that
     // recovery finds what a crash left; a failure after the copy got its name
@@ -304,6 +307,9 @@ private:
     // The steps, in order. Each calls the step hook as it begins.
     void recover(Run& run) const;
     void copy(Run& run) const;
+    // Throws the refusal of a file no longer as read when a read of it failed
+    // (the file replaced or cut under the read); else returns, for the error to go on.
+    static void refuseIfNoLongerAsRead(const Run& run, const MatroskaError& error);
     void readStructure(Run& run) const;
     void plan(Run& run) const;
     void hashGuards(Run& run) const;

@@ -68,6 +68,15 @@ void MatroskaWriter::applyPatches(const WritePlan& plan, const std::filesystem::
         }
         if (testStepHook) testStepHook({.step = WriteStep::apply, .patchIndex = static_cast<std::int64_t>(i)});
     }
+    // Another file moved over the name after the open took the name from the
+    // file written, which no name reaches any more: its patches are lost with
+    // it, and a rollback could only reach the other file.
+    if (baseline != nullptr && baseline->node) {
+        const auto atPath = FileSystemCalls::statusIfPresent(path);
+        if (atPath && !atPath->sameFile(*baseline->node) && file.status().linkCount == 0) {
+            throw MatroskaError::replacedSinceRead("Another file was put at its path while it was written");
+        }
+    }
     // The planned length was worked out from the length the write saw: cutting
     // a file that grew since would take away what was added.
     if (baseline != nullptr) requireUnchanged(*baseline, path, expectedSize);

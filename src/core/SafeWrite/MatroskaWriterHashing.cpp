@@ -1,5 +1,6 @@
 #include "SafeWrite/MatroskaWriter.hpp"
 
+#include "Matroska/FileAsRead.hpp"
 #include "Matroska/FileRanges.hpp"
 
 #include <algorithm>
@@ -39,13 +40,7 @@ std::vector<ByteRange> MatroskaWriter::guardRanges(const std::vector<ByteRange>&
 }
 
 std::vector<ByteRange> MatroskaWriter::fingerprintRanges(const std::vector<ByteRange>& clusterRanges) {
-    if (clusterRanges.empty()) return {};
-    const ByteRange& first = clusterRanges.front();
-    const ByteRange& last = clusterRanges.back();
-    const ByteRange head{.start = first.start, .end = std::min(saturatingAdd(first.start, fingerprintLength), first.end)};
-    const ByteRange tail{.start = std::max(last.start, last.end > fingerprintLength ? last.end - fingerprintLength : 0),
-                         .end = last.end};
-    return FileRanges::merged({head, tail});
+    return FileAsRead::clusterEnds(clusterRanges, fingerprintLength);
 }
 
 } // namespace tessary

@@ -2,6 +2,7 @@
 #include "EBML/MatroskaID.hpp"
 #include "Edit/MatroskaAttachmentCodec.hpp"
 #include "Edit/MatroskaEdit.hpp"
+#include "Matroska/FileAsRead.hpp"
 #include "Matroska/FileRanges.hpp"
 #include "Matroska/LayoutProof.hpp"
 #include "Matroska/MatroskaParser.hpp"
@@ -32,39 +33,23 @@ std::optional<FileStatus> statusOnDisk(const fs::path& path) {
     }
 }
 
-// Another node under the file's name than the one read is another file.
-void requireSameNode(const MatroskaFile& known, const FileStatus& now) {
-    if (known.readNode && !now.sameFile({.device = known.readNode->device, .inode = known.readNode->inode})) {
-        throw MatroskaError::replacedSinceRead(
-            "Another file is at its path: device " + std::to_string(now.device) + ", inode " +
-            std::to_string(now.inode) + ", where the file read was device " + std::to_string(known.readNode->device) +
-            ", inode " + std::to_string(known.readNode->inode));
+// The file looked at just before (looked), read again by this write (read):
+// another file put under the name, or the file changed, in between is refused.
+void requireUntouched(const MatroskaFile& read, const FileStatus& looked, const std::string& when) {
+    switch (FileAsRead::byStatus(read, looked)) {
+    case FileAsRead::Standing::same:
+    case FileAsRead::Standing::unrecorded: return;
+    case FileAsRead::Standing::replaced:
+        throw MatroskaError::replacedSinceRead("Another file was put at its path " + when);
+    default: throw MatroskaError::changedSinceRead("It was changed " + when);
     }
 }
 
-// Whether the file its path shows now (statusOnDisk) may still be the one
-// read (known): another node under its name, or the file cut short, is
-// refused before anything is written. A file that cannot be looked at is left
-// to the step that opens it, and a longer one to the checks that name a
-// program still writing it. True when its times changed, so that only a new
-// read shows whether it is the file read.
-bool requireNodeAsRead(const MatroskaFile& known, const std::optional<FileStatus>& now) {
-    if (!now) return false;
-    requireSameNode(known, *now);
-    if (now->size < known.fileSize) {
-        throw MatroskaError::changedSinceRead("Its length changed from " + std::to_string(known.fileSize) + " to " +
-                                              std::to_string(now->size) + " bytes since it was read");
-    }
-    return known.readNode && (now->changed != known.readNode->changed ||
-                              now->modified.timePoint() != known.modificationDate);
-}
-
-// A new read of the file shows whether it is the one read: its Segment UID
-// and tracks. A structure made by hand, never read, proves nothing.
-void requireSameRecording(const MatroskaFile& known, const MatroskaFile& read) {
-    if (known.readNode && !known.showsSameRecordingAs(read)) {
-        throw MatroskaError::replacedSinceRead("Its Segment UID or tracks are not those of the file read");
-    }
+// The same file as two looks at it saw it, between them: another file put
+// under the name, or the file written, in between is refused.
+void requireUntouchedSince(const FileStatus& then, const FileStatus& now, const std::string& when) {
+    if (!now.sameFile(then)) throw MatroskaError::replacedSinceRead("Another file was put at its path " + when);
+    if (!FileAsRead::untouched(then, now)) throw MatroskaError::changedSinceRead("It was changed " + when);
 }
 
 bool isChapters(const EBMLElementHeader& element) { return element.id == MatroskaID::chapters; }
@@ -182,6 +167,7 @@ struct MatroskaWriter::Run {
                                    .skipMarkerNotes = edit.skipMarkerNotes,
                                    .chaptersImported = edit.chaptersImported};
         for (const MatroskaAttachment& attachment : attachments) result.attachmentsWrittenNames.push_back(attachment.fileName);
+        if (!newCopy && mkv.readNode) result.writtenNode = FileStatus{.device = mkv.readNode->device, .inode = mkv.readNode->inode};
         result.parsedAfterWrite = std::move(parsed);
         return result;
     }
@@ -259,16 +245,21 @@ void MatroskaWriter::removeStoppedCopy(const Run& run) const noexcept {
 
 MatroskaWriteResult MatroskaWriter::writeRecovered(Run& run) const {
     if (run.newCopy) copy(run);
-    readStructure(run);
-    if (!run.requested) {
-        if (run.emitter != nullptr) {
-            run.emitter->finish(run.check == WriteCheck::wholeFile ? Stage::hashingBeforeWrite()
-                                                                   : Stage::readingStructure());
+    try {
+        readStructure(run);
+        if (!run.requested) {
+            if (run.emitter != nullptr) {
+                run.emitter->finish(run.check == WriteCheck::wholeFile ? Stage::hashingBeforeWrite()
+                                                                       : Stage::readingStructure());
+            }
+            return run.result(std::move(run.mkv));
         }
-        return run.result(std::move(run.mkv));
+        plan(run);
+        hashGuards(run);
+    } catch (const MatroskaError& error) {
+        refuseIfNoLongerAsRead(run, error);
+        throw;
     }
-    plan(run);
-    hashGuards(run);
     writeJournal(run);
     applyJournaled(run);
     if (run.emitter != nullptr) {
@@ -286,25 +277,34 @@ void MatroskaWriter::recover(Run& run) const {
     if (run.newCopy) recoverEarlierWrites(run.destination);
 }
 
+void MatroskaWriter::refuseIfNoLongerAsRead(const Run& run, const MatroskaError& error) {
+    // A file replaced or cut under a save's reads fails them in words of a
+    // damaged file; it is told as what it is. A copy is this write's own file.
+    const MatroskaFile* known = run.request.knownStructure;
+    if (run.newCopy || known == nullptr) return;
+    switch (error.kind()) {
+    case MatroskaError::Kind::stillBeingWritten:
+    case MatroskaError::Kind::replacedSinceRead:
+    case MatroskaError::Kind::changedSinceRead: return;
+    default: FileAsRead::require(*known, FileAsRead::look(*known, run.destination));
+    }
+}
+
 void MatroskaWriter::copy(Run& run) const {
     run.reach(WriteStep::copy);
     const MatroskaFile* known = run.request.knownStructure;
-    // Another file under the name, or the file cut short, is refused before a
-    // byte is copied; one whose times changed is read again to tell. The same
-    // look gives the length below, unless the file was read again meanwhile.
-    auto onDisk = statusOnDisk(run.request.url);
-    if (known != nullptr && requireNodeAsRead(*known, onDisk)) {
-        requireSameRecording(*known, MatroskaParser::parse(run.request.url, run.request.clusterScan, {},
-                                                           DecodedMemory::defaultBound, run.request.helpers));
-        onDisk = statusOnDisk(run.request.url);
+    // Another file under the name, or the file grown, cut short or of other
+    // content since it was read, is refused before a byte is copied. The same
+    // look gives the length below.
+    std::optional<FileStatus> looked;
+    if (known != nullptr) {
+        const FileAsRead::Look found = FileAsRead::look(*known, run.request.url);
+        FileAsRead::require(*known, found);
+        looked = found.now;
+    } else {
+        looked = statusOnDisk(run.request.url);
     }
-    const std::uint64_t length = onDisk ? onDisk->size : 0;
-    // Bytes added since the file was read are those of a program still writing
-    // it: refused now, before a copy is made that the plan would refuse too.
-    if (known != nullptr && length > known->fileSize) {
-        throw MatroskaError::stillBeingWritten("Its length changed from " + std::to_string(known->fileSize) + " to " +
-                                               std::to_string(length) + " bytes since it was read");
-    }
+    const std::uint64_t length = looked ? looked->size : 0;
     // A folder marked append-only takes the copy's hidden file but refuses its
     // rename and its removal, so the whole film would stay there hidden: refused
     // before a byte is copied, as an immutable folder refuses the hidden file.
@@ -313,18 +313,30 @@ void MatroskaWriter::copy(Run& run) const {
         throw FileError::fromErrno("copy", run.destination, EPERM);
     }
     // The source as the copy opened it must be the file looked at above: one
-    // moved over the name in between is not copied.
-    const auto checkSource = [known](const FileStatus& source) {
-        if (known != nullptr) (void)requireNodeAsRead(*known, source);
+    // moved over the name or changed in between is not copied.
+    std::optional<FileStatus> opened;
+    const auto checkSource = [known, &looked, &opened](const FileStatus& source) {
+        if (known != nullptr && looked) requireUntouchedSince(*looked, source, "as it was opened to be copied");
+        opened = source;
     };
     makeCopy(run.request.url, run.destination, known != nullptr ? known->fileSize : length, run.request.progress,
              run.request.progressClock, checkSource, run.copyRecord);
     if (run.request.onCopyMade) run.request.onCopyMade(run.destination);
+    if (known == nullptr) return;
     // A source that grew while it was copied is still being written: its copy
     // is refused (and taken away) whatever room its metadata would find.
-    if (const auto copied = statusOnDisk(run.destination); known != nullptr && copied && copied->size > known->fileSize) {
+    if (const auto copied = statusOnDisk(run.destination); copied && copied->size > known->fileSize) {
         throw MatroskaError::stillBeingWritten("Its length changed from " + std::to_string(known->fileSize) + " to " +
                                                std::to_string(copied->size) + " bytes while it was copied");
+    }
+    // Written while it was copied, even at its own length, the copy may mix two
+    // recordings: the source must be untouched since the copy opened it, and the
+    // copy must hold what was read.
+    if (const auto after = statusOnDisk(run.request.url); opened && after) {
+        requireUntouchedSince(*opened, *after, "while it was copied");
+    }
+    if (known->fingerprint && !FileAsRead::holdsContentRead(*known, run.destination)) {
+        throw MatroskaError::changedSinceRead("Its copy is not the file read");
     }
 }
 
@@ -335,12 +347,14 @@ void MatroskaWriter::readStructure(Run& run) const {
     const MatroskaFile* known = request.knownStructure;
     // Saved in place, the file must be the one read, and its structure is
     // reused while the file is as read: one look at the file tells both. A new
-    // copy's source was looked at before it was copied.
+    // copy's source was looked at before it was copied, and the copy after.
     bool reuse = false;
+    std::optional<FileStatus> looked;
     if (!run.newCopy && known != nullptr) {
-        const auto onDisk = statusOnDisk(run.destination);
-        (void)requireNodeAsRead(*known, onDisk);
-        reuse = onDisk && MatroskaParser::isUnchanged(*known, run.destination, *onDisk);
+        const FileAsRead::Look found = FileAsRead::look(*known, run.destination);
+        FileAsRead::require(*known, found);
+        looked = found.now;
+        reuse = looked && MatroskaParser::isUnchanged(*known, run.destination, *looked);
     }
     run.requested = MatroskaEdit::isRequested(run.metadata, request.options);
     // A file that may not be written is refused before it is read, hashed or
@@ -369,15 +383,9 @@ void MatroskaWriter::readStructure(Run& run) const {
                                         DecodedMemory::defaultBound,
                                         run.pictures ? request.helpers.lessOne() : request.helpers);
         run.walked = true;
-        // Read again (or copied), the file must show the recording read before,
-        // and in place be the node read before: a copy of the file moved over it
-        // meanwhile shows the same recording.
-        if (known != nullptr) {
-            if (!run.newCopy && run.mkv.readNode) {
-                requireSameNode(*known, FileStatus{.device = run.mkv.readNode->device, .inode = run.mkv.readNode->inode});
-            }
-            requireSameRecording(*known, run.mkv);
-        }
+        // Read again in place, the file must be the one just found as read: its
+        // content was looked at then.
+        if (looked) requireUntouched(run.mkv, *looked, "as it was read again");
     }
     // The walk trusts every size field; what a write relies on is proven from the
     // file first, and a layout that cannot be is refused before anything else.
@@ -463,8 +471,10 @@ void MatroskaWriter::applyJournaled(Run& run) const {
         run.reach(WriteStep::retireJournal);
         journal_.retireJournal(journal.journalURL);
     } catch (const MatroskaError& error) {
-        // Refused as it was opened, before its first patch: nothing to undo, and
-        // the journal's bytes must not go into the file now under the name.
+        // Refused as it was opened, before its first patch, or written through
+        // the handle while another file took its name and the file written
+        // went with its last name: nothing anyone can reach to undo, and the
+        // journal's bytes must not go into the file now under the name.
         if (error.kind() == MatroskaError::Kind::replacedSinceRead) {
             dropUnusedJournal(run);
             throw;
@@ -491,7 +501,7 @@ void MatroskaWriter::lastLookBeforeApply(Run& run) const {
         run.reach(WriteStep::apply);
         run.enter(Stage::applyingPatches());
         // Another file moved under the name while the file was hashed gets none of its patches.
-        if (const auto now = statusOnDisk(run.destination)) requireSameNode(run.mkv, *now);
+        FileAsRead::require(run.mkv, FileAsRead::look(run.mkv, run.destination), "while it was being saved");
         requireUnchanged(run.baseline, run.destination, run.mkv.fileSize);
     } catch (...) {
         dropUnusedJournal(run);

@@ -322,12 +322,59 @@ TEST_F(RealWriteFailure, AFileStillBeingWrittenIsNotChangedNorCopied) {
         EXPECT_EQ(failed.errorMessage, "Film.mkv is still being written by another program, so Tessary didn't " +
                                            std::string(mode == SaveMode::inPlace ? "start writing to it."
                                                                                  : "make a new copy of it.") +
-                                           " Save it again once it is complete. The original file wasn't changed.");
+                                           " Add it to the list again once it is complete. The original file wasn't changed.");
         EXPECT_FALSE(failed.fileWasRestored);
         EXPECT_TRUE(failed.errorTechnicalDetails.value_or("").starts_with("Its length changed from "))
             << failed.errorTechnicalDetails.value_or("");
         expectLeftAlone(video, grown, {"Film.mkv"});
+        EXPECT_TRUE(failed.notAsRead);
     }
+
+    // Its path dropped again once it is complete reads it as it is now into the row.
+    model.setDropNotice("an earlier notice");
+    model.addURLs({video});
+    ASSERT_TRUE(waitUntil([&] { return model.dropNotice() != "an earlier notice"; }));
+    ASSERT_TRUE(settled(model));
+    EXPECT_EQ(model.dropNotice(), "\u201C" "Film.mkv\u201D was changed by another program since Tessary read it, so "
+                                  "it was read again. Changes not saved to the old file were discarded.");
+    const auto row = std::ranges::find(model.items(), video, &QueuedFileItem::url);
+    ASSERT_NE(row, model.items().end());
+    EXPECT_NE(row->id, id);
+    ASSERT_TRUE(row->parsedMKV.has_value());
+    EXPECT_EQ(row->parsedMKV->fileSize, grown.size());
+}
+
+// Another file moved over the name as the written file is read back: the row
+// keeps the structure of the file it wrote and is marked, so that its next
+// save refuses the other file rather than taking it for the one read.
+TEST_F(RealWriteFailure, AFileMovedOverItsNameAsItIsReadBackIsNotTakenForTheFileWritten) {
+    const fs::path video = harness.folder / "Films" / "Film.mkv";
+    const UUID id = add(video);
+    const Bytes other = WriteDriverSupport::withAnotherSegmentUID(video);
+    const auto node = [](const MatroskaFile& file) { return std::pair(file.readNode->device, file.readNode->inode); };
+    const auto readNode = node(*harness.item(id).parsedMKV);
+    model.settings().setSaveMode(SaveMode::inPlace);
+    services.script([&](const MediaMetadata& metadata, const TagExecutionRequest& request) {
+        TagExecutionResult result = services.real().execute(metadata, request);
+        // The writer's own read-back is dropped, so that the model reads the path again.
+        result.mkvResult.parsedAfterWrite.reset();
+        JournalTestSupport::writeFile(harness.folder / "Films" / "download.part", other);
+        fs::rename(harness.folder / "Films" / "download.part", video);
+        return result;
+    });
+    model.tagItem(id);
+    ASSERT_TRUE(harness.batchEnds());
+    const QueuedFileItem& saved = harness.item(id);
+    EXPECT_EQ(saved.status, QueuedFileStatus::finished);
+    EXPECT_TRUE(saved.notAsRead);
+    ASSERT_TRUE(saved.parsedMKV.has_value());
+    EXPECT_EQ(node(*saved.parsedMKV), readNode) << "the structure of the file written, not of the one now there";
+
+    const QueuedFileItem& refused = save(id, SaveMode::inPlace);
+    EXPECT_EQ(refused.errorMessage, "Film.mkv was replaced by another file since Tessary read it, so Tessary didn't "
+                                    "start writing to it. Add it to the list again to read the new file. The file "
+                                    "now under that name wasn't changed.");
+    EXPECT_EQ(readFile(video), other);
 }
 
 // A save as a new copy that fails once the copy has its name takes the copy

@@ -121,11 +121,11 @@ TEST(WriteOutcome, RefusalsNameTheirCauseAndALeftCopyItsPlace) {
         // The file grew while it was copied: the copy is taken away, or, when it cannot be, named.
         {std::make_exception_ptr(MatroskaError::stillBeingWritten("Its length changed")),
          Context{.saveMode = SaveMode::newCopy, .file = film, .copyRemoved = true},
-         "Film.mkv is still being written by another program, so the new copy of it didn't get its tags. Save it "
-         "again once it is complete." + unchanged + " Tessary removed the unfinished new copy."},
+         "Film.mkv is still being written by another program, so the new copy of it didn't get its tags. Add it "
+         "to the list again once it is complete." + unchanged + " Tessary removed the unfinished new copy."},
         {std::make_exception_ptr(MatroskaError::stillBeingWritten("Its length changed")), copyMade,
-         "Film.mkv is still being written by another program, so the new copy of it didn't get its tags. Save it "
-         "again once it is complete." + unchanged + " An unfinished new copy, \u201CFilm (tagged).mkv\u201D, was "
+         "Film.mkv is still being written by another program, so the new copy of it didn't get its tags. Add it "
+         "to the list again once it is complete." + unchanged + " An unfinished new copy, \u201CFilm (tagged).mkv\u201D, was "
          "left beside Film.mkv."},
         // A copy whose sidecars stopped has its tags: nothing unfinished to tell of.
         {std::make_exception_ptr(TagExecutionError::sidecarsStopped(copy, "The folder is read-only.")), copyMade,
