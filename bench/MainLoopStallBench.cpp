@@ -18,7 +18,12 @@
 // the ticks cost counts too: a few percent of a core) and their share of the
 // phase (cpu_pct), the most threads the process had at one of its ticks
 // (threads, from /proc/self/task; the watchdog's thread and a competing
-// load's count too), and whether it ended (done: 0 means it hit its cap). The
+// load's count too), the longest turn of the main thread's own work
+// (turn_cpu_ms: its CPU time from one tick to the next, its own clock, so it
+// counts only what it ran, not what it waited for a core or slept; the bound is
+// on this, since on a shared core a stall is a multiple of it) and how many
+// turns took over 10 ms of it (turns_over10), and whether it ended (done: 0
+// means it hit its cap). The
 // save also has its tail (save_tail_s): from the batch's end, after the last
 // file's outcome, to the window's rest. peak_threads is the most over the phases.
 //
@@ -38,8 +43,9 @@
 // thread is still away five minutes after a phase's cap. TESSARY_STALL_SKIP=
 // select160k,… leaves phases out. TESSARY_STALL_LOG=<file> lists every stall
 // over 50 ms (TESSARY_STALL_LOG_MS=<ms>: over that) with its CLOCK_MONOTONIC
-// start and end, to line up with `perf record -k mono`, and its start's ms into
-// the phase. bench/stall-causes reads that list beside a scheduler trace of the
+// start and end, to line up with `perf record -k mono`, its start's ms into
+// the phase and the main thread's own CPU ms in it, and each phase's span on a
+// line of its own ("# phase <name> <start> <end>"). bench/stall-causes reads that list beside a scheduler trace of the
 // same cores and tells, for each stall, how long the main thread ran, waited for
 // a core (and which threads held it) or slept, and whether its core was away
 // (no scheduler tick while a task ran: the hypervisor had taken it).
@@ -109,6 +115,9 @@ namespace fs = std::filesystem;
 constexpr std::size_t bigChapters = 160'000;
 constexpr std::size_t largeChapters = 20'000;
 constexpr double stallMs = 50;
+// The most of its own CPU a turn of the main thread may take: on two cores shared
+// with a load, a turn's stall is two to three times its own work.
+constexpr double turnCPUBoundMs = 10;
 // A phase ends once the window has been at rest this long: longer than a few
 // frames, so that work a view paces by the screen falls inside it.
 constexpr auto quietTail = 100ms;
@@ -372,6 +381,10 @@ struct Phase {
     std::optional<double> tailSeconds;
     // The most threads the process had at one of the phase's ticks.
     std::size_t peakThreads = 0;
+    // The main thread's own CPU from one tick to the next: the longest, and how
+    // many were over turnCPUBoundMs.
+    double longestTurnCPUMs = 0;
+    std::size_t turnsOverBound = 0;
 
     [[nodiscard]] double cpuShare() const { return seconds > 0 ? cpuSeconds / seconds : 0; }
 
@@ -391,11 +404,11 @@ double percentile(std::vector<double> values, double fraction) {
 std::string summaryLine(const Phase& phase) {
     char tail[32] = "-";
     if (phase.tailSeconds) std::snprintf(tail, sizeof tail, "%.2f", *phase.tailSeconds);
-    char line[240];
-    std::snprintf(line, sizeof line, "%-11s %9.1f %9.1f %7zu %9.1f %8.2f %6.1f %8s %7zu  %s", phase.name.c_str(),
-                  phase.longest(), percentile(phase.gaps, 0.99), phase.over(stallMs), phase.seconds,
-                  phase.cpuSeconds, 100 * phase.cpuShare(), tail, phase.peakThreads,
-                  phase.finished ? "yes" : "did not finish");
+    char line[280];
+    std::snprintf(line, sizeof line, "%-11s %9.1f %9.1f %7zu %9.1f %8.2f %6.1f %9.1f %6zu %8s %7zu  %s",
+                  phase.name.c_str(), phase.longest(), percentile(phase.gaps, 0.99), phase.over(stallMs),
+                  phase.seconds, phase.cpuSeconds, 100 * phase.cpuShare(), phase.longestTurnCPUMs,
+                  phase.turnsOverBound, tail, phase.peakThreads, phase.finished ? "yes" : "did not finish");
     return line;
 }
 
@@ -492,6 +505,7 @@ public:
         const auto begin = Clock::now();
         const double cpuBegin = bench::threadCPUSeconds();
         auto last = begin;
+        double cpuLast = cpuBegin;
         // The last tick at which the window was not at rest, and the CPU time then.
         auto busy = begin;
         double cpuBusy = cpuBegin;
@@ -501,7 +515,12 @@ public:
         std::size_t stalls = 0;
         QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
             const auto now = Clock::now();
+            const double cpuNow = bench::threadCPUSeconds();
             const double gap = milliseconds(now - last);
+            const double turnCPU = 1000 * (cpuNow - cpuLast);
+            cpuLast = cpuNow;
+            phase.longestTurnCPUMs = std::max(phase.longestTurnCPUMs, turnCPU);
+            if (turnCPU > turnCPUBoundMs) ++phase.turnsOverBound;
             phase.gaps.push_back(gap);
             longest = std::max(longest, gap);
             if (gap > stallMs) ++stalls;
@@ -509,7 +528,7 @@ public:
             if (gap > logOverMs_ && log_.is_open()) {
                 log_ << name << ' ' << std::chrono::nanoseconds(last.time_since_epoch()).count() << ' '
                      << std::chrono::nanoseconds(now.time_since_epoch()).count() << ' ' << gap << ' '
-                     << milliseconds(last - begin) << '\n';
+                     << milliseconds(last - begin) << ' ' << turnCPU << '\n';
             }
             last = now;
             phase.peakThreads = std::max(phase.peakThreads, threads_.now());
@@ -536,6 +555,10 @@ public:
         tick.start();
         loop.exec();
         tick.stop();
+        if (log_.is_open()) {
+            log_ << "# phase " << name << ' ' << std::chrono::nanoseconds(begin.time_since_epoch()).count() << ' '
+                 << std::chrono::nanoseconds(busy.time_since_epoch()).count() << '\n';
+        }
         phase.seconds = std::chrono::duration<double>(busy - begin).count();
         phase.cpuSeconds = cpuBusy - cpuBegin;
         if (reached) phase.tailSeconds = std::chrono::duration<double>(std::max(busy, *reached) - *reached).count();
@@ -556,11 +579,13 @@ void report(benchmark::State& state, const std::vector<Phase>& phases) {
     std::vector<double> all;
     std::size_t allOver = 0;
     double allLongest = 0;
+    double allTurnCPU = 0;
     std::size_t peakThreads = 0;
     std::fprintf(stderr,
-                 "\nMain-loop stalls (gaps between 1-ms ticks, ms)%s\n%-11s %9s %9s %7s %9s %8s %6s %8s %7s  %s\n",
+                 "\nMain-loop stalls (gaps between 1-ms ticks, ms)%s\n%-11s %9s %9s %7s %9s %8s %6s %9s %6s %8s %7s  "
+                 "%s\n",
                  competingLoad() ? ", beside a competing load" : "", "phase", "longest", "p99", ">50ms", "seconds",
-                 "cpu_s", "cpu%", "tail_s", "threads", "finished");
+                 "cpu_s", "cpu%", "turn_cpu", ">10ms", "tail_s", "threads", "finished");
     for (const auto& phase : phases) {
         state.counters[phase.name + "_max_ms"] = phase.longest();
         state.counters[phase.name + "_p99_ms"] = percentile(phase.gaps, 0.99);
@@ -570,20 +595,24 @@ void report(benchmark::State& state, const std::vector<Phase>& phases) {
         state.counters[phase.name + "_cpu_pct"] = 100 * phase.cpuShare();
         if (phase.tailSeconds) state.counters[phase.name + "_tail_s"] = *phase.tailSeconds;
         state.counters[phase.name + "_threads"] = static_cast<double>(phase.peakThreads);
+        state.counters[phase.name + "_turn_cpu_ms"] = phase.longestTurnCPUMs;
+        state.counters[phase.name + "_turns_over10"] = static_cast<double>(phase.turnsOverBound);
         state.counters[phase.name + "_done"] = phase.finished ? 1 : 0;
         std::fprintf(stderr, "%s\n", summaryLine(phase).c_str());
         all.insert(all.end(), phase.gaps.begin(), phase.gaps.end());
         allOver += phase.over(stallMs);
         allLongest = std::max(allLongest, phase.longest());
         peakThreads = std::max(peakThreads, phase.peakThreads);
+        allTurnCPU = std::max(allTurnCPU, phase.longestTurnCPUMs);
     }
     const double allP99 = percentile(all, 0.99);
     state.counters["all_max_ms"] = allLongest;
     state.counters["all_p99_ms"] = allP99;
     state.counters["all_over50"] = static_cast<double>(allOver);
     state.counters["peak_threads"] = static_cast<double>(peakThreads);
-    std::fprintf(stderr, "%-11s %9.1f %9.1f %7zu %9s %8s %6s %8s %7zu\n\n", "overall", allLongest, allP99, allOver, "",
-                 "", "", "", peakThreads);
+    state.counters["all_turn_cpu_ms"] = allTurnCPU;
+    std::fprintf(stderr, "%-11s %9.1f %9.1f %7zu %9s %8s %6s %9.1f %6s %8s %7zu\n\n", "overall", allLongest, allP99,
+                 allOver, "", "", "", allTurnCPU, "", "", peakThreads);
 }
 
 void mainLoopStalls(benchmark::State& state) {
