@@ -531,7 +531,13 @@ void FileIntake::walked(std::shared_ptr<DropWalk> walk, Discovery discovery) {
     std::shared_ptr<Drop> drop = newDrop(std::move(discovery.found), std::move(discovery.guesses),
                                          std::move(sorted.toQueue), sorted.readAgain.size());
     if (drop) {
-        for (const auto& [index, replaced] : sorted.readAgain) readAgain(*drop, index, replaced);
+        // As one change of the queue, whatever the number of rows.
+        std::vector<std::pair<UUID, QueuedFileItem>> fresh;
+        fresh.reserve(sorted.readAgain.size());
+        for (const auto& [index, replaced] : sorted.readAgain) {
+            fresh.emplace_back(replaced, readAgain(*drop, index, replaced));
+        }
+        if (!fresh.empty()) model_.replaceItems(std::move(fresh));
     } else {
         selectFirstIfNone();
     }
@@ -789,7 +795,7 @@ void FileIntake::appendFile(Drop& drop) {
     run.guesses.push_back(item.originalMetadata);
 }
 
-void FileIntake::readAgain(Drop& drop, std::size_t index, const UUID& replaced) {
+QueuedFileItem FileIntake::readAgain(Drop& drop, std::size_t index, const UUID& replaced) {
     auto& file = drop.found[index];
     QueuedFileItem fresh = QueuedFileItem::added(file.url, std::move(drop.guesses[index]));
     fresh.node = file.node;
@@ -802,7 +808,7 @@ void FileIntake::readAgain(Drop& drop, std::size_t index, const UUID& replaced) 
         const std::lock_guard lock(other->mutex);
         other->gone.insert(replaced);
     }
-    model_.replaceItem(replaced, std::move(fresh));
+    return fresh;
 }
 
 // A slice's new files reach the queue as one insertion.
