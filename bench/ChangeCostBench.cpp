@@ -19,6 +19,15 @@
 // Run: scripts/bench --benchmark_filter=changeCost, or on a built tree, on the
 // cores given (figures from a shared machine are noisy: repeat them):
 //   taskset -c 6,7 build/release/bench/TessaryBench --benchmark_filter=changeCost
+//
+// replacedReadAgain: 100 queued files spread over the queue are each replaced
+// by another file moved over its path, then the 100 paths are dropped, which
+// reads each again in its row. Its figure is the main thread's longest turn
+// (longest_turn_ms): the longest gap between two ticks of a 1-ms precise timer,
+// from the drop until the window is at rest with the 100 rows read. Goal: at
+// most 50 ms with 20,000 files queued. Also the turns over 50 ms, the main
+// thread's CPU time (the time column) and the wall time to rest.
+//   taskset -c 6,7 build/release/bench/TessaryBench --benchmark_filter=replacedReadAgain
 #include "BenchFiles.hpp"
 #include "ModelBench.hpp"
 #include "SilentServices.hpp"
@@ -362,6 +371,96 @@ void changeCost(benchmark::State& state, Change change, std::size_t count) {
     if (change == Change::unnamed) letGoOfWindow();
 }
 
+// The gaps between the ticks of a 1-ms precise timer on the main thread while it
+// lives: each is how long anything arriving then would have waited.
+class Turns {
+public:
+    Turns() {
+        tick_.setTimerType(Qt::PreciseTimer);
+        tick_.setInterval(1);
+        QObject::connect(&tick_, &QTimer::timeout, [this] {
+            const auto now = Clock::now();
+            const double gap = std::chrono::duration<double, std::milli>(now - last_).count();
+            longest_ = std::max(longest_, gap);
+            if (gap > 50) ++over50_;
+            last_ = now;
+        });
+        last_ = Clock::now();
+        tick_.start();
+    }
+
+    [[nodiscard]] double longestMs() const noexcept { return longest_; }
+    [[nodiscard]] std::size_t over50() const noexcept { return over50_; }
+
+private:
+    QTimer tick_;
+    Clock::time_point last_;
+    double longest_ = 0;
+    std::size_t over50_ = 0;
+};
+
+constexpr std::size_t replacedFiles = 100;
+
+void replacedReadAgain(benchmark::State& state, std::size_t count) {
+    QueuedWindow& queued = queuedWindow(count);
+    if (!queued.intakeSeconds()) {
+        state.SkipWithError("the queue was not read within the bound");
+        return;
+    }
+    TessaryModel& model = queued.model();
+    // Spread over the queue, as rows of a library's folders replaced one by one.
+    std::vector<fs::path> paths;
+    for (std::size_t k = 0; k < replacedFiles; ++k) {
+        paths.push_back(model.items()[k * model.items().size() / replacedFiles].url);
+    }
+    const fs::path incoming = queued.library().scratch() / "incoming.mkv";
+    double longest = 0;
+    std::size_t over50 = 0;
+    std::vector<double> cpu;
+    double wall = 0;
+    for (auto _ : state) {
+        std::vector<UUID> before;
+        for (const auto& path : paths) {
+            before.push_back(queued.idOf(path).value_or(UUID{}));
+            fs::copy_file(TESSARY_BENCH_SAMPLE_MKV, incoming);
+            fs::rename(incoming, path);
+        }
+        model.setDropNotice(std::nullopt);
+        std::optional<QueuedWindow::Cost> cost;
+        {
+            const Turns turns;
+            cost = queued.costOf([&] { model.addURLs(paths); });
+            longest = std::max(longest, turns.longestMs());
+            over50 += turns.over50();
+        }
+        if (!cost) {
+            state.SkipWithError("the window did not come to rest");
+            return;
+        }
+        for (std::size_t k = 0; k < paths.size(); ++k) {
+            const auto id = queued.idOf(paths[k]);
+            const QueuedFileItem* item = id ? model.queue().find(*id) : nullptr;
+            if (item == nullptr || *id == before[k] || item->status != QueuedFileStatus::ready) {
+                state.SkipWithError("a replaced file was not read again in its row");
+                return;
+            }
+        }
+        if (model.items().size() != count) {
+            state.SkipWithError("the queue's length changed");
+            return;
+        }
+        state.SetIterationTime(cost->cpuSeconds);
+        cpu.push_back(cost->cpuSeconds * 1000);
+        wall += cost->wallSeconds * 1000;
+    }
+    state.counters["files"] = static_cast<double>(count);
+    state.counters["replaced"] = static_cast<double>(replacedFiles);
+    state.counters["longest_turn_ms"] = longest;
+    state.counters["turns_over_50ms"] = static_cast<double>(over50);
+    state.counters["cpu_median_ms"] = median(cpu);
+    state.counters["wall_ms"] = cpu.empty() ? 0 : wall / static_cast<double>(cpu.size());
+}
+
 // Registered size by size, so that each queue is read once.
 [[maybe_unused]] const bool registered = [] {
     const std::pair<const char*, Change> changes[] = {{"progress", Change::progress},
@@ -370,6 +469,14 @@ void changeCost(benchmark::State& state, Change change, std::size_t count) {
                                                       {"unnamed", Change::unnamed}};
     for (const std::size_t count : {std::size_t{2'000}, std::size_t{20'000}}) {
         for (const auto& [name, change] : changes) {
+            if (change == Change::unnamed) {
+                // Before the last change, which lets go of the window.
+                benchmark::RegisterBenchmark(("replacedReadAgain/" + std::to_string(count)).c_str(),
+                                             [count](benchmark::State& state) { replacedReadAgain(state, count); })
+                    ->Iterations(3)
+                    ->UseManualTime()
+                    ->Unit(benchmark::kMillisecond);
+            }
             benchmark::RegisterBenchmark(("changeCost/" + std::string(name) + "/" + std::to_string(count)).c_str(),
                                          [change, count](benchmark::State& state) { changeCost(state, change, count); })
                 ->Iterations(measuredChanges)

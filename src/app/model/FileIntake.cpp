@@ -40,7 +40,7 @@ using NodesNow = FileIntake::NodesNow;
 using LookUps = FileIntake::LookUps;
 
 // Files known before some found ones (queued, being queued, removed), by
-// lexical path and by node, each with the path that reached it. Holds views of
+// lexical path, by node and by name, each with the path that reached it. Holds views of
 // the paths, lexical paths and queued files it is given, which must outlive it.
 class KnownFiles {
 public:
@@ -56,6 +56,7 @@ public:
         entries_.reserve(expected);
         byPath_.reserve(expected);
         byNode_.reserve(expected);
+        byName_.reserve(expected);
     }
 
     // row: the queued file the path is of, if it is one.
@@ -65,35 +66,31 @@ public:
         entries_.push_back({.url = &url, .lexicalPath = lexicalPath, .node = node, .age = age, .row = row});
         byPath_.emplace(lexicalPath, entries_.size() - 1);
         if (node) byNode_.emplace(*node, entries_.size() - 1);
+        if (age == FileIdentity::NodeAge::remembered) byName_.emplace(lastName(lexicalPath), entries_.size() - 1);
     }
 
     // How found stands to them, with the nodes looked up again so far. Absent
     // while a path it matches must be looked up first: that path is added to
-    // toLookUp. Only a match is looked up, so the cost follows the matches, not
-    // the list. A file that is one of them as it stands is known before one
+    // toLookUp. Only a match (of path, node or name) is looked up, so the cost
+    // follows the matches, not the list. A file that is one of them as it stands is known before one
     // whose queued file was replaced.
     [[nodiscard]] std::optional<Standing> holds(const MKVFileDiscovery::FoundMKVFile& found,
                                                 const NodesNow& nodesNow, LookUps& toLookUp) const {
         const FileIdentity::PathFacts facts{found.url, found.lexicalPath, found.node};
         bool waits = false;
         const QueuedFileItem* replaced = nullptr;
-        const auto same = [&](std::size_t index) {
+        // A queued file a save found no longer as read is read again,
+        // whichever path reaches it.
+        const auto one = [&](const Entry& known) {
+            if (known.row == nullptr || !known.row->notAsRead) return true;
+            replaced = known.row;
+            return false;
+        };
+        // Whether the known path reaches the found file now. The known path
+        // spelled as found reaches now what the walk just found there: only
+        // another spelling is looked up again.
+        const auto sameNow = [&](std::size_t index) {
             const Entry& known = entries_[index];
-            const FileIdentity::PathFacts knownFacts{*known.url, known.lexicalPath, known.node};
-            // A queued file a save found no longer as read is read again,
-            // whichever path reaches it.
-            const auto one = [&] {
-                if (known.row == nullptr || !known.row->notAsRead) return true;
-                replaced = known.row;
-                return false;
-            };
-            switch (FileIdentity::kinship(facts, knownFacts, known.age)) {
-            case FileIdentity::Kinship::same: return one();
-            case FileIdentity::Kinship::different: return false;
-            case FileIdentity::Kinship::askNodeNow: break;
-            }
-            // The known path spelled as found reaches now what the walk just
-            // found there: only another spelling is looked up again.
             std::optional<FileIdentity::FileNode> node = found.node;
             if (found.url.native() != known.url->native()) {
                 const auto now = nodesNow.find(known.url->native());
@@ -108,9 +105,18 @@ public:
                 FileIdentity::Kinship::same) {
                 return false;
             }
-            if (known.row == nullptr || !known.node || !node || *node == *known.node) return one();
+            if (known.row == nullptr || !known.node || !node || *node == *known.node) return one(known);
             replaced = known.row;
             return false;
+        };
+        const auto same = [&](std::size_t index) {
+            const Entry& known = entries_[index];
+            switch (FileIdentity::kinship(facts, {*known.url, known.lexicalPath, known.node}, known.age)) {
+            case FileIdentity::Kinship::same: return one(known);
+            case FileIdentity::Kinship::different: return false;
+            case FileIdentity::Kinship::askNodeNow: break;
+            }
+            return sameNow(index);
         };
         for (auto [at, end] = byPath_.equal_range(found.lexicalPath); at != end; ++at) {
             if (same(at->second)) return Standing{.known = true};
@@ -119,12 +125,26 @@ public:
             for (auto [at, end] = byNode_.equal_range(*found.node); at != end; ++at) {
                 if (same(at->second)) return Standing{.known = true};
             }
+            // A path of another spelling and another node may still reach the
+            // found file now, through a link to a folder: its file was replaced
+            // since (or its node never known). Only its own name can tell which
+            // path might, so only those of that name are looked up again.
+            for (auto [at, end] = byName_.equal_range(lastName(found.lexicalPath)); at != end; ++at) {
+                const Entry& known = entries_[at->second];
+                if (known.lexicalPath == found.lexicalPath || known.node == found.node) continue; // met above
+                if (sameNow(at->second)) return Standing{.known = true};
+            }
         }
         if (waits) return std::nullopt;
         return Standing{.known = false, .replaced = replaced};
     }
 
 private:
+    // The last piece of a lexical path.
+    [[nodiscard]] static std::string_view lastName(std::string_view lexicalPath) {
+        return lexicalPath.substr(lexicalPath.rfind('/') + 1);
+    }
+
     struct Entry {
         const std::filesystem::path* url;
         std::string_view lexicalPath;
@@ -135,6 +155,7 @@ private:
     std::vector<Entry> entries_;
     std::unordered_multimap<std::string_view, std::size_t> byPath_;
     std::unordered_multimap<FileIdentity::FileNode, std::size_t, NodeHash> byNode_;
+    std::unordered_multimap<std::string_view, std::size_t> byName_; // of the remembered ones
 };
 
 // Makes a value where it is to be kept (by emplace), with nothing moved.
@@ -510,7 +531,13 @@ void FileIntake::walked(std::shared_ptr<DropWalk> walk, Discovery discovery) {
     std::shared_ptr<Drop> drop = newDrop(std::move(discovery.found), std::move(discovery.guesses),
                                          std::move(sorted.toQueue), sorted.readAgain.size());
     if (drop) {
-        for (const auto& [index, replaced] : sorted.readAgain) readAgain(*drop, index, replaced);
+        // As one change of the queue, whatever the number of rows.
+        std::vector<std::pair<UUID, QueuedFileItem>> fresh;
+        fresh.reserve(sorted.readAgain.size());
+        for (const auto& [index, replaced] : sorted.readAgain) {
+            fresh.emplace_back(replaced, readAgain(*drop, index, replaced));
+        }
+        if (!fresh.empty()) model_.replaceItems(std::move(fresh));
     } else {
         selectFirstIfNone();
     }
@@ -768,7 +795,7 @@ void FileIntake::appendFile(Drop& drop) {
     run.guesses.push_back(item.originalMetadata);
 }
 
-void FileIntake::readAgain(Drop& drop, std::size_t index, const UUID& replaced) {
+QueuedFileItem FileIntake::readAgain(Drop& drop, std::size_t index, const UUID& replaced) {
     auto& file = drop.found[index];
     QueuedFileItem fresh = QueuedFileItem::added(file.url, std::move(drop.guesses[index]));
     fresh.node = file.node;
@@ -781,7 +808,7 @@ void FileIntake::readAgain(Drop& drop, std::size_t index, const UUID& replaced) 
         const std::lock_guard lock(other->mutex);
         other->gone.insert(replaced);
     }
-    model_.replaceItem(replaced, std::move(fresh));
+    return fresh;
 }
 
 // A slice's new files reach the queue as one insertion.

@@ -118,9 +118,9 @@ private:
     [[nodiscard]] static std::shared_ptr<Drop> newDrop(std::vector<MKVFileDiscovery::FoundMKVFile> found,
                                                        std::vector<MediaMetadata> guesses,
                                                        std::vector<std::size_t> toQueue, std::size_t toReadAgain = 0);
-    // Puts the drop's found file at index, as a new file still to be read, in
+    // The drop's found file at index, as a new file still to be read, to take
     // the place of the queued file with that id; it is read ahead of the drop's new files.
-    void readAgain(Drop& drop, std::size_t index, const UUID& replaced);
+    [[nodiscard]] QueuedFileItem readAgain(Drop& drop, std::size_t index, const UUID& replaced);
     void queue(const std::shared_ptr<Drop>& drop);
     void startReading(const std::shared_ptr<ReadRun>& run);
     void finishReading(ReadRun& run);

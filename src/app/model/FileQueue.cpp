@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 namespace tessary {
 
@@ -180,19 +181,23 @@ bool FileQueue::remove(const UUID& id) {
     return true;
 }
 
-bool FileQueue::replace(const UUID& id, QueuedFileItem file) {
-    const auto row = rowOf(id);
-    if (!row) return false;
-    // Told as what it is to the views, which know their files by id: one file gone, another come.
-    takeOut(*row);
-    beginInsertRows({}, static_cast<int>(*row), static_cast<int>(*row));
-    const QueuedFileItem& placed = *items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(*row), std::move(file));
-    counted_.insert(counted_.begin() + static_cast<std::ptrdiff_t>(*row), placed.status);
-    ++counts_[static_cast<std::size_t>(placed.status)];
-    indexFrom(*row);
-    endInsertRows();
-    emit queueChanged();
-    return true;
+std::vector<QueuedFileItem> FileQueue::replace(std::vector<std::pair<UUID, QueuedFileItem>> files) {
+    std::vector<QueuedFileItem> left;
+    std::vector<ReplacedFile> replaced;
+    std::vector<std::size_t> rows;
+    for (auto& [id, file] : files) {
+        const auto row = rowOf(id);
+        if (!row) continue;
+        rows_.erase(id);
+        rows_.insert_or_assign(file.id, *row);
+        left.push_back(std::exchange(items_[*row], std::move(file)));
+        replaced.push_back({.row = *row, .was = id});
+        rows.push_back(*row);
+    }
+    if (rows.empty()) return left;
+    emit filesReplaced(replaced);
+    changed(std::move(rows));
+    return left;
 }
 
 int FileQueue::rowCount(const QModelIndex& parent) const {

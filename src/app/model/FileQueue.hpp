@@ -15,6 +15,12 @@
 
 namespace tessary {
 
+// A row whose file another took the place of, with the id of the file that left it.
+struct ReplacedFile {
+    std::size_t row = 0;
+    UUID was;
+};
+
 // Ids are random: two of their bytes' words mixed are a good hash.
 struct UUIDHash {
     [[nodiscard]] std::size_t operator()(const UUID& id) const noexcept;
@@ -71,10 +77,12 @@ public:
     void changeEach(const std::function<bool(QueuedFileItem&)>& change);
     // Takes out the file with that id, told as its row; false when it is not queued.
     bool remove(const UUID& id);
-    // Puts another file (an id of its own) in the row of the file with that id,
-    // told as that row's removal and then an insertion at the same row; false,
-    // and nothing changed, when that file is not queued.
-    bool replace(const UUID& id, QueuedFileItem file);
+    // Puts each file (an id of its own) in the row of the queued file with the
+    // id paired with it, in its place, as one change: told as filesReplaced
+    // (for the views, which know their files by id), then as those rows
+    // changed. The files that left are returned; a pair whose file is not
+    // queued is left out. Costs the rows it touches, not the queue's length.
+    std::vector<QueuedFileItem> replace(std::vector<std::pair<UUID, QueuedFileItem>> files);
 
     // The files for their owner to change in place; each change is then told
     // with changed(). Ids are never changed, nor files added or taken out, here.
@@ -85,6 +93,9 @@ public:
     [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override;
 
 signals:
+    // The rows whose files others took the place of, with the queue already as it
+    // now stands; their rows are told changed right after.
+    void filesReplaced(const std::vector<ReplacedFile>& replaced);
     // After the row signals of each operation above.
     void queueChanged();
 

@@ -732,12 +732,13 @@ private:
 
     // Adds to the queue and changes its files as they are read.
     friend class FileIntake;
-    // Puts a file to be read afresh in the row of the queued file with that id,
-    // whose place it takes; work under way for the old file finds no file when
-    // it ends, as after a removal, and the selection follows to the new file.
-    void replaceItem(const UUID& id, QueuedFileItem file);
-    // Frees the file's cached save preview, if it has one.
-    void forgetPreview(const UUID& id);
+    // Puts each file to be read afresh in the row of the queued file with the id
+    // paired with it, whose place it takes, as one change of the queue; work
+    // under way for an old file finds no file when it ends, as after a removal,
+    // and the selection follows to the new file.
+    void replaceItems(std::vector<std::pair<UUID, QueuedFileItem>> files);
+    // Frees the files' cached save previews, those they have, told as one change.
+    void forgetPreviews(const std::vector<UUID>& ids);
     struct MatchRun;
     [[nodiscard]] static LookupFileInput lookupInput(const QueuedFileItem& item, const PlexNameParser::SavedFileMetadata* saved);
     [[nodiscard]] std::vector<UUID> filmMatchTargetIDs(const UUID& id) const;

@@ -81,25 +81,38 @@ void TessaryModel::removeItem(UUID id) {
     }
     // Work under way for the file finds no item when it ends and is dropped.
     queue_->remove(id);
-    forgetPreview(id);
+    forgetPreviews({id});
     if (selectedID_ == id) {
         setSelectedID(items_.empty() ? std::nullopt : std::optional(items_.front().id));
     }
 }
 
-void TessaryModel::replaceItem(const UUID& id, QueuedFileItem file) {
-    const UUID fresh = file.id;
-    if (!queue_->replace(id, std::move(file))) return;
-    forgetPreview(id);
-    if (selectedID_ == id) setSelectedID(fresh);
+void TessaryModel::replaceItems(std::vector<std::pair<UUID, QueuedFileItem>> files) {
+    std::optional<UUID> selected;
+    for (const auto& [id, file] : files) {
+        if (selectedID_ == id) selected = file.id;
+    }
+    std::vector<QueuedFileItem> left = queue_->replace(std::move(files));
+    if (left.empty()) return;
+    std::vector<UUID> gone;
+    gone.reserve(left.size());
+    for (const QueuedFileItem& old : left) gone.push_back(old.id);
+    forgetPreviews(gone);
+    // The structures read and the pictures of the files that left are the workers' to free.
+    freeOffMainThread(std::move(left));
+    if (selected && queue_->find(*selected) != nullptr) setSelectedID(*selected);
 }
 
-void TessaryModel::forgetPreview(const UUID& id) {
-    if (const auto preview = previews_.find(id); preview != previews_.end()) {
-        freeOffMainThread(std::move(preview->second));
-        previews_.erase(preview);
-        emit previewsChanged();
+void TessaryModel::forgetPreviews(const std::vector<UUID>& ids) {
+    bool forgot = false;
+    for (const UUID& id : ids) {
+        if (const auto preview = previews_.find(id); preview != previews_.end()) {
+            freeOffMainThread(std::move(preview->second));
+            previews_.erase(preview);
+            forgot = true;
+        }
     }
+    if (forgot) emit previewsChanged();
 }
 
 void TessaryModel::clearQueue() {

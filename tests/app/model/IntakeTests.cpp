@@ -576,18 +576,35 @@ TEST_F(IntakeOnExt4, ANewFileGivenADeletedQueuedFilesNodeIsANewRow) {
 
 // A queued file replaced under its name by another file moved over it (as a
 // download manager upgrading a release does), even by one of the same size and
-// date: a drop of its path reads the new file into its row, in its place and
-// with nothing edited for the old file, and says so. The new file, dropped
-// again, is the one in the list.
+// date: a drop of its path, by whichever spelling reaches it, reads the new file
+// into its row, in its place and with nothing edited for the old file, and says
+// so. The new file, dropped again, is the one in the list.
 TEST_F(Intake, AQueuedFileReplacedUnderItsNameIsReadAgainInItsRow) {
-    for (const bool sameSizeAndDate : {false, true}) {
-        SCOPED_TRACE(sameSizeAndDate ? "the same size and date" : "another size and date");
-        const auto place = folder / (sameSizeAndDate ? "Same" : "Other");
+    enum class Spelling { asQueued, throughDotDot, throughLinkToItsFolder, linkToItsFolderDropped };
+    struct Case {
+        std::string name;
+        bool sameSizeAndDate;
+        Spelling spelling;
+    };
+    const std::vector<Case> cases{
+        {"another size and date", false, Spelling::asQueued},
+        {"the same size and date", true, Spelling::asQueued},
+        {"its path through ..", false, Spelling::throughDotDot},
+        {"its path through a symbolic link to its folder", false, Spelling::throughLinkToItsFolder},
+        {"the same size and date, through a link to its folder", true, Spelling::throughLinkToItsFolder},
+        {"a symbolic link to its folder dropped", false, Spelling::linkToItsFolderDropped},
+    };
+    int made = 0;
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        const auto place = folder / ("Films " + std::to_string(++made));
         const auto old = taggedSample(place / "Film (2001).mkv", "Old synopsis.");
         copySample(place.filename() / "Alpha (2001).mkv");
         copySample(place.filename() / "Omega (2001).mkv");
         const auto incoming = taggedSample(folder / "Incoming" / place.filename() / "Film (2001).mkv",
-                                           sameSizeAndDate ? "New synopsis." : "A longer new synopsis.");
+                                           testCase.sameSizeAndDate ? "New synopsis." : "A longer new synopsis.");
+        const auto link = folder / ("Link to " + place.filename().string());
+        std::filesystem::create_directory_symlink(place, link);
         auto model = makeModel(false);
         model->addURLs({place});
         ASSERT_TRUE(waitUntil([&] { return model->items().size() == 3; }));
@@ -598,13 +615,24 @@ TEST_F(Intake, AQueuedFileReplacedUnderItsNameIsReadAgainInItsRow) {
         model->updateMetadata(replaced, MetadataEdits::title("Edited for the old file"));
         model->setSelectedID(replaced);
 
-        if (sameSizeAndDate) {
+        if (testCase.sameSizeAndDate) {
             ASSERT_EQ(std::filesystem::file_size(incoming), std::filesystem::file_size(old));
             std::filesystem::last_write_time(incoming, std::filesystem::last_write_time(old));
         }
         std::filesystem::rename(incoming, old);
+        std::filesystem::path dropped = old;
+        std::filesystem::path readFrom = old;
+        switch (testCase.spelling) {
+        case Spelling::asQueued: break;
+        case Spelling::throughDotDot: dropped = readFrom = place / ".." / place.filename() / old.filename(); break;
+        case Spelling::throughLinkToItsFolder: dropped = readFrom = link / old.filename(); break;
+        case Spelling::linkToItsFolderDropped:
+            dropped = link;
+            readFrom = link / old.filename();
+            break;
+        }
         model->setDropNotice("an earlier notice");
-        model->addURLs({old});
+        model->addURLs({dropped});
         ASSERT_TRUE(waitUntil([&] { return model->dropNotice() != "an earlier notice"; }));
         ASSERT_TRUE(settled(*model));
         EXPECT_EQ(model->dropNotice(), "\u201C" "Film (2001).mkv\u201D was replaced by another file since Tessary "
@@ -612,12 +640,12 @@ TEST_F(Intake, AQueuedFileReplacedUnderItsNameIsReadAgainInItsRow) {
                                        "discarded.");
         ASSERT_EQ(model->items().size(), 3U);
         const QueuedFileItem& row = model->items()[1];
-        EXPECT_EQ(row.url, old);
+        EXPECT_EQ(row.url, readFrom);
         EXPECT_NE(row.id, replaced);
         EXPECT_EQ((std::vector<UUID>{model->items()[0].id, model->items()[2].id}), neighbours);
         EXPECT_EQ(row.node, FileIdentity::nodeNow(old));
         EXPECT_EQ(row.status, QueuedFileStatus::ready);
-        EXPECT_EQ(row.metadata.item.summary, sameSizeAndDate ? "New synopsis." : "A longer new synopsis.");
+        EXPECT_EQ(row.metadata.item.summary, testCase.sameSizeAndDate ? "New synopsis." : "A longer new synopsis.");
         EXPECT_EQ(row.metadata.item.title, "Film");
         EXPECT_TRUE(row.editedFields.empty());
         EXPECT_EQ(model->selectedID(), row.id);
@@ -628,6 +656,7 @@ TEST_F(Intake, AQueuedFileReplacedUnderItsNameIsReadAgainInItsRow) {
         ASSERT_TRUE(waitUntil([&] { return model->dropNotice() != "an earlier notice"; }));
         ASSERT_TRUE(settled(*model));
         EXPECT_EQ(model->dropNotice(), "That file is already in the list.");
+        ASSERT_EQ(model->items().size(), 3U);
         EXPECT_EQ(model->items()[1].id, readAgain);
     }
 }

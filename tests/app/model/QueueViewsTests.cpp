@@ -335,6 +335,12 @@ public:
         QObject::connect(queue, &FileQueue::rowsRemoved, &context_,
                          [this](const QModelIndex&, int a, int b) { told_.push_back({"removed", a, b}); });
         QObject::connect(queue, &FileQueue::modelReset, &context_, [this] { told_.push_back({"reset"}); });
+        QObject::connect(queue, &FileQueue::filesReplaced, &context_, [this](const std::vector<ReplacedFile>& files) {
+            for (const auto& file : files) {
+                const int row = static_cast<int>(file.row);
+                told_.push_back({"replaced", row, row});
+            }
+        });
         QObject::connect(&model, &TessaryModel::itemsChanged, &context_, [this] { told_.push_back({"done"}); });
     }
     std::vector<Told> take() { return std::exchange(told_, {}); }
@@ -408,8 +414,8 @@ TEST_F(QueueViews, ChangesAreToldAsTheRowsTheyTouch) {
         EXPECT_EQ(told.last, 2) << told.kind;
     }
     countsAgree();
-    // Its file replaced under its name and dropped again: one file gone from its
-    // row and another come to it, then read there.
+    // Its file replaced under its name and dropped again: another file in its
+    // row, told as that row's file replaced and the row changed, then read there.
     const auto replacement = folder / "Replacement.mkv";
     std::filesystem::copy_file(TestData::path("chapters-flat.mkv"), replacement);
     std::filesystem::rename(replacement, path);
@@ -418,7 +424,7 @@ TEST_F(QueueViews, ChangesAreToldAsTheRowsTheyTouch) {
     ASSERT_TRUE(settled(model));
     const std::vector<Told> again = recorder.take();
     ASSERT_GE(again.size(), 4U);
-    EXPECT_EQ((T(again.begin(), again.begin() + 3)), (T{{"removed", 2, 2}, {"inserted", 2, 2}, {"done"}}));
+    EXPECT_EQ((T(again.begin(), again.begin() + 3)), (T{{"replaced", 2, 2}, {"changed", 2, 2}, {"done"}}));
     for (const Told& told : again) {
         if (told.kind == "done") continue;
         EXPECT_EQ(told.first, 2) << told.kind;

@@ -289,6 +289,50 @@ TEST(FileListRowsFollowTheQueue, AnySequenceOfChangesLeavesTheRowsMadeFromScratc
     }
 }
 
+// Files replaced under their names and dropped again are read again in their
+// rows: each new file takes its row where the old one was, told as that row
+// changed, and the selection follows it.
+TEST(FileListRowsFollowTheQueue, FilesReadAgainInTheirRowsAreToldAsThoseRowsAlone) {
+    ScratchFolder folder;
+    const std::vector<std::string> names{"Alpha (2001).mkv", "Film (2001).mkv", "Heat (1995).mkv", "Omega (2001).mkv"};
+    std::filesystem::create_directories(folder / "Films");
+    for (const auto& name : names) {
+        std::filesystem::copy_file(TestData::path("ffmpeg-cues.mkv"), folder / "Films" / name);
+    }
+    TessaryModel model(ModelTestSupport::setupIn(folder));
+    model.settings().setLookupOnAdd(false);
+    FileListModel rows(nullptr);
+    rows.follow(model);
+    model.addURLs({folder / "Films"});
+    ASSERT_TRUE(ModelTestSupport::waitUntil([&] { return model.items().size() == names.size(); }));
+    ASSERT_TRUE(ModelTestSupport::settled(model));
+    const std::vector<UUID> before = idsOf(model.items());
+    model.setSelectedID(before[1]);
+    ASSERT_TRUE(sameAsFromScratch(rows, model));
+
+    Told told(rows);
+    for (const std::size_t replaced : {std::size_t{1}, std::size_t{2}}) {
+        const auto incoming = folder / "incoming.mkv";
+        std::filesystem::copy_file(TestData::path("ffmpeg-cues.mkv"), incoming);
+        std::filesystem::rename(incoming, model.items()[replaced].url);
+    }
+    model.addURLs({model.items()[1].url, model.items()[2].url});
+    ASSERT_TRUE(ModelTestSupport::waitUntil([&] { return model.dropNotice().has_value(); }));
+    ASSERT_TRUE(ModelTestSupport::settled(model));
+    const std::vector<UUID> after = idsOf(model.items());
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(after[0], before[0]);
+    EXPECT_NE(after[1], before[1]);
+    EXPECT_NE(after[2], before[2]);
+    EXPECT_EQ(after[3], before[3]);
+    EXPECT_EQ(model.selectedID(), after[1]);
+    EXPECT_TRUE(sameAsFromScratch(rows, model));
+    EXPECT_EQ(told.inserted.size(), 0);
+    EXPECT_EQ(told.removed.size(), 0);
+    EXPECT_EQ(told.reset.size(), 0);
+    EXPECT_EQ(told.files(rows), (std::vector<UUID>{after[1], after[2]}));
+}
+
 TEST(FileListRowsInTheView, OneChangedFileIsToldAloneAndNothingIsReset) {
     MainWindowFixture f;
     MainWindow& window = f.open();

@@ -80,6 +80,7 @@ InspectorPane::InspectorPane(TessaryModel& model, UUID fileID, InspectorPaneSetu
     });
     connect(queue, &FileQueue::rowsInserted, this, apply);
     connect(queue, &FileQueue::rowsRemoved, this, apply);
+    connect(queue, &FileQueue::filesReplaced, this, apply);
     connect(queue, &FileQueue::modelReset, this, apply);
     connect(&model, &TessaryModel::chapterImportProblemChanged, this, apply);
     connect(&model, &TessaryModel::settingsChanged, this, apply);

@@ -96,6 +96,7 @@ void FileListModel::follow(const TessaryModel& model) {
     connect(queue, &FileQueue::rowsAboutToBeRemoved, this,
             [this](const QModelIndex&, int first, int last) { removeFiles(first, last); });
     connect(queue, &FileQueue::rowsRemoved, this, &FileListModel::updateShown);
+    connect(queue, &FileQueue::filesReplaced, this, &FileListModel::replaceFiles);
     connect(queue, &FileQueue::dataChanged, this,
             [this](const QModelIndex& top, const QModelIndex& bottom) { changeFiles(top.row(), bottom.row()); });
     connect(queue, &FileQueue::modelReset, this, &FileListModel::rebuild);
@@ -328,6 +329,22 @@ void FileListModel::changeFiles(int first, int last) {
     entries.reserve(moved.size());
     for (std::size_t k = 0; k < moved.size(); ++k) entries.push_back(makeEntry(*moved[k], orders[k]));
     place(std::move(entries));
+}
+
+// Each new file takes over the row of the file whose place it took, and is shown
+// where that one was; the change of its row told next makes the row again.
+void FileListModel::replaceFiles(const std::vector<ReplacedFile>& replaced) {
+    const auto& items = model_->items();
+    for (const auto& [row, was] : replaced) {
+        const auto found = files_.find(was);
+        if (found == files_.end()) continue;
+        Entry* entry = found->second;
+        files_.erase(found);
+        const UUID& now = items[row].id;
+        std::get<FileRowState>(entry->row).id = now;
+        files_.insert_or_assign(now, entry);
+        if (shown_ == was) shown_ = now;
+    }
 }
 
 void FileListModel::updateShown() {

@@ -91,6 +91,7 @@ private:
     void insertFiles(int first, int last);
     void removeFiles(int first, int last);
     void changeFiles(int first, int last);
+    void replaceFiles(const std::vector<ReplacedFile>& replaced);
     void optionsChanged();
     void finishedChanged();
     void updateShown();
