@@ -20,7 +20,9 @@ using LaneJob = ExecutorJob;
 // core's executor, so that a lane is also where the core's operations run their
 // side work (a parse's read-ahead hints and Cluster reads, a save's picture
 // render), taking turns with the lane's other jobs. post: any thread; never
-// blocks on a job; a job posted once the pool has closed is dropped unrun.
+// blocks on a job; a job posted once the pool has closed is dropped unrun; one
+// that finds no thread of the pool, when none can be started, is dropped and
+// the start's std::system_error thrown (ThreadPool::post).
 using WorkLane = Executor;
 
 // A fixed number of threads of our own that take jobs first in, first out (a
@@ -50,7 +52,8 @@ public:
 
     // Asks the running jobs to stop, drops the waiting ones (destroyed on the
     // calling thread), waits for the running ones and joins the threads. For
-    // the owner's teardown: no job may close its own pool.
+    // the owner's teardown; a job of the pool that closes it or lets it go is
+    // let go unjoined (ThreadPool::close), and none of ours does.
     void close();
 
     [[nodiscard]] std::size_t width() const noexcept { return threads_.width(); }
