@@ -75,7 +75,9 @@ private:
 // Jobs run one at a time in the order posted, on the threads of a pool; it
 // holds no thread of its own. Each job is a job of the pool of its own, so the
 // queue's jobs take turns with the pool's others. A job of the queue must not
-// wait for a later one.
+// wait for a later one. Where the pool drops a turn of the queue (once it has
+// closed), the jobs waiting in the queue are dropped unrun with it, and so is
+// each job posted afterwards, as the pool drops its own.
 class SerialQueue final : public WorkLane {
 public:
     explicit SerialQueue(std::shared_ptr<WorkPool> pool);
@@ -86,6 +88,7 @@ public:
 
 private:
     struct State;
+    class Turn;
     static void runNext(const std::shared_ptr<State>& state, std::stop_token stop);
 
     std::shared_ptr<WorkPool> pool_;

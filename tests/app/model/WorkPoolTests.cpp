@@ -484,6 +484,37 @@ TEST_F(OwnerWork, AJobItsLaneCannotRunFailsAtOnce) {
     EXPECT_EQ(told, (std::vector<std::string>{"run: " + generic, "owner: " + generic}));
 }
 
+// A serial queue over a closed pool drops its jobs as the pool drops its own:
+// those waiting in it when the pool closes and those posted afterwards, what
+// they hold with them, so that nothing counts them and waitForJobs returns.
+TEST_F(OwnerWork, ASerialQueueOverAClosedPoolDropsItsJobs) {
+    auto serialPool = std::make_shared<WorkPool>("test-serial", 1);
+    SerialQueue serial(serialPool);
+    BackgroundWork work(owner, [](const JobFailure&) { ADD_FAILURE() << "a dropped job told its end"; });
+    std::promise<void> begun;
+    work.run(serial, heldUntilStopped(begun, [] { return 0; }), [](int) {});
+    auto held = std::make_shared<int>(0);
+    std::atomic<int> ran = 0;
+    const auto job = [&ran, &held] {
+        return [&ran, held](std::stop_token) {
+            ++ran;
+            return 0;
+        };
+    };
+    work.run(serial, job(), [](int) {});
+    work.run(serial, job(), [](int) {});
+    ASSERT_EQ(begun.get_future().wait_for(hangBound), std::future_status::ready);
+    serialPool->close();
+    EXPECT_EQ(work.runningCount(), 0U) << "jobs waiting in the queue when its pool closed are still counted";
+    work.run(serial, job(), [](int) {});
+    serial.post([held](std::stop_token) {});
+    ASSERT_EQ(work.runningCount(), 0U) << "jobs posted after the pool closed are still counted";
+    work.waitForJobs();
+    EXPECT_EQ(ran, 0);
+    EXPECT_EQ(held.use_count(), 1) << "a dropped job still holds what it captured";
+    ASSERT_TRUE(ModelTestSupport::laterTurnsDone());
+}
+
 // A job of a window that throws shows its sentence as the model's notice, and
 // the model counts nothing of it as running.
 TEST(ModelWork, AWindowJobThatThrowsShowsItsFailure) {
