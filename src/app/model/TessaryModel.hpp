@@ -156,9 +156,10 @@ class TessaryModel final : public QObject {
     Q_OBJECT
 
 public:
-    // The waiting lane's width unless the setup gives one: room for a folder
-    // walk, a keyring call and a lookup beside the TMDB client's four requests
-    // at once, however many jobs wait.
+    // The waiting lane's width unless the setup gives one: four jobs that
+    // mostly wait run at once (a folder walk, a keyring call, a lookup and a
+    // Plex send, say), however many jobs wait. The TMDB requests a lookup waits
+    // for run on the client's own threads, not here.
     static constexpr std::size_t waitingLaneWidth = 4;
     // The most jobs of the computing lane one core operation there posts
     // beside itself (a parse's read-ahead hints and Cluster reads, a save's
