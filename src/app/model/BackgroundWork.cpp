@@ -52,7 +52,7 @@ void BackgroundWork::Jobs::start(std::uint64_t number, std::stop_token laneStop)
         ++running;
     }
     bool posted = false;
-    std::optional<ErrorDescription> failure;
+    std::optional<JobFailure> endedWithout; // how it ended when it brought no result
     {
         const std::stop_token own = stop.get_token();
         const std::stop_callback closing(laneStop, [&stop] { stop.request_stop(); });
@@ -62,15 +62,18 @@ void BackgroundWork::Jobs::start(std::uint64_t number, std::stop_token laneStop)
         const std::stop_callback onCaller(callerStop, [&either] { either.request_stop(); });
         try {
             posted = body(either.get_token(), own);
-        } catch (const Cancelled&) {
-            // Stopped as it was asked to: nothing to tell.
         } catch (...) {
-            if (!own.stop_requested()) failure = jobFailure(std::current_exception());
+            // Its own stop drops it, as it drops a result. Once its caller's stop
+            // has come, whatever it throws (Cancelled, a request cut short) is how
+            // it stopped: nothing to show.
+            if (!own.stop_requested())
+                endedWithout =
+                    callerStop.stop_requested() ? JobFailure() : JobFailure(jobFailure(std::current_exception()));
         }
     }
     body = nullptr; // what the job holds goes before stopAll returns
-    if (failure) {
-        fail(number, std::move(jobFailed), std::move(*failure));
+    if (endedWithout) {
+        fail(number, std::move(jobFailed), std::move(*endedWithout));
         posted = true;
     }
     jobFailed = nullptr;
@@ -82,7 +85,7 @@ void BackgroundWork::Jobs::start(std::uint64_t number, std::stop_token laneStop)
     ended.notify_all();
 }
 
-void BackgroundWork::Jobs::fail(std::uint64_t number, Failed jobFailed, ErrorDescription failure) {
+void BackgroundWork::Jobs::fail(std::uint64_t number, Failed jobFailed, JobFailure failure) {
     // The owner outlives its running jobs, as for a result.
     QMetaObject::invokeMethod(
         owner,
@@ -97,15 +100,71 @@ void BackgroundWork::Jobs::fail(std::uint64_t number, Failed jobFailed, ErrorDes
         Qt::QueuedConnection);
 }
 
+void BackgroundWork::enqueue(WorkLane& lane, std::uint64_t number, std::stop_token callerStop, Failed failed,
+                             Body body) {
+    {
+        const std::lock_guard lock(jobs_->mutex);
+        if (jobs_->stopped) return; // nothing runs after stopAll
+        jobs_->waiting.emplace(
+            number, Job{.body = std::move(body), .failed = std::move(failed), .callerStop = std::move(callerStop)});
+    }
+    try {
+        lane.post([ticket = Ticket(jobs_, number)](std::stop_token laneStop) mutable {
+            ticket.start(std::move(laneStop));
+        });
+    } catch (...) {
+        jobs_->refused(number, jobFailure(std::current_exception()));
+        return;
+    }
+    jobs_->posted(number);
+}
+
 void BackgroundWork::Jobs::dropped(std::uint64_t number) {
     decltype(waiting)::node_type job;
     {
         const std::lock_guard lock(mutex);
         const auto found = waiting.find(number);
         if (found == waiting.end() || found->second.started) return;
+        if (found->second.posting) {
+            // Dropped inside the post, which may yet throw: enqueue tells how it ended.
+            found->second.dropped = true;
+            return;
+        }
         job = waiting.extract(found);
     }
     job = {}; // what it holds goes outside the lock
+    ended.notify_all();
+}
+
+void BackgroundWork::Jobs::posted(std::uint64_t number) {
+    decltype(waiting)::node_type job;
+    {
+        const std::lock_guard lock(mutex);
+        const auto found = waiting.find(number);
+        if (found == waiting.end()) return;
+        found->second.posting = false;
+        if (!found->second.dropped) return;
+        job = waiting.extract(found);
+    }
+    job = {};
+    ended.notify_all();
+}
+
+void BackgroundWork::Jobs::refused(std::uint64_t number, ErrorDescription failure) {
+    Body body;
+    Failed jobFailed;
+    {
+        const std::lock_guard lock(mutex);
+        const auto found = waiting.find(number);
+        if (found == waiting.end() || found->second.started) return; // stopAll dropped it meanwhile
+        // Counted as a job that threw, until its failure is told.
+        found->second.started = true;
+        found->second.posting = false;
+        body = std::move(found->second.body);
+        jobFailed = std::move(found->second.failed);
+    }
+    body = nullptr;
+    fail(number, std::move(jobFailed), std::move(failure));
     ended.notify_all();
 }
 

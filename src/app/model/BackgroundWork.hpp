@@ -19,20 +19,31 @@
 
 namespace tessary {
 
+// How a job that brought no result ended, told on its owner's thread: what it
+// threw, as the sentence to show (jobFailure), or, for a job its caller's stop
+// ended, nothing (std::nullopt): no sentence to show.
+using JobFailure = std::optional<ErrorDescription>;
+
 // Runs blocking core work for a QObject of the main thread as jobs of a lane
 // (one of the model's pools, or a serial queue over one): no thread of its own.
 // Each job gets a stop_token, asked to stop by stopAll, by its pool's close, or
-// by the stop the caller hands in with it; its result comes back to the
-// owner's thread by a queued call, and is dropped when the owner is gone or
-// stopAll has run (a caller's stop alone keeps it: the owner hears how the work
-// ended). A job that throws ends as that job: its failure comes back the same
-// way instead of a result, and the lane serves on. Declared among the owner's
-// members, so that it goes before the owner.
+// by the stop the caller hands in with it. The owner hears how each job ended,
+// on its thread by a queued call, unless the owner is gone, stopAll has run or
+// the job's pool closed: its result when it returned one, else its failure
+// (JobFailure), so that whatever a job's end must end does end. A caller's stop
+// alone keeps this: a job it stopped that returned a result hands it over, and
+// one that threw once the caller's stop had come (tessary::Cancelled, a request
+// cut short, anything) tells a stop. A job that throws otherwise ends as that
+// job: its failure comes back the same way instead of a result, and the lane
+// serves on; so does a job its lane has no thread for (Executor::post threw).
+// A job with no caller's stop thus never tells a stop. Declared among the
+// owner's members, so that it goes before the owner.
 class BackgroundWork {
 public:
-    // Where a job's failure goes on the owner's thread when its run gave no
-    // failed of its own: the owner shows the sentence as it shows its others.
-    using Failed = std::move_only_function<void(const ErrorDescription&)>;
+    // Where a job's failure or stop goes on the owner's thread when its run
+    // gave no failed of its own: the owner shows a failure's sentence as it
+    // shows its others, and nothing for a stop.
+    using Failed = std::move_only_function<void(const JobFailure&)>;
 
     BackgroundWork(QObject& owner, Failed failed) : jobs_(std::make_shared<Jobs>(owner, std::move(failed))) {}
     ~BackgroundWork() { stopAll(); }
@@ -40,8 +51,8 @@ public:
     BackgroundWork& operator=(const BackgroundWork&) = delete;
 
     // work runs as a job of the lane; apply runs on the owner's thread with its
-    // result, failed (the owner's failed when none) with what it threw instead.
-    // callerStop, when given, stops the work too. Any thread.
+    // result, failed (the owner's failed when none) with its failure or stop
+    // instead. callerStop, when given, stops the work too. Any thread.
     template <class Work, class Apply> void run(WorkLane& lane, Work work, Apply apply) {
         run(lane, std::stop_token(), std::move(work), std::move(apply));
     }
@@ -68,8 +79,9 @@ public:
     }
 
     // work runs as a job of the lane and hands nothing back: it reports in its
-    // own way, if at all, but for a failure, which goes to failed (the owner's
-    // failed when none) on the owner's thread. Any thread, a job of this too.
+    // own way, if at all, but for a failure or a stop by throwing, which goes to
+    // failed (the owner's failed when none) on the owner's thread. Any thread, a
+    // job of this too.
     template <class Work> void post(WorkLane& lane, Work work) { post(lane, std::stop_token(), std::move(work)); }
     template <class Work> void post(WorkLane& lane, std::stop_token callerStop, Work work, Failed failed = {}) {
         enqueue(lane, jobs_->number(), std::move(callerStop), std::move(failed),
@@ -106,6 +118,8 @@ private:
         std::stop_token callerStop;
         std::stop_source stop;
         bool started = false;
+        bool posting = true;  // its lane's post has not returned yet
+        bool dropped = false; // its lane dropped it while posting: enqueue lets it go
     };
     // Shared with the jobs posted to lanes, which may start after this has gone.
     struct Jobs : std::enable_shared_from_this<Jobs> {
@@ -120,8 +134,12 @@ private:
         void start(std::uint64_t number, std::stop_token laneStop);
         // The lane dropped the job unrun (its pool closed first): it goes, and is counted no longer.
         void dropped(std::uint64_t number);
-        // Posts the failure of a job to the owner's thread.
-        void fail(std::uint64_t number, Failed jobFailed, ErrorDescription failure);
+        // The lane's post returned: a job it dropped meanwhile goes.
+        void posted(std::uint64_t number);
+        // The lane's post threw: the job fails as one that threw would.
+        void refused(std::uint64_t number, ErrorDescription failure);
+        // Posts the failure or stop of a job to the owner's thread.
+        void fail(std::uint64_t number, Failed jobFailed, JobFailure failure);
 
         // On the owner's thread: whether the result may be applied (its job was not dropped meanwhile).
         bool applied(std::uint64_t number) {
@@ -157,17 +175,7 @@ private:
         std::uint64_t number_;
     };
 
-    void enqueue(WorkLane& lane, std::uint64_t number, std::stop_token callerStop, Failed failed, Body body) {
-        {
-            const std::lock_guard lock(jobs_->mutex);
-            if (jobs_->stopped) return; // nothing runs after stopAll
-            jobs_->waiting.emplace(
-                number, Job{.body = std::move(body), .failed = std::move(failed), .callerStop = std::move(callerStop)});
-        }
-        lane.post([ticket = Ticket(jobs_, number)](std::stop_token laneStop) mutable {
-            ticket.start(std::move(laneStop));
-        });
-    }
+    void enqueue(WorkLane& lane, std::uint64_t number, std::stop_token callerStop, Failed failed, Body body);
 
     std::shared_ptr<Jobs> jobs_;
 };

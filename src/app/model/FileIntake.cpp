@@ -364,7 +364,7 @@ FileIntake::FileIntake(TessaryModel& model, const IntakePace& pace, std::uint64_
                                                   .sliceEnded = [this] { readSliceEnded(); }},
                                      this)),
       mail_(std::make_unique<Mailbox>()),
-      work_(*this, [&model](const ErrorDescription& failure) { model.jobFailed(failure); }) {}
+      work_(*this, [&model](const JobFailure& failure) { model.jobFailed(failure); }) {}
 
 FileIntake::~FileIntake() = default;
 
@@ -480,12 +480,13 @@ void FileIntake::add(std::vector<std::filesystem::path> urls, std::function<void
             Discovery discovery = discover(urls, stop);
             post({Letter::Walked{.walk = std::move(walk), .discovery = std::move(discovery)}});
         },
-        [this, walk](const ErrorDescription& failure) { walkFailed(walk, failure); });
+        [this, walk](const JobFailure& failure) { walkFailed(walk, failure); });
 }
 
 // A walk that threw brings nothing: its drop ends as one stopped would, so that
-// nothing counts it as running, and the failure shows as the model's notice.
-void FileIntake::walkFailed(const std::shared_ptr<DropWalk>& walk, const ErrorDescription& failure) {
+// nothing counts it as running, and the failure shows as the model's notice (a
+// stop shows nothing).
+void FileIntake::walkFailed(const std::shared_ptr<DropWalk>& walk, const JobFailure& failure) {
     std::erase(walks_, walk);
     if (const std::function<void()> appended = std::exchange(walk->appended, {})) appended();
     model_.jobFailed(failure);
@@ -572,7 +573,7 @@ void FileIntake::lookUpAgain(std::shared_ptr<DropWalk> walk, Discovery discovery
             }
             post({Letter::Walked{.walk = std::move(walk), .discovery = std::move(discovery)}});
         },
-        [this, walk](const ErrorDescription& failure) { walkFailed(walk, failure); });
+        [this, walk](const JobFailure& failure) { walkFailed(walk, failure); });
 }
 
 std::size_t FileIntake::addNow(std::vector<std::filesystem::path> urls) {

@@ -93,7 +93,7 @@ private:
 
     void mailArrived(bool urgent);
     void walked(std::shared_ptr<DropWalk> walk, Discovery discovery);
-    void walkFailed(const std::shared_ptr<DropWalk>& walk, const ErrorDescription& failure);
+    void walkFailed(const std::shared_ptr<DropWalk>& walk, const JobFailure& failure);
     // Looks the paths up on a worker, then hands the walk back to walked.
     void lookUpAgain(std::shared_ptr<DropWalk> walk, Discovery discovery, LookUps paths);
     // What the files of a walk are to the queue, by their index in what it found.

@@ -273,11 +273,12 @@ void PlexSendModel::loadOwners(TessaryModel& model) {
             self->setOwners(std::move(result.owners), std::move(result.foldedTitles));
             self->setListing(Listing::loaded());
         },
-        // A load that threw fails as one the server refused, with its sentence.
-        [weak, generation](const ErrorDescription& failure) {
+        // A load that threw fails as one the server refused, with its sentence;
+        // a stopped one was superseded or its window closed, and applies nothing.
+        [weak, generation](const JobFailure& failure) {
             const auto self = weak.lock();
-            if (self && self->loadGeneration_ == generation) {
-                self->setListing(Listing::failed(failure.sentence));
+            if (failure && self && self->loadGeneration_ == generation) {
+                self->setListing(Listing::failed(failure->sentence));
             }
         });
 }
@@ -415,9 +416,10 @@ void PlexSendModel::choose(const std::optional<std::string>& key, TessaryModel& 
                 self->applyChoice(generation, std::move(result));
             }
         },
-        [weak, generation](const ErrorDescription& failure) {
-            if (const auto self = weak.lock()) {
-                self->applyChoice(generation, ChooseResult{.message = failure.sentence});
+        // A stopped look-up was superseded, or its window closed: it applies nothing.
+        [weak, generation](const JobFailure& failure) {
+            if (const auto self = weak.lock(); self && failure) {
+                self->applyChoice(generation, ChooseResult{.message = failure->sentence});
             }
         });
 }
@@ -493,7 +495,7 @@ void PlexSendModel::send(TessaryModel& model) {
             }
         },
         // The send does not start, and the window may be asked again.
-        [weak, number, appGuard](const ErrorDescription& failure) {
+        [weak, number, appGuard](const JobFailure& failure) {
             const auto self = weak.lock();
             if (self && self->pendingSendStart_ == number) {
                 self->pendingSendStart_.reset();
@@ -555,12 +557,13 @@ void PlexSendModel::startSend(TessaryModel& model, const std::string& baseURL, c
         [self = shared_from_this(), id](std::vector<PlexSendItem> result) {
             self->finishSend(id, std::move(result));
         },
-        // A send that threw ends as one whose rows still waiting failed, with its sentence.
-        [self = shared_from_this(), id](const ErrorDescription& failure) {
+        // A send that threw ends as one whose rows still waiting failed, with its
+        // sentence; a stopped one's rows stay as they stand, as a stopped send leaves them.
+        [self = shared_from_this(), id](const JobFailure& failure) {
             auto asTheyStand = self->items_;
             for (auto& item : asTheyStand) {
-                if (item.outcome.isWaiting()) {
-                    item.outcome = PlexSendItem::Outcome::failed(failure.sentence);
+                if (failure && item.outcome.isWaiting()) {
+                    item.outcome = PlexSendItem::Outcome::failed(failure->sentence);
                 }
             }
             self->finishSend(id, std::move(asTheyStand));

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -49,8 +50,12 @@ void releaseOffMainThread(std::move_only_function<void()> release) {
         release();
         return;
     }
-    // A closed pool drops the job, and what it holds goes here.
-    pool->post([release = std::move(release)](std::stop_token) mutable { release(); });
+    // A closed pool drops the job, and what it holds goes here; so does a pool
+    // with no thread that can start none.
+    try {
+        pool->post([release = std::move(release)](std::stop_token) mutable { release(); });
+    } catch (const std::system_error&) {
+    }
 }
 
 std::shared_ptr<const MatroskaFile> SharedMatroskaFile::share(MatroskaFile file) {

@@ -60,7 +60,7 @@ TessaryModel::TessaryModel(TessaryModelSetup setup, QObject* parent)
     buildServices(setup);
     readPlexTokens(setup);
     mountWatcher_ = std::make_unique<MountWatcher>(nullptr, setup.mountTable);
-    work_ = std::make_unique<BackgroundWork>(*this, [this](const ErrorDescription& failure) { jobFailed(failure); });
+    work_ = std::make_unique<BackgroundWork>(*this, [this](const JobFailure& failure) { jobFailed(failure); });
     intake_ = std::make_unique<FileIntake>(*this, setup.intakePace, decodedMemoryBound_);
     noticeInterval_ = setup.noticeInterval;
     batchNotices_ = IntervalLimiter(noticeInterval_);

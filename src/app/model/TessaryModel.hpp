@@ -156,9 +156,10 @@ class TessaryModel final : public QObject {
     Q_OBJECT
 
 public:
-    // The waiting lane's width unless the setup gives one: room for a folder
-    // walk, a keyring call and a lookup beside the TMDB client's four requests
-    // at once, however many jobs wait.
+    // The waiting lane's width unless the setup gives one: four jobs that
+    // mostly wait run at once (a folder walk, a keyring call, a lookup and a
+    // Plex send, say), however many jobs wait. The TMDB requests a lookup waits
+    // for run on the client's own threads, not here.
     static constexpr std::size_t waitingLaneWidth = 4;
     // The most jobs of the computing lane one core operation there posts
     // beside itself (a parse's read-ahead hints and Cluster reads, a save's
@@ -219,8 +220,11 @@ public:
     [[nodiscard]] const std::optional<std::string>& dropNotice() const noexcept { return dropNotice_; }
     void setDropNotice(std::optional<std::string> notice);
     // A job of the model's, or of a window's over its lanes, threw: its sentence
-    // shows as the notice, the one place that belongs to no window or file.
-    void jobFailed(const ErrorDescription& failure) { setDropNotice(failure.sentence); }
+    // shows as the notice, the one place that belongs to no window or file. A
+    // job its caller stopped shows nothing.
+    void jobFailed(const JobFailure& failure) {
+        if (failure) setDropNotice(failure->sentence);
+    }
     [[nodiscard]] const std::optional<LookupBannerProblem>& lookupProblem() const noexcept { return lookupProblem_; }
     void setLookupProblem(std::optional<LookupBannerProblem> problem);
     [[nodiscard]] bool hasOpenSettingsAction() const noexcept { return static_cast<bool>(openSettingsAction_); }
@@ -798,8 +802,8 @@ private:
     void storeAddedPlexServer(const std::string& address, const std::string& token, const PlexServerAnswer& answer);
     void applyPlexCheck(const std::string& serverID, const PlexServerAnswer& answer);
     // A job of an add or a check threw: the add or check ends with its sentence.
-    void plexAddFailed(const ErrorDescription& failure);
-    void plexCheckFailed(const std::string& serverID, const ErrorDescription& failure);
+    void plexAddFailed(const JobFailure& failure);
+    void plexCheckFailed(const std::string& serverID, const JobFailure& failure);
     // Blocks on two requests.
     [[nodiscard]] static PlexServerAnswer askPlexServer(const std::string& baseURL, const std::string& token,
                                                         std::shared_ptr<HTTPTransport> transport, std::stop_token stop);
@@ -862,7 +866,7 @@ private:
     // null at the batch's end or once a stop is asked.
     [[nodiscard]] const QueuedFileItem* nextSavingItem(SavingBatch& batch) const;
     void afterCastPhotos(const std::shared_ptr<SavingBatch>& batch, MediaMetadata filled);
-    void castPhotosFailed(const std::shared_ptr<SavingBatch>& batch, const ErrorDescription& failure);
+    void castPhotosFailed(const std::shared_ptr<SavingBatch>& batch, const JobFailure& failure);
     void savingSkipStep(const std::shared_ptr<SavingBatch>& batch);
     void startSavingWrite(const std::shared_ptr<SavingBatch>& batch);
     // structure: the written file as read back, which replaces the file's own (in place).

@@ -227,7 +227,7 @@ void TessaryModel::setCastPhoto(const std::filesystem::path& picture, const std:
             }
         },
         // Taken as a file that is no picture.
-        [this, completion](const ErrorDescription& failure) {
+        [this, completion](const JobFailure& failure) {
             jobFailed(failure);
             if (completion) {
                 completion(false);

@@ -122,8 +122,11 @@ void TessaryModel::runKeyringRequest() {
             return answer;
         },
         apply,
-        // A request that threw ends as one the keyring refused, and the next one runs.
-        [apply](const ErrorDescription& failure) { apply(KeyringAnswer{.failure = failure.sentence}); });
+        // A request that threw ends as one the keyring refused, and the next one
+        // runs (nothing stops it but the model's end, which tells nothing).
+        [apply](const JobFailure& failure) {
+            apply(KeyringAnswer{.failure = failure.value_or(ErrorDescription{}).sentence});
+        });
 }
 
 // As syncActiveTMDBKey chooses, with the stored key already known.

@@ -79,7 +79,7 @@ void TessaryModel::beginStoredKeyRead() {
                 emit keyStateChanged();
             }
         },
-        [this](const ErrorDescription& failure) {
+        [this](const JobFailure& failure) {
             if (!storedKeyKnown_) {
                 takeStoredKey(std::nullopt);
                 emit keyStateChanged();
@@ -231,9 +231,14 @@ void TessaryModel::testPersonalKey(const std::string& text, bool saving) {
         [this, trimmed, key = *key, saving](const KeyTestOutcome& outcome) {
             applyKeyTest(trimmed, key, saving, outcome);
         },
-        // The test ends as a failed one, with the sentence of what was thrown.
-        [this, trimmed, key = *key, saving](const ErrorDescription& failure) {
-            applyKeyTest(trimmed, key, saving, {.accepted = false, .failure = failure.sentence});
+        // The test ends as a failed one, with the sentence of what was thrown; a
+        // stopped one as not tested.
+        [this, trimmed, key = *key, saving](const JobFailure& failure) {
+            if (!failure) {
+                setKeyTestResult(KeyTestResult::idle());
+                return;
+            }
+            applyKeyTest(trimmed, key, saving, {.accepted = false, .failure = failure->sentence});
         });
 }
 

@@ -206,7 +206,7 @@ void TessaryModel::refreshCacheSizeThen(std::function<void()> next) {
             next();
         },
         // The size stays as it was; what waited for it goes on.
-        [this, next](const ErrorDescription& failure) {
+        [this, next](const JobFailure& failure) {
             jobFailed(failure);
             next();
         });

@@ -281,7 +281,7 @@ void TessaryModel::matchExtraParentFilm(const std::shared_ptr<MatchRun>& run, co
             matchNextFile(run);
         },
         // The extra keeps what it had, as when the film could not be fetched; the run goes on.
-        [this, run](const ErrorDescription& failure) {
+        [this, run](const JobFailure& failure) {
             jobFailed(failure);
             matchNextFile(run);
         });

@@ -165,8 +165,9 @@ bool TessaryModel::startPlexSend(const UUID& id, std::stop_token stop, std::func
             done();
         }
     };
-    // A send that threw ends as one with nothing sent, after its sentence is shown: the queue goes on.
-    auto failed = [this, apply](const ErrorDescription& failure) mutable {
+    // A send that threw ends as one with nothing sent, after its sentence is
+    // shown (a stopped one's shows nothing): the queue goes on.
+    auto failed = [this, apply](const JobFailure& failure) mutable {
         jobFailed(failure);
         apply(std::nullopt);
     };

@@ -134,9 +134,9 @@ void TessaryModel::findPlexServers() {
                 setPlexProblem(noServerAnswered);
             }
         },
-        [this](const ErrorDescription& failure) {
+        [this](const JobFailure& failure) {
             setFindingPlex(false);
-            setPlexProblem(failure.sentence);
+            if (failure) setPlexProblem(failure->sentence);
         });
 }
 
@@ -189,12 +189,12 @@ void TessaryModel::addPlexServerWithToken(const std::string& address, const std:
             }
             storeAddedPlexServer(typed, token, answer);
         },
-        [this](const ErrorDescription& failure) { plexAddFailed(failure); });
+        [this](const JobFailure& failure) { plexAddFailed(failure); });
 }
 
 // The add ends as a refused one: its sentence shows where the tab shows its problems.
-void TessaryModel::plexAddFailed(const ErrorDescription& failure) {
-    setPlexProblem(failure.sentence);
+void TessaryModel::plexAddFailed(const JobFailure& failure) {
+    if (failure) setPlexProblem(failure->sentence);
     setAddingPlex(false);
 }
 
@@ -247,7 +247,7 @@ void TessaryModel::storeAddedPlexServer(const std::string& address, const std::s
             setPlexFoundServers(std::move(found));
             setAddingPlex(false);
         },
-        [this](const ErrorDescription& failure) { plexAddFailed(failure); });
+        [this](const JobFailure& failure) { plexAddFailed(failure); });
 }
 
 void TessaryModel::checkPlexServer(const std::string& serverID) {
@@ -279,13 +279,14 @@ void TessaryModel::checkPlexServer(const std::string& serverID) {
             return askPlexServer(*baseURL, *token, transport, stop);
         },
         [this, serverID](const PlexServerAnswer& answer) { applyPlexCheck(serverID, answer); },
-        [this, serverID](const ErrorDescription& failure) { plexCheckFailed(serverID, failure); });
+        [this, serverID](const JobFailure& failure) { plexCheckFailed(serverID, failure); });
 }
 
-// The check ends with the failure as its result, in place of "Checking…".
-void TessaryModel::plexCheckFailed(const std::string& serverID, const ErrorDescription& failure) {
+// The check ends with the failure as its result, in place of "Checking…"; a
+// stopped one with none.
+void TessaryModel::plexCheckFailed(const std::string& serverID, const JobFailure& failure) {
     if (findPlexServer(serverID) != settings_->plexServers().end()) {
-        setPlexCheckResult(serverID, failure.sentence);
+        setPlexCheckResult(serverID, failure ? std::optional(failure->sentence) : std::nullopt);
     }
 }
 
@@ -325,7 +326,7 @@ void TessaryModel::applyPlexCheck(const std::string& serverID, const PlexServerA
                                              ? "Connected"
                                              : "Connected, but this address is now a different Plex server.");
         },
-        [this, serverID](const ErrorDescription& failure) { plexCheckFailed(serverID, failure); });
+        [this, serverID](const JobFailure& failure) { plexCheckFailed(serverID, failure); });
 }
 
 void TessaryModel::removePlexServer(const std::string& serverID) {

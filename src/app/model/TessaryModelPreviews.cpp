@@ -110,7 +110,7 @@ void TessaryModel::startPreviewBuild(const UUID& id) {
             previewBuildEnded(id);
         },
         // The file keeps the preview it had; a change asked for meanwhile builds again.
-        [this, id](const ErrorDescription& failure) {
+        [this, id](const JobFailure& failure) {
             jobFailed(failure);
             previewBuildEnded(id);
         });

@@ -344,12 +344,13 @@ void TessaryModel::nextSavingFile(const std::shared_ptr<SavingBatch>& batch) {
             return services->fillMissingCastPhotos(metadata, stop);
         },
         [this, batch](MediaMetadata filled) { afterCastPhotos(batch, std::move(filled)); },
-        [this, batch](const ErrorDescription& failure) { castPhotosFailed(batch, failure); });
+        [this, batch](const JobFailure& failure) { castPhotosFailed(batch, failure); });
 }
 
 // The turn's metadata went with the fill that threw: the file is not written and
-// stays ready with its edits, its sentence shows, and the batch goes on.
-void TessaryModel::castPhotosFailed(const std::shared_ptr<SavingBatch>& batch, const ErrorDescription& failure) {
+// stays ready with its edits, its sentence shows, and the batch goes on. A fill
+// the batch's stop ended shows nothing, and the batch ends.
+void TessaryModel::castPhotosFailed(const std::shared_ptr<SavingBatch>& batch, const JobFailure& failure) {
     putBackUnwritten(*batch);
     jobFailed(failure);
     if (savingStopAsked(*batch)) {

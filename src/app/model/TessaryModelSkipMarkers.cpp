@@ -108,10 +108,12 @@ void TessaryModel::startSkipLookup(const UUID& id, const SkipQuery& query, bool 
             finishSkipLookup(id, token, query, outcome);
             complete(*task);
         },
-        // A lookup that threw fails as one whose request failed, and its waiters go on.
-        [this, id, token, query, task](const ErrorDescription& failure) {
+        // A lookup that threw fails as one whose request failed, a stopped one
+        // ends idle, and its waiters go on.
+        [this, id, token, query, task](const JobFailure& failure) {
             finishSkipLookup(id, token, query,
-                             {.state = SkipLookupState::failed(failure.sentence), .queryKey = query.key()});
+                             {.state = failure ? SkipLookupState::failed(failure->sentence) : SkipLookupState::idle(),
+                              .queryKey = query.key()});
             complete(*task);
         });
 }

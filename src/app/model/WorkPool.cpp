@@ -54,7 +54,32 @@ struct SerialQueue::State {
     WorkPool* pool; // alive while a job of the queue runs on it
     std::mutex mutex;
     std::deque<LaneJob> jobs;
-    bool active = false; // a job of the queue is posted to the pool or runs there
+    bool active = false; // a turn of the queue is posted to the pool or runs there
+};
+
+// The queue's turn on the pool: runs its next job. A turn the pool drops unrun
+// (it closed, or has no thread and can start none) takes the queue's waiting
+// jobs with it, unrun too, so that none waits for a turn that never comes and
+// the next job posted asks the pool again.
+class SerialQueue::Turn {
+public:
+    explicit Turn(std::shared_ptr<State> state) : state_(std::move(state)) {}
+    Turn(Turn&& other) noexcept : state_(std::move(other.state_)) {}
+    Turn& operator=(Turn&&) = delete;
+    ~Turn() {
+        if (!state_) return;
+        std::deque<LaneJob> dropped;
+        {
+            const std::lock_guard lock(state_->mutex);
+            dropped = std::exchange(state_->jobs, {});
+            state_->active = false;
+        }
+        // What the jobs hold goes here, outside the lock.
+    }
+    void run(std::stop_token stop) { runNext(std::exchange(state_, {}), std::move(stop)); }
+
+private:
+    std::shared_ptr<State> state_;
 };
 
 SerialQueue::SerialQueue(std::shared_ptr<WorkPool> pool) : pool_(std::move(pool)), state_(std::make_shared<State>()) {
@@ -68,11 +93,11 @@ void SerialQueue::post(LaneJob job) {
         if (state_->active) return;
         state_->active = true;
     }
-    pool_->post([state = state_](std::stop_token stop) { runNext(state, std::move(stop)); });
+    pool_->post([turn = Turn(state_)](std::stop_token stop) mutable { turn.run(std::move(stop)); });
 }
 
-// One job, then the next one posted behind the pool's other jobs, not run here:
-// a long queue must not hold a thread of the pool for all of its jobs.
+// One job, then the next turn posted behind the pool's other jobs, not run
+// here: a long queue must not hold a thread of the pool for all of its jobs.
 void SerialQueue::runNext(const std::shared_ptr<State>& state, std::stop_token stop) {
     LaneJob job;
     {
@@ -89,7 +114,7 @@ void SerialQueue::runNext(const std::shared_ptr<State>& state, std::stop_token s
             return;
         }
     }
-    state->pool->post([state](std::stop_token next) { runNext(state, std::move(next)); });
+    state->pool->post([turn = Turn(state)](std::stop_token next) mutable { turn.run(std::move(next)); });
 }
 
 } // namespace tessary

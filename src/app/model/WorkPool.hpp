@@ -20,7 +20,9 @@ using LaneJob = ExecutorJob;
 // core's executor, so that a lane is also where the core's operations run their
 // side work (a parse's read-ahead hints and Cluster reads, a save's picture
 // render), taking turns with the lane's other jobs. post: any thread; never
-// blocks on a job; a job posted once the pool has closed is dropped unrun.
+// blocks on a job; a job posted once the pool has closed is dropped unrun; one
+// that finds no thread of the pool, when none can be started, is dropped and
+// the start's std::system_error thrown (ThreadPool::post).
 using WorkLane = Executor;
 
 // A fixed number of threads of our own that take jobs first in, first out (a
@@ -50,7 +52,8 @@ public:
 
     // Asks the running jobs to stop, drops the waiting ones (destroyed on the
     // calling thread), waits for the running ones and joins the threads. For
-    // the owner's teardown: no job may close its own pool.
+    // the owner's teardown; a job of the pool that closes it or lets it go is
+    // let go unjoined (ThreadPool::close), and none of ours does.
     void close();
 
     [[nodiscard]] std::size_t width() const noexcept { return threads_.width(); }
@@ -72,7 +75,9 @@ private:
 // Jobs run one at a time in the order posted, on the threads of a pool; it
 // holds no thread of its own. Each job is a job of the pool of its own, so the
 // queue's jobs take turns with the pool's others. A job of the queue must not
-// wait for a later one.
+// wait for a later one. Where the pool drops a turn of the queue (once it has
+// closed), the jobs waiting in the queue are dropped unrun with it, and so is
+// each job posted afterwards, as the pool drops its own.
 class SerialQueue final : public WorkLane {
 public:
     explicit SerialQueue(std::shared_ptr<WorkPool> pool);
@@ -83,6 +88,7 @@ public:
 
 private:
     struct State;
+    class Turn;
     static void runNext(const std::shared_ptr<State>& state, std::stop_token stop);
 
     std::shared_ptr<WorkPool> pool_;

@@ -25,7 +25,9 @@ using ExecutorJob = std::move_only_function<void(std::stop_token)>;
 class Executor {
 public:
     virtual ~Executor() = default;
-    // Any thread; never blocks on a job.
+    // Any thread; never blocks on a job. Throws (std::system_error) when it
+    // has no thread to run the job and can start none; the job is then
+    // destroyed unrun, as one an executor drops.
     virtual void post(ExecutorJob job) = 0;
 
     // The core's own for tools and tests: a ThreadPool "tessary-helper" of

@@ -5,6 +5,8 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <stop_token>
 #include <string>
@@ -23,41 +25,57 @@ class ThreadPool final : public Executor {
 public:
     // What a close does with the jobs no thread has taken yet.
     enum class WaitingAtClose {
-        run,     // run on the closing thread, their tokens already stopped, so whoever waits for one hears its end
+        run,     // run, their tokens stopped, by the pool's threads before they end (by the closing thread
+                 // when none is left), so whoever waits for one hears its end
         dropped, // destroyed unrun on the closing thread
     };
+    // Starts one thread of the pool running `serve`, or throws std::system_error
+    // when the system gives none, as std::thread's constructor does (which is
+    // what the pool uses when given none).
+    using ThreadStart = std::function<std::thread(std::function<void()> serve)>;
 
-    ThreadPool(std::string name, std::size_t width, WaitingAtClose waiting = WaitingAtClose::run);
+    ThreadPool(std::string name, std::size_t width, WaitingAtClose waiting = WaitingAtClose::run,
+               ThreadStart start = {});
     // Closes it.
     ~ThreadPool() override;
     ThreadPool(const ThreadPool&) = delete;
     ThreadPool& operator=(const ThreadPool&) = delete;
 
-    // A job posted once the pool has closed is dropped unrun.
+    // A job posted once the pool has closed is dropped unrun. A job that finds
+    // no thread of the pool, when none can be started, is not kept for one that
+    // may never come: it is destroyed unrun and the thread's start failure is
+    // thrown (std::system_error). With a thread of the pool there, it waits its turn.
     void post(ExecutorJob job) override;
 
     // Asks every job to stop, waits for the running ones and joins the
-    // threads, and runs or drops those still waiting (WaitingAtClose). A job
-    // never closes its own pool; were it to, its thread is let go unjoined.
+    // threads, and runs or drops those still waiting (WaitingAtClose).
+    // Idempotent. A job of the pool may close it, or let it go (its captures
+    // holding the pool's last owner): its own thread is then let go unjoined,
+    // and ends once that job has gone, touching nothing of the pool object.
     void close();
 
     [[nodiscard]] std::size_t width() const noexcept { return width_; }
 
 private:
-    void serve();
+    // What the threads share with the pool object, which may go first.
+    struct State {
+        std::string name;
+        WaitingAtClose waitingAtClose;
+        std::stop_source stop;
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::deque<ExecutorJob> jobs;
+        std::size_t idle = 0;
+        bool closed = false;
+        std::vector<std::thread> threads;
+    };
+    static void serve(const std::shared_ptr<State>& state);
     // Runs the first job waiting, outside the lock.
-    void runFirst(std::unique_lock<std::mutex>& lock);
+    static void runFirst(State& state, std::unique_lock<std::mutex>& lock);
 
-    const std::string name_;
     const std::size_t width_;
-    const WaitingAtClose waitingAtClose_;
-    std::stop_source stop_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<ExecutorJob> jobs_;
-    std::size_t idle_ = 0;
-    bool closed_ = false;
-    std::vector<std::thread> threads_;
+    const ThreadStart start_;
+    const std::shared_ptr<State> state_;
 };
 
 } // namespace tessary

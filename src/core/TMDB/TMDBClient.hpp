@@ -62,7 +62,9 @@ struct TMDBClientOptions {
 // threads ("tessary-tmdb", as many as the limiter lets send at once, started
 // as requests come and kept until the client goes), under a stop source of its
 // own, and is shared by every identical call; requests beyond them wait their
-// turn there, first come, first served. Those threads wait for nothing but
+// turn there, first come, first served. A request that finds none of those
+// threads and can start none fails at once (the start's std::system_error),
+// rather than wait for one that may never come. Those threads wait for nothing but
 // the network, the limiter and the cache, so a caller may wait for a request
 // queued there from a job of any other pool. A
 // caller's stop ends that caller's wait at once with Cancelled, and nothing of

@@ -5,6 +5,7 @@
 #include "model/WorkPool.hpp"
 #include "support/ProcessThreads.hpp"
 
+#include <QCoreApplication>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -235,6 +237,21 @@ protected:
     WorkPool pool{"test-owner", 1};
 };
 
+// What a job's end without a result told: its sentence, or that it stopped.
+std::string said(const JobFailure& failure) { return failure ? failure->sentence : "stopped"; }
+
+// A job that holds until its stop comes, then ends as `end` says.
+template <class End> auto heldUntilStopped(std::promise<void>& begun, End end) {
+    return [&begun, end](std::stop_token stop) {
+        begun.set_value();
+        std::mutex mutex;
+        std::condition_variable_any wake;
+        std::unique_lock lock(mutex);
+        (void)wake.wait_for(lock, stop, hangBound, [] { return false; });
+        return end();
+    };
+}
+
 // Results come back to the owner's thread by a queued call.
 TEST_F(OwnerWork, AppliesEachResultOnTheOwnersThread) {
     BackgroundWork work(owner, {});
@@ -344,9 +361,9 @@ TEST_F(OwnerWork, AJobThatThrowsFailsAloneAndItsLaneServesOn) {
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
         std::vector<std::string> failures;
-        BackgroundWork work(owner, [&](const ErrorDescription& failure) {
+        BackgroundWork work(owner, [&](const JobFailure& failure) {
             EXPECT_EQ(QThread::currentThread(), owner.thread());
-            failures.push_back(failure.sentence);
+            failures.push_back(said(failure));
         });
         work.run(testCase.lane, testCase.work, [](int) { ADD_FAILURE() << "a failed job's result was applied"; });
         ASSERT_TRUE(waitUntil([&] { return work.runningCount() == 0; }));
@@ -363,16 +380,16 @@ TEST_F(OwnerWork, AJobThatThrowsFailsAloneAndItsLaneServesOn) {
     // its own failed tells that instead of the owner's; a bare job of a lane,
     // with no one to tell, leaves the lane serving.
     std::vector<std::string> told;
-    BackgroundWork work(owner, [&](const ErrorDescription& failure) { told.push_back("owner: " + failure.sentence); });
+    BackgroundWork work(owner, [&](const JobFailure& failure) { told.push_back("owner: " + said(failure)); });
     work.post(pool, [](std::stop_token) { throw Error("The picture could not be read."); });
     ASSERT_TRUE(waitUntil([&] { return work.runningCount() == 0; }));
     work.run(
         pool, {}, [](std::stop_token) -> int { throw 42; }, [](int) {},
-        [&](const ErrorDescription& failure) { told.push_back("run: " + failure.sentence); });
+        [&](const JobFailure& failure) { told.push_back("run: " + said(failure)); });
     ASSERT_TRUE(waitUntil([&] { return work.runningCount() == 0; }));
     work.post(
         pool, {}, [](std::stop_token) { throw Error("The picture could not be read."); },
-        [&](const ErrorDescription& failure) { told.push_back("post: " + failure.sentence); });
+        [&](const JobFailure& failure) { told.push_back("post: " + said(failure)); });
     pool.post([](std::stop_token) { throw 42; });
     serial.post([](std::stop_token) { throw 42; });
     std::promise<void> pooled;
@@ -385,6 +402,119 @@ TEST_F(OwnerWork, AJobThatThrowsFailsAloneAndItsLaneServesOn) {
     EXPECT_EQ(told, (std::vector<std::string>{"owner: " + ours, "run: " + generic, "post: " + ours}));
 }
 
+// A job its caller's stop ended is heard on the owner's thread however it ended,
+// on a pool or a serial queue: a result it returned is applied, and whatever it
+// threw once stopped (Cancelled, a request cut short) tells its failed, or else
+// the owner's, a stop with nothing to show. It counts no longer either way.
+TEST_F(OwnerWork, AJobItsCallersStopEndedTellsItsEnd) {
+    auto serialPool = std::make_shared<WorkPool>("test-serial", 1);
+    SerialQueue serial(serialPool);
+    struct Case {
+        std::string name;
+        WorkLane& lane;
+        std::function<int()> end;
+        enum class Handler { run, owner, post } handler;
+        std::vector<std::string> told;
+    };
+    const auto cancelled = []() -> int { throw Cancelled(); };
+    const auto cutShort = []() -> int { throw Error("The request was cut short."); };
+    const std::vector<Case> cases{
+        {"Cancelled, its own failed", pool, cancelled, Case::Handler::run, {"run: stopped"}},
+        {"a request cut short, its own failed", pool, cutShort, Case::Handler::run, {"run: stopped"}},
+        {"Cancelled, the owner's failed", pool, cancelled, Case::Handler::owner, {"owner: stopped"}},
+        {"Cancelled, a post's failed", pool, cancelled, Case::Handler::post, {"post: stopped"}},
+        {"Cancelled on a serial queue", serial, cancelled, Case::Handler::run, {"run: stopped"}},
+        {"a result", pool, [] { return 1; }, Case::Handler::run, {"applied 1"}},
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        std::vector<std::string> told;
+        const auto tell = [&](std::string who) {
+            return [&told, who](const JobFailure& failure) {
+                EXPECT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
+                told.push_back(who + ": " + said(failure));
+            };
+        };
+        BackgroundWork work(owner, tell("owner"));
+        std::stop_source callerStop;
+        std::promise<void> begun;
+        auto job = heldUntilStopped(begun, testCase.end);
+        switch (testCase.handler) {
+        case Case::Handler::run:
+            work.run(testCase.lane, callerStop.get_token(), job, [&](int result) {
+                told.push_back("applied " + std::to_string(result));
+            }, tell("run"));
+            break;
+        case Case::Handler::owner:
+            work.run(testCase.lane, callerStop.get_token(), job, [&](int) { told.push_back("applied"); });
+            break;
+        case Case::Handler::post:
+            work.post(testCase.lane, callerStop.get_token(), [job](std::stop_token stop) mutable { (void)job(stop); },
+                      tell("post"));
+            break;
+        }
+        ASSERT_EQ(begun.get_future().wait_for(hangBound), std::future_status::ready);
+        callerStop.request_stop();
+        ASSERT_TRUE(waitUntil([&] { return work.runningCount() == 0; }));
+        ASSERT_TRUE(ModelTestSupport::laterTurnsDone());
+        EXPECT_EQ(told, testCase.told);
+    }
+}
+
+// A lane that has no thread for a job (its post threw) fails the job as one
+// that threw: its failed hears the sentence, and nothing of it stays counted.
+TEST_F(OwnerWork, AJobItsLaneCannotRunFailsAtOnce) {
+    class NoThreadLane final : public WorkLane {
+    public:
+        void post(LaneJob) override {
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        }
+    } lane;
+    std::vector<std::string> told;
+    BackgroundWork work(owner, [&](const JobFailure& failure) { told.push_back("owner: " + said(failure)); });
+    auto held = std::make_shared<int>(0);
+    EXPECT_NO_THROW(work.run(
+        lane, {}, [held](std::stop_token) { return 1; }, [&](int) { told.emplace_back("applied"); },
+        [&](const JobFailure& failure) { told.push_back("run: " + said(failure)); }));
+    EXPECT_NO_THROW(work.post(lane, [held](std::stop_token) {}));
+    EXPECT_EQ(held.use_count(), 1) << "a job no lane took still holds what it captured";
+    ASSERT_TRUE(waitUntil([&] { return work.runningCount() == 0; }));
+    ASSERT_TRUE(ModelTestSupport::laterTurnsDone());
+    const std::string generic = "Something went wrong in the background. Try again.";
+    EXPECT_EQ(told, (std::vector<std::string>{"run: " + generic, "owner: " + generic}));
+}
+
+// A serial queue over a closed pool drops its jobs as the pool drops its own:
+// those waiting in it when the pool closes and those posted afterwards, what
+// they hold with them, so that nothing counts them and waitForJobs returns.
+TEST_F(OwnerWork, ASerialQueueOverAClosedPoolDropsItsJobs) {
+    auto serialPool = std::make_shared<WorkPool>("test-serial", 1);
+    SerialQueue serial(serialPool);
+    BackgroundWork work(owner, [](const JobFailure&) { ADD_FAILURE() << "a dropped job told its end"; });
+    std::promise<void> begun;
+    work.run(serial, heldUntilStopped(begun, [] { return 0; }), [](int) {});
+    auto held = std::make_shared<int>(0);
+    std::atomic<int> ran = 0;
+    const auto job = [&ran, &held] {
+        return [&ran, held](std::stop_token) {
+            ++ran;
+            return 0;
+        };
+    };
+    work.run(serial, job(), [](int) {});
+    work.run(serial, job(), [](int) {});
+    ASSERT_EQ(begun.get_future().wait_for(hangBound), std::future_status::ready);
+    serialPool->close();
+    EXPECT_EQ(work.runningCount(), 0U) << "jobs waiting in the queue when its pool closed are still counted";
+    work.run(serial, job(), [](int) {});
+    serial.post([held](std::stop_token) {});
+    ASSERT_EQ(work.runningCount(), 0U) << "jobs posted after the pool closed are still counted";
+    work.waitForJobs();
+    EXPECT_EQ(ran, 0);
+    EXPECT_EQ(held.use_count(), 1) << "a dropped job still holds what it captured";
+    ASSERT_TRUE(ModelTestSupport::laterTurnsDone());
+}
+
 // A job of a window that throws shows its sentence as the model's notice, and
 // the model counts nothing of it as running.
 TEST(ModelWork, AWindowJobThatThrowsShowsItsFailure) {
@@ -395,6 +525,27 @@ TEST(ModelWork, AWindowJobThatThrowsShowsItsFailure) {
                         [](int) { ADD_FAILURE() << "a failed job's result was applied"; });
     ASSERT_TRUE(ModelTestSupport::settled(model));
     EXPECT_EQ(model.dropNotice(), "Something went wrong in the background. Try again.");
+}
+
+// A window's job that its window stopped shows no sentence, whatever it threw
+// once stopped, and ends through its failed.
+TEST(ModelWork, AWindowJobItsWindowStoppedShowsNothing) {
+    testing::ScratchFolder folder;
+    TessaryModel model(ModelTestSupport::setupIn(folder));
+    ASSERT_TRUE(ModelTestSupport::settled(model));
+    std::stop_source window;
+    std::promise<void> begun;
+    std::optional<JobFailure> ended;
+    model.runWindowWork(
+        window.get_token(), heldUntilStopped(begun, []() -> int { throw Error("The request was cut short."); }),
+        [](int) { ADD_FAILURE() << "a failed job's result was applied"; },
+        [&](const JobFailure& failure) { ended = failure; });
+    ASSERT_EQ(begun.get_future().wait_for(hangBound), std::future_status::ready);
+    window.request_stop();
+    ASSERT_TRUE(ModelTestSupport::settled(model));
+    ASSERT_TRUE(ended.has_value()) << "the stopped job's end was not heard";
+    EXPECT_FALSE(ended->has_value()) << "a stopped job told the sentence " << (*ended)->sentence;
+    EXPECT_EQ(model.dropNotice(), std::optional<std::string>());
 }
 
 // What a worker made is freed on the lane releases go to, not by the caller;

@@ -52,7 +52,7 @@ void CastPhotoFetcher::request(const QString& address) {
             return image;
         },
         [this, address](std::optional<QImage> image) { finish(address, std::move(image)); },
-        [this, address](const ErrorDescription&) { finish(address, std::nullopt); });
+        [this, address](const JobFailure&) { finish(address, std::nullopt); });
 }
 
 void CastPhotoFetcher::finish(const QString& address, std::optional<QImage> image) {

@@ -421,8 +421,8 @@ void MatchSheetController::loadThumbnails(const std::vector<TMDBSearchMatchChoic
             return true;
         },
         [goOn](bool) { goOn(); },
-        // Posters that failed leave the rows' symbols, as each one that fails does.
-        [goOn](const ErrorDescription&) { goOn(); });
+        // Posters that failed or stopped leave the rows' symbols, as each one that fails does.
+        [goOn](const JobFailure&) { goOn(); });
 }
 
 void MatchSheetController::endEpisodeLoad(std::uint64_t load) {

@@ -9,7 +9,7 @@ namespace tessary {
 
 ArtworkPictureLoads::ArtworkPictureLoads(TessaryModel& model)
     : QObject(&model), model_(model),
-      work_(*this, [&model](const ErrorDescription& failure) { model.jobFailed(failure); }) {}
+      work_(*this, [&model](const JobFailure& failure) { model.jobFailed(failure); }) {}
 
 ArtworkPictureLoads::~ArtworkPictureLoads() = default;
 

@@ -107,11 +107,12 @@ void ArtworkPickerController::loadCandidates(const Sheet::SlotTab& tab) {
             }
         },
         // A load that threw ends as one whose request failed: the tab keeps
-        // what it showed, and says why nothing came.
-        [picker = QPointer(this), tabID = tab.id, generation](const ErrorDescription& failure) {
+        // what it showed, and says why nothing came (a stopped one says nothing).
+        [picker = QPointer(this), tabID = tab.id, generation](const JobFailure& failure) {
             if (picker) {
                 picker->finishLoad(tabID, generation,
-                                   {.candidates = picker->candidates(tabID), .errorMessage = failure.sentence});
+                                   {.candidates = picker->candidates(tabID),
+                                    .errorMessage = failure ? std::optional(failure->sentence) : std::nullopt});
             }
         });
 }
@@ -165,7 +166,7 @@ void ArtworkPickerController::loadThumbnail(const ArtworkCandidate& candidate) {
             }
         },
         // The placeholder stays, as for a picture that could not be fetched.
-        [guard = QPointer(this), id = candidate.id](const ErrorDescription&) {
+        [guard = QPointer(this), id = candidate.id](const JobFailure&) {
             if (guard) {
                 guard->thumbnailsInFlight_.erase(id);
             }
@@ -203,13 +204,14 @@ void ArtworkPickerController::applySelectedCandidate() {
             emit picker->changed();
             picker->route(std::move(*asset), target);
         },
-        [guard = QPointer(this)](const ErrorDescription& failure) {
+        // Only the picker's closing stops it, and a closed picker applies nothing.
+        [guard = QPointer(this)](const JobFailure& failure) {
             ArtworkPickerController* const picker = guard;
             if (!picker || picker->stop_.stop_requested()) {
                 return;
             }
             picker->applying_ = false;
-            picker->errorMessage_ = failure.sentence;
+            if (failure) picker->errorMessage_ = failure->sentence;
             emit picker->changed();
         });
 }

@@ -11,6 +11,7 @@
 #include "model/TessaryModel.hpp"
 
 #include <memory>
+#include <system_error>
 #include <utility>
 
 namespace tessary {
@@ -33,7 +34,11 @@ MainWindow* makeAppMainWindow(TessaryModel& model, Dialogs& dialogs, DesktopServ
     });
     // The details card's country menu, ready before the first card asks for it:
     // made once per locale into a cache of the process's, so it needs no window.
-    model.computingLane().post([](std::stop_token) { DetailsCard::prepareMenus(); });
+    // With no thread to be had, the first card makes it on its turn.
+    try {
+        model.computingLane().post([](std::stop_token) { DetailsCard::prepareMenus(); });
+    } catch (const std::system_error&) {
+    }
     return window;
 }
 
