@@ -588,22 +588,30 @@ TEST_F(WriteFileStates, RefusesAFileMovedUnderItsNameAsItIsOpenedForItsPatches) 
 
 // A file moved over the name where the write opens it again gets none of the
 // write's bytes: a new copy's source is refused as the copy opens it, before
-// the other file is copied, and after the first patch a rollback's original
-// bytes go nowhere (the journal then stays for recovery, which finds another
-// file).
+// the other file is copied, and after the first patch, or as the patched file
+// is read back, a rollback's original bytes go nowhere. The refusal then says
+// the file was replaced, and no journal promises a restore of a file no name
+// reaches; only one the patched file took with it to another name stays, for
+// recovery to restore it once it is back.
 TEST_F(WriteFileStates, NeverWritesAFileMovedUnderItsNameAsItIsOpenedAgain) {
     const struct {
         const char* name;
         SaveMode mode;
         WriteStepPoint swapAt;
         int accessMode; // the open the swap comes before, when not at the step itself
+        bool stops;     // the write fails at that step, as a full disk would
+        bool keepsName; // the patched file goes to another name rather than losing its own
         Kind kind;
         std::size_t journals;
     } cases[] = {
-        {"a new copy's source, as the copy opens it", SaveMode::newCopy, {.step = WriteStep::copy}, O_RDONLY,
-         Kind::replacedSinceRead, 0},
+        {"a new copy's source, as the copy opens it", SaveMode::newCopy, {.step = WriteStep::copy}, O_RDONLY, false,
+         false, Kind::replacedSinceRead, 0},
         {"in place, after the first patch, before its rollback", SaveMode::inPlace,
-         {.step = WriteStep::apply, .patchIndex = 0}, -1, Kind::rollbackFailed, 1},
+         {.step = WriteStep::apply, .patchIndex = 0}, -1, true, false, Kind::replacedSinceRead, 0},
+        {"in place, as the patched file is read back", SaveMode::inPlace, {.step = WriteStep::verify}, -1, false, false,
+         Kind::replacedSinceRead, 0},
+        {"in place, after the first patch, the patched file moved to another name", SaveMode::inPlace,
+         {.step = WriteStep::apply, .patchIndex = 0}, -1, true, true, Kind::rollbackFailed, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -612,7 +620,9 @@ TEST_F(WriteFileStates, NeverWritesAFileMovedUnderItsNameAsItIsOpenedAgain) {
         fs::copy_file(TestData::path("ffmpeg-cues.mkv"), path);
         const Bytes other = WriteDriverSupport::withAnotherSegmentUID(path);
         const std::optional<MatroskaFile> read = MatroskaParser::parse(path, ClusterScan::automatic);
+        const Bytes original = readFile(path);
         const auto swap = [&] {
+            if (c.keepsName) fs::rename(path, scratch / "moved away.mkv");
             JournalTestSupport::writeFile(scratch / "download.part", other);
             fs::rename(scratch / "download.part", path);
         };
@@ -637,7 +647,7 @@ TEST_F(WriteFileStates, NeverWritesAFileMovedUnderItsNameAsItIsOpenedAgain) {
                                             if (c.accessMode >= 0) return;
                                             swap();
                                             moved = true;
-                                            throw MatroskaError::encodingError("stop");
+                                            if (c.stops) throw MatroskaError::encodingError("stop");
                                         },
                                         .onCopyMade = [&](const fs::path&) { copyMade = true; }});
         });
@@ -645,9 +655,19 @@ TEST_F(WriteFileStates, NeverWritesAFileMovedUnderItsNameAsItIsOpenedAgain) {
         EXPECT_FALSE(copyMade) << "refused before the other file was copied";
         ASSERT_TRUE(error.has_value());
         EXPECT_EQ(error->kind(), c.kind) << error->errorDescription();
+        if (c.kind == Kind::replacedSinceRead) {
+            EXPECT_TRUE(error->errorDescription().starts_with(
+                "This file was replaced by another file since Tessary read it, so Tessary didn't write to it."))
+                << error->errorDescription();
+        }
         EXPECT_EQ(readFile(path), other) << "not a byte of the write went into the other file";
         EXPECT_FALSE(fs::exists(scratch / "film (tagged).mkv"));
         EXPECT_EQ(fs::exists(journalFolder) ? namesIn(journalFolder).size() : 0U, c.journals);
+        if (c.keepsName) {
+            fs::rename(scratch / "moved away.mkv", path);
+            (void)writer.journal().recoverPendingJournals();
+            EXPECT_EQ(readFile(path), original) << "restored once it is back under its name";
+        }
         if (fs::exists(journalFolder)) fs::remove_all(journalFolder);
     }
 }

@@ -319,12 +319,15 @@ private:
     void applyJournaled(Run& run) const;
     // Refuses a file changed since it was read, retiring the journal nothing was patched under.
     void lastLookBeforeApply(Run& run) const;
-    // Retires and lets go of a journal whose patches were never applied.
+    // Retires and lets go of a journal nothing can use: its patches were never
+    // applied, or no name reaches the file they went to.
     void dropUnusedJournal(Run& run) const;
     // Takes away the new copy a failed write made, when it is still the file made.
     void removeStoppedCopy(const Run& run) const noexcept;
     // Reads the written file back and checks it against the plan.
     void verify(Run& run, const OriginalBytes& original) const;
+    // Whether another file took the name and no name reaches the file patched any more.
+    [[nodiscard]] static bool nameTakenFromPatched(const Run& run);
     void rollBack(Run& run, const std::string& reason, const std::string& detail) const;
 
     // Refuses a copy over the file itself (by any path or link to it) and over a

@@ -7,6 +7,7 @@
 #include "Matroska/LayoutProof.hpp"
 #include "Matroska/MatroskaParser.hpp"
 #include "Platform/FileError.hpp"
+#include "Platform/FileHandle.hpp"
 #include "Platform/FileSystemCalls.hpp"
 #include "SafeWrite/JournalReader.hpp"
 #include "SafeWrite/MatroskaWriter.hpp"
@@ -131,6 +132,9 @@ struct MatroskaWriter::Run {
     WriteBaseline baseline;
     std::optional<WrittenParts> writtenParts;
     std::optional<RollbackJournal::CreatedJournal> journal;
+    // The node the patches go to, held from the last look before them, so that a
+    // rollback can tell whether any name still reaches it.
+    std::optional<FileHandle> patched;
     // The record of a new copy, from its hidden file to the end of the write.
     std::optional<RollbackJournal::CreatedCopyRecord> copyRecord;
     MatroskaFile parsedAfterWrite;
@@ -503,6 +507,7 @@ void MatroskaWriter::lastLookBeforeApply(Run& run) const {
         // Another file moved under the name while the file was hashed gets none of its patches.
         FileAsRead::require(run.mkv, FileAsRead::look(run.mkv, run.destination), "while it was being saved");
         requireUnchanged(run.baseline, run.destination, run.mkv.fileSize);
+        run.patched = FileHandle::openForReading(run.destination);
     } catch (...) {
         dropUnusedJournal(run);
         throw;
@@ -545,9 +550,28 @@ void MatroskaWriter::verify(Run& run, const OriginalBytes& original) const {
     checkPlanAgainstWrittenFile(run.patches, run.parsedAfterWrite);
 }
 
+bool MatroskaWriter::nameTakenFromPatched(const Run& run) {
+    if (!run.patched) return false;
+    try {
+        const FileStatus patched = run.patched->status();
+        if (patched.linkCount != 0) return false;
+        const std::optional<FileStatus> atPath = FileSystemCalls::statusIfPresent(run.destination);
+        return atPath && !atPath->sameFile(patched);
+    } catch (const FileError&) {
+        return false;
+    }
+}
+
 void MatroskaWriter::rollBack(Run& run, const std::string& reason, const std::string& detail) const {
     const RollbackJournal::CreatedJournal& journal = *run.journal;
     run.enter(Stage::rollingBack());
+    // Another file took the name, and no name reaches the file patched: there
+    // is nothing anyone can reach to restore, and the journal would only be
+    // told at the next start as a file saved again since.
+    if (nameTakenFromPatched(run)) {
+        dropUnusedJournal(run);
+        throw MatroskaError::replacedSinceRead("Another file was put at its path while it was written");
+    }
     try {
         journal_.rollback(journal.record, journal.journalURL, run.baseline.node);
     } catch (const std::exception& rollbackError) {
