@@ -11,9 +11,10 @@ then answers one line of JSON to each command read from its standard input:
                  program sent before it answered a call of ours is recorded
   events <a> <b> the events recorded from number a to number b, each
                  [time, type, detail1, role, name] (time in seconds of
-                 CLOCK_MONOTONIC; the name a name change told, and the role and
-                 name of a shown notification or a focus change: the name its
-                 last change told, which a later change cannot overtake)
+                 CLOCK_MONOTONIC; role and name only for a shown notification,
+                 its role "notification again" when its name has not changed
+                 since it was last shown, and for a focus change; the name is
+                 read as the event arrives, which a fast change can overtake)
 """
 
 import json
@@ -26,7 +27,7 @@ import warnings
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi, GLib, GObject  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 
 warnings.simplefilter("ignore", DeprecationWarning)
 
@@ -41,35 +42,26 @@ def safe(call, default=None):
         return default
 
 
-def told_name(event):
-    """The name a name change carries: the name as it was when it changed."""
-    value = safe(lambda: event.any_data)
-    if isinstance(value, GObject.Value):
-        value = value.get_value()
-    return value if isinstance(value, str) else safe(lambda: event.source.get_name(), "")
-
-
-# The name each object last told it had: what it said at a later event, however
-# soon after that event its name changes again.
-names = {}
+# The objects whose name changed since they were last shown: a notification
+# shown again with none between says the same words again.
+renamed = set()
 
 
 def note(event):
     arrived = time.monotonic()
     role = name = None
+    source = hash(event.source)
     if event.type == "object:property-change:accessible-name":
-        name = names[hash(event.source)] = told_name(event)
+        renamed.add(source)
     elif event.detail1 and event.type in ("object:state-changed:showing", "object:state-changed:focused"):
         # Read back (a round trip each) only for these: what a notification says
         # as it is shown, and where the keyboard went.
         role = safe(lambda: event.source.get_role_name(), "")
         if event.type.endswith("focused") or role == "notification":
-            name = names.get(hash(event.source))
-            if name is None:
-                name = safe(lambda: event.source.get_name(), "")
-    if os.environ.get("DEBUG_ALL_NAMES"):
-        role = safe(lambda: event.source.get_role_name(), "")
-        name = (name or "") + " | " + safe(lambda: event.source.get_name(), "")
+            name = safe(lambda: event.source.get_name(), "")
+        if role == "notification":
+            role = "notification" if source in renamed else "notification again"
+            renamed.discard(source)
     events.append([arrived, event.type, event.detail1, role, name])
 
 

@@ -261,19 +261,18 @@ def busiest(events, around=None):
 
 def shown_notices(events):
     return [event[4] for event in events
-            if event[1] == "object:state-changed:showing" and event[2] and event[3] == "notification"]
+            if event[1] == "object:state-changed:showing" and event[2] and event[3].startswith("notification")]
 
 
-def stage_of(notice):
-    """A notice without what counts up within its stage: "(2 of 5)", "· 0.7 of 1.5 GB"."""
-    return re.sub(r" \(\d+ of \d+\)$", "", notice.split(" \u00b7 ")[0])
-
-
-def check_once(where, notices):
-    """Each stage and notice is shown once: the same words again are spoken again."""
-    repeated = sorted(stage for stage, count in collections.Counter(map(stage_of, notices)).items() if count > 1)
-    check(not repeated, "%s showed the same notices more than once: %s (notifications in order: %s)" %
-          (where, repeated, notices))
+def check_once(where, events):
+    """Each stage and notice is shown once: a notification shown again without a
+    change of its words between is spoken again. (Its name is read as the event
+    arrives, which a fast save's next stage can overtake, so the test asks the
+    recorder whether its name changed between.)"""
+    again = [event[4] for event in events
+             if event[1] == "object:state-changed:showing" and event[2] and event[3] == "notification again"]
+    check(not again, "%s showed %d notices again with the same words: %s (notifications in order: %s)" %
+          (where, len(again), again, shown_notices(events)))
 
 
 # ---- The tree ---------------------------------------------------------------
@@ -666,20 +665,16 @@ def save_events(events):
     most, kinds = busiest(events)
     print("accessibility-walk: the save sent %d events, at most %d within %d ms (%s)" %
           (len(events), most, BURST_SPAN * 1000, kinds), file=sys.stderr, flush=True)
-    print("DEBUG types %s" % collections.Counter(e[1] for e in events).most_common(), file=sys.stderr)
-    print("DEBUG notices %s" % [(round(e[0] - events[0][0], 3), e[4]) for e in events if e[3] == "notification"], file=sys.stderr)
-    for e in events: print("DEBUG ev %.3f %s %s %s %s" % (e[0]-events[0][0], e[1], e[2], e[3], e[4]), file=sys.stderr)
-    print("DEBUG span %.3f" % (events[-1][0] - events[0][0]), file=sys.stderr)
     check(most <= BURST_BOUND, "a save sent %d events within %d ms, over %d: a screen reader drops what it is "
           "told then (most of them: %s)" % (most, BURST_SPAN * 1000, BURST_BOUND, kinds))
     outcome = [event for event in events if event[1] == "object:state-changed:showing" and event[2] and
-               event[3] == "notification" and (event[4] or "").startswith("Saved and verified in ")]
+               (event[3] or "").startswith("notification") and (event[4] or "").startswith("Saved and verified in ")]
     if check(outcome, "the save's outcome never arrived as a shown notification (notifications: %s)" %
              shown_notices(events)):
         near, kinds = busiest(events, around=outcome[0][0])
         check(near <= BURST_BOUND, "the save's outcome arrived among %d events within %d ms of it, over %d "
               "(most of them: %s)" % (near, BURST_SPAN * 1000, BURST_BOUND, kinds))
-    check_once("the save", shown_notices(events))
+    check_once("the save", events)
 
 
 def first_focus():

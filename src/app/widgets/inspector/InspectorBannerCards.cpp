@@ -175,6 +175,11 @@ InspectorWritingCard::InspectorWritingCard(InspectorSession& session, QWidget* p
     percent_->setFont(digits);
     bar_->setObjectName("writeProgressBar");
     bar_->setAccessibleName("Saving progress");
+    // The bar's value says the percentage; the label's every change would be
+    // told as well, a hundred name changes in a long save. Its fixed name keeps
+    // QLabel from telling each new text.
+    percent_->setAccessibleName("Saving progress");
+    design::hideFromAssistiveTechnology(percent_);
     // Each stage is spoken as it begins; the percentage is the bar's value.
     design::announceAsNotice(stage_);
     auto* row = new QHBoxLayout;
