@@ -166,27 +166,22 @@ InspectorReadingCard::InspectorReadingCard(InspectorSession& session, QWidget* p
 InspectorWritingCard::InspectorWritingCard(InspectorSession& session, QWidget* parent)
     : InspectorBannerCard(session, parent),
       stage_(InspectorKit::label(this, "writeStage", 13, QFont::DemiBold, "text", true)),
-      percent_(InspectorKit::label(this, "writePercent", 12, QFont::Medium, "text2")), bar_(new design::Bar(0, design::Token::accent, 6, design::Token::track, this)),
+      percentSpace_(new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum)),
+      bar_(new design::Bar(0, design::Token::accent, 6, design::Token::track, this)),
       notice_(InspectorKit::label(this, "writeNotice", 11.5, QFont::Normal, "text3", true)) {
     setFrameLook({.fill = design::Token::accentBg, .line = design::Token::accentLine});
     // Monospaced digits keep the percentage from jittering as it counts.
-    QFont digits = InspectorLook::font(12, QFont::Medium);
-    digits.setFamily(QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
-    percent_->setFont(digits);
+    percentFont_ = InspectorLook::font(12, QFont::Medium);
+    percentFont_.setFamily(QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
     bar_->setObjectName("writeProgressBar");
     bar_->setAccessibleName("Saving progress");
-    // The bar's value says the percentage; the label's every change would be
-    // told as well, a hundred name changes in a long save. Its fixed name keeps
-    // QLabel from telling each new text.
-    percent_->setAccessibleName("Saving progress");
-    design::hideFromAssistiveTechnology(percent_);
     // Each stage is spoken as it begins; the percentage is the bar's value.
     design::announceAsNotice(stage_);
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     row->addWidget(stage_, 1);
     row->addSpacing(8);
-    row->addWidget(percent_);
+    row->addItem(percentSpace_);
     row->addWidget(new InspectorSpinner(14, this));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 14, 14, 14);
@@ -201,9 +196,25 @@ void InspectorWritingCard::apply(const QueuedFileItem& item) {
     // Spoken as a step begins, not as the bytes it has moved count up.
     design::setNoticeText(stage_, qs(view.stageText), view.stage != shownStage_);
     shownStage_ = view.stage;
-    setText(percent_, view.percentText);
+    if (const QString percent = qs(view.percentText); percent != percentText_) {
+        percentText_ = percent;
+        const QFontMetrics metrics(percentFont_);
+        if (const int width = metrics.horizontalAdvance(percentText_); width != percentSpace_->sizeHint().width()) {
+            percentSpace_->changeSize(width, metrics.height(), QSizePolicy::Fixed, QSizePolicy::Minimum);
+            layout()->invalidate();
+        }
+        update(percentSpace_->geometry());
+    }
     bar_->setValue(view.progress);
     setText(notice_, view.notice);
+}
+
+void InspectorWritingCard::paintEvent(QPaintEvent* event) {
+    InspectorBannerCard::paintEvent(event);
+    QPainter painter(this);
+    painter.setFont(percentFont_);
+    painter.setPen(InspectorLook::token("text2"));
+    painter.drawText(percentSpace_->geometry(), Qt::AlignRight | Qt::AlignVCenter, percentText_);
 }
 
 InspectorFinishedCard::InspectorFinishedCard(InspectorSession& session, QWidget* parent)

@@ -5,12 +5,15 @@
 #include "widgets/inspector/InspectorCard.hpp"
 #include "widgets/inspector/InspectorWidgetKit.hpp"
 
+#include <QFont>
 #include <QLabel>
 
 #include <map>
 #include <optional>
 #include <string>
 #include <utility>
+
+class QSpacerItem;
 
 namespace tessary {
 
@@ -99,12 +102,19 @@ public:
     void apply(const QueuedFileItem& item) override;
 
     [[nodiscard]] QLabel& stage() const noexcept { return *stage_; }
-    [[nodiscard]] QLabel& percent() const noexcept { return *percent_; }
     [[nodiscard]] QLabel& notice() const noexcept { return *notice_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     QLabel* stage_;
-    QLabel* percent_;
+    // The percentage is painted in a space of the row, not a label: the bar's
+    // value tells it to assistive technology, and a label would tell each new
+    // text too, and its coming and going with the card.
+    QSpacerItem* percentSpace_;
+    QFont percentFont_;
+    QString percentText_;
     design::Bar* bar_;
     QLabel* notice_;
     // The step the stage line last showed, spoken when the next one differs.
