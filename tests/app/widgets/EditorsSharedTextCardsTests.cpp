@@ -268,7 +268,7 @@ TEST_F(SharedTextCardsTest, APictureDroppedOnAChipReachesThatActorEverywhere) {
     EXPECT_FALSE(item(season1).metadata.item.cast[0].photo);
     EXPECT_EQ(actors(season1), (std::vector<std::string>{"A", "B"})) << "the file wins over the text";
 
-    model.modifyItem(season1, [](QueuedFileItem& file) { file.status = QueuedFileStatus::writing; });
+    model.modifyItem(season1, [](QueuedFileItem& file) { file.status = QueuedFileStatus::reading; });
     pane.applyState();
     EXPECT_FALSE(dropFile(*grid.chips()[0], picture)) << "busy";
     EXPECT_FALSE(grid.chips()[0]->removeButton().isVisibleTo(grid.chips()[0]));

@@ -98,7 +98,7 @@ TEST_F(MediaArtworkCard, OneRowIsHighlightedWhileDraggedOverAndBusyFilesRefuseDr
     EXPECT_EQ(pane->session().viewState().targetedTabID, std::nullopt);
     EXPECT_FALSE(row("fanart")->isTargeted());
 
-    model->modifyItem(film, [](QueuedFileItem& queued) { queued.status = QueuedFileStatus::writing; });
+    model->modifyItem(film, [](QueuedFileItem& queued) { queued.status = QueuedFileStatus::reading; });
     EXPECT_FALSE(drop(row("poster"), {file}));
     EXPECT_FALSE(row("poster")->findChild<QAbstractButton*>("chooseButton")->isEnabled());
 }

@@ -77,8 +77,8 @@ TEST_F(MediaChaptersCard, DroppedChapterFilesImportOnlyTheFirstItemAndExplainThe
     EXPECT_EQ(field(0), "Cold Open");
     EXPECT_FALSE(button("clearImportButton")->isHidden());
 
-    // While the file is written the outline still shows over the card, but the drop is refused.
-    model->modifyItem(film, [](QueuedFileItem& queued) { queued.status = QueuedFileStatus::writing; });
+    // While the file is read the outline still shows over the card, but the drop is refused.
+    model->modifyItem(film, [](QueuedFileItem& queued) { queued.status = QueuedFileStatus::reading; });
     QMimeData hovering;
     EXPECT_TRUE(dragEnter(chapters, {chapterFile}, hovering));
     EXPECT_TRUE(chapters->isOutlineShown());
