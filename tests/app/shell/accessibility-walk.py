@@ -9,7 +9,10 @@ closes the settings, Send-to-Plex and About windows with the keyboard, and walks
 every window's tree for focusable controls without a name, for the names its
 controls must carry and, in those three windows, for parts read as bare filler;
 in the main window, showing a file as a film, an episode and an extra, for
-parts read as filler without a name.
+parts read as filler without a name. Every event of the program is stamped as it
+arrives (accessibility-events.py): a save sends at most 50 in any 100 ms, its
+outcome arrives apart from any burst and no notice is shown again with the same
+words; "Clear files to save" moves the keyboard once, to "Add MKV Files…".
 
 Run by accessibility-test before the program starts, which sets
 TESSARY_WALK_READY (a file the walk makes once it follows focus; then the
@@ -261,7 +264,7 @@ def busiest(events, around=None):
 
 def shown_notices(events):
     return [event[4] for event in events
-            if event[1] == "object:state-changed:showing" and event[2] and event[3].startswith("notification")]
+            if event[1] == "object:state-changed:showing" and event[2] and (event[3] or "").startswith("notification")]
 
 
 def check_once(where, events):
