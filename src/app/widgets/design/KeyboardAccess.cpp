@@ -61,14 +61,45 @@ private:
 };
 
 // A menu named by its accessible name; its choice is its value and the selected
-// entry of its list, which is its one child, as in Qt's own reading.
-class NamedMenuAccessible final : public AnnouncedWidget {
+// entry of its list, which is its one child, as in Qt's own reading. Qt's bridge
+// gives a menu no selection of its own, so a screen reader finds no choice
+// there: the choice is the menu's text too, which Orca reads as a menu's value
+// when it has no selection, and its description, whose change Orca speaks.
+class NamedMenuAccessible final : public AnnouncedWidget, public QAccessibleTextInterface {
 public:
     explicit NamedMenuAccessible(QComboBox* menu) : AnnouncedWidget(menu, QAccessible::ComboBox) {}
 
     [[nodiscard]] QString text(QAccessible::Text kind) const override {
-        if (kind == QAccessible::Value) return menu()->currentText();
+        if (kind == QAccessible::Value || kind == QAccessible::Description) return menu()->currentText();
         return QAccessibleWidget::text(kind);
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+        return AnnouncedWidget::interface_cast(type);
+    }
+
+    // The choice as read-only text, with neither a selection nor a caret to move.
+    [[nodiscard]] QString text(int startOffset, int endOffset) const override {
+        const QString choice = menu()->currentText();
+        if (endOffset < 0 || endOffset > choice.size()) endOffset = static_cast<int>(choice.size());
+        if (startOffset < 0 || startOffset >= endOffset) return {};
+        return choice.mid(startOffset, endOffset - startOffset);
+    }
+    [[nodiscard]] int characterCount() const override { return static_cast<int>(menu()->currentText().size()); }
+    void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
+    [[nodiscard]] int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    [[nodiscard]] int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    [[nodiscard]] QRect characterRect(int) const override { return {}; }
+    [[nodiscard]] int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    [[nodiscard]] QString attributes(int, int* startOffset, int* endOffset) const override {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return {};
     }
     [[nodiscard]] int childCount() const override { return 1; }
     [[nodiscard]] QAccessibleInterface* child(int index) const override {
@@ -457,6 +488,12 @@ void announceByName(QComboBox* menu) {
     };
     QObject::connect(menu, &QComboBox::currentIndexChanged, menu, select);
     select(menu->currentIndex());
+    // The description carries the choice, and its change is what Orca speaks
+    // of a menu that has the keyboard (it passes over a menu's name changes).
+    QObject::connect(menu, &QComboBox::currentTextChanged, menu, [menu] {
+        QAccessibleEvent changed(menu, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&changed);
+    });
 }
 
 void announceAsNotice(QLabel* notice) { announceAs(notice, QAccessible::Notification); }
