@@ -768,8 +768,18 @@ def release_date_calendar(main):
     check(wait_for(lambda: has_keyboard(main) and focused_name() == CALENDAR_OPENER) is not None,
           "closing the calendar did not give the keyboard back to \"%s\" (the last control focused: %s)" %
           (CALENDAR_OPENER, describe(focused["node"]) if focused["node"] else "none"))
-    pump()
-    print("DIAG window changes: %s" % window_changes[told_before:], file=sys.stderr, flush=True)
+    return told_before
+
+
+def calendar_kept_main_inactive(told_before):
+    """Opening and closing the calendar told no activation of the main window,
+    which a screen reader speaks as the window (Orca moves to "Tessary frame").
+    Checked once the main window's walk has made its many calls since."""
+    activations = [(kind, detail) for kind, name, detail in window_changes[told_before:]
+                   if name == "Tessary" and (kind.startswith("window:activate") or
+                                             (kind.startswith("object:state-changed:active") and detail))]
+    check(not activations, "opening and closing the calendar told the main window it became active: %s" %
+          activations)
 
 
 def chosen_day(calendar, nodes, days):
@@ -1225,8 +1235,10 @@ def main():
         edit_and_save(main_window)
         rename_chapter(main_window)
         synopsis_focus(main_window)
-        release_date_calendar(main_window)
+        told_before_calendar = release_date_calendar(main_window)
         walk_window("Main window", main_window, MAIN_WINDOW_NAMES + INSPECTOR_NAMES)
+        if told_before_calendar is not None:
+            calendar_kept_main_inactive(told_before_calendar)
         menu_choice(main_window)
         crop_sheet(main_window)
         remove_file(main_window)

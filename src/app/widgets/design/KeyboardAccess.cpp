@@ -1,5 +1,7 @@
 #include "widgets/design/KeyboardAccess.hpp"
 
+#include "widgets/design/ListedPopup.hpp"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -108,9 +110,15 @@ public:
     [[nodiscard]] int indexOfChild(const QAccessibleInterface* child) const override {
         return child != nullptr && child->object() == menu()->view() ? 0 : -1;
     }
-    [[nodiscard]] QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
+    // Qt's own actions stay: the bridge gives a control the keyboard through "SetFocus".
+    [[nodiscard]] QStringList actionNames() const override {
+        return QStringList{showMenuAction(), pressAction()} + QAccessibleWidget::actionNames();
+    }
     void doAction(const QString& action) override {
-        if (action != showMenuAction() && action != pressAction()) return;
+        if (action != showMenuAction() && action != pressAction()) {
+            QAccessibleWidget::doAction(action);
+            return;
+        }
         if (menu()->view()->isVisible()) {
             menu()->hidePopup();
         } else {
@@ -478,6 +486,7 @@ void hideFromAssistiveTechnology(QWidget* decoration) {
 
 void announceByName(QComboBox* menu) {
     announceAs(menu, QAccessible::ComboBox);
+    keepWindowsQuietUnderPopups();
     // The list's selection is the choice even while the list is closed, as
     // opening it makes it: a screen reader finds the choice there. Selected
     // only: the list's current entry reports the focused state, which belongs
