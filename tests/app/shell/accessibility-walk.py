@@ -346,10 +346,10 @@ def follow_focus():
 spoken_notices = []
 name_changes = []
 value_changes = []
-# The descriptions told as changed, each with its control and the description
-# the event carried; and the windows told as activated or deactivated, each as
-# (event type, the window's name, detail1), as Orca follows the active window.
-description_changes = []
+# The texts told as inserted, each with its control and the text the event
+# carried; and the windows told as activated or deactivated, each as (event
+# type, the window's name, detail1), as Orca follows the active window.
+text_insertions = []
 window_changes = []
 
 
@@ -366,9 +366,8 @@ def note_value_change(event):
     value_changes.append(role_of(event.source))
 
 
-def note_description_change(event):
-    told = event.any_data if isinstance(event.any_data, str) else None
-    description_changes.append((event.source, told))
+def note_text_insertion(event):
+    text_insertions.append((event.source, event.any_data if isinstance(event.any_data, str) else None))
 
 
 def note_window_change(event):
@@ -381,7 +380,7 @@ def follow_announcements():
     for callback, kind in ((note_shown, "object:state-changed:showing"),
                            (note_name_change, "object:property-change:accessible-name"),
                            (note_value_change, "object:property-change:accessible-value"),
-                           (note_description_change, "object:property-change:accessible-description"),
+                           (note_text_insertion, "object:text-changed:insert"),
                            (note_window_change, "window:activate"),
                            (note_window_change, "window:deactivate"),
                            (note_window_change, "object:state-changed:active")):
@@ -807,8 +806,10 @@ def chosen_day(calendar, nodes, days):
 def menu_choice(main):
     """A menu read as Orca 43 reads one: named by its label, its choice found
     through its selection or else its text (Qt's bridge offers a menu no
-    selection), and a new choice spoken from the change of its description,
-    which carries the choice. Down makes the next choice; Up puts it back."""
+    selection), and a new choice spoken as text inserted that is the text
+    selected (Orca passes over a menu's name and selection changes, and speaks
+    no description this bridge tells). Down makes the next choice; Up puts it
+    back."""
     menu = named(main, SAVE_MODE_MENU, {Atspi.Role.COMBO_BOX})
     if not check(menu is not None, "the inspector has no menu named \"%s\"" % SAVE_MODE_MENU):
         return
@@ -817,22 +818,24 @@ def menu_choice(main):
         return
 
     def reads():
-        return safe(lambda: text.get_text(0, -1)), safe(menu.get_description, "")
+        """The menu's text and its selected text, as Orca reads them."""
+        selected = safe(lambda: text.get_selection(0))
+        return safe(lambda: text.get_text(0, -1)), \
+            safe(lambda: text.get_text(selected.start_offset, selected.end_offset)) if selected else None
     check(reads() == (SAVE_MODE_CHOICES[0], SAVE_MODE_CHOICES[0]),
-          "\"%s\" reads %r as its text and description, not its choice %r" % (SAVE_MODE_MENU, reads(),
-                                                                              SAVE_MODE_CHOICES[0]))
+          "\"%s\" reads %r as its text and selected text, not its choice %r" % (SAVE_MODE_MENU, reads(),
+                                                                               SAVE_MODE_CHOICES[0]))
     if not check(focus_control(main, menu), "\"%s\" does not take the keyboard" % SAVE_MODE_MENU):
         return
     for key_name, choice in (("Down", SAVE_MODE_CHOICES[1]), ("Up", SAVE_MODE_CHOICES[0])):
         pump()
-        before = len(description_changes)
+        before = len(text_insertions)
         key(key_name)
-        told = wait_for(lambda: [said for source, said in description_changes[before:]
+        told = wait_for(lambda: [said for source, said in text_insertions[before:]
                                  if role_of(source) == Atspi.Role.COMBO_BOX and name_of(source) == SAVE_MODE_MENU])
-        check(told is not None and told[-1] in (choice, None) and reads() == (choice, choice),
-              "%s on \"%s\" was told as %s, and it reads %r, not the new choice %r as its text and description" %
-              (key_name, SAVE_MODE_MENU, "a description change to %r" % told if told else "no description change",
-               reads(), choice))
+        check(told == [choice] and reads() == (choice, choice),
+              "%s on \"%s\" was told as %s, and it reads %r, not the new choice %r as its text and selected text" %
+              (key_name, SAVE_MODE_MENU, "insertions of %r" % told if told else "no insertion", reads(), choice))
 
 
 def focus_control(main, node):

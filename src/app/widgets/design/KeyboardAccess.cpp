@@ -64,15 +64,18 @@ private:
 
 // A menu named by its accessible name; its choice is its value and the selected
 // entry of its list, which is its one child, as in Qt's own reading. Qt's bridge
-// gives a menu no selection of its own, so a screen reader finds no choice
-// there: the choice is the menu's text too, which Orca reads as a menu's value
-// when it has no selection, and its description, whose change Orca speaks.
+// (6.4) gives a menu no selection of its own, where Orca looks for the choice
+// first: the choice is the menu's text too, which Orca reads as a menu's value
+// when it finds no selection. The text is all selected, as in an editable menu
+// whose choice the arrows made, so that a new choice told as inserted text is
+// spoken (Orca speaks an insertion that is the selected text; a description's
+// change reaches it from this bridge without its text).
 class NamedMenuAccessible final : public AnnouncedWidget, public QAccessibleTextInterface {
 public:
     explicit NamedMenuAccessible(QComboBox* menu) : AnnouncedWidget(menu, QAccessible::ComboBox) {}
 
     [[nodiscard]] QString text(QAccessible::Text kind) const override {
-        if (kind == QAccessible::Value || kind == QAccessible::Description) return menu()->currentText();
+        if (kind == QAccessible::Value) return menu()->currentText();
         return QAccessibleWidget::text(kind);
     }
     void* interface_cast(QAccessible::InterfaceType type) override {
@@ -80,7 +83,7 @@ public:
         return AnnouncedWidget::interface_cast(type);
     }
 
-    // The choice as read-only text, with neither a selection nor a caret to move.
+    // The choice as read-only text, all of it selected, with no caret to move.
     [[nodiscard]] QString text(int startOffset, int endOffset) const override {
         const QString choice = menu()->currentText();
         if (endOffset < 0 || endOffset > choice.size()) endOffset = static_cast<int>(choice.size());
@@ -88,8 +91,11 @@ public:
         return choice.mid(startOffset, endOffset - startOffset);
     }
     [[nodiscard]] int characterCount() const override { return static_cast<int>(menu()->currentText().size()); }
-    void selection(int, int* startOffset, int* endOffset) const override { *startOffset = *endOffset = 0; }
-    [[nodiscard]] int selectionCount() const override { return 0; }
+    void selection(int selectionIndex, int* startOffset, int* endOffset) const override {
+        *startOffset = 0;
+        *endOffset = selectionIndex == 0 ? characterCount() : 0;
+    }
+    [[nodiscard]] int selectionCount() const override { return characterCount() > 0 ? 1 : 0; }
     void addSelection(int, int) override {}
     void removeSelection(int) override {}
     void setSelection(int, int, int) override {}
@@ -497,11 +503,14 @@ void announceByName(QComboBox* menu) {
     };
     QObject::connect(menu, &QComboBox::currentIndexChanged, menu, select);
     select(menu->currentIndex());
-    // The description carries the choice, and its change is what Orca speaks
-    // of a menu that has the keyboard (it passes over a menu's name changes).
-    QObject::connect(menu, &QComboBox::currentTextChanged, menu, [menu] {
-        QAccessibleEvent changed(menu, QAccessible::DescriptionChanged);
-        QAccessible::updateAccessibility(&changed);
+    // A new choice is told as its text inserted, which Orca speaks of the menu
+    // that has the keyboard (it passes over a menu's name and selection changes
+    // here). Not as a replacement: the old text told as removed would be spoken
+    // as "selection deleted".
+    QObject::connect(menu, &QComboBox::currentTextChanged, menu, [menu](const QString& choice) {
+        if (choice.isEmpty()) return;
+        QAccessibleTextInsertEvent inserted(menu, 0, choice);
+        QAccessible::updateAccessibility(&inserted);
     });
 }
 
