@@ -1,8 +1,11 @@
 """Drives the running program through AT-SPI only, as a screen reader or a voice
 control tool would: checks where the keyboard starts, finds the file list,
 selects a file, sets its title through the editable-text interface, saves,
-renames a chapter through its editable text, opens the release-date calendar
-from the keyboard and walks to it from the application, chooses a poster of another shape
+counts the file list's items once a file is saved, renames a chapter through
+its editable text, opens the release-date calendar from the keyboard and walks
+to it from the application (its chosen day selected, the main window never told
+it became active), reads the "Save mode" menu's choice as Orca does and hears a
+new one made with the arrows, chooses a poster of another shape
 through the open panel and meets the crop sheet (Escape, then Return), removes a
 file through its named remove action and another with the Delete key, opens and
 closes the settings, Send-to-Plex and About windows with the keyboard, and walks
