@@ -99,10 +99,9 @@ void CalendarDayCell::show(const Calendar::Cell& cell, const QLocale& locale) {
     setText(QString::fromStdString(cell.number));
     setAccessibleName(locale.toString(qdate(cell.day), QLocale::LongFormat));
     setEnabled(cell.selectable);
-    if (wasSelected != (cell.look == Calendar::CellLook::selected)) {
-        QAccessible::State changed;
-        changed.selected = true;
-        QAccessibleStateChangeEvent told(this, changed);
+    // Told as a selection event, which Qt's bridge sends as the selected state's change.
+    if (const bool selected = cell.look == Calendar::CellLook::selected; wasSelected != selected) {
+        QAccessibleEvent told(this, selected ? QAccessible::SelectionAdd : QAccessible::SelectionRemove);
         QAccessible::updateAccessibility(&told);
     }
     update();
