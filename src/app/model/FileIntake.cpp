@@ -2,6 +2,7 @@
 #include "model/FileIntake.hpp"
 
 #include "model/ChapterList.hpp"
+#include "model/FileQueue.hpp"
 #include "model/SharedMatroskaFile.hpp"
 #include "model/TessaryModel.hpp"
 
@@ -29,19 +30,16 @@ namespace tessary {
 
 namespace {
 
-struct NodeHash {
-    std::size_t operator()(const FileIdentity::FileNode& node) const noexcept {
-        return std::hash<std::uint64_t>{}(node.inode ^ (node.device * 0x9E3779B97F4A7C15ULL));
-    }
-};
-using NodeSet = std::unordered_set<FileIdentity::FileNode, NodeHash>;
+using NodeSet = std::unordered_set<FileIdentity::FileNode, FileNodeHash>;
 
 using NodesNow = FileIntake::NodesNow;
 using LookUps = FileIntake::LookUps;
 
 // Files known before some found ones (queued, being queued, removed), by
-// lexical path, by node and by name, each with the path that reached it. Holds views of
-// the paths, lexical paths and queued files it is given, which must outlive it.
+// lexical path, by node and by name, each with the path that reached it. The
+// queued files are those of the queue's own index, given at construction; the
+// others are added. Holds views of the paths and lexical paths it is given,
+// which must outlive it, and of the queue, which must not change meanwhile.
 class KnownFiles {
 public:
     // How a found file stands to them.
@@ -52,21 +50,21 @@ public:
         const QueuedFileItem* replaced = nullptr;
     };
 
-    explicit KnownFiles(std::size_t expected) {
+    explicit KnownFiles(std::size_t expected, const FileQueue* queue = nullptr) : queue_(queue) {
         entries_.reserve(expected);
         byPath_.reserve(expected);
         byNode_.reserve(expected);
         byName_.reserve(expected);
     }
 
-    // row: the queued file the path is of, if it is one.
     void add(const std::filesystem::path& url, std::string_view lexicalPath,
-             std::optional<FileIdentity::FileNode> node, FileIdentity::NodeAge age,
-             const QueuedFileItem* row = nullptr) {
-        entries_.push_back({.url = &url, .lexicalPath = lexicalPath, .node = node, .age = age, .row = row});
+             std::optional<FileIdentity::FileNode> node, FileIdentity::NodeAge age) {
+        entries_.push_back({.url = &url, .lexicalPath = lexicalPath, .node = node, .age = age, .row = nullptr});
         byPath_.emplace(lexicalPath, entries_.size() - 1);
         if (node) byNode_.emplace(*node, entries_.size() - 1);
-        if (age == FileIdentity::NodeAge::remembered) byName_.emplace(lastName(lexicalPath), entries_.size() - 1);
+        if (age == FileIdentity::NodeAge::remembered) {
+            byName_.emplace(QueuedPaths::lastName(lexicalPath), entries_.size() - 1);
+        }
     }
 
     // How found stands to them, with the nodes looked up again so far. Absent
@@ -89,8 +87,7 @@ public:
         // Whether the known path reaches the found file now. The known path
         // spelled as found reaches now what the walk just found there: only
         // another spelling is looked up again.
-        const auto sameNow = [&](std::size_t index) {
-            const Entry& known = entries_[index];
+        const auto sameNow = [&](const Entry& known) {
             std::optional<FileIdentity::FileNode> node = found.node;
             if (found.url.native() != known.url->native()) {
                 const auto now = nodesNow.find(known.url->native());
@@ -109,30 +106,42 @@ public:
             replaced = known.row;
             return false;
         };
-        const auto same = [&](std::size_t index) {
-            const Entry& known = entries_[index];
+        const auto same = [&](const Entry& known) {
             switch (FileIdentity::kinship(facts, {*known.url, known.lexicalPath, known.node}, known.age)) {
             case FileIdentity::Kinship::same: return one(known);
             case FileIdentity::Kinship::different: return false;
             case FileIdentity::Kinship::askNodeNow: break;
             }
-            return sameNow(index);
+            return sameNow(known);
         };
         for (auto [at, end] = byPath_.equal_range(found.lexicalPath); at != end; ++at) {
-            if (same(at->second)) return Standing{.known = true};
+            if (same(entries_[at->second])) return Standing{.known = true};
+        }
+        for (const UUID& id : queuedWith(&QueuedPaths::withLexicalPath, found.lexicalPath)) {
+            if (same(queued(id))) return Standing{.known = true};
         }
         if (found.node) {
             for (auto [at, end] = byNode_.equal_range(*found.node); at != end; ++at) {
-                if (same(at->second)) return Standing{.known = true};
+                if (same(entries_[at->second])) return Standing{.known = true};
+            }
+            for (const UUID& id : queuedWith(&QueuedPaths::withNode, *found.node)) {
+                if (same(queued(id))) return Standing{.known = true};
             }
             // A path of another spelling and another node may still reach the
             // found file now, through a link to a folder: its file was replaced
             // since (or its node never known). Only its own name can tell which
             // path might, so only those of that name are looked up again.
-            for (auto [at, end] = byName_.equal_range(lastName(found.lexicalPath)); at != end; ++at) {
+            const auto otherPath = [&](const Entry& known) {
+                return known.lexicalPath != found.lexicalPath && known.node != found.node; // else met above
+            };
+            const std::string_view name = QueuedPaths::lastName(found.lexicalPath);
+            for (auto [at, end] = byName_.equal_range(name); at != end; ++at) {
                 const Entry& known = entries_[at->second];
-                if (known.lexicalPath == found.lexicalPath || known.node == found.node) continue; // met above
-                if (sameNow(at->second)) return Standing{.known = true};
+                if (otherPath(known) && sameNow(known)) return Standing{.known = true};
+            }
+            for (const UUID& id : queuedWith(&QueuedPaths::withName, name)) {
+                const Entry known = queued(id);
+                if (otherPath(known) && sameNow(known)) return Standing{.known = true};
             }
         }
         if (waits) return std::nullopt;
@@ -140,21 +149,34 @@ public:
     }
 
 private:
-    // The last piece of a lexical path.
-    [[nodiscard]] static std::string_view lastName(std::string_view lexicalPath) {
-        return lexicalPath.substr(lexicalPath.rfind('/') + 1);
-    }
-
     struct Entry {
         const std::filesystem::path* url;
         std::string_view lexicalPath;
         std::optional<FileIdentity::FileNode> node;
         FileIdentity::NodeAge age;
-        const QueuedFileItem* row;
+        const QueuedFileItem* row; // the queued file, when it is one
     };
+
+    template <class Key>
+    [[nodiscard]] std::vector<UUID> queuedWith(std::vector<UUID> (QueuedPaths::*with)(Key) const,
+                                               std::type_identity_t<Key> key) const {
+        return queue_ == nullptr ? std::vector<UUID>{} : (queue_->paths().*with)(key);
+    }
+
+    // The queued file of that id, as its node was when it was found.
+    [[nodiscard]] Entry queued(const UUID& id) const {
+        const QueuedFileItem& file = *queue_->find(id);
+        return {.url = &file.url,
+                .lexicalPath = queue_->paths().lexicalPathOf(id),
+                .node = file.node,
+                .age = FileIdentity::NodeAge::remembered,
+                .row = &file};
+    }
+
+    const FileQueue* queue_;
     std::vector<Entry> entries_;
     std::unordered_multimap<std::string_view, std::size_t> byPath_;
-    std::unordered_multimap<FileIdentity::FileNode, std::size_t, NodeHash> byNode_;
+    std::unordered_multimap<FileIdentity::FileNode, std::size_t, FileNodeHash> byNode_;
     std::unordered_multimap<std::string_view, std::size_t> byName_; // of the remembered ones
 };
 
@@ -603,16 +625,10 @@ FileIntake::Sorted FileIntake::newFiles(const std::vector<MKVFileDiscovery::Foun
                                         const std::vector<bool>& leftOut, const NodesNow& nodesNow,
                                         LookUps& toLookUp) const {
     if (found.empty()) return {};
-    const auto& items = model_.items();
-    std::size_t expected = items.size() + found.size();
+    std::size_t expected = found.size();
     for (const auto& earlier : drops_) expected += earlier->toQueue.size() - earlier->next;
-    KnownFiles known(expected);
-    // Each queued file's lexical path, which known views: a deque keeps them where they are.
-    std::deque<std::string> queuedPaths;
-    for (const auto& item : items) {
-        known.add(item.url, queuedPaths.emplace_back(FileIdentity::lexicalPath(item.url)), item.node,
-                  FileIdentity::NodeAge::remembered, &item);
-    }
+    // The queued files through the queue's own index: a drop costs its files, not the queue.
+    KnownFiles known(expected, model_.queue_.get());
     for (const auto& earlier : drops_) {
         for (std::size_t next = earlier->next; next < earlier->toQueue.size(); ++next) {
             const auto& file = earlier->found[earlier->toQueue[next]];
@@ -744,7 +760,7 @@ void FileIntake::finishReading(ReadRun& run) {
 void FileIntake::selectFirstIfNone() {
     const auto& items = model_.items();
     const auto& selected = model_.selectedID();
-    if (!selected || std::ranges::find(items, *selected, &QueuedFileItem::id) == items.end()) {
+    if (!selected || model_.queue().find(*selected) == nullptr) {
         model_.setSelectedID(items.empty() ? std::nullopt : std::optional(items.front().id));
     }
 }

@@ -1,19 +1,10 @@
 #include "model/FileQueue.hpp"
 
 #include <algorithm>
-#include <cstring>
 #include <iterator>
 #include <utility>
 
 namespace tessary {
-
-std::size_t UUIDHash::operator()(const UUID& id) const noexcept {
-    std::uint64_t high = 0;
-    std::uint64_t low = 0;
-    std::memcpy(&high, id.bytes.data(), sizeof high);
-    std::memcpy(&low, id.bytes.data() + sizeof high, sizeof low);
-    return static_cast<std::size_t>(high ^ (low * 0x9E3779B97F4A7C15ULL));
-}
 
 FileQueue::FileQueue(QObject* parent) : QAbstractListModel(parent) {}
 
@@ -62,6 +53,8 @@ void FileQueue::assign(QueuedFiles items) {
         items_ = std::move(items);
         rows_.clear();
         indexFrom(0);
+        paths_.clear();
+        for (const QueuedFileItem& item : items_) paths_.add(item);
         recount();
         endResetModel();
         emit queueChanged();
@@ -77,7 +70,10 @@ void FileQueue::assign(QueuedFiles items) {
         std::size_t begin = end - 1;
         while (begin > 0 && !kept[begin - 1]) --begin;
         beginRemoveRows({}, static_cast<int>(begin), static_cast<int>(end) - 1);
-        for (std::size_t row = begin; row < end; ++row) rows_.erase(items_[row].id);
+        for (std::size_t row = begin; row < end; ++row) {
+            rows_.erase(items_[row].id);
+            paths_.remove(items_[row].id);
+        }
         items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(begin), items_.begin() + static_cast<std::ptrdiff_t>(end));
         counted_.erase(counted_.begin() + static_cast<std::ptrdiff_t>(begin),
                        counted_.begin() + static_cast<std::ptrdiff_t>(end));
@@ -87,7 +83,10 @@ void FileQueue::assign(QueuedFiles items) {
     }
     // What a kept file holds now is not compared: every kept row is told changed.
     const std::size_t keptCount = keptFrom.size();
-    for (std::size_t row = 0; row < keptCount; ++row) items_[row] = std::move(items[row]);
+    for (std::size_t row = 0; row < keptCount; ++row) {
+        items_[row] = std::move(items[row]);
+        paths_.refresh(items_[row]);
+    }
     recount();
     if (keptCount > 0) emit dataChanged(index(0), index(static_cast<int>(keptCount) - 1));
     if (items.size() > keptCount) {
@@ -96,6 +95,7 @@ void FileQueue::assign(QueuedFiles items) {
         items_.insert(items_.end(), std::make_move_iterator(items.begin() + static_cast<std::ptrdiff_t>(keptCount)),
                       std::make_move_iterator(items.end()));
         indexFrom(first);
+        for (std::size_t row = first; row < items_.size(); ++row) paths_.add(items_[row]);
         recount();
         endInsertRows();
     }
@@ -117,6 +117,7 @@ bool FileQueue::tellStaged() {
         ++counts_[static_cast<std::size_t>(file.status)];
         counted_.push_back(file.status);
         rows_.insert_or_assign(file.id, row);
+        paths_.add(file);
     }
     endInsertRows();
     emit queueChanged();
@@ -140,6 +141,7 @@ void FileQueue::tellRows(std::vector<std::size_t> rows) {
         --counts_[static_cast<std::size_t>(counted)];
         counted = items_[row].status;
         ++counts_[static_cast<std::size_t>(counted)];
+        paths_.refresh(items_[row]);
     }
     // One signal per run of neighbouring rows.
     for (std::size_t k = 0; k < rows.size();) {
@@ -166,6 +168,7 @@ void FileQueue::changeEach(const std::function<bool(QueuedFileItem&)>& change) {
 void FileQueue::takeOut(std::size_t row) {
     beginRemoveRows({}, static_cast<int>(row), static_cast<int>(row));
     rows_.erase(items_[row].id);
+    paths_.remove(items_[row].id);
     --counts_[static_cast<std::size_t>(counted_[row])];
     items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(row));
     counted_.erase(counted_.begin() + static_cast<std::ptrdiff_t>(row));
@@ -190,7 +193,9 @@ std::vector<QueuedFileItem> FileQueue::replace(std::vector<std::pair<UUID, Queue
         if (!row) continue;
         rows_.erase(id);
         rows_.insert_or_assign(file.id, *row);
+        paths_.remove(id);
         left.push_back(std::exchange(items_[*row], std::move(file)));
+        paths_.add(items_[*row]);
         replaced.push_back({.row = *row, .was = id});
         rows.push_back(*row);
     }

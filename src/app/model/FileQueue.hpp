@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/QueuedFileItem.hpp"
+#include "model/QueuedPaths.hpp"
 
 #include <QAbstractListModel>
 
@@ -21,17 +22,13 @@ struct ReplacedFile {
     UUID was;
 };
 
-// Ids are random: two of their bytes' words mixed are a good hash.
-struct UUIDHash {
-    [[nodiscard]] std::size_t operator()(const UUID& id) const noexcept;
-};
-
 // The queue of files, as one list model: every change is told through Qt's own
 // row signals (rows inserted, removed, their data changed, or a reset), naming
 // exactly the rows it touched, and then once more as changed(), for listeners
 // that only need to know that something in the queue changed. A file is found
-// by id in constant time; nothing here walks the queue but the operations that
-// are given a predicate or a whole new list. Main thread only.
+// by id in constant time, and by what reaches it on disk through paths(), kept
+// in step with every change told; nothing here walks the queue but the
+// operations that are given a predicate or a whole new list. Main thread only.
 class FileQueue final : public QAbstractListModel {
     Q_OBJECT
 
@@ -44,6 +41,8 @@ public:
     [[nodiscard]] std::optional<std::size_t> rowOf(const UUID& id) const;
     // Null when the file is not queued; valid until the queue next changes.
     [[nodiscard]] const QueuedFileItem* find(const UUID& id) const;
+    // The files told so far by lexical path, node and name.
+    [[nodiscard]] const QueuedPaths& paths() const noexcept { return paths_; }
     // How many queued files are in that state.
     [[nodiscard]] std::size_t count(QueuedFileStatus status) const noexcept {
         return counts_[static_cast<std::size_t>(status)];
@@ -110,6 +109,7 @@ private:
     // The files at the end of items_ made by stage() and not told yet.
     std::size_t staged_ = 0;
     std::unordered_map<UUID, std::size_t, UUIDHash> rows_;
+    QueuedPaths paths_;
     // Each file's status as counted, so that a change told after it was made
     // moves its count from the old status to the new.
     std::vector<QueuedFileStatus> counted_;

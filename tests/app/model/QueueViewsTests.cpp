@@ -10,8 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <ostream>
+#include <set>
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 // The queue as the windows show it: badges, sections, status lines, removal.
 namespace tessary {
@@ -458,6 +464,92 @@ TEST(FileQueueRows, SeveralRowsAreToldAsRuns) {
     EXPECT_EQ(told, (std::vector<Told>{{"changed", 0, 2}, {"changed", 4, 6}}));
     EXPECT_EQ(queue.count(QueuedFileStatus::ready), 6u);
     EXPECT_EQ(queue.count(QueuedFileStatus::reading), 1u);
+}
+
+// The queue's index by lexical path, node and name follows every kind of change:
+// after each, every key ever used finds exactly the queued files that have it.
+TEST(FileQueuePaths, TheIndexFollowsEveryChange) {
+    using FileIdentity::FileNode;
+    FileQueue queue;
+    std::set<std::string> paths;
+    std::set<FileNode> nodes;
+    const auto file = [&](const std::string& path, std::optional<std::uint64_t> inode) {
+        QueuedFileItem made = QueuedFileItem::added(path, {});
+        if (inode) made.node = FileNode{.device = 1, .inode = *inode};
+        return made;
+    };
+    const auto agrees = [&](const std::string& step) {
+        SCOPED_TRACE(step);
+        for (const auto& item : queue.items()) {
+            paths.insert(FileIdentity::lexicalPath(item.url));
+            if (item.node) nodes.insert(*item.node);
+        }
+        EXPECT_EQ(queue.paths().size(), queue.size());
+        const auto sorted = [](std::vector<UUID> ids) {
+            std::ranges::sort(ids);
+            return ids;
+        };
+        const auto having = [&](const auto& has) {
+            std::vector<UUID> ids;
+            for (const auto& item : queue.items()) {
+                if (has(item)) ids.push_back(item.id);
+            }
+            return sorted(ids);
+        };
+        for (const std::string& path : paths) {
+            const std::string_view name = QueuedPaths::lastName(path);
+            EXPECT_EQ(sorted(queue.paths().withLexicalPath(path)),
+                      having([&](const auto& item) { return FileIdentity::lexicalPath(item.url) == path; }))
+                << path;
+            EXPECT_EQ(sorted(queue.paths().withName(name)), having([&](const auto& item) {
+                          return QueuedPaths::lastName(FileIdentity::lexicalPath(item.url)) == name;
+                      })) << path;
+        }
+        for (const FileNode& node : nodes) {
+            EXPECT_EQ(sorted(queue.paths().withNode(node)), having([&](const auto& item) { return item.node == node; }))
+                << node.inode;
+        }
+        for (const auto& item : queue.items()) {
+            EXPECT_EQ(queue.paths().lexicalPathOf(item.id), FileIdentity::lexicalPath(item.url));
+        }
+    };
+
+    queue.append({file("/m/a.mkv", 1), file("/m/./b.mkv", 2), file("/n/a.mkv", std::nullopt)});
+    agrees("appended");
+    queue.stage(file("/m/c.mkv", 3));
+    EXPECT_TRUE(queue.paths().withLexicalPath("/m/c.mkv").empty()); // not told yet
+    queue.tellStaged();
+    agrees("staged and told");
+    queue.storage()[1].url = "/m/renamed.mkv";
+    queue.storage()[1].node = FileNode{.device = 1, .inode = 4};
+    queue.changed(1);
+    agrees("a path and a node changed in place");
+    queue.changeEach([](QueuedFileItem& item) {
+        if (item.url.filename() != "a.mkv") return false;
+        item.node = std::nullopt;
+        return true;
+    });
+    agrees("nodes forgotten in place");
+    const UUID first = queue.items()[0].id;
+    std::vector<std::pair<UUID, QueuedFileItem>> replacing;
+    replacing.emplace_back(first, file("/m/a.mkv", 5));
+    replacing.emplace_back(UUID::random(), file("/m/never.mkv", 6)); // not queued: left out
+    queue.replace(std::move(replacing));
+    agrees("replaced in its row");
+    queue.remove(queue.items()[2].id);
+    agrees("removed");
+    // Kept files (one of them now at another path), one gone, one new: told row by row.
+    QueuedFiles next = queue.items();
+    next.erase(next.begin() + 1);
+    next[0].url = "/m/moved.mkv";
+    next.push_back(file("/o/d.mkv", 7));
+    queue.assign(next);
+    agrees("assigned, kept in order");
+    std::ranges::reverse(next);
+    queue.assign(next);
+    agrees("assigned in another order");
+    queue.assign({});
+    agrees("emptied");
 }
 
 } // namespace

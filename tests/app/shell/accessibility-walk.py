@@ -1,8 +1,11 @@
 """Drives the running program through AT-SPI only, as a screen reader or a voice
 control tool would: checks where the keyboard starts, finds the file list,
 selects a file, sets its title through the editable-text interface, saves,
-renames a chapter through its editable text, opens the release-date calendar
-from the keyboard and walks to it from the application, chooses a poster of another shape
+counts the file list's items once a file is saved, renames a chapter through
+its editable text, opens the release-date calendar from the keyboard and walks
+to it from the application (its chosen day selected, the main window never told
+it became active), reads the "Save mode" menu's choice as Orca does and hears a
+new one made with the arrows, chooses a poster of another shape
 through the open panel and meets the crop sheet (Escape, then Return), removes a
 file through its named remove action and another with the Delete key, opens and
 closes the settings, Send-to-Plex and About windows with the keyboard, and walks
@@ -158,6 +161,9 @@ CALENDAR_DAYS = 42
 FULL_DATE = re.compile(r"^\S.*, .*\b\d{4}$")
 # The two save modes, one choice of which exactly one is checked.
 SAVE_MODES = ["Update file in place", "Save as a new copy beside the original"]
+# The inspector's menu of the same choice, and its entries.
+SAVE_MODE_MENU = "Save mode"
+SAVE_MODE_CHOICES = ["Update file in place", "Save as a new copy"]
 # The roles a window itself may have; "filler" is what a bare widget gets.
 WINDOW_ROLES = {Atspi.Role.FRAME, Atspi.Role.DIALOG, Atspi.Role.WINDOW}
 
@@ -380,7 +386,7 @@ def press(node):
 # ---- Keys -------------------------------------------------------------------
 
 KEYSYMS = {"Tab": 0xFF09, "Escape": 0xFF1B, "Return": 0xFF0D, "Delete": 0xFFFF, "space": 0x20, "comma": 0x2C,
-           "w": 0x77, "p": 0x70}
+           "w": 0x77, "p": 0x70, "Up": 0xFF52, "Down": 0xFF54}
 CONTROL_MASK = 1 << 2
 SHIFT_MASK = 1 << 0
 
@@ -421,6 +427,11 @@ def follow_focus():
 spoken_notices = []
 name_changes = []
 value_changes = []
+# The texts told as inserted, each with its control and the text the event
+# carried; and the windows told as activated or deactivated, each as (event
+# type, the window's name, detail1), as Orca follows the active window.
+text_insertions = []
+window_changes = []
 
 
 def note_shown(event):
@@ -436,11 +447,24 @@ def note_value_change(event):
     value_changes.append(role_of(event.source))
 
 
+def note_text_insertion(event):
+    text_insertions.append((event.source, event.any_data if isinstance(event.any_data, str) else None))
+
+
+def note_window_change(event):
+    if role_of(event.source) in WINDOW_ROLES:
+        window_changes.append((event.type, name_of(event.source), event.detail1))
+
+
 def follow_announcements():
     listeners = []
     for callback, kind in ((note_shown, "object:state-changed:showing"),
                            (note_name_change, "object:property-change:accessible-name"),
-                           (note_value_change, "object:property-change:accessible-value")):
+                           (note_value_change, "object:property-change:accessible-value"),
+                           (note_text_insertion, "object:text-changed:insert"),
+                           (note_window_change, "window:activate"),
+                           (note_window_change, "window:deactivate"),
+                           (note_window_change, "object:state-changed:active")):
         listener = Atspi.EventListener.new(callback)
         listener.register(kind)
         listeners.append(listener)
@@ -653,6 +677,7 @@ def edit_and_save(main):
     outcome = wait_for(lambda: [n for n in spoken_notices if n.startswith("Saved and verified in ")])
     check(outcome is not None, "the save's outcome was never shown as a notification (notifications: %s)" %
           spoken_notices)
+    list_counts(main)
     pump()
     repeated = unchanged_names(name_changes[names_before:])
     check(not repeated, "during the save %d name changes of controls repeated an unchanged name: %s" %
@@ -678,6 +703,27 @@ def save_events(events):
         check(near <= BURST_BOUND, "the save's outcome arrived among %d events within %d ms of it, over %d "
               "(most of them: %s)" % (near, BURST_SPAN * 1000, BURST_BOUND, kinds))
     check_once("the save", events)
+
+
+def list_counts(main):
+    """With a file saved, the list named "Files to save" holds as items (what a
+    screen reader counts: "list with 3 items") the files to save alone, and the
+    saved file is an item of a list of its own, named "Saved"."""
+    def items(node):
+        return [child for child in children(node) if role_of(child) == Atspi.Role.LIST_ITEM]
+
+    def counted():
+        file_list = named(main, "Files to save", {Atspi.Role.LIST})
+        saved = named(main, "Saved", {Atspi.Role.LIST})
+        return file_list is not None and saved is not None and len(items(file_list)) == len(FILE_NAMES) and \
+            len(items(saved)) == 1
+    if wait_for(counted) is None:
+        file_list = named(main, "Files to save", {Atspi.Role.LIST})
+        saved = named(main, "Saved", {Atspi.Role.LIST})
+        check(False, "once a file is saved, the list \"Files to save\" counts %s items, not its %d files, and the "
+              "saved files are %s" % (len(items(file_list)) if file_list is not None else "no",
+                                      len(FILE_NAMES), "a list of %d items" % len(items(saved))
+                                      if saved is not None else "no list named \"Saved\""))
 
 
 def first_focus():
@@ -780,6 +826,8 @@ def release_date_calendar(main):
     if not check(opener is not None, "the inspector has no \"%s\" button" % CALENDAR_OPENER):
         return
     check(focus_control(main, opener), "\"%s\" does not take the keyboard" % CALENDAR_OPENER)
+    pump()
+    told_before = len(window_changes)
     key("space")
     calendar = wait_for(lambda: window_named(CALENDAR))
     if not check(calendar is not None, "Space on \"%s\" opened no window the application lists named \"%s\" "
@@ -800,6 +848,7 @@ def release_date_calendar(main):
     days = [name for _, name, role, _ in nodes if role == Atspi.Role.PUSH_BUTTON and FULL_DATE.match(name)]
     check(len(days) == CALENDAR_DAYS, "Release date calendar: %d days are buttons named by their full date, not %d "
           "(%s)" % (len(days), CALENDAR_DAYS, ", ".join(days[:3])))
+    chosen_day(calendar, nodes, days)
 
     # It opens on "Set Date"; Shift+Tab goes back past "Year Only" and "Clear" to the last day.
     check(wait_for(lambda: focused_name() == "Set Date") is not None,
@@ -818,6 +867,75 @@ def release_date_calendar(main):
     check(wait_for(lambda: has_keyboard(main) and focused_name() == CALENDAR_OPENER) is not None,
           "closing the calendar did not give the keyboard back to \"%s\" (the last control focused: %s)" %
           (CALENDAR_OPENER, describe(focused["node"]) if focused["node"] else "none"))
+    return told_before
+
+
+def calendar_kept_main_inactive(told_before):
+    """Opening and closing the calendar told no activation of the main window,
+    which a screen reader speaks as the window (Orca moves to "Tessary frame").
+    Checked once the main window's walk has made its many calls since."""
+    activations = [(kind, detail) for kind, name, detail in window_changes[told_before:]
+                   if name == "Tessary" and (kind.startswith("window:activate") or
+                                             (kind.startswith("object:state-changed:active") and detail))]
+    check(not activations, "opening and closing the calendar told the main window it became active: %s" %
+          activations)
+
+
+def chosen_day(calendar, nodes, days):
+    """The chosen day, drawn filled, is the one day that says it is selected, and
+    a day pressed through its action takes the selected state from it."""
+    chosen = [name for _, name, role, states in nodes
+              if role == Atspi.Role.PUSH_BUTTON and name in days and states.contains(Atspi.StateType.SELECTED)]
+    if not check(len(chosen) == 1, "Release date calendar: %d days say they are selected, not the chosen one (%s)" %
+                 (len(chosen), ", ".join(chosen))):
+        return
+    # A neighbour, whose date stays in the grid whichever month it shows.
+    at = days.index(chosen[0])
+    other = days[at + 1] if at + 1 < len(days) else days[at - 1]
+    check(press(named(calendar, other, {Atspi.Role.PUSH_BUTTON})), "Release date calendar: \"%s\" has no action "
+          "that runs" % other)
+
+    def selected_days():
+        return [name for _, name, role, states in snapshot(calendar)
+                if role == Atspi.Role.PUSH_BUTTON and FULL_DATE.match(name) and
+                states.contains(Atspi.StateType.SELECTED)]
+    check(wait_for(lambda: selected_days() == [other]) is not None,
+          "Release date calendar: pressing \"%s\" left %s as the selected days" % (other, selected_days()))
+
+
+def menu_choice(main):
+    """A menu read as Orca 43 reads one: named by its label, its choice found
+    through its selection or else its text (Qt's bridge offers a menu no
+    selection), and a new choice spoken as text inserted that is the text
+    selected (Orca passes over a menu's name and selection changes, and speaks
+    no description this bridge tells). Down makes the next choice; Up puts it
+    back."""
+    menu = named(main, SAVE_MODE_MENU, {Atspi.Role.COMBO_BOX})
+    if not check(menu is not None, "the inspector has no menu named \"%s\"" % SAVE_MODE_MENU):
+        return
+    text = safe(menu.get_text_iface)
+    if not check(text is not None, "\"%s\" has no text interface, where Orca reads its choice" % SAVE_MODE_MENU):
+        return
+
+    def reads():
+        """The menu's text and its selected text, as Orca reads them."""
+        selected = safe(lambda: text.get_selection(0))
+        return safe(lambda: text.get_text(0, -1)), \
+            safe(lambda: text.get_text(selected.start_offset, selected.end_offset)) if selected else None
+    check(reads() == (SAVE_MODE_CHOICES[0], SAVE_MODE_CHOICES[0]),
+          "\"%s\" reads %r as its text and selected text, not its choice %r" % (SAVE_MODE_MENU, reads(),
+                                                                               SAVE_MODE_CHOICES[0]))
+    if not check(focus_control(main, menu), "\"%s\" does not take the keyboard" % SAVE_MODE_MENU):
+        return
+    for key_name, choice in (("Down", SAVE_MODE_CHOICES[1]), ("Up", SAVE_MODE_CHOICES[0])):
+        pump()
+        before = len(text_insertions)
+        key(key_name)
+        told = wait_for(lambda: [said for source, said in text_insertions[before:]
+                                 if role_of(source) == Atspi.Role.COMBO_BOX and name_of(source) == SAVE_MODE_MENU])
+        check(told == [choice] and reads() == (choice, choice),
+              "%s on \"%s\" was told as %s, and it reads %r, not the new choice %r as its text and selected text" %
+              (key_name, SAVE_MODE_MENU, "insertions of %r" % told if told else "no insertion", reads(), choice))
 
 
 def focus_control(main, node):
@@ -1242,8 +1360,11 @@ def main():
         edit_and_save(main_window)
         rename_chapter(main_window)
         synopsis_focus(main_window)
-        release_date_calendar(main_window)
+        told_before_calendar = release_date_calendar(main_window)
         walk_window("Main window", main_window, MAIN_WINDOW_NAMES + INSPECTOR_NAMES)
+        if told_before_calendar is not None:
+            calendar_kept_main_inactive(told_before_calendar)
+        menu_choice(main_window)
         crop_sheet(main_window)
         remove_file(main_window)
         kinds_without_fillers(main_window)

@@ -612,7 +612,15 @@ TEST(FileListAccessibility, RowsAndTheirButtonsAreNamedAndPressable) {
     ASSERT_NE(reading, nullptr);
     EXPECT_EQ(reading->role(), QAccessible::List);
     EXPECT_EQ(reading->text(QAccessible::Name), "Files to save");
-    ASSERT_EQ(reading->childCount(), w.list->listModel()->rowCount());
+    // The saved files are the header's own list, its last child: the items it
+    // holds, which a screen reader counts, are the files to save.
+    const auto savedHeaderRow = [&w] { return w.list->listModel()->savedHeaderRow(); };
+    ASSERT_EQ(reading->childCount(), savedHeaderRow() + 1);
+    int items = 0;
+    for (int index = 0; index < reading->childCount(); ++index) {
+        items += reading->child(index)->role() == QAccessible::ListItem ? 1 : 0;
+    }
+    EXPECT_EQ(items, 2);
 
     const UUID a = w.id(0);
     const UUID b = w.id(1);
@@ -642,17 +650,30 @@ TEST(FileListAccessibility, RowsAndTheirButtonsAreNamedAndPressable) {
     reading->child(w.rowOf(b))->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     ASSERT_EQ(w.fixture.model->items().size(), 1U);
     EXPECT_EQ(w.fixture.model->items()[0].id, a);
-    EXPECT_EQ(reading->childCount(), w.list->listModel()->rowCount());
+    EXPECT_EQ(reading->childCount(), savedHeaderRow() + 1);
 
-    // The saved row's button shows the file; the saved header's clears the list.
-    const int savedRow = w.list->listModel()->rowCount() - 1;
-    QAccessibleInterface* show = reading->child(savedRow)->child(0);
+    // The saved header is a list named "Saved" of its button, then the saved
+    // rows; a saved row's button shows the file, the header's clears the list.
+    QAccessibleInterface* header = reading->child(savedHeaderRow());
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->role(), QAccessible::List);
+    EXPECT_EQ(header->text(QAccessible::Name), "Saved");
+    ASSERT_EQ(header->childCount(), 2);
+    QAccessibleInterface* saved = header->child(1);
+    EXPECT_EQ(saved->role(), QAccessible::ListItem);
+    EXPECT_EQ(saved->text(QAccessible::Name), "Saved.mkv");
+    EXPECT_EQ(saved->parent(), header);
+    EXPECT_EQ(header->indexOfChild(saved), 1);
+    EXPECT_EQ(reading->indexOfChild(saved), -1);
+    const QPoint savedAt = saved->rect().center();
+    EXPECT_EQ(reading->childAt(savedAt.x(), savedAt.y()), header);
+    EXPECT_EQ(header->childAt(savedAt.x(), savedAt.y()), saved);
+    QAccessibleInterface* show = saved->child(0);
     EXPECT_EQ(show->text(QAccessible::Name), "Show Saved.mkv in file manager");
+    EXPECT_EQ(show->parent(), saved);
     show->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     ASSERT_EQ(w.fixture.desktop.revealed.size(), 1U);
     EXPECT_EQ(w.fixture.desktop.revealed[0], "/films/Saved.mkv");
-    QAccessibleInterface* header = reading->child(savedRow - 1);
-    EXPECT_EQ(header->role(), QAccessible::Heading);
     EXPECT_EQ(header->child(0)->text(QAccessible::Name), "Clear recently saved");
     header->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_TRUE(w.fixture.model->finished().empty());

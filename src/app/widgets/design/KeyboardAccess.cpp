@@ -1,5 +1,7 @@
 #include "widgets/design/KeyboardAccess.hpp"
 
+#include "widgets/design/ListedPopup.hpp"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -61,14 +63,51 @@ private:
 };
 
 // A menu named by its accessible name; its choice is its value and the selected
-// entry of its list, which is its one child, as in Qt's own reading.
-class NamedMenuAccessible final : public AnnouncedWidget {
+// entry of its list, which is its one child, as in Qt's own reading. Qt's bridge
+// (6.4) gives a menu no selection of its own, where Orca looks for the choice
+// first: the choice is the menu's text too, which Orca reads as a menu's value
+// when it finds no selection. The text is all selected, as in an editable menu
+// whose choice the arrows made, so that a new choice told as inserted text is
+// spoken (Orca speaks an insertion that is the selected text; a description's
+// change reaches it from this bridge without its text).
+class NamedMenuAccessible final : public AnnouncedWidget, public QAccessibleTextInterface {
 public:
     explicit NamedMenuAccessible(QComboBox* menu) : AnnouncedWidget(menu, QAccessible::ComboBox) {}
 
     [[nodiscard]] QString text(QAccessible::Text kind) const override {
         if (kind == QAccessible::Value) return menu()->currentText();
         return QAccessibleWidget::text(kind);
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+        return AnnouncedWidget::interface_cast(type);
+    }
+
+    // The choice as read-only text, all of it selected, with no caret to move.
+    [[nodiscard]] QString text(int startOffset, int endOffset) const override {
+        const QString choice = menu()->currentText();
+        if (endOffset < 0 || endOffset > choice.size()) endOffset = static_cast<int>(choice.size());
+        if (startOffset < 0 || startOffset >= endOffset) return {};
+        return choice.mid(startOffset, endOffset - startOffset);
+    }
+    [[nodiscard]] int characterCount() const override { return static_cast<int>(menu()->currentText().size()); }
+    void selection(int selectionIndex, int* startOffset, int* endOffset) const override {
+        *startOffset = 0;
+        *endOffset = selectionIndex == 0 ? characterCount() : 0;
+    }
+    [[nodiscard]] int selectionCount() const override { return characterCount() > 0 ? 1 : 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    [[nodiscard]] int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    [[nodiscard]] QRect characterRect(int) const override { return {}; }
+    [[nodiscard]] int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    [[nodiscard]] QString attributes(int, int* startOffset, int* endOffset) const override {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return {};
     }
     [[nodiscard]] int childCount() const override { return 1; }
     [[nodiscard]] QAccessibleInterface* child(int index) const override {
@@ -77,9 +116,15 @@ public:
     [[nodiscard]] int indexOfChild(const QAccessibleInterface* child) const override {
         return child != nullptr && child->object() == menu()->view() ? 0 : -1;
     }
-    [[nodiscard]] QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
+    // Qt's own actions stay: the bridge gives a control the keyboard through "SetFocus".
+    [[nodiscard]] QStringList actionNames() const override {
+        return QStringList{showMenuAction(), pressAction()} + QAccessibleWidget::actionNames();
+    }
     void doAction(const QString& action) override {
-        if (action != showMenuAction() && action != pressAction()) return;
+        if (action != showMenuAction() && action != pressAction()) {
+            QAccessibleWidget::doAction(action);
+            return;
+        }
         if (menu()->view()->isVisible()) {
             menu()->hidePopup();
         } else {
@@ -447,6 +492,7 @@ void hideFromAssistiveTechnology(QWidget* decoration) {
 
 void announceByName(QComboBox* menu) {
     announceAs(menu, QAccessible::ComboBox);
+    keepWindowsQuietUnderPopups();
     // The list's selection is the choice even while the list is closed, as
     // opening it makes it: a screen reader finds the choice there. Selected
     // only: the list's current entry reports the focused state, which belongs
@@ -457,6 +503,15 @@ void announceByName(QComboBox* menu) {
     };
     QObject::connect(menu, &QComboBox::currentIndexChanged, menu, select);
     select(menu->currentIndex());
+    // A new choice is told as its text inserted, which Orca speaks of the menu
+    // that has the keyboard (it passes over a menu's name and selection changes
+    // here). Not as a replacement: the old text told as removed would be spoken
+    // as "selection deleted".
+    QObject::connect(menu, &QComboBox::currentTextChanged, menu, [menu](const QString& choice) {
+        if (choice.isEmpty()) return;
+        QAccessibleTextInsertEvent inserted(menu, 0, choice);
+        QAccessible::updateAccessibility(&inserted);
+    });
 }
 
 void announceAsNotice(QLabel* notice) { announceAs(notice, QAccessible::Notification); }

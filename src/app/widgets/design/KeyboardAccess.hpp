@@ -84,9 +84,10 @@ void announceAsSection(QWidget* section, const QString& name);
 void hideFromAssistiveTechnology(QWidget* decoration);
 
 // A menu (combo box) is announced by its accessible name, with its choice as
-// its value and as the selected entry of its list. Qt on Linux names a menu by
-// its choice, so a screen reader would announce "English (UK)" and not what it
-// chooses.
+// its value, as its text (all selected) and as the selected entry of its list,
+// and a new choice told as that text inserted. Qt on Linux names a menu by its
+// choice, so a screen reader would announce "English (UK)" and not what it
+// chooses; named by its label, its choice must be found elsewhere.
 void announceByName(QComboBox* menu);
 
 // A line whose appearance a screen reader speaks at once (a save's outcome, a

@@ -5,7 +5,9 @@
 #include <QAccessible>
 #include <QAccessibleObject>
 #include <QApplication>
+#include <QFocusEvent>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <vector>
@@ -52,11 +54,43 @@ public:
     }
 };
 
+// Keeps from a window the focus changes a popup makes while the window stays
+// the active one: the focus window leaving it for a popup (Qt gives that the
+// reason PopupFocusReason), and coming back to it as the popup closes, when it is
+// still the active window. A window that really becomes active is not the active
+// one yet when its focus comes, and the popup's own window keeps its own.
+class PopupFocusFilter final : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if ((event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut) || !watched->isWindowType()) {
+            return false;
+        }
+        const auto* window = static_cast<QWindow*>(watched);
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (window->type() == Qt::Popup) return false;
+        if (event->type() == QEvent::FocusOut) return reason == Qt::PopupFocusReason;
+        const QWidget* active = QApplication::activeWindow();
+        return (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) && active != nullptr &&
+               active->windowHandle() == window;
+    }
+};
+
 } // namespace
 
 void listAmongWindows(QWidget* popup) {
     popup->setProperty(listedProperty, true);
     useOwnAccessibleReading<ApplicationReading>(QCoreApplication::instance());
+    keepWindowsQuietUnderPopups();
+}
+
+void keepWindowsQuietUnderPopups() {
+    static const bool installed = [] {
+        auto* filter = new PopupFocusFilter;
+        filter->setParent(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(filter);
+        return true;
+    }();
+    (void)installed;
 }
 
 } // namespace tessary::design

@@ -1,5 +1,6 @@
 #include "widgets/editors/ReleaseDatePopover.hpp"
 
+#include "widgets/design/AccessibleReading.hpp"
 #include "widgets/design/Fonts.hpp"
 #include "widgets/design/KeyboardAccess.hpp"
 #include "widgets/design/ListedPopup.hpp"
@@ -7,6 +8,7 @@
 #include "widgets/design/Symbols.hpp"
 #include "widgets/design/Tokens.hpp"
 
+#include <QAccessibleWidget>
 #include <QComboBox>
 #include <QDate>
 #include <QGridLayout>
@@ -47,22 +49,61 @@ QToolButton* iconButton(QWidget* parent, const QString& name, const QString& lab
     return button;
 }
 
+// A day as assistive technology reads it: a button named by its date that
+// reports the selected state when it is the chosen day, as its fill shows.
+class CalendarDayAccessible final : public QAccessibleWidget {
+public:
+    explicit CalendarDayAccessible(CalendarDayCell* day) : QAccessibleWidget(day, QAccessible::Button) {}
+
+    [[nodiscard]] QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.selectable = day()->isEnabled();
+        state.selected = day()->cell().look == Calendar::CellLook::selected;
+        return state;
+    }
+    [[nodiscard]] QStringList actionNames() const override {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override {
+        if (action == pressAction()) {
+            if (day()->isEnabled()) day()->click();
+            return;
+        }
+        QAccessibleWidget::doAction(action);
+    }
+
+    static QAccessibleInterface* factory(const QString&, QObject* object) {
+        auto* day = qobject_cast<CalendarDayCell*>(object);
+        return day != nullptr ? new CalendarDayAccessible(day) : nullptr;
+    }
+
+private:
+    [[nodiscard]] CalendarDayCell* day() const { return static_cast<CalendarDayCell*>(widget()); }
+};
+
 } // namespace
 
 CalendarDayCell::CalendarDayCell(QWidget* parent) : QAbstractButton(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(10, 30);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    useOwnAccessibleReading<CalendarDayAccessible>(this);
 }
 
 void CalendarDayCell::show(const Calendar::Cell& cell, const QLocale& locale) {
     if (cell == cell_ && !text().isEmpty()) {
         return;
     }
+    const bool wasSelected = cell_.look == Calendar::CellLook::selected;
     cell_ = cell;
     setText(QString::fromStdString(cell.number));
     setAccessibleName(locale.toString(qdate(cell.day), QLocale::LongFormat));
     setEnabled(cell.selectable);
+    // Told as a selection event, which Qt's bridge sends as the selected state's change.
+    if (const bool selected = cell.look == Calendar::CellLook::selected; wasSelected != selected) {
+        QAccessibleEvent told(this, selected ? QAccessible::SelectionAdd : QAccessible::SelectionRemove);
+        QAccessible::updateAccessibility(&told);
+    }
     update();
 }
 

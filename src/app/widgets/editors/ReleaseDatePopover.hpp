@@ -19,7 +19,8 @@ class QToolButton;
 
 namespace tessary {
 
-// One day of the calendar grid: a button labelled with the full date.
+// One day of the calendar grid: a button labelled with the full date, read as
+// selected while it is the chosen day.
 class CalendarDayCell : public QAbstractButton {
     Q_OBJECT
 public:

@@ -10,9 +10,37 @@ FileListView* withButton(FileListView* view, int row) {
                : nullptr;
 }
 
+// The saved files' header when the row is a saved file's (past the header), else -1.
+int savedHeaderAbove(const FileListView& view, int row) {
+    const int header = view.listModel()->savedHeaderRow();
+    return header >= 0 && row > header ? header : -1;
+}
+
+// The row at a point on the screen, or -1.
+int rowAtPoint(const FileListView& view, int x, int y) {
+    const QModelIndex index = view.indexAt(view.viewport()->mapFromGlobal(QPoint(x, y)));
+    return index.isValid() ? index.row() : -1;
+}
+
 } // namespace
 
 // --- The list
+
+int FileListAccessible::childCount() const {
+    const int header = view()->listModel()->savedHeaderRow();
+    return header >= 0 ? header + 1 : view()->listModel()->rowCount();
+}
+
+QAccessibleInterface* FileListAccessible::child(int index) const {
+    return index >= 0 && index < childCount() ? view()->accessibleRow(index) : nullptr;
+}
+
+QAccessibleInterface* FileListAccessible::childAt(int x, int y) const {
+    const int row = rowAtPoint(*view(), x, y);
+    if (row < 0) return nullptr;
+    const int header = savedHeaderAbove(*view(), row);
+    return view()->accessibleRow(header >= 0 ? header : row);
+}
 
 QAccessibleInterface* FileListAccessible::focusChild() const {
     FileListView* list = view();
@@ -26,23 +54,52 @@ QAccessibleInterface* FileListAccessible::focusChild() const {
 
 FileListView* FileListRowAccessible::viewWithButton() const { return withButton(liveView(), row()); }
 
-int FileListRowAccessible::childCount() const { return viewWithButton() != nullptr ? 1 : 0; }
+FileListView* FileListRowAccessible::viewOfSavedHeader() const {
+    FileListView* view = liveView();
+    return view != nullptr && view->listModel()->savedHeaderRow() == row() ? view : nullptr;
+}
+
+QAccessibleInterface* FileListRowAccessible::parent() const {
+    FileListView* view = liveView();
+    const int header = view != nullptr ? savedHeaderAbove(*view, row()) : -1;
+    return header >= 0 ? view->accessibleRow(header) : PaintedRowAccessible::parent();
+}
+
+// A row's children are its button; the saved files' header's are its button, then the saved rows.
+int FileListRowAccessible::childCount() const {
+    const int button = viewWithButton() != nullptr ? 1 : 0;
+    const FileListView* header = viewOfSavedHeader();
+    return header != nullptr ? button + header->listModel()->rowCount() - row() - 1 : button;
+}
 
 QAccessibleInterface* FileListRowAccessible::child(int index) const {
     FileListView* view = viewWithButton();
-    return index == 0 && view != nullptr ? view->accessibleButton(row()) : nullptr;
+    if (index == 0 && view != nullptr) return view->accessibleButton(row());
+    FileListView* header = viewOfSavedHeader();
+    if (header == nullptr || index < 0 || index >= childCount()) return nullptr;
+    return header->accessibleRow(row() + 1 + index - (view != nullptr ? 1 : 0));
 }
 
 int FileListRowAccessible::indexOfChild(const QAccessibleInterface* child) const {
     FileListView* view = viewWithButton();
-    return child != nullptr && view != nullptr && child == view->accessibleButton(row()) ? 0 : -1;
+    if (child == nullptr) return -1;
+    if (view != nullptr && child == view->accessibleButton(row())) return 0;
+    FileListView* header = viewOfSavedHeader();
+    const auto* saved = dynamic_cast<const FileListRowAccessible*>(child);
+    if (header == nullptr || saved == nullptr || saved->row() <= row() || !saved->isValid() || saved->parent() != this) {
+        return -1;
+    }
+    return saved->row() - row() - 1 + (view != nullptr ? 1 : 0);
 }
 
 QAccessibleInterface* FileListRowAccessible::childAt(int x, int y) const {
-    FileListView* view = viewWithButton();
-    if (view == nullptr) return nullptr;
-    QAccessibleInterface* button = view->accessibleButton(row());
-    return button != nullptr && button->rect().contains(x, y) ? button : nullptr;
+    if (FileListView* view = viewWithButton()) {
+        QAccessibleInterface* button = view->accessibleButton(row());
+        if (button != nullptr && button->rect().contains(x, y)) return button;
+    }
+    FileListView* header = viewOfSavedHeader();
+    const int saved = header != nullptr ? rowAtPoint(*header, x, y) : -1;
+    return saved > row() ? header->accessibleRow(saved) : nullptr;
 }
 
 QString FileListRowAccessible::text(QAccessible::Text t) const {
@@ -79,10 +136,8 @@ QAccessible::Role FileListRowAccessible::role() const {
     if (view == nullptr) return QAccessible::NoRole;
     const FileListModel::Row& value = view->listModel()->row(row());
     if (std::holds_alternative<FileListModel::DropRow>(value)) return QAccessible::Button;
-    if (std::holds_alternative<FileListModel::SectionTitle>(value) ||
-        std::holds_alternative<FileListModel::SavedHeader>(value)) {
-        return QAccessible::Heading;
-    }
+    if (std::holds_alternative<FileListModel::SectionTitle>(value)) return QAccessible::Heading;
+    if (std::holds_alternative<FileListModel::SavedHeader>(value)) return QAccessible::List;
     return QAccessible::ListItem;
 }
 

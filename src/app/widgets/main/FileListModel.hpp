@@ -69,6 +69,10 @@ public:
     [[nodiscard]] Qt::ItemFlags flags(const QModelIndex& index) const override;
     // The list row of a queued file, or -1.
     [[nodiscard]] int rowOf(const UUID& id) const;
+    // The row of the saved files' header, which the saved rows follow, or -1 while there is none.
+    [[nodiscard]] int savedHeaderRow() const noexcept {
+        return rows_.size() > dropRow_ + 1 ? static_cast<int>(dropRow_) + 1 : -1;
+    }
     // The file shown as selected (the selected one, else the first queued).
     [[nodiscard]] const std::optional<UUID>& shownFile() const noexcept { return shown_; }
 
