@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -21,6 +22,14 @@ namespace tessary {
 
 using InspectorKit::qs;
 using InspectorKit::setText;
+
+namespace {
+
+constexpr int writeSpinnerSize = 14;
+constexpr double finishedMarkSize = 15;
+constexpr int finishedMarkBox = 17; // the symbol and a point either side, as a symbol's own view has
+
+} // namespace
 
 void InspectorBannerCard::setFrameLook(const InspectorKit::FrameLook& look) {
     if (look == look_) return;
@@ -168,7 +177,9 @@ InspectorWritingCard::InspectorWritingCard(InspectorSession& session, QWidget* p
       stage_(InspectorKit::label(this, "writeStage", 13, QFont::DemiBold, "text", true)),
       percentSpace_(new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum)),
       bar_(new design::Bar(0, design::Token::accent, 6, design::Token::track, this)),
-      notice_(InspectorKit::label(this, "writeNotice", 11.5, QFont::Normal, "text3", true)) {
+      notice_(InspectorKit::label(this, "writeNotice", 11.5, QFont::Normal, "text3", true)),
+      spinnerSpace_(new QSpacerItem(writeSpinnerSize, writeSpinnerSize, QSizePolicy::Fixed, QSizePolicy::Fixed)),
+      spinnerTurns_(new QTimer(this)) {
     setFrameLook({.fill = design::Token::accentBg, .line = design::Token::accentLine});
     // Monospaced digits keep the percentage from jittering as it counts.
     percentFont_ = InspectorLook::font(12, QFont::Medium);
@@ -182,7 +193,12 @@ InspectorWritingCard::InspectorWritingCard(InspectorSession& session, QWidget* p
     row->addWidget(stage_, 1);
     row->addSpacing(8);
     row->addItem(percentSpace_);
-    row->addWidget(new InspectorSpinner(14, this));
+    row->addItem(spinnerSpace_);
+    spinnerTurns_->setInterval(80);
+    connect(spinnerTurns_, &QTimer::timeout, this, [this] {
+        spinnerStep_ = (spinnerStep_ + 1) % 12;
+        update(spinnerSpace_->geometry());
+    });
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(8);
@@ -215,6 +231,17 @@ void InspectorWritingCard::paintEvent(QPaintEvent* event) {
     painter.setFont(percentFont_);
     painter.setPen(InspectorLook::token("text2"));
     painter.drawText(percentSpace_->geometry(), Qt::AlignRight | Qt::AlignVCenter, percentText_);
+    paintSpinner(painter, QRectF(spinnerSpace_->geometry()), writeSpinnerSize, spinnerStep_);
+}
+
+void InspectorWritingCard::showEvent(QShowEvent* event) {
+    spinnerTurns_->start();
+    InspectorBannerCard::showEvent(event);
+}
+
+void InspectorWritingCard::hideEvent(QHideEvent* event) {
+    spinnerTurns_->stop();
+    InspectorBannerCard::hideEvent(event);
 }
 
 InspectorFinishedCard::InspectorFinishedCard(InspectorSession& session, QWidget* parent)
@@ -225,8 +252,7 @@ InspectorFinishedCard::InspectorFinishedCard(InspectorSession& session, QWidget*
     setFrameLook({.fill = design::Token::okBg, .line = design::Token::okLine});
     // Spoken as the card appears, with its detail.
     design::announceAsNotice(title_);
-    auto* mark = new InspectorKit::SymbolView("checkmark.circle.fill", "ok", 15, this);
-    design::hideFromAssistiveTechnology(mark); // the title beside it says it all
+    markSpace_ = new QSpacerItem(finishedMarkBox, finishedMarkBox, QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(title_);
@@ -234,12 +260,22 @@ InspectorFinishedCard::InspectorFinishedCard(InspectorSession& session, QWidget*
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(13, 13, 13, 13);
     row->setSpacing(10);
-    row->addWidget(mark);
+    row->addItem(markSpace_);
     row->addLayout(texts, 1);
     row->addWidget(reveal_);
     connect(reveal_, &QAbstractButton::clicked, this, [this] {
         if (auto* desktop = this->session().desktop()) desktop->reveal(view_.revealPath);
     });
+}
+
+void InspectorFinishedCard::paintEvent(QPaintEvent* event) {
+    InspectorBannerCard::paintEvent(event);
+    const QPixmap mark = InspectorLook::symbol("checkmark.circle.fill", "ok", finishedMarkSize, this);
+    if (mark.isNull()) return;
+    QPainter painter(this);
+    const QSizeF logical = mark.deviceIndependentSize();
+    const QRectF box(markSpace_->geometry());
+    painter.drawPixmap(QPointF(box.center().x() - logical.width() / 2, box.center().y() - logical.height() / 2), mark);
 }
 
 void InspectorFinishedCard::apply(const QueuedFileItem& item) {

@@ -14,6 +14,7 @@
 #include <utility>
 
 class QSpacerItem;
+class QTimer;
 
 namespace tessary {
 
@@ -106,6 +107,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QLabel* stage_;
@@ -117,6 +120,11 @@ private:
     QString percentText_;
     design::Bar* bar_;
     QLabel* notice_;
+    // The spinner is painted too: the bar tells that the write goes on, and a
+    // widget of its own would tell its coming and going with the card's.
+    QSpacerItem* spinnerSpace_;
+    QTimer* spinnerTurns_;
+    int spinnerStep_ = 0;
     // The step the stage line last showed, spoken when the next one differs.
     std::string shownStage_;
 };
@@ -132,8 +140,14 @@ public:
     [[nodiscard]] QLabel& detail() const noexcept { return *detail_; }
     [[nodiscard]] design::DSButton& reveal() const noexcept { return *reveal_; }
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     FinishedBannerView view_;
+    // The mark is painted: the title beside it says it all, and a widget of its
+    // own would tell its coming and going with the card's.
+    QSpacerItem* markSpace_;
     QLabel* title_;
     QLabel* detail_;
     design::DSButton* reveal_;
