@@ -45,7 +45,10 @@ std::string joined(const std::vector<std::string>& parts) {
 
 } // namespace
 
-std::string WriteStageText::line() const { return byteCounts ? stage + " \u00B7 " + *byteCounts : stage; }
+std::string WriteStageText::line() const {
+    const std::string counted = count ? stage + " (" + *count + ")" : stage;
+    return byteCounts ? counted + " \u00B7 " + *byteCounts : counted;
+}
 
 QueuedFileItem QueuedFileItem::added(std::filesystem::path url, MediaMetadata firstGuess) {
     QueuedFileItem item;

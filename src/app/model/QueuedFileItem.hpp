@@ -62,8 +62,12 @@ struct PlexPictureStatus {
 struct WriteStageText {
     std::string stage;
     std::optional<std::string> byteCounts = std::nullopt;
+    // Which of the step's files is under way: "2 of 5". Apart from the step, which
+    // is spoken once as it begins, not again as each of its files does.
+    std::optional<std::string> count = std::nullopt;
 
-    // The step and its bytes on one line: "Copying the file · 0.7 of 1.5 GB".
+    // The step, its count and its bytes on one line: "Copying the file · 0.7 of
+    // 1.5 GB", "Saving NFO and pictures (2 of 5)".
     [[nodiscard]] std::string line() const;
 
     bool operator==(const WriteStageText&) const = default;

@@ -91,9 +91,9 @@ WriteStageText TessaryModel::describeWriteProgress(const TagWriteProgress& progr
         [&](const auto& stage) -> WriteStageText {
             using Case = std::decay_t<decltype(stage)>;
             if constexpr (std::is_same_v<Case, Stage::WritingSidecars>) {
-                return {.stage = stage.total >= 1
-                                     ? fmt::format("Saving NFO and pictures ({} of {})", stage.current, stage.total)
-                                     : std::string("Saving NFO and pictures")};
+                return {.stage = "Saving NFO and pictures",
+                        .count = stage.total >= 1 ? std::optional(fmt::format("{} of {}", stage.current, stage.total))
+                                                  : std::nullopt};
             } else if constexpr (std::is_same_v<Case, Stage::CopyingFile>) {
                 return withBytes("Copying the file");
             } else if constexpr (std::is_same_v<Case, Stage::ReadingStructure>) {

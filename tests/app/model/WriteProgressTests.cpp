@@ -253,9 +253,10 @@ TEST_F(CommaDecimalLocale, StageTextsAndByteCounts) {
         const WriteStageText text =
             TessaryModel::describeWriteProgress(TagWriteProgress(row.stage, 0, row.done, row.total));
         EXPECT_EQ(text.line(), row.text);
-        // The stage alone is what is spoken: the same whatever the bytes.
-        EXPECT_EQ(text.stage, TessaryModel::describeWriteProgress(TagWriteProgress(row.stage, 0, {}, {})).line())
-            << row.text;
+        // The stage alone is what is spoken, once: the same whatever the bytes, and
+        // whichever of its files is under way ("(3 of 7)").
+        const std::string bare = TessaryModel::describeWriteProgress(TagWriteProgress(row.stage, 0, {}, {})).line();
+        EXPECT_EQ(text.stage, bare.substr(0, bare.find(" ("))) << row.text;
     }
     EXPECT_EQ(TessaryModel::formatByteProgress(0, 49'999'999), std::nullopt);
 }

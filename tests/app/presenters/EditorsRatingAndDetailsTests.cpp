@@ -140,7 +140,7 @@ TEST(DetailsCardState, FieldsShowTheStoredValues) {
     episode.metadata.collection = CollectionMetadata{.title = "Show"};
     episode.metadata.collection->externalIDs.tvdb = "76107";
     episode.metadata.item.episodeNumber = 7;
-    episode.status = QueuedFileStatus::writing;
+    episode.status = QueuedFileStatus::reading;
     const DetailsCardState state = detailsCardState(episode);
     EXPECT_EQ(state.seasonNumber, 3);
     EXPECT_EQ(state.seasonName, "The End");

@@ -1,8 +1,11 @@
+#include "presenters/editors/DetailsCardState.hpp"
+#include "presenters/editors/SharedTextCards.hpp"
 #include "presenters/inspector/InspectorBanners.hpp"
 #include "presenters/inspector/InspectorCardOrder.hpp"
 #include "presenters/inspector/InspectorFooterView.hpp"
 #include "presenters/inspector/MatchBannerView.hpp"
 #include "presenters/inspector/WriteSummaryView.hpp"
+#include "presenters/media/ArtworkCard.hpp"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +131,12 @@ TEST(InspectorBanners, WritingCardRoundsPercentHalvesAwayAndSaysWhenStopping) {
           .stageText = "Copying the file \u00B7 0.7 of 1.5 GB",
           .percentText = "25%",
           .progress = 0.25,
+          .notice = backup}},
+        {WriteStageText{.stage = "Saving NFO and pictures", .count = "2 of 5"}, 0.9, false,
+         {.stage = "Saving NFO and pictures",
+          .stageText = "Saving NFO and pictures (2 of 5)",
+          .percentText = "90%",
+          .progress = 0.9,
           .notice = backup}},
     };
     for (const auto& row : rows) {
@@ -466,6 +475,34 @@ TEST(WriteSummary, ActionBadgesAndToggle) {
     EXPECT_EQ(view.toggleHelp, "Collapse summary");
 }
 
+// The editing controls stay as they are around a save: a screen reader is told
+// of every control whose enabled state changes, and the write works from the
+// details as they were at its turn. Only a file being read, or whose read
+// failed, takes no edits; Save This File waits while the file is written.
+TEST(InspectorEnablement, EditsAreTakenWhileTheFileIsWrittenNotWhileItIsRead) {
+    struct Case {
+        const char* name;
+        QueuedFileStatus status;
+        bool read;
+        bool takesEdits;
+        bool saveEnabled;
+    };
+    for (const auto& c : std::vector<Case>{{"reading", QueuedFileStatus::reading, false, false, false},
+                                           {"ready", QueuedFileStatus::ready, true, true, true},
+                                           {"writing", QueuedFileStatus::writing, true, true, false},
+                                           {"save failed", QueuedFileStatus::failed, true, true, true},
+                                           {"read failed", QueuedFileStatus::failed, false, false, false}}) {
+        QueuedFileItem item = fileOf(MediaKind::film(), c.status);
+        if (c.read) item.parsedMKV = parsed(1, 1, 0, std::nullopt);
+        EXPECT_EQ(detailsCardState(item).enabled, c.takesEdits) << c.name;
+        EXPECT_EQ(SharedTextCards::synopsisCard(item).editorEnabled, c.takesEdits) << c.name;
+        EXPECT_EQ(SharedTextCards::canAddCastMember("Al Pacino", item), c.takesEdits) << c.name;
+        const auto slot = ArtworkCard::slotView(ArtworkCard::slotsFor(item, false, false).front(), item, true);
+        EXPECT_EQ(slot.chooseEnabled && slot.acceptsDrops, c.takesEdits) << c.name;
+        EXPECT_EQ(inspectorFooterView(item, SaveMode::inPlace, false, false).saveEnabled, c.saveEnabled) << c.name;
+    }
+}
+
 TEST(InspectorFooter, EnablementPerStatusAndBatch) {
     struct Case {
         QueuedFileStatus status;
@@ -482,7 +519,6 @@ TEST(InspectorFooter, EnablementPerStatusAndBatch) {
         if (c.status != QueuedFileStatus::reading) item.parsedMKV = parsed(1, 1, 0, std::nullopt);
         const auto view = inspectorFooterView(item, SaveMode::inPlace, c.batch, false);
         EXPECT_EQ(view.saveEnabled, c.saveEnabled) << static_cast<int>(c.status) << c.batch;
-        EXPECT_EQ(view.saveModeEnabled, !c.batch);
     }
     // A file whose read failed is not saved until it reads.
     EXPECT_FALSE(

@@ -248,9 +248,9 @@ TEST(MediaArtworkCard, SlotRowButtonsFollowTheFileAndItsKind) {
     EXPECT_EQ(ready.chooseAccessibleName, "Choose Poster\u2026"); // each slot's Choose button its own name
     EXPECT_FALSE(ArtworkCard::slotView(slot, film, false).tmdbEnabled); // no usable key: shown, disabled
 
-    film.status = QueuedFileStatus::writing;
-    const auto writing = ArtworkCard::slotView(slot, film, true);
-    EXPECT_FALSE(writing.chooseEnabled || writing.tmdbEnabled || writing.removeShown || writing.acceptsDrops);
+    film.status = QueuedFileStatus::reading;
+    const auto reading = ArtworkCard::slotView(slot, film, true);
+    EXPECT_FALSE(reading.chooseEnabled || reading.tmdbEnabled || reading.removeShown || reading.acceptsDrops);
 
     const auto extra = matched(fileOfKind(MediaKind::extra(ExtraScope::film, ExtraCategory::trailer)));
     EXPECT_FALSE(ArtworkCard::slotView(ArtworkCard::slotsFor(extra, false, false).front(), extra, true).tmdbShown);

@@ -96,7 +96,7 @@ TEST(SharedTextCards, CandidatesPutTMDBFirstAndShowUseAndBadges) {
 
     // Composed shows no box in use, even when a candidate has the same text.
     file.metadata.synopsisState.activeSelection = SynopsisChoice::composed();
-    file.status = QueuedFileStatus::writing;
+    file.status = QueuedFileStatus::reading;
     const auto busy = synopsisCard(file);
     EXPECT_TRUE(std::ranges::none_of(busy.candidates, &CandidateBox::inUse));
     EXPECT_FALSE(busy.editorEnabled);
@@ -168,7 +168,7 @@ TEST(SharedTextCards, AddRowTrimsSpacesAndTabsOnly) {
     EXPECT_EQ(characterLine(*addedCastMember("B", " Hero ")), "as Hero");
     EXPECT_EQ(addedCastMember(" \t ", "x"), std::nullopt);
     EXPECT_FALSE(canAddCastMember(" \t", episode(QueuedFileStatus::ready)));
-    EXPECT_FALSE(canAddCastMember("A", episode(QueuedFileStatus::writing)));
+    EXPECT_FALSE(canAddCastMember("A", episode(QueuedFileStatus::reading)));
     // A failed save was of a file that had been read; a failed read leaves nothing to add to.
     auto savedFailed = episode(QueuedFileStatus::failed);
     savedFailed.parsedMKV = MatroskaFile{};

@@ -12,7 +12,10 @@ closes the settings, Send-to-Plex and About windows with the keyboard, and walks
 every window's tree for focusable controls without a name, for the names its
 controls must carry and, in those three windows, for parts read as bare filler;
 in the main window, showing a file as a film, an episode and an extra, for
-parts read as filler without a name.
+parts read as filler without a name. Every event of the program is stamped as it
+arrives (accessibility-events.py): a save sends at most 50 in any 100 ms, its
+outcome arrives apart from any burst and no notice is shown again with the same
+words; "Clear files to save" moves the keyboard once, to "Add MKV Files…".
 
 Run by accessibility-test before the program starts, which sets
 TESSARY_WALK_READY (a file the walk makes once it follows focus; then the
@@ -24,6 +27,7 @@ then the walk is of the match sheet and the artwork picker of that file alone.
 Every check runs; the failures are listed together at the end.
 """
 
+import collections
 import json
 import os
 import re
@@ -204,6 +208,80 @@ def program_running():
         return True
     except ProcessLookupError:
         return False
+
+
+# ---- Events as they arrive ----------------------------------------------------
+
+# A screen reader drops the shown and name events of all but the focused object
+# while about a hundred events wait for it: a save must never send that many at
+# once. Any 100 ms of a one-file save holds at most this many events.
+BURST_SPAN = 0.1
+BURST_BOUND = 50
+
+
+class EventRecorder:
+    """accessibility-events.py, which stamps each event of the program as it
+    arrives: this walk reads events only as often as it polls."""
+
+    def __init__(self):
+        script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "accessibility-events.py")
+        self.process = subprocess.Popen([sys.executable, script], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        text=True, bufsize=1)
+        if self.process.stdout.readline().strip() != "ready":
+            raise SystemExit("accessibility-walk: the event recorder did not start")
+
+    def ask(self, line):
+        self.process.stdin.write(line + "\n")
+        self.process.stdin.flush()
+        answer = self.process.stdout.readline()
+        if not answer:
+            raise SystemExit("accessibility-walk: the event recorder has ended")
+        return json.loads(answer)
+
+    def mark(self):
+        """Where the events so far end, once every event the program sent before
+        now is among them."""
+        return self.ask("mark")
+
+    def events(self, start, end):
+        return self.ask("events %d %d" % (start, end))
+
+
+recorder = None
+
+
+def busiest(events, around=None):
+    """The most events that arrived within any BURST_SPAN (or, given a time,
+    within BURST_SPAN either side of it) and the types most of them were."""
+    times = [event[0] for event in events]
+    if around is not None:
+        chosen = [event for event in events if abs(event[0] - around) <= BURST_SPAN]
+        return len(chosen), collections.Counter(event[1] for event in chosen).most_common(3)
+    most, first = 0, 0
+    start = 0
+    for end, arrived in enumerate(times):
+        while arrived - times[start] > BURST_SPAN:
+            start += 1
+        if end - start + 1 > most:
+            most, first = end - start + 1, start
+    burst = events[first:first + most]
+    return most, collections.Counter(event[1] for event in burst).most_common(3)
+
+
+def shown_notices(events):
+    return [event[4] for event in events
+            if event[1] == "object:state-changed:showing" and event[2] and (event[3] or "").startswith("notification")]
+
+
+def check_once(where, events):
+    """Each stage and notice is shown once: a notification shown again without a
+    change of its words between is spoken again. (Its name is read as the event
+    arrives, which a fast save's next stage can overtake, so the test asks the
+    recorder whether its name changed between.)"""
+    again = [event[4] for event in events
+             if event[1] == "object:state-changed:showing" and event[2] and event[3] == "notification again"]
+    check(not again, "%s showed %d notices again with the same words: %s (notifications in order: %s)" %
+          (where, len(again), again, shown_notices(events)))
 
 
 # ---- The tree ---------------------------------------------------------------
@@ -582,6 +660,7 @@ def edit_and_save(main):
     pump()
     names_before = len(name_changes)
     values_before = len(value_changes)
+    start = recorder.mark()
     check(press(save), "\"Save This File\" has no action that runs")
 
     # Saved once the file changed and has kept still for a moment.
@@ -606,6 +685,24 @@ def edit_and_save(main):
     # The progress bar tells each whole percent at most: 101 values from 0 to 100.
     bars = sum(1 for role in value_changes[values_before:] if role == Atspi.Role.PROGRESS_BAR)
     check(bars <= 101, "during the save a progress bar told %d values" % bars)
+    save_events(recorder.events(start, recorder.mark()))
+
+
+def save_events(events):
+    """A save sends few events at a time, and its outcome arrives apart from any burst."""
+    most, kinds = busiest(events)
+    print("accessibility-walk: the save sent %d events, at most %d within %d ms (%s)" %
+          (len(events), most, BURST_SPAN * 1000, kinds), file=sys.stderr, flush=True)
+    check(most <= BURST_BOUND, "a save sent %d events within %d ms, over %d: a screen reader drops what it is "
+          "told then (most of them: %s)" % (most, BURST_SPAN * 1000, BURST_BOUND, kinds))
+    outcome = [event for event in events if event[1] == "object:state-changed:showing" and event[2] and
+               (event[3] or "").startswith("notification") and (event[4] or "").startswith("Saved and verified in ")]
+    if check(outcome, "the save's outcome never arrived as a shown notification (notifications: %s)" %
+             shown_notices(events)):
+        near, kinds = busiest(events, around=outcome[0][0])
+        check(near <= BURST_BOUND, "the save's outcome arrived among %d events within %d ms of it, over %d "
+              "(most of them: %s)" % (near, BURST_SPAN * 1000, BURST_BOUND, kinds))
+    check_once("the save", events)
 
 
 def list_counts(main):
@@ -1206,6 +1303,25 @@ def artwork_picker(main):
     close_sheet(main, PICKER, CHOOSE_FROM_TMDB)
 
 
+def clear_files(main):
+    """"Clear files to save" pressed from the keyboard: the list empties and the
+    keyboard moves once, straight to "Add MKV Files…", through no control that
+    went away or that was about to."""
+    clear = named(main, "Clear files to save")
+    if not check(clear is not None, "the file list has no control named \"Clear files to save\""):
+        return
+    check(focus_control(main, clear), "\"Clear files to save\" does not take the keyboard")
+    start = recorder.mark()
+    key("space")
+    check(wait_for(lambda: focused_name() == ADD_FILES) is not None,
+          "\"Clear files to save\" did not leave the keyboard on \"%s\" (the last control focused: %s)" %
+          (ADD_FILES, describe(focused["node"]) if focused["node"] else "none"))
+    moves = [event[4] for event in recorder.events(start, recorder.mark())
+             if event[1] == "object:state-changed:focused" and event[2]]
+    check(moves == [ADD_FILES], "\"Clear files to save\" moved the keyboard through %s, not once to \"%s\"" %
+          (moves, ADD_FILES))
+
+
 def wait_for_program():
     """The process id accessibility-test writes once it has started the program."""
     global PROGRAM_PID
@@ -1220,12 +1336,15 @@ def wait_for_program():
 
 
 def main():
+    global recorder
+    recorder = EventRecorder()
     Atspi.init()
     listener = follow_focus()  # noqa: F841 (kept alive for the whole walk)
     announcements = follow_announcements()  # noqa: F841 (kept alive for the whole walk)
     pump()
     open(os.environ["TESSARY_WALK_READY"], "w").close()
     wait_for_program()
+    recorder.ask("pid %d" % PROGRAM_PID)
     main_window = wait_for(lambda: window_named("Tessary"))
     if main_window is None:
         raise SystemExit("accessibility-walk: the program's main window never reached the accessibility bus")
@@ -1253,6 +1372,7 @@ def main():
         settings(main_window)
         send_to_plex(main_window)
         about(main_window)
+        clear_files(main_window)
 
     if failures:
         print("accessibility-walk: %d checks failed" % len(failures), file=sys.stderr)

@@ -307,15 +307,20 @@ TEST_F(DetailsCardTest, ALookupReplacesAFocusedFieldsTextAndAGatedWriteRestoresI
         EXPECT_TRUE(request.header("Host").value_or("").starts_with("127.0.0.1:")) << request.path;
     }
 
-    // A write begins while unreadable text is typed: the field is disabled and tidied.
+    // A write leaves the field as it is; a read again that fails (the file
+    // dropped again, then gone) while unreadable text is typed disables and tidies it.
     type("releaseDate", "1999");
     child("releaseDate")->selectAll();
     QTest::keyClicks(child("releaseDate"), "19x"); // typed over the selection: nothing readable on the way
     ASSERT_EQ(item(id).metadata.item.releaseDate, PartialDate{.year = 1999});
     model->modifyItem(model->items()[0].id, [](QueuedFileItem& file) { file.status = QueuedFileStatus::writing; });
+    EXPECT_TRUE(child("releaseDate")->isEnabled());
+    model->modifyItem(model->items()[0].id, [](QueuedFileItem& file) {
+        file.status = QueuedFileStatus::failed;
+        file.parsedMKV.reset();
+    });
     EXPECT_FALSE(child("releaseDate")->isEnabled());
     EXPECT_EQ(child("releaseDate")->text(), "1999");
-    model->modifyItem(model->items()[0].id, [](QueuedFileItem& file) { file.status = QueuedFileStatus::ready; });
 }
 
 TEST_F(DetailsCardTest, ADoubleClickInTheCalendarPicksThatDay) {

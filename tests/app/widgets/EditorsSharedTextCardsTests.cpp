@@ -30,6 +30,7 @@
 
 #include <fstream>
 #include <sys/stat.h>
+#include <utility>
 
 namespace tessary {
 namespace {
@@ -268,11 +269,19 @@ TEST_F(SharedTextCardsTest, APictureDroppedOnAChipReachesThatActorEverywhere) {
     EXPECT_FALSE(item(season1).metadata.item.cast[0].photo);
     EXPECT_EQ(actors(season1), (std::vector<std::string>{"A", "B"})) << "the file wins over the text";
 
-    model.modifyItem(season1, [](QueuedFileItem& file) { file.status = QueuedFileStatus::writing; });
+    // A file whose read failed takes no picture.
+    SharedMatroskaFile parsed;
+    model.modifyItem(season1, [&](QueuedFileItem& file) {
+        file.status = QueuedFileStatus::failed;
+        parsed = std::exchange(file.parsedMKV, std::nullopt);
+    });
     pane.applyState();
     EXPECT_FALSE(dropFile(*grid.chips()[0], picture)) << "busy";
     EXPECT_FALSE(grid.chips()[0]->removeButton().isVisibleTo(grid.chips()[0]));
-    model.modifyItem(season1, [](QueuedFileItem& file) { file.status = QueuedFileStatus::ready; });
+    model.modifyItem(season1, [&](QueuedFileItem& file) {
+        file.status = QueuedFileStatus::ready;
+        file.parsedMKV = std::move(parsed);
+    });
     pane.applyState();
 
     EXPECT_TRUE(dropFile(*grid.chips()[0], picture));

@@ -240,10 +240,13 @@ TEST_F(InspectorPaneTest, CardsMadeOverTurnsEndAsCardsMadeAtOnce) {
     // one already shown then was laid out and painted in the turn that made it.
     int sharedTurns = 0;
     int shownAsMade = 0;
+    int madeCards = 0;
     auto turned = std::make_shared<bool>(true);
     InspectorCardFactories cards = countingCards();
     for (auto& [card, factory] : cards) {
-        factory = [made = factory, turned, &sharedTurns, &shownAsMade](InspectorSession& session, QWidget* parent) {
+        factory = [made = factory, turned, &sharedTurns, &shownAsMade, &madeCards](InspectorSession& session,
+                                                                                    QWidget* parent) {
+            ++madeCards;
             if (!*turned) ++sharedTurns;
             *turned = false;
             const QPointer<InspectorCard> widget = made(session, parent);
@@ -284,14 +287,20 @@ TEST_F(InspectorPaneTest, CardsMadeOverTurnsEndAsCardsMadeAtOnce) {
         EXPECT_EQ(widget->lastTitle, "Heat (Director's Cut)") << cardName(card);
     }
 
-    // A card that a later change brings in comes on a later turn too.
+    // A save's banner is made ahead on a later turn, hidden, and the change
+    // that calls for it shows it in its own turn without making a card.
     cards[InspectorCardID::writing] = cards[InspectorCardID::header];
     InspectorPane writing(model, id, {.cards = cards, .cardsOverTurns = true});
+    writing.resize(600, 900);
+    writing.show();
     ASSERT_TRUE(waitUntil([&] { return writing.cardsComplete(); }));
+    InspectorCard* banner = writing.card(InspectorCardID::writing);
+    ASSERT_NE(banner, nullptr) << "made before the save";
+    EXPECT_FALSE(banner->isVisible());
+    const int madeBefore = madeCards;
     model.modifyItem(id, [](QueuedFileItem& item) { item.status = QueuedFileStatus::writing; });
-    EXPECT_EQ(writing.card(InspectorCardID::writing), nullptr) << "not in the turn of the change";
-    ASSERT_TRUE(waitUntil([&] { return writing.cardsComplete(); }));
-    ASSERT_NE(writing.card(InspectorCardID::writing), nullptr);
+    EXPECT_TRUE(banner->isVisible()) << "shown in the turn of the change";
+    EXPECT_EQ(madeCards, madeBefore) << "the turn of the change makes no card";
 }
 
 // Another file shown applies at once only the cards in view; those below the

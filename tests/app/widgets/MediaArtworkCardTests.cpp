@@ -98,7 +98,11 @@ TEST_F(MediaArtworkCard, OneRowIsHighlightedWhileDraggedOverAndBusyFilesRefuseDr
     EXPECT_EQ(pane->session().viewState().targetedTabID, std::nullopt);
     EXPECT_FALSE(row("fanart")->isTargeted());
 
-    model->modifyItem(film, [](QueuedFileItem& queued) { queued.status = QueuedFileStatus::writing; });
+    // A file whose read failed takes no picture.
+    model->modifyItem(film, [](QueuedFileItem& queued) {
+        queued.status = QueuedFileStatus::failed;
+        queued.parsedMKV.reset();
+    });
     EXPECT_FALSE(drop(row("poster"), {file}));
     EXPECT_FALSE(row("poster")->findChild<QAbstractButton*>("chooseButton")->isEnabled());
 }

@@ -77,18 +77,19 @@ TEST_F(MediaChaptersCard, DroppedChapterFilesImportOnlyTheFirstItemAndExplainThe
     EXPECT_EQ(field(0), "Cold Open");
     EXPECT_FALSE(button("clearImportButton")->isHidden());
 
-    // While the file is written the outline still shows over the card, but the drop is refused.
+    // While the file is written the card still takes a drop and its names: the
+    // write works from the file as it was at its turn, and the import waits on
+    // the row for the next save.
     model->modifyItem(film, [](QueuedFileItem& queued) { queued.status = QueuedFileStatus::writing; });
     QMimeData hovering;
     EXPECT_TRUE(dragEnter(chapters, {chapterFile}, hovering));
     EXPECT_TRUE(chapters->isOutlineShown());
     leave(chapters);
     EXPECT_FALSE(chapters->isOutlineShown());
-    EXPECT_FALSE(drop(chapters, {write("later.txt", fourChapters)}));
-    EXPECT_EQ(item(film).chapterImport->sourceFileName, "Heat.CHAPTERS");
-    EXPECT_FALSE(editable(0));
-    EXPECT_EQ(list()->editName(0), nullptr);
-    EXPECT_FALSE(button("importButton")->isEnabled());
+    EXPECT_TRUE(drop(chapters, {write("later.txt", fourChapters)}));
+    EXPECT_EQ(item(film).chapterImport->sourceFileName, "later.txt");
+    EXPECT_TRUE(editable(0));
+    EXPECT_TRUE(button("importButton")->isEnabled());
 
     // "Don't use this chapter file".
     model->modifyItem(film, [](QueuedFileItem& queued) { queued.status = QueuedFileStatus::ready; });

@@ -9,8 +9,7 @@ DetailsCardState detailsCardState(const QueuedFileItem& item) {
     const MediaMetadata& m = item.metadata;
     DetailsCardState state;
     state.pickerKind = m.kind.pickerKind();
-    state.enabled =
-        item.status != QueuedFileStatus::reading && item.status != QueuedFileStatus::writing && !failedToRead(item);
+    state.enabled = takesEdits(item);
     state.title = m.item.title;
     state.sortTitle = m.item.sortTitle.value_or("");
     state.originalTitle = m.item.originalTitle.value_or("");

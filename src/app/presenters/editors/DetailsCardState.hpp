@@ -21,7 +21,7 @@ struct DetailsCardState {
     std::string cardTitle;
     MediaKind::PickerKind pickerKind = MediaKind::PickerKind::film;
     DetailsFieldGroup group = DetailsFieldGroup::film;
-    bool enabled = true; // false while the file is read or written
+    bool enabled = true; // false while the file is read, or after its read failed (takesEdits)
 
     std::string title;
     std::string sortTitle;

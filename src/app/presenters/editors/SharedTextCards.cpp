@@ -29,7 +29,7 @@ std::optional<std::string> typedSharedSummary(std::string_view text) {
 }
 
 bool isBusy(const QueuedFileItem& file) noexcept {
-    return file.status == QueuedFileStatus::reading || file.status == QueuedFileStatus::writing || failedToRead(file);
+    return !takesEdits(file);
 }
 
 std::vector<SourceSynopsis> orderedCandidates(const std::vector<SourceSynopsis>& candidates) {

@@ -32,8 +32,8 @@ inline constexpr std::size_t tallEditorLength = 240;
 // space and line breaks, else the text exactly as typed.
 [[nodiscard]] std::optional<std::string> typedSharedSummary(std::string_view text);
 
-// A file is busy while it is read or written, and after its read failed: its
-// editing controls are off.
+// A file is busy while it is read, and after its read failed: its editing
+// controls are off (takesEdits).
 [[nodiscard]] bool isBusy(const QueuedFileItem& file) noexcept;
 
 // --- Synopsis card

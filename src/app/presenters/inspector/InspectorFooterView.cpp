@@ -31,7 +31,6 @@ InspectorFooterView inspectorFooterView(const QueuedFileItem& item, SaveMode sav
         .showsPlexButton = canSendToPlex,
         .plexSending = std::holds_alternative<PlexPictureStatus::Sending>(item.plexStatus.value),
         .saveModeIndex = inPlace ? 0 : 1,
-        .saveModeEnabled = !isWritingBatch,
         .saveEnabled = item.status != QueuedFileStatus::reading && item.status != QueuedFileStatus::writing &&
                        !failedToRead(item) && !isWritingBatch,
     };

@@ -22,8 +22,9 @@ struct InspectorFooterView {
     bool plexSending = false; // spinner in place of the symbol, button disabled
     std::string plexHelp;
     std::string plexAccessibleName;
-    int saveModeIndex = 0; // 0 in place, 1 new copy
-    bool saveModeEnabled = true;
+    // 0 in place, 1 new copy; never disabled: a batch keeps the mode it started
+    // with, and the menu's list and scroll bars would each be told of it twice a save.
+    int saveModeIndex = 0;
     bool saveEnabled = true;
 
     bool operator==(const InspectorFooterView&) const = default;

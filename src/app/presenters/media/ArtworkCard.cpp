@@ -19,10 +19,7 @@ const ArtworkAsset* bundlePicture(const std::optional<FolderArtworkBundle>& bund
 
 const ArtworkAsset* firstOf(const ArtworkAsset* first, const ArtworkAsset* second) { return first ? first : second; }
 
-bool isBusy(const QueuedFileItem& item) {
-    return item.status == QueuedFileStatus::reading || item.status == QueuedFileStatus::writing ||
-           failedToRead(item);
-}
+bool isBusy(const QueuedFileItem& item) { return !takesEdits(item); }
 
 bool isFilmLike(const MediaKind& kind) {
     if (kind.isFilm()) {

@@ -1,6 +1,7 @@
 #include "presenters/media/ChaptersCard.hpp"
 
 #include "model/TessaryModel.hpp"
+#include "model/UnreadFile.hpp"
 
 #include "Skip/SkipChapterPlanner.hpp"
 
@@ -131,7 +132,7 @@ CardView cardView(const TessaryModel& model, const QueuedFileItem& item) {
     // One look-up of the file's chapters; the counts walk the typed names only.
     auto chapters = model.chapterList(item);
     const bool readOnly = chapters->hasNestedChapters();
-    const bool busy = item.status == QueuedFileStatus::reading || item.status == QueuedFileStatus::writing;
+    const bool busy = !takesEdits(item);
     const std::int64_t edited = chapters->handEditedCount(item.chapterNameEdits);
     const std::int64_t fileCount = item.parsedMKV ? item.parsedMKV->chapters.count : 0;
     const std::size_t tidyCount = readOnly ? 0 : chapters->tidyCount(item.chapterNameEdits);

@@ -87,7 +87,7 @@ struct CardView {
     std::string trailingNote;
     std::string statusText;
     bool readOnly;
-    bool busy;
+    bool busy; // no edits: the file is being read, or its read failed (takesEdits)
     bool tidyShown;
     std::string tidyTooltip;
     bool clearImportShown;

@@ -107,8 +107,7 @@ CardView cardView(const QueuedFileItem& item) {
     if (!item.skipSegments || item.skipSegments->empty()) {
         return {CardView::Content::note, noTimingsText, {}, {}};
     }
-    const bool busy =
-        item.status == QueuedFileStatus::reading || item.status == QueuedFileStatus::writing || failedToRead(item);
+    const bool busy = !takesEdits(item);
     CardView view{CardView::Content::rows, {}, {}, {}};
     for (const auto& segment : *item.skipSegments) {
         view.rows.push_back(segmentRow(segment, busy));

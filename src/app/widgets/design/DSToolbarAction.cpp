@@ -27,8 +27,11 @@ QWidget* DSToolbarAction::createWidget(QWidget* parent) {
 }
 
 bool DSToolbarAction::event(QEvent* event) {
-    const bool handled = QWidgetAction::event(event);
-    if (event->type() == QEvent::ActionChanged) applyToButtons();
+    if (event->type() != QEvent::ActionChanged) return QWidgetAction::event(event);
+    // Past QWidgetAction's own handling, which enables its buttons as the action
+    // is, hidden or not: applyToButtons does that while it is shown.
+    const bool handled = QAction::event(event);
+    applyToButtons();
     return handled;
 }
 
@@ -39,7 +42,10 @@ void DSToolbarAction::applyToButtons() {
         button->setTitle(text());
         button->setSymbol(symbol_);
         if (button->toolTip() != toolTip()) button->setToolTip(toolTip());
-        button->setEnabled(isEnabled());
+        // A hidden action is disabled too; its hidden button keeps its state
+        // until the action is shown again: a screen reader would be told of each
+        // change, twice a save for each of the save and stop items.
+        if (isVisible()) button->setEnabled(isEnabled());
     }
 }
 

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -21,6 +22,14 @@ namespace tessary {
 
 using InspectorKit::qs;
 using InspectorKit::setText;
+
+namespace {
+
+constexpr int writeSpinnerSize = 14;
+constexpr double finishedMarkSize = 15;
+constexpr int finishedMarkBox = 17; // the symbol and a point either side, as a symbol's own view has
+
+} // namespace
 
 void InspectorBannerCard::setFrameLook(const InspectorKit::FrameLook& look) {
     if (look == look_) return;
@@ -166,13 +175,15 @@ InspectorReadingCard::InspectorReadingCard(InspectorSession& session, QWidget* p
 InspectorWritingCard::InspectorWritingCard(InspectorSession& session, QWidget* parent)
     : InspectorBannerCard(session, parent),
       stage_(InspectorKit::label(this, "writeStage", 13, QFont::DemiBold, "text", true)),
-      percent_(InspectorKit::label(this, "writePercent", 12, QFont::Medium, "text2")), bar_(new design::Bar(0, design::Token::accent, 6, design::Token::track, this)),
-      notice_(InspectorKit::label(this, "writeNotice", 11.5, QFont::Normal, "text3", true)) {
+      percentSpace_(new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum)),
+      bar_(new design::Bar(0, design::Token::accent, 6, design::Token::track, this)),
+      notice_(InspectorKit::label(this, "writeNotice", 11.5, QFont::Normal, "text3", true)),
+      spinnerSpace_(new QSpacerItem(writeSpinnerSize, writeSpinnerSize, QSizePolicy::Fixed, QSizePolicy::Fixed)),
+      spinnerTurns_(new QTimer(this)) {
     setFrameLook({.fill = design::Token::accentBg, .line = design::Token::accentLine});
     // Monospaced digits keep the percentage from jittering as it counts.
-    QFont digits = InspectorLook::font(12, QFont::Medium);
-    digits.setFamily(QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
-    percent_->setFont(digits);
+    percentFont_ = InspectorLook::font(12, QFont::Medium);
+    percentFont_.setFamily(QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
     bar_->setObjectName("writeProgressBar");
     bar_->setAccessibleName("Saving progress");
     // Each stage is spoken as it begins; the percentage is the bar's value.
@@ -181,8 +192,13 @@ InspectorWritingCard::InspectorWritingCard(InspectorSession& session, QWidget* p
     row->setSpacing(8);
     row->addWidget(stage_, 1);
     row->addSpacing(8);
-    row->addWidget(percent_);
-    row->addWidget(new InspectorSpinner(14, this));
+    row->addItem(percentSpace_);
+    row->addItem(spinnerSpace_);
+    spinnerTurns_->setInterval(80);
+    connect(spinnerTurns_, &QTimer::timeout, this, [this] {
+        spinnerStep_ = (spinnerStep_ + 1) % 12;
+        update(spinnerSpace_->geometry());
+    });
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(8);
@@ -196,9 +212,36 @@ void InspectorWritingCard::apply(const QueuedFileItem& item) {
     // Spoken as a step begins, not as the bytes it has moved count up.
     design::setNoticeText(stage_, qs(view.stageText), view.stage != shownStage_);
     shownStage_ = view.stage;
-    setText(percent_, view.percentText);
+    if (const QString percent = qs(view.percentText); percent != percentText_) {
+        percentText_ = percent;
+        const QFontMetrics metrics(percentFont_);
+        if (const int width = metrics.horizontalAdvance(percentText_); width != percentSpace_->sizeHint().width()) {
+            percentSpace_->changeSize(width, metrics.height(), QSizePolicy::Fixed, QSizePolicy::Minimum);
+            layout()->invalidate();
+        }
+        update(percentSpace_->geometry());
+    }
     bar_->setValue(view.progress);
     setText(notice_, view.notice);
+}
+
+void InspectorWritingCard::paintEvent(QPaintEvent* event) {
+    InspectorBannerCard::paintEvent(event);
+    QPainter painter(this);
+    painter.setFont(percentFont_);
+    painter.setPen(InspectorLook::token("text2"));
+    painter.drawText(percentSpace_->geometry(), Qt::AlignRight | Qt::AlignVCenter, percentText_);
+    paintSpinner(painter, QRectF(spinnerSpace_->geometry()), writeSpinnerSize, spinnerStep_);
+}
+
+void InspectorWritingCard::showEvent(QShowEvent* event) {
+    spinnerTurns_->start();
+    InspectorBannerCard::showEvent(event);
+}
+
+void InspectorWritingCard::hideEvent(QHideEvent* event) {
+    spinnerTurns_->stop();
+    InspectorBannerCard::hideEvent(event);
 }
 
 InspectorFinishedCard::InspectorFinishedCard(InspectorSession& session, QWidget* parent)
@@ -209,8 +252,7 @@ InspectorFinishedCard::InspectorFinishedCard(InspectorSession& session, QWidget*
     setFrameLook({.fill = design::Token::okBg, .line = design::Token::okLine});
     // Spoken as the card appears, with its detail.
     design::announceAsNotice(title_);
-    auto* mark = new InspectorKit::SymbolView("checkmark.circle.fill", "ok", 15, this);
-    design::hideFromAssistiveTechnology(mark); // the title beside it says it all
+    markSpace_ = new QSpacerItem(finishedMarkBox, finishedMarkBox, QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(title_);
@@ -218,12 +260,22 @@ InspectorFinishedCard::InspectorFinishedCard(InspectorSession& session, QWidget*
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(13, 13, 13, 13);
     row->setSpacing(10);
-    row->addWidget(mark);
+    row->addItem(markSpace_);
     row->addLayout(texts, 1);
     row->addWidget(reveal_);
     connect(reveal_, &QAbstractButton::clicked, this, [this] {
         if (auto* desktop = this->session().desktop()) desktop->reveal(view_.revealPath);
     });
+}
+
+void InspectorFinishedCard::paintEvent(QPaintEvent* event) {
+    InspectorBannerCard::paintEvent(event);
+    const QPixmap mark = InspectorLook::symbol("checkmark.circle.fill", "ok", finishedMarkSize, this);
+    if (mark.isNull()) return;
+    QPainter painter(this);
+    const QSizeF logical = mark.deviceIndependentSize();
+    const QRectF box(markSpace_->geometry());
+    painter.drawPixmap(QPointF(box.center().x() - logical.width() / 2, box.center().y() - logical.height() / 2), mark);
 }
 
 void InspectorFinishedCard::apply(const QueuedFileItem& item) {

@@ -5,12 +5,16 @@
 #include "widgets/inspector/InspectorCard.hpp"
 #include "widgets/inspector/InspectorWidgetKit.hpp"
 
+#include <QFont>
 #include <QLabel>
 
 #include <map>
 #include <optional>
 #include <string>
 #include <utility>
+
+class QSpacerItem;
+class QTimer;
 
 namespace tessary {
 
@@ -99,14 +103,28 @@ public:
     void apply(const QueuedFileItem& item) override;
 
     [[nodiscard]] QLabel& stage() const noexcept { return *stage_; }
-    [[nodiscard]] QLabel& percent() const noexcept { return *percent_; }
     [[nodiscard]] QLabel& notice() const noexcept { return *notice_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     QLabel* stage_;
-    QLabel* percent_;
+    // The percentage is painted in a space of the row, not a label: the bar's
+    // value tells it to assistive technology, and a label would tell each new
+    // text too, and its coming and going with the card.
+    QSpacerItem* percentSpace_;
+    QFont percentFont_;
+    QString percentText_;
     design::Bar* bar_;
     QLabel* notice_;
+    // The spinner is painted too: the bar tells that the write goes on, and a
+    // widget of its own would tell its coming and going with the card's.
+    QSpacerItem* spinnerSpace_;
+    QTimer* spinnerTurns_;
+    int spinnerStep_ = 0;
     // The step the stage line last showed, spoken when the next one differs.
     std::string shownStage_;
 };
@@ -122,8 +140,14 @@ public:
     [[nodiscard]] QLabel& detail() const noexcept { return *detail_; }
     [[nodiscard]] design::DSButton& reveal() const noexcept { return *reveal_; }
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     FinishedBannerView view_;
+    // The mark is painted: the title beside it says it all, and a widget of its
+    // own would tell its coming and going with the card's.
+    QSpacerItem* markSpace_;
     QLabel* title_;
     QLabel* detail_;
     design::DSButton* reveal_;

@@ -106,7 +106,6 @@ void InspectorFooter::apply(const QueuedFileItem& item) {
                        (plexButton_->height() - plexSpinner_->height()) / 2);
 
     if (saveMode_->currentIndex() != view_.saveModeIndex) saveMode_->setCurrentIndex(view_.saveModeIndex);
-    saveMode_->setEnabled(view_.saveModeEnabled);
     saveButton_->setEnabled(view_.saveEnabled);
 }
 

@@ -251,11 +251,15 @@ InspectorCard* InspectorPane::card(InspectorCardID id) const {
 std::optional<InspectorCardID> InspectorPane::makeNextCard() {
     const auto next = std::ranges::find_if(shown_, [this](InspectorCardID id) { return !cards_.contains(id); });
     if (next == shown_.end()) return std::nullopt;
-    const InspectorCardID id = *next;
+    makeCard(*next);
+    return *next;
+}
+
+void InspectorPane::makeCard(InspectorCardID id) {
     const auto factory = factories_.find(id);
     if (factory == factories_.end() || !factory->second) {
         cards_.emplace(id, nullptr);
-        return id;
+        return;
     }
     InspectorCard* widget = factory->second(*session_, stack_->parentWidget());
     widget->setObjectName(QString::fromUtf8(cardName(id).data(), static_cast<qsizetype>(cardName(id).size())) + "Card");
@@ -267,7 +271,19 @@ std::optional<InspectorCardID> InspectorPane::makeNextCard() {
     }
     stack_->insertWidget(position, widget);
     cards_.emplace(id, widget);
-    return id;
+}
+
+// A save's banners are made before the save, while nothing waits: made as the
+// save begins or ends, a card tells assistive technology of each of its parts
+// as they are named, and a screen reader drops what it is told while many
+// events wait, the save's outcome among them.
+std::optional<InspectorCardID> InspectorPane::nextBannerAhead() const {
+    const QueuedFileItem* item = session_->item();
+    if (item == nullptr || item->status == QueuedFileStatus::reading) return std::nullopt;
+    for (const InspectorCardID id : {InspectorCardID::writing, InspectorCardID::finished, InspectorCardID::error}) {
+        if (!cards_.contains(id)) return id;
+    }
+    return std::nullopt;
 }
 
 // Later turns: the refreshes first, then the cards still to be made or applied, one a turn.
@@ -286,9 +302,14 @@ SliceStep InspectorPane::laterStep() {
         const auto next = std::ranges::find_if(shown_, [this](InspectorCardID id) {
             return !cards_.contains(id) || std::ranges::find(waiting_, id) != waiting_.end();
         });
-        if (next == shown_.end()) return SliceStep::finished;
-        if (cards_.contains(*next)) applyWaitingCard(*next);
-        else makeCardUnshown();
+        if (next != shown_.end()) {
+            if (cards_.contains(*next)) applyWaitingCard(*next);
+            else makeCardUnshown();
+        } else if (const auto banner = nextBannerAhead()) {
+            makeCard(*banner);
+        } else {
+            return SliceStep::finished;
+        }
     }
     ReadingOrder::apply(window());
     return cardsComplete() ? SliceStep::finished : SliceStep::next;
@@ -336,7 +357,7 @@ void InspectorPane::showWaitingCard(InspectorCard* card) {
 }
 
 bool InspectorPane::cardsComplete() const {
-    return !unshown_ && waiting_.empty() &&
+    return !unshown_ && waiting_.empty() && !nextBannerAhead() &&
            std::ranges::all_of(shown_, [this](InspectorCardID id) { return cards_.contains(id); });
 }
 

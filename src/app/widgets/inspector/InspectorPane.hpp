@@ -87,6 +87,10 @@ private:
     void bringIntoSight(QWidget* control);
     // Makes the first card of shown_ not made yet (not applied, not shown); null when all are.
     std::optional<InspectorCardID> makeNextCard();
+    // Makes that card, hidden, not applied, in its place in the column.
+    void makeCard(InspectorCardID id);
+    // The first of a save's banners not made yet, none while the file is read.
+    [[nodiscard]] std::optional<InspectorCardID> nextBannerAhead() const;
     // One step of the pane's later turns: the first refreshes, then a card.
     SliceStep laterStep();
     // Makes, applies and shows the first card of shown_ not made yet; false when all are.

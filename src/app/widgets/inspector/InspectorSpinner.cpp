@@ -28,19 +28,25 @@ InspectorSpinner::InspectorSpinner(int diameter, QWidget* parent)
     });
 }
 
-void InspectorSpinner::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
+void paintSpinner(QPainter& painter, const QRectF& box, int diameter, int step) {
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.translate(width() / 2.0, height() / 2.0);
-    const double outer = diameter_ / 2.0;
+    painter.translate(box.center());
+    const double outer = diameter / 2.0;
     const QColor base = InspectorLook::token("text3");
     for (int i = 0; i < 12; ++i) {
         QColor colour = base;
-        colour.setAlphaF(0.25 + 0.75 * static_cast<double>((i + 12 - step_) % 12) / 11.0);
-        painter.setPen(QPen(colour, std::max(1.5, diameter_ / 9.0), Qt::SolidLine, Qt::RoundCap));
+        colour.setAlphaF(0.25 + 0.75 * static_cast<double>((i + 12 - step) % 12) / 11.0);
+        painter.setPen(QPen(colour, std::max(1.5, diameter / 9.0), Qt::SolidLine, Qt::RoundCap));
         painter.drawLine(QPointF(0, -outer * 0.45), QPointF(0, -outer * 0.9));
         painter.rotate(30);
     }
+    painter.restore();
+}
+
+void InspectorSpinner::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paintSpinner(painter, QRectF(rect()), diameter_, step_);
 }
 
 void InspectorSpinner::showEvent(QShowEvent* event) {

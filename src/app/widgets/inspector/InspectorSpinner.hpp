@@ -2,9 +2,14 @@
 
 #include <QWidget>
 
+class QPainter;
+class QRectF;
 class QTimer;
 
 namespace tessary {
+
+// The spinner's picture at one of its 12 steps, centred in the box.
+void paintSpinner(QPainter& painter, const QRectF& box, int diameter, int step);
 
 // A small indeterminate progress spinner, painted; it turns only while visible.
 // Stand-in until the design system's own spinner is merged.

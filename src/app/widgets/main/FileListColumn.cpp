@@ -71,14 +71,18 @@ public:
     }
 
     void apply(const std::optional<BatchCardState>& state) {
-        setVisible(state.has_value());
-        if (!state) return;
+        if (!state) {
+            setVisible(false);
+            return;
+        }
         const bool sameProgress = state->progress == state_.progress ||
                                   (std::isnan(state->progress) && std::isnan(state_.progress));
         state_ = *state;
         headline_.show(state_.headline);
         detail_.label->setVisible(state_.detail.has_value());
         if (state_.detail) detail_.show(*state_.detail);
+        // Shown last: its lines show with it as they are, not each shown and hidden again as the card comes.
+        setVisible(true);
         // The labels repaint themselves when their texts change; the bar alone is the card's.
         if (!sameProgress) update(track().toAlignedRect().adjusted(-1, -1, 1, 1));
     }

@@ -774,9 +774,11 @@ void FileListView::resizeEvent(QResizeEvent* event) {
 
 void FileListView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     if (focusedPart_ != FileListDelegate::Part::row) setFocusedPart(FileListDelegate::Part::row);
-    // Assistive technology follows the current row, as it did with Qt's list view;
-    // the list's first row to be current is what a screen reader starts on.
-    if (current.isValid() && QAccessible::isActive()) {
+    // Assistive technology follows the current row while the list holds the
+    // window's keyboard, as it did with Qt's list view; the list's first row to be
+    // current is what a screen reader starts on. A row made current while the
+    // keyboard is elsewhere (the list emptied by Clear) has not taken it.
+    if (current.isValid() && window()->focusWidget() == this && QAccessible::isActive()) {
         QAccessibleEvent focused(this, QAccessible::Focus);
         focused.setChild(current.row());
         QAccessible::updateAccessibility(&focused);

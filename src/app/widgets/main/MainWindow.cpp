@@ -239,8 +239,10 @@ void MainWindow::buildToolbar() {
     // Saving is the window's main action; stopping cuts a batch short.
     saveAction_ = add("save", [this] { model_.tagAllReady(); },
                       new design::DSToolbarAction(design::ButtonKind::primary, toolbarButtonHeight, toolbar_));
-    stopAction_ = add("stop", [this] { model_.stopBatch(); },
-                      new design::DSToolbarAction(design::ButtonKind::danger, toolbarButtonHeight, toolbar_));
+    // Titled as it is first shown, so that its first save does not rename it.
+    auto* stop = new design::DSToolbarAction(design::ButtonKind::danger, toolbarButtonHeight, toolbar_);
+    stop->setText(QStringLiteral("Stop"));
+    stopAction_ = add("stop", [this] { model_.stopBatch(); }, stop);
     // The last item's outline clear of the window's edge.
     auto* endGap = new QWidget(toolbar_);
     endGap->setFixedWidth(6);
@@ -309,7 +311,12 @@ void MainWindow::showPage(QWidget* page) {
     const bool switching = leaving != page;
     const bool placeFocus = focused == nullptr || (switching && leaving->isAncestorOf(focused));
     if (switching) {
-        if (placeFocus && focused != nullptr) focused->clearFocus();
+        // Straight to the new page's first stop, before the old page hides: left
+        // to the old page's hiding, the keyboard would pass through a control of
+        // Qt's choosing first, and clearFocus tells assistive technology that the
+        // control leaving has it once more. Each would be a move a screen reader
+        // speaks.
+        if (placeFocus) firstStopOf(page)->setFocus(Qt::OtherFocusReason);
         content_->setCurrentWidget(page);
     }
     if (placeFocus) {
@@ -317,8 +324,10 @@ void MainWindow::showPage(QWidget* page) {
     }
 }
 
-QWidget* MainWindow::firstStop() const {
-    if (content_->currentWidget() == working_) return fileList_->list();
+QWidget* MainWindow::firstStop() const { return firstStopOf(content_->currentWidget()); }
+
+QWidget* MainWindow::firstStopOf(const QWidget* page) const {
+    if (page == working_) return fileList_->list();
     return emptyState_->addFilesButton();
 }
 

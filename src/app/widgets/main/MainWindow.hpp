@@ -86,6 +86,7 @@ private:
     void showPage(QWidget* page);
     // Where the keyboard starts on the page shown: the file list, or Add MKV Files.
     [[nodiscard]] QWidget* firstStop() const;
+    [[nodiscard]] QWidget* firstStopOf(const QWidget* page) const;
     void applyInspector();
     void setDropHighlighted(bool highlighted);
     void openSettings();
