@@ -699,10 +699,13 @@ SliceStep FileIntake::queueNextFile() {
 void FileIntake::queueSliceEnded() {
     announceAppended();
     while (!drops_.empty() && drops_.front()->allQueued()) {
-        const std::shared_ptr<Drop> drop = drops_.front();
+        std::shared_ptr<Drop> drop = drops_.front();
         drops_.erase(drops_.begin());
         startReading(drop->run);
-        if (drop->queued) drop->queued();
+        // Called and gone here: it may hold what only this thread may let go of.
+        if (const std::function<void()> queued = std::exchange(drop->queued, {})) queued();
+        // What the walk found, its worker's making, as the ended runs are.
+        freeOffMainThread(std::move(drop));
     }
 }
 
@@ -743,10 +746,15 @@ void FileIntake::readSliceEnded() {
         releaseOffMainThread([spent = std::make_shared<std::vector<std::unique_ptr<ReadOutcome>>>(
                                   std::exchange(readChanges_.spent, {}))] { spent->clear(); });
     }
-    for (const auto& run : std::exchange(readChanges_.endedRuns, {})) {
+    std::vector<std::shared_ptr<ReadRun>> ended = std::exchange(readChanges_.endedRuns, {});
+    if (ended.empty()) return;
+    for (const auto& run : ended) {
         std::erase(runs_, run);
         finishReading(*run);
     }
+    // A drop's run holds every file's path and guess, a worker's making: thousands of
+    // them freed here would take a good part of a turn.
+    freeOffMainThread(std::move(ended));
 }
 
 // After the last file: one automatic lookup of the drop, not held as the
