@@ -781,8 +781,9 @@ TEST_F(Intake, ASliceTellsItsFilesInGroupsNamingTheirRows) {
     const std::vector<std::vector<std::filesystem::path>> drops{{film}, {film, trailer, corrupt}, many};
     for (const auto& files : drops) {
         SCOPED_TRACE(files.size());
-        // One slice queues the drop, and one applies its reads, taken only once the
-        // last is read: a slice finds them all, however fast the reading went.
+        // One slice queues the drop. The reads wait for the beat, or the run's end,
+        // but a slice that runs anyway (the one after the walk's) takes those read
+        // by then: the reads may come in more than one slice.
         auto model = makeModel(false, nullptr, {.slice = 1h, .firstSlice = 1h, .readBeat = 1h});
         std::vector<std::size_t> inserted; // the rows of each insertion
         QObject::connect(&model->queue(), &FileQueue::rowsInserted,
@@ -811,14 +812,15 @@ TEST_F(Intake, ASliceTellsItsFilesInGroupsNamingTheirRows) {
             groups.push_back(std::min<std::size_t>(left, 16));
         }
         EXPECT_EQ(inserted, groups);
-        ASSERT_EQ(changes.size(), groups.size());
+        ASSERT_GE(changes.size(), groups.size());
         std::set<UUID> queued;
         for (const auto& file : model->items()) queued.insert(file.id);
         std::set<UUID> told;
-        for (std::size_t k = 0; k < changes.size(); ++k) {
-            EXPECT_EQ(changes[k].filesRead, groups[k]);
-            EXPECT_EQ(changes[k].named.size(), groups[k]) << "a change tells the rows of the files it read, and only those";
-            told.insert(changes[k].named.begin(), changes[k].named.end());
+        for (const Change& change : changes) {
+            EXPECT_LE(change.filesRead, 16u);
+            EXPECT_EQ(change.named.size(), change.filesRead)
+                << "a change tells the rows of the files it read, and only those";
+            told.insert(change.named.begin(), change.named.end());
         }
         EXPECT_EQ(told, queued);
     }
