@@ -1,5 +1,6 @@
 #include "widgets/main/FileListColumn.hpp"
 #include "widgets/design/CardImages.hpp"
+#include "widgets/design/DSButton.hpp"
 #include "widgets/design/InPlace.hpp"
 
 #include "widgets/main/FileListView.hpp"
@@ -264,6 +265,7 @@ SliceStep FileListColumn::warmNextFont() {
         // The page's widgets are all made by now, each with the font it paints with.
         std::vector<QFont> fonts = FileListDelegate::rowFonts();
         for (const QWidget* widget : window()->findChildren<QWidget*>()) fonts.push_back(widget->font());
+        for (const auto* button : window()->findChildren<design::DSButton*>()) fonts.push_back(button->labelFont());
         QSet<QString> keys;
         coldFonts_.emplace();
         for (QFont& font : fonts) {
