@@ -302,6 +302,8 @@ struct Program {
     bench::SilentDialogs dialogs;
     bench::SilentDesktop desktop;
     std::unique_ptr<AppShell> shell;
+    // Whether no queued file was reading when the queue last changed; unknown after a change.
+    mutable std::optional<bool> noneReading_;
 
     // The model's folders go in the given one, which outlives the program.
     explicit Program(const fs::path& folder) {
@@ -325,6 +327,16 @@ struct Program {
         };
         shellSetup.trayAvailable = [] { return false; };
         shell = std::make_unique<AppShell>(*model, dialogs, desktop, std::move(shellSetup));
+        // Any change of the queue may start or end a file's read.
+        const auto changed = [this] { noneReading_.reset(); };
+        const FileQueue* queue = &model->queue();
+        QObject::connect(queue, &FileQueue::queueChanged, changed);
+        QObject::connect(queue, &FileQueue::dataChanged, changed);
+        QObject::connect(queue, &FileQueue::rowsInserted, changed);
+        QObject::connect(queue, &FileQueue::rowsRemoved, changed);
+        QObject::connect(queue, &FileQueue::modelReset, changed);
+        QObject::connect(queue, &FileQueue::filesReplaced, changed);
+        QObject::connect(model.get(), &TessaryModel::itemsChanged, changed);
     }
 
     ~Program() {
@@ -351,9 +363,17 @@ struct Program {
 
     // Nothing left to do: every file read, no work or preview build running, no save.
     [[nodiscard]] bool idle() const {
-        return model->runningWorkCount() == 0 && model->previewsBuilding().empty() && !model->isWritingBatch() &&
-               std::ranges::none_of(model->items(),
-                                    [](const auto& item) { return item.status == QueuedFileStatus::reading; });
+        if (model->runningWorkCount() != 0 || !model->previewsBuilding().empty() || model->isWritingBatch()) {
+            return false;
+        }
+        // The queue is walked again only once it changed: asked every tick, a walk
+        // of 2,000 files whose memory had gone cold (a scroll's seconds untouched)
+        // cost the tick's turn 13 to 19 ms here, counted as the program's.
+        if (!noneReading_) {
+            noneReading_ = std::ranges::none_of(
+                model->items(), [](const auto& item) { return item.status == QueuedFileStatus::reading; });
+        }
+        return *noneReading_;
     }
 
     // Whether the window still has work it told of: an inspector pane whose cards

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/MainThreadSlices.hpp"
+
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
@@ -24,7 +26,8 @@ inline double threadCPUSeconds() {
 
 // Counts what the main thread is given to do that leaves the window not at
 // rest: queued calls, layout requests, zero-interval timers (a view's later
-// turns, Qt's batched layout), deferred deletes and paints. A timer with an
+// turns, Qt's batched layout) and the slices' asks for theirs, deferred deletes
+// and paints. A timer with an
 // interval (a benchmark's own ticks, a caret's blink) never counts.
 class WorkSeen final : public QObject {
 public:
@@ -53,7 +56,9 @@ protected:
                 }
             }
             break;
-        default: break;
+        default:
+            if (event->type() == MainThreadSlices::timerAskedEvent()) ++seen_;
+            break;
         }
         return false;
     }

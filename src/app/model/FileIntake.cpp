@@ -30,6 +30,12 @@ namespace tessary {
 
 namespace {
 
+// A slice tells the rows it changed as it goes, in groups of this many, and not
+// only at its end: a view measures each row told (shaping its text when it is near
+// wrapping), a cost that varies from row to row too much for an estimate made from
+// the slice before, while within a step it counts in the slice's budget.
+constexpr std::size_t rowsPerTelling = 16;
+
 using NodeSet = std::unordered_set<FileIdentity::FileNode, FileNodeHash>;
 
 using NodesNow = FileIntake::NodesNow;
@@ -689,20 +695,24 @@ SliceStep FileIntake::queueNextFile() {
     if (drops_.empty()) return SliceStep::finished;
     Drop& drop = *drops_.front();
     if (!drop.allQueued()) appendFile(drop);
+    if (model_.queue_->stagedCount() >= rowsPerTelling) announceAppended();
     if (!drop.allQueued()) return SliceStep::next;
     return drops_.size() > 1 ? SliceStep::endSlice : SliceStep::finished;
 }
 
-// Each slice reaches the queue as one change. Once a drop's last file is queued,
+// The rest of the slice's files reach the queue. Once a drop's last file is queued,
 // its files are read. Worked out from the drops as they stand, since a view's
 // answer to the change may have queued or cleared some.
 void FileIntake::queueSliceEnded() {
     announceAppended();
     while (!drops_.empty() && drops_.front()->allQueued()) {
-        const std::shared_ptr<Drop> drop = drops_.front();
+        std::shared_ptr<Drop> drop = drops_.front();
         drops_.erase(drops_.begin());
         startReading(drop->run);
-        if (drop->queued) drop->queued();
+        // Called and gone here: it may hold what only this thread may let go of.
+        if (const std::function<void()> queued = std::exchange(drop->queued, {})) queued();
+        // What the walk found, its worker's making, as the ended runs are.
+        freeOffMainThread(std::move(drop));
     }
 }
 
@@ -734,6 +744,7 @@ SliceStep FileIntake::takeLetter() {
     auto& read = std::get<Letter::FileRead>(letter.content);
     applyRead(*read.run, read.index, *read.outcome);
     readChanges_.spent.push_back(std::move(read.outcome));
+    if (readChanges_.rows.size() >= rowsPerTelling) announceReads();
     return SliceStep::next;
 }
 
@@ -743,10 +754,15 @@ void FileIntake::readSliceEnded() {
         releaseOffMainThread([spent = std::make_shared<std::vector<std::unique_ptr<ReadOutcome>>>(
                                   std::exchange(readChanges_.spent, {}))] { spent->clear(); });
     }
-    for (const auto& run : std::exchange(readChanges_.endedRuns, {})) {
+    std::vector<std::shared_ptr<ReadRun>> ended = std::exchange(readChanges_.endedRuns, {});
+    if (ended.empty()) return;
+    for (const auto& run : ended) {
         std::erase(runs_, run);
         finishReading(*run);
     }
+    // A drop's run holds every file's path and guess, a worker's making: thousands of
+    // them freed here would take a good part of a turn.
+    freeOffMainThread(std::move(ended));
 }
 
 // After the last file: one automatic lookup of the drop, not held as the
@@ -828,7 +844,7 @@ QueuedFileItem FileIntake::readAgain(Drop& drop, std::size_t index, const UUID& 
     return fresh;
 }
 
-// A slice's new files reach the queue as one insertion.
+// The files staged since the last telling reach the queue as one insertion.
 void FileIntake::announceAppended() {
     if (model_.queue_->tellStaged()) selectFirstIfNone();
 }
@@ -872,8 +888,8 @@ void FileIntake::applyRead(ReadRun& run, std::size_t index, ReadOutcome& outcome
     }
 }
 
-// A slice's files reach the queue as one change, told as their rows, so the
-// views show it once and re-apply those rows alone.
+// The files applied since the last telling reach the queue as one change, told as
+// their rows, so the views re-apply those rows alone.
 void FileIntake::announceReads() {
     if (readChanges_.rows.empty()) return;
     model_.queue_->changed(std::exchange(readChanges_.rows, {}));

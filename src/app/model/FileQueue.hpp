@@ -65,6 +65,7 @@ public:
     }
     // The staged files as one insertion; false when there were none.
     bool tellStaged();
+    [[nodiscard]] std::size_t stagedCount() const noexcept { return staged_; }
     // Changes the file with that id, told as its row; false, and nothing
     // changed, when it is not queued.
     bool change(const UUID& id, const std::function<void(QueuedFileItem&)>& change);

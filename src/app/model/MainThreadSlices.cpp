@@ -1,5 +1,6 @@
 #include "model/MainThreadSlices.hpp"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
 
@@ -32,7 +33,7 @@ public:
 
     void ask(MainThreadSlices* slices) {
         if (std::ranges::find(waiting_, slices) == waiting_.end()) waiting_.push_back(slices);
-        if (!timer_.isActive()) timer_.start(0);
+        askForTimer();
     }
     void leave(const MainThreadSlices* slices) { std::erase(waiting_, slices); }
     [[nodiscard]] bool isWaiting(const MainThreadSlices* slices) const {
@@ -47,10 +48,30 @@ private:
         MainThreadSlices* next = waiting_.front();
         waiting_.erase(waiting_.begin());
         next->takeTurn();
+        if (!waiting_.empty()) askForTimer();
+    }
+
+    // The turn's timer starts once the events posted before it are delivered:
+    // the layouts and paints of the slice that asked (posted at higher
+    // priorities) come first, and a timer that fell due while they ran (a
+    // frame, a user's key repeat) fires before the next slice, not after it.
+    // Started at once, the timer was due before those and its slice joined the
+    // paint of the slice before in one turn.
+    void askForTimer() {
+        if (timerAsked_ || timer_.isActive()) return;
+        timerAsked_ = true;
+        QCoreApplication::postEvent(this, new QEvent(MainThreadSlices::timerAskedEvent()), Qt::LowEventPriority - 1);
+    }
+
+    bool event(QEvent* event) override {
+        if (event->type() != MainThreadSlices::timerAskedEvent()) return QObject::event(event);
+        timerAsked_ = false;
         if (!waiting_.empty() && !timer_.isActive()) timer_.start(0);
+        return true;
     }
 
     QTimer timer_;
+    bool timerAsked_ = false;
     std::vector<MainThreadSlices*> waiting_;
 };
 
@@ -143,6 +164,11 @@ void MainThreadSlices::stop() {
     nextBudget_.reset();
     askedDuringSteps_ = false;
     leaveTurns();
+}
+
+QEvent::Type MainThreadSlices::timerAskedEvent() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
 }
 
 bool MainThreadSlices::isActive() const noexcept {

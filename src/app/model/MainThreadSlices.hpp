@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEvent>
 #include <QObject>
 
 #include <chrono>
@@ -28,7 +29,9 @@ enum class SliceStep {
 // measured again), so the steps stop where their time and what their end will
 // take, at the last slice's cost per step, spend it. That turn is a zero-interval timer's,
 // not a posted call: a posted call would run in the same turn as the layouts and
-// paints the slice posted, and a chain of them keeps timers waiting. The slicings
+// paints the slice posted, and a chain of them keeps timers waiting. The timer
+// starts once the events posted before it (those layouts and paints) are
+// delivered, so that timers due by then fire before the next slice. The slicings
 // of a thread take turns: one slice a turn of the event loop, in the order they
 // were asked for, since zero-interval timers due together all fire in one turn
 // and their budgets would add up.
@@ -69,6 +72,10 @@ public:
     void stop();
     // A slice is running or asked for.
     [[nodiscard]] bool isActive() const noexcept;
+
+    // The type of the event posted to start the turns' timer: work left for a
+    // later turn, for whatever waits for the event loop to have none.
+    [[nodiscard]] static QEvent::Type timerAskedEvent();
 
 private:
     friend class SliceTurns;

@@ -764,18 +764,30 @@ TEST_F(Intake, AFileRemovedWhileADropIsWalkedDoesNotComeBackWithIt) {
     }
 }
 
-// The files a slice of reads applies reach the queue as one change, told as
-// exactly their rows, so that the window re-applies those rows alone.
-TEST_F(Intake, ReadFilesReachTheQueueAsOneChangePerSliceTellingTheirRows) {
+// A slice tells the files it queued or read as it goes, in groups of 16 at most,
+// each read group as one change naming exactly its rows, so that the window
+// re-applies those rows alone and what the views do for them counts in the slice.
+TEST_F(Intake, ASliceTellsItsFilesInGroupsNamingTheirRows) {
     struct Change {
         std::size_t filesRead = 0;
         std::set<UUID> named;
     };
-    for (const std::vector<std::filesystem::path>& files : {std::vector{film}, std::vector{film, trailer, corrupt}}) {
+    std::vector<std::filesystem::path> many;
+    for (int i = 0; i < 40; ++i) {
+        char name[40];
+        std::snprintf(name, sizeof name, "Film %04d (2001).mkv", i);
+        many.push_back(folder.write(std::filesystem::path("Many") / name, "not Matroska"));
+    }
+    const std::vector<std::vector<std::filesystem::path>> drops{{film}, {film, trailer, corrupt}, many};
+    for (const auto& files : drops) {
         SCOPED_TRACE(files.size());
-        // Read files are taken only once the last is read, all in one slice: a
-        // slice finds them all, however fast the reading went.
-        auto model = makeModel(false, nullptr, {.slice = 1h, .readBeat = 1h});
+        // One slice queues the drop. The reads wait for the beat, or the run's end,
+        // but a slice that runs anyway (the one after the walk's) takes those read
+        // by then: the reads may come in more than one slice.
+        auto model = makeModel(false, nullptr, {.slice = 1h, .firstSlice = 1h, .readBeat = 1h});
+        std::vector<std::size_t> inserted; // the rows of each insertion
+        QObject::connect(&model->queue(), &FileQueue::rowsInserted,
+                         [&](const QModelIndex&, int first, int last) { inserted.push_back(last - first + 1); });
         // Each queue change that took files out of the reading state, with the rows it told changed.
         std::vector<Change> changes;
         std::set<UUID> named;
@@ -792,13 +804,25 @@ TEST_F(Intake, ReadFilesReachTheQueueAsOneChangePerSliceTellingTheirRows) {
             named.clear();
             readSoFar = read;
         });
-        ASSERT_EQ(model->addDiscoveredMKVs(files), files.size());
+        model->addURLs(files);
+        ASSERT_TRUE(waitUntil([&] { return model->items().size() == files.size() && readSoFar == files.size(); }));
         ASSERT_TRUE(settled(*model));
-        ASSERT_EQ(changes.size(), 1u);
-        EXPECT_EQ(changes[0].filesRead, files.size());
+        std::vector<std::size_t> groups;
+        for (std::size_t left = files.size(); left > 0; left -= std::min<std::size_t>(left, 16)) {
+            groups.push_back(std::min<std::size_t>(left, 16));
+        }
+        EXPECT_EQ(inserted, groups);
+        ASSERT_GE(changes.size(), groups.size());
         std::set<UUID> queued;
         for (const auto& file : model->items()) queued.insert(file.id);
-        EXPECT_EQ(changes[0].named, queued) << "the change tells the rows of the files it read, and only those";
+        std::set<UUID> told;
+        for (const Change& change : changes) {
+            EXPECT_LE(change.filesRead, 16u);
+            EXPECT_EQ(change.named.size(), change.filesRead)
+                << "a change tells the rows of the files it read, and only those";
+            told.insert(change.named.begin(), change.named.end());
+        }
+        EXPECT_EQ(told, queued);
     }
 }
 

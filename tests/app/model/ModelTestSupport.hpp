@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/MainThreadSlices.hpp"
 #include "model/TessaryModel.hpp"
 #include "Parsing/PlexNameParser.hpp"
 
@@ -49,7 +50,7 @@ template <class Condition>
 // Counts the deliveries that mean the program left work for a later turn of the
 // event loop: queued calls, deferred deletions, layout requests and
 // zero-interval timers (a turn of their own, as the inspector's cards and a
-// drop's slices take). Other timers and paints are left out: a spinner turns for
+// drop's slices take) and the slices' asks for that timer. Other timers and paints are left out: a spinner turns for
 // as long as it is shown.
 class PostedWork final : public QObject {
 public:
@@ -74,7 +75,9 @@ protected:
                 }
             }
             break;
-        default: break;
+        default:
+            if (event->type() == MainThreadSlices::timerAskedEvent()) ++delivered;
+            break;
         }
         return false;
     }

@@ -130,6 +130,8 @@ ButtonFace DSButton::face() const {
 
 double DSButton::labelWidth() const { return labelWidthOf(face()); }
 
+QFont DSButton::labelFont() const { return labelFontFor(face()); }
+
 QSize DSButton::sizeHint() const {
     const int width = static_cast<int>(std::ceil(labelWidth() + 2 * buttonHorizontalPadding));
     return {width, static_cast<int>(std::ceil(height_))};

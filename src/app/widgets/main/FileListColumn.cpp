@@ -1,5 +1,6 @@
 #include "widgets/main/FileListColumn.hpp"
 #include "widgets/design/CardImages.hpp"
+#include "widgets/design/DSButton.hpp"
 #include "widgets/design/InPlace.hpp"
 
 #include "widgets/main/FileListView.hpp"
@@ -11,9 +12,11 @@
 
 #include <QHBoxLayout>
 #include <QHash>
+#include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSet>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -249,6 +252,61 @@ FileListColumn::FileListColumn(TessaryModel& model, QWidget* parent) : QWidget(p
         if (onOpenSettings) onOpenSettings();
     });
     layout->addWidget(settings_);
+
+    // The page's first paint, with the first file, would load every font it
+    // uses and make their glyphs in that one turn, as much again as the paint
+    // itself. While the window waits for files, each font is loaded and its
+    // glyphs made on a turn of its own.
+    warming_ = new MainThreadSlices(std::chrono::nanoseconds::zero(), {.step = [this] { return warmNextFont(); }},
+                                    this);
+    warming_->wake();
+}
+
+SliceStep FileListColumn::warmNextFont() {
+    // Shown already (files handed over at launch): its first paint made them.
+    if (isVisible()) return SliceStep::finished;
+    if (!coldFonts_) {
+        // The page's widgets are all made by now, each with the font it paints with.
+        std::vector<QFont> fonts = FileListDelegate::rowFonts();
+        for (const QWidget* widget : window()->findChildren<QWidget*>()) fonts.push_back(widget->font());
+        for (const auto* button : window()->findChildren<design::DSButton*>()) fonts.push_back(button->labelFont());
+        QSet<QString> keys;
+        coldFonts_.emplace();
+        for (QFont& font : fonts) {
+            if (!keys.contains(font.key())) {
+                keys.insert(font.key());
+                coldFonts_->push_back(std::move(font));
+            }
+        }
+        return SliceStep::next;
+    }
+    if (coldFonts_->empty()) {
+        // Last, the page's widgets measured, as its layout keeps them: the page
+        // then joins the window with their sizes known.
+        if (QWidget* page = parentWidget()) page->sizeHint();
+        return SliceStep::finished;
+    }
+    const QFont font = std::move(coldFonts_->back());
+    coldFonts_->pop_back();
+    // Drawn into an image of the screen's kind: the glyphs are kept by the font
+    // at that resolution, for every paint of the window's.
+    static const QString sample = [] {
+        QString text;
+        for (char16_t c = u' '; c <= u'~'; ++c) text.append(QChar(c));
+        return text + QStringLiteral("\u2026\u00b7\u2013\u2014");
+    }();
+    const QFontMetrics metrics(font, this);
+    const qreal ratio = devicePixelRatioF();
+    QImage image(QSize(metrics.horizontalAdvance(sample) + 4, metrics.height() + 4) * ratio,
+                 QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
+    image.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.drawText(QPoint(2, 2 + metrics.ascent()), sample);
+    return SliceStep::next;
 }
 
 void FileListColumn::applyHeader() {

@@ -2,9 +2,13 @@
 
 #include "presenters/main/FileListState.hpp"
 
+#include "model/MainThreadSlices.hpp"
+
 #include <QWidget>
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 class QLabel;
 class QToolButton;
@@ -44,6 +48,8 @@ private:
     class SettingsCard;
     // The list's current row follows the shown file, for the keyboard.
     void followShownFile();
+    // One font of the page warmed, on a turn of its own while the page waits.
+    SliceStep warmNextFont();
 
     TessaryModel& model_;
     QLabel* count_ = nullptr;
@@ -51,6 +57,9 @@ private:
     BatchCard* batch_ = nullptr;
     FileListView* list_ = nullptr;
     SettingsCard* settings_ = nullptr;
+    MainThreadSlices* warming_ = nullptr;
+    // The fonts still to warm, once the first step has gathered them.
+    std::optional<std::vector<QFont>> coldFonts_;
 };
 
 } // namespace tessary

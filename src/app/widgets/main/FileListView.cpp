@@ -122,6 +122,11 @@ QString shapeKeyOf(const QString& name, const QFont& font) { return name + QChar
 
 } // namespace
 
+std::vector<QFont> FileListDelegate::rowFonts() {
+    return {nameFont(false), nameFont(true), summaryFont(), badgeFont(), titleFont(), capsFont(), linkFont(),
+            look::font(15)};
+}
+
 qreal FileListDelegate::estimatedWidth(const QString& name, const QFont& font) const {
     QHash<QChar, qreal>& advances = advances_[font.weight()];
     qreal estimate = 0;

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace tessary {
 
@@ -43,6 +44,9 @@ public:
     // How many lines nameLines gives, 1 or 2, which is all a row's height needs:
     // a name clearly shorter or longer than the width is settled without shaping it.
     [[nodiscard]] int nameLineCount(const QString& name, const QFont& font, int width) const;
+
+    // Every font the rows draw with.
+    [[nodiscard]] static std::vector<QFont> rowFonts();
 
     // The rows' lines of text, each shaped once for its text and width.
     [[nodiscard]] const design::ShapedTexts& shapedTexts() const noexcept { return texts_; }
