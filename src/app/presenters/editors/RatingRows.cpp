@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <utility>
 
 namespace tessary::RatingRows {
 
@@ -28,10 +29,30 @@ const std::vector<MenuEntry>& countryEntries(std::string_view localeTag) {
     return byLocale.emplace(std::string(localeTag), std::move(entries)).first->second;
 }
 
+namespace {
+
+// A region's name in a locale: naming it opens the locale's display names, about
+// a millisecond, and the Details card asks on every change of the file shown.
+const std::string& regionTitle(std::string_view code, std::string_view localeTag) {
+    static std::mutex lock;
+    static std::map<std::pair<std::string, std::string>, std::string> byRegion;
+    const std::scoped_lock guard(lock);
+    std::pair key{std::string(code), std::string(localeTag)};
+    if (const auto found = byRegion.find(key); found != byRegion.end()) return found->second;
+    std::string title = RatingSystems::name(code, localeTag);
+    return byRegion.emplace(std::move(key), std::move(title)).first->second;
+}
+
+} // namespace
+
+std::string selectedCountry(const std::optional<ContentRating>& rating) {
+    return rating && rating->country ? *rating->country : std::string();
+}
+
 CountryMenu countryMenu(const std::optional<ContentRating>& rating, std::string_view localeTag) {
     return CountryMenu{
         .entries = countryEntries(localeTag),
-        .selected = rating && rating->country ? *rating->country : std::string(),
+        .selected = selectedCountry(rating),
     };
 }
 
@@ -47,7 +68,7 @@ RatingMenu ratingMenu(const std::optional<ContentRating>& rating, std::string_vi
     if (!menu.offersCodes) {
         return menu;
     }
-    menu.help = "The age rating in " + RatingSystems::name(menu.countryInUse, localeTag);
+    menu.help = "The age rating in " + regionTitle(menu.countryInUse, localeTag);
     menu.entries.push_back(MenuEntry{.title = "Rating", .value = ""});
     for (const std::string& code : system->second) {
         menu.entries.push_back(MenuEntry{.title = code, .value = code});

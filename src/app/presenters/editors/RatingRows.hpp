@@ -38,6 +38,8 @@ struct RatingMenu {
 // per locale and kept for the run.
 [[nodiscard]] const std::vector<MenuEntry>& countryEntries(std::string_view localeTag);
 
+// The country menu's selection alone, without copying its entries.
+[[nodiscard]] std::string selectedCountry(const std::optional<ContentRating>& rating);
 [[nodiscard]] CountryMenu countryMenu(const std::optional<ContentRating>& rating, std::string_view localeTag);
 [[nodiscard]] RatingMenu ratingMenu(const std::optional<ContentRating>& rating, std::string_view preferredCountry,
                                     std::string_view localeTag);

@@ -639,7 +639,7 @@ void DetailsCard::applyState(const DetailsCardState& state, const QueuedFileItem
 
 void DetailsCard::applyRating(const QueuedFileItem& item) {
     rating_ = item.metadata.item.contentRating;
-    selectValue(country_, RatingRows::countryMenu(rating_, localeTag_).selected);
+    selectValue(country_, RatingRows::selectedCountry(rating_));
     RatingRows::RatingMenu menu = RatingRows::ratingMenu(rating_, model().settings().ratingCountry(), localeTag_);
     if (menu.entries != ratingMenu_.entries) {
         fillMenu(ratingMenuBox_, menu.entries);

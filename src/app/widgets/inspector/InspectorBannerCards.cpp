@@ -184,6 +184,9 @@ InspectorWritingCard::InspectorWritingCard(InspectorSession& session, QWidget* p
     // Monospaced digits keep the percentage from jittering as it counts.
     percentFont_ = InspectorLook::font(12, QFont::Medium);
     percentFont_.setFamily(QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+    // Made ahead of the save, the card loads that font now: its first
+    // measuring, as the save began, loaded it in that turn.
+    static_cast<void>(QFontMetrics(percentFont_).horizontalAdvance(QStringLiteral("100%")));
     bar_->setObjectName("writeProgressBar");
     bar_->setAccessibleName("Saving progress");
     // Each stage is spoken as it begins; the percentage is the bar's value.
