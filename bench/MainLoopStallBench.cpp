@@ -327,16 +327,9 @@ struct Program {
         };
         shellSetup.trayAvailable = [] { return false; };
         shell = std::make_unique<AppShell>(*model, dialogs, desktop, std::move(shellSetup));
-        // Any change of the queue may start or end a file's read.
-        const auto changed = [this] { noneReading_.reset(); };
-        const FileQueue* queue = &model->queue();
-        QObject::connect(queue, &FileQueue::queueChanged, changed);
-        QObject::connect(queue, &FileQueue::dataChanged, changed);
-        QObject::connect(queue, &FileQueue::rowsInserted, changed);
-        QObject::connect(queue, &FileQueue::rowsRemoved, changed);
-        QObject::connect(queue, &FileQueue::modelReset, changed);
-        QObject::connect(queue, &FileQueue::filesReplaced, changed);
-        QObject::connect(model.get(), &TessaryModel::itemsChanged, changed);
+        // Any change of the queue may start or end a file's read; the queue tells
+        // each one, after its row signals, as queueChanged.
+        QObject::connect(&model->queue(), &FileQueue::queueChanged, [this] { noneReading_.reset(); });
     }
 
     ~Program() {

@@ -257,9 +257,9 @@ FileListColumn::FileListColumn(TessaryModel& model, QWidget* parent) : QWidget(p
     // uses and make their glyphs in that one turn, as much again as the paint
     // itself. While the window waits for files, each font is loaded and its
     // glyphs made on a turn of its own.
-    warming_ = new MainThreadSlices(std::chrono::nanoseconds::zero(), {.step = [this] { return warmNextFont(); }},
-                                    this);
-    warming_->wake();
+    auto* warming = new MainThreadSlices(std::chrono::nanoseconds::zero(), {.step = [this] { return warmNextFont(); }},
+                                         this);
+    warming->wake();
 }
 
 SliceStep FileListColumn::warmNextFont() {

@@ -57,7 +57,6 @@ private:
     BatchCard* batch_ = nullptr;
     FileListView* list_ = nullptr;
     SettingsCard* settings_ = nullptr;
-    MainThreadSlices* warming_ = nullptr;
     // The fonts still to warm, once the first step has gathered them.
     std::optional<std::vector<QFont>> coldFonts_;
 };
