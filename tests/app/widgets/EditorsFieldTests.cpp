@@ -1,9 +1,11 @@
 #include "app/model/ModelTestSupport.hpp"
 
+#include "widgets/design/Painting.hpp"
 #include "widgets/editors/InspectorTextFields.hpp"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTest>
 #include <QWidget>
 
@@ -46,6 +48,58 @@ struct DateFieldWindow {
         EXPECT_TRUE(ModelTestSupport::laterTurnsDone());
     }
 };
+
+// The line edit's own painting of the same field: its frame, then QLineEdit's.
+class PaintedByLineEdit final : public InspectorLineEdit {
+public:
+    using InspectorLineEdit::InspectorLineEdit;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        {
+            QPainter painter(this);
+            design::paintFieldFrame(painter, QRectF(rect()), 5, hasFocus());
+        }
+        QLineEdit::paintEvent(event);
+    }
+};
+
+TEST(InspectorLineEdit, AnEmptyFieldAwayFromTheKeyboardLooksAsTheLineEditPaintsIt) {
+    struct Case {
+        const char* placeholder;
+        int width;
+        Qt::Alignment alignment;
+        bool enabled;
+    };
+    const std::vector<Case> cases{
+        {"Year or date", 112, Qt::AlignLeft | Qt::AlignVCenter, true},
+        {"Original title in its own language", 90, Qt::AlignLeft | Qt::AlignVCenter, true}, // cut short
+        {"Season", 80, Qt::AlignHCenter | Qt::AlignVCenter, true},
+        {"Year or date", 112, Qt::AlignRight | Qt::AlignVCenter, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.placeholder);
+        QWidget window;
+        auto* row = new QHBoxLayout(&window);
+        auto* own = new InspectorLineEdit("own", c.placeholder, std::nullopt, &window);
+        auto* lineEdits = new PaintedByLineEdit("lineEdits", c.placeholder, std::nullopt, &window);
+        for (InspectorLineEdit* field : {own, static_cast<InspectorLineEdit*>(lineEdits)}) {
+            field->setFixedWidth(c.width);
+            field->setAlignment(c.alignment);
+            field->setEnabled(c.enabled);
+            // Away from the keyboard: neither takes focus as the window shows.
+            field->setFocusPolicy(Qt::NoFocus);
+            row->addWidget(field);
+        }
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, ModelTestSupport::hangBoundMs));
+        EXPECT_EQ(own->grab().toImage(), lineEdits->grab().toImage());
+        // Typed into, the field paints as the line edit does again.
+        own->setText("1999");
+        lineEdits->setText("1999");
+        EXPECT_EQ(own->grab().toImage(), lineEdits->grab().toImage());
+    }
+}
 
 TEST(DraftTextField, ADateTypedKeyByKeyCommitsEachValueAsItReads) {
     DateFieldWindow fixture;

@@ -59,8 +59,7 @@ namespace {
 
 QFont labelFontFor(const ButtonFace& face) { return design::font(buttonFontSize(face.height), buttonLook(face.kind).weight); }
 
-double labelWidthOf(const ButtonFace& face) {
-    const QFont labelFont = labelFontFor(face);
+double labelWidthOf(const ButtonFace& face, const QFont& labelFont) {
     double width = QFontMetricsF(labelFont).horizontalAdvance(face.title);
     if (!face.symbol.isEmpty()) {
         width += symbolSizeFor(pixelSizeOf(labelFont)) + (face.title.isEmpty() ? 0 : symbolGap);
@@ -83,7 +82,7 @@ void paintOpaqueFace(QPainter& painter, const QRectF& shape, const ButtonFace& f
 
     const QColor labelColour = look.label ? colour(*look.label) : QColor(Qt::white);
     const QFont labelFont = labelFontFor(face);
-    const double width = std::min(labelWidthOf(face), shape.width() - 2 * buttonHorizontalPadding);
+    const double width = std::min(labelWidthOf(face, labelFont), shape.width() - 2 * buttonHorizontalPadding);
     double x = shape.center().x() - width / 2;
     if (!face.symbol.isEmpty()) {
         const double size = symbolSizeFor(pixelSizeOf(labelFont));
@@ -128,7 +127,16 @@ ButtonFace DSButton::face() const {
                       .down = isDown()};
 }
 
-double DSButton::labelWidth() const { return labelWidthOf(face()); }
+double DSButton::labelWidth() const {
+    // A layout asks for the size hints many times a pass, and measuring shapes the title each time.
+    const ButtonFace shown = face();
+    QFont font = labelFontFor(shown);
+    if (!measured_ || measured_->title != shown.title || measured_->symbol != shown.symbol || measured_->font != font) {
+        const double width = labelWidthOf(shown, font);
+        measured_ = MeasuredLabel{.title = shown.title, .symbol = shown.symbol, .font = std::move(font), .width = width};
+    }
+    return measured_->width;
+}
 
 QFont DSButton::labelFont() const { return labelFontFor(face()); }
 

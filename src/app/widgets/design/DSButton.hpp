@@ -3,6 +3,9 @@
 #include "presenters/design/ControlRules.hpp"
 
 #include <QAbstractButton>
+#include <QFont>
+
+#include <optional>
 
 class QKeyEvent;
 class QPainter;
@@ -56,10 +59,19 @@ private:
     [[nodiscard]] ButtonFace face() const;
     [[nodiscard]] double labelWidth() const;
 
+    // The title's width as last measured, with what it was measured for.
+    struct MeasuredLabel {
+        QString title;
+        QString symbol;
+        QFont font;
+        double width = 0;
+    };
+
     ButtonKind kind_;
     double height_;
     bool full_;
     QString symbol_;
+    mutable std::optional<MeasuredLabel> measured_;
 };
 
 // Paints the button (fill, outline, symbol and title, dimmed when disabled or held

@@ -3,11 +3,14 @@
 #include "widgets/design/Fonts.hpp"
 #include "widgets/design/Painting.hpp"
 #include "widgets/design/Palette.hpp"
+#include "widgets/design/ShapedTexts.hpp"
 #include "widgets/design/Tokens.hpp"
 
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 #include <algorithm>
 
@@ -86,12 +89,34 @@ void InspectorLineEdit::changeEvent(QEvent* event) {
     }
 }
 
+bool InspectorLineEdit::showsPlaceholderAlone() const {
+    return !hasFocus() && displayText().isEmpty() && !placeholderText().isEmpty() && actions().isEmpty() &&
+           !placeholderText().isRightToLeft() && (alignment() & Qt::AlignVertical_Mask) == Qt::AlignVCenter;
+}
+
 void InspectorLineEdit::paintEvent(QPaintEvent* event) {
-    {
-        QPainter painter(this);
-        design::paintFieldFrame(painter, QRectF(rect()), 5, hasFocus());
+    QPainter painter(this);
+    design::paintFieldFrame(painter, QRectF(rect()), 5, hasFocus());
+    if (!showsPlaceholderAlone()) {
+        painter.end();
+        QLineEdit::paintEvent(event);
+        return;
     }
-    QLineEdit::paintEvent(event);
+    // An empty field away from the keyboard shows only its placeholder, drawn as
+    // the line edit would, but from a line shaped once: the line edit shapes it
+    // three times a paint, and a file shown paints a column of empty fields.
+    QStyleOptionFrame panel;
+    initStyleOption(&panel);
+    const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this).marginsRemoved(textMargins());
+    painter.setClipRect(contents);
+    // The line edit's own inset of its text: 2 px either side, the line centred.
+    const int lineHeight = fontMetrics().height();
+    const QRect line(contents.x() + 2, contents.y() + (contents.height() - lineHeight + 1) / 2, contents.width() - 4,
+                     lineHeight);
+    static design::ShapedTexts placeholders(256);
+    painter.setPen(palette().placeholderText().color());
+    placeholders.draw(painter, line, static_cast<int>(QStyle::visualAlignment(Qt::LeftToRight, alignment())),
+                      placeholderText(), font(), Qt::ElideRight);
 }
 
 DraftTextField::DraftTextField(const QString& objectName, const QString& placeholder, std::optional<int> width,

@@ -41,6 +41,8 @@ protected:
 
 private:
     void fitGivenWidth();
+    // Empty, away from the keyboard, its placeholder on one line as painted alone.
+    [[nodiscard]] bool showsPlaceholderAlone() const;
 
     bool showingStored_ = false;
     std::optional<int> givenWidth_;
