@@ -428,6 +428,9 @@ FileListView::FileListView(QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
+    // The viewport paints the column's fill behind its rows itself: Qt moves the
+    // painted pixels of an opaque widget only, when the list scrolls or rows shift.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setAutoFillBackground(false);
     QPalette clear = palette();
     clear.setColor(QPalette::Base, Qt::transparent);
@@ -481,31 +484,57 @@ void FileListView::rowsInserted(const QModelIndex& parent, int first, int last) 
     std::vector<int> heights;
     heights.reserve(static_cast<std::size_t>(last - first + 1));
     for (int row = first; row <= last; ++row) heights.push_back(measure(row));
+    const int top = rows_.top(first);
     rows_.insert(first, heights);
+    // The new rows are the strip the rows below leave.
+    rowsShifted(top, rows_.top(last + 1) - top);
     // A section's title has no gap above it at the top of the list only.
     if (first == 0 && last + 1 < rows_.count()) rowResized(last + 1);
-    changedFrom(first);
+    updateGeometries();
     QAbstractItemView::rowsInserted(parent, first, last);
 }
 
 void FileListView::rowsGone(int first, int last) {
+    const int top = rows_.top(first);
+    const int gone = rows_.top(last + 1) - top;
     rows_.remove(first, last - first + 1);
+    rowsShifted(top + gone, -gone);
     if (first == 0 && rows_.count() > 0) rowResized(0);
-    changedFrom(std::min(first, rows_.count()));
+    updateGeometries();
 }
 
 void FileListView::rowResized(int row) {
     if (row < 0 || row >= rows_.count()) return;
     const int height = measure(row);
-    if (height == rows_.height(row)) return;
+    const int was = rows_.height(row);
+    if (height == was) return;
+    const int top = rows_.top(row);
     rows_.setHeight(row, height);
-    changedFrom(row);
+    rowsShifted(top + was, height - was);
+    // After the move, which would carry a part of this row's area along with the rows below.
+    viewport()->update(0, top - verticalOffset(), rowWidth(), height);
+    updateGeometries();
 }
 
-void FileListView::changedFrom(int row) {
-    updateGeometries();
-    const int top = std::max(0, rows_.top(row) - verticalOffset());
-    if (top < viewport()->height()) viewport()->update(0, top, viewport()->width(), viewport()->height() - top);
+void FileListView::rowsShifted(int from, int dy) {
+    QWidget* port = viewport();
+    // Against the offset of this moment: a range that shrinks under the offset
+    // moves it later (updateGeometries), and that scroll moves these pixels again.
+    const int top = std::max(0, std::min(from, from + dy) - verticalOffset());
+    if (dy == 0 || top >= port->height()) return;
+    const QRect below(0, top, port->width(), port->height() - top);
+    // A move copies the area below, about a twelfth of what painting it costs:
+    // past a few moves before the next paint (a group of files sorted in at
+    // their places), the rest is painted once instead.
+    constexpr int shiftsPerPaint = 8;
+    if (shiftsSincePaint_ >= shiftsPerPaint) {
+        port->update(below);
+        return;
+    }
+    ++shiftsSincePaint_;
+    // Areas already waiting for a paint move with the rows they belong to.
+    scrollDirtyRegion(0, dy);
+    port->scroll(0, dy, below);
 }
 
 int FileListView::verticalOffset() const { return verticalScrollBar()->value(); }
@@ -622,8 +651,11 @@ QRegion FileListView::visualRegionForSelection(const QItemSelection& selection) 
 
 void FileListView::paintEvent(QPaintEvent* event) {
     const int count = rows_.count();
-    if (count == 0 || count != model_->rowCount()) return;
+    shiftsSincePaint_ = 0;
     QPainter painter(viewport());
+    // What the column paints behind the list: the viewport is opaque.
+    painter.fillRect(event->rect(), look::colour(design::Token::subtle));
+    if (count == 0 || count != model_->rowCount()) return;
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     option.widget = this;

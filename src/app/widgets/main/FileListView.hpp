@@ -159,8 +159,10 @@ private:
     void layOutRows();
     void rowsGone(int first, int last);
     void rowResized(int row);
-    // The rows' heights changed from this row down: the scroll range and what shows.
-    void changedFrom(int row);
+    // The rows that stood from that height of the list down moved by dy (a row
+    // above them grew, shrank, came or went) and are otherwise as they were: the
+    // pixels already painted are moved, and only the strip they leave is painted.
+    void rowsShifted(int from, int dy);
 
     FileListModel* model_;
     FileListDelegate* delegate_;
@@ -171,6 +173,8 @@ private:
     Hit pressed_;
     FileListDelegate::Part focusedPart_ = FileListDelegate::Part::row;
     quint64 generation_ = 0;
+    // Moves of painted rows since the last paint: past a few, one repaint costs less.
+    int shiftsSincePaint_ = 0;
     // Registered accessible readings by row (Qt's accessibility cache owns them).
     QHash<int, QAccessible::Id> accessibleRows_;
     QHash<int, QAccessible::Id> accessibleButtons_;
