@@ -1,4 +1,5 @@
 #include "app/model/SavingTestSupport.hpp"
+#include "support/DesignTestSupport.hpp"
 #include "support/ScriptedDialogs.hpp"
 #include "support/Settling.hpp"
 
@@ -12,9 +13,14 @@
 #include "Matroska/MatroskaParser.hpp"
 
 #include <QApplication>
+#include <QHash>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPointer>
+#include <QRegion>
+#include <QScreen>
 #include <QScrollArea>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -467,6 +473,94 @@ TEST_F(InspectorPaneTest, TheSummaryWaitsForItsPreviewAndCollapsesToItsHeader) {
     summary->toggle().click();
     EXPECT_TRUE(summary->body().isVisible());
     EXPECT_EQ(summary->toggle().toolTip(), "Collapse summary");
+}
+
+// What the watched widgets were asked to paint.
+class PaintedAreas final : public QObject {
+public:
+    void watch(QWidget& widget) { widget.installEventFilter(this); }
+    [[nodiscard]] QRegion of(const QObject* widget) const { return areas_.value(widget); }
+    void clear() { areas_.clear(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) areas_[watched] += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+
+private:
+    QHash<const QObject*, QRegion> areas_;
+};
+
+// The cards paint their whole rectangles, corners in the window colour, and the
+// column places those that go up top first, so a banner that changes height
+// above them moves the cards below as they were painted: none is painted again
+// but for the rows it moved onto where the card above it was, and the pane
+// shows what painting it afresh shows, in either appearance.
+TEST_F(InspectorPaneTest, CardsBelowAChangedBannerMoveWithoutBeingPaintedAgain) {
+    testing::ForcedAppearance light(design::Appearance::light);
+    const UUID id = add("Heat.mkv");
+    InspectorPane pane(model, id, {.cards = appInspectorCards()});
+    pane.resize(700, 1000);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane, ModelTestSupport::hangBoundMs));
+    model.modifyItem(id, [](QueuedFileItem& item) { item.status = QueuedFileStatus::writing; });
+    ASSERT_TRUE(testing::windowSettled(pane, &model));
+    const auto shown = [&] { return pane.screen()->grabWindow(pane.winId()).toImage(); };
+    const auto afresh = [&] {
+        pane.repaint();
+        return shown();
+    };
+    const auto placeOf = [&](const QWidget& widget) { return QRect(widget.mapTo(&pane, QPoint(0, 0)), widget.size()); };
+
+    PaintedAreas painted;
+    for (InspectorCard* card : pane.findChildren<InspectorCard*>()) painted.watch(*card);
+    // The cards wholly in view below the banner, where they were.
+    std::vector<std::pair<InspectorCardID, QRect>> below;
+    const QRect view = placeOf(*pane.scrollArea().viewport());
+    for (const InspectorCardID card : pane.shownCards()) {
+        const InspectorCard* widget = pane.card(card);
+        if (card > InspectorCardID::error && widget != nullptr && view.contains(placeOf(*widget))) {
+            below.emplace_back(card, placeOf(*widget));
+        }
+    }
+    ASSERT_GE(below.size(), 3U);
+    model.modifyItem(id, [](QueuedFileItem& item) { item.status = QueuedFileStatus::finished; });
+    InspectorCard* finished = pane.card(InspectorCardID::finished);
+    ASSERT_NE(finished, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !painted.of(finished).isEmpty(); }));
+    ASSERT_TRUE(testing::windowSettled(pane, &model));
+
+    EXPECT_EQ(painted.of(finished), QRegion(finished->rect()));
+    const int moved = placeOf(*pane.card(below.front().first)).top() - below.front().second.top();
+    EXPECT_LT(moved, 0) << "the finished banner is the lower one";
+    const int spacing = pane.scrollArea().widget()->layout()->spacing();
+    for (const auto& [card, place] : below) {
+        const InspectorCard* widget = pane.card(card);
+        EXPECT_EQ(placeOf(*widget), place.translated(0, moved)) << cardName(card) << " moved, not resized";
+        const QRegion overlap(0, 0, widget->width(), std::max(0, -moved - spacing));
+        EXPECT_TRUE((painted.of(widget) - overlap).isEmpty())
+            << cardName(card) << " painted again: " << painted.of(widget).boundingRect().height() << " rows";
+    }
+    const QImage swapped = shown();
+    EXPECT_EQ(swapped, afresh()) << "the moved cards as painted afresh";
+
+    // A card's corner, the gap above it and a card grabbed alone show the window colour.
+    const QRect card = placeOf(*pane.card(below.front().first));
+    const auto around = [&](const QImage& image) {
+        return std::pair{image.pixelColor(card.topLeft()),
+                         image.pixelColor(card.left() + 40, card.top() - spacing / 2)};
+    };
+    const auto window = [] { return std::pair{InspectorLook::token("window"), InspectorLook::token("window")}; };
+    EXPECT_EQ(around(swapped), window());
+    EXPECT_EQ(pane.card(below.front().first)->grab().toImage().pixelColor(0, 0), InspectorLook::token("window"));
+
+    painted.clear();
+    testing::ForcedAppearance dark(design::Appearance::dark);
+    ASSERT_TRUE(waitUntil([&] { return !painted.of(finished).isEmpty(); }));
+    const QImage darkShown = shown();
+    EXPECT_EQ(around(darkShown), window()) << "the gaps and corners follow the appearance";
+    EXPECT_EQ(darkShown, afresh());
 }
 
 // Skip timings are asked for when the pane comes up and whenever the file's

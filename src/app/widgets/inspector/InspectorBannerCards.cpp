@@ -37,7 +37,8 @@ void InspectorBannerCard::setFrameLook(const InspectorKit::FrameLook& look) {
     update();
 }
 
-void InspectorBannerCard::paintEvent(QPaintEvent*) {
+void InspectorBannerCard::paintEvent(QPaintEvent* event) {
+    InspectorCard::paintEvent(event);
     InspectorKit::paintFrame(*this, look_);
 }
 

@@ -1,12 +1,21 @@
 #include "widgets/inspector/InspectorCard.hpp"
 
 #include "widgets/inspector/InspectorCardFrame.hpp"
+#include "widgets/inspector/InspectorLook.hpp"
 
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace tessary {
 
-InspectorCard::InspectorCard(InspectorSession& session, QWidget* parent) : QWidget(parent), session_(session) {}
+InspectorCard::InspectorCard(InspectorSession& session, QWidget* parent) : QWidget(parent), session_(session) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void InspectorCard::paintEvent(QPaintEvent*) {
+    // What the pane's background showed around the card's shape.
+    QPainter(this).fillRect(rect(), InspectorLook::token("window"));
+}
 
 InspectorSectionCard::InspectorSectionCard(InspectorSession& session, const QString& title, const QString& symbol,
                                            std::optional<QString> trailingNote, QWidget* parent)

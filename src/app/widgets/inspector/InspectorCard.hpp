@@ -22,6 +22,12 @@ class InspectorCardFrame;
 // shown the pane calls reset, then apply with the new file. Cards read the file
 // handed to apply, act through session().model() with session().fileID(), and
 // share session().viewState().
+//
+// A card is opaque: it paints its whole rectangle, the corners outside its
+// rounded shape in the pane's window colour, so that Qt moves a card that
+// moves without a change of size by copying its pixels (a banner that comes
+// or changes height above) rather than painting it again. A card that paints
+// calls InspectorCard::paintEvent first.
 class InspectorCard : public QWidget {
     Q_OBJECT
 
@@ -37,6 +43,7 @@ public:
 
 protected:
     [[nodiscard]] InspectorSession& session() const noexcept { return session_; }
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     InspectorSession& session_;

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFocusEvent>
+#include <QLayoutItem>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
@@ -16,7 +17,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
+#include <vector>
 
 namespace tessary {
 namespace {
@@ -31,12 +34,52 @@ constexpr std::chrono::nanoseconds oneCardATurn{0};
 // it, as much as Qt's scroll areas keep around a control Tab moves within them.
 constexpr int sightMargin = 50;
 
+// A card's cell in the column, kept until the column has placed every card.
+class CardCell final : public QWidgetItemV2 {
+public:
+    using QWidgetItemV2::QWidgetItemV2;
+    void setGeometry(const QRect& cell) override { cell_ = cell; }
+    // How far the card goes: down (above 0), up (below 0) or not at all.
+    [[nodiscard]] int shift() const { return cell_ ? cell_->top() - widget()->y() : 0; }
+    void place() {
+        if (cell_) QWidgetItemV2::setGeometry(*std::exchange(cell_, std::nullopt));
+    }
+
+private:
+    std::optional<QRect> cell_;
+};
+
 } // namespace
+
+// The pane's column of cards. Qt copies the pixels of a card that moves without
+// a change of size, unless the card moves over one still to move: the cards
+// that go up are placed top first, those that go down bottom first (Qt places
+// them in one order, bottom first after any change of the column's items).
+class InspectorCardColumn final : public QVBoxLayout {
+public:
+    void insertCard(int index, QWidget* card) {
+        addChildWidget(card);
+        insertItem(index, new CardCell(card));
+    }
+
+    void setGeometry(const QRect& rect) override {
+        QVBoxLayout::setGeometry(rect);
+        std::vector<CardCell*> cells;
+        for (int i = 0; i < count(); ++i) {
+            if (auto* cell = dynamic_cast<CardCell*>(itemAt(i))) cells.push_back(cell);
+        }
+        for (CardCell* cell : cells) {
+            if (cell->shift() < 0) cell->place();
+        }
+        for (auto cell = cells.rbegin(); cell != cells.rend(); ++cell) (*cell)->place();
+    }
+};
 
 InspectorPane::InspectorPane(TessaryModel& model, UUID fileID, InspectorPaneSetup setup, QWidget* parent)
     : QWidget(parent), sheets_(std::move(setup.sheets)), previewDelay_(setup.previewDelay),
       factories_(std::move(setup.cards)), session_(new InspectorSession(model, fileID, this)),
-      scroll_(new QScrollArea(this)), stack_(new QVBoxLayout), footer_(nullptr), cardsOverTurns_(setup.cardsOverTurns) {
+      scroll_(new QScrollArea(this)), stack_(new InspectorCardColumn), footer_(nullptr),
+      cardsOverTurns_(setup.cardsOverTurns) {
     setObjectName("inspectorPane");
     laterTurns_ = new MainThreadSlices(oneCardATurn, {.step = [this] { return laterStep(); }}, this);
     session_->setDesktop(std::move(setup.desktop));
@@ -269,7 +312,7 @@ void InspectorPane::makeCard(InspectorCardID id) {
     for (const auto& [other, card] : cards_) {
         if (other < id && card != nullptr) ++position;
     }
-    stack_->insertWidget(position, widget);
+    stack_->insertCard(position, widget);
     cards_.emplace(id, widget);
 }
 

@@ -16,11 +16,11 @@
 #include <vector>
 
 class QScrollArea;
-class QVBoxLayout;
 
 namespace tessary {
 
 class DesktopServices;
+class InspectorCardColumn;
 class InspectorFooter;
 class MainThreadSlices;
 enum class SliceStep;
@@ -121,7 +121,7 @@ private:
     InspectorCardFactories factories_;
     InspectorSession* session_;
     QScrollArea* scroll_;
-    QVBoxLayout* stack_;
+    InspectorCardColumn* stack_;
     InspectorFooter* footer_;
     std::map<InspectorCardID, InspectorCard*> cards_;
     std::vector<InspectorCardID> shown_;

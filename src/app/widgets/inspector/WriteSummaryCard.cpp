@@ -215,7 +215,8 @@ void WriteSummaryCard::apply(const QueuedFileItem& item) {
     setText(footnote_, view_.footnote);
 }
 
-void WriteSummaryCard::paintEvent(QPaintEvent*) {
+void WriteSummaryCard::paintEvent(QPaintEvent* event) {
+    InspectorCard::paintEvent(event);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
