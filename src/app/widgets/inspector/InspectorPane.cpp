@@ -63,7 +63,14 @@ public:
     }
 
     void setGeometry(const QRect& rect) override {
-        QVBoxLayout::setGeometry(rect);
+        // A card that grows lays the column out at once, while the scroll area
+        // grows the column only on a later turn. Fitted into the old height, every
+        // card would be squeezed in this turn and sized back in the next, and the
+        // whole pane painted for it; the cards keep their heights instead and run
+        // past the column's bottom, out of sight, until it grows.
+        QRect room = rect;
+        if (hasHeightForWidth()) room.setHeight(std::max(rect.height(), minimumHeightForWidth(rect.width())));
+        QVBoxLayout::setGeometry(room);
         std::vector<CardCell*> cells;
         for (int i = 0; i < count(); ++i) {
             if (auto* cell = dynamic_cast<CardCell*>(itemAt(i))) cells.push_back(cell);
