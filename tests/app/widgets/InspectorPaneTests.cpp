@@ -377,11 +377,17 @@ TEST_F(InspectorPaneTest, OtherFilesAndTheBatchProgressLeaveTheCardsAlone) {
     EXPECT_EQ(details->applied, before + 1) << "whether a batch writes shows in the pane";
     model.setBatchProgress(0.5);
     EXPECT_EQ(details->applied, before + 1);
+    // During a save the file's own change applies on a later turn, not in the
+    // list's: once, and before the window counts as settled.
     retitle(id, "Heat (1995)");
+    EXPECT_EQ(details->applied, before + 1);
+    EXPECT_TRUE(pane.refreshPending());
+    ASSERT_TRUE(waitUntil([&] { return !pane.refreshPending(); }));
     EXPECT_EQ(details->applied, before + 2);
     EXPECT_EQ(details->lastTitle, "Heat (1995)");
     // A change of several files at once may reach this one.
     model.setItems(model.items());
+    ASSERT_TRUE(waitUntil([&] { return !pane.refreshPending(); }));
     EXPECT_EQ(details->applied, before + 3);
     model.setWritingBatch(false);
     EXPECT_EQ(details->applied, before + 4);

@@ -89,6 +89,11 @@ InspectorPane::InspectorPane(TessaryModel& model, UUID fileID, InspectorPaneSetu
       cardsOverTurns_(setup.cardsOverTurns) {
     setObjectName("inspectorPane");
     laterTurns_ = new MainThreadSlices(oneCardATurn, {.step = [this] { return laterStep(); }}, this);
+    stateTurn_ = new MainThreadSlices(std::chrono::nanoseconds::zero(), {.step = [this] {
+                                          applyState();
+                                          return SliceStep::finished;
+                                      }},
+                                      this);
     session_->setDesktop(std::move(setup.desktop));
     session_->setDialogs(std::move(setup.dialogs));
     setAutoFillBackground(true);
@@ -126,7 +131,12 @@ InspectorPane::InspectorPane(TessaryModel& model, UUID fileID, InspectorPaneSetu
     const FileQueue* queue = &model.queue();
     connect(queue, &FileQueue::dataChanged, this, [this](const QModelIndex& top, const QModelIndex& bottom) {
         const auto row = session_->model().queue().rowOf(session_->fileID());
-        if (row && std::cmp_less_equal(top.row(), *row) && std::cmp_less_equal(*row, bottom.row())) applyState();
+        if (!row || std::cmp_greater(top.row(), *row) || std::cmp_less(bottom.row(), *row)) return;
+        if (session_->model().isWritingBatch()) {
+            stateTurn_->wake();
+        } else {
+            applyState();
+        }
     });
     connect(queue, &FileQueue::rowsInserted, this, apply);
     connect(queue, &FileQueue::rowsRemoved, this, apply);
@@ -218,6 +228,7 @@ void InspectorPane::showFile(const std::optional<UUID>& file) {
         waiting_.clear();
         unshown_.reset();
         refreshing_ = true;
+        stateTurn_->stop();
         return;
     }
 
@@ -411,13 +422,16 @@ bool InspectorPane::cardsComplete() const {
            std::ranges::all_of(shown_, [this](InspectorCardID id) { return cards_.contains(id); });
 }
 
-bool InspectorPane::refreshPending() const { return !refreshing_ || previewRefresh_.isPausing(); }
+bool InspectorPane::refreshPending() const {
+    return !refreshing_ || stateTurn_->isActive() || previewRefresh_.isPausing();
+}
 
 void InspectorPane::queueLaterCards() {
     if (!cardsComplete()) laterTurns_->wake();
 }
 
 void InspectorPane::applyState() {
+    stateTurn_->stop();
     const QueuedFileItem* item = session_->item();
     if (item == nullptr) return; // the file has left the queue; the window shows another
 
