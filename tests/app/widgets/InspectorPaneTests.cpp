@@ -363,6 +363,8 @@ TEST_F(InspectorPaneTest, AnotherFileAppliesTheCardsBelowTheFoldOnLaterTurns) {
 TEST_F(InspectorPaneTest, OtherFilesAndTheBatchProgressLeaveTheCardsAlone) {
     const UUID id = add("Heat.mkv");
     const UUID other = add("Ronin.mkv");
+    // No preview lands (and applies) while the test turns the event loop.
+    harness.services->previewGate.close();
     InspectorPane pane(model, id, {.cards = countingCards()});
     auto* details = dynamic_cast<CountingCard*>(pane.card(InspectorCardID::details));
     ASSERT_NE(details, nullptr);
@@ -391,6 +393,7 @@ TEST_F(InspectorPaneTest, OtherFilesAndTheBatchProgressLeaveTheCardsAlone) {
     EXPECT_EQ(details->applied, before + 3);
     model.setWritingBatch(false);
     EXPECT_EQ(details->applied, before + 4);
+    harness.services->previewGate.open();
 }
 
 TEST_F(InspectorPaneTest, SheetsOpenFromTheViewStateAndDismissalClearsIt) {
