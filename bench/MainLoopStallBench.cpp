@@ -697,7 +697,8 @@ void mainLoopStalls(benchmark::State& state) {
                                  list->activate(row, FileListDelegate::Part::row);
                              },
                              [&program, window, id] {
-                                 const auto* pane = qobject_cast<InspectorPane*>(window->inspector());
+                                 // Looked for, not asked for: asking shows the file at once.
+                                 const auto* pane = window->findChild<InspectorPane*>();
                                  return id && pane != nullptr && pane->fileID() == *id && program.idle();
                              }};
         };

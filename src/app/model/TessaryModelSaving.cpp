@@ -19,7 +19,6 @@
 #include <cstdio>
 #include <map>
 #include <system_error>
-#include <unordered_map>
 
 namespace tessary {
 
@@ -153,8 +152,9 @@ std::string copyLeftSentence(const std::filesystem::path& copy, const std::strin
 // Everything one batch holds from its start to its end.
 struct TessaryModel::SavingBatch {
     std::vector<UUID> ids;
-    // Hashed: a tree of 2,000 files' weights took a millisecond of the turn that starts the save.
-    std::unordered_map<UUID, double, UUIDHash> weights;
+    // Each file's share of the progress, beside its id: a node per file (a tree,
+    // then a hash table) took a millisecond or two of the turn that starts the save.
+    std::vector<double> weights;
     double totalWeight = 1;
     double doneWeight = 0;
     TagWriteOptions options;
@@ -239,7 +239,7 @@ void TessaryModel::runBatch(std::vector<UUID> ids) {
         if (const QueuedFileItem* found = queue_->find(id); found != nullptr && found->parsedMKV) {
             weight = std::max(1.0, static_cast<double>(found->parsedMKV->fileSize));
         }
-        batch->weights[id] = weight;
+        batch->weights.push_back(weight);
         total += weight;
     }
     batch->totalWeight = std::max(1.0, total);
@@ -309,9 +309,7 @@ void TessaryModel::nextSavingFile(const std::shared_ptr<SavingBatch>& batch) {
     turn.url = item->url;
     turn.queuedMetadata = item->metadata;
     turn.metadata = item->metadata;
-    if (const auto weight = batch->weights.find(turn.id); weight != batch->weights.end()) {
-        turn.weight = weight->second;
-    }
+    if (batch->position < batch->weights.size()) turn.weight = batch->weights[batch->position];
     batch->turn = std::move(turn);
     const SavingBatch::Turn& current = batch->turn;
     const auto count = batch->ids.size();

@@ -117,6 +117,9 @@ TEST(DesignCards, PicturesAreTheShapeDrawnAndNeverWaitOnQtsPool) {
     };
     const std::vector<Case> cases{
         {"list row", {300, 62}, 1, {0.5, 8, fill, 0.5, 8, line, 1, {}}},
+        // The same look at other sizes, stretched from the corners the first made.
+        {"list row, taller and wider", {520, 140}, 1, {0.5, 8, fill, 0.5, 8, line, 1, {}}},
+        {"list row, shorter than its corners", {300, 14}, 1, {0.5, 8, fill, 0.5, 8, line, 1, {}}},
         {"tall fill only", {160, 420}, 1, {0, 12, fill}},
         {"line only, 2 px", {500, 300}, 1, {0, 0, Qt::transparent, 1, 5, line, 2, {}}},
         {"capsule", {40, 22}, 1, {0, 11, fill, 0.5, 10.5, line, 1, {}}},

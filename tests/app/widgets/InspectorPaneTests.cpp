@@ -20,6 +20,7 @@
 #include <QRegion>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSet>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -362,6 +363,8 @@ TEST_F(InspectorPaneTest, AnotherFileAppliesTheCardsBelowTheFoldOnLaterTurns) {
 TEST_F(InspectorPaneTest, OtherFilesAndTheBatchProgressLeaveTheCardsAlone) {
     const UUID id = add("Heat.mkv");
     const UUID other = add("Ronin.mkv");
+    // No preview lands (and applies) while the test turns the event loop.
+    harness.services->previewGate.close();
     InspectorPane pane(model, id, {.cards = countingCards()});
     auto* details = dynamic_cast<CountingCard*>(pane.card(InspectorCardID::details));
     ASSERT_NE(details, nullptr);
@@ -376,14 +379,21 @@ TEST_F(InspectorPaneTest, OtherFilesAndTheBatchProgressLeaveTheCardsAlone) {
     EXPECT_EQ(details->applied, before + 1) << "whether a batch writes shows in the pane";
     model.setBatchProgress(0.5);
     EXPECT_EQ(details->applied, before + 1);
+    // During a save the file's own change applies on a later turn, not in the
+    // list's: once, and before the window counts as settled.
     retitle(id, "Heat (1995)");
+    EXPECT_EQ(details->applied, before + 1);
+    EXPECT_TRUE(pane.refreshPending());
+    ASSERT_TRUE(waitUntil([&] { return !pane.refreshPending(); }));
     EXPECT_EQ(details->applied, before + 2);
     EXPECT_EQ(details->lastTitle, "Heat (1995)");
     // A change of several files at once may reach this one.
     model.setItems(model.items());
+    ASSERT_TRUE(waitUntil([&] { return !pane.refreshPending(); }));
     EXPECT_EQ(details->applied, before + 3);
     model.setWritingBatch(false);
     EXPECT_EQ(details->applied, before + 4);
+    harness.services->previewGate.open();
 }
 
 TEST_F(InspectorPaneTest, SheetsOpenFromTheViewStateAndDismissalClearsIt) {
@@ -475,21 +485,24 @@ TEST_F(InspectorPaneTest, TheSummaryWaitsForItsPreviewAndCollapsesToItsHeader) {
     EXPECT_EQ(summary->toggle().toolTip(), "Collapse summary");
 }
 
-// What the watched widgets were asked to paint.
+// What the watched widgets were asked to paint, and whether they were resized.
 class PaintedAreas final : public QObject {
 public:
     void watch(QWidget& widget) { widget.installEventFilter(this); }
     [[nodiscard]] QRegion of(const QObject* widget) const { return areas_.value(widget); }
+    [[nodiscard]] bool resized(const QObject* widget) const { return resized_.contains(widget); }
     void clear() { areas_.clear(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint) areas_[watched] += static_cast<QPaintEvent*>(event)->region();
+        if (event->type() == QEvent::Resize) resized_.insert(watched);
         return false;
     }
 
 private:
     QHash<const QObject*, QRegion> areas_;
+    QSet<const QObject*> resized_;
 };
 
 // The cards paint their whole rectangles, corners in the window colour, and the
@@ -561,6 +574,46 @@ TEST_F(InspectorPaneTest, CardsBelowAChangedBannerMoveWithoutBeingPaintedAgain) 
     const QImage darkShown = shown();
     EXPECT_EQ(around(darkShown), window()) << "the gaps and corners follow the appearance";
     EXPECT_EQ(darkShown, afresh());
+}
+
+// A card below the fold that grows (the summary as its preview comes) leaves
+// the cards in view as they were: none is squeezed into the column's old height
+// for a turn and sized back, which would paint the whole pane twice.
+TEST_F(InspectorPaneTest, ACardGrowingBelowTheFoldLeavesTheCardsInViewAlone) {
+    const UUID id = add("Heat.mkv");
+    harness.services->previewGate.close();
+    InspectorPane pane(model, id, {.cards = appInspectorCards()});
+    pane.resize(700, 500);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane, ModelTestSupport::hangBoundMs));
+    ASSERT_TRUE(testing::windowSettled(pane)) << "the preview is held";
+    auto* summary = dynamic_cast<WriteSummaryCard*>(pane.card(InspectorCardID::whatWillBeWritten));
+    ASSERT_NE(summary, nullptr);
+    ASSERT_TRUE(summary->view().waiting);
+
+    PaintedAreas painted;
+    const QRect view(QPoint(0, 0), pane.scrollArea().viewport()->size());
+    std::vector<InspectorCard*> inView;
+    for (InspectorCard* card : pane.findChildren<InspectorCard*>()) {
+        painted.watch(*card);
+        if (card->isVisible() && view.intersects(QRect(card->mapTo(pane.scrollArea().viewport(), QPoint(0, 0)),
+                                                       card->size()))) {
+            inView.push_back(card);
+        }
+    }
+    ASSERT_GE(inView.size(), 2U);
+    ASSERT_FALSE(view.intersects(QRect(summary->mapTo(pane.scrollArea().viewport(), QPoint(0, 0)), summary->size())))
+        << "the summary starts below the fold";
+    const int columnBefore = pane.scrollArea().widget()->height();
+
+    harness.services->previewGate.open();
+    ASSERT_TRUE(waitUntil([&] { return !summary->view().waiting; }));
+    ASSERT_TRUE(testing::windowSettled(pane, &model));
+    ASSERT_GT(pane.scrollArea().widget()->height(), columnBefore) << "the summary grew the column";
+    for (const InspectorCard* card : inView) {
+        EXPECT_FALSE(painted.resized(card)) << card->objectName().toStdString() << " resized";
+        EXPECT_TRUE(painted.of(card).isEmpty()) << card->objectName().toStdString() << " painted again";
+    }
 }
 
 // Skip timings are asked for when the pane comes up and whenever the file's

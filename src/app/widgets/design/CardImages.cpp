@@ -36,21 +36,31 @@ QCache<CardKey, QImage>& cardImages() {
     return images;
 }
 
+// The corners and edges a card is stretched from, per look: rows of a list
+// differ in height and width, and a new size then costs copies, not painting.
+QCache<CardKey, QImage>& cardCorners() {
+    static QCache<CardKey, QImage> corners(1024);
+    return corners;
+}
+
 std::uint64_t made = 0;
 
 // Qt 6.4 splits a fill across its pool once one call blends 96 spans or more; a
 // tile of 64 pixels never holds more spans than pixels.
 constexpr int tileSide = 8;
 
-// Runs paint once per tile of area (device pixels), clipped to the tile, with the
-// painter scaled by ratio inside each; tiles wholly inside skipped are left out.
+// Runs paint once per tile of area (device pixels), clipped to the tile within
+// area, with the painter scaled by ratio inside each; tiles wholly inside skipped
+// are left out.
 template <typename Paint>
-void paintInTiles(QPainter& painter, const QRect& area, qreal ratio, Paint&& paint, const QRect& skipped = {}) {
-    for (int y = area.top(); y <= area.bottom(); y += tileSide) {
-        for (int x = area.left(); x <= area.right(); x += tileSide) {
-            if (skipped.contains(QRect(x, y, tileSide, tileSide))) continue;
+void paintInTiles(QPainter& painter, const QRect& area, qreal ratio, Paint&& paint, const QRect& skipped = {},
+                  QSize tile = QSize(tileSide, tileSide)) {
+    for (int y = area.top(); y <= area.bottom(); y += tile.height()) {
+        for (int x = area.left(); x <= area.right(); x += tile.width()) {
+            const QRect piece = QRect(QPoint(x, y), tile).intersected(area);
+            if (skipped.contains(piece)) continue;
             painter.resetTransform();
-            painter.setClipRect(QRect(x, y, tileSide, tileSide));
+            painter.setClipRect(piece);
             painter.setTransform(QTransform::fromScale(ratio, ratio));
             paint();
         }
@@ -78,8 +88,26 @@ void drawDashes(QPainter& painter, const QPainterPath& path, const CardLook& loo
         pen.setDashPattern(look.dashes);
         const int band = static_cast<int>(std::ceil((look.lineInset + look.lineRadius + look.lineWidth) * ratio)) + 2;
         const QRect all(QPoint(0, 0), image);
-        paintInTiles(painter, all, ratio, [&] { painter.strokePath(path, pen); },
-                     all.adjusted(band, band, -band, -band));
+        const auto stroke = [&] { painter.strokePath(path, pen); };
+        if (image.width() <= 2 * band || image.height() <= 2 * band) {
+            paintInTiles(painter, all, ratio, stroke, all.adjusted(band, band, -band, -band));
+            return;
+        }
+        // Each tile dashes the whole outline again. Along a straight edge the
+        // line crosses a tile in a few spans a dash, or two a row where it runs
+        // down, so the edges take long tiles and only the curved corners small ones.
+        const int across = image.width() - 2 * band;
+        const int down = image.height() - 2 * band;
+        for (const QPoint corner : {QPoint(0, 0), QPoint(band + across, 0), QPoint(0, band + down),
+                                    QPoint(band + across, band + down)}) {
+            paintInTiles(painter, QRect(corner, QSize(band, band)), ratio, stroke);
+        }
+        for (const int y : {0, band + down}) {
+            paintInTiles(painter, QRect(band, y, across, band), ratio, stroke, {}, QSize(64, band));
+        }
+        for (const int x : {0, band + across}) {
+            paintInTiles(painter, QRect(x, band, band, down), ratio, stroke, {}, QSize(band, 32));
+        }
         return;
     }
     QPainterPathStroker stroker;
@@ -152,10 +180,17 @@ QImage makeCard(const CardKey& key) {
     const int corner = static_cast<int>(std::ceil(reach * key.ratio)) + 2;
     const Stretch across{key.pixels.width(), corner};
     const Stretch down{key.pixels.height(), corner};
-    QImage small(across.small(), down.small(), QImage::Format_ARGB32_Premultiplied);
-    small.fill(Qt::transparent);
     const bool dashed = !look.dashes.isEmpty();
-    paintCard(small, look, key.ratio, !dashed);
+    const CardKey cornersKey{QSize(across.small(), down.small()), look, key.ratio};
+    const QImage* kept = cardCorners().object(cornersKey);
+    if (kept == nullptr) {
+        auto corners = std::make_unique<QImage>(cornersKey.pixels, QImage::Format_ARGB32_Premultiplied);
+        corners->fill(Qt::transparent);
+        paintCard(*corners, look, key.ratio, !dashed);
+        kept = corners.get();
+        cardCorners().insert(cornersKey, corners.release(), static_cast<qsizetype>(kept->sizeInBytes() / 1024 + 1));
+    }
+    const QImage& small = *kept;
     const int right = across.length - corner;
     for (int y = 0; y < image.height(); ++y) {
         const auto* from = reinterpret_cast<const QRgb*>(small.constScanLine(down.from(y)));

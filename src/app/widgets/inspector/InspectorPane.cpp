@@ -63,7 +63,14 @@ public:
     }
 
     void setGeometry(const QRect& rect) override {
-        QVBoxLayout::setGeometry(rect);
+        // A card that grows lays the column out at once, while the scroll area
+        // grows the column only on a later turn. Fitted into the old height, every
+        // card would be squeezed in this turn and sized back in the next, and the
+        // whole pane painted for it; the cards keep their heights instead and run
+        // past the column's bottom, out of sight, until it grows.
+        QRect room = rect;
+        if (hasHeightForWidth()) room.setHeight(std::max(rect.height(), minimumHeightForWidth(rect.width())));
+        QVBoxLayout::setGeometry(room);
         std::vector<CardCell*> cells;
         for (int i = 0; i < count(); ++i) {
             if (auto* cell = dynamic_cast<CardCell*>(itemAt(i))) cells.push_back(cell);
@@ -82,6 +89,11 @@ InspectorPane::InspectorPane(TessaryModel& model, UUID fileID, InspectorPaneSetu
       cardsOverTurns_(setup.cardsOverTurns) {
     setObjectName("inspectorPane");
     laterTurns_ = new MainThreadSlices(oneCardATurn, {.step = [this] { return laterStep(); }}, this);
+    stateTurn_ = new MainThreadSlices(std::chrono::nanoseconds::zero(), {.step = [this] {
+                                          applyState();
+                                          return SliceStep::finished;
+                                      }},
+                                      this);
     session_->setDesktop(std::move(setup.desktop));
     session_->setDialogs(std::move(setup.dialogs));
     setAutoFillBackground(true);
@@ -119,7 +131,12 @@ InspectorPane::InspectorPane(TessaryModel& model, UUID fileID, InspectorPaneSetu
     const FileQueue* queue = &model.queue();
     connect(queue, &FileQueue::dataChanged, this, [this](const QModelIndex& top, const QModelIndex& bottom) {
         const auto row = session_->model().queue().rowOf(session_->fileID());
-        if (row && std::cmp_less_equal(top.row(), *row) && std::cmp_less_equal(*row, bottom.row())) applyState();
+        if (!row || std::cmp_greater(top.row(), *row) || std::cmp_less(bottom.row(), *row)) return;
+        if (session_->model().isWritingBatch()) {
+            stateTurn_->wake();
+        } else {
+            applyState();
+        }
     });
     connect(queue, &FileQueue::rowsInserted, this, apply);
     connect(queue, &FileQueue::rowsRemoved, this, apply);
@@ -211,6 +228,7 @@ void InspectorPane::showFile(const std::optional<UUID>& file) {
         waiting_.clear();
         unshown_.reset();
         refreshing_ = true;
+        stateTurn_->stop();
         return;
     }
 
@@ -404,13 +422,16 @@ bool InspectorPane::cardsComplete() const {
            std::ranges::all_of(shown_, [this](InspectorCardID id) { return cards_.contains(id); });
 }
 
-bool InspectorPane::refreshPending() const { return !refreshing_ || previewRefresh_.isPausing(); }
+bool InspectorPane::refreshPending() const {
+    return !refreshing_ || stateTurn_->isActive() || previewRefresh_.isPausing();
+}
 
 void InspectorPane::queueLaterCards() {
     if (!cardsComplete()) laterTurns_->wake();
 }
 
 void InspectorPane::applyState() {
+    stateTurn_->stop();
     const QueuedFileItem* item = session_->item();
     if (item == nullptr) return; // the file has left the queue; the window shows another
 

@@ -71,7 +71,8 @@ public:
     // some may still wait; another file shown applies those below the fold later).
     [[nodiscard]] bool cardsComplete() const;
     // Whether a refresh is still to start: the first, on a turn after the pane was
-    // made, or a write preview waiting out its pause.
+    // made, a change of the file during a save not applied yet, or a write
+    // preview waiting out its pause.
     [[nodiscard]] bool refreshPending() const;
     [[nodiscard]] InspectorFooter& footer() const noexcept { return *footer_; }
     [[nodiscard]] QScrollArea& scrollArea() const noexcept { return *scroll_; }
@@ -133,6 +134,10 @@ private:
     // The later turns: the first refreshes, then each card not made yet, made
     // and applied hidden on one turn and shown on the next.
     MainThreadSlices* laterTurns_ = nullptr;
+    // The file's own changes during a save, applied on a turn after the file
+    // list's: each file's row changes as it starts and ends, and the list's
+    // change and paint already fill that turn.
+    MainThreadSlices* stateTurn_ = nullptr;
 
     // False from the showing of a file until the pane's next turn of the event loop.
     bool refreshing_ = false;

@@ -136,7 +136,7 @@ MainWindow::MainWindow(TessaryModel& model, Dialogs& dialogs, DesktopServices& d
     working->addWidget(fileList_);
     working->addWidget(new Divider(working_));
     // A slice of its own, so that it never shares a turn with the intake's.
-    firstSide_ = new MainThreadSlices(std::chrono::nanoseconds::zero(),
+    sideTurn_ = new MainThreadSlices(std::chrono::nanoseconds::zero(),
                                       {.step =
                                            [this] {
                                                sideDue_ = true;
@@ -337,9 +337,10 @@ void MainWindow::applyInspector() {
     const std::optional<UUID> file = shown ? std::optional(shown->id) : std::nullopt;
     if (file == inspectorFile_ && (inspector_ || !inspectorFactory_ || !file)) return;
     if (file && inspectorFactory_ && !sideDue_) {
-        if (!firstSide_->isActive()) firstSide_->wake();
+        if (!sideTurn_->isActive()) sideTurn_->wake();
         return;
     }
+    sideDue_ = false;
     inspectorFile_ = file;
     // Another file: a side that follows the shown file is told it; any other is
     // made afresh, with fresh state of its own.
@@ -365,7 +366,7 @@ void MainWindow::applyInspector() {
 }
 
 QWidget* MainWindow::inspector() {
-    if (firstSide_->isActive()) firstSide_->finishNow();
+    if (sideTurn_->isActive()) sideTurn_->finishNow();
     return inspectorFile_ ? inspector_.data() : nullptr;
 }
 

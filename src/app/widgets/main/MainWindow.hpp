@@ -116,10 +116,11 @@ private:
     QWidget* inspectorSlot_ = nullptr;
     QPointer<QWidget> inspector_;
     std::optional<UUID> inspectorFile_;
-    // The first side is made on a later turn than the list it stands beside: the
-    // turn that shows the first files lays out and paints the whole page, and the
-    // side's making and first paint in it would double that turn.
-    MainThreadSlices* firstSide_ = nullptr;
+    // The side shows a file on a later turn than the list it stands beside: the
+    // turn that shows the first files lays out and paints the whole page, and a
+    // click on a far row jumps the list to a page of rows never painted; the
+    // side's making or change and its paint in that turn would double it.
+    MainThreadSlices* sideTurn_ = nullptr;
     bool sideDue_ = false;
     // What the toolbar and the content were last applied from: a change of a
     // file's row (several per file in a save) mostly leaves both as they were.
