@@ -404,17 +404,9 @@ void InspectorPane::applyWaitingCard(InspectorCardID id) {
 }
 
 void InspectorPane::showWaitingCard(InspectorCard* card) {
-    // Shown plainly, a card has the column's layout run at once at the column's
-    // height without it, which squeezes the cards in view, and again once the
-    // scroll area has grown the column, which restores them: both repaint every
-    // card in view. The column grows first, and the layout runs once at its new
-    // height; the cards in view keep their places and sizes.
-    stack_->setEnabled(false);
+    // The column keeps the cards in view where they are while it grows to take
+    // this one (InspectorCardColumn::setGeometry).
     card->setVisible(true);
-    stack_->setEnabled(true);
-    QWidget* column = scroll_->widget();
-    const int width = column->width();
-    column->resize(width, std::max(column->height(), column->heightForWidth(width)));
 }
 
 bool InspectorPane::cardsComplete() const {
