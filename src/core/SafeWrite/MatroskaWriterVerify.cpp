@@ -14,9 +14,11 @@
 
 #include <algorithm>
 #include <memory>
-#include <set>
 #include <span>
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace tessary {
 namespace {
@@ -285,36 +287,50 @@ void MatroskaWriter::verifyChapters(const std::vector<ChapterEdition>& reparsed,
                                  [](const ChapterAtom* a, const ChapterAtom* b) { return signature(*a) == signature(*b); });
     if (!same) throw MatroskaError::verificationFailed("Chapters read back differently from what was written");
 
-    std::set<std::uint64_t> writtenUIDs;
+    // Each check below is a lookup in a sorted index: a scan of every chapter read
+    // back per original chapter took a worker minutes on a file of 160,000.
+    using Place = std::pair<std::uint64_t, bool>; // start, hidden
+    using PlacedUID = std::tuple<std::uint64_t, std::uint64_t, bool>;
+    const auto contains = [](const auto& keys, const auto& key) { return std::ranges::binary_search(keys, key); };
+    std::vector<std::uint64_t> writtenUIDs;
     for (const ChapterAtom* atom : written) {
-        if (atom->uid) writtenUIDs.insert(*atom->uid);
+        if (atom->uid) writtenUIDs.push_back(*atom->uid);
     }
+    std::vector<Place> keptPlaces;
+    std::vector<PlacedUID> keptUIDs;
+    for (const ChapterAtom* atom : reread) {
+        keptPlaces.emplace_back(atom->startNs, atom->isHidden);
+        if (atom->uid) keptUIDs.emplace_back(*atom->uid, atom->startNs, atom->isHidden);
+    }
+    std::vector<Place> removedPlaces;
+    std::vector<std::uint64_t> removedUIDs;
+    for (const ChapterAtom& gone : allowedRemovals) {
+        if (gone.uid) {
+            removedUIDs.push_back(*gone.uid);
+        } else {
+            removedPlaces.emplace_back(gone.startNs, gone.isHidden);
+        }
+    }
+    std::ranges::sort(writtenUIDs);
+    std::ranges::sort(keptPlaces);
+    std::ranges::sort(keptUIDs);
+    std::ranges::sort(removedPlaces);
+    std::ranges::sort(removedUIDs);
 
     for (const ChapterAtom* before : flattened(original)) {
         const auto missing = [&] {
             return MatroskaError::verificationFailed("An existing chapter (" + label(*before) + ") is missing");
         };
+        const Place place{before->startNs, before->isHidden};
         if (!before->uid) {
-            const bool allowed = std::any_of(allowedRemovals.begin(), allowedRemovals.end(), [&](const ChapterAtom& gone) {
-                return !gone.uid && gone.startNs == before->startNs && gone.isHidden == before->isHidden;
-            });
-            if (allowed || replacing) continue;
-            const bool kept = std::any_of(reread.begin(), reread.end(), [&](const ChapterAtom* atom) {
-                return atom->startNs == before->startNs && atom->isHidden == before->isHidden;
-            });
-            if (!kept) throw missing();
-        } else if (writtenUIDs.contains(*before->uid)) {
-            const bool inPlace = std::any_of(reread.begin(), reread.end(), [&](const ChapterAtom* atom) {
-                return atom->uid == before->uid && atom->startNs == before->startNs &&
-                       atom->isHidden == before->isHidden;
-            });
-            if (!inPlace) {
+            if (replacing || contains(removedPlaces, place)) continue;
+            if (!contains(keptPlaces, place)) throw missing();
+        } else if (contains(writtenUIDs, *before->uid)) {
+            if (!contains(keptUIDs, PlacedUID{*before->uid, before->startNs, before->isHidden})) {
                 throw MatroskaError::verificationFailed("An existing chapter (" + label(*before) + ") moved");
             }
-        } else {
-            const bool allowed = std::any_of(allowedRemovals.begin(), allowedRemovals.end(),
-                                             [&](const ChapterAtom& gone) { return gone.uid == before->uid; });
-            if (!replacing && !allowed) throw missing();
+        } else if (!replacing && !contains(removedUIDs, *before->uid)) {
+            throw missing();
         }
     }
 }
