@@ -20,6 +20,7 @@
 #include <QRegion>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QTest>
 #include <QVBoxLayout>
@@ -611,6 +612,43 @@ TEST_F(InspectorPaneTest, ACardGrowingBelowTheFoldLeavesTheCardsInViewAlone) {
     ASSERT_TRUE(testing::windowSettled(pane, &model));
     ASSERT_GT(pane.scrollArea().widget()->height(), columnBefore) << "the summary grew the column";
     for (const InspectorCard* card : inView) {
+        EXPECT_FALSE(painted.resized(card)) << card->objectName().toStdString() << " resized";
+        EXPECT_TRUE(painted.of(card).isEmpty()) << card->objectName().toStdString() << " painted again";
+    }
+}
+
+// The scroll bar that comes as the cards outgrow the view takes room kept for
+// it: the cards above the one that grew are neither narrowed nor painted again.
+TEST_F(InspectorPaneTest, TheScrollBarComingLeavesTheCardsInViewAlone) {
+    const UUID id = add("Heat.mkv");
+    harness.services->previewGate.close();
+    InspectorPane pane(model, id, {.cards = appInspectorCards()});
+    pane.resize(700, 500);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane, ModelTestSupport::hangBoundMs));
+    ASSERT_TRUE(testing::windowSettled(pane)) << "the preview is held";
+    auto* summary = dynamic_cast<WriteSummaryCard*>(pane.card(InspectorCardID::whatWillBeWritten));
+    ASSERT_NE(summary, nullptr);
+    const QScrollBar* bar = pane.scrollArea().verticalScrollBar();
+    // Just tall enough for every card while the summary waits.
+    const int chrome = pane.height() - pane.scrollArea().viewport()->height();
+    pane.resize(700, pane.scrollArea().widget()->height() + chrome + 2);
+    ASSERT_TRUE(testing::windowSettled(pane));
+    ASSERT_FALSE(bar->isVisible()) << "every card fits";
+
+    PaintedAreas painted;
+    std::vector<InspectorCard*> above;
+    for (InspectorCard* card : pane.findChildren<InspectorCard*>()) {
+        painted.watch(*card);
+        if (card->isVisible() && card->y() < summary->y()) above.push_back(card);
+    }
+    ASSERT_GE(above.size(), 2U);
+
+    harness.services->previewGate.open();
+    ASSERT_TRUE(waitUntil([&] { return !summary->view().waiting; }));
+    ASSERT_TRUE(testing::windowSettled(pane, &model));
+    ASSERT_TRUE(bar->isVisible()) << "the summary grew past the view";
+    for (const InspectorCard* card : above) {
         EXPECT_FALSE(painted.resized(card)) << card->objectName().toStdString() << " resized";
         EXPECT_TRUE(painted.of(card).isEmpty()) << card->objectName().toStdString() << " painted again";
     }

@@ -6,6 +6,8 @@
 #include "widgets/main/FileListViewRows.hpp"
 
 #include <QApplication>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numeric>
 #include <random>
 #include <set>
 #include <string>
@@ -492,6 +495,40 @@ TEST(FileListRowsInTheView, RowsAreMeasuredAtTheWidthTheyAreDrawnAtOnceTheListSc
     const std::vector<int> drawn = measuredAt(list->viewport()->width());
     ASSERT_NE(drawn, measuredAt(fullWidth)) << "some name wraps only beside the scroll bar";
     EXPECT_EQ(now, drawn);
+}
+
+// The scroll bar that comes as files arrive takes room the rows kept for it: the
+// rows in view are neither narrowed, measured again nor painted again.
+TEST(FileListRowsInTheView, TheScrollBarComingLeavesTheRowsInViewAlone) {
+    struct Paints final : QObject {
+        QRegion painted;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
+            return false;
+        }
+    };
+    ScratchFolder folder;
+    TessaryModel model(ModelTestSupport::setupIn(folder));
+    model.setItems(library());
+    FileListView list(nullptr);
+    list.resize(300, 900);
+    list.listModel()->follow(model);
+    list.show();
+    ASSERT_TRUE(testing::windowSettled(list, &model));
+    // Just tall enough for every row.
+    const std::vector<int> heights = rowHeights(list);
+    list.resize(300, std::accumulate(heights.begin(), heights.end(), 0) + 2);
+    ASSERT_TRUE(testing::windowSettled(list, &model));
+    ASSERT_FALSE(list.verticalScrollBar()->isVisible()) << "every row fits";
+    const QRect top = list.visualRect(list.listModel()->index(0));
+    Paints paints;
+    list.viewport()->installEventFilter(&paints);
+
+    model.appendItems({queuedFile("/films/Ronin (1998).mkv"), queuedFile("/films/Thief (1981).mkv")});
+    ASSERT_TRUE(testing::windowSettled(list, &model));
+    ASSERT_TRUE(list.verticalScrollBar()->isVisible()) << "the rows outgrew the view";
+    EXPECT_EQ(list.visualRect(list.listModel()->index(0)), top);
+    EXPECT_FALSE(paints.painted.intersects(top)) << "the top row was painted again";
 }
 
 // A row that grows (a save's bar comes) is laid out again and the rows below move

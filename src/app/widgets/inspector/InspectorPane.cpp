@@ -114,8 +114,10 @@ InspectorPane::InspectorPane(TessaryModel& model, UUID fileID, InspectorPaneSetu
     scroll_->viewport()->setAutoFillBackground(false);
     column->setAutoFillBackground(false);
     // The column paints nothing of its own: grown or shrunk as cards below the
-    // fold come and go, it repaints only what comes into sight, not every card in view.
+    // fold come and go, it repaints only what comes into sight, not every card in
+    // view. Nor does the view, narrowed as the scroll bar comes (fitColumn).
     column->setAttribute(Qt::WA_StaticContents);
+    scroll_->viewport()->setAttribute(Qt::WA_StaticContents);
 
     footer_ = new InspectorFooter(*session_, this);
     auto* layout = new QVBoxLayout(this);
@@ -178,6 +180,7 @@ InspectorPane::InspectorPane(TessaryModel& model, UUID fileID, InspectorPaneSetu
 }
 
 bool InspectorPane::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == scroll_ && event->type() == QEvent::Resize) fitColumn();
     if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
         // The keyboard only: a click or the program's own focus leaves the column where it is.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
@@ -186,6 +189,14 @@ bool InspectorPane::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// The column keeps room for the scroll bar whether it shows or not: a bar that
+// came as the cards outgrew the view narrowed every card by its width, and every
+// card in view was laid out and painted again in that turn.
+void InspectorPane::fitColumn() {
+    const int room = scroll_->maximumViewportSize().width() - scroll_->verticalScrollBar()->sizeHint().width();
+    scroll_->widget()->setMaximumWidth(std::max(0, room));
 }
 
 void InspectorPane::bringIntoSight(QWidget* control) {

@@ -85,6 +85,7 @@ protected:
 
 private:
     // Scrolls the column so that a control of it the keyboard came to is in sight.
+    void fitColumn();
     void bringIntoSight(QWidget* control);
     // Makes the first card of shown_ not made yet (not applied, not shown); null when all are.
     std::optional<InspectorCardID> makeNextCard();

@@ -219,9 +219,9 @@ QStringList FileListDelegate::nameLines(const QString& name, const QFont& font, 
 QSize FileListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const auto* model = static_cast<const FileListModel*>(index.model());
     const FileListModel::Row& row = model->row(index.row());
-    // The rows are as wide as the viewport; the option's rectangle is not laid out yet here.
-    const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
-    const int width = view != nullptr && view->viewport()->width() > 0 ? view->viewport()->width() : 291;
+    // The rows are as wide as the view lays them; the option's rectangle is not laid out yet here.
+    const auto* view = qobject_cast<const FileListView*>(option.widget);
+    const int width = view != nullptr ? view->rowWidth() : 291;
     // File and saved rows are measured once until they change: a list laid out
     // again after one row changed measures that row alone.
     if (const int measured = model->measuredHeight(index.row(), width); measured > 0) return {width, measured};
@@ -431,6 +431,8 @@ FileListView::FileListView(QWidget* parent)
     // The viewport paints the column's fill behind its rows itself: Qt moves the
     // painted pixels of an opaque widget only, when the list scrolls or rows shift.
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    // Narrowed as the scroll bar comes, it keeps its pixels (rowWidth).
+    viewport()->setAttribute(Qt::WA_StaticContents);
     setAutoFillBackground(false);
     QPalette clear = palette();
     clear.setColor(QPalette::Base, Qt::transparent);
@@ -450,8 +452,14 @@ FileListView::FileListView(QWidget* parent)
 FileListView::~FileListView() { forgetAccessibleRows(); }
 
 int FileListView::rowWidth() const {
-    // As the delegate measures: the viewport's width, or a column's usual one before it has any.
-    return viewport()->width() > 0 ? viewport()->width() : 291;
+    // A column's usual width before the viewport has any.
+    if (viewport()->width() <= 0) return 291;
+    // The rows keep room for the scroll bar whether it shows or not: a bar that
+    // came as files arrived narrowed every row, had them all measured again and
+    // the list painted twice in that turn.
+    const int room =
+        verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded ? verticalScrollBar()->sizeHint().width() : 0;
+    return std::max(1, maximumViewportSize().width() - room);
 }
 
 int FileListView::measure(int row) const {
@@ -799,9 +807,9 @@ void FileListView::focusOutEvent(QFocusEvent* event) {
 
 void FileListView::resizeEvent(QResizeEvent* event) {
     QAbstractItemView::resizeEvent(event);
-    // Rows are as wide as the viewport and wrap their names at that width, so a
-    // viewport that got narrower or wider (a scroll bar came or went) measures
-    // them again; a change of height only changes the scroll range.
+    // Rows wrap their names at their width, so a list that got narrower or wider
+    // measures them again; a change of height, or a scroll bar that came or went,
+    // only changes the scroll range.
     if (rowWidth() != laidOutWidth_) {
         scheduleDelayedItemsLayout();
     } else {

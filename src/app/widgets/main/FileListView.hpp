@@ -91,6 +91,10 @@ public:
     std::function<void()> onClearSaved;
     std::function<void(const std::filesystem::path&)> onReveal;
 
+    // The width rows are measured and drawn at: the viewport's, less the scroll
+    // bar's room while the bar is hidden.
+    [[nodiscard]] int rowWidth() const;
+
     // Acts as a click on that part of the row.
     void activate(int row, FileListDelegate::Part part);
 
@@ -152,8 +156,6 @@ private:
     void setFocusedPart(FileListDelegate::Part part);
     void rowsMoved();
     void forgetAccessibleRows();
-    // The width rows are measured and drawn at.
-    [[nodiscard]] int rowWidth() const;
     [[nodiscard]] int measure(int row) const;
     // Measures every row again.
     void layOutRows();
