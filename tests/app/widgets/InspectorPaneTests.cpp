@@ -23,6 +23,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -309,6 +310,30 @@ TEST_F(InspectorPaneTest, CardsMadeOverTurnsEndAsCardsMadeAtOnce) {
     model.modifyItem(id, [](QueuedFileItem& item) { item.status = QueuedFileStatus::writing; });
     EXPECT_TRUE(banner->isVisible()) << "shown in the turn of the change";
     EXPECT_EQ(madeCards, madeBefore) << "the turn of the change makes no card";
+
+    // During a save the change applies on a later turn than the list's, and the
+    // banner it shows or hides comes or goes on the turn after that.
+    model.setWritingBatch(true);
+    auto* counted = dynamic_cast<CountingCard*>(writing.card(InspectorCardID::header));
+    ASSERT_NE(counted, nullptr);
+    const int appliedBefore = counted->applied;
+    int turn = 0;
+    std::optional<int> appliedAt;
+    std::optional<int> hiddenAt;
+    QTimer turns;
+    turns.setInterval(0);
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+        ++turn;
+        if (!appliedAt && counted->applied > appliedBefore) appliedAt = turn;
+        if (!hiddenAt && !banner->isVisible()) hiddenAt = turn;
+    });
+    turns.start();
+    model.modifyItem(id, [](QueuedFileItem& item) { item.status = QueuedFileStatus::ready; });
+    EXPECT_TRUE(banner->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return hiddenAt.has_value() && !writing.refreshPending(); }));
+    ASSERT_TRUE(appliedAt.has_value());
+    EXPECT_LT(*appliedAt, *hiddenAt) << "applied on one turn, hidden on a later one";
+    model.setWritingBatch(false);
 }
 
 // Another file shown applies at once only the cards in view; those below the
