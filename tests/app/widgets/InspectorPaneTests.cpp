@@ -128,6 +128,24 @@ struct InspectorPaneTest : ::testing::Test {
     void retitle(const UUID& id, const std::string& title) {
         model.updateMetadata(id, MetadataFieldKey::title, [&](MediaMetadata& m) { m.item.title = title; });
     }
+    // A pane of the window's cards for a new file, shown and settled while its
+    // preview is held, with its summary card waiting.
+    struct HeldPreviewPane {
+        std::unique_ptr<InspectorPane> pane;
+        WriteSummaryCard* summary = nullptr;
+    };
+    HeldPreviewPane paneWithPreviewHeld() {
+        const UUID id = add("Heat.mkv");
+        harness.services->previewGate.close();
+        HeldPreviewPane held{std::make_unique<InspectorPane>(model, id, InspectorPaneSetup{.cards = appInspectorCards()})};
+        held.pane->resize(700, 500);
+        held.pane->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(held.pane.get(), ModelTestSupport::hangBoundMs));
+        EXPECT_TRUE(testing::windowSettled(*held.pane)) << "the preview is held";
+        held.summary = dynamic_cast<WriteSummaryCard*>(held.pane->card(InspectorCardID::whatWillBeWritten));
+        EXPECT_TRUE(held.summary != nullptr && held.summary->view().waiting);
+        return held;
+    }
 };
 
 TEST(InspectorCardFrame, BandFollowsRoundedCornersAndRowsDrawTheirRules) {
@@ -606,16 +624,10 @@ TEST_F(InspectorPaneTest, CardsBelowAChangedBannerMoveWithoutBeingPaintedAgain) 
 // the cards in view as they were: none is squeezed into the column's old height
 // for a turn and sized back, which would paint the whole pane twice.
 TEST_F(InspectorPaneTest, ACardGrowingBelowTheFoldLeavesTheCardsInViewAlone) {
-    const UUID id = add("Heat.mkv");
-    harness.services->previewGate.close();
-    InspectorPane pane(model, id, {.cards = appInspectorCards()});
-    pane.resize(700, 500);
-    pane.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane, ModelTestSupport::hangBoundMs));
-    ASSERT_TRUE(testing::windowSettled(pane)) << "the preview is held";
-    auto* summary = dynamic_cast<WriteSummaryCard*>(pane.card(InspectorCardID::whatWillBeWritten));
-    ASSERT_NE(summary, nullptr);
-    ASSERT_TRUE(summary->view().waiting);
+    const HeldPreviewPane held = paneWithPreviewHeld();
+    ASSERT_NE(held.summary, nullptr);
+    InspectorPane& pane = *held.pane;
+    WriteSummaryCard* summary = held.summary;
 
     PaintedAreas painted;
     const QRect view(QPoint(0, 0), pane.scrollArea().viewport()->size());
@@ -645,15 +657,10 @@ TEST_F(InspectorPaneTest, ACardGrowingBelowTheFoldLeavesTheCardsInViewAlone) {
 // The scroll bar that comes as the cards outgrow the view takes room kept for
 // it: the cards above the one that grew are neither narrowed nor painted again.
 TEST_F(InspectorPaneTest, TheScrollBarComingLeavesTheCardsInViewAlone) {
-    const UUID id = add("Heat.mkv");
-    harness.services->previewGate.close();
-    InspectorPane pane(model, id, {.cards = appInspectorCards()});
-    pane.resize(700, 500);
-    pane.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane, ModelTestSupport::hangBoundMs));
-    ASSERT_TRUE(testing::windowSettled(pane)) << "the preview is held";
-    auto* summary = dynamic_cast<WriteSummaryCard*>(pane.card(InspectorCardID::whatWillBeWritten));
-    ASSERT_NE(summary, nullptr);
+    const HeldPreviewPane held = paneWithPreviewHeld();
+    ASSERT_NE(held.summary, nullptr);
+    InspectorPane& pane = *held.pane;
+    WriteSummaryCard* summary = held.summary;
     const QScrollBar* bar = pane.scrollArea().verticalScrollBar();
     // Just tall enough for every card while the summary waits.
     const int chrome = pane.height() - pane.scrollArea().viewport()->height();
