@@ -23,6 +23,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -126,6 +127,24 @@ struct InspectorPaneTest : ::testing::Test {
     }
     void retitle(const UUID& id, const std::string& title) {
         model.updateMetadata(id, MetadataFieldKey::title, [&](MediaMetadata& m) { m.item.title = title; });
+    }
+    // A pane of the window's cards for a new file, shown and settled while its
+    // preview is held, with its summary card waiting.
+    struct HeldPreviewPane {
+        std::unique_ptr<InspectorPane> pane;
+        WriteSummaryCard* summary = nullptr;
+    };
+    HeldPreviewPane paneWithPreviewHeld() {
+        const UUID id = add("Heat.mkv");
+        harness.services->previewGate.close();
+        HeldPreviewPane held{std::make_unique<InspectorPane>(model, id, InspectorPaneSetup{.cards = appInspectorCards()})};
+        held.pane->resize(700, 500);
+        held.pane->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(held.pane.get(), ModelTestSupport::hangBoundMs));
+        EXPECT_TRUE(testing::windowSettled(*held.pane)) << "the preview is held";
+        held.summary = dynamic_cast<WriteSummaryCard*>(held.pane->card(InspectorCardID::whatWillBeWritten));
+        EXPECT_TRUE(held.summary != nullptr && held.summary->view().waiting);
+        return held;
     }
 };
 
@@ -309,6 +328,30 @@ TEST_F(InspectorPaneTest, CardsMadeOverTurnsEndAsCardsMadeAtOnce) {
     model.modifyItem(id, [](QueuedFileItem& item) { item.status = QueuedFileStatus::writing; });
     EXPECT_TRUE(banner->isVisible()) << "shown in the turn of the change";
     EXPECT_EQ(madeCards, madeBefore) << "the turn of the change makes no card";
+
+    // During a save the change applies on a later turn than the list's, and the
+    // banner it shows or hides comes or goes on the turn after that.
+    model.setWritingBatch(true);
+    auto* counted = dynamic_cast<CountingCard*>(writing.card(InspectorCardID::header));
+    ASSERT_NE(counted, nullptr);
+    const int appliedBefore = counted->applied;
+    int turn = 0;
+    std::optional<int> appliedAt;
+    std::optional<int> hiddenAt;
+    QTimer turns;
+    turns.setInterval(0);
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+        ++turn;
+        if (!appliedAt && counted->applied > appliedBefore) appliedAt = turn;
+        if (!hiddenAt && !banner->isVisible()) hiddenAt = turn;
+    });
+    turns.start();
+    model.modifyItem(id, [](QueuedFileItem& item) { item.status = QueuedFileStatus::ready; });
+    EXPECT_TRUE(banner->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return hiddenAt.has_value() && !writing.refreshPending(); }));
+    ASSERT_TRUE(appliedAt.has_value());
+    EXPECT_LT(*appliedAt, *hiddenAt) << "applied on one turn, hidden on a later one";
+    model.setWritingBatch(false);
 }
 
 // Another file shown applies at once only the cards in view; those below the
@@ -581,16 +624,10 @@ TEST_F(InspectorPaneTest, CardsBelowAChangedBannerMoveWithoutBeingPaintedAgain) 
 // the cards in view as they were: none is squeezed into the column's old height
 // for a turn and sized back, which would paint the whole pane twice.
 TEST_F(InspectorPaneTest, ACardGrowingBelowTheFoldLeavesTheCardsInViewAlone) {
-    const UUID id = add("Heat.mkv");
-    harness.services->previewGate.close();
-    InspectorPane pane(model, id, {.cards = appInspectorCards()});
-    pane.resize(700, 500);
-    pane.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane, ModelTestSupport::hangBoundMs));
-    ASSERT_TRUE(testing::windowSettled(pane)) << "the preview is held";
-    auto* summary = dynamic_cast<WriteSummaryCard*>(pane.card(InspectorCardID::whatWillBeWritten));
-    ASSERT_NE(summary, nullptr);
-    ASSERT_TRUE(summary->view().waiting);
+    const HeldPreviewPane held = paneWithPreviewHeld();
+    ASSERT_NE(held.summary, nullptr);
+    InspectorPane& pane = *held.pane;
+    WriteSummaryCard* summary = held.summary;
 
     PaintedAreas painted;
     const QRect view(QPoint(0, 0), pane.scrollArea().viewport()->size());
@@ -620,15 +657,10 @@ TEST_F(InspectorPaneTest, ACardGrowingBelowTheFoldLeavesTheCardsInViewAlone) {
 // The scroll bar that comes as the cards outgrow the view takes room kept for
 // it: the cards above the one that grew are neither narrowed nor painted again.
 TEST_F(InspectorPaneTest, TheScrollBarComingLeavesTheCardsInViewAlone) {
-    const UUID id = add("Heat.mkv");
-    harness.services->previewGate.close();
-    InspectorPane pane(model, id, {.cards = appInspectorCards()});
-    pane.resize(700, 500);
-    pane.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane, ModelTestSupport::hangBoundMs));
-    ASSERT_TRUE(testing::windowSettled(pane)) << "the preview is held";
-    auto* summary = dynamic_cast<WriteSummaryCard*>(pane.card(InspectorCardID::whatWillBeWritten));
-    ASSERT_NE(summary, nullptr);
+    const HeldPreviewPane held = paneWithPreviewHeld();
+    ASSERT_NE(held.summary, nullptr);
+    InspectorPane& pane = *held.pane;
+    WriteSummaryCard* summary = held.summary;
     const QScrollBar* bar = pane.scrollArea().verticalScrollBar();
     // Just tall enough for every card while the summary waits.
     const int chrome = pane.height() - pane.scrollArea().viewport()->height();

@@ -442,6 +442,19 @@ TEST(FileListRowsInTheView, ASavedRecordIsInsertedAtTheTopOfTheSavedListAndTheRe
     EXPECT_EQ(texts(rows), fresh());
 }
 
+// The library's files in a list of their own, shown.
+struct LibraryList {
+    ScratchFolder folder;
+    TessaryModel model{ModelTestSupport::setupIn(folder)};
+    FileListView list{nullptr};
+    LibraryList() {
+        model.setItems(library());
+        list.resize(300, 900);
+        list.listModel()->follow(model);
+        list.show();
+    }
+};
+
 // The room each row has in a list, by row: from its top to the next row's top (the
 // last row, its own height). A row's visual rectangle alone takes its height from the
 // delegate afresh, so only where the next row starts shows the height it was laid out at.
@@ -507,13 +520,9 @@ TEST(FileListRowsInTheView, TheScrollBarComingLeavesTheRowsInViewAlone) {
             return false;
         }
     };
-    ScratchFolder folder;
-    TessaryModel model(ModelTestSupport::setupIn(folder));
-    model.setItems(library());
-    FileListView list(nullptr);
-    list.resize(300, 900);
-    list.listModel()->follow(model);
-    list.show();
+    LibraryList shown;
+    TessaryModel& model = shown.model;
+    FileListView& list = shown.list;
     ASSERT_TRUE(testing::windowSettled(list, &model));
     // Just tall enough for every row.
     const std::vector<int> heights = rowHeights(list);
@@ -534,13 +543,9 @@ TEST(FileListRowsInTheView, TheScrollBarComingLeavesTheRowsInViewAlone) {
 // A row that grows (a save's bar comes) is laid out again and the rows below move
 // down; a change that keeps every height (the bar's progress) moves nothing.
 TEST(FileListRowsInTheView, ARowLaysTheListOutAgainOnlyWhenItsHeightChanges) {
-    ScratchFolder folder;
-    TessaryModel model(ModelTestSupport::setupIn(folder));
-    model.setItems(library());
-    FileListView list(nullptr);
-    list.resize(300, 900);
-    list.listModel()->follow(model);
-    list.show();
+    LibraryList shown;
+    TessaryModel& model = shown.model;
+    FileListView& list = shown.list;
     ASSERT_TRUE(testing::windowSettled(list, &model));
     const UUID id = model.items()[3].id;
     const int row = list.listModel()->rowOf(id);

@@ -89,11 +89,7 @@ InspectorPane::InspectorPane(TessaryModel& model, UUID fileID, InspectorPaneSetu
       cardsOverTurns_(setup.cardsOverTurns) {
     setObjectName("inspectorPane");
     laterTurns_ = new MainThreadSlices(oneCardATurn, {.step = [this] { return laterStep(); }}, this);
-    stateTurn_ = new MainThreadSlices(std::chrono::nanoseconds::zero(), {.step = [this] {
-                                          applyState();
-                                          return SliceStep::finished;
-                                      }},
-                                      this);
+    stateTurn_ = new MainThreadSlices(std::chrono::nanoseconds::zero(), {.step = [this] { return stateStep(); }}, this);
     session_->setDesktop(std::move(setup.desktop));
     session_->setDialogs(std::move(setup.dialogs));
     setAutoFillBackground(true);
@@ -135,6 +131,7 @@ InspectorPane::InspectorPane(TessaryModel& model, UUID fileID, InspectorPaneSetu
         const auto row = session_->model().queue().rowOf(session_->fileID());
         if (!row || std::cmp_greater(top.row(), *row) || std::cmp_less(bottom.row(), *row)) return;
         if (session_->model().isWritingBatch()) {
+            applyDue_ = true;
             stateTurn_->wake();
         } else {
             applyState();
@@ -433,8 +430,37 @@ void InspectorPane::queueLaterCards() {
     if (!cardsComplete()) laterTurns_->wake();
 }
 
+// A save's change of the file, on turns after the file list's: the cards are
+// applied on one and shown or hidden on the next, so that a banner that comes
+// (the file's save ended) is laid out and painted on a turn of its own.
+SliceStep InspectorPane::stateStep() {
+    if (std::exchange(applyDue_, false)) {
+        // A change that comes before the last one's cards are shown shows them with its own.
+        const bool later = cardsOverTurns_ && !visibilityDue_;
+        applyCards(later ? CardVisibility::nextTurn : CardVisibility::now);
+        visibilityDue_ = later;
+        return later ? SliceStep::endSlice : SliceStep::finished;
+    }
+    if (std::exchange(visibilityDue_, false)) showAndHideCards();
+    return SliceStep::finished;
+}
+
 void InspectorPane::applyState() {
     stateTurn_->stop();
+    applyDue_ = false;
+    visibilityDue_ = false;
+    applyCards(CardVisibility::now);
+}
+
+void InspectorPane::showAndHideCards() {
+    for (const auto& [id, widget] : cards_) {
+        if (widget == nullptr || unshown_ == id || std::ranges::find(waiting_, id) != waiting_.end()) continue;
+        const bool visible = std::ranges::find(shown_, id) != shown_.end();
+        if (widget->isVisibleTo(stack_->parentWidget()) != visible) widget->setVisible(visible);
+    }
+}
+
+void InspectorPane::applyCards(CardVisibility visibility) {
     const QueuedFileItem* item = session_->item();
     if (item == nullptr) return; // the file has left the queue; the window shows another
 
@@ -453,11 +479,9 @@ void InspectorPane::applyState() {
     if (unshown_ && std::ranges::find(shown_, *unshown_) == shown_.end()) unshown_.reset();
     for (const auto& [id, widget] : cards_) {
         if (widget == nullptr || std::ranges::find(waiting_, id) != waiting_.end()) continue;
-        const bool visible = std::find(shown_.begin(), shown_.end(), id) != shown_.end();
-        if (visible) widget->apply(*item);
-        if (unshown_ == id) continue;
-        if (widget->isVisibleTo(stack_->parentWidget()) != visible) widget->setVisible(visible);
+        if (std::ranges::find(shown_, id) != shown_.end()) widget->apply(*item);
     }
+    if (visibility == CardVisibility::now) showAndHideCards();
     // Made over turns, the first makes the top card alone and later turns the
     // rest, a card that a later change brings in too (the writing card as a save
     // begins): the turn that applies a change never makes a card as well.

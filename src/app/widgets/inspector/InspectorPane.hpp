@@ -84,9 +84,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Scrolls the column so that a control of it the keyboard came to is in sight.
     void fitColumn();
+    // Scrolls the column so that a control of it the keyboard came to is in sight.
     void bringIntoSight(QWidget* control);
+    enum class CardVisibility { now, nextTurn };
+    // applyState's work; with nextTurn, no card is shown or hidden until showAndHideCards.
+    void applyCards(CardVisibility visibility);
+    // Shows the cards the file's state shows and hides the others, but for those waiting for a later turn.
+    void showAndHideCards();
+    SliceStep stateStep();
     // Makes the first card of shown_ not made yet (not applied, not shown); null when all are.
     std::optional<InspectorCardID> makeNextCard();
     // Makes that card, hidden, not applied, in its place in the column.
@@ -139,6 +145,9 @@ private:
     // list's: each file's row changes as it starts and ends, and the list's
     // change and paint already fill that turn.
     MainThreadSlices* stateTurn_ = nullptr;
+    // The file's change that waits for stateTurn_, and the cards it shows or hides, on the turn after.
+    bool applyDue_ = false;
+    bool visibilityDue_ = false;
 
     // False from the showing of a file until the pane's next turn of the event loop.
     bool refreshing_ = false;
