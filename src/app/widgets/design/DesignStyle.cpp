@@ -6,9 +6,11 @@
 
 #include "presenters/design/ControlRules.hpp"
 
+#include <QAbstractScrollArea>
 #include <QLinearGradient>
 #include <QMainWindow>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOptionSlider>
 #include <QStyleOptionToolBar>
@@ -156,6 +158,13 @@ void DesignStyle::drawComplexControl(ComplexControl control, const QStyleOptionC
         }
     }
     QProxyStyle::drawComplexControl(control, option, painter, widget);
+}
+
+int widthBesideScrollBar(const QAbstractScrollArea& area) {
+    const int room = area.verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded
+                         ? area.verticalScrollBar()->sizeHint().width()
+                         : 0;
+    return std::max(0, area.maximumViewportSize().width() - room);
 }
 
 } // namespace tessary::design

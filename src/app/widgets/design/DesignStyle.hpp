@@ -2,6 +2,8 @@
 
 #include <QProxyStyle>
 
+class QAbstractScrollArea;
+
 namespace tessary::design {
 
 // Fusion with the design's own pieces: slim scroll bars without arrow buttons, their
@@ -28,5 +30,11 @@ public:
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                             const QWidget* widget) const override;
 };
+
+// The width a scroll area's content keeps whether its vertical bar shows or not:
+// the bars are laid beside the content, and a bar that came as the content
+// outgrew the view would otherwise narrow all of it, to be laid out and painted
+// again. A bar that always shows or never does takes what it takes already.
+[[nodiscard]] int widthBesideScrollBar(const QAbstractScrollArea& area);
 
 } // namespace tessary::design

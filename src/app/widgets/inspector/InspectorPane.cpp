@@ -1,5 +1,6 @@
 #include "widgets/inspector/InspectorPane.hpp"
 
+#include "widgets/design/DesignStyle.hpp"
 #include "widgets/inspector/InspectorFooter.hpp"
 #include "widgets/inspector/InspectorLook.hpp"
 #include "widgets/main/ReadingOrder.hpp"
@@ -191,10 +192,7 @@ bool InspectorPane::eventFilter(QObject* watched, QEvent* event) {
 // The column keeps room for the scroll bar whether it shows or not: a bar that
 // came as the cards outgrew the view narrowed every card by its width, and every
 // card in view was laid out and painted again in that turn.
-void InspectorPane::fitColumn() {
-    const int room = scroll_->maximumViewportSize().width() - scroll_->verticalScrollBar()->sizeHint().width();
-    scroll_->widget()->setMaximumWidth(std::max(0, room));
-}
+void InspectorPane::fitColumn() { scroll_->widget()->setMaximumWidth(design::widthBesideScrollBar(*scroll_)); }
 
 void InspectorPane::bringIntoSight(QWidget* control) {
     QWidget* column = scroll_->widget();

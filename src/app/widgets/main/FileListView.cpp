@@ -4,6 +4,7 @@
 #include "widgets/main/MainLook.hpp"
 #include "widgets/design/AccessibleReading.hpp"
 #include "widgets/design/CardImages.hpp"
+#include "widgets/design/DesignStyle.hpp"
 #include "widgets/design/Painting.hpp"
 #include "widgets/design/Symbols.hpp"
 
@@ -457,9 +458,7 @@ int FileListView::rowWidth() const {
     // The rows keep room for the scroll bar whether it shows or not: a bar that
     // came as files arrived narrowed every row, had them all measured again and
     // the list painted twice in that turn.
-    const int room =
-        verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded ? verticalScrollBar()->sizeHint().width() : 0;
-    return std::max(1, maximumViewportSize().width() - room);
+    return std::max(1, design::widthBesideScrollBar(*this));
 }
 
 int FileListView::measure(int row) const {
