@@ -638,9 +638,18 @@ void mainLoopStalls(benchmark::State& state) {
         Program program(library.scratch() / "model");
         Watchdog watchdog(library.scratch());
         Meter meter(watchdog, [&program] { return program.windowAwaits(); });
-        // The window as a launch without files opens it, then the files as a later launch hands them over.
+        // The window as a launch without files opens it, then, once it is at rest
+        // as a user finds it, the files as a later launch hands them over.
         program.shell->openFiles({});
-        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        {
+            bench::WorkSeen work;
+            auto quietSince = Clock::now();
+            for (const auto giveUp = quietSince + 30s; Clock::now() - quietSince < quietTail && Clock::now() < giveUp;) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                if (work.take() > 0) quietSince = Clock::now();
+                std::this_thread::sleep_for(1ms);
+            }
+        }
         MainWindow* window = program.window();
         if (window == nullptr) {
             state.SkipWithError("no main window");

@@ -59,6 +59,27 @@ TEST(FileListPainting, ARepaintShapesNothingAndOnlyAChangedRowsTextsAreShapedAga
     EXPECT_LE(texts.shapedCount(), shaped + 2);
 }
 
+// While the window waits for files, the page that shows them is laid out and its
+// list and settings painted out of sight: the turn that shows the first file
+// then makes that file's own row and nothing the empty page could have made.
+TEST(FileListPainting, TheWaitingWindowPaintsTheFirstFilesPageAhead) {
+    MainWindowFixture f;
+    MainWindow& window = f.open();
+    ASSERT_TRUE(testing::windowSettled(window, f.model.get()));
+    auto* list = window.findChild<FileListView*>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_FALSE(list->isVisible());
+    const design::ShapedTexts& texts = list->listDelegate()->shapedTexts();
+    EXPECT_GT(texts.shapedCount(), 0u);
+    const auto cards = design::cardImagesMade();
+
+    f.model->setItems({queuedFile("/films/Alien (1979).mkv")});
+    ASSERT_TRUE(testing::windowSettled(window, f.model.get()));
+    ASSERT_TRUE(list->isVisible());
+    (void)window.grab();
+    EXPECT_LE(design::cardImagesMade(), cards + 1);
+}
+
 // Qt 6.4's raster engine hands a fill of many spans to its global pool in pieces
 // and waits for every piece, behind whatever else runs on the same cores. With
 // the pool held, a window that painted that way would wait for the watchdog.

@@ -39,6 +39,20 @@ double pixelSizeOf(const QFont& font) {
     return font.pointSizeF() * logicalDpi() / 72.0;
 }
 
+std::vector<QFont> designFonts() {
+    std::vector<QFont> fonts;
+    for (const double size : {9.5, 10.0, 10.5, 11.0, 11.5, 12.0, 12.5, 13.0, 15.0, 16.0, 17.5, 20.0}) {
+        for (const FontWeight weight : {FontWeight::regular, FontWeight::medium, FontWeight::semibold}) {
+            fonts.push_back(font(size, weight));
+        }
+        // The inspector's file names and counts are set bold.
+        QFont bold = font(size, FontWeight::semibold);
+        bold.setWeight(QFont::Bold);
+        fonts.push_back(std::move(bold));
+    }
+    return fonts;
+}
+
 QFont font(double pixelSize, QFont::Weight weight) {
     const FontWeight designWeight = weight >= QFont::DemiBold ? FontWeight::semibold
                                     : weight >= QFont::Medium ? FontWeight::medium

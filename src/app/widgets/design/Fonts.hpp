@@ -4,6 +4,8 @@
 
 #include <QFont>
 
+#include <vector>
+
 namespace tessary::design {
 
 // The application's typeface (Inter) at a size in logical pixels, fractions kept
@@ -15,5 +17,8 @@ namespace tessary::design {
 
 // The size in logical pixels a font from font() was made with.
 [[nodiscard]] double pixelSizeOf(const QFont& font);
+
+// Every font() the window's texts use, each size in each weight, and bold.
+[[nodiscard]] std::vector<QFont> designFonts();
 
 } // namespace tessary::design

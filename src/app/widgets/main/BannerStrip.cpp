@@ -4,6 +4,7 @@
 #include "widgets/main/MainLook.hpp"
 #include "widgets/design/DSButton.hpp"
 #include "widgets/design/KeyboardAccess.hpp"
+#include "widgets/design/MeasuredLabel.hpp"
 #include "widgets/design/Symbols.hpp"
 
 #include <QHBoxLayout>
@@ -97,7 +98,7 @@ void BannerView::apply(const BannerState& state) {
         rowLayout->setSpacing(8);
         auto* lineSymbol = new QLabel(row);
         design::hideFromAssistiveTechnology(lineSymbol);
-        auto* text = new QLabel(row);
+        auto* text = new design::MeasuredLabel(row);
         text->setWordWrap(true);
         // A notice is spoken as it appears, and again when its text changes.
         design::announceAsNotice(text);

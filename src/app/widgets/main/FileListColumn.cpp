@@ -1,6 +1,7 @@
 #include "widgets/main/FileListColumn.hpp"
 #include "widgets/design/CardImages.hpp"
 #include "widgets/design/DSButton.hpp"
+#include "widgets/design/Fonts.hpp"
 #include "widgets/design/InPlace.hpp"
 
 #include "widgets/main/FileListView.hpp"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <utility>
@@ -270,6 +272,10 @@ SliceStep FileListColumn::warmNextFont() {
         std::vector<QFont> fonts = FileListDelegate::rowFonts();
         for (const QWidget* widget : window()->findChildren<QWidget*>()) fonts.push_back(widget->font());
         for (const auto* button : window()->findChildren<design::DSButton*>()) fonts.push_back(button->labelFont());
+        // And those of the side that comes with the first file: loading one
+        // (fontconfig's match, then the shaping plan) cost about a millisecond
+        // of the turn that made its card.
+        std::ranges::move(design::designFonts(), std::back_inserter(fonts));
         QSet<QString> keys;
         coldFonts_.emplace();
         for (QFont& font : fonts) {
@@ -280,12 +286,7 @@ SliceStep FileListColumn::warmNextFont() {
         }
         return SliceStep::next;
     }
-    if (coldFonts_->empty()) {
-        // Last, the page's widgets measured, as its layout keeps them: the page
-        // then joins the window with their sizes known.
-        if (QWidget* page = parentWidget()) page->sizeHint();
-        return SliceStep::finished;
-    }
+    if (coldFonts_->empty()) return warmPage();
     const QFont font = std::move(coldFonts_->back());
     coldFonts_->pop_back();
     // Drawn into an image of the screen's kind: the glyphs are kept by the font
@@ -307,6 +308,33 @@ SliceStep FileListColumn::warmNextFont() {
     painter.setFont(font);
     painter.drawText(QPoint(2, 2 + metrics.ascent()), sample);
     return SliceStep::next;
+}
+
+// Last, the page laid out at the size the window will give it, and its list and
+// settings painted into a picture no one sees, each on a turn of its own. The
+// first file's turn then finds their card pictures, symbols and glyphs made,
+// which cost it as much as its own paint.
+SliceStep FileListColumn::warmPage() {
+    QWidget* page = parentWidget();
+    if (page == nullptr) return SliceStep::finished;
+    const auto paintUnseen = [](QWidget& widget) {
+        const qreal ratio = widget.devicePixelRatioF();
+        QImage image(widget.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        widget.render(&image);
+    };
+    switch (pageWarmed_++) {
+    case 0:
+        if (page->parentWidget() != nullptr) page->resize(page->parentWidget()->size());
+        // Hidden widgets hold their resizes back, so each layout is run here.
+        if (page->layout() != nullptr) page->layout()->setGeometry(page->rect());
+        layout()->setGeometry(rect());
+        return SliceStep::next;
+    case 1: paintUnseen(*list_); return SliceStep::next;
+    case 2: paintUnseen(*settings_); return SliceStep::finished;
+    default: return SliceStep::finished;
+    }
 }
 
 void FileListColumn::applyHeader() {

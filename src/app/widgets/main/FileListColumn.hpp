@@ -50,6 +50,7 @@ private:
     void followShownFile();
     // One font of the page warmed, on a turn of its own while the page waits.
     SliceStep warmNextFont();
+    SliceStep warmPage();
 
     TessaryModel& model_;
     QLabel* count_ = nullptr;
@@ -59,6 +60,8 @@ private:
     SettingsCard* settings_ = nullptr;
     // The fonts still to warm, once the first step has gathered them.
     std::optional<std::vector<QFont>> coldFonts_;
+    // The steps of warmPage taken.
+    int pageWarmed_ = 0;
 };
 
 } // namespace tessary

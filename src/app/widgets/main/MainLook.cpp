@@ -1,6 +1,7 @@
 #include "widgets/main/MainLook.hpp"
 
 #include "widgets/design/Fonts.hpp"
+#include "widgets/design/MeasuredLabel.hpp"
 #include "widgets/design/Tokens.hpp"
 
 #include <QLabel>
@@ -48,7 +49,10 @@ void refreshTextColours(QWidget* root) {
 }
 
 QLabel* label(const QString& text, const QFont& font, const ColourRef& colour, QWidget* parent) {
-    auto* value = new QLabel(text, parent);
+    // Measured once per width: a wrapped label (the settings' summaries) was
+    // shaped again on every pass of every layout of the page.
+    auto* value = new design::MeasuredLabel(parent);
+    value->setText(text);
     value->setFont(font);
     setTextColour(value, colour);
     return value;
