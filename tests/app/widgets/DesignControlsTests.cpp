@@ -10,6 +10,7 @@
 #include "widgets/design/Fonts.hpp"
 #include "widgets/design/MeasuredLabel.hpp"
 #include "widgets/design/Painting.hpp"
+#include "widgets/design/ShapedTexts.hpp"
 #include "widgets/design/SmallControls.hpp"
 #include "widgets/design/Symbols.hpp"
 
@@ -201,6 +202,21 @@ TEST(DesignCards, FramedPicturesFillOrFitTheirFrameWithoutQtsPool) {
     EXPECT_TRUE(near(fitted.pixelColor(80, 60), picture.pixelColor(0, 0)));
     EXPECT_TRUE(near(filled.pixelColor(80, 0), line, 8)) << "the line along the top";
     EXPECT_EQ(filled.pixelColor(0, 0).alpha(), 0) << "clipped to the rounded shape";
+}
+
+// A line is cut only where it does not fit, exactly where Qt's own elision cuts
+// it, whatever the width and mode.
+TEST(DesignTexts, ShapedLinesAreCutAsQtCutsThem) {
+    const QFont face = font(12.5);
+    const QString text = QStringLiteral("Sort title (optional)");
+    const int natural = QFontMetrics(face).horizontalAdvance(text);
+    ShapedTexts texts(64);
+    for (const Qt::TextElideMode mode : {Qt::ElideRight, Qt::ElideMiddle, Qt::ElideLeft}) {
+        for (const int width : {natural + 20, natural + 1, natural, natural - 1, natural / 2, 8}) {
+            EXPECT_EQ(texts.line(text, face, width, mode).text(), QFontMetrics(face).elidedText(text, mode, width))
+                << "mode " << mode << ", width " << width << " of " << natural;
+        }
+    }
 }
 
 TEST_F(DesignControls, ButtonWidthAndFontFollowKindHeightAndFull) {

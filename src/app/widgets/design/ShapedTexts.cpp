@@ -12,10 +12,15 @@ const QStaticText& ShapedTexts::line(const QString& text, const QFont& font, int
     Key key{text, fontKey, elide == Qt::ElideNone ? 0 : width, static_cast<int>(elide)};
     if (const QStaticText* found = lines_.object(key)) return *found;
     ++shaped_;
-    auto* shaped =
-        new QStaticText(elide == Qt::ElideNone ? text : QFontMetrics(font).elidedText(text, elide, width));
+    auto* shaped = new QStaticText(text);
     shaped->setTextFormat(Qt::PlainText);
     shaped->prepare(QTransform(), font);
+    // Most lines fit, and are shaped once: cut first, each was shaped twice,
+    // once to measure it for the cut and once to lay it out.
+    if (elide != Qt::ElideNone && shaped->size().width() > width) {
+        shaped->setText(QFontMetrics(font).elidedText(text, elide, width));
+        shaped->prepare(QTransform(), font);
+    }
     lines_.insert(key, shaped);
     return *shaped;
 }

@@ -28,6 +28,9 @@ public:
     void draw(QPainter& painter, const QRect& rect, int alignment, const QString& text, const QFont& font,
               Qt::TextElideMode elide = Qt::ElideNone);
 
+    // The line draw draws for the text at that width: shaped, and cut where it does not fit.
+    const QStaticText& line(const QString& text, const QFont& font, int width, Qt::TextElideMode elide);
+
     // How many lines were shaped so far: the tests' view of the cache.
     [[nodiscard]] std::uint64_t shapedCount() const noexcept { return shaped_; }
 
@@ -42,8 +45,6 @@ private:
             return qHashMulti(seed, key.text, key.font, key.width, key.elide);
         }
     };
-    const QStaticText& line(const QString& text, const QFont& font, int width, Qt::TextElideMode elide);
-
     QCache<Key, QStaticText> lines_;
     std::uint64_t shaped_ = 0;
 };
