@@ -287,8 +287,14 @@ SliceStep FileListColumn::warmNextFont() {
         return SliceStep::next;
     }
     if (coldFonts_->empty()) return warmPage();
-    const QFont font = std::move(coldFonts_->back());
-    coldFonts_->pop_back();
+    const QFont font = coldFonts_->back();
+    // Qt keeps a glyph per quarter of a device pixel it lands on: the sample is
+    // drawn at each quarter, one a turn.
+    const int quarter = warmedQuarters_;
+    if (++warmedQuarters_ == 4) {
+        warmedQuarters_ = 0;
+        coldFonts_->pop_back();
+    }
     // Drawn into an image of the screen's kind: the glyphs are kept by the font
     // at that resolution, for every paint of the window's.
     static const QString sample = [] {
@@ -306,7 +312,7 @@ SliceStep FileListColumn::warmNextFont() {
     image.fill(Qt::black);
     QPainter painter(&image);
     painter.setFont(font);
-    painter.drawText(QPoint(2, 2 + metrics.ascent()), sample);
+    painter.drawText(QPointF(2 + quarter * 0.25 / ratio, 2 + metrics.ascent()), sample);
     return SliceStep::next;
 }
 

@@ -60,6 +60,8 @@ private:
     SettingsCard* settings_ = nullptr;
     // The fonts still to warm, once the first step has gathered them.
     std::optional<std::vector<QFont>> coldFonts_;
+    // Of the last of them, the quarter pixels it was drawn at so far.
+    int warmedQuarters_ = 0;
     // The steps of warmPage taken.
     int pageWarmed_ = 0;
 };
