@@ -33,6 +33,18 @@ namespace {
 
 using look::label;
 
+// An image of the screen's kind for drawing no one sees: the glyphs a paint
+// makes are kept per font, format and resolution, and these are the window's.
+QImage unseenCanvas(const QWidget& widget, const QSize& size) {
+    const qreal ratio = widget.devicePixelRatioF();
+    QImage image(size * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.setDotsPerMeterX(qRound(widget.logicalDpiX() / 0.0254));
+    image.setDotsPerMeterY(qRound(widget.logicalDpiY() / 0.0254));
+    image.fill(Qt::black);
+    return image;
+}
+
 QToolButton* linkButton(const QString& text, const QString& name, const QString& accessible, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
@@ -295,24 +307,16 @@ SliceStep FileListColumn::warmNextFont() {
         warmedQuarters_ = 0;
         coldFonts_->pop_back();
     }
-    // Drawn into an image of the screen's kind: the glyphs are kept by the font
-    // at that resolution, for every paint of the window's.
     static const QString sample = [] {
         QString text;
         for (char16_t c = u' '; c <= u'~'; ++c) text.append(QChar(c));
         return text + QStringLiteral("\u2026\u00b7\u2013\u2014");
     }();
     const QFontMetrics metrics(font, this);
-    const qreal ratio = devicePixelRatioF();
-    QImage image(QSize(metrics.horizontalAdvance(sample) + 4, metrics.height() + 4) * ratio,
-                 QImage::Format_RGB32);
-    image.setDevicePixelRatio(ratio);
-    image.setDotsPerMeterX(qRound(logicalDpiX() / 0.0254));
-    image.setDotsPerMeterY(qRound(logicalDpiY() / 0.0254));
-    image.fill(Qt::black);
+    QImage image = unseenCanvas(*this, QSize(metrics.horizontalAdvance(sample) + 4, metrics.height() + 4));
     QPainter painter(&image);
     painter.setFont(font);
-    painter.drawText(QPointF(2 + quarter * 0.25 / ratio, 2 + metrics.ascent()), sample);
+    painter.drawText(QPointF(2 + quarter * 0.25 / devicePixelRatioF(), 2 + metrics.ascent()), sample);
     return SliceStep::next;
 }
 
@@ -324,10 +328,7 @@ SliceStep FileListColumn::warmPage() {
     QWidget* page = parentWidget();
     if (page == nullptr) return SliceStep::finished;
     const auto paintUnseen = [](QWidget& widget) {
-        const qreal ratio = widget.devicePixelRatioF();
-        QImage image(widget.size() * ratio, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(ratio);
-        image.fill(Qt::transparent);
+        QImage image = unseenCanvas(widget, widget.size());
         widget.render(&image);
     };
     switch (pageWarmed_++) {
