@@ -22,12 +22,14 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <map>
+#include <optional>
 
 // The Details card over a real model: real files read from disk under film,
 // episode, alternative-version and extra names, TMDB answered on 127.0.0.1.
@@ -370,6 +372,76 @@ TEST_F(DetailsCardTest, ASaveWritesWhatTheCardEdited) {
     }
 }
 
+
+// Made over turns, as the window makes it, the card's first turn makes the kind
+// and the film's rows alone. The release rows and the identifiers each come on a
+// later turn, made hidden on one and shown on the next, so that no turn makes a
+// part and lays it out and paints it too. The card ends as one made at once: the
+// parts in screen order, and Tab in that order.
+TEST_F(DetailsCardTest, MadeOverTurnsItsLowerPartsComeOneATurnEachShownOnTheNext) {
+    const UUID id = add("Films/Heat (1995)/Heat (1995).mkv");
+    pane = new InspectorPane(*model, id, {.cards = appInspectorCards(), .cardsOverTurns = true}, &window);
+    (new QVBoxLayout(&window))->addWidget(pane);
+    window.resize(900, 900);
+
+    struct Seen {
+        std::optional<int> made;
+        std::optional<int> shown;
+    };
+    std::map<std::string, Seen> seen;
+    std::optional<int> cardMade;
+    bool lowerWithTop = false;
+    int turn = 0;
+    QTimer turns;
+    turns.setInterval(0);
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+        ++turn;
+        card = dynamic_cast<DetailsCard*>(pane->card(InspectorCardID::details));
+        if (card == nullptr) return;
+        if (!cardMade) {
+            cardMade = turn;
+            lowerWithTop = card->findChild<QWidget*>("releaseRows") != nullptr ||
+                           card->findChild<QWidget*>("filmIdentifiers") != nullptr;
+        }
+        for (const char* name : {"filmRows", "releaseRows", "filmIdentifiers"}) {
+            const auto* part = card->findChild<QWidget*>(name);
+            Seen& each = seen[name];
+            if (part != nullptr && !each.made) each.made = turn;
+            if (part != nullptr && part->isVisible() && !each.shown) each.shown = turn;
+        }
+    });
+    turns.start();
+    window.show();
+    ASSERT_TRUE(waitUntil([&] { return pane->cardsComplete() && !pane->refreshPending(); }));
+    turns.stop();
+
+    ASSERT_NE(card, nullptr);
+    EXPECT_FALSE(lowerWithTop) << "the turn that makes the card makes its top alone";
+    EXPECT_EQ(seen["filmRows"].made, cardMade);
+    std::optional<int> before = cardMade;
+    for (const char* name : {"releaseRows", "filmIdentifiers"}) {
+        const Seen& part = seen[name];
+        ASSERT_TRUE(part.made && part.shown) << name;
+        EXPECT_GT(*part.made, *before) << name << " made on a turn of its own";
+        EXPECT_GT(*part.shown, *part.made) << name << " shown on a turn after the one that made it";
+        before = part.shown;
+    }
+    EXPECT_EQ(child("filmTitle")->text(), "Heat");
+    EXPECT_TRUE(visible("releaseDate"));
+    EXPECT_TRUE(visible("tmdb"));
+    const auto top = [this](const char* name) { return child<QWidget>(name)->mapTo(card, QPoint(0, 0)).y(); };
+    EXPECT_LT(top("filmTitle"), top("releaseDate"));
+    EXPECT_LT(top("releaseDate"), top("tmdb"));
+    int releaseStop = -1;
+    int tmdbStop = -1;
+    QWidget* stop = child("filmTitle");
+    for (int i = 0; i < 100 && (releaseStop < 0 || tmdbStop < 0); ++i, stop = stop->nextInFocusChain()) {
+        if (stop->objectName() == "releaseDate") releaseStop = i;
+        if (stop->objectName() == "tmdb") tmdbStop = i;
+    }
+    EXPECT_GT(releaseStop, 0);
+    EXPECT_GT(tmdbStop, releaseStop) << "Tab follows the screen";
+}
 
 // Every field of the card at the main window's narrowest and at a wide inspector:
 // a field given a width is at least that wide and keeps it, no placeholder is cut

@@ -163,7 +163,7 @@ FlowRow flowRow(const QString& label, bool alignTop, bool last, QWidget* parent)
 
 DetailsCard::DetailsCard(InspectorSession& session, QWidget* parent)
     : InspectorSectionCard(session, "Film Details", "sell", std::nullopt, parent),
-      localeTag_(systemLocaleTag().toStdString()) {
+      localeTag_(systemLocaleTag().toStdString()), lowerPartsLater_(session.cardsOverTurns()) {
     build();
     if (const QueuedFileItem* item = session.item()) {
         apply(*item);
@@ -219,9 +219,40 @@ void DetailsCard::buildShownParts(const DetailsCardState& state) {
     const bool episodic = state.group == DetailsFieldGroup::episode || state.group == DetailsFieldGroup::alternateCut;
     if (episodic && episodeRows_ == nullptr) buildEpisodeRows();
     if (state.group == DetailsFieldGroup::extra && extraRows_ == nullptr) buildExtraRows();
+    // The lower parts cost the card's first making as much again as the rest.
+    if (lowerPartsLater_) return;
+    while (missesLowerPart(state)) buildNextLowerPart(state);
+}
+
+bool DetailsCard::missesLowerPart(const DetailsCardState& state) const {
+    return (state.showsReleaseRows && releaseRows_ == nullptr) ||
+           (!state.seriesIdentifiers && filmIdentifiers_ == nullptr) ||
+           (state.seriesIdentifiers && seriesIdentifiers_ == nullptr);
+}
+
+void DetailsCard::buildNextLowerPart(const DetailsCardState& state) {
     if (state.showsReleaseRows && releaseRows_ == nullptr) buildReleaseRows();
-    if (!state.seriesIdentifiers && filmIdentifiers_ == nullptr) buildFilmIdentifierRow();
-    if (state.seriesIdentifiers && seriesIdentifiers_ == nullptr) buildSeriesIdentifierRow();
+    else if (!state.seriesIdentifiers && filmIdentifiers_ == nullptr) buildFilmIdentifierRow();
+    else if (state.seriesIdentifiers && seriesIdentifiers_ == nullptr) buildSeriesIdentifierRow();
+}
+
+bool DetailsCard::hasLaterParts() const {
+    return lowerPartsLater_ && (unshownPart_ != nullptr || (shown_ && missesLowerPart(*shown_)));
+}
+
+bool DetailsCard::takeLaterPart() {
+    const QueuedFileItem* item = session().item();
+    if (!hasLaterParts() || item == nullptr) return false;
+    if (unshownPart_ == nullptr) {
+        holdingPart_ = true;
+        buildNextLowerPart(*shown_);
+        holdingPart_ = false;
+    } else {
+        unshownPart_ = nullptr;
+    }
+    // Fills the part just made, or shows the one made on the turn before.
+    apply(*item);
+    return true;
 }
 
 // After the kind row and the parts already made that come before it on screen.
@@ -235,7 +266,15 @@ void DetailsCard::place(QWidget* part, const char* name) {
         if (each == part) break;
         if (each != nullptr) ++position;
     }
+    if (holdingPart_) {
+        part->setVisible(false);
+        unshownPart_ = part;
+    }
     rows_->insertWidget(position, part);
+}
+
+void DetailsCard::showPart(QWidget* part, bool shown) {
+    if (part != unshownPart_) setVisibleIfChanged(part, shown);
 }
 
 void DetailsCard::buildKindRow(QVBoxLayout* column) {
@@ -427,7 +466,6 @@ void DetailsCard::buildReleaseRows() {
     dateGroup->setSpacing(2);
     releaseDate_ = new DraftTextField("releaseDate", "Year or date", 112, release.box);
     releaseDate_->setAccessibleName("Release date");
-    releaseDate_->setAccessibleName("Release date");
     releaseDate_->bind<std::optional<PartialDate>>(
         std::nullopt, Fields::formatDate, Fields::parseDate,
         [this](const std::optional<PartialDate>& date) { edit(MetadataEdits::releaseDate(date)); });
@@ -616,20 +654,20 @@ void DetailsCard::applyState(const DetailsCardState& state, const QueuedFileItem
         setVisibleIfChanged(parentSummary_, !state.parentSummary.empty());
     }
     if (releaseRows_ != nullptr) {
-        setVisibleIfChanged(releaseRows_, state.showsReleaseRows);
+        showPart(releaseRows_, state.showsReleaseRows);
         releaseDate_->setStoredValue(state.releaseDate);
         studio_->setStoredText(shownText(state.studio));
         genres_->setStoredValue(state.genres);
         applyRating(item);
     }
     if (filmIdentifiers_ != nullptr) {
-        setVisibleIfChanged(filmIdentifiers_, !state.seriesIdentifiers);
+        showPart(filmIdentifiers_, !state.seriesIdentifiers);
         tmdb_->setStoredText(shownText(state.tmdb));
         imdb_->setStoredText(shownText(state.imdb));
         tvdb_->setStoredText(shownText(state.tvdb));
     }
     if (seriesIdentifiers_ != nullptr) {
-        setVisibleIfChanged(seriesIdentifiers_, state.seriesIdentifiers);
+        showPart(seriesIdentifiers_, state.seriesIdentifiers);
         episodeTmdb_->setStoredText(shownText(state.tmdb));
         seriesTmdb_->setStoredValue(state.seriesTmdb);
         seriesImdb_->setStoredValue(state.seriesImdb);

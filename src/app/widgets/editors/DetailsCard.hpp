@@ -40,6 +40,10 @@ public:
 
     void apply(const QueuedFileItem& item) override;
     void reset() override;
+    // Made over turns, the card makes its kind row and the kind's rows, and
+    // leaves the release rows and identifiers to later turns.
+    bool takeLaterPart() override;
+    [[nodiscard]] bool hasLaterParts() const override;
 
     // The release date's calendar, made on first use.
     [[nodiscard]] ReleaseDatePopover& calendar();
@@ -53,9 +57,15 @@ public:
 private:
     void build();
     void buildKindRow(QVBoxLayout* column);
-    // Makes the parts the state shows that are not made yet.
+    // Makes the parts the state shows that are not made yet, but for those left
+    // to later turns.
     void buildShownParts(const DetailsCardState& state);
+    // Whether the state shows a part below the kind's rows that is not made yet.
+    [[nodiscard]] bool missesLowerPart(const DetailsCardState& state) const;
+    void buildNextLowerPart(const DetailsCardState& state);
     void place(QWidget* part, const char* name);
+    // Shows or hides a part, but for one made on this turn to be shown on the next.
+    void showPart(QWidget* part, bool shown);
     void buildFilmRows();
     void buildEpisodeRows();
     void buildExtraRows();
@@ -72,6 +82,11 @@ private:
 
     [[nodiscard]] TessaryModel& model() const;
     std::string localeTag_;
+    // The lower parts are made on the pane's later turns (it makes cards over turns).
+    const bool lowerPartsLater_;
+    // The lower part made hidden on the last later turn, shown on the next.
+    QWidget* unshownPart_ = nullptr;
+    bool holdingPart_ = false;
     std::optional<DetailsCardState> shown_;
     RatingRows::RatingMenu ratingMenu_;
     std::optional<ContentRating> rating_;

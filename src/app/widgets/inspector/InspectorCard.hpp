@@ -40,6 +40,13 @@ public:
     // for the new file would. The view state is fresh by then and the keyboard
     // has left the pane. Cards whose widgets follow apply alone keep nothing.
     virtual void reset() {}
+    // A card that costs more to make than a turn should hold may, when the pane
+    // makes cards over turns, make its top alone and leave the parts below to the
+    // pane's later turns: each call makes the next part hidden, or shows the one
+    // the call before made, so that a part's first layout and paint come on a
+    // turn of their own. False when nothing was left.
+    virtual bool takeLaterPart() { return false; }
+    [[nodiscard]] virtual bool hasLaterParts() const { return false; }
 
 protected:
     [[nodiscard]] InspectorSession& session() const noexcept { return session_; }

@@ -93,6 +93,7 @@ InspectorPane::InspectorPane(TessaryModel& model, UUID fileID, InspectorPaneSetu
     stateTurn_ = new MainThreadSlices(std::chrono::nanoseconds::zero(), {.step = [this] { return stateStep(); }}, this);
     session_->setDesktop(std::move(setup.desktop));
     session_->setDialogs(std::move(setup.dialogs));
+    session_->setCardsOverTurns(cardsOverTurns_);
     setAutoFillBackground(true);
 
     auto* column = new QWidget;
@@ -365,13 +366,15 @@ SliceStep InspectorPane::laterStep() {
     if (unshown_) {
         showWaitingCard(cards_[*std::exchange(unshown_, std::nullopt)]);
     } else {
-        // Top first, whether the card waits to be made or to be applied.
+        // Top first, whether the card waits to be made or to be applied, or has
+        // parts left for later.
         const auto next = std::ranges::find_if(shown_, [this](InspectorCardID id) {
-            return !cards_.contains(id) || std::ranges::find(waiting_, id) != waiting_.end();
+            return !cards_.contains(id) || std::ranges::find(waiting_, id) != waiting_.end() || hasLaterParts(id);
         });
         if (next != shown_.end()) {
-            if (cards_.contains(*next)) applyWaitingCard(*next);
-            else makeCardUnshown();
+            if (!cards_.contains(*next)) makeCardUnshown();
+            else if (std::ranges::find(waiting_, *next) != waiting_.end()) applyWaitingCard(*next);
+            else cards_[*next]->takeLaterPart();
         } else if (const auto banner = nextBannerAhead()) {
             makeCard(*banner);
         } else {
@@ -416,8 +419,14 @@ void InspectorPane::showWaitingCard(InspectorCard* card) {
 }
 
 bool InspectorPane::cardsComplete() const {
-    return !unshown_ && waiting_.empty() && !nextBannerAhead() &&
-           std::ranges::all_of(shown_, [this](InspectorCardID id) { return cards_.contains(id); });
+    return !unshown_ && waiting_.empty() && !nextBannerAhead() && std::ranges::all_of(shown_, [this](InspectorCardID id) {
+               return cards_.contains(id) && !hasLaterParts(id);
+           });
+}
+
+bool InspectorPane::hasLaterParts(InspectorCardID id) const {
+    const InspectorCard* made = card(id);
+    return made != nullptr && made->hasLaterParts();
 }
 
 bool InspectorPane::refreshPending() const {

@@ -67,8 +67,9 @@ public:
     [[nodiscard]] InspectorCard* card(InspectorCardID id) const;
     // The cards shown now, top to bottom.
     [[nodiscard]] const std::vector<InspectorCardID>& shownCards() const noexcept { return shown_; }
-    // Whether every card shown now has been made and applied (made over turns,
-    // some may still wait; another file shown applies those below the fold later).
+    // Whether every card shown now has been made and applied, with all its parts
+    // (made over turns, some may still wait; another file shown applies those
+    // below the fold later).
     [[nodiscard]] bool cardsComplete() const;
     // Whether a refresh is still to start: the first, on a turn after the pane was
     // made, a change of the file during a save not applied yet, or a write
@@ -105,6 +106,7 @@ private:
     bool makeAndShowNextCard();
     // Makes and applies the first card of shown_ not made yet, hidden until the next turn.
     void makeCardUnshown();
+    [[nodiscard]] bool hasLaterParts(InspectorCardID id) const;
     // Applies and shows a card that waited for a later turn.
     void applyWaitingCard(InspectorCardID id);
     // Shows a card hidden below the cards in view without moving or resizing those.

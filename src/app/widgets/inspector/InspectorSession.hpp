@@ -53,6 +53,10 @@ public:
     // Media cards: the open panels the cards show ("Choose…" of a picture slot); null: none is shown.
     [[nodiscard]] Dialogs* dialogs() const noexcept { return dialogs_.get(); }
     void setDialogs(std::shared_ptr<Dialogs> dialogs) { dialogs_ = std::move(dialogs); }
+    // Whether the pane makes its cards over turns, so that a card may leave its
+    // parts below its top to the pane's later turns (InspectorCard::takeLaterPart).
+    [[nodiscard]] bool cardsOverTurns() const noexcept { return cardsOverTurns_; }
+    void setCardsOverTurns(bool overTurns) { cardsOverTurns_ = overTurns; }
 
 signals:
     void viewStateChanged();
@@ -63,6 +67,7 @@ private:
     TessaryModel& model_;
     UUID fileID_;
     std::uint64_t showing_ = 0;
+    bool cardsOverTurns_ = false;
     InspectorViewState viewState_;
 };
 
