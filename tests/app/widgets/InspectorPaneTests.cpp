@@ -1,5 +1,6 @@
 #include "app/model/SavingTestSupport.hpp"
 #include "support/DesignTestSupport.hpp"
+#include "support/ResizeCount.hpp"
 #include "support/ScriptedDialogs.hpp"
 #include "support/Settling.hpp"
 
@@ -65,19 +66,6 @@ public:
 
 private:
     static constexpr int height = 300;
-};
-
-// Counts the resizes of a widget while it lives.
-class ResizeCount final : public QObject {
-public:
-    explicit ResizeCount(QWidget& widget) { widget.installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Resize) ++count;
-        return false;
-    }
 };
 
 InspectorCardFactories countingCards() {

@@ -1,4 +1,5 @@
 #include "support/MainWindowFixture.hpp"
+#include "support/ResizeCount.hpp"
 #include "support/Settling.hpp"
 #include "support/TabChain.hpp"
 
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 
 namespace tessary {
 namespace {
@@ -336,8 +338,15 @@ TEST(MainWindowToolbar, ClearHiddenDuringAGatedBatchAndStopTurnsToStopping) {
     EXPECT_EQ(saveButton->toolTip(), "Save all ready files");
 
     services->writeGate.close();
+    // The batch card comes and the clear button goes in one layout of the column:
+    // the list below them is resized once, not for each.
+    auto* list = window.findChild<QWidget*>("fileList");
+    ASSERT_NE(list, nullptr);
+    std::optional<ResizeCount> listResized(std::in_place, *list);
     QTest::mouseClick(saveButton, Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return services->writeGate.waiting() == 1; }));
+    EXPECT_EQ(listResized->count, 1);
+    listResized.reset();
     QAction* stop = toolbarAction(window, "stop");
     EXPECT_TRUE(stopButton->isVisible());
     EXPECT_EQ(stopButton->text(), "Stop");

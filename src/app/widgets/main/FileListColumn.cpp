@@ -361,9 +361,11 @@ void FileListColumn::followShownFile() {
 }
 
 void FileListColumn::applyBatch() {
+    // The button first: a card that comes lays the column out at once, and the
+    // button going after it would lay it out, and resize the list, again.
+    clear_->setVisible(!model_.isWritingBatch());
     batch_->apply(batchCardState(model_.isWritingBatch(), model_.batchStatusText(), model_.batchDetailText(),
                                  model_.batchProgress()));
-    clear_->setVisible(!model_.isWritingBatch());
 }
 
 void FileListColumn::applySettings() { settings_->apply(settingSummaryRows(model_.settings())); }
