@@ -63,8 +63,18 @@ private:
         QCoreApplication::postEvent(this, new QEvent(MainThreadSlices::timerAskedEvent()), Qt::LowEventPriority - 1);
     }
 
+    // Events posted while posted events are delivered wait for the next round
+    // of delivery: a layout request delivered before this event resizes what the
+    // slice showed and only then asks for its paint, which would come after the
+    // timer's slice. So the timer is asked for once more, behind that paint.
     bool event(QEvent* event) override {
         if (event->type() != MainThreadSlices::timerAskedEvent()) return QObject::event(event);
+        if (!behindRound_) {
+            behindRound_ = true;
+            QCoreApplication::postEvent(this, new QEvent(MainThreadSlices::timerAskedEvent()), Qt::LowEventPriority - 1);
+            return true;
+        }
+        behindRound_ = false;
         timerAsked_ = false;
         if (!waiting_.empty() && !timer_.isActive()) timer_.start(0);
         return true;
@@ -72,6 +82,7 @@ private:
 
     QTimer timer_;
     bool timerAsked_ = false;
+    bool behindRound_ = false;
     std::vector<MainThreadSlices*> waiting_;
 };
 

@@ -391,6 +391,16 @@ TEST_F(DetailsCardTest, MadeOverTurnsItsLowerPartsComeOneATurnEachShownOnTheNext
     std::map<std::string, Seen> seen;
     std::optional<int> cardMade;
     bool lowerWithTop = false;
+    // Whether the release rows were made by the time the card was first painted.
+    struct FirstPaint final : QObject {
+        std::optional<bool> releaseMade;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Paint && !releaseMade) {
+                releaseMade = watched->findChild<QWidget*>("releaseRows") != nullptr;
+            }
+            return false;
+        }
+    } firstPaint;
     int turn = 0;
     QTimer turns;
     turns.setInterval(0);
@@ -402,6 +412,7 @@ TEST_F(DetailsCardTest, MadeOverTurnsItsLowerPartsComeOneATurnEachShownOnTheNext
             cardMade = turn;
             lowerWithTop = card->findChild<QWidget*>("releaseRows") != nullptr ||
                            card->findChild<QWidget*>("filmIdentifiers") != nullptr;
+            card->installEventFilter(&firstPaint);
         }
         for (const char* name : {"filmRows", "releaseRows", "filmIdentifiers"}) {
             const auto* part = card->findChild<QWidget*>(name);
@@ -417,6 +428,7 @@ TEST_F(DetailsCardTest, MadeOverTurnsItsLowerPartsComeOneATurnEachShownOnTheNext
 
     ASSERT_NE(card, nullptr);
     EXPECT_FALSE(lowerWithTop) << "the turn that makes the card makes its top alone";
+    EXPECT_EQ(firstPaint.releaseMade, false) << "its top painted before the next turn makes a part";
     EXPECT_EQ(seen["filmRows"].made, cardMade);
     std::optional<int> before = cardMade;
     for (const char* name : {"releaseRows", "filmIdentifiers"}) {
