@@ -221,7 +221,8 @@ void DetailsCard::buildShownParts(const DetailsCardState& state) {
     if (state.group == DetailsFieldGroup::extra && extraRows_ == nullptr) buildExtraRows();
     // The lower parts cost the card's first making as much again as the rest.
     if (lowerPartsLater_) return;
-    while (missesLowerPart(state)) buildNextLowerPart(state);
+    while (buildNextLowerPart(state) != nullptr) {
+    }
 }
 
 bool DetailsCard::missesLowerPart(const DetailsCardState& state) const {
@@ -230,10 +231,20 @@ bool DetailsCard::missesLowerPart(const DetailsCardState& state) const {
            (state.seriesIdentifiers && seriesIdentifiers_ == nullptr);
 }
 
-void DetailsCard::buildNextLowerPart(const DetailsCardState& state) {
-    if (state.showsReleaseRows && releaseRows_ == nullptr) buildReleaseRows();
-    else if (!state.seriesIdentifiers && filmIdentifiers_ == nullptr) buildFilmIdentifierRow();
-    else if (state.seriesIdentifiers && seriesIdentifiers_ == nullptr) buildSeriesIdentifierRow();
+QWidget* DetailsCard::buildNextLowerPart(const DetailsCardState& state) {
+    if (state.showsReleaseRows && releaseRows_ == nullptr) {
+        buildReleaseRows();
+        return releaseRows_;
+    }
+    if (!state.seriesIdentifiers && filmIdentifiers_ == nullptr) {
+        buildFilmIdentifierRow();
+        return filmIdentifiers_;
+    }
+    if (state.seriesIdentifiers && seriesIdentifiers_ == nullptr) {
+        buildSeriesIdentifierRow();
+        return seriesIdentifiers_;
+    }
+    return nullptr;
 }
 
 bool DetailsCard::hasLaterParts() const {
@@ -244,9 +255,9 @@ bool DetailsCard::takeLaterPart() {
     const QueuedFileItem* item = session().item();
     if (!hasLaterParts() || item == nullptr) return false;
     if (unshownPart_ == nullptr) {
-        holdingPart_ = true;
-        buildNextLowerPart(*shown_);
-        holdingPart_ = false;
+        // Hidden before the event loop runs again, which would show it.
+        unshownPart_ = buildNextLowerPart(*shown_);
+        unshownPart_->setVisible(false);
     } else {
         unshownPart_ = nullptr;
     }
@@ -265,10 +276,6 @@ void DetailsCard::place(QWidget* part, const char* name) {
     for (const QWidget* each : onScreen) {
         if (each == part) break;
         if (each != nullptr) ++position;
-    }
-    if (holdingPart_) {
-        part->setVisible(false);
-        unshownPart_ = part;
     }
     rows_->insertWidget(position, part);
 }

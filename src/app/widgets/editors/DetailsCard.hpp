@@ -62,7 +62,8 @@ private:
     void buildShownParts(const DetailsCardState& state);
     // Whether the state shows a part below the kind's rows that is not made yet.
     [[nodiscard]] bool missesLowerPart(const DetailsCardState& state) const;
-    void buildNextLowerPart(const DetailsCardState& state);
+    // Makes the first of those parts; null when none is missing.
+    QWidget* buildNextLowerPart(const DetailsCardState& state);
     void place(QWidget* part, const char* name);
     // Shows or hides a part, but for one made on this turn to be shown on the next.
     void showPart(QWidget* part, bool shown);
@@ -86,7 +87,6 @@ private:
     const bool lowerPartsLater_;
     // The lower part made hidden on the last later turn, shown on the next.
     QWidget* unshownPart_ = nullptr;
-    bool holdingPart_ = false;
     std::optional<DetailsCardState> shown_;
     RatingRows::RatingMenu ratingMenu_;
     std::optional<ContentRating> rating_;
