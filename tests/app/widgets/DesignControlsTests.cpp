@@ -227,6 +227,14 @@ TEST_F(DesignControls, ButtonWidthAndFontFollowKindHeightAndFull) {
     EXPECT_EQ(compact.sizeHint(), QSize(static_cast<int>(std::ceil(compactLabel + 24)), 30));
     EXPECT_EQ(tall.sizeHint().width(), static_cast<int>(std::ceil(tallLabel + 24)));
 
+    // A count keeps the button's width while it keeps its number of digits.
+    DSButton count(ButtonKind::primary, 28, false, QStringLiteral("Save 1,111 Files"));
+    const int ones = count.sizeHint().width();
+    count.setTitle(QStringLiteral("Save 1,808 Files"));
+    EXPECT_EQ(count.sizeHint().width(), ones);
+    count.setTitle(QStringLiteral("Save 11,111 Files"));
+    EXPECT_GT(count.sizeHint().width(), ones);
+
     QWidget row;
     auto* layout = new QHBoxLayout(&row);
     layout->setContentsMargins(0, 0, 0, 0);

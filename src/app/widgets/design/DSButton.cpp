@@ -67,6 +67,25 @@ double labelWidthOf(const ButtonFace& face, const QFont& labelFont) {
     return width;
 }
 
+// A title's count changes as files come and go, and the digits of a proportional
+// face differ in width: measured with every digit as wide as the widest, the
+// button keeps its width while the count keeps its number of digits, and its
+// neighbours on a tool bar are not laid out and painted again for each file.
+double steadyLabelWidthOf(const ButtonFace& face, const QFont& labelFont) {
+    const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    if (std::none_of(face.title.begin(), face.title.end(), isDigit)) return labelWidthOf(face, labelFont);
+    const QFontMetricsF metrics(labelFont);
+    QChar widest = u'0';
+    for (char16_t digit = u'1'; digit <= u'9'; ++digit) {
+        if (metrics.horizontalAdvance(QChar(digit)) > metrics.horizontalAdvance(widest)) widest = QChar(digit);
+    }
+    ButtonFace steady = face;
+    for (QChar& c : steady.title) {
+        if (isDigit(c)) c = widest;
+    }
+    return labelWidthOf(steady, labelFont);
+}
+
 void paintOpaqueFace(QPainter& painter, const QRectF& shape, const ButtonFace& face, double devicePixelRatio) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
@@ -132,7 +151,7 @@ double DSButton::labelWidth() const {
     const ButtonFace shown = face();
     QFont font = labelFontFor(shown);
     if (!measured_ || measured_->title != shown.title || measured_->symbol != shown.symbol || measured_->font != font) {
-        const double width = labelWidthOf(shown, font);
+        const double width = steadyLabelWidthOf(shown, font);
         measured_ = MeasuredLabel{.title = shown.title, .symbol = shown.symbol, .font = std::move(font), .width = width};
     }
     return measured_->width;
