@@ -412,7 +412,7 @@ TEST_F(DetailsCardTest, MadeOverTurnsItsLowerPartsComeOneATurnEachShownOnTheNext
             cardMade = turn;
             lowerWithTop = card->findChild<QWidget*>("releaseRows") != nullptr ||
                            card->findChild<QWidget*>("filmIdentifiers") != nullptr;
-            card->installEventFilter(&firstPaint);
+            card->findChild<QWidget*>("cardFrame")->installEventFilter(&firstPaint);
         }
         for (const char* name : {"filmRows", "releaseRows", "filmIdentifiers"}) {
             const auto* part = card->findChild<QWidget*>(name);

@@ -17,6 +17,8 @@
 #include <QHash>
 #include <QLabel>
 #include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QRegion>
 #include <QScreen>
@@ -29,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -154,6 +157,36 @@ TEST(InspectorCardFrame, BandFollowsRoundedCornersAndRowsDrawTheirRules) {
     EXPECT_NE(image.pixelColor(0, 0), header) << "the rounded corner is not filled by the band";
     EXPECT_EQ(image.pixelColor(40, frame.headerBand()->height() - 1), InspectorLook::token("rowLine"));
     EXPECT_EQ(image.pixelColor(40, 100), InspectorLook::token("window"));
+
+    // Copied from pictures and rectangles, the card looks as its shape filled and stroked would.
+    QImage card(image.size(), image.format());
+    card.setDevicePixelRatio(image.devicePixelRatio());
+    frame.render(&card, QPoint(), QRegion(), QWidget::RenderFlags()); // the frame alone, not its texts
+    QImage drawn(image.size(), image.format());
+    drawn.fill(InspectorLook::token("window"));
+    {
+        QPainter painter(&drawn);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(drawn.rect()).adjusted(0.5, 0.5, -0.5, -0.5), InspectorCardFrame::radius,
+                             InspectorCardFrame::radius);
+        QPainterPath band;
+        band.addRect(QRectF(0, 0, drawn.width(), frame.headerBand()->height()));
+        painter.fillPath(shape.intersected(band), header);
+        painter.fillRect(QRectF(1, frame.headerBand()->height() - 1, drawn.width() - 2, 1),
+                         InspectorLook::token("rowLine"));
+        painter.strokePath(shape, QPen(InspectorLook::token("cardLine"), 1));
+    }
+    int worst = 0;
+    for (int y = 0; y < drawn.height(); ++y) {
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QColor a = card.pixelColor(x, y);
+            const QColor b = drawn.pixelColor(x, y);
+            worst = std::max({worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                              std::abs(a.blue() - b.blue())});
+        }
+    }
+    EXPECT_LE(worst, 2);
 
     InspectorFieldRow top("Summary", true, false);
     InspectorFieldRow last("Genres", false, true);

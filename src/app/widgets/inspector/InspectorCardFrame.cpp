@@ -1,5 +1,6 @@
 #include "widgets/inspector/InspectorCardFrame.hpp"
 
+#include "widgets/design/CardImages.hpp"
 #include "widgets/design/InPlace.hpp"
 #include "widgets/design/KeyboardAccess.hpp"
 #include "widgets/design/MeasuredLabel.hpp"
@@ -41,6 +42,8 @@ InspectorCardFrame::InspectorCardFrame(const QString& title, const QString& symb
       symbolView_(new InspectorKit::SymbolView(symbol.toStdString(), "text3", 11, band_)), titleLabel_(new QLabel(band_)), noteLabel_(new CardFrameNoteLabel(band_)),
       content_(new QVBoxLayout) {
     setObjectName("cardFrame");
+    // Paints every pixel, so the section card under it is not painted too.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     band_->setObjectName("cardHeader");
     // As tall as its note needs at the card's width, never taller.
     band_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -93,20 +96,56 @@ void InspectorCardFrame::applyLook() {
 
 void InspectorCardFrame::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    const QColor window = InspectorLook::token("window");
+    const QColor header = InspectorLook::token("header");
+    const QColor line = InspectorLook::token("cardLine");
+    const QColor rule = InspectorLook::token("rowLine");
+    const int bandHeight = band_->geometry().bottom() + 1;
+    // Beyond the rounded corners the card shows what its section card fills, the window.
+    painter.fillRect(rect(), window);
+    // The corners are copied from pictures of a small card made once per look, and
+    // the straight edges and fills are rectangles: a path filled and stroked over
+    // the whole card cost each repaint of it about half a millisecond, even of a
+    // strip of it, with the section card's own fill under it.
+    const int corner = radius + 2;
+    const qreal ratio = devicePixelRatioF();
+    if (ratio == std::floor(ratio) && bandHeight >= corner && height() >= bandHeight + corner &&
+        width() >= 2 * corner) {
+        const int w = width();
+        const int h = height();
+        painter.fillRect(QRect(corner, 1, w - 2 * corner, bandHeight - 1), header);
+        painter.fillRect(QRect(1, corner, corner - 1, bandHeight - corner), header);
+        painter.fillRect(QRect(w - corner, corner, corner - 1, bandHeight - corner), header);
+        painter.fillRect(QRect(corner, 0, w - 2 * corner, 1), line);
+        painter.fillRect(QRect(corner, h - 1, w - 2 * corner, 1), line);
+        painter.fillRect(QRect(0, corner, 1, h - 2 * corner), line);
+        painter.fillRect(QRect(w - 1, corner, 1, h - 2 * corner), line);
+        painter.fillRect(QRect(1, bandHeight - 1, w - 2, 1), rule);
+        const auto copyCorners = [&](const QColor& fill, int top) {
+            const design::CardLook look{.fillInset = 0.5, .fillRadius = radius, .fill = fill,
+                                        .lineInset = 0.5, .lineRadius = radius, .line = line};
+            for (const int left : {0, w - corner}) {
+                painter.save();
+                painter.setClipRect(QRect(left, top, corner, corner), Qt::IntersectClip);
+                design::drawCard(painter, QRect(left == 0 ? 0 : w - 2 * corner, top == 0 ? 0 : h - 2 * corner,
+                                                2 * corner, 2 * corner),
+                                 look);
+                painter.restore();
+            }
+        };
+        copyCorners(header, 0);
+        copyCorners(window, h - corner);
+        return;
+    }
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
     shape.addRoundedRect(bounds, radius, radius);
-    painter.fillPath(shape, InspectorLook::token("window"));
-
-    // The band's fill, cut to the card's rounded top, then its rule.
-    const QRectF bandRect(0, 0, width(), band_->geometry().bottom() + 1);
     QPainterPath bandPath;
-    bandPath.addRect(bandRect);
-    painter.fillPath(shape.intersected(bandPath), InspectorLook::token("header"));
-    painter.fillRect(QRectF(0, bandRect.bottom() - 1, width(), 1), InspectorLook::token("rowLine"));
-
-    painter.setPen(QPen(InspectorLook::token("cardLine"), 1));
+    bandPath.addRect(QRectF(0, 0, width(), bandHeight));
+    painter.fillPath(shape.intersected(bandPath), header);
+    painter.fillRect(QRectF(0, bandHeight - 1, width(), 1), rule);
+    painter.setPen(QPen(line, 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(shape);
 }
