@@ -849,6 +849,8 @@ private:
     std::unique_ptr<SerialQueue> plexSends_;
 
     struct SavingBatch;
+    // runBatch with each file's share of the progress already known (savingWeight).
+    void runBatch(std::vector<UUID> ids, std::vector<double> weights);
     struct SavingOutcome;
     // The hooks of the batch into the other parts of the model.
     struct SavingProgressLink {

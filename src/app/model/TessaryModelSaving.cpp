@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <numeric>
 #include <system_error>
 
 namespace tessary {
@@ -147,6 +148,11 @@ std::string copyLeftSentence(const std::filesystem::path& copy, const std::strin
     return "An unfinished new copy of " + name + " was left at \u201C" + copy.string() + "\u201D.";
 }
 
+// A file's share of a batch's progress: its size.
+double savingWeight(const QueuedFileItem& item) {
+    return item.parsedMKV ? std::max(1.0, static_cast<double>(item.parsedMKV->fileSize)) : 1.0;
+}
+
 } // namespace
 
 // Everything one batch holds from its start to its end.
@@ -198,14 +204,18 @@ void TessaryModel::tagAllReady() {
     if (isWritingBatch_) {
         return;
     }
+    // Each file's weight is taken as the queue is walked: found again by id, one
+    // by one, the files of a long queue cost the save's first turn a millisecond or two.
     std::vector<UUID> ids;
+    std::vector<double> weights;
     for (const QueuedFileItem& item : items_) {
         if (item.status == QueuedFileStatus::ready) {
             ids.push_back(item.id);
+            weights.push_back(savingWeight(item));
         }
     }
     if (!ids.empty()) {
-        runBatch(std::move(ids));
+        runBatch(std::move(ids), std::move(weights));
     }
 }
 
@@ -216,6 +226,16 @@ void TessaryModel::tagItem(const UUID& id) {
 }
 
 void TessaryModel::runBatch(std::vector<UUID> ids) {
+    std::vector<double> weights;
+    weights.reserve(ids.size());
+    for (const UUID& id : ids) {
+        const QueuedFileItem* found = queue_->find(id);
+        weights.push_back(found != nullptr ? savingWeight(*found) : 1.0);
+    }
+    runBatch(std::move(ids), std::move(weights));
+}
+
+void TessaryModel::runBatch(std::vector<UUID> ids, std::vector<double> weights) {
     auto batch = std::make_shared<SavingBatch>();
     batch->options = settings_->writeOptions();
     batch->services = savingServices_;
@@ -232,17 +252,8 @@ void TessaryModel::runBatch(std::vector<UUID> ids) {
         batchCurrentFileName_ = std::nullopt;
         batchWaitingCount_ = 0;
     }
-    double total = 0;
-    batch->weights.reserve(ids.size());
-    for (const UUID& id : ids) {
-        double weight = 1;
-        if (const QueuedFileItem* found = queue_->find(id); found != nullptr && found->parsedMKV) {
-            weight = std::max(1.0, static_cast<double>(found->parsedMKV->fileSize));
-        }
-        batch->weights.push_back(weight);
-        total += weight;
-    }
-    batch->totalWeight = std::max(1.0, total);
+    batch->totalWeight = std::max(1.0, std::accumulate(weights.begin(), weights.end(), 0.0));
+    batch->weights = std::move(weights);
     batch->ids = std::move(ids);
     savingBatch_ = batch;
     tellBatchChanged();
