@@ -141,8 +141,8 @@ SharedMatroskaFile withChapterList(MatroskaFile file, const SharedMatroskaFile& 
     const bool nested = std::ranges::any_of(editions, [](const ChapterEdition& edition) {
         return std::ranges::any_of(edition.atoms, &ChapterAtom::hasNestedAtoms);
     });
-    auto list = std::make_shared<ChapterList>(std::shared_ptr<const std::vector<ChapterEdition>>(held, &editions),
-                                              std::nullopt, nested);
+    auto list = makeFreedOffMainThread<ChapterList>(std::shared_ptr<const std::vector<ChapterEdition>>(held, &editions),
+                                                    std::nullopt, nested);
     list->workOutTidyPlaces();
     if (earlier && earlier.chapters()) list->compareWithEarlier(*earlier.chapters());
     shared.attachChapters(std::move(list), ChapterImporter::plannedRenameCount(std::nullopt, {}, editions));

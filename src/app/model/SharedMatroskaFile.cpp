@@ -58,16 +58,13 @@ void releaseOffMainThread(std::move_only_function<void()> release) {
     }
 }
 
+bool onMainThread() noexcept {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app != nullptr && QThread::currentThread() == app->thread();
+}
+
 std::shared_ptr<const MatroskaFile> SharedMatroskaFile::share(MatroskaFile file) {
-    const auto release = [](const MatroskaFile* parsed) {
-        const QCoreApplication* app = QCoreApplication::instance();
-        if (app == nullptr || QThread::currentThread() != app->thread()) {
-            delete parsed;
-            return;
-        }
-        releaseOffMainThread([held = std::unique_ptr<const MatroskaFile>(parsed)]() mutable { held.reset(); });
-    };
-    return {new MatroskaFile(std::move(file)), release};
+    return makeFreedOffMainThread<const MatroskaFile>(std::move(file));
 }
 
 } // namespace tessary

@@ -87,4 +87,20 @@ template <class T> void freeOffMainThread(T spent) {
     releaseOffMainThread([held = std::optional<T>(std::move(spent))]() mutable { held.reset(); });
 }
 
+// Whether this is the thread of the application's event loop.
+[[nodiscard]] bool onMainThread() noexcept;
+
+// A T shared between workers and the main thread that is freed on the release
+// lane when its last holder on the main thread lets it go, wherever that is: a
+// file's structure, its list of 100,000 chapters.
+template <class T, class... Args> std::shared_ptr<T> makeFreedOffMainThread(Args&&... args) {
+    return std::shared_ptr<T>(new T(std::forward<Args>(args)...), [](T* made) {
+        if (!onMainThread()) {
+            delete made;
+            return;
+        }
+        releaseOffMainThread([held = std::unique_ptr<T>(made)]() mutable { held.reset(); });
+    });
+}
+
 } // namespace tessary

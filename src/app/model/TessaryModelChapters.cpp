@@ -87,7 +87,7 @@ const TessaryModel::ChapterMemo& TessaryModel::chapterMemo(const QueuedFileItem&
     std::shared_ptr<const ChapterList> list =
         !importedAtoms && made && file && made->reads(file->chapters.editions)
             ? made
-            : std::make_shared<const ChapterList>(editions, std::move(importedAtoms), hasNestedChapters(item));
+            : makeFreedOffMainThread<const ChapterList>(editions, std::move(importedAtoms), hasNestedChapters(item));
     chapterMemo_ = ChapterMemo{
         .file = file,
         .chapterImport = item.chapterImport,

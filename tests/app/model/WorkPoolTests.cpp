@@ -567,6 +567,17 @@ TEST(FreeOffMainThread, FreesOnTheReleaseLane) {
         freeOffMainThread(Made(std::move(promise)));
         ASSERT_EQ(freed.wait_for(hangBound), std::future_status::ready);
         EXPECT_NE(freed.get(), std::this_thread::get_id());
+
+        // Shared, it is freed there once its last holder on this thread lets it go.
+        auto sharedPromise = std::make_shared<std::promise<std::thread::id>>();
+        std::future<std::thread::id> sharedFreed = sharedPromise->get_future();
+        auto shared = makeFreedOffMainThread<Made>(std::move(sharedPromise));
+        auto holder = shared;
+        shared.reset();
+        EXPECT_EQ(sharedFreed.wait_for(0s), std::future_status::timeout) << "freed while still held";
+        holder.reset();
+        ASSERT_EQ(sharedFreed.wait_for(hangBound), std::future_status::ready);
+        EXPECT_NE(sharedFreed.get(), std::this_thread::get_id());
     }
     auto promise = std::make_shared<std::promise<std::thread::id>>();
     std::future<std::thread::id> freed = promise->get_future();
