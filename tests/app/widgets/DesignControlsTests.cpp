@@ -158,21 +158,8 @@ TEST(DesignCards, PicturesAreTheShapeDrawnAndNeverWaitOnQtsPool) {
             painter.end();
             EXPECT_FALSE(held.lapsed());
         }
-        int worst = 0;
-        QPoint at;
-        for (int y = 0; y < pixels.height(); ++y) {
-            for (int x = 0; x < pixels.width(); ++x) {
-                const QRgb a = actual.pixel(x, y);
-                const QRgb e = expected.pixel(x, y);
-                const int differs = std::max({std::abs(qRed(a) - qRed(e)), std::abs(qGreen(a) - qGreen(e)),
-                                              std::abs(qBlue(a) - qBlue(e)), std::abs(qAlpha(a) - qAlpha(e))});
-                if (differs > worst) {
-                    worst = differs;
-                    at = QPoint(x, y);
-                }
-            }
-        }
-        EXPECT_LE(worst, 3) << "at " << at.x() << ',' << at.y();
+        const testing::ImageDifference differs = testing::imageDifference(actual, expected);
+        EXPECT_LE(differs.worst, 3) << "at " << differs.at.x() << ',' << differs.at.y();
     }
 }
 

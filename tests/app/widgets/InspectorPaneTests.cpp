@@ -177,16 +177,8 @@ TEST(InspectorCardFrame, BandFollowsRoundedCornersAndRowsDrawTheirRules) {
                          InspectorLook::token("rowLine"));
         painter.strokePath(shape, QPen(InspectorLook::token("cardLine"), 1));
     }
-    int worst = 0;
-    for (int y = 0; y < drawn.height(); ++y) {
-        for (int x = 0; x < drawn.width(); ++x) {
-            const QColor a = card.pixelColor(x, y);
-            const QColor b = drawn.pixelColor(x, y);
-            worst = std::max({worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
-                              std::abs(a.blue() - b.blue())});
-        }
-    }
-    EXPECT_LE(worst, 2);
+    const testing::ImageDifference differs = testing::imageDifference(card, drawn);
+    EXPECT_LE(differs.worst, 2) << "at " << differs.at.x() << ',' << differs.at.y();
 
     InspectorFieldRow top("Summary", true, false);
     InspectorFieldRow last("Genres", false, true);

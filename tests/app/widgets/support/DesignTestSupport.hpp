@@ -4,8 +4,10 @@
 #include "widgets/design/Tokens.hpp"
 
 #include <QImage>
+#include <QPoint>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
@@ -43,6 +45,25 @@ inline bool near(QColor actual, QColor expected, int tolerance = 3) {
            std::abs(actual.green() - expected.green()) <= tolerance &&
            std::abs(actual.blue() - expected.blue()) <= tolerance &&
            std::abs(actual.alpha() - expected.alpha()) <= tolerance;
+}
+
+// The largest difference in any channel between two images of one size, and where it is.
+struct ImageDifference {
+    int worst = 0;
+    QPoint at;
+};
+inline ImageDifference imageDifference(const QImage& actual, const QImage& expected) {
+    ImageDifference found;
+    for (int y = 0; y < expected.height(); ++y) {
+        for (int x = 0; x < expected.width(); ++x) {
+            const QRgb a = actual.pixel(x, y);
+            const QRgb e = expected.pixel(x, y);
+            const int differs = std::max({std::abs(qRed(a) - qRed(e)), std::abs(qGreen(a) - qGreen(e)),
+                                          std::abs(qBlue(a) - qBlue(e)), std::abs(qAlpha(a) - qAlpha(e))});
+            if (differs > found.worst) found = {differs, QPoint(x, y)};
+        }
+    }
+    return found;
 }
 
 } // namespace tessary::testing
