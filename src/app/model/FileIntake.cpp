@@ -339,6 +339,8 @@ struct FileIntake::ReadRun {
     std::set<UUID> gone; // files of the drop that left the queue before their turn
     // What each file's own tags supplied, handed to the automatic lookup.
     std::map<UUID, PlexNameParser::SavedFileMetadata> saved;
+    // Whether a read of the drop was applied yet; main thread only.
+    bool readApplied = false;
 };
 
 // The files of one drop not queued yet, queued in order, a slice at a time.
@@ -745,6 +747,10 @@ SliceStep FileIntake::takeLetter() {
     applyRead(*read.run, read.index, *read.outcome);
     readChanges_.spent.push_back(std::move(read.outcome));
     if (readChanges_.rows.size() >= rowsPerTelling) announceReads();
+    // A drop's first read ends its slice: the rows it reads first are the ones
+    // on screen, whose repaint the slices have not measured yet, and a full
+    // slice of them repainted took as long again as the slice.
+    if (!std::exchange(read.run->readApplied, true)) return SliceStep::endSlice;
     return SliceStep::next;
 }
 

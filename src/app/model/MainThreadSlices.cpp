@@ -110,7 +110,7 @@ void MainThreadSlices::takeTurn() {
         return;
     }
     SliceStep last{};
-    slice(std::exchange(nextBudget_, std::nullopt).value_or(slice_), last);
+    if (slice(std::exchange(nextBudget_, std::nullopt).value_or(slice_), last)) measureTail();
 }
 
 bool MainThreadSlices::slice(std::chrono::nanoseconds budget, SliceStep& last) {
@@ -127,8 +127,9 @@ bool MainThreadSlices::slice(std::chrono::nanoseconds budget, SliceStep& last) {
         if (!alive) return false;
         ++steps;
         // A difference, not a deadline: an unbounded budget would overflow one.
-    } while (last == SliceStep::next && !stopped_ && clock_() - start + steps * endPerStep_ < budget);
+    } while (last == SliceStep::next && !stopped_ && clock_() - start + steps * (endPerStep_ + tailPerStep_) < budget);
     inSteps_ = false;
+    lastSteps_ = steps;
     if (!stopped_ && (last != SliceStep::finished || askedDuringSteps_)) askForTurn();
     if (work->sliceEnded) {
         const auto ending = clock_();
@@ -136,6 +137,43 @@ bool MainThreadSlices::slice(std::chrono::nanoseconds budget, SliceStep& last) {
         if (!alive) return false;
         endPerStep_ = (clock_() - ending) / steps;
     }
+    return true;
+}
+
+namespace {
+
+// Marks where the turn of a slice ends: posted behind its layouts and paints.
+class TailMarker final : public QEvent {
+public:
+    TailMarker(std::uint64_t ofSlice, bool behind) : QEvent(type()), slice(ofSlice), behindRound(behind) {}
+    static QEvent::Type type() {
+        static const auto registered = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return registered;
+    }
+    const std::uint64_t slice;
+    const bool behindRound;
+};
+
+} // namespace
+
+// Posted below the paints' priority and once more behind the round that
+// delivers it, as the turns' timer is: a layout delivered first posts its
+// paint, which the marker then follows.
+void MainThreadSlices::measureTail() {
+    tailFrom_ = clock_();
+    tailSteps_ = lastSteps_;
+    QCoreApplication::postEvent(this, new TailMarker(++sliceNumber_, false), Qt::LowEventPriority - 1);
+}
+
+bool MainThreadSlices::event(QEvent* event) {
+    if (event->type() != TailMarker::type()) return QObject::event(event);
+    const auto& marker = static_cast<const TailMarker&>(*event);
+    if (marker.slice != sliceNumber_) return true;
+    if (!marker.behindRound) {
+        QCoreApplication::postEvent(this, new TailMarker(marker.slice, true), Qt::LowEventPriority - 1);
+        return true;
+    }
+    tailPerStep_ = (clock_() - tailFrom_) / tailSteps_;
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <QObject>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,7 +28,9 @@ enum class SliceStep {
 // work goes on in a slice of a later turn. The budget covers the slice's end too:
 // telling the views of a slice's steps can cost more than the steps (each row
 // measured again), so the steps stop where their time and what their end will
-// take, at the last slice's cost per step, spend it. That turn is a zero-interval timer's,
+// take, at the last slice's cost per step, spend it. What the turn does after
+// the slice counts the same way: the layouts and paints it posted (rows read on
+// screen are each painted again), measured after the last slice. That turn is a zero-interval timer's,
 // not a posted call: a posted call would run in the same turn as the layouts and
 // paints the slice posted, and a chain of them keeps timers waiting. The timer
 // starts once the events posted before it (those layouts and paints) are
@@ -77,6 +80,9 @@ public:
     // later turn, for whatever waits for the event loop to have none.
     [[nodiscard]] static QEvent::Type timerAskedEvent();
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     friend class SliceTurns;
     // The slice of the turn the thread's slicings give this one.
@@ -86,6 +92,8 @@ private:
     // Takes its place among the slicings waiting for a turn.
     void askForTurn();
     void leaveTurns();
+    // Starts measuring what the rest of a slice's turn takes.
+    void measureTail();
 
     std::chrono::nanoseconds slice_;
     // Shared with the slice running, so that its functions outlive this object
@@ -96,6 +104,15 @@ private:
     std::optional<std::chrono::nanoseconds> nextBudget_;
     // What the last slice's end took per step of it.
     std::chrono::nanoseconds endPerStep_{0};
+    // What the turn took after the last slice measured, its layouts and
+    // paints, per step of that slice.
+    std::chrono::nanoseconds tailPerStep_{0};
+    // The slice measured: where it ended, its steps, and its number, since
+    // only the last slice's marker measures.
+    std::chrono::steady_clock::time_point tailFrom_{};
+    std::int64_t tailSteps_ = 1;
+    std::uint64_t sliceNumber_ = 0;
+    std::int64_t lastSteps_ = 1;
     // The thread's turns, shared by its slicings.
     std::shared_ptr<SliceTurns> turns_;
     // A wake with a delay: at its end the slices ask for a turn.

@@ -31,6 +31,8 @@ struct CountedWork {
     std::function<void(std::size_t)> onStep;
     // What a slice's end costs per item the slice took.
     std::chrono::milliseconds endCost{0};
+    // Called at a slice's end, with the number of slices ended before it.
+    std::function<void(std::size_t)> onSliceEnded;
 
     MainThreadSlices::Work work() {
         return {.step =
@@ -48,6 +50,7 @@ struct CountedWork {
                 .sliceEnded =
                     [this] {
                         now += endCost * static_cast<int>(slices.back().size());
+                        if (onSliceEnded) onSliceEnded(slices.size() - 1);
                         slices.emplace_back();
                     }};
     }
@@ -106,6 +109,28 @@ TEST(MainThreadSlices, SlicesKeepTheOrderAndTheirBudgets) {
 // ends as dear as the items, the slices after the first take half as many.
 TEST(MainThreadSlices, TheEndOfASliceCountsInItsBudget) {
     CountedWork counted{.costs = std::vector<std::chrono::milliseconds>(16, 1ms), .endCost = 1ms};
+    MainThreadSlices slices(8ms, counted.work(), nullptr, counted.clock());
+    slices.wake();
+    ASSERT_TRUE(waitUntil([&] { return counted.done(); }));
+    EXPECT_EQ(counted.taken(), (std::vector<std::vector<std::size_t>>{
+                                   {0, 1, 2, 3, 4, 5, 6, 7}, {8, 9, 10, 11}, {12, 13, 14, 15}}));
+}
+
+// What the turn does after a slice (here a layout that posts a paint of each
+// row the slice changed) counts in the next slice's budget, at what the last
+// one cost per step: with paints as dear as the items, later slices take half.
+TEST(MainThreadSlices, TheRestOfTheTurnCountsInTheNextSlice) {
+    CountedWork counted{.costs = std::vector<std::chrono::milliseconds>(16, 1ms)};
+    QObject views;
+    counted.onSliceEnded = [&](std::size_t ended) {
+        const auto paintCost = 1ms * static_cast<int>(counted.slices[ended].size());
+        QMetaObject::invokeMethod(
+            &views,
+            [&, paintCost] {
+                QMetaObject::invokeMethod(&views, [&, paintCost] { counted.now += paintCost; }, Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
+    };
     MainThreadSlices slices(8ms, counted.work(), nullptr, counted.clock());
     slices.wake();
     ASSERT_TRUE(waitUntil([&] { return counted.done(); }));
