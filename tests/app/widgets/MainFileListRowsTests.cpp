@@ -4,9 +4,11 @@
 #include "presenters/main/FileListState.hpp"
 #include "widgets/main/FileListView.hpp"
 #include "widgets/main/FileListViewRows.hpp"
+#include "widgets/design/DesignStyle.hpp"
 
 #include <QApplication>
 #include <QPaintEvent>
+#include <QProxyStyle>
 #include <QRegion>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 #include <random>
 #include <set>
@@ -508,6 +511,40 @@ TEST(FileListRowsInTheView, RowsAreMeasuredAtTheWidthTheyAreDrawnAtOnceTheListSc
     const std::vector<int> drawn = measuredAt(list->viewport()->width());
     ASSERT_NE(drawn, measuredAt(fullWidth)) << "some name wraps only beside the scroll bar";
     EXPECT_EQ(now, drawn);
+}
+
+// The rows' width, kept between changes, follows each change it rests on: the
+// list's size, its scroll bar's policy and a style with wider bars.
+TEST(FileListRowsInTheView, RowWidthFollowsSizeScrollBarPolicyAndStyle) {
+    struct WideBars final : QProxyStyle {
+        int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+            if (metric == PM_ScrollBarExtent) return 2 * QProxyStyle::pixelMetric(metric, option, widget) + 5;
+            return QProxyStyle::pixelMetric(metric, option, widget);
+        }
+    };
+    LibraryList shown;
+    FileListView& list = shown.list;
+    ASSERT_TRUE(testing::windowSettled(list, &shown.model));
+    WideBars wide;
+    const std::vector<std::pair<std::string, std::function<void()>>> changes{
+        {"narrower", [&] { list.resize(260, 900); }},
+        {"no bar", [&] { list.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff); }},
+        {"bar as needed", [&] { list.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded); }},
+        {"wider bars", [&] {
+             list.verticalScrollBar()->setStyle(&wide);
+             list.setStyle(&wide);
+         }},
+    };
+    int before = list.rowWidth();
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        change();
+        EXPECT_EQ(list.rowWidth(), std::max(1, design::widthBesideScrollBar(list)));
+        EXPECT_NE(list.rowWidth(), before);
+        before = list.rowWidth();
+    }
+    list.verticalScrollBar()->setStyle(nullptr);
+    list.setStyle(nullptr);
 }
 
 // The scroll bar that comes as files arrive takes room the rows kept for it: the

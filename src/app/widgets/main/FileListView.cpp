@@ -458,7 +458,19 @@ int FileListView::rowWidth() const {
     // The rows keep room for the scroll bar whether it shows or not: a bar that
     // came as files arrived narrowed every row, had them all measured again and
     // the list painted twice in that turn.
-    return std::max(1, design::widthBesideScrollBar(*this));
+    // Asked for by every row measured or repainted, and the bar's room is a sum
+    // of the style's metrics: worked out again only when what it rests on changes.
+    const RowWidthBasis basis{.size = size(), .policy = verticalScrollBarPolicy(), .style = styleChanges_};
+    if (basis != rowWidthBasis_) {
+        rowWidth_ = std::max(1, design::widthBesideScrollBar(*this));
+        rowWidthBasis_ = basis;
+    }
+    return rowWidth_;
+}
+
+void FileListView::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange) ++styleChanges_;
+    QAbstractItemView::changeEvent(event);
 }
 
 int FileListView::measure(int row) const {

@@ -10,6 +10,7 @@
 #include <QStyledItemDelegate>
 #include <QTextLayout>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -142,6 +143,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // What a press or release fell on: a part of one file or saved record (by
@@ -170,6 +172,16 @@ private:
     FileListDelegate* delegate_;
     StackedRows rows_;
     int laidOutWidth_ = 0;
+    // The row width last worked out, and what it was worked out from.
+    struct RowWidthBasis {
+        QSize size;
+        Qt::ScrollBarPolicy policy = Qt::ScrollBarAsNeeded;
+        std::uint64_t style = 0;
+        bool operator==(const RowWidthBasis&) const = default;
+    };
+    mutable RowWidthBasis rowWidthBasis_;
+    mutable int rowWidth_ = 0;
+    std::uint64_t styleChanges_ = 0;
     // Not the pressed row: rows move under a still pointer (a drop's files
     // sorted in above, a row grown), and the release must find the same file.
     Hit pressed_;
