@@ -10,6 +10,7 @@
 #include <QPainterPathStroker>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -29,8 +30,8 @@ struct CardKey {
     }
 };
 
-// A list's rows come in a handful of sizes and looks; a window's cards in a few
-// dozen. Costs are in KiB: a window-sized card is a megabyte or two.
+// Dashed cards, made whole since their dashes run along whole edges: a drop
+// zone or two. Costs are in KiB: a window-sized card is a megabyte or two.
 QCache<CardKey, QImage>& cardImages() {
     static QCache<CardKey, QImage> images(32 * 1024);
     return images;
@@ -38,6 +39,7 @@ QCache<CardKey, QImage>& cardImages() {
 
 // The corners and edges a card is stretched from, per look: rows of a list
 // differ in height and width, and a new size then costs copies, not painting.
+// A list's rows come in a handful of looks; a window's cards in a few dozen.
 QCache<CardKey, QImage>& cardCorners() {
     static QCache<CardKey, QImage> corners(1024);
     return corners;
@@ -172,9 +174,14 @@ struct Stretch {
     }
 };
 
-QImage makeCard(const CardKey& key) {
-    // Every pixel is written below, row by row.
-    QImage image(key.pixels, QImage::Format_ARGB32_Premultiplied);
+// The corners and edges a card of key's look and ratio is stretched from, with
+// the length of a corner along each side; made once per look.
+struct Corners {
+    const QImage* image;
+    int corner;
+};
+
+Corners cornersOf(const CardKey& key) {
     const CardLook& look = key.look;
     const qreal reach = std::max(look.fillInset + look.fillRadius, look.lineInset + look.lineRadius) + look.lineWidth;
     const int corner = static_cast<int>(std::ceil(reach * key.ratio)) + 2;
@@ -184,12 +191,24 @@ QImage makeCard(const CardKey& key) {
     const CardKey cornersKey{QSize(across.small(), down.small()), look, key.ratio};
     const QImage* kept = cardCorners().object(cornersKey);
     if (kept == nullptr) {
+        ++made;
         auto corners = std::make_unique<QImage>(cornersKey.pixels, QImage::Format_ARGB32_Premultiplied);
         corners->fill(Qt::transparent);
         paintCard(*corners, look, key.ratio, !dashed);
         kept = corners.get();
         cardCorners().insert(cornersKey, corners.release(), static_cast<qsizetype>(kept->sizeInBytes() / 1024 + 1));
     }
+    return {kept, corner};
+}
+
+QImage makeCard(const CardKey& key) {
+    // Every pixel is written below, row by row.
+    QImage image(key.pixels, QImage::Format_ARGB32_Premultiplied);
+    const CardLook& look = key.look;
+    const auto [kept, corner] = cornersOf(key);
+    const Stretch across{key.pixels.width(), corner};
+    const Stretch down{key.pixels.height(), corner};
+    const bool dashed = !look.dashes.isEmpty();
     const QImage& small = *kept;
     const int right = across.length - corner;
     for (int y = 0; y < image.height(); ++y) {
@@ -212,6 +231,71 @@ QImage makeCard(const CardKey& key) {
     }
     image.setDevicePixelRatio(key.ratio);
     return image;
+}
+
+// Along one side, a piece of a card copied from its corners: where it lies on
+// the card and where in the corners it comes from, in device pixels. The piece
+// between the corners is stretched from a single row or column.
+struct Piece {
+    int at;
+    int length;
+    int from;
+    int fromLength;
+};
+
+int piecesAlong(const Stretch& side, std::array<Piece, 3>& pieces) {
+    if (side.length == side.small()) {
+        pieces[0] = {0, side.length, 0, side.length};
+        return 1;
+    }
+    const int corner = side.corner;
+    pieces[0] = {0, corner, 0, corner};
+    pieces[1] = {corner, side.length - 2 * corner, corner, 1};
+    pieces[2] = {side.length - corner, corner, corner + 1, corner};
+    return 3;
+}
+
+// A card without dashes copied piece by piece from its corners, its inside
+// filled with the colour the corners hold there: a card of a new size (a card
+// shown for the first time, or grown by a line) makes no picture of its own,
+// and the inside costs a fill rather than a blend.
+void drawStretched(QPainter& painter, const QRect& rect, const CardKey& key) {
+    const auto [kept, corner] = cornersOf(key);
+    const QImage& small = *kept;
+    std::array<Piece, 3> across{};
+    std::array<Piece, 3> down{};
+    const int columns = piecesAlong({key.pixels.width(), corner}, across);
+    const int rows = piecesAlong({key.pixels.height(), corner}, down);
+    const qreal ratio = key.ratio;
+    // A stretched piece is cut into bands of rows: under a clip of many
+    // rectangles a call blends span by span, and Qt hands a call of many spans
+    // to its pool.
+    constexpr int band = 32;
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    for (int r = 0; r < rows; ++r) {
+        const Piece& y = down[static_cast<std::size_t>(r)];
+        for (int c = 0; c < columns; ++c) {
+            const Piece& x = across[static_cast<std::size_t>(c)];
+            const bool inside = x.fromLength == 1 && y.fromLength == 1;
+            const QRgb colour = inside ? small.pixel(x.from, y.from) : 0;
+            if (inside && qAlpha(colour) == 0) continue;
+            for (int top = 0; top < y.length; top += band) {
+                const int height = std::min(band, y.length - top);
+                const QRectF target(rect.left() + x.at / ratio, rect.top() + (y.at + top) / ratio, x.length / ratio,
+                                    height / ratio);
+                if (inside) {
+                    painter.fillRect(target, QColor::fromRgba(qUnpremultiply(colour)));
+                } else {
+                    const int from = y.fromLength == 1 ? y.from : y.from + top;
+                    painter.drawImage(target, small,
+                                      QRectF(x.from, from, x.fromLength, y.fromLength == 1 ? 1 : height));
+                }
+            }
+        }
+    }
+    painter.restore();
 }
 
 // A copy under a clip of many rectangles goes span by span; bands of rows keep
@@ -270,6 +354,10 @@ void drawCard(QPainter& painter, const QRect& rect, const CardLook& look) {
     const qreal ratio = ratioOf(painter);
     const CardKey key{(QSizeF(rect.size()) * ratio).toSize(), look, ratio};
     if (key.pixels.isEmpty()) return;
+    if (look.dashes.isEmpty()) {
+        drawStretched(painter, rect, key);
+        return;
+    }
     copyKept(painter, rect.topLeft(), cardImages(), key, [&key] {
         ++made;
         return makeCard(key);

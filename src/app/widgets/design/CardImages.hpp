@@ -27,7 +27,8 @@ struct CardLook {
     bool operator==(const CardLook&) const = default;
 };
 
-// A card copied from a picture made once per size, look and pixel ratio. Qt 6.4's
+// A card copied from a picture of its corners made once per look and pixel ratio
+// (a dashed one: from a picture of the whole card per size too). Qt 6.4's
 // raster engine hands a fill of many spans (a tall or antialiased shape) to its
 // global pool in pieces and waits for all of them, and those threads wait behind
 // every other busy thread on the same cores; copying a picture is the painting
