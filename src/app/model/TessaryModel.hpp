@@ -72,7 +72,7 @@ struct IntakePace {
     // The most of one turn a slice takes (checked after each file, so a slice
     // takes one file at least). Less than the 10 ms a turn may hold: the views
     // lay out and paint what the slice changed in the same turn.
-    std::chrono::milliseconds slice{5};
+    std::chrono::milliseconds slice{4};
     // The first slice into an empty queue takes one file: its turn also turns
     // the window from the empty state to the list, and lays out and paints both
     // for the first time, with the list's fonts and pictures not made yet.
