@@ -71,19 +71,25 @@ double labelWidthOf(const ButtonFace& face, const QFont& labelFont) {
 // face differ in width: measured with every digit as wide as the widest, the
 // button keeps its width while the count keeps its number of digits, and its
 // neighbours on a tool bar are not laid out and painted again for each file.
-double steadyLabelWidthOf(const ButtonFace& face, const QFont& labelFont) {
-    const auto isDigit = [](QChar c) { return c >= u'0' && c <= u'9'; };
-    if (std::none_of(face.title.begin(), face.title.end(), isDigit)) return labelWidthOf(face, labelFont);
+QChar widestDigitOf(const QFont& labelFont) {
     const QFontMetricsF metrics(labelFont);
     QChar widest = u'0';
+    double widestAdvance = metrics.horizontalAdvance(widest);
     for (char16_t digit = u'1'; digit <= u'9'; ++digit) {
-        if (metrics.horizontalAdvance(QChar(digit)) > metrics.horizontalAdvance(widest)) widest = QChar(digit);
+        const double advance = metrics.horizontalAdvance(QChar(digit));
+        if (advance > widestAdvance) {
+            widest = QChar(digit);
+            widestAdvance = advance;
+        }
     }
-    ButtonFace steady = face;
-    for (QChar& c : steady.title) {
-        if (isDigit(c)) c = widest;
+    return widest;
+}
+
+QString steadied(QString title, QChar widestDigit) {
+    for (QChar& c : title) {
+        if (c >= u'0' && c <= u'9') c = widestDigit;
     }
-    return labelWidthOf(steady, labelFont);
+    return title;
 }
 
 void paintOpaqueFace(QPainter& painter, const QRectF& shape, const ButtonFace& face, double devicePixelRatio) {
@@ -147,14 +153,24 @@ ButtonFace DSButton::face() const {
 }
 
 double DSButton::labelWidth() const {
-    // A layout asks for the size hints many times a pass, and measuring shapes the title each time.
+    // A layout asks for the size hints many times a pass, and measuring shapes the
+    // title each time; the count in a title changes with each file read, and
+    // shaping it again then cost each telling's layout a millisecond or more.
     const ButtonFace shown = face();
     QFont font = labelFontFor(shown);
-    if (!measured_ || measured_->title != shown.title || measured_->symbol != shown.symbol || measured_->font != font) {
-        const double width = steadyLabelWidthOf(shown, font);
-        measured_ = MeasuredLabel{.title = shown.title, .symbol = shown.symbol, .font = std::move(font), .width = width};
+    if (!measured_ || measured_->font != font) {
+        const QChar widest = widestDigitOf(font);
+        measured_ = MeasuredLabel{.font = std::move(font), .widestDigit = widest};
     }
-    return measured_->width;
+    QString title = steadied(shown.title, measured_->widestDigit);
+    if (!measured_->width || measured_->title != title || measured_->symbol != shown.symbol) {
+        ButtonFace steady = shown;
+        steady.title = title;
+        measured_->width = labelWidthOf(steady, measured_->font);
+        measured_->title = std::move(title);
+        measured_->symbol = shown.symbol;
+    }
+    return *measured_->width;
 }
 
 QFont DSButton::labelFont() const { return labelFontFor(face()); }

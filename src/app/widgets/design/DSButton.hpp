@@ -59,12 +59,14 @@ private:
     [[nodiscard]] ButtonFace face() const;
     [[nodiscard]] double labelWidth() const;
 
-    // The title's width as last measured, with what it was measured for.
+    // The title's width as last measured, with what it was measured for: the
+    // font, with its widest digit, and the title with its digits made that one.
     struct MeasuredLabel {
+        QFont font;
+        QChar widestDigit;
         QString title;
         QString symbol;
-        QFont font;
-        double width = 0;
+        std::optional<double> width;
     };
 
     ButtonKind kind_;
