@@ -201,14 +201,15 @@ Corners cornersOf(const CardKey& key) {
     return {kept, corner};
 }
 
-QImage makeCard(const CardKey& key) {
+// A dashed card whole: its corners stretched, then its dashes drawn along the
+// whole edge.
+QImage makeDashedCard(const CardKey& key) {
     // Every pixel is written below, row by row.
     QImage image(key.pixels, QImage::Format_ARGB32_Premultiplied);
     const CardLook& look = key.look;
     const auto [kept, corner] = cornersOf(key);
     const Stretch across{key.pixels.width(), corner};
     const Stretch down{key.pixels.height(), corner};
-    const bool dashed = !look.dashes.isEmpty();
     const QImage& small = *kept;
     const int right = across.length - corner;
     for (int y = 0; y < image.height(); ++y) {
@@ -222,8 +223,7 @@ QImage makeCard(const CardKey& key) {
         std::fill(to + corner, to + right, from[corner]);
         std::memcpy(to + right, from + corner + 1, sizeof(QRgb) * static_cast<size_t>(corner));
     }
-    if (dashed && look.line.alpha() != 0) {
-        // Dashes run along the whole edge, so they are drawn at full size.
+    if (look.line.alpha() != 0) {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF card(0, 0, image.width() / key.ratio, image.height() / key.ratio);
@@ -360,7 +360,7 @@ void drawCard(QPainter& painter, const QRect& rect, const CardLook& look) {
     }
     copyKept(painter, rect.topLeft(), cardImages(), key, [&key] {
         ++made;
-        return makeCard(key);
+        return makeDashedCard(key);
     });
 }
 

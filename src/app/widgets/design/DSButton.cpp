@@ -85,9 +85,11 @@ QChar widestDigitOf(const QFont& labelFont) {
     return widest;
 }
 
+bool isCountDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
 QString steadied(QString title, QChar widestDigit) {
     for (QChar& c : title) {
-        if (c >= u'0' && c <= u'9') c = widestDigit;
+        if (isCountDigit(c)) c = widestDigit;
     }
     return title;
 }
@@ -154,15 +156,15 @@ ButtonFace DSButton::face() const {
 
 double DSButton::labelWidth() const {
     // A layout asks for the size hints many times a pass, and measuring shapes the
-    // title each time; the count in a title changes with each file read, and
-    // shaping it again then cost each telling's layout a millisecond or more.
+    // title each time; a count in a title changes with each file read, and
+    // measuring it again each time showed in profiles of the reads' turns.
     const ButtonFace shown = face();
     QFont font = labelFontFor(shown);
-    if (!measured_ || measured_->font != font) {
-        const QChar widest = widestDigitOf(font);
-        measured_ = MeasuredLabel{.font = std::move(font), .widestDigit = widest};
-    }
-    QString title = steadied(shown.title, measured_->widestDigit);
+    if (!measured_ || measured_->font != font) measured_ = MeasuredLabel{.font = std::move(font)};
+    // Looked for only once a title holds a digit: most buttons never do.
+    const bool counted = std::any_of(shown.title.begin(), shown.title.end(), isCountDigit);
+    if (counted && !measured_->widestDigit) measured_->widestDigit = widestDigitOf(measured_->font);
+    QString title = counted ? steadied(shown.title, *measured_->widestDigit) : shown.title;
     if (!measured_->width || measured_->title != title || measured_->symbol != shown.symbol) {
         ButtonFace steady = shown;
         steady.title = title;

@@ -60,10 +60,11 @@ private:
     [[nodiscard]] double labelWidth() const;
 
     // The title's width as last measured, with what it was measured for: the
-    // font, with its widest digit, and the title with its digits made that one.
+    // font, with its widest digit once a title held one, and the title with its
+    // digits made that one.
     struct MeasuredLabel {
         QFont font;
-        QChar widestDigit;
+        std::optional<QChar> widestDigit;
         QString title;
         QString symbol;
         std::optional<double> width;
