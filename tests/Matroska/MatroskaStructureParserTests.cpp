@@ -856,10 +856,11 @@ TEST(MatroskaParser, ReadsEachChainedSeekHeadOnce) {
     (void)MatroskaParser::parse(handle, path, ClusterScan::fromCues);
     for (const char* label : {"S1", "S2", "S3"}) {
         const auto offset = layout.at(label).offset;
-        // Once for the chain, once when the walk reaches it, once for the read's fingerprint.
+        // Once for the chain, once when the walk reaches it: the read's
+        // fingerprint takes the bytes the walk read.
         EXPECT_EQ(std::count_if(handle.reads.begin(), handle.reads.end(),
                                 [&](const ByteRange& r) { return r.start == offset; }),
-                  3)
+                  2)
             << label;
     }
 }

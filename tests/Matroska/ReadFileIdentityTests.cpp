@@ -1,14 +1,25 @@
 #include "Matroska/FileAsRead.hpp"
+
+#include "EBML/MatroskaError.hpp"
+#include "EBML/MatroskaID.hpp"
 #include "Matroska/MatroskaParser.hpp"
+#include "Platform/FileHandle.hpp"
+#include "Platform/FileSystemCalls.hpp"
 #include "support/ExternalTool.hpp"
+#include "support/ReaderTestSupport.hpp"
 #include "support/ScratchFolder.hpp"
 #include "support/TestData.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -79,7 +90,12 @@ TEST(FileAsRead, TellsWhetherTheFileAtThePathIsTheOneRead) {
              std::ofstream(tags) << R"(<?xml version="1.0"?><Tags><Tag><Targets><TargetTypeValue>50</TargetTypeValue>)"
                                     R"(</Targets><Simple><Name>DIRECTOR</Name><String>Someone</String></Simple></Tag></Tags>)";
              mkvpropedit({path.string(), "--tags", "global:" + tags.string()});
-         }, Standing::grew},
+         }, Standing::changed},
+        {"another recording written into its node, 31 bytes longer", [&](const fs::path& path) {
+             Bytes longer = other;
+             longer.insert(longer.end(), 31, 0x55);
+             writeFile(path, longer);
+         }, Standing::changed},
         {"bytes appended", [](const fs::path& path) {
              std::ofstream(path, std::ios::binary | std::ios::app) << std::string(100, 'x');
          }, Standing::grew},
@@ -119,27 +135,136 @@ TEST(FileAsRead, AStructureNeverReadTellsNothingOfTheFile) {
     EXPECT_FALSE(MatroskaParser::isUnchanged(made, path));
 }
 
-// The fingerprint costs the same however large the elements and the Clusters:
-// a file of 45 attachments and a long recording reads a bounded number of bytes.
-TEST(FileAsRead, TheFingerprintReadsABoundedShareOfAnyFile) {
-    MatroskaFile file;
-    file.fileSize = 10'000'000'000;
-    file.segment = {.id = 0x18538067, .offset = 40, .idLength = 4, .sizeLength = 8, .dataSize = 9'999'999'948,
-                    .endOffset = 10'000'000'000};
-    std::uint64_t at = 52;
-    for (int i = 0; i < 100; ++i) {
-        file.level1Elements.push_back(
-            {.id = 0x1941A469, .offset = at, .idLength = 4, .sizeLength = 8, .dataSize = 1'000'000, .endOffset = at + 1'000'012});
-        at += 1'000'012;
+// A file that is mostly metadata, 600 attachments each with a description of
+// 2,000 characters (made by mkvmerge): the fingerprint takes every byte of
+// what the parse decoded from the bytes the parse read, with no second pass
+// over them, and a change in one description shows.
+TEST(FileAsRead, TheFingerprintIsTakenFromTheBytesTheParseReads) {
+    const ScratchFolder folder;
+    const fs::path font = folder / "font.bin";
+    writeFile(font, Bytes(16, 0x46));
+    nlohmann::json options = {"-q", "-o", (folder / "a.mkv").string()};
+    for (int i = 0; i < 600; ++i) {
+        char head[32];
+        std::snprintf(head, sizeof head, "Attachment %03d ", i);
+        options.push_back("--attachment-description");
+        options.push_back(std::string(head) + std::string(1'985, 'd'));
+        options.push_back("--attachment-mime-type");
+        options.push_back("application/octet-stream");
+        options.push_back("--attach-file");
+        options.push_back(font.string());
     }
-    for (int i = 0; i < 1000; ++i) {
-        file.clusterRanges.push_back({.start = at, .end = at + 9'000'000});
-        at += 9'000'000;
+    options.push_back(TestData::path("ffmpeg-cues.mkv").string());
+    std::ofstream(folder / "options.json") << options.dump();
+    const auto made = ExternalTool::run("mkvmerge", {"@" + (folder / "options.json").string()});
+    ASSERT_EQ(made.exitStatus, 0) << made.output << made.errors;
+
+    const fs::path path = folder / "a.mkv";
+    ReaderTestSupport::CountingHandle handle(path);
+    const MatroskaFile read = MatroskaParser::parse(handle, path, ClusterScan::automatic);
+    ASSERT_EQ(read.attachments.size(), 600U);
+    ASSERT_TRUE(read.fingerprint);
+    std::uint64_t taken = 0;
+    for (const ByteRange& range : read.fingerprint->ranges) taken += range.length();
+    EXPECT_GT(taken, 600U * 2'000);
+    // The walk's windows may overlap a little; a second pass would read the descriptions twice.
+    EXPECT_LT(handle.bytesRead, read.fileSize + read.fileSize / 10) << "of " << read.fileSize;
+
+    Bytes bytes = readFile(path);
+    const std::string middle = "Attachment 300 ";
+    const auto at = std::search(bytes.begin(), bytes.end(), middle.begin(), middle.end());
+    ASSERT_NE(at, bytes.end());
+    std::fill_n(at + 500, 15, 'e');
+    writeFile(path, bytes);
+    EXPECT_EQ(FileAsRead::look(read, path).standing, Standing::changed);
+}
+
+// A handle that calls back at the first read of each walk (the one at offset 0).
+class AtEachWalk : public FileHandle {
+public:
+    AtEachWalk(FileHandle&& handle, std::function<void()> call) : FileHandle(std::move(handle)), call_(std::move(call)) {}
+    std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
+        if (offset == 0) call_();
+        return FileHandle::readAt(offset, into);
     }
-    std::uint64_t total = 0;
-    for (const ByteRange& range : FileAsRead::fingerprintRanges(file)) total += range.end - range.start;
-    EXPECT_GT(total, 0U);
-    EXPECT_LE(total, 320U * 1024);
+
+private:
+    std::function<void()> call_;
+};
+
+// A walk that another program's change overtook (the status before its first
+// read is not the one after its last) is walked again, and the file then read
+// is the file read; a file that changes under every walk is being written.
+TEST(FileAsRead, AReadThatAChangeOvertookIsReadAgain) {
+    const ScratchFolder folder;
+    const fs::path path = folder / "a.mkv";
+    for (const int changes : {1, 3}) {
+        SCOPED_TRACE(std::to_string(changes) + " changes");
+        fs::copy_file(TestData::path("bitexact-a.mkv"), path, fs::copy_options::overwrite_existing);
+        int walks = 0;
+        AtEachWalk handle(FileHandle::openForReading(path), [&] {
+            if (++walks > changes) return;
+            const timespec times[2] = {{.tv_sec = 0, .tv_nsec = UTIME_OMIT}, {.tv_sec = 1'000'000 + walks, .tv_nsec = 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+        });
+        if (changes < 3) {
+            const MatroskaFile read = MatroskaParser::parse(handle, path, ClusterScan::automatic);
+            EXPECT_EQ(walks, changes + 1);
+            EXPECT_EQ(FileAsRead::look(read, path).standing, Standing::same);
+        } else {
+            const auto error = ReaderTestSupport::errorOf(
+                [&] { (void)MatroskaParser::parse(handle, path, ClusterScan::automatic); });
+            ASSERT_TRUE(error.has_value());
+            EXPECT_EQ(error->kind(), MatroskaError::Kind::stillBeingWritten);
+            EXPECT_EQ(error->detail(), "It changed while it was read, each of the 3 times");
+            EXPECT_EQ(walks, 3);
+        }
+    }
+}
+
+// Bytes the read had that cannot be read now (a volume failing with EIO,
+// everywhere or in one element, before the times moved or after) are no
+// change by another program: the look says so, and the refusal is the read's
+// own error.
+TEST(FileAsRead, AFailingReadIsNoOtherContent) {
+    const ScratchFolder folder;
+    const fs::path path = folder / "a.mkv";
+    fs::copy_file(TestData::path("bitexact-a.mkv"), path);
+    const MatroskaFile read = MatroskaParser::parse(path, ClusterScan::automatic);
+    const EBMLElementHeader info = *std::find_if(read.level1Elements.begin(), read.level1Elements.end(),
+                                                 [](const EBMLElementHeader& e) { return e.id == MatroskaID::info; });
+    for (const bool timesMoved : {false, true}) {
+        for (const bool everywhere : {false, true}) {
+            SCOPED_TRACE(std::string(timesMoved ? "times moved, " : "") + (everywhere ? "every read" : "Info's reads"));
+            if (timesMoved) fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(2));
+            const FileSystemCalls::ScopedCalls failing(
+                {.pread = [&](int descriptor, void* into, std::size_t count, off_t offset) -> ssize_t {
+                    const auto at = static_cast<std::uint64_t>(offset);
+                    if (everywhere || (at < info.endOffset && info.offset < at + count)) {
+                        errno = EIO;
+                        return -1;
+                    }
+                    return ::pread(descriptor, into, count, offset);
+                }});
+            const FileAsRead::Look look = FileAsRead::look(read, path);
+            EXPECT_EQ(look.standing, Standing::unreadable);
+            const std::string expected = "Could not read or write the file. (Read failed at offset ";
+            try {
+                FileAsRead::require(read, look);
+                ADD_FAILURE() << "passed";
+            } catch (const MatroskaError& error) {
+                EXPECT_EQ(error.kind(), MatroskaError::Kind::ioError);
+                EXPECT_TRUE(error.errorDescription().starts_with(expected)) << error.errorDescription();
+                EXPECT_TRUE(error.errorDescription().ends_with(": Input/output error)")) << error.errorDescription();
+            }
+            try {
+                (void)FileAsRead::holdsContentRead(read, path);
+                ADD_FAILURE() << "passed";
+            } catch (const MatroskaError& error) {
+                EXPECT_TRUE(error.errorDescription().starts_with(expected)) << error.errorDescription();
+            }
+        }
+    }
 }
 
 } // namespace

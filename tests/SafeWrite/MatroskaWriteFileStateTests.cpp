@@ -419,16 +419,61 @@ void rewriteKeepingTimes(const fs::path& path, const Bytes& bytes, const Matrosk
     ASSERT_EQ(after.st_ino, before.st_ino);
 }
 
+// The times the read recorded set to those the file shows now, as on a volume
+// whose times do not move (exFAT and FAT keep them to the second, or to two).
+void asIfTimesDidNotMove(const fs::path& path, MatroskaFile& read) {
+    const FileStatus now = FileSystemCalls::status(path);
+    read.readNode->changed = now.changed;
+    read.modificationDate = now.modified.timePoint();
+}
+
+// Bytes of the file rewritten in its node, where the text first is: the same
+// length, as a tag editor changes one value in place.
+void rewriteInPlace(const fs::path& path, const std::string& text, const std::string& with) {
+    ASSERT_EQ(text.size(), with.size());
+    Bytes bytes = readFile(path);
+    const auto at = std::search(bytes.begin(), bytes.end(), text.begin(), text.end());
+    ASSERT_NE(at, bytes.end()) << text;
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(descriptor, 0);
+    ASSERT_EQ(::pwrite(descriptor, with.data(), with.size(), at - bytes.begin()), static_cast<ssize_t>(with.size()));
+    ::close(descriptor);
+}
+
+// A copy of the sample with 400 whole-file tags added by mkvmerge: a Tags
+// element of some 26 KB, larger than any sample of it would be.
+fs::path withManyTags(const fs::path& folder) {
+    const fs::path tags = folder / "many-tags.xml";
+    std::string xml = R"(<?xml version="1.0"?><Tags><Tag><Targets><TargetTypeValue>50</TargetTypeValue></Targets>)";
+    for (int i = 0; i < 400; ++i) {
+        char value[64];
+        std::snprintf(value, sizeof value, "Value %03d of a tag another program may edit", i);
+        xml += "<Simple><Name>NOTE_" + std::to_string(i) + "</Name><String>" + value + "</String></Simple>";
+    }
+    xml += "</Tag></Tags>";
+    JournalTestSupport::writeFile(tags, bytesOf(xml));
+    const fs::path made = folder / "original-tags.mkv";
+    const auto ran = ExternalTool::run("mkvmerge", {"-q", "-o", made.string(), "--global-tags", tags.string(),
+                                                    TestData::path("ffmpeg-cues.mkv").string()});
+    if (ran.exitStatus != 0) throw std::runtime_error(ran.output + ran.errors);
+    fs::remove(tags);
+    return made;
+}
+
 // The file read is replaced by another (moved over it, put under its name
 // after a rename), changed in its node (another recording written into it with
 // its old size and modification time, or copied over it as `cp` does, where the
 // bit-exact pair share every UID and their metadata; a title set by
-// mkvpropedit), grown (tags added by mkvpropedit, bytes appended) or cut short:
-// the save is refused before a copy or a journal is made, and the file now
-// there keeps every byte. A file whose times alone changed is written.
+// mkvpropedit; one value in the middle of a large Tags element), grown (bytes
+// appended), cut short, or changed and grown (tags added by mkvpropedit, another
+// recording written into it with more bytes): the save is refused before a copy
+// or a journal is made, and the file now there keeps every byte. Its content is
+// compared whatever its times say: on a volume whose times do not move, a
+// change shows only there. A file whose times alone changed is written.
 TEST_F(WriteFileStates, RefusesAFileThatIsNoLongerTheOneRead) {
     const fs::path cues = copyOf(TestData::path("ffmpeg-cues.mkv"), "original.mkv");
     const fs::path bitExact = copyOf(TestData::path("bitexact-a.mkv"), "original-a.mkv");
+    const fs::path manyTags = withManyTags(folder.path());
     const Bytes other = WriteDriverSupport::withAnotherSegmentUID(cues);
     const Bytes otherRecording = readFile(TestData::path("bitexact-b.mkv"));
     ASSERT_EQ(other.size(), fs::file_size(cues));
@@ -440,6 +485,7 @@ TEST_F(WriteFileStates, RefusesAFileThatIsNoLongerTheOneRead) {
     const std::string growing = "This file is still being written by another program, so Tessary didn't write to it. "
                                 "Add it to the list again once it is complete. (Its length changed from ";
     const std::string otherContent = changed + "Its content is not that of the file read, though its length is)";
+    const std::string otherLonger = changed + "Its content is not that of the file read, and its length changed from ";
     const auto mkvpropedit = [](const std::vector<std::string>& arguments) {
         const auto ran = ExternalTool::run("mkvpropedit", arguments);
         ASSERT_EQ(ran.exitStatus, 0) << ran.output << ran.errors;
@@ -447,7 +493,7 @@ TEST_F(WriteFileStates, RefusesAFileThatIsNoLongerTheOneRead) {
     const struct {
         std::string name;
         const fs::path& original;
-        std::function<void(const fs::path&, const MatroskaFile&)> change;
+        std::function<void(const fs::path&, MatroskaFile&)> change;
         std::optional<Kind> refusal; // none: written
         std::string sentence;
         std::vector<std::string> names;
@@ -484,7 +530,31 @@ TEST_F(WriteFileStates, RefusesAFileThatIsNoLongerTheOneRead) {
              mkvpropedit({path.string(), "--tags", "global:" + tags.string()});
              fs::remove(tags);
          },
-         Kind::stillBeingWritten, growing, {"film.mkv"}},
+         Kind::changedSinceRead, otherLonger, {"film.mkv"}},
+        {"another recording written into its node, 31 bytes longer", bitExact,
+         [&](const fs::path& path, const MatroskaFile&) {
+             Bytes longer = otherRecording;
+             longer.insert(longer.end(), 31, 0x55);
+             JournalTestSupport::writeFile(path, longer);
+         },
+         Kind::changedSinceRead, otherLonger, {"film.mkv"}},
+        {"the other recording copied over it, its times as read", bitExact,
+         [&](const fs::path& path, MatroskaFile& read) {
+             JournalTestSupport::writeFile(path, otherRecording);
+             asIfTimesDidNotMove(path, read);
+         },
+         Kind::changedSinceRead, otherContent, {"film.mkv"}},
+        {"its title set by mkvpropedit to one of its length, its times as read", bitExact,
+         [&](const fs::path& path, MatroskaFile& read) {
+             mkvpropedit({path.string(), "--edit", "info", "--set", "title=Same length"});
+             asIfTimesDidNotMove(path, read);
+         },
+         Kind::changedSinceRead, otherContent, {"film.mkv"}},
+        {"one value in the middle of a large Tags element", manyTags,
+         [&](const fs::path& path, const MatroskaFile&) {
+             rewriteInPlace(path, "Value 200 of a tag", "Edited elsewhere!!");
+         },
+         Kind::changedSinceRead, otherContent, {"film.mkv"}},
         {"bytes appended", cues,
          [](const fs::path& path, const MatroskaFile&) { append(path, JournalTestSupport::patterned(100'000, 3)); },
          Kind::stillBeingWritten, growing, {"film.mkv"}},
@@ -502,15 +572,23 @@ TEST_F(WriteFileStates, RefusesAFileThatIsNoLongerTheOneRead) {
         {"its own bytes written back, as a rollback does", bitExact,
          [](const fs::path& path, const MatroskaFile& read) { rewriteKeepingTimes(path, readFile(path), read); },
          std::nullopt, "", {"film.mkv"}},
+        {"its own bytes written back, its times as read", bitExact,
+         [](const fs::path& path, MatroskaFile& read) {
+             JournalTestSupport::writeFile(path, readFile(path));
+             asIfTimesDidNotMove(path, read);
+         },
+         std::nullopt, "", {"film.mkv"}},
     };
     for (const SaveMode mode : {SaveMode::inPlace, SaveMode::newCopy}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(c.name + " " + std::string(rawValue(mode)));
             for (const auto& entry : fs::directory_iterator(folder.path())) {
-                if (entry.path() != cues && entry.path() != bitExact) fs::remove_all(entry.path());
+                if (entry.path() != cues && entry.path() != bitExact && entry.path() != manyTags) {
+                    fs::remove_all(entry.path());
+                }
             }
             const fs::path path = copyOf(c.original, "film.mkv");
-            const std::optional<MatroskaFile> read = MatroskaParser::parse(path, ClusterScan::automatic);
+            std::optional<MatroskaFile> read = MatroskaParser::parse(path, ClusterScan::automatic);
             c.change(path, *read);
             const Bytes before = readFile(path);
             const std::string outcome = outcomeOf([&] {
@@ -524,6 +602,7 @@ TEST_F(WriteFileStates, RefusesAFileThatIsNoLongerTheOneRead) {
             std::vector<std::string> names = namesIn(folder.path());
             std::erase(names, "original.mkv");
             std::erase(names, "original-a.mkv");
+            std::erase(names, "original-tags.mkv");
             EXPECT_EQ(outcome.substr(0, outcome.find(':') + 2),
                       "MatroskaError " + std::to_string(static_cast<int>(*c.refusal)) + ": ");
             EXPECT_TRUE(outcome.substr(outcome.find(':') + 2).starts_with(c.sentence)) << outcome;
@@ -531,6 +610,137 @@ TEST_F(WriteFileStates, RefusesAFileThatIsNoLongerTheOneRead) {
             EXPECT_EQ(names, c.names) << "no copy made";
             EXPECT_FALSE(fs::exists(journalFolder) && !namesIn(journalFolder).empty());
         }
+    }
+}
+
+// A handle on which another program changes the file at one of the parse's
+// reads, as a tag editor at work at the same moment would.
+class ChangedAtRead : public FileHandle {
+public:
+    ChangedAtRead(FileHandle&& handle, int at, std::function<void()> change)
+        : FileHandle(std::move(handle)), at_(at), change_(std::move(change)) {}
+    std::size_t readAt(std::uint64_t offset, std::span<std::uint8_t> into) override {
+        if (++reads == at_) change_();
+        return FileHandle::readAt(offset, into);
+    }
+    int reads = 0;
+
+private:
+    int at_;
+    std::function<void()> change_;
+};
+
+bool holds(const Bytes& bytes, const std::string& text) {
+    return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
+}
+
+// Another program sets a tag's value in place while the file is read, just
+// before each of the parse's reads in turn: whichever read the change
+// overtakes, a save of what was read never puts the old value back. It is
+// refused as a change, or it writes the value the read found.
+TEST_F(WriteFileStates, NeverPutsBackAValueAChangeDuringItsReadReplaced) {
+    const fs::path tagged = copyOf(TestData::path("ffmpeg-cues.mkv"), "original.mkv");
+    const fs::path tags = folder / "tags.xml";
+    JournalTestSupport::writeFile(
+        tags, bytesOf(R"(<?xml version="1.0"?><Tags><Tag><Targets><TargetTypeValue>50</TargetTypeValue></Targets>)"
+                      R"(<Simple><Name>DIRECTOR</Name><String>Director X</String></Simple></Tag></Tags>)"));
+    const auto ran = ExternalTool::run("mkvpropedit", {tagged.string(), "--tags", "global:" + tags.string()});
+    ASSERT_EQ(ran.exitStatus, 0) << ran.output << ran.errors;
+    fs::remove(tags);
+    const auto directorOf = [](const MatroskaFile& file) {
+        for (const MatroskaTag& tag : file.tags) {
+            for (const MatroskaSimpleTag& simple : tag.simpleTags) {
+                if (simple.name == "DIRECTOR") return simple.stringValue.value_or("");
+            }
+        }
+        return std::string();
+    };
+    int reads = 0;
+    {
+        ChangedAtRead counting(FileHandle::openForReading(tagged), 0, [] {});
+        ASSERT_EQ(directorOf(MatroskaParser::parse(counting, tagged, ClusterScan::automatic)), "Director X");
+        reads = counting.reads;
+    }
+    ASSERT_GE(reads, 2);
+    const std::string changed = "MatroskaError " + std::to_string(static_cast<int>(Kind::changedSinceRead)) + ": ";
+    for (int at = 1; at <= reads; ++at) {
+        SCOPED_TRACE("changed before read " + std::to_string(at));
+        const fs::path path = copyOf(tagged, "film.mkv");
+        ChangedAtRead handle(FileHandle::openForReading(path), at,
+                             [&] { rewriteInPlace(path, "Director X", "Director Z"); });
+        const MatroskaFile read = MatroskaParser::parse(handle, path, ClusterScan::automatic);
+        MediaMetadata metadata = filmWithoutPictures();
+        metadata.item.directors = {directorOf(read)};
+        const std::string outcome = outcomeOf([&] {
+            (void)writer.write(metadata, {.url = path,
+                                          .options = embedding(SaveMode::inPlace),
+                                          .check = WriteCheck::writtenParts,
+                                          .knownStructure = &read});
+        });
+        EXPECT_TRUE(outcome == "written" || outcome.starts_with(changed)) << outcome;
+        EXPECT_FALSE(holds(readFile(path), "Director X")) << outcome;
+        EXPECT_TRUE(holds(readFile(path), "Director Z")) << outcome;
+    }
+}
+
+// Reads of the file, or of its new copy, fail (a volume failing with EIO)
+// after the file was read, before its times moved or after: the save is
+// refused with the read's own error, never as a change by another program,
+// and leaves every file as it was.
+TEST_F(WriteFileStates, TellsAFailingDiskForWhatItIs) {
+    const fs::path sample = copyOf(TestData::path("ffmpeg-cues.mkv"), "original.mkv");
+    const struct {
+        std::string name;
+        SaveMode mode;
+        bool timesMoved;
+        // Whether a read of the file at the path, of so many bytes at the offset, fails.
+        std::function<bool(const std::string& path, const MatroskaFile& read, std::uint64_t offset, std::size_t count)>
+            fails;
+    } cases[] = {
+        {"every read of the file", SaveMode::inPlace, false,
+         [](const std::string& path, const MatroskaFile&, std::uint64_t, std::size_t) {
+             return path.ends_with("/film.mkv");
+         }},
+        {"reads of its Info, after its times moved", SaveMode::inPlace, true,
+         [](const std::string& path, const MatroskaFile& read, std::uint64_t offset, std::size_t count) {
+             const EBMLElementHeader info = *std::find_if(read.level1Elements.begin(), read.level1Elements.end(),
+                                                          [](const auto& e) { return e.id == MatroskaID::info; });
+             return path.ends_with("/film.mkv") && offset < info.endOffset && info.offset < offset + count;
+         }},
+        {"reads of the new copy", SaveMode::newCopy, false,
+         [](const std::string& path, const MatroskaFile&, std::uint64_t, std::size_t) {
+             return path.ends_with(".mkv") && !path.ends_with("/film.mkv") && !path.ends_with("/original.mkv");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = copyOf(sample, "film.mkv");
+        const MatroskaFile read = MatroskaParser::parse(path, ClusterScan::automatic);
+        if (c.timesMoved) fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(2));
+        const Bytes before = readFile(path);
+        const FileSystemCalls::ScopedCalls failing(
+            {.pread = [&](int descriptor, void* into, std::size_t count, off_t offset) -> ssize_t {
+                if (c.fails(pathOf(descriptor), read, static_cast<std::uint64_t>(offset), count)) {
+                    errno = EIO;
+                    return -1;
+                }
+                return ::pread(descriptor, into, count, offset);
+            }});
+        const std::string outcome = outcomeOf([&] {
+            (void)writer.write(film(), {.url = path,
+                                        .options = embedding(c.mode),
+                                        .check = WriteCheck::writtenParts,
+                                        .knownStructure = &read});
+        });
+        EXPECT_TRUE(outcome.starts_with("MatroskaError " + std::to_string(static_cast<int>(Kind::ioError)) +
+                                        ": Could not read or write the file. (Read failed at offset "))
+            << outcome;
+        EXPECT_TRUE(outcome.ends_with(": Input/output error)")) << outcome;
+        EXPECT_EQ(readFile(path), before);
+        std::vector<std::string> names = namesIn(folder.path());
+        std::erase(names, "Journal");
+        EXPECT_EQ(names, (std::vector<std::string>{"film.mkv", "original.mkv"}));
+        EXPECT_FALSE(fs::exists(journalFolder) && !namesIn(journalFolder).empty());
     }
 }
 

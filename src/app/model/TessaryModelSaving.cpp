@@ -4,6 +4,7 @@
 
 #include "model/FileDuration.hpp"
 #include "model/MainThreadSlices.hpp"
+#include "model/UnreadFile.hpp"
 
 #include "EBML/MatroskaError.hpp"
 #include "Lookup/TMDBMatcher.hpp"
@@ -220,7 +221,10 @@ void TessaryModel::tagAllReady() {
 }
 
 void TessaryModel::tagItem(const UUID& id) {
-    if (!isWritingBatch_) {
+    // A file whose read failed has no structure to save into: a write would
+    // take the guess from its name for its tags and remove those it holds.
+    const QueuedFileItem* item = queue_->find(id);
+    if (!isWritingBatch_ && (item == nullptr || !failedToRead(*item))) {
         runBatch({id});
     }
 }
@@ -299,9 +303,9 @@ bool TessaryModel::savingStopAsked(const SavingBatch& batch) const {
 const QueuedFileItem* TessaryModel::nextSavingItem(SavingBatch& batch) const {
     for (; !savingStopAsked(batch) && batch.position < batch.ids.size(); ++batch.position) {
         const QueuedFileItem* found = queue_->find(batch.ids[batch.position]);
-        // A file still being read is passed over: its saved tags are not known yet,
-        // and a write now would replace them with a guess from its name.
-        if (found != nullptr && found->status != QueuedFileStatus::reading) {
+        // A file still being read, or whose read failed, is passed over: its saved
+        // tags are not known, and a write would replace them with a guess from its name.
+        if (found != nullptr && found->status != QueuedFileStatus::reading && !failedToRead(*found)) {
             return found;
         }
     }

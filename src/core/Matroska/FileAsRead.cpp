@@ -1,36 +1,72 @@
 #include "Matroska/FileAsRead.hpp"
 
 #include "EBML/MatroskaError.hpp"
-#include "EBML/MatroskaID.hpp"
 #include "Matroska/FileRanges.hpp"
+#include "Matroska/MatroskaParser.hpp"
+#include "Matroska/ParseReader.hpp"
 #include "Platform/CheckedArithmetic.hpp"
+#include "Platform/FileError.hpp"
 #include "Platform/FileHandle.hpp"
 
 #include <algorithm>
+#include <array>
 
 namespace tessary::FileAsRead {
 namespace {
 
 using CheckedArithmetic::saturatingAdd;
 
-// An element up to twice this is taken whole, a larger one by its head and tail.
-constexpr std::uint64_t elementEnd = 8 * 1024;
-// The most the metadata elements add, however many a file holds.
-constexpr std::uint64_t metadataBound = 256 * 1024;
-// The first Cluster's head and the last one's tail.
-constexpr std::uint64_t clusterEnd = 16 * 1024;
+// A range read again is hashed in pieces of this, from one buffer.
+constexpr std::size_t comparePiece = 1024 * 1024;
 
-// The head and tail of a range, or the whole range when they would meet; the
-// bytes added.
-std::uint64_t addEnds(std::vector<ByteRange>& ranges, ByteRange range, std::uint64_t end) {
-    if (range.isEmpty()) return 0;
-    if (range.end - range.start <= 2 * end) {
-        ranges.push_back(range);
-        return range.end - range.start;
+// One range's place and digest, as the fingerprint's digest takes them.
+void feed(ContentDigest::Hasher& into, ByteRange range, const ContentDigest::Digest& digest) {
+    std::array<std::uint8_t, 32> place{};
+    for (std::size_t i = 0; i < 8; ++i) {
+        place[i] = static_cast<std::uint8_t>(range.start >> (8 * i));
+        place[8 + i] = static_cast<std::uint8_t>(range.end >> (8 * i));
     }
-    ranges.push_back({.start = range.start, .end = range.start + end});
-    ranges.push_back({.start = range.end - end, .end = range.end});
-    return 2 * end;
+    std::copy(digest.begin(), digest.end(), place.begin() + 16);
+    into.update(place);
+}
+
+// The digest the fingerprint's ranges give in the file now. Throws
+// MatroskaError: ioError for a read that fails, corruptedStructure for bytes
+// no longer there.
+ContentDigest::Digest digestNow(FileHandle& handle, std::uint64_t length, const std::vector<ByteRange>& ranges) {
+    // Small ranges close together (an attachment's names between the files)
+    // come from one window; large ones straight from the file, a piece at a time.
+    ParseReader reader(handle, length);
+    ContentDigest::Hasher range;
+    ContentDigest::Hasher whole;
+    Bytes piece;
+    for (const ByteRange& at : ranges) {
+        if (at.length() < ParseReader::windowCapacity) {
+            range.update(reader.read(at.start, static_cast<std::int64_t>(at.length())));
+        } else {
+            piece.resize(comparePiece);
+            for (std::uint64_t done = at.start; done < at.end;) {
+                const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(comparePiece, at.end - done));
+                const std::span<std::uint8_t> into(piece.data(), count);
+                MatroskaParser::readInto(handle, done, into);
+                range.update(into);
+                done += count;
+            }
+        }
+        feed(whole, at, range.finish());
+    }
+    return whole.finish();
+}
+
+// Whether the file behind the handle holds the content read; throws as digestNow.
+bool holdsContent(const MatroskaFile& read, FileHandle& handle, std::uint64_t length) {
+    try {
+        return digestNow(handle, length, read.fingerprint->ranges) == read.fingerprint->digest;
+    } catch (const MatroskaError& error) {
+        // Bytes read that the file no longer has are not as read.
+        if (error.kind() == MatroskaError::Kind::corruptedStructure) return false;
+        throw;
+    }
 }
 
 std::string lengthChange(std::uint64_t read, std::uint64_t now, const std::string& when) {
@@ -48,51 +84,31 @@ std::vector<ByteRange> clusterEnds(const std::vector<ByteRange>& clusterRanges, 
     return FileRanges::merged({head, tail});
 }
 
-std::vector<ByteRange> fingerprintRanges(const MatroskaFile& file) {
-    std::vector<ByteRange> ranges;
-    std::uint64_t taken = addEnds(ranges, {.start = 0, .end = file.segment.dataOffset()}, elementEnd);
-    for (const EBMLElementHeader& element : file.level1Elements) {
-        if (taken >= metadataBound) break;
-        switch (element.id) {
-        case MatroskaID::cluster:
-        case MatroskaID::cues: continue;
-        // What a Void holds is nobody's; an element written into it changes its header.
-        case MatroskaID::void_:
-            taken += addEnds(ranges, {.start = element.offset, .end = element.dataOffset()}, elementEnd);
-            continue;
-        // The files attached are pictures and fonts a parse never reads: their
-        // names, types, UIDs and sizes around them are.
-        case MatroskaID::attachments: {
-            ByteRange rest = element.range();
-            for (const MatroskaAttachment& attachment : file.attachments) {
-                const auto& data = attachment.dataRange;
-                if (!data || data->start < rest.start || data->end > rest.end) continue;
-                taken += addEnds(ranges, {.start = rest.start, .end = data->start}, elementEnd);
-                rest.start = data->end;
-            }
-            taken += addEnds(ranges, rest, elementEnd);
-            continue;
-        }
-        default: taken += addEnds(ranges, element.range(), elementEnd);
-        }
-    }
-    for (const ByteRange& range : clusterEnds(file.clusterRanges, clusterEnd)) ranges.push_back(range);
-    // Within the file, whatever its sizes declare.
-    for (ByteRange& range : ranges) {
-        range.end = std::min(range.end, file.fileSize);
-        range.start = std::min(range.start, range.end);
-    }
-    return FileRanges::merged(std::move(ranges));
+void FingerprintTaker::add(ByteRange range, std::initializer_list<ByteView> parts) {
+    for (const ByteView part : parts) hasher_.update(part);
+    pieces_.push_back({.range = range, .digest = hasher_.finish()});
 }
 
-std::optional<ContentFingerprint> take(FileHandle& handle, const MatroskaFile& file) noexcept {
-    try {
-        ContentFingerprint fingerprint{.ranges = fingerprintRanges(file)};
-        fingerprint.sha256 = FileRanges::handleSHA256(handle, fingerprint.ranges);
-        return fingerprint;
-    } catch (...) {
-        return std::nullopt;
+void FingerprintTaker::addRead(ParseReader& reader, ByteRange range) {
+    if (range.isEmpty()) return;
+    add(range, {reader.readAgain(range.start, static_cast<std::int64_t>(range.length()))});
+}
+
+ContentFingerprint FingerprintTaker::finish() {
+    std::sort(pieces_.begin(), pieces_.end(), [](const Piece& a, const Piece& b) {
+        return a.range.start != b.range.start ? a.range.start < b.range.start : a.range.end < b.range.end;
+    });
+    pieces_.erase(std::unique(pieces_.begin(), pieces_.end()), pieces_.end());
+    ContentFingerprint fingerprint;
+    fingerprint.ranges.reserve(pieces_.size());
+    ContentDigest::Hasher whole;
+    for (const Piece& piece : pieces_) {
+        fingerprint.ranges.push_back(piece.range);
+        feed(whole, piece.range, piece.digest);
     }
+    fingerprint.digest = whole.finish();
+    pieces_.clear();
+    return fingerprint;
 }
 
 bool untouched(const FileStatus& then, const FileStatus& now) noexcept {
@@ -117,16 +133,24 @@ Look look(const MatroskaFile& read, FileHandle& handle) noexcept {
     } catch (...) {
         return found;
     }
-    found.standing = byStatus(read, *found.now);
-    if (found.standing != Standing::timesMoved) return found;
+    const Standing status = byStatus(read, *found.now);
+    found.standing = status;
+    if (status != Standing::same && status != Standing::timesMoved && status != Standing::grew) return found;
+    // A read of the node that kept no content (none is taken without a node)
+    // cannot show it the same.
+    if (!read.fingerprint) {
+        if (status == Standing::timesMoved) found.standing = Standing::changed;
+        return found;
+    }
     try {
-        found.standing = read.fingerprint && FileRanges::handleSHA256(handle, read.fingerprint->ranges) ==
-                                                 read.fingerprint->sha256
-                             ? Standing::sameContent
-                             : Standing::changed;
+        if (!holdsContent(read, handle, found.now->size)) {
+            found.standing = Standing::changed;
+        } else if (status == Standing::timesMoved) {
+            found.standing = Standing::sameContent;
+        }
     } catch (...) {
-        // Bytes the read had that cannot be read now are not as read.
-        found.standing = Standing::changed;
+        found.standing = Standing::unreadable;
+        found.failure = std::current_exception();
     }
     return found;
 }
@@ -141,13 +165,16 @@ Look look(const MatroskaFile& read, const std::filesystem::path& path) noexcept 
     }
 }
 
-bool holdsContentRead(const MatroskaFile& read, const std::filesystem::path& path) noexcept {
+bool holdsContentRead(const MatroskaFile& read, const std::filesystem::path& path) {
     if (!read.fingerprint) return false;
-    try {
-        return FileRanges::fileSHA256(path, read.fingerprint->ranges) == read.fingerprint->sha256;
-    } catch (...) {
-        return false;
-    }
+    FileHandle handle = [&] {
+        try {
+            return FileHandle::openForReading(path, FileHandle::Reading::withoutWaiting);
+        } catch (const FileError& error) {
+            throw MatroskaError::ioError("Unable to open " + path.filename().string() + ": " + error.code().message());
+        }
+    }();
+    return holdsContent(read, handle, handle.size());
 }
 
 void require(const MatroskaFile& read, const Look& look, const std::string& when) {
@@ -159,6 +186,7 @@ void require(const MatroskaFile& read, const Look& look, const std::string& when
     case Standing::timesMoved:
     case Standing::unrecorded:
     case Standing::unreachable: return;
+    case Standing::unreadable: std::rethrow_exception(look.failure);
     case Standing::replaced:
         throw MatroskaError::replacedSinceRead(
             "Another file is at its path: device " + std::to_string(now.device) + ", inode " +
@@ -167,7 +195,11 @@ void require(const MatroskaFile& read, const Look& look, const std::string& when
     case Standing::shrank: throw MatroskaError::changedSinceRead(lengthChange(read.fileSize, now.size, when));
     case Standing::grew: throw MatroskaError::stillBeingWritten(lengthChange(read.fileSize, now.size, when));
     case Standing::changed:
-        throw MatroskaError::changedSinceRead("Its content is not that of the file read, though its length is");
+        throw MatroskaError::changedSinceRead(
+            now.size == read.fileSize ? "Its content is not that of the file read, though its length is"
+                                      : "Its content is not that of the file read, and its length changed from " +
+                                            std::to_string(read.fileSize) + " to " + std::to_string(now.size) +
+                                            " bytes " + when);
     }
 }
 

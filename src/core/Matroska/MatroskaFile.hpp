@@ -8,6 +8,7 @@
 #include "Matroska/MatroskaTag.hpp"
 #include "Matroska/MatroskaTrackSummary.hpp"
 #include "Matroska/SegmentInfoSummary.hpp"
+#include "Platform/ContentDigest.hpp"
 #include "Platform/FileStatus.hpp"
 
 #include <chrono>
@@ -36,12 +37,12 @@ struct SeekHeadSummary {
     bool operator==(const SeekHeadSummary&) const = default;
 };
 
-// A digest of chosen bytes of a file, with where they were read
-// (FileAsRead::fingerprintRanges): another read of the same ranges that gives
-// the same digest shows the same content there.
+// What a parse read of a file, as the bytes it read: the ranges, sorted, and
+// one digest of each range's bytes joined with its place (FileAsRead). The same
+// ranges read again that give the same digest hold the same bytes.
 struct ContentFingerprint {
     std::vector<ByteRange> ranges;
-    std::string sha256; // 64 lower-case hexadecimal digits
+    ContentDigest::Digest digest{};
     bool operator==(const ContentFingerprint&) const = default;
 };
 
@@ -64,8 +65,8 @@ struct MatroskaFile {
     std::optional<std::chrono::system_clock::time_point> modificationDate;
     // Absent when the system did not tell it, as for a structure made by hand.
     std::optional<ReadNode> readNode;
-    // The content the parse read, taken through its handle; absent as readNode,
-    // or when those bytes could not be read.
+    // The content the parse read, taken from the bytes it decoded; present
+    // with readNode.
     std::optional<ContentFingerprint> fingerprint;
     EBMLHeaderInfo ebmlHeader;
     EBMLElementHeader segment;

@@ -40,6 +40,9 @@ constexpr int maxSimpleTagDepth = 64;
 constexpr std::uint64_t maxLevel1Elements = 1ULL << 22;
 // An identifier of up to 4 bytes and a size of up to 8.
 constexpr std::uint64_t maxHeaderLength = 12;
+// A file that changes under every read of it is being written: read again at
+// most this often.
+constexpr int maxReadsOfAChangingFile = 3;
 
 // Reading the cued Cluster headers on threads of their own pays only for a long
 // walk; the headers held for the walk are bounded, since the Cues of a crafted
@@ -49,6 +52,8 @@ constexpr std::size_t minimumCuedHeaderReads = 64;
 constexpr std::size_t maximumCuedHeaderReads = std::size_t{1} << 20;
 
 constexpr auto checkedAdd = CheckedArithmetic::add<std::uint64_t>;
+using FileAsRead::clusterSample;
+using FileAsRead::FingerprintTaker;
 
 ByteView view(ByteView payload, ByteRange range) {
     return payload.subspan(static_cast<std::size_t>(range.start), static_cast<std::size_t>(range.length()));
@@ -350,9 +355,11 @@ std::string readChargedPayload(ParseReader& reader, const EBMLElementHeader& hea
     return EBMLCodec::readUTF8(payload.bytes);
 }
 
-// Walks one AttachedFile through the reader; FileData is only located.
+// Walks one AttachedFile through the reader; FileData is only located. The
+// payloads it does not read (the data, and children it does not know) are
+// added to skipped, in file order.
 MatroskaAttachment parseAttachedFile(ParseReader& reader, const EBMLElementHeader& attachedFile,
-                                     DecodedMemory& memory) {
+                                     DecodedMemory& memory, std::vector<ByteRange>& skipped) {
     MatroskaAttachment attachment;
     std::uint64_t position = attachedFile.dataOffset();
     while (true) {
@@ -369,9 +376,10 @@ MatroskaAttachment parseAttachedFile(ParseReader& reader, const EBMLElementHeade
             const ByteRange range = child->dataRange();
             attachment.dataRange = range;
             attachment.dataSize = static_cast<std::int64_t>(range.length());
+            skipped.push_back(range);
             break;
         }
-        default: break;
+        default: skipped.push_back(child->dataRange()); break;
         }
         position = child->endOffset;
     }
@@ -380,15 +388,37 @@ MatroskaAttachment parseAttachedFile(ParseReader& reader, const EBMLElementHeade
 
 // Attachments are walked in the file, not counted first: their list grows as
 // they come, so each is charged twice, for the room the list keeps.
-std::vector<MatroskaAttachment> parseAttachments(ParseReader& reader, ByteRange range, DecodedMemory& memory) {
+// The element's bytes but the payloads skipped (sorted, within it): what a parse of it read.
+std::vector<ByteRange> rangesRead(ByteRange element, const std::vector<ByteRange>& skipped) {
+    std::vector<ByteRange> read;
+    std::uint64_t from = element.start;
+    for (const ByteRange& gap : skipped) {
+        if (gap.start > from) read.push_back({.start = from, .end = std::min(gap.start, element.end)});
+        from = std::max(from, gap.end);
+    }
+    if (from < element.end) read.push_back({.start = from, .end = element.end});
+    return read;
+}
+
+// The Attachments element at the header. Each attached file goes into the
+// fingerprint but for what the parse skips, as soon as it is walked: the
+// reader's window holds it then, so that it is not read twice.
+std::vector<MatroskaAttachment> parseAttachments(ParseReader& reader, const EBMLElementHeader& element,
+                                                DecodedMemory& memory, FingerprintTaker& taker) {
     std::vector<MatroskaAttachment> attachments;
-    std::uint64_t position = range.start;
+    taker.addRead(reader, {.start = element.offset, .end = element.dataOffset()});
+    std::vector<ByteRange> skipped;
+    std::uint64_t position = element.dataOffset();
     while (true) {
-        const auto child = readElementHeader(reader, position, range.end);
+        const auto child = readElementHeader(reader, position, element.endOffset);
         if (!child) break;
         if (child->id == MatroskaID::attachedFile) {
             memory.chargeRecords(2, sizeof(MatroskaAttachment));
-            attachments.push_back(parseAttachedFile(reader, *child, memory));
+            skipped.clear();
+            attachments.push_back(parseAttachedFile(reader, *child, memory, skipped));
+            for (const ByteRange& range : rangesRead(child->range(), skipped)) taker.addRead(reader, range);
+        } else {
+            taker.addRead(reader, {.start = child->offset, .end = child->dataOffset()});
         }
         position = child->endOffset;
     }
@@ -617,11 +647,37 @@ MatroskaFile parse(const std::filesystem::path& path, ClusterScan clusterScan, c
     return parse(*handle, path, clusterScan, progress, &earlier, DecodedMemory::defaultBound, helpers);
 }
 
-MatroskaFile parse(FileHandle& handle, const std::filesystem::path& path, ClusterScan clusterScan,
-                   const ParseProgress& progress, const EarlierWalk* earlier, std::uint64_t decodedMemoryBound,
-                   Helpers helpers) {
-    const ClusterScan scan = resolved(clusterScan, path);
+namespace {
 
+// The header of an element the walk has just read, from the reader's window.
+void takeHeader(FingerprintTaker& taker, ParseReader& reader, const EBMLElementHeader& element) {
+    taker.addRead(reader, {.start = element.offset, .end = element.dataOffset()});
+}
+
+// The payload, with the element's header, in the fingerprint.
+Bytes taken(FingerprintTaker& taker, const EBMLElementHeader& element, const Bytes& header, Bytes payload) {
+    taker.add(element.range(), {header, payload});
+    return payload;
+}
+
+// A metadata element read whole (readPayload), its bytes in the fingerprint.
+HeldPayload readWhole(FingerprintTaker& taker, ParseReader& reader, const EBMLElementHeader& element,
+                      DecodedMemory& memory) {
+    const std::uint64_t length = element.endOffset - element.dataOffset();
+    if (!endsAsDeclared(element)) checkMetadataSize(element.id, element.offset, length);
+    // The header first: reading the payload may move the window off it.
+    const Bytes header = reader.read(element.offset, static_cast<std::int64_t>(element.dataOffset() - element.offset));
+    return {.hold = memory.hold(length),
+            .bytes = taken(taker, element, header,
+                           reader.read(element.dataOffset(), static_cast<std::int64_t>(length)))};
+}
+
+// One walk of the file, with the fingerprint of the bytes it read.
+MatroskaFile walk(FileHandle& handle, const std::filesystem::path& path, ClusterScan scan,
+                  const ParseProgress& progress, const EarlierWalk* earlier, std::uint64_t decodedMemoryBound,
+                  Helpers helpers) {
+    FingerprintTaker taker;
+    std::optional<ByteRange> clusterHead;
     std::uint64_t fileSize = 0;
     try {
         fileSize = handle.seekableLength();
@@ -648,7 +704,9 @@ MatroskaFile parse(FileHandle& handle, const std::filesystem::path& path, Cluste
     MatroskaFile file{.url = path, .fileSize = fileSize};
     {
         const DecodedMemory::Hold held = memory.hold(available);
+        const Bytes header = reader.read(0, static_cast<std::int64_t>(ebml->dataOffset()));
         const Bytes payload = reader.read(ebml->dataOffset(), static_cast<std::int64_t>(*ebml->dataSize));
+        taker.add({.start = 0, .end = ebml->dataOffset() + payload.size()}, {header, payload});
         file.ebmlHeader = parseEBMLHeader(*ebml, payload, memory);
     }
     if (file.ebmlHeader.docType != "matroska" && file.ebmlHeader.docType != "webm") {
@@ -663,6 +721,7 @@ MatroskaFile parse(FileHandle& handle, const std::filesystem::path& path, Cluste
         if (!next || (next->id != MatroskaID::void_ && next->id != MatroskaID::segment)) {
             throw MatroskaError::notMatroska("Missing Segment element");
         }
+        takeHeader(taker, reader, *next);
         if (next->id == MatroskaID::segment) {
             segment = next;
         } else {
@@ -744,36 +803,56 @@ MatroskaFile parse(FileHandle& handle, const std::filesystem::path& path, Cluste
         file.level1Elements.push_back(*element);
 
         memory.reading(element->id, element->offset);
+        // What a save writes over or carries into the file is in the
+        // fingerprint whole, as the parse decoded it; of the rest, the header.
         switch (element->id) {
         case MatroskaID::info:
-            file.info = parseInfo(*element, readPayload(reader, *element, memory).bytes, memory);
+            file.info = parseInfo(*element, readWhole(taker, reader, *element, memory).bytes, memory);
             break;
         case MatroskaID::tracks: {
-            appendRecords(file.tracks, parseTracks(readPayload(reader, *element, memory).bytes, memory));
+            appendRecords(file.tracks, parseTracks(readWhole(taker, reader, *element, memory).bytes, memory));
             break;
         }
         case MatroskaID::attachments: {
-            appendRecords(file.attachments, parseAttachments(reader, element->dataRange(), memory));
+            appendRecords(file.attachments, parseAttachments(reader, *element, memory, taker));
             break;
         }
         case MatroskaID::chapters:
-            file.chapters = MatroskaChapterCodec::parseSummary(readPayload(reader, *element, memory).bytes, memory);
+            file.chapters =
+                MatroskaChapterCodec::parseSummary(readWhole(taker, reader, *element, memory).bytes, memory);
             break;
         case MatroskaID::seekHead: {
-            auto contents = parseSeekHead(readPayload(reader, *element, memory).bytes, memory);
+            auto contents = parseSeekHead(readWhole(taker, reader, *element, memory).bytes, memory);
             file.seekHeads.push_back(
                 {.element = *element, .entries = std::move(contents.entries), .hasCRC32 = contents.hasCRC32});
             break;
         }
         case MatroskaID::tags: {
-            appendRecords(file.tags, parseTags(readPayload(reader, *element, memory).bytes, memory));
+            appendRecords(file.tags, parseTags(readWhole(taker, reader, *element, memory).bytes, memory));
             break;
         }
-        case MatroskaID::cluster: file.clusterRanges.push_back(element->range()); break;
-        case MatroskaID::crc32: file.segmentCRC32Element = *element; break;
-        case MatroskaID::void_: file.voidElements.push_back(*element); break;
-        case MatroskaID::cues: file.cuesElements.push_back(*element); break;
-        default: break;
+        case MatroskaID::cluster:
+            // The first Cluster's head while the window that found it holds it.
+            if (file.clusterRanges.empty()) {
+                clusterHead = {.start = element->offset,
+                               .end = std::min(element->offset + clusterSample, element->endOffset)};
+                taker.addRead(reader, *clusterHead);
+            }
+            file.clusterRanges.push_back(element->range());
+            break;
+        case MatroskaID::crc32:
+            file.segmentCRC32Element = *element;
+            takeHeader(taker, reader, *element);
+            break;
+        case MatroskaID::void_:
+            file.voidElements.push_back(*element);
+            takeHeader(taker, reader, *element);
+            break;
+        case MatroskaID::cues:
+            file.cuesElements.push_back(*element);
+            takeHeader(taker, reader, *element);
+            break;
+        default: takeHeader(taker, reader, *element); break;
         }
 
         if (element->endOffset <= position) {
@@ -785,16 +864,58 @@ MatroskaFile parse(FileHandle& handle, const std::filesystem::path& path, Cluste
 
     file.segment = *segment;
     file.segment.endOffset = state.segmentEnd;
-    // Taken before the times, so that a change after it moves them.
-    file.fingerprint = FileAsRead::take(handle, file);
-    try {
-        const FileStatus read = handle.status();
-        file.modificationDate = read.modified.timePoint();
-        file.readNode = MatroskaFile::ReadNode{.device = read.device, .inode = read.inode, .changed = read.changed};
-    } catch (const FileError&) {
-        // Without a date the file only counts as changed the next time it is asked about.
+    // The first Cluster's head when the walk did not meet it (a run taken from
+    // an earlier walk, or jumped over), and the last one's tail.
+    if (!file.clusterRanges.empty()) {
+        const ByteRange& first = file.clusterRanges.front();
+        const ByteRange head{.start = first.start, .end = std::min(first.start + clusterSample, first.end)};
+        if (clusterHead != head) taker.addRead(reader, head);
+        const ByteRange& last = file.clusterRanges.back();
+        const ByteRange tail{.start = std::max(last.start, last.end > clusterSample ? last.end - clusterSample : 0),
+                             .end = last.end};
+        if (tail != head) taker.addRead(reader, tail);
     }
+    file.fingerprint = taker.finish();
     return file;
+}
+
+std::optional<FileStatus> statusOf(const FileHandle& handle) {
+    try {
+        return handle.status();
+    } catch (const FileError&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+MatroskaFile parse(FileHandle& handle, const std::filesystem::path& path, ClusterScan clusterScan,
+                   const ParseProgress& progress, const EarlierWalk* earlier, std::uint64_t decodedMemoryBound,
+                   Helpers helpers) {
+    const ClusterScan scan = resolved(clusterScan, path);
+    // The file as it was before the first read and after the last: a walk that
+    // another program's change overtook holds bytes of two files, and is not
+    // taken for the file read.
+    for (int attempt = 1;; ++attempt) {
+        const std::optional<FileStatus> before = statusOf(handle);
+        MatroskaFile file = walk(handle, path, scan, progress, earlier, decodedMemoryBound, helpers);
+        const std::optional<FileStatus> after = statusOf(handle);
+        if (!before || !after) {
+            // Without a status the file is taken as unknown, and read again the next time it is asked about.
+            file.fingerprint.reset();
+            return file;
+        }
+        if (FileAsRead::untouched(*before, *after)) {
+            file.modificationDate = before->modified.timePoint();
+            file.readNode =
+                MatroskaFile::ReadNode{.device = before->device, .inode = before->inode, .changed = before->changed};
+            return file;
+        }
+        if (attempt == maxReadsOfAChangingFile) {
+            throw MatroskaError::stillBeingWritten("It changed while it was read, each of the " +
+                                                   std::to_string(maxReadsOfAChangingFile) + " times");
+        }
+    }
 }
 
 namespace {

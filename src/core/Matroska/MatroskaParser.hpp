@@ -77,7 +77,11 @@ void readInto(FileHandle& handle, std::uint64_t position, std::span<std::uint8_t
 
 // The file's structure: the EBML header, the Segment, its top-level elements
 // with their positions, SeekHeads, Info, tracks, tags, chapters, attachments
-// (ranges only) and Cluster ranges, never audio or video data. Throws MatroskaError;
+// (ranges only) and Cluster ranges, never audio or video data, and the
+// fingerprint of the bytes it read (FileAsRead::FingerprintTaker). A walk that
+// a change overtook (the file's status before the first read is not the one
+// after the last) is walked again, and a file that changes under three walks
+// is refused as stillBeingWritten. Throws MatroskaError;
 // metadata whose payload and records would take more memory than the bound
 // (DecodedMemory) is refused as metadataTooLarge, a Segment of far more top-level
 // elements than any real one as corruptedStructure.

@@ -7,6 +7,7 @@
 #include "Platform/FileHandle.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <new>
 #include <span>
 #include <string>
@@ -67,6 +68,30 @@ Bytes ParseReader::readHeader(std::uint64_t position, std::int64_t count) {
     refill(position, std::min({end - inPage, windowCapacity, fileSize_ - position}));
     // The window starts at the position now.
     return Bytes(window_.get(), window_.get() + wanted);
+}
+
+Bytes ParseReader::readAgain(std::uint64_t position, std::int64_t count) {
+    if (count <= 0) return {};
+    const auto wanted = static_cast<std::uint64_t>(count);
+    Bytes out;
+    if (fromWindow(position, wanted, out)) return out;
+    if (wanted > std::numeric_limits<std::uint64_t>::max() - position) {
+        return MatroskaParser::readBytes(handle_, position, count);
+    }
+    const std::uint64_t end = position + wanted;
+    const std::uint64_t start = std::max(position, windowOffset_);
+    const std::uint64_t stop = std::min(end, windowOffset_ + windowSize_);
+    if (start >= stop) return MatroskaParser::readBytes(handle_, position, count);
+    // The window's part, and the file's before and after it.
+    out.resize(static_cast<std::size_t>(wanted));
+    const std::span<std::uint8_t> all(out);
+    if (start > position) {
+        MatroskaParser::readInto(handle_, position, all.first(static_cast<std::size_t>(start - position)));
+    }
+    std::copy(window_.get() + (start - windowOffset_), window_.get() + (stop - windowOffset_),
+              all.begin() + static_cast<std::ptrdiff_t>(start - position));
+    if (end > stop) MatroskaParser::readInto(handle_, stop, all.subspan(static_cast<std::size_t>(stop - position)));
+    return out;
 }
 
 void ParseReader::refill(std::uint64_t position, std::uint64_t length) {

@@ -41,6 +41,11 @@ public:
     // small elements still reads in large pieces.
     [[nodiscard]] Bytes readHeader(std::uint64_t position, std::int64_t count);
 
+    // The same bytes and errors as read(), for bytes read before and taken
+    // again: what the window holds comes from it, the rest straight from the
+    // file, and the window stays where the walk left it.
+    [[nodiscard]] Bytes readAgain(std::uint64_t position, std::int64_t count);
+
     [[nodiscard]] std::uint64_t fileSize() const noexcept { return fileSize_; }
 
 private:

@@ -91,7 +91,8 @@ std::size_t FileHandle::readAt(std::uint64_t offset, std::span<std::uint8_t> int
     // No file reaches that far: like any position past the end, nothing to read.
     while (done < into.size() && offset <= maxOffset - done) {
         const std::size_t asked = std::min(into.size() - done, largestTransfer);
-        const ssize_t got = ::pread(descriptor_, into.data() + done, asked, static_cast<off_t>(offset + done));
+        const ssize_t got =
+            FileSystemCalls::current().pread(descriptor_, into.data() + done, asked, static_cast<off_t>(offset + done));
         if (got < 0) {
             if (errno == EINTR) continue;
             throw FileError::fromErrno("read", path_, errno);

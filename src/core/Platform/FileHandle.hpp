@@ -14,8 +14,8 @@ namespace tessary {
 // handle goes (an error while closing is ignored: whatever must reach the disk
 // is synced explicitly before; close() reports it where it matters). Every
 // failure is a FileError with the handle's path and the errno of the failing
-// call, so callers can word it as their own error. Opening, writing, cutting and
-// syncing go through FileSystemCalls, so that tests can make them fail.
+// call, so callers can word it as their own error. Opening, reading, writing,
+// cutting and syncing go through FileSystemCalls, so that tests can make them fail.
 // Positioned reads are virtual so a caller can watch or replace them, as the
 // direct-I/O reader and tests do.
 class FileHandle {

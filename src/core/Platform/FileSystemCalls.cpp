@@ -33,6 +33,8 @@ const Calls& systemCalls() {
         .fsyncFolder = [](int descriptor) { return ::fsync(descriptor); },
         .copyFileRange = [](int from, int to,
                             std::size_t count) { return ::copy_file_range(from, nullptr, to, nullptr, count, 0); },
+        .pread = [](int descriptor, void* into, std::size_t count,
+                    off_t offset) { return ::pread(descriptor, into, count, offset); },
     };
     return calls;
 }
@@ -66,6 +68,7 @@ ScopedCalls::ScopedCalls(Calls calls) : calls_(std::move(calls)), previous_(repl
     keepEarlier(calls_.unlink, earlier.unlink);
     keepEarlier(calls_.fsyncFolder, earlier.fsyncFolder);
     keepEarlier(calls_.copyFileRange, earlier.copyFileRange);
+    keepEarlier(calls_.pread, earlier.pread);
     replacedCalls = &calls_;
 }
 

@@ -16,9 +16,10 @@
 // The file system as the core sees it: naming, removing and syncing folder
 // entries, folders made and listed, whole files read, each failure a FileError
 // with the path and the errno of the failing call. The calls that change the
-// disk go through one table that tests replace on their thread (ScopedCalls) to
-// make an open, a write, a removal or a sync fail, a process die there, or a copy
-// slow down. Files themselves are read and written through FileHandle.
+// disk, and positioned reads, go through one table that tests replace on their
+// thread (ScopedCalls) to make an open, a read, a write, a removal or a sync
+// fail, a process die there, or a copy slow down. Files themselves are read and
+// written through FileHandle.
 namespace tessary::FileSystemCalls {
 
 struct Calls {
@@ -34,6 +35,8 @@ struct Calls {
     std::function<int(int descriptor)> fsyncFolder;
     // copy_file_range(2) from and to the descriptors' own positions.
     std::function<ssize_t(int from, int to, std::size_t count)> copyFileRange;
+    // pread(2), through which FileHandle reads: a failing volume made in a test.
+    std::function<ssize_t(int descriptor, void* into, std::size_t count, off_t offset)> pread;
 };
 
 // Replaces calls of this thread while it exists. An empty function keeps the

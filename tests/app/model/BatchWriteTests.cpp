@@ -108,7 +108,8 @@ TEST(BatchWriteProgress, WeighsFilesByTheirParsedSize) {
 }
 
 TEST_F(BatchWrite, OneFileHeadlineAndFailureTextsClearedAtItsTurn) {
-    QueuedFileItem failed = readyFile("/media/Film.mkv");
+    // A file whose save failed keeps the structure it was read into.
+    QueuedFileItem failed = readyFile("/media/Film.mkv", MatroskaFile{});
     failed.status = QueuedFileStatus::failed;
     failed.errorTitle = "Old title";
     failed.errorMessage = "Old message";

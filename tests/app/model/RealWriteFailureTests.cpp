@@ -2,6 +2,7 @@
 
 #include "EBML/MatroskaError.hpp"
 #include "Platform/FileSystemCalls.hpp"
+#include "support/ExternalTool.hpp"
 #include "support/RealRefusals.hpp"
 #include "support/WriteDriverSupport.hpp"
 
@@ -482,6 +483,76 @@ TEST_F(RealWriteFailure, AFileReplacedOrCutShortSinceItWasReadIsNotWritten) {
     EXPECT_NE(row->id, shortened);
     EXPECT_FALSE(row->notAsRead);
     EXPECT_EQ(readFile(cutShort), cutBytes);
+}
+
+// On a volume whose times do not move (exFAT, FAT), another program rewrote
+// the file in its node after it was read: a title of the same length set by
+// mkvpropedit, which also moved its elements. The save compares the content
+// whatever the times say, so it refuses the file as changed (not as damaged,
+// by the layout it no longer has), and a drop of its path reads it again.
+TEST_F(RealWriteFailure, AFileChangedWhileItsTimesStayedIsNotWrittenAndIsReadAgain) {
+    const fs::path video = harness.folder / "Films" / "Film.mkv";
+    fs::create_directories(video.parent_path());
+    fs::copy_file(TestData::path("bitexact-a.mkv"), video);
+    MatroskaFile read = MatroskaParser::parse(video, ClusterScan::automatic);
+    const auto edited = ExternalTool::run("mkvpropedit", {video.string(), "--edit", "info", "--set", "title=Same length"});
+    ASSERT_EQ(edited.exitStatus, 0) << edited.output << edited.errors;
+    // The times the read recorded are those the file shows now.
+    const FileStatus now = FileSystemCalls::status(video);
+    read.readNode->changed = now.changed;
+    read.modificationDate = now.modified.timePoint();
+    ASSERT_TRUE(MatroskaParser::isUnchanged(read, video)) << "by its status, the file read";
+    const UUID id = harness.add(readyFile(video, read));
+    const Bytes before = readFile(video);
+
+    const QueuedFileItem& refused = save(id, SaveMode::inPlace);
+    EXPECT_EQ(refused.errorTitle, refusedUnchangedTitle);
+    EXPECT_EQ(refused.errorMessage, "Film.mkv was changed by another program since it was read, so Tessary didn't "
+                                    "start writing to it. Add it to the list again to read it as it is now. The "
+                                    "original file wasn't changed.");
+    EXPECT_TRUE(refused.notAsRead);
+    expectLeftAlone(video, before, {"Film.mkv"});
+
+    model.setDropNotice("an earlier notice");
+    model.addURLs({video});
+    ASSERT_TRUE(waitUntil([&] { return model.dropNotice() != "an earlier notice"; }));
+    ASSERT_TRUE(settled(model));
+    EXPECT_EQ(model.dropNotice(), "\u201C" "Film.mkv\u201D was changed by another program since Tessary read it, so "
+                                  "it was read again. Changes not saved to the old file were discarded.");
+    const auto row = std::ranges::find(model.items(), video, &QueuedFileItem::url);
+    ASSERT_NE(row, model.items().end());
+    ASSERT_TRUE(row->parsedMKV.has_value());
+    ASSERT_TRUE(row->parsedMKV->info.has_value());
+    EXPECT_EQ(row->parsedMKV->info->title, "Same length");
+}
+
+// A file whose read failed (here, cut short as it was read) is never saved,
+// even once whole again: with no structure read, a save would take the guess
+// from its name for its tags and remove the tags it holds.
+TEST_F(RealWriteFailure, AFileWhoseReadFailedIsNeverSaved) {
+    const fs::path video = harness.folder / "Films" / "Film.mkv";
+    fs::create_directories(video.parent_path());
+    fs::copy_file(TestData::path("mkvmerge-full.mkv"), video);
+    const Bytes whole = readFile(video);
+    fs::resize_file(video, 20);
+    model.addURLs({video});
+    ASSERT_TRUE(waitUntil([&] {
+        const auto row = std::ranges::find(model.items(), video, &QueuedFileItem::url);
+        return row != model.items().end() && row->status == QueuedFileStatus::failed;
+    }));
+    ASSERT_TRUE(settled(model));
+    const UUID id = std::ranges::find(model.items(), video, &QueuedFileItem::url)->id;
+    JournalTestSupport::writeFile(video, whole);
+
+    services.script([this](const MediaMetadata& metadata, const TagExecutionRequest& request) {
+        return services.real().execute(metadata, request);
+    });
+    model.tagItem(id);
+    EXPECT_FALSE(model.isWritingBatch());
+    model.runBatch({id});
+    ASSERT_TRUE(harness.batchEnds());
+    EXPECT_EQ(harness.item(id).errorTitle, "Couldn't read this file");
+    EXPECT_EQ(readFile(video), whole);
 }
 
 // The journal's own failures: before it exists the file is untouched; after,
