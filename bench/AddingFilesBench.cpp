@@ -21,7 +21,7 @@
 // A drop of 2,000 small MKV files until every one is read, as the model does it
 // (discovery, first guesses, one read at a time off the main thread, results
 // applied on it), against reading the same files in a plain loop. Goal: at most
-// 1.2 times the loop.
+// 1.2 times the loop. Warm, and cold.
 namespace {
 
 using namespace tessary;
@@ -61,15 +61,20 @@ void runEventsUntil(const std::function<bool()>& condition) {
     }
 }
 
-void addingFilesToTheModel(benchmark::State& state) {
+// Cold: every file's pages are dropped before each drop (fincore shows them
+// 0 % cached), so that each read comes from the disk, as for a library not
+// opened since the machine started.
+void addFilesToTheModel(benchmark::State& state, bool cold) {
     (void)ModelBench::application();
     const Library& files = library();
     const std::size_t total = static_cast<std::size_t>(showCount * episodesPerShow);
+    const auto found = cold ? MKVFileDiscovery::discoverMKVFiles({files.root()}) : std::vector<std::filesystem::path>{};
     for (auto _ : state) {
         state.PauseTiming();
         auto model = std::make_unique<TessaryModel>(ModelBench::setupIn(files.scratch() / "model"));
         model->settings().setLookupOnAdd(false);
         runEventsUntil([&] { return model->runningWorkCount() == 0; });
+        for (const auto& url : found) BenchFiles::dropPages(url);
         state.ResumeTiming();
 
         // The drop's last job ends after every file's result was applied.
@@ -89,7 +94,12 @@ void addingFilesToTheModel(benchmark::State& state) {
     }
     state.counters["files"] = static_cast<double>(total);
 }
+
+void addingFilesToTheModel(benchmark::State& state) { addFilesToTheModel(state, false); }
 BENCHMARK(addingFilesToTheModel)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void addingColdFilesToTheModel(benchmark::State& state) { addFilesToTheModel(state, true); }
+BENCHMARK(addingColdFilesToTheModel)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The baseline: the same files parsed and their tags laid over their names, one after another.
 void readingFilesInALoop(benchmark::State& state) {

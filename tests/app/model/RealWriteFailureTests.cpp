@@ -85,6 +85,20 @@ protected:
             RealRefusals::openToAll(at);
         }
     }
+    // The file's path dropped again after another program changed it: it is
+    // read again into a row of its own, where an unchanged file would be found
+    // already listed, and the notice says so. The row, or none.
+    const QueuedFileItem* dropAgain(const fs::path& video) {
+        model.setDropNotice("an earlier notice");
+        model.addURLs({video});
+        EXPECT_TRUE(waitUntil([&] { return model.dropNotice() != "an earlier notice"; }));
+        EXPECT_TRUE(settled(model));
+        EXPECT_EQ(model.dropNotice(), "\u201C" + video.filename().string() +
+                                          "\u201D was changed by another program since Tessary read it, so it was "
+                                          "read again. Changes not saved to the old file were discarded.");
+        const auto row = std::ranges::find(model.items(), video, &QueuedFileItem::url);
+        return row == model.items().end() ? nullptr : &*row;
+    }
     // What a failed save must leave: the original as it was, no hidden file,
     // no copy unless one was named, and nothing in the journal folder.
     void expectLeftAlone(const fs::path& video, const Bytes& before, const std::vector<std::string>& names) {
@@ -332,14 +346,8 @@ TEST_F(RealWriteFailure, AFileStillBeingWrittenIsNotChangedNorCopied) {
     }
 
     // Its path dropped again once it is complete reads it as it is now into the row.
-    model.setDropNotice("an earlier notice");
-    model.addURLs({video});
-    ASSERT_TRUE(waitUntil([&] { return model.dropNotice() != "an earlier notice"; }));
-    ASSERT_TRUE(settled(model));
-    EXPECT_EQ(model.dropNotice(), "\u201C" "Film.mkv\u201D was changed by another program since Tessary read it, so "
-                                  "it was read again. Changes not saved to the old file were discarded.");
-    const auto row = std::ranges::find(model.items(), video, &QueuedFileItem::url);
-    ASSERT_NE(row, model.items().end());
+    const QueuedFileItem* row = dropAgain(video);
+    ASSERT_NE(row, nullptr);
     EXPECT_NE(row->id, id);
     ASSERT_TRUE(row->parsedMKV.has_value());
     EXPECT_EQ(row->parsedMKV->fileSize, grown.size());
@@ -469,17 +477,9 @@ TEST_F(RealWriteFailure, AFileReplacedOrCutShortSinceItWasReadIsNotWritten) {
         expectLeftAlone(cutShort, cutBytes, {"Film.mkv"});
     }
 
-    // Its path dropped again reads the file as it is now into the row, where an
-    // unchanged file would be found already listed.
-    model.setDropNotice("an earlier notice");
-    model.addURLs({cutShort});
-    ASSERT_TRUE(waitUntil([&] { return model.dropNotice() != "an earlier notice"; }));
-    ASSERT_TRUE(settled(model));
-    EXPECT_EQ(model.dropNotice(), "\u201C" "Film.mkv\u201D was changed by another program since Tessary read it, so "
-                                  "it was read again. Changes not saved to the old file were discarded.");
-    const auto row = std::find_if(model.items().begin(), model.items().end(),
-                                  [&](const QueuedFileItem& item) { return item.url == cutShort; });
-    ASSERT_NE(row, model.items().end());
+    // Its path dropped again reads the file as it is now into the row.
+    const QueuedFileItem* row = dropAgain(cutShort);
+    ASSERT_NE(row, nullptr);
     EXPECT_NE(row->id, shortened);
     EXPECT_FALSE(row->notAsRead);
     EXPECT_EQ(readFile(cutShort), cutBytes);
@@ -513,14 +513,8 @@ TEST_F(RealWriteFailure, AFileChangedWhileItsTimesStayedIsNotWrittenAndIsReadAga
     EXPECT_TRUE(refused.notAsRead);
     expectLeftAlone(video, before, {"Film.mkv"});
 
-    model.setDropNotice("an earlier notice");
-    model.addURLs({video});
-    ASSERT_TRUE(waitUntil([&] { return model.dropNotice() != "an earlier notice"; }));
-    ASSERT_TRUE(settled(model));
-    EXPECT_EQ(model.dropNotice(), "\u201C" "Film.mkv\u201D was changed by another program since Tessary read it, so "
-                                  "it was read again. Changes not saved to the old file were discarded.");
-    const auto row = std::ranges::find(model.items(), video, &QueuedFileItem::url);
-    ASSERT_NE(row, model.items().end());
+    const QueuedFileItem* row = dropAgain(video);
+    ASSERT_NE(row, nullptr);
     ASSERT_TRUE(row->parsedMKV.has_value());
     ASSERT_TRUE(row->parsedMKV->info.has_value());
     EXPECT_EQ(row->parsedMKV->info->title, "Same length");
