@@ -386,8 +386,6 @@ MatroskaAttachment parseAttachedFile(ParseReader& reader, const EBMLElementHeade
     return attachment;
 }
 
-// Attachments are walked in the file, not counted first: their list grows as
-// they come, so each is charged twice, for the room the list keeps.
 // The element's bytes but the payloads skipped (sorted, within it): what a parse of it read.
 std::vector<ByteRange> rangesRead(ByteRange element, const std::vector<ByteRange>& skipped) {
     std::vector<ByteRange> read;
@@ -400,9 +398,11 @@ std::vector<ByteRange> rangesRead(ByteRange element, const std::vector<ByteRange
     return read;
 }
 
-// The Attachments element at the header. Each attached file goes into the
-// fingerprint but for what the parse skips, as soon as it is walked: the
-// reader's window holds it then, so that it is not read twice.
+// Attachments are walked in the file, not counted first: their list grows as
+// they come, so each is charged twice, for the room the list keeps. Each
+// attached file goes into the fingerprint but for what the parse skips, as
+// soon as it is walked: the reader's window holds it then, so that it is not
+// read twice.
 std::vector<MatroskaAttachment> parseAttachments(ParseReader& reader, const EBMLElementHeader& element,
                                                 DecodedMemory& memory, FingerprintTaker& taker) {
     std::vector<MatroskaAttachment> attachments;
@@ -672,15 +672,17 @@ HeldPayload readWhole(FingerprintTaker& taker, ParseReader& reader, const EBMLEl
                            reader.read(element.dataOffset(), static_cast<std::int64_t>(length)))};
 }
 
-// One walk of the file, with the fingerprint of the bytes it read.
-MatroskaFile walk(FileHandle& handle, const std::filesystem::path& path, ClusterScan scan,
-                  const ParseProgress& progress, const EarlierWalk* earlier, std::uint64_t decodedMemoryBound,
-                  Helpers helpers) {
+// One walk of the file, with the fingerprint of the bytes it read. The
+// status taken before it gives a regular file's length; anything else is
+// measured by seeking, which a pipe refuses.
+MatroskaFile walk(FileHandle& handle, const std::optional<FileStatus>& before, const std::filesystem::path& path,
+                  ClusterScan scan, const ParseProgress& progress, const EarlierWalk* earlier,
+                  std::uint64_t decodedMemoryBound, Helpers helpers) {
     FingerprintTaker taker;
     std::optional<ByteRange> clusterHead;
     std::uint64_t fileSize = 0;
     try {
-        fileSize = handle.seekableLength();
+        fileSize = before && before->kind == FileKind::regular ? before->size : handle.seekableLength();
     } catch (const FileError& error) {
         throw MatroskaError::ioError("Unable to determine file size: " + error.code().message());
     }
@@ -832,11 +834,13 @@ MatroskaFile walk(FileHandle& handle, const std::filesystem::path& path, Cluster
             break;
         }
         case MatroskaID::cluster:
-            // The first Cluster's head while the window that found it holds it.
+            // The first Cluster's head, read as the walk's next window: in a
+            // small file it holds the Clusters that follow too.
             if (file.clusterRanges.empty()) {
                 clusterHead = {.start = element->offset,
                                .end = std::min(element->offset + clusterSample, element->endOffset)};
-                taker.addRead(reader, *clusterHead);
+                taker.add(*clusterHead,
+                          {reader.read(clusterHead->start, static_cast<std::int64_t>(clusterHead->length()))});
             }
             file.clusterRanges.push_back(element->range());
             break;
@@ -898,7 +902,7 @@ MatroskaFile parse(FileHandle& handle, const std::filesystem::path& path, Cluste
     // taken for the file read.
     for (int attempt = 1;; ++attempt) {
         const std::optional<FileStatus> before = statusOf(handle);
-        MatroskaFile file = walk(handle, path, scan, progress, earlier, decodedMemoryBound, helpers);
+        MatroskaFile file = walk(handle, before, path, scan, progress, earlier, decodedMemoryBound, helpers);
         const std::optional<FileStatus> after = statusOf(handle);
         if (!before || !after) {
             // Without a status the file is taken as unknown, and read again the next time it is asked about.
