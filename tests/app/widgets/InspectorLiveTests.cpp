@@ -14,6 +14,7 @@
 #include "EBML/MatroskaError.hpp"
 #include "Model/ByteCountText.hpp"
 
+#include <QAbstractScrollArea>
 #include <QClipboard>
 #include <QComboBox>
 #include <QJsonArray>

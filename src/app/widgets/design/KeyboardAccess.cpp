@@ -1,6 +1,7 @@
 #include "widgets/design/KeyboardAccess.hpp"
 
 #include "widgets/design/ListedPopup.hpp"
+#include "widgets/design/TextQueries.hpp"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -70,7 +71,7 @@ private:
 // whose choice the arrows made, so that a new choice told as inserted text is
 // spoken (Orca speaks an insertion that is the selected text; a description's
 // change reaches it from this bridge without its text).
-class NamedMenuAccessible final : public AnnouncedWidget, public QAccessibleTextInterface {
+class NamedMenuAccessible final : public AnnouncedWidget, public AnsweringTextInterface {
 public:
     explicit NamedMenuAccessible(QComboBox* menu) : AnnouncedWidget(menu, QAccessible::ComboBox) {}
 

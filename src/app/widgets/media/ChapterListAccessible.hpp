@@ -1,6 +1,7 @@
 #pragma once
 
 #include "widgets/design/PaintedListAccessible.hpp"
+#include "widgets/design/TextQueries.hpp"
 #include "widgets/media/ChapterListView.hpp"
 
 namespace tessary {
@@ -23,7 +24,7 @@ public:
 // text, the rest of the row as its description), renamed through its editable
 // text as by typing; a chapter of a read-only list is a plain item.
 class ChapterRowAccessible final : public PaintedRowAccessible<ChapterListView>,
-                                   public QAccessibleTextInterface,
+                                   public design::AnsweringTextInterface,
                                    public QAccessibleEditableTextInterface {
 public:
     using PaintedRowAccessible::PaintedRowAccessible;
