@@ -1,6 +1,8 @@
 """Drives the running program through AT-SPI only, as a screen reader or a voice
 control tool would: checks where the keyboard starts, finds the file list,
-selects a file, sets its title through the editable-text interface, saves,
+selects a file, sets its title through the editable-text interface, asks it
+(and the "Save mode" menu) every piece of text a screen reader asks, at every
+offset, and has each answered, saves,
 counts the file list's items once a file is saved, renames a chapter through
 its editable text, opens the release-date calendar from the keyboard and walks
 to it from the application (its chosen day selected, the main window never told
@@ -633,6 +635,33 @@ def mkv_title(path):
     return json.loads(answer.stdout).get("container", {}).get("properties", {}).get("title")
 
 
+TEXT_BOUNDARIES = (Atspi.TextBoundaryType.CHAR, Atspi.TextBoundaryType.WORD_START, Atspi.TextBoundaryType.WORD_END,
+                   Atspi.TextBoundaryType.SENTENCE_START, Atspi.TextBoundaryType.SENTENCE_END,
+                   Atspi.TextBoundaryType.LINE_START, Atspi.TextBoundaryType.LINE_END)
+
+
+def check_text_queries(where, node, last_word):
+    """Every piece a screen reader asks of a text (before, at and after an offset,
+    by character, word, sentence and line), at every offset from -1 to one past
+    its end, is answered: Qt 6.4's own answer to a word at the end of a text never
+    came, and the window froze. At the end, the word is the text's last."""
+    text = safe(node.get_text_iface)
+    if not check(text is not None, "%s has no text interface" % where):
+        return
+    length = safe(text.get_character_count, 0)
+    for offset in range(-1, length + 2):
+        for boundary in TEXT_BOUNDARIES:
+            for ask in (text.get_text_before_offset, text.get_text_at_offset, text.get_text_after_offset):
+                try:
+                    ask(offset, boundary)
+                except GLib.GError as error:
+                    check(False, "%s did not answer %s(%d, %s): %s" % (where, ask.__name__, offset, boundary, error))
+                    return
+    word = safe(lambda: text.get_text_at_offset(length, Atspi.TextBoundaryType.WORD_START))
+    check(word is not None and (word.content, word.end_offset) == (last_word, length),
+          "%s reads %r as the word at its end, not %r" % (where, word.content if word else None, last_word))
+
+
 def edit_and_save(main):
     rows = file_rows(main)
     if not check(EDITED in rows, "the file list has no row for \"%s\"" % EDITED):
@@ -649,6 +678,7 @@ def edit_and_save(main):
     focus_window(main)
     safe(lambda: field.get_component_iface().grab_focus())
     check(safe(lambda: editable.set_text_contents(NEW_TITLE), False), "setting the title's text was refused")
+    check_text_queries("the title field", field, NEW_TITLE.split()[-1])
     # A voice control tool moves on as a typist does.
     key("Tab")
     save = wait_for(lambda: named(main, "Save This File", {Atspi.Role.PUSH_BUTTON}))
@@ -916,6 +946,7 @@ def menu_choice(main):
     text = safe(menu.get_text_iface)
     if not check(text is not None, "\"%s\" has no text interface, where Orca reads its choice" % SAVE_MODE_MENU):
         return
+    check_text_queries("\"%s\"" % SAVE_MODE_MENU, menu, SAVE_MODE_CHOICES[0].split()[-1])
 
     def reads():
         """The menu's text and its selected text, as Orca reads them."""

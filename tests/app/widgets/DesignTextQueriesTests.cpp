@@ -1,12 +1,17 @@
 #include "widgets/design/KeyboardAccess.hpp"
+#include "widgets/design/TextFieldAccessible.hpp"
 #include "widgets/design/TextQueries.hpp"
 
 #include <QAccessible>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 // What a screen reader asks of a text: the piece at, before or after an offset,
@@ -141,6 +146,104 @@ TEST(DesignTextQueries, AMenuReadByWordAnswersAtTheEndOfItsChoice) {
     EXPECT_EQ(start, 9);
     EXPECT_EQ(end, 13);
     EXPECT_EQ(text->textBeforeOffset(13, QAccessible::WordBoundary, &start, &end), " ");
+}
+
+// A line edit and a plain text edit read by word at the end of their text, as
+// Orca reads a field after End and Ctrl+Left: the answer comes at once.
+TEST(DesignTextQueries, AFieldReadByWordAnswersAtTheEndOfItsText) {
+    QLineEdit line("Huge Typed");
+    QPlainTextEdit plain("First line.\nHuge Typed");
+    for (QWidget* field : std::initializer_list<QWidget*>{&line, &plain}) {
+        SCOPED_TRACE(field->metaObject()->className());
+        QAccessibleInterface* reading = QAccessible::queryAccessibleInterface(field);
+        ASSERT_NE(reading, nullptr);
+        QAccessibleTextInterface* text = reading->textInterface();
+        ASSERT_NE(text, nullptr);
+        const int length = text->characterCount();
+        int start = 0;
+        int end = 0;
+        EXPECT_EQ(text->textAtOffset(length, QAccessible::WordBoundary, &start, &end), "Typed");
+        EXPECT_EQ(end, length);
+        EXPECT_EQ(text->textAtOffset(-1, QAccessible::SentenceBoundary, &start, &end).isEmpty(), false);
+        EXPECT_EQ(text->textBeforeOffset(length, QAccessible::WordBoundary, &start, &end), " ");
+        EXPECT_EQ(text->textAtOffset(length, QAccessible::LineBoundary, &start, &end), "Huge Typed");
+    }
+}
+
+// A line edit is read as Qt reads one: editable text named by its accessible
+// name, its text its value, its caret and selection, and edited through
+// assistive technology (but for a read-only one); a password is read as stars,
+// and its text not at all.
+TEST(DesignTextQueries, ALineEditIsReadAndEditedAsQtReadsIt) {
+    QLineEdit edit("Huge");
+    edit.setAccessibleName("Title");
+    QAccessibleInterface* reading = QAccessible::queryAccessibleInterface(&edit);
+    ASSERT_NE(dynamic_cast<LineEditAccessible*>(reading), nullptr);
+    EXPECT_EQ(reading->role(), QAccessible::EditableText);
+    EXPECT_EQ(reading->text(QAccessible::Name), "Title");
+    EXPECT_EQ(reading->text(QAccessible::Value), "Huge");
+    EXPECT_TRUE(reading->state().editable);
+    EXPECT_FALSE(reading->state().multiLine);
+
+    QAccessibleTextInterface* text = reading->textInterface();
+    QAccessibleEditableTextInterface* editing = reading->editableTextInterface();
+    ASSERT_NE(editing, nullptr);
+    editing->insertText(4, " Typed");
+    EXPECT_EQ(edit.text(), "Huge Typed");
+    editing->replaceText(0, 4, "Big");
+    EXPECT_EQ(edit.text(), "Big Typed");
+    editing->deleteText(3, 99);
+    EXPECT_EQ(edit.text(), "Big");
+    text->setSelection(0, 1, 3);
+    int start = 0;
+    int end = 0;
+    text->selection(0, &start, &end);
+    EXPECT_EQ(std::pair(start, end), std::pair(1, 3));
+    EXPECT_EQ(text->selectionCount(), 1);
+    text->setCursorPosition(2);
+    EXPECT_EQ(text->cursorPosition(), 2);
+    EXPECT_EQ(text->text(0, -1), "Big");
+
+    edit.setReadOnly(true);
+    editing->insertText(0, "Not ");
+    EXPECT_EQ(edit.text(), "Big");
+    EXPECT_TRUE(reading->state().readOnly);
+
+    edit.setReadOnly(false);
+    edit.setEchoMode(QLineEdit::Password);
+    EXPECT_EQ(reading->text(QAccessible::Value), "***");
+    EXPECT_TRUE(reading->state().passwordEdit);
+    EXPECT_EQ(text->characterCount(), 0);
+    EXPECT_EQ(text->text(0, -1), "");
+}
+
+// A plain text edit the same way, its text many lines.
+TEST(DesignTextQueries, APlainTextEditIsReadAndEditedAsQtReadsIt) {
+    QPlainTextEdit edit("One.\nTwo.");
+    edit.setAccessibleName("Synopsis");
+    QAccessibleInterface* reading = QAccessible::queryAccessibleInterface(&edit);
+    ASSERT_NE(dynamic_cast<PlainTextAccessible*>(reading), nullptr);
+    EXPECT_EQ(reading->role(), QAccessible::EditableText);
+    EXPECT_EQ(reading->text(QAccessible::Value), "One.\nTwo.");
+    EXPECT_TRUE(reading->state().multiLine);
+    EXPECT_TRUE(reading->state().editable);
+    QAccessibleTextInterface* text = reading->textInterface();
+    QAccessibleEditableTextInterface* editing = reading->editableTextInterface();
+    ASSERT_NE(editing, nullptr);
+    editing->insertText(9, " Three.");
+    EXPECT_EQ(edit.toPlainText(), "One.\nTwo. Three.");
+    editing->replaceText(0, 4, "Zero.");
+    EXPECT_EQ(edit.toPlainText(), "Zero.\nTwo. Three.");
+    text->setSelection(0, 6, 10);
+    int start = 0;
+    int end = 0;
+    text->selection(0, &start, &end);
+    EXPECT_EQ(std::pair(start, end), std::pair(6, 10));
+    EXPECT_EQ(edit.textCursor().selectedText(), "Two.");
+    EXPECT_EQ(text->textAtOffset(text->characterCount(), QAccessible::LineBoundary, &start, &end), "Two. Three.");
+    edit.setReadOnly(true);
+    editing->deleteText(0, 5);
+    EXPECT_EQ(edit.toPlainText(), "Zero.\nTwo. Three.");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QModelIndex>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>

@@ -2,6 +2,7 @@
 
 #include "widgets/design/DesignStyle.hpp"
 #include "widgets/design/Fonts.hpp"
+#include "widgets/design/TextFieldAccessible.hpp"
 #include "widgets/design/Tokens.hpp"
 
 #include "presenters/design/ControlRules.hpp"
@@ -78,6 +79,7 @@ void installDesign() {
     QApplication::setStyle(new DesignStyle);
     QApplication::setFont(font(13));
     applyAppearance(currentAppearance());
+    installTextFieldReadings();
 }
 
 } // namespace tessary::design

@@ -15,7 +15,8 @@ namespace tessary::design {
 [[nodiscard]] QPalette tokenPalette(std::optional<Appearance> appearance);
 
 // The style, typeface and palette of the whole application, under the desktop's
-// appearance as the service reports it. Call once, after the QApplication exists.
+// appearance as the service reports it, and the readings of its text fields
+// (installTextFieldReadings). Call once, after the QApplication exists.
 void installDesign();
 
 // A text field whose fill and frame are painted underneath it: a clear base and
