@@ -18,19 +18,20 @@ namespace tessary::design {
 // window is read.
 void installTextFieldReadings();
 
-// A line edit's reading.
-class LineEditAccessible final : public QAccessibleWidget,
-                                 public AnsweringTextInterface,
-                                 public QAccessibleEditableTextInterface {
+// The reading of a line edit or a plain text edit (Edit).
+template <class Edit>
+class TextFieldAccessible final : public QAccessibleWidget,
+                                  public AnsweringTextInterface,
+                                  public QAccessibleEditableTextInterface {
 public:
-    explicit LineEditAccessible(QLineEdit* edit);
+    explicit TextFieldAccessible(Edit* edit) : QAccessibleWidget(edit, QAccessible::EditableText) {}
 
     [[nodiscard]] QString text(QAccessible::Text kind) const override;
     void setText(QAccessible::Text kind, const QString& text) override;
     [[nodiscard]] QAccessible::State state() const override;
     void* interface_cast(QAccessible::InterfaceType type) override;
 
-    void addSelection(int startOffset, int endOffset) override;
+    void addSelection(int startOffset, int endOffset) override { setSelection(0, startOffset, endOffset); }
     void removeSelection(int selectionIndex) override;
     void setSelection(int selectionIndex, int startOffset, int endOffset) override;
     void selection(int selectionIndex, int* startOffset, int* endOffset) const override;
@@ -38,54 +39,30 @@ public:
     [[nodiscard]] int cursorPosition() const override;
     void setCursorPosition(int position) override;
     [[nodiscard]] QString text(int startOffset, int endOffset) const override;
-    [[nodiscard]] int characterCount() const override;
+    [[nodiscard]] int characterCount() const override { return static_cast<int>(readableText().size()); }
     [[nodiscard]] QRect characterRect(int offset) const override;
     [[nodiscard]] int offsetAtPoint(const QPoint& point) const override;
     void scrollToSubstring(int startIndex, int endIndex) override;
-    [[nodiscard]] QString attributes(int offset, int* startOffset, int* endOffset) const override;
+    // A whole text without attributes of its own.
+    [[nodiscard]] QString attributes(int, int* startOffset, int* endOffset) const override {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return {};
+    }
 
-    void deleteText(int startOffset, int endOffset) override;
-    void insertText(int offset, const QString& text) override;
+    void deleteText(int startOffset, int endOffset) override { replaceText(startOffset, endOffset, {}); }
+    void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
     void replaceText(int startOffset, int endOffset, const QString& text) override;
 
 private:
-    [[nodiscard]] QLineEdit* edit() const;
+    [[nodiscard]] Edit* edit() const { return static_cast<Edit*>(widget()); }
     // The text as a screen reader may read it: none of a password.
     [[nodiscard]] QString readableText() const;
 };
 
-// A plain text edit's reading.
-class PlainTextAccessible final : public QAccessibleWidget,
-                                  public AnsweringTextInterface,
-                                  public QAccessibleEditableTextInterface {
-public:
-    explicit PlainTextAccessible(QPlainTextEdit* edit);
-
-    [[nodiscard]] QString text(QAccessible::Text kind) const override;
-    void setText(QAccessible::Text kind, const QString& text) override;
-    [[nodiscard]] QAccessible::State state() const override;
-    void* interface_cast(QAccessible::InterfaceType type) override;
-
-    void addSelection(int startOffset, int endOffset) override;
-    void removeSelection(int selectionIndex) override;
-    void setSelection(int selectionIndex, int startOffset, int endOffset) override;
-    void selection(int selectionIndex, int* startOffset, int* endOffset) const override;
-    [[nodiscard]] int selectionCount() const override;
-    [[nodiscard]] int cursorPosition() const override;
-    void setCursorPosition(int position) override;
-    [[nodiscard]] QString text(int startOffset, int endOffset) const override;
-    [[nodiscard]] int characterCount() const override;
-    [[nodiscard]] QRect characterRect(int offset) const override;
-    [[nodiscard]] int offsetAtPoint(const QPoint& point) const override;
-    void scrollToSubstring(int startIndex, int endIndex) override;
-    [[nodiscard]] QString attributes(int offset, int* startOffset, int* endOffset) const override;
-
-    void deleteText(int startOffset, int endOffset) override;
-    void insertText(int offset, const QString& text) override;
-    void replaceText(int startOffset, int endOffset, const QString& text) override;
-
-private:
-    [[nodiscard]] QPlainTextEdit* edit() const;
-};
+using LineEditAccessible = TextFieldAccessible<QLineEdit>;
+using PlainTextAccessible = TextFieldAccessible<QPlainTextEdit>;
+extern template class TextFieldAccessible<QLineEdit>;
+extern template class TextFieldAccessible<QPlainTextEdit>;
 
 } // namespace tessary::design
