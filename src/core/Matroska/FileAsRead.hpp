@@ -61,7 +61,7 @@ struct Look {
 };
 
 // The first `length` bytes of the first Cluster and the last of the last one,
-// merged: the audio and video a fingerprint samples.
+// merged: the audio and video a parse's fingerprint, and a journal's, sample.
 [[nodiscard]] std::vector<ByteRange> clusterEnds(const std::vector<ByteRange>& clusterRanges, std::uint64_t length);
 
 // How much of the first and the last Cluster a parse's fingerprint takes.

@@ -868,16 +868,10 @@ MatroskaFile walk(FileHandle& handle, const std::optional<FileStatus>& before, c
 
     file.segment = *segment;
     file.segment.endOffset = state.segmentEnd;
-    // The first Cluster's head when the walk did not meet it (a run taken from
-    // an earlier walk, or jumped over), and the last one's tail.
-    if (!file.clusterRanges.empty()) {
-        const ByteRange& first = file.clusterRanges.front();
-        const ByteRange head{.start = first.start, .end = std::min(first.start + clusterSample, first.end)};
-        if (clusterHead != head) taker.addRead(reader, head);
-        const ByteRange& last = file.clusterRanges.back();
-        const ByteRange tail{.start = std::max(last.start, last.end > clusterSample ? last.end - clusterSample : 0),
-                             .end = last.end};
-        if (tail != head) taker.addRead(reader, tail);
+    // The last Cluster's tail, and the first one's head when the walk did not
+    // take it (a run taken from an earlier walk, or jumped over).
+    for (const ByteRange& range : FileAsRead::clusterEnds(file.clusterRanges, clusterSample)) {
+        if (range != clusterHead) taker.addRead(reader, range);
     }
     file.fingerprint = taker.finish();
     return file;
