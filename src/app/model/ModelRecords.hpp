@@ -26,6 +26,19 @@ struct RecoveryNotice {
     bool operator==(const RecoveryNotice&) const = default;
 };
 
+// How the batch now running, or the last one, stands: how many files it holds
+// and how many of them were saved or failed so far. Kept after the batch ends,
+// until the next one starts, so that its outcome can be told.
+struct BatchTally {
+    std::uint64_t serial = 0; // one per batch started
+    std::int64_t total = 0;
+    std::int64_t saved = 0;
+    std::int64_t failed = 0;
+    bool running = false;
+
+    bool operator==(const BatchTally&) const = default;
+};
+
 // Where testing a personal TMDB key stands.
 struct KeyTestResult {
     struct Passed {

@@ -1,4 +1,5 @@
 #include "model/QueuedFileItem.hpp"
+#include "model/UnreadFile.hpp"
 
 #include "Chapters/ChapterImporter.hpp"
 #include "Model/ByteCountText.hpp"
@@ -141,13 +142,24 @@ std::optional<std::string> QueuedFileItem::chapterPart() const {
     return renames == 1 ? std::string("1 chapter renamed") : fmt::format("{} chapters renamed", renames);
 }
 
+void QueuedFileItem::readyAfterEdit() {
+    editsMissedSave = false;
+    if (status == QueuedFileStatus::finished || (status == QueuedFileStatus::failed && !failedToRead(*this))) {
+        status = QueuedFileStatus::ready;
+        errorTitle.reset();
+        errorMessage.reset();
+    }
+}
+
 std::string QueuedFileItem::oneLineSummary(const TagWriteOptions& options) const {
     switch (status) {
     case QueuedFileStatus::reading: return "Reading file details…";
     case QueuedFileStatus::writing: return writeStage ? writeStage->line() : "Writing details and verifying…";
     case QueuedFileStatus::failed: return errorTitle.value_or("Writing stopped — original restored");
     case QueuedFileStatus::finished: return finishedSummary();
-    case QueuedFileStatus::ready: return readySummary(options);
+    case QueuedFileStatus::ready:
+        if (editsMissedSave) return finishedSummary() + " · " + std::string(editsWaitText);
+        return readySummary(options);
     }
     return {};
 }

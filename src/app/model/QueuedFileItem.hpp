@@ -23,6 +23,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -84,6 +85,9 @@ struct FinishedTagRecord {
     bool operator==(const FinishedTagRecord&) const = default;
 };
 
+// What the row and the inspector tell of a file saved while it was edited.
+inline constexpr std::string_view editsWaitText = "Edits made while it saved wait for the next save";
+
 // One MKV file of the queue. Identity is id; the record has no equality of its own.
 struct QueuedFileItem {
     UUID id = UUID::random();
@@ -114,6 +118,10 @@ struct QueuedFileItem {
     // save or by its read-back): a drop of its path reads it again into this row
     // instead of finding it already listed.
     bool notAsRead = false;
+    // The last save wrote the file, but edits made while it ran are not in it:
+    // the file is ready again, and its outcome stays shown until it is edited
+    // or saved again.
+    bool editsMissedSave = false;
     PlexPictureStatus plexStatus = PlexPictureStatus::none();
     SkipLookupState skipLookup = SkipLookupState::idle();
     std::optional<std::vector<SkipSegment>> skipSegments = std::nullopt;
@@ -137,6 +145,9 @@ struct QueuedFileItem {
     [[nodiscard]] std::string groupDisplayTitle() const;
     // The status line under the file's name.
     [[nodiscard]] std::string oneLineSummary(const TagWriteOptions& options) const;
+    // After an edit: a saved file, or one whose save failed (not its read), can
+    // be saved again, and its last save's outcome gives way to the edit.
+    void readyAfterEdit();
     // Counts again what plannedChapterRenames keeps, walking the chapters once
     // without copying them.
     void recountChapters();

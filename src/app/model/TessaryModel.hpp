@@ -499,6 +499,8 @@ public:
         return batchCurrentFileName_;
     }
     [[nodiscard]] std::int64_t batchWaitingCount() const noexcept { return batchWaitingCount_; }
+    // Told with the batch's state (batchStateChanged).
+    [[nodiscard]] const BatchTally& batchTally() const noexcept { return batchTally_; }
     // Raised for every saved file; part of every preview key.
     [[nodiscard]] std::int64_t savedSidecarsRevision() const noexcept { return savedSidecarsRevision_; }
 
@@ -775,7 +777,6 @@ private:
     };
     [[nodiscard]] const ChapterMemo& chapterMemo(const QueuedFileItem& item) const;
     [[nodiscard]] std::optional<std::size_t> videoIndex(const std::filesystem::path& chapterFile) const;
-    void markReadyAfterChapterEdit(QueuedFileItem& item);
     void startSkipLookup(const UUID& id, const SkipQuery& query, bool force, std::function<void()> completion,
                          QObject* context);
     void finishSkipLookup(const UUID& id, const UUID& token, const SkipQuery& query,
@@ -943,6 +944,7 @@ private:
     std::size_t plexWindowSendCount_ = 0;
     std::optional<std::string> batchCurrentFileName_;
     std::int64_t batchWaitingCount_ = 0;
+    BatchTally batchTally_;
     std::shared_ptr<KeyStore> keyStore_;
     std::optional<TMDBKey> builtInKey_;
     bool hasStoredPersonalKey_ = false;

@@ -124,15 +124,6 @@ std::optional<ChapterImportReport> TessaryModel::chapterImportReport(const Queue
     return chapterMemo_->report->second;
 }
 
-void TessaryModel::markReadyAfterChapterEdit(QueuedFileItem& item) {
-    // A file that could not be read stays as it is: there is nothing to save it over.
-    if (item.status == QueuedFileStatus::finished ||
-        (item.status == QueuedFileStatus::failed && !failedToRead(item))) {
-        item.status = QueuedFileStatus::ready;
-        item.errorTitle = std::nullopt;
-        item.errorMessage = std::nullopt;
-    }
-}
 
 void TessaryModel::chooseChapterFile(const UUID& id) {
     const auto found = std::ranges::find(items_, id, &QueuedFileItem::id);
@@ -178,7 +169,7 @@ void TessaryModel::importChapters(const std::filesystem::path& file, const UUID&
                                            .mode = replaces ? ChapterImportMode::replace : ChapterImportMode::namesOnly};
         item.chapterNameEdits.clear();
         item.recountChapters();
-        markReadyAfterChapterEdit(item);
+        item.readyAfterEdit();
     });
     setChapterImportProblem(std::nullopt);
 }
@@ -237,7 +228,7 @@ void TessaryModel::setChapterImportReplaces(bool replaces, const UUID& id) {
         }
         item.chapterNameEdits.clear();
         item.recountChapters();
-        markReadyAfterChapterEdit(item);
+        item.readyAfterEdit();
     });
 }
 
@@ -269,7 +260,7 @@ void TessaryModel::setChapterName(const std::string& name, std::int64_t index, c
             item.chapterNameEdits[index] = name;
         }
         item.recountChapters();
-        markReadyAfterChapterEdit(item);
+        item.readyAfterEdit();
     });
 }
 
@@ -288,7 +279,7 @@ void TessaryModel::tidyChapterNames(const UUID& id) {
     modifyItem(id, [&](QueuedFileItem& item) {
         for (const std::int64_t index : places) item.chapterNameEdits[index] = ChapterNames::tidyName(index + 1);
         item.recountChapters();
-        markReadyAfterChapterEdit(item);
+        item.readyAfterEdit();
     });
 }
 

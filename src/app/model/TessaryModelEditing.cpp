@@ -11,20 +11,6 @@
 
 namespace tessary {
 
-namespace {
-
-// A saved or failed file that was edited can be saved again; one that could not
-// be read cannot, whatever is edited.
-void readyAgain(QueuedFileItem& file) {
-    if (file.status == QueuedFileStatus::finished ||
-        (file.status == QueuedFileStatus::failed && !failedToRead(file))) {
-        file.status = QueuedFileStatus::ready;
-        file.errorTitle.reset();
-        file.errorMessage.reset();
-    }
-}
-
-} // namespace
 
 std::optional<std::size_t> TessaryModel::editingIndexOf(const UUID& id) const { return queue_->rowOf(id); }
 
@@ -49,7 +35,7 @@ void TessaryModel::updateMetadataAt(std::size_t index, std::optional<MetadataFie
     if (key == MetadataFieldKey::summary) {
         file.metadata.synopsisState.activeSelection = SynopsisChoice::manualEdit();
     }
-    readyAgain(file);
+    file.readyAfterEdit();
     queue_->changed(index);
 }
 
@@ -80,7 +66,7 @@ void TessaryModel::selectSynopsisSource(const std::string& sourceID, const UUID&
     file.metadata.item.summary = source->text;
     file.metadata.synopsisState.activeSelection = SynopsisChoice::source(sourceID);
     file.editedFields.insert(MetadataFieldKey::summary);
-    readyAgain(file);
+    file.readyAfterEdit();
     queue_->changed(*index);
 }
 

@@ -258,6 +258,7 @@ void TessaryModel::runBatch(std::vector<UUID> ids, std::vector<double> weights) 
     }
     batch->totalWeight = std::max(1.0, std::accumulate(weights.begin(), weights.end(), 0.0));
     batch->weights = std::move(weights);
+    batchTally_ = {.serial = batchTally_.serial + 1, .total = static_cast<std::int64_t>(ids.size()), .running = true};
     batch->ids = std::move(ids);
     savingBatch_ = batch;
     tellBatchChanged();
@@ -337,6 +338,7 @@ void TessaryModel::nextSavingFile(const std::shared_ptr<SavingBatch>& batch) {
     // The file's turn and its first step, told as one change of its row.
     modifyItem(current.id, [&](QueuedFileItem& file) {
         file.status = QueuedFileStatus::writing;
+        file.editsMissedSave = false;
         file.writeProgress = 0;
         file.writeStage = castPhotos ? std::optional(WriteStageText{.stage = stage}) : std::nullopt;
         file.errorTitle = std::nullopt;
@@ -553,6 +555,8 @@ void TessaryModel::recordSavingSuccess(const std::shared_ptr<SavingBatch>& batch
     const SavingBatch::Turn& turn = batch->turn;
     const QueuedFileItem* found = queue_->find(turn.id);
     if (found == nullptr) {
+        // Removed from the queue while it was written: saved all the same.
+        ++batchTally_.saved;
         afterSavingOutcome(batch, false);
         return;
     }
@@ -571,6 +575,7 @@ void TessaryModel::recordSavingSuccess(const std::shared_ptr<SavingBatch>& batch
                                     structure->readNode->inode != written->inode);
     modifyItem(turn.id, [&](QueuedFileItem& file) {
         file.status = savedAsQueued ? QueuedFileStatus::finished : QueuedFileStatus::ready;
+        file.editsMissedSave = !savedAsQueued;
         file.writeProgress = savedAsQueued ? 1.0 : 0.0;
         file.writeStage = std::nullopt;
         file.outputURL = result.mkvResult.outputURL;
@@ -589,6 +594,7 @@ void TessaryModel::recordSavingSuccess(const std::shared_ptr<SavingBatch>& batch
         file.recountChapters();
     });
     ++savedSidecarsRevision_;
+    ++batchTally_.saved;
     noteBatchChanged();
     if (!isStoppingForQuit_) {
         handSavedFileToPlex(turn.id);
@@ -714,6 +720,8 @@ void TessaryModel::recordSavingFailure(const std::shared_ptr<SavingBatch>& batch
         file.fileWasRestored = texts.fileWasRestored;
         file.notAsRead = file.notAsRead || texts.notAsRead;
     });
+    ++batchTally_.failed;
+    noteBatchChanged();
     afterSavingOutcome(batch, recorded);
 }
 
@@ -735,6 +743,7 @@ void TessaryModel::endSavingBatch(const std::shared_ptr<SavingBatch>& batch) {
     isStoppingForQuit_ = false;
     batchCurrentFileName_ = std::nullopt;
     batchWaitingCount_ = 0;
+    batchTally_.running = false;
     setBatchStatusText({});
     setBatchDetailText({});
     savingBatch_ = nullptr;

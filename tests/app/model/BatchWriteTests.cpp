@@ -139,6 +139,7 @@ TEST_F(BatchWrite, AFailedFileDoesNotEndTheBatch) {
     EXPECT_EQ(harness.item(b).status, QueuedFileStatus::finished);
     ASSERT_EQ(model.finished().size(), 1u);
     EXPECT_EQ(model.finished()[0].fileName, "b.mkv");
+    EXPECT_EQ(model.batchTally(), (BatchTally{.serial = 1, .total = 2, .saved = 1, .failed = 1, .running = false}));
 }
 
 TEST_F(BatchWrite, RemovedAndStillReadingFilesArePassedOver) {
@@ -184,6 +185,7 @@ TEST_F(BatchWrite, AStopDuringAWriteLetsItFinishAndLeavesTheRestUntouched) {
     model.tagAllReady();
     ASSERT_TRUE(waitUntil([&] { return secondGate.waiting() == 1; }));
     EXPECT_EQ(harness.item(ids[0]).status, QueuedFileStatus::finished);
+    EXPECT_EQ(model.batchTally(), (BatchTally{.serial = 1, .total = 5, .saved = 1, .running = true}));
     model.stopBatch();
     EXPECT_EQ(model.batchStatusText(), "Stopping after this file…");
     EXPECT_EQ(model.batchWaitingCount(), 0);
@@ -196,6 +198,7 @@ TEST_F(BatchWrite, AStopDuringAWriteLetsItFinishAndLeavesTheRestUntouched) {
         EXPECT_EQ(harness.item(ids[index]).status, QueuedFileStatus::ready);
     }
     EXPECT_EQ(model.finished().size(), 2u);
+    EXPECT_EQ(model.batchTally(), (BatchTally{.serial = 1, .total = 5, .saved = 2, .running = false}));
     EXPECT_FALSE(model.isStoppingBatch());
     EXPECT_EQ(model.batchStatusText(), "");
 }

@@ -245,6 +245,7 @@ TEST_F(WriteOutcomeInModel, EditsThatReachAFileBeingWrittenKeepItReady) {
         [&](const UUID& id) { model.setChapterName("Later", 1, id); },
     };
     const MatroskaFile chaptered = MatroskaParser::parse(TestData::path("ffmpeg-chapters.mkv"), ClusterScan::automatic);
+    std::size_t saves = 0;
     for (std::size_t index = 0; index < edits.size(); ++index) {
         SCOPED_TRACE(index);
         QueuedFileItem file = readyFile("/media/Film.mkv", chaptered);
@@ -271,9 +272,26 @@ TEST_F(WriteOutcomeInModel, EditsThatReachAFileBeingWrittenKeepItReady) {
         EXPECT_EQ(after.plannedChapterRenames, ChapterImporter::plannedRenames(after.chapterImport, typed, editions).size());
         EXPECT_EQ(after.skipSegments, edited.skipSegments);
         EXPECT_EQ(after.metadata, edited.metadata);
-        // The save itself is recorded as usual.
+        // The save itself is recorded as usual, and told apart from a file never saved.
         EXPECT_EQ(after.outputURL, "/media/Film.mkv");
-        EXPECT_EQ(model.finished().size(), index + 1);
+        EXPECT_EQ(model.finished().size(), ++saves);
+        EXPECT_TRUE(after.editsMissedSave);
+        EXPECT_EQ(after.oneLineSummary(model.settings().writeOptions()),
+                  "Saved in 1.0 s · verified · Edits made while it saved wait for the next save");
+        // Its next save, or an edit, ends that.
+        if (index % 2 == 0) {
+            model.updateMetadata(id, MetadataFieldKey::title, [](MediaMetadata& metadata) { metadata.item.title = "Again"; });
+        } else {
+            services.writeGate.close();
+            services.script(succeeding());
+            model.tagItem(id);
+            ASSERT_TRUE(waitUntil([&] { return services.writeGate.waiting() == 1; }));
+            services.writeGate.open();
+            ASSERT_TRUE(harness.batchEnds());
+            ++saves;
+            EXPECT_EQ(harness.item(id).status, QueuedFileStatus::finished);
+        }
+        EXPECT_FALSE(harness.item(id).editsMissedSave);
         model.removeItem(id);
     }
 }

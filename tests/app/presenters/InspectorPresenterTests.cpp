@@ -59,6 +59,8 @@ TEST(InspectorCardOrder, FollowsStatusKindAndSkipPreference) {
     episodeWithSeries.metadata.collection = CollectionMetadata{};
     QueuedFileItem parsedFilm = fileOf(film, QueuedFileStatus::failed);
     parsedFilm.parsedMKV = parsed(1, 1, 0, std::nullopt);
+    QueuedFileItem editedWhileSaved = fileOf(film);
+    editedWhileSaved.editsMissedSave = true;
     const std::vector<Case> cases{
         {"reading", fileOf(film, QueuedFileStatus::reading), true, "header reading"},
         {"ready film", fileOf(film), true,
@@ -67,6 +69,8 @@ TEST(InspectorCardOrder, FollowsStatusKindAndSkipPreference) {
         {"writing", fileOf(film, QueuedFileStatus::writing), false,
          "header match writing details synopsis castAndCrew artwork whatWillBeWritten"},
         {"finished", fileOf(film, QueuedFileStatus::finished), false,
+         "header match finished details synopsis castAndCrew artwork whatWillBeWritten"},
+        {"saved while edited", editedWhileSaved, false,
          "header match finished details synopsis castAndCrew artwork whatWillBeWritten"},
         {"failed and parsed", parsedFilm, false,
          "header match error details synopsis castAndCrew artwork chapters whatWillBeWritten"},
@@ -171,6 +175,13 @@ TEST(InspectorBanners, FinishedBannerTellsDurationAndSidecars) {
 
     item.writeDuration = 12.345;
     EXPECT_EQ(finishedBannerView(item).title, "Saved and verified in 12.3 s");
+
+    // Ready again with edits made while it saved: said after what was saved.
+    item.status = QueuedFileStatus::ready;
+    item.editsMissedSave = true;
+    EXPECT_EQ(finishedBannerView(item).detail,
+              "Updated MKV file. 2 sidecar files saved; 1 existing file left as it was. Video and audio verified "
+              "unchanged. Edits made while it saved wait for the next save.");
 }
 
 TEST(InspectorBanners, HeaderSaysWhichNamesWereNotUTF8) {

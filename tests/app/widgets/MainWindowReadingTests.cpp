@@ -153,7 +153,12 @@ TEST(MainWindowReading, OutcomesAndNoticesAreNotificationsWithoutNamelessPicture
         item.writeProgress = 0.404;
     });
     shown.settle();
-    EXPECT_EQ(readAs(shown.child("writeStage")), notification("Saving NFO and pictures (1 of 3)"));
+    // Said by a notice of its own, which keeps its words while a screen reader gets to them.
+    QStringList said;
+    for (QLabel* notice : shown.window().findChildren<QLabel*>(QStringLiteral("writeStageSpoken"))) {
+        if (notice->isVisible()) said << QString::fromStdString(readAs(notice));
+    }
+    EXPECT_EQ(said.join(" | ").toStdString(), notification("Saving NFO and pictures (1 of 3)"));
     QAccessibleInterface* bar = readingOf(shown.child("writeProgressBar"));
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->role(), QAccessible::ProgressBar);

@@ -101,10 +101,12 @@ WritingCardView writingCardView(const QueuedFileItem& item, bool isStoppingBatch
 FinishedBannerView finishedBannerView(const QueuedFileItem& item) {
     const std::string duration = item.writeDuration ? secondsText(*item.writeDuration) : "under a second";
     const auto summary = SidecarWriteReport::outcomeSummary(item.writtenSidecarCount, item.skippedSidecarCount);
+    std::string detail = summary ? "Updated MKV file. " + *summary + ". Video and audio verified unchanged."
+                                 : "Updated MKV file. Video and audio verified unchanged.";
+    if (item.editsMissedSave) detail += " " + std::string(editsWaitText) + ".";
     return {
         .title = "Saved and verified in " + duration,
-        .detail = summary ? "Updated MKV file. " + *summary + ". Video and audio verified unchanged."
-                          : "Updated MKV file. Video and audio verified unchanged.",
+        .detail = std::move(detail),
         .revealPath = item.outputURL.value_or(item.url),
     };
 }

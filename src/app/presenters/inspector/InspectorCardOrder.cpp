@@ -30,7 +30,8 @@ std::vector<InspectorCardID> inspectorCardOrder(const QueuedFileItem& item, bool
     const MediaKind& kind = item.metadata.kind;
     std::vector<InspectorCardID> cards{header, match};
     if (item.status == QueuedFileStatus::writing) cards.push_back(writing);
-    if (item.status == QueuedFileStatus::finished) cards.push_back(finished);
+    // A save that edits made meanwhile missed ended as any other: its outcome shows.
+    if (item.status == QueuedFileStatus::finished || item.editsMissedSave) cards.push_back(finished);
     if (item.status == QueuedFileStatus::failed) cards.push_back(error);
     if (kind.isTVAlternateCut() || kind.isExtra()) cards.push_back(extraInfo);
     cards.push_back(details);

@@ -28,6 +28,9 @@ namespace {
 constexpr int writeSpinnerSize = 14;
 constexpr double finishedMarkSize = 15;
 constexpr int finishedMarkBox = 17; // the symbol and a point either side, as a symbol's own view has
+// The least time between two steps of a save told to a screen reader: steps
+// that pass quicker are told as one, with the words of the step then under way.
+constexpr std::chrono::milliseconds stageGap{1000};
 
 } // namespace
 
@@ -190,8 +193,8 @@ InspectorWritingCard::InspectorWritingCard(InspectorSession& session, QWidget* p
     static_cast<void>(QFontMetrics(percentFont_).horizontalAdvance(QStringLiteral("100%")));
     bar_->setObjectName("writeProgressBar");
     bar_->setAccessibleName("Saving progress");
-    // Each stage is spoken as it begins; the percentage is the bar's value.
-    design::announceAsNotice(stage_);
+    // Each stage is spoken as it begins, not its bytes; the percentage is the bar's value.
+    stageWords_ = new design::PacedNotice(this, QStringLiteral("writeStageSpoken"), stageGap);
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     row->addWidget(stage_, 1);
@@ -214,8 +217,8 @@ InspectorWritingCard::InspectorWritingCard(InspectorSession& session, QWidget* p
 void InspectorWritingCard::apply(const QueuedFileItem& item) {
     const WritingCardView view = writingCardView(item, session().model().isStoppingBatch());
     // Spoken as a step begins, not as the bytes it has moved count up.
-    design::setNoticeText(stage_, qs(view.stageText), view.stage != shownStage_);
-    shownStage_ = view.stage;
+    setText(stage_, view.stageText);
+    stageWords_->show(view.stage);
     if (const QString percent = qs(view.percentText); percent != percentText_) {
         percentText_ = percent;
         const QFontMetrics metrics(percentFont_);
@@ -245,6 +248,8 @@ void InspectorWritingCard::showEvent(QShowEvent* event) {
 
 void InspectorWritingCard::hideEvent(QHideEvent* event) {
     spinnerTurns_->stop();
+    // The save is over, or another file shown: the next shows its step at once.
+    stageWords_->forget();
     InspectorBannerCard::hideEvent(event);
 }
 

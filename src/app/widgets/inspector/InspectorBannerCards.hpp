@@ -2,6 +2,7 @@
 
 #include "presenters/inspector/InspectorBanners.hpp"
 #include "presenters/inspector/MatchBannerView.hpp"
+#include "widgets/design/PacedNotice.hpp"
 #include "widgets/inspector/InspectorCard.hpp"
 #include "widgets/inspector/InspectorWidgetKit.hpp"
 
@@ -125,8 +126,8 @@ private:
     QSpacerItem* spinnerSpace_;
     QTimer* spinnerTurns_;
     int spinnerStep_ = 0;
-    // The step the stage line last showed, spoken when the next one differs.
-    std::string shownStage_;
+    // Each step of a save told once, never its counts (WriteStageText).
+    design::PacedNotice* stageWords_;
 };
 
 class InspectorFinishedCard final : public InspectorBannerCard {

@@ -3,6 +3,8 @@
 #include "widgets/design/DSButton.hpp"
 #include "widgets/design/Fonts.hpp"
 #include "widgets/design/InPlace.hpp"
+#include "widgets/design/KeyboardAccess.hpp"
+#include "widgets/design/PacedNotice.hpp"
 
 #include "widgets/main/FileListView.hpp"
 #include "widgets/main/MainLook.hpp"
@@ -18,6 +20,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSet>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -61,6 +64,9 @@ void paintCard(QWidget* widget, qreal radius, const ColourRef& line, const Colou
     QPainter painter(widget);
     design::drawCardImage(painter, widget->rect(), radius, look::colour(fill), look::colour(line));
 }
+
+// The least time between two tellings of a batch's progress to a screen reader.
+constexpr std::chrono::seconds batchProgressGap{15};
 
 } // namespace
 
@@ -217,7 +223,8 @@ private:
     std::vector<std::pair<QLabel*, QLabel*>> rows_;
 };
 
-FileListColumn::FileListColumn(TessaryModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+FileListColumn::FileListColumn(TessaryModel& model, QWidget* parent)
+    : QWidget(parent), model_(model), batchSpeech_(batchProgressGap) {
     setObjectName(QStringLiteral("fileListColumn"));
     setFixedWidth(315);
     auto* layout = new QVBoxLayout(this);
@@ -241,6 +248,10 @@ FileListColumn::FileListColumn(TessaryModel& model, QWidget* parent) : QWidget(p
 
     batch_ = new BatchCard(this);
     layout->addWidget(batch_);
+    batchWords_ = new design::Announcer(this, QStringLiteral("batchSpoken"));
+    batchSpeechDue_ = new QTimer(this);
+    batchSpeechDue_->setSingleShot(true);
+    connect(batchSpeechDue_, &QTimer::timeout, this, &FileListColumn::tellBatch);
 
     list_ = new FileListView(this);
     list_->onSelect = [this](const UUID& id) { model_.setSelectedID(id); };
@@ -366,6 +377,20 @@ void FileListColumn::applyBatch() {
     clear_->setVisible(!model_.isWritingBatch());
     batch_->apply(batchCardState(model_.isWritingBatch(), model_.batchStatusText(), model_.batchDetailText(),
                                  model_.batchProgress()));
+    tellBatch();
+}
+
+void FileListColumn::tellBatch() {
+    const auto now = SpeechClock::now();
+    if (const auto words = batchSpeech_.update(model_.batchTally(), now)) {
+        batchWords_->say(QString::fromStdString(*words));
+    }
+    if (const auto due = batchSpeech_.due()) {
+        batchSpeechDue_->start(std::max(std::chrono::ceil<std::chrono::milliseconds>(*due - now),
+                                        std::chrono::milliseconds::zero()));
+    } else {
+        batchSpeechDue_->stop();
+    }
 }
 
 void FileListColumn::applySettings() { settings_->apply(settingSummaryRows(model_.settings())); }

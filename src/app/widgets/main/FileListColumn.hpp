@@ -1,6 +1,8 @@
 #pragma once
 
 #include "presenters/main/FileListState.hpp"
+// After the list's states, whose headers moc reads first (see QueuedFileItem.hpp).
+#include "presenters/design/SpokenPace.hpp"
 
 #include "model/MainThreadSlices.hpp"
 
@@ -11,11 +13,15 @@
 #include <vector>
 
 class QLabel;
+class QTimer;
 class QToolButton;
 
 namespace tessary {
 
 class FileListView;
+namespace design {
+class Announcer;
+}
 class TessaryModel;
 
 // The left column of the working layout: the queue header, the batch card,
@@ -52,8 +58,15 @@ private:
     SliceStep warmNextFont();
     SliceStep warmPage();
 
+    // Tells a screen reader of a batch of files: its start, progress and outcome.
+    void tellBatch();
+
     TessaryModel& model_;
     QLabel* count_ = nullptr;
+    // Said, not shown: the rows and the batch card show the same.
+    design::Announcer* batchWords_ = nullptr;
+    BatchSpeech batchSpeech_;
+    QTimer* batchSpeechDue_ = nullptr;
     QToolButton* clear_ = nullptr;
     BatchCard* batch_ = nullptr;
     FileListView* list_ = nullptr;
