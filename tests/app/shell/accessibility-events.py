@@ -10,11 +10,12 @@ then answers one line of JSON to each command read from its standard input:
   mark           the number of events recorded so far, once every event the
                  program sent before it answered a call of ours is recorded
   events <a> <b> the events recorded from number a to number b, each
-                 [time, type, detail1, role, name] (time in seconds of
+                 [time, type, detail1, role, name, source] (time in seconds of
                  CLOCK_MONOTONIC; role and name only for a shown notification,
                  its role "notification again" when its name has not changed
                  since it was last shown, and for a focus change; the name is
-                 read as the event arrives, which a fast change can overtake)
+                 read as the event arrives, which a fast change can overtake;
+                 source a number that tells the event's object from others)
 """
 
 import json
@@ -62,7 +63,7 @@ def note(event):
         if role == "notification":
             role = "notification" if source in renamed else "notification again"
             renamed.discard(source)
-    events.append([arrived, event.type, event.detail1, role, name])
+    events.append([arrived, event.type, event.detail1, role, name, source])
 
 
 def pump():

@@ -606,9 +606,21 @@ def walk_window(where, window, expected, fillers_checked=False):
 
 
 def file_rows(window):
-    """The file list's rows for the sample files, by file name."""
+    """The rows of the list "Files to save" for the sample files, by file name
+    (a saved file has a row of its own in the list "Saved" too)."""
     rows = {}
-    for node in walk(window):
+    queue = named(window, "Files to save", {Atspi.Role.LIST})
+
+    def queued(node, depth=0):
+        for child in children(node):
+            if not has_state(child, Atspi.StateType.VISIBLE):
+                continue
+            if role_of(child) == Atspi.Role.LIST and name_of(child) == "Saved":
+                continue
+            yield child
+            if depth < 60:
+                yield from queued(child, depth + 1)
+    for node in queued(queue if queue is not None else window):
         if role_of(node) in (Atspi.Role.LIST_ITEM, Atspi.Role.TABLE_CELL, Atspi.Role.TREE_ITEM):
             for file_name in FILE_NAMES:
                 if file_name in name_of(node):
@@ -733,6 +745,54 @@ def save_events(events):
         check(near <= BURST_BOUND, "the save's outcome arrived among %d events within %d ms of it, over %d "
               "(most of them: %s)" % (near, BURST_SPAN * 1000, BURST_BOUND, kinds))
     check_once("the save", events)
+    check_said_once("the save", events)
+
+
+# A screen reader reads a shown notice's name when it gets to the event, which
+# can be a second or more later: a notice renamed by then is read with its new
+# words, the old ones never said and the new ones said twice.
+READ_LATE = 1.0
+COUNTS = re.compile(r"\d+ of \d+")
+
+
+def check_said_once(where, events, stages=True):
+    """Every notice shown keeps its name while a screen reader gets to it, and
+    says words that no other notice said; a save's stages say no counts."""
+    shown = [event for event in events if event[1] == "object:state-changed:showing" and event[2] and
+             (event[3] or "").startswith("notification")]
+    for event in shown:
+        renamed = [later for later in events if later[5] == event[5] and
+                   later[1] == "object:property-change:accessible-name" and 0 <= later[0] - event[0] <= READ_LATE]
+        check(not renamed, "%s: the notice \"%s\" was renamed %d times within %.1f s of being shown: a screen "
+              "reader that gets to it then says the new words" % (where, event[4], len(renamed), READ_LATE))
+    said = [event[4] for event in shown]
+    repeated = sorted({words for words in said if said.count(words) > 1})
+    check(not repeated, "%s: notices said the same words more than once: %s (in order: %s)" % (where, repeated, said))
+    counted = [words for words in said if stages and COUNTS.search(words or "")]
+    check(not counted, "%s: notices said their counts: %s" % (where, counted))
+
+
+def batch_save(main):
+    """Saving every ready file: the batch's start and its outcome are each said
+    once, by notices shown with their words."""
+    save = wait_for(lambda: find(main, lambda node: role_of(node) == Atspi.Role.PUSH_BUTTON and
+                                 re.fullmatch(r"Save \d+ Files", name_of(node)) and
+                                 has_state(node, Atspi.StateType.ENABLED)))
+    if not check(save is not None, "the tool bar has no enabled \"Save N Files\" button"):
+        return
+    count = int(name_of(save).split()[1])
+    start = recorder.mark()
+    check(press(save), "\"%s\" has no action that runs" % name_of(save))
+    outcome = "Saved %d files" % count
+    check(wait_for(lambda: outcome in spoken_notices) is not None,
+          "the batch's outcome \"%s\" was never shown as a notification (notifications: %s)" %
+          (outcome, spoken_notices))
+    events = recorder.events(start, recorder.mark())
+    said = shown_notices(events)
+    for words in ("Saving %d files" % count, outcome):
+        check(said.count(words) == 1, "the batch said \"%s\" %d times (notifications in order: %s)" %
+              (words, said.count(words), said))
+    check_said_once("the batch", events, stages=False)
 
 
 def list_counts(main):
@@ -1389,6 +1449,7 @@ def main():
         artwork_picker(main_window)
     else:
         edit_and_save(main_window)
+        batch_save(main_window)
         rename_chapter(main_window)
         synopsis_focus(main_window)
         told_before_calendar = release_date_calendar(main_window)
