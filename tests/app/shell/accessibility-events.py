@@ -54,13 +54,18 @@ def note(event):
     source = hash(event.source)
     if event.type == "object:property-change:accessible-name":
         renamed.add(source)
-    elif event.detail1 and event.type in ("object:state-changed:showing", "object:state-changed:focused"):
-        # Read back (a round trip each) only for these: what a notification says
-        # as it is shown, and where the keyboard went.
+        # A screen reader passes over the name changes of some roles (texts).
         role = safe(lambda: event.source.get_role_name(), "")
-        if event.type.endswith("focused") or role == "notification":
+    elif event.type == "object:state-changed:showing" or (event.detail1 and
+                                                          event.type == "object:state-changed:focused"):
+        # Read back (a round trip each) only for these: what a notification says
+        # as it is shown, where the keyboard went, and the roles a screen reader
+        # passes over as they show or hide.
+        role = safe(lambda: event.source.get_role_name(), "")
+        shown = event.detail1 and event.type.endswith("showing")
+        if event.type.endswith("focused") or (shown and role in ("notification", "panel")):
             name = safe(lambda: event.source.get_name(), "")
-        if role == "notification":
+        if shown and role == "notification":
             role = "notification" if source in renamed else "notification again"
             renamed.discard(source)
     events.append([arrived, event.type, event.detail1, role, name, source])

@@ -62,7 +62,9 @@ REMOVED = "Copper Lane (2003).mkv"
 DELETED = "Bright Harbour (2002).mkv"
 # Named after a film the stand-in for TMDB knows, so that the lookup matches it.
 MATCHED = "The Matrix (1999).mkv"
-FILE_NAMES = [MATCHED] if TMDB else [EDITED, DELETED, REMOVED]
+# An episode, in a series and season folder of its own, for a move between kinds.
+EPISODE = "Show Name - S01E02.mkv"
+FILE_NAMES = [MATCHED] if TMDB else [EDITED, DELETED, REMOVED, EPISODE]
 NEW_TITLE = "Spoken Title Through Accessibility"
 
 # The names the controls of each window must carry (their accessible names), in
@@ -268,6 +270,30 @@ def busiest(events, around=None):
             most, first = end - start + 1, start
     burst = events[first:first + most]
     return most, collections.Counter(event[1] for event in burst).most_common(3)
+
+
+# A screen reader queues each event it does not pass over as it arrives, and
+# while about a hundred wait it drops what comes, a notice too: showing another
+# file must send far fewer than that.
+MOVE_BOUND = 50
+# The roles whose showing or hiding a screen reader (Orca 43) does not pass over
+# (a panel only as it shows with a name), and those whose name changes it does.
+SHOWING_HEARD = ("notification", "notification again", "alert", "animation", "info bar", "menu", "dialog",
+                 "status bar", "tool tip")
+NAME_PASSED_OVER = ("canvas", "icon", "label", "list item", "list", "section", "table row", "table cell", "menu",
+                    "menu item")
+
+
+def queued_by_screen_reader(event):
+    """Whether a screen reader queues an event rather than passing over it as
+    it arrives (as Orca 43 sorts them; moves and parent changes it never asks for)."""
+    kind, detail1, role, name = event[1], event[2], event[3] or "", event[4]
+    if kind == "object:state-changed:showing":
+        return role in SHOWING_HEARD or (role == "panel" and bool(detail1) and bool(name))
+    if kind == "object:property-change:accessible-name":
+        return role not in NAME_PASSED_OVER
+    return not kind.startswith(("object:bounds-changed", "object:property-change:accessible-parent",
+                                "object:state-changed:defunct"))
 
 
 def shown_notices(events):
@@ -814,6 +840,36 @@ def list_counts(main):
               "saved files are %s" % (len(items(file_list)) if file_list is not None else "no",
                                       len(FILE_NAMES), "a list of %d items" % len(items(saved))
                                       if saved is not None else "no list named \"Saved\""))
+
+
+def move_between_kinds(main):
+    """Moving in the file list from a film to an episode and back sends few
+    events that a screen reader queues. Each kind is shown once first: the parts
+    only one kind has are made as a file of that kind is first shown."""
+    def show(file_name, part):
+        row = file_rows(main).get(file_name)
+        if not check(select_row(row) or wait_for(lambda: select_row(file_rows(main).get(file_name))),
+                     "the row of \"%s\" could not be selected" % file_name):
+            return False
+        # Its header names it, and its artwork card (applied on a later turn) shows its kind's slots.
+        return check(wait_for(lambda: named(main, file_name, {Atspi.Role.LABEL, Atspi.Role.STATIC}) and
+                              has_state(named(main, part, {Atspi.Role.PUSH_BUTTON}), Atspi.StateType.SHOWING))
+                     is not None, "the inspector never showed \"%s\" with \"%s\"" % (file_name, part))
+    film, episode = (EDITED, "Choose Poster\u2026"), (EPISODE, "Choose Episode Still\u2026")
+    if not (show(*film) and show(*episode) and show(*film)):
+        return
+    for shown, where in ((episode, "a film to an episode"), (film, "an episode to a film")):
+        start = recorder.mark()
+        if not show(*shown):
+            return
+        events = recorder.events(start, recorder.mark())
+        queued = [event for event in events if queued_by_screen_reader(event)]
+        kinds = collections.Counter(event[1] for event in queued).most_common(4)
+        print("accessibility-walk: moving from %s sent %d events, %d of them queued by a screen reader (%s)" %
+              (where, len(events), len(queued), kinds), file=sys.stderr, flush=True)
+        check(len(queued) <= MOVE_BOUND, "moving from %s sent %d events a screen reader queues, over %d: it drops "
+              "what it is told while about a hundred wait (most of them: %s)" % (where, len(queued), MOVE_BOUND,
+                                                                                 kinds))
 
 
 def first_focus():
@@ -1443,6 +1499,7 @@ def main():
     check(rows is not None, "the file list never showed the %d sample files" % len(FILE_NAMES))
     if not TMDB:
         first_focus()
+        move_between_kinds(main_window)
 
     if TMDB:
         match_sheet(main_window)

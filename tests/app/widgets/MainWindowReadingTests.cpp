@@ -1,16 +1,21 @@
 #include "support/MainWindowFixture.hpp"
 #include "support/Settling.hpp"
 #include "support/TabChain.hpp"
+#include "support/ToldEvents.hpp"
 
+#include "widgets/main/FileListView.hpp"
 #include "widgets/main/MainWindow.hpp"
 #include "widgets/shell/AppMainWindow.hpp"
 
 #include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
+#include <QTest>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace tessary {
 namespace {
@@ -233,6 +238,70 @@ TEST(MainWindowReading, EachCastRowSaysWhoseCastItAddsTo) {
     }
     for (const char* field : {"seriesCastActorName", "seriesCastCharacterName"}) {
         EXPECT_EQ(groupOf(field), group("Series cast")) << field;
+    }
+}
+
+// Moving from a film to an episode and back, as a click on its row does, tells
+// a screen reader few enough things that it keeps them all (past about a
+// hundred waiting it drops what comes, a notice too): no object is told its
+// name more than once, and a field away from the keyboard is told its caret
+// moved only along with a text of its own that changed, and once. (The parts
+// only one kind has are made as a file of that kind is first shown.)
+TEST(MainWindowReading, ShowingAnotherFileTellsAScreenReaderLittle) {
+    MainWindowFixture fixture;
+    fixture.model = std::make_unique<TessaryModel>(fixture.setup);
+    TessaryModel& model = *fixture.model;
+    ASSERT_TRUE(ModelTestSupport::settled(model));
+    model.settings().setLookUpSkipMarkers(false);
+    fixture.window.reset(makeAppMainWindow(model, fixture.dialogs, fixture.desktop));
+    MainWindow& window = *fixture.window;
+    window.resize(1320, 860);
+    window.show();
+    model.addURLs({fixture.copySample("Films/Copper Lane (2003).mkv"),
+                   fixture.copySample("Show Name/Season 01/Show Name - S01E02.mkv", "ffmpeg-chapters.mkv")});
+    ASSERT_TRUE(waitUntil([&] { return model.readyItems().size() == 2; }));
+    std::map<bool, UUID> byEpisode;
+    for (const QueuedFileItem& item : model.items()) byEpisode[item.metadata.kind.isEpisode()] = item.id;
+    ASSERT_EQ(byEpisode.size(), 2U);
+    auto* list = window.findChild<FileListView*>();
+    ASSERT_NE(list, nullptr);
+    const auto clickRow = [&](const UUID& file) {
+        const QRect row = list->visualRect(list->listModel()->index(list->listModel()->rowOf(file)));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 24, row.center().y()));
+        ASSERT_EQ(model.selectedID(), file);
+        ASSERT_TRUE(testing::windowSettled(window, &model));
+    };
+    clickRow(byEpisode[false]);
+    clickRow(byEpisode[true]);
+    clickRow(byEpisode[false]);
+
+    testing::ToldEvents told;
+    ASSERT_TRUE(testing::ToldEvents::active());
+    for (const bool episode : {true, false}) {
+        const char* const move = episode ? "film to episode" : "episode to film";
+        told.clear();
+        clickRow(byEpisode[episode]);
+        const std::vector<testing::ToldEvent> queued = told.queued();
+        EXPECT_LE(queued.size(), 40U) << move << "\n" << testing::ToldEvents::describe(queued).toStdString();
+
+        std::map<QObject*, int> names;
+        std::map<QObject*, int> carets;
+        std::map<QObject*, int> texts;
+        for (const testing::ToldEvent& event : told.events()) {
+            if (event.object == nullptr) continue;
+            if (event.type == QAccessible::NameChanged) {
+                EXPECT_EQ(++names[event.object], 1) << move << ": named again: " << event.describedAs.toStdString();
+            }
+            if (event.type == QAccessible::TextCaretMoved && !event.hadFocus) ++carets[event.object];
+            if (event.type == QAccessible::TextInserted || event.type == QAccessible::TextRemoved ||
+                event.type == QAccessible::TextUpdated) {
+                ++texts[event.object];
+            }
+        }
+        for (const auto& [field, moves] : carets) {
+            EXPECT_EQ(moves, 1) << move << ": caret of " << field->objectName().toStdString();
+            EXPECT_EQ(texts[field], 1) << move << ": text of " << field->objectName().toStdString();
+        }
     }
 }
 

@@ -345,14 +345,14 @@ void ChoiceGroup::addOption(QAbstractButton* option) {
     option->installEventFilter(this);
     options_.emplace_back(option);
     connect(option, &QAbstractButton::toggled, this, [this, option](bool) {
-        QAccessible::State changed;
+        // A radio button's check is told by Qt's own button (setChecked), a
+        // second telling would double every choice; a tab reads it as selected.
         if (kind_ == ChoiceKind::tab) {
+            QAccessible::State changed;
             changed.selected = true;
-        } else {
-            changed.checked = true;
+            QAccessibleStateChangeEvent announced(option, changed);
+            QAccessible::updateAccessibility(&announced);
         }
-        QAccessibleStateChangeEvent announced(option, changed);
-        QAccessible::updateAccessibility(&announced);
         refresh();
     });
     refresh();

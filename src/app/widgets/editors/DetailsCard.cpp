@@ -529,7 +529,6 @@ void DetailsCard::buildReleaseRows() {
     const CardRow genres = cardRow("Genres", false, false, releaseRows_);
     genres_ = new DraftTextField("genres", "Comma-separated (e.g. Science Fiction, Drama)", std::nullopt, genres.box);
     genres_->setAccessibleName("Genres");
-    genres_->setAccessibleName("Genres");
     genres_->bind<std::vector<std::string>>(
         {}, Fields::formatList, Fields::parseListOutcome,
         [this](const std::vector<std::string>& list) { edit(MetadataEdits::genres(list)); });

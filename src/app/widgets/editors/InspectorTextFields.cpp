@@ -49,8 +49,18 @@ void InspectorLineEdit::showStoredText(const QString& text) {
 
 void InspectorLineEdit::startAfresh() {
     // Setting the text also empties the undo history, so nothing typed for the
-    // last file can be undone into the next.
-    showStoredText(QString());
+    // last file can be undone into the next. Set only when there is something to
+    // drop: Qt tells assistive technology of every setText, an empty one too.
+    if (!text().isEmpty() || isUndoAvailable() || isRedoAvailable()) {
+        showStoredText(QString());
+    }
+}
+
+void InspectorLineEdit::forgetEdits() {
+    // The text set again is the one change that empties the undo history.
+    if (isUndoAvailable() || isRedoAvailable()) {
+        showStoredText(text());
+    }
 }
 
 QSize InspectorLineEdit::sizeHint() const {
@@ -133,11 +143,16 @@ std::string DraftTextField::draft() const {
 }
 
 void DraftTextField::startAfresh() {
-    InspectorLineEdit::startAfresh();
-    if (binding_) {
-        binding_->startAfresh();
-        showDraft();
+    if (!binding_) {
+        InspectorLineEdit::startAfresh();
+        return;
     }
+    // The text stays until the card hands the next file's value, which replaces
+    // it only where it differs: cleared and set again, every field would tell
+    // assistive technology of its text twice as another file is shown.
+    forgetEdits();
+    binding_->startAfresh();
+    heldOver_ = true;
 }
 
 void DraftTextField::edited(const QString& text) {
@@ -160,6 +175,7 @@ void DraftTextField::showDraft() {
     if (!binding_) {
         return;
     }
+    heldOver_ = false;
     const QString draftText = QString::fromStdString(binding_->draft());
     if (text() != draftText) {
         showStoredText(draftText);
@@ -203,6 +219,11 @@ void PlainTextField::bind(Mapping mapping, std::function<void(const std::string&
             edit_(text.toStdString());
         }
     });
+}
+
+void PlainTextField::startAfresh() {
+    // Its card shows the next file's text, set only where it differs.
+    forgetEdits();
 }
 
 void PlainTextField::setStoredText(const std::optional<std::string>& stored) {

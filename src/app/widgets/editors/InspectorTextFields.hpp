@@ -24,8 +24,9 @@ public:
 
     // Shows a stored value; the one change of the text that is not the user's.
     void showStoredText(const QString& text);
-    // Back to the field as made: no text, no undo history; a bound field holds
-    // the value it was bound with again.
+    // Back to the field as made: no text, no undo history. A field its card
+    // refreshes (bound, or a PlainTextField) keeps its text, without undo
+    // history, until the card shows the next file's value.
     virtual void startAfresh();
 
     [[nodiscard]] QSize sizeHint() const override;
@@ -38,6 +39,8 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // Empties the undo history, keeping the text.
+    void forgetEdits();
 
 private:
     void fitGivenWidth();
@@ -78,7 +81,7 @@ public:
     template <class Value>
     void setStoredValue(const Value& value) {
         auto* binding = dynamic_cast<Binding<Value>*>(binding_.get());
-        if (binding == nullptr || binding->stored == value) {
+        if (binding == nullptr || (binding->stored == value && !heldOver_)) {
             return;
         }
         binding->stored = value;
@@ -132,6 +135,9 @@ private:
     void showDraft();
 
     std::unique_ptr<AnyBinding> binding_;
+    // Started afresh, it still shows the last file's text, which the next stored
+    // value replaces even when that value is the one it was bound with.
+    bool heldOver_ = false;
 };
 
 // A free-text field: every change goes straight to its edit. A refresh leaves a
@@ -147,6 +153,7 @@ public:
 
     void bind(Mapping mapping, std::function<void(const std::string&)> edit);
     void setStoredText(const std::optional<std::string>& stored);
+    void startAfresh() override;
 
 private:
     Mapping mapping_ = Mapping::asTyped;

@@ -5,6 +5,8 @@
 
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -46,9 +48,11 @@ SynopsisEditor::SynopsisEditor(const QString& objectName, const QString& accessi
 std::string SynopsisEditor::text() const { return text_->toPlainText().toStdString(); }
 
 void SynopsisEditor::startAfresh() {
-    applying_ = true;
-    text_->setPlainText(QString());
-    applying_ = false;
+    // Nothing typed for the last file can be undone into the next. The text stays
+    // until its card shows the next file's, set only where it differs: Qt tells
+    // assistive technology of every text set, an unchanged one too.
+    text_->document()->clearUndoRedoStacks();
+    text_->verticalScrollBar()->setValue(0);
 }
 
 void SynopsisEditor::setStoredText(const std::optional<std::string>& stored) {

@@ -27,7 +27,8 @@ public:
                    QWidget* parent = nullptr);
 
     void setStoredText(const std::optional<std::string>& stored);
-    // Back to the editor as made: no text, no undo history, scrolled to the top.
+    // For another file: no undo history, scrolled to the top; the text stays
+    // until setStoredText shows the next file's.
     void startAfresh();
     void setMinimumEditorHeight(int height);
     [[nodiscard]] QPlainTextEdit& editor() const noexcept { return *text_; }

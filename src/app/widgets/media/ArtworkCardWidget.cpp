@@ -2,6 +2,7 @@
 #include "widgets/platform/DroppedFiles.hpp"
 
 #include "widgets/inspector/InspectorCardFrame.hpp"
+#include "widgets/main/ReadingOrder.hpp"
 #include "widgets/media/ArtworkPictureLoads.hpp"
 #include "widgets/design/CardImages.hpp"
 #include "widgets/design/DSButton.hpp"
@@ -316,16 +317,46 @@ void ArtworkCardWidget::apply(const QueuedFileItem& item) {
     const auto cardSlots = ArtworkCard::slotsFor(item, model.filmSidecarsAreVideoNamed(item),
                                                  model.settings().writeOptionalFolderAndSquareArt());
     frame().setTrailingNote(qs(ArtworkCard::trailingNote(ArtworkCard::kindGroup(item.metadata.kind))));
-    // Rows are made once per count; a change of kind re-labels them in place.
-    while (rows_.size() < cardSlots.size()) {
-        auto* row = new ArtworkSlotRow(*this, grid_->parentWidget());
-        const int index = static_cast<int>(rows_.size());
-        grid_->addWidget(row, index / 2, index % 2);
-        rows_.push_back(row);
+    // A row per slot, made when a file first has that slot and kept, hidden while
+    // the shown file has none: a change of kind shows other rows rather than
+    // renaming these, which told a screen reader five names a row.
+    std::vector<ArtworkSlotRow*> shown;
+    shown.reserve(cardSlots.size());
+    for (const ArtworkCard::Slot& slot : cardSlots) {
+        const auto made = std::ranges::find(made_, slot.pickerTabID,
+                                            [](const ArtworkSlotRow* row) { return row->slot().pickerTabID; });
+        if (made != made_.end()) {
+            shown.push_back(*made);
+            continue;
+        }
+        made_.push_back(new ArtworkSlotRow(*this, grid_->parentWidget()));
+        shown.push_back(made_.back());
     }
-    while (rows_.size() > cardSlots.size()) {
-        delete rows_.back();
-        rows_.pop_back();
+    if (shown != rows_) {
+        for (ArtworkSlotRow* row : rows_) {
+            if (std::ranges::find(shown, row) == shown.end()) {
+                grid_->removeWidget(row);
+                row->hide();
+            }
+        }
+        for (std::size_t index = 0; index < shown.size(); ++index) {
+            const int at = static_cast<int>(index);
+            int placedRow = -1;
+            int placedColumn = -1;
+            int rowSpan = 0;
+            int columnSpan = 0;
+            if (const int item = grid_->indexOf(shown[index]); item >= 0) {
+                grid_->getItemPosition(item, &placedRow, &placedColumn, &rowSpan, &columnSpan);
+            }
+            if (placedRow != at / 2 || placedColumn != at % 2) {
+                grid_->removeWidget(shown[index]);
+                grid_->addWidget(shown[index], at / 2, at % 2);
+            }
+            shown[index]->show();
+        }
+        rows_ = std::move(shown);
+        // Rows shown in other places of the grid: Tab follows them.
+        ReadingOrder::moved(window());
     }
     const bool canLookUp = model.canLookUp();
     const auto& targeted = session().viewState().targetedTabID;

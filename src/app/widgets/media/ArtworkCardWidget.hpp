@@ -117,7 +117,9 @@ private:
     void routeFile(const std::filesystem::path& file, const ArtworkCard::Slot& slot);
 
     QGridLayout* grid_;
+    // The rows of the shown file's slots, in order; made_ holds every row made.
     std::vector<ArtworkSlotRow*> rows_;
+    std::vector<ArtworkSlotRow*> made_;
 };
 
 } // namespace tessary
