@@ -352,7 +352,8 @@ void ArtworkCardWidget::apply(const QueuedFileItem& item) {
                 grid_->removeWidget(shown[index]);
                 grid_->addWidget(shown[index], at / 2, at % 2);
             }
-            shown[index]->show();
+            // Only a row hidden for another kind: a row never hidden shows with the card.
+            if (shown[index]->isHidden()) shown[index]->show();
         }
         rows_ = std::move(shown);
         // Rows shown in other places of the grid: Tab follows them.
