@@ -1450,6 +1450,52 @@ def artwork_picker(main):
     close_sheet(main, PICKER, CHOOSE_FROM_TMDB)
 
 
+PICTURES_HOLD = os.environ.get("TESSARY_PICTURES_HOLD") or None
+EDITED_WHILE_SAVED = "Title Typed While Saving"
+EDITS_WAIT = "Edits made while it saved wait for the next save"
+
+
+def save_edited_meanwhile(main):
+    """A save whose file is edited while it runs (held at its cast photos, which
+    the stand-in for TMDB answers only once the walk lets it): its outcome is
+    shown and said as any save's, and the card and the row say that the edit
+    waits for the next save."""
+    if not check(PICTURES_HOLD is not None, "the walk was given no way to hold TMDB's pictures"):
+        return
+    field = wait_for(lambda: named(main, "Title", {Atspi.Role.TEXT, Atspi.Role.ENTRY}))
+    save = wait_for(lambda: named(main, "Save This File", {Atspi.Role.PUSH_BUTTON}))
+    if not check(field is not None and save is not None, "the inspector has no \"Title\" or \"Save This File\""):
+        return
+    open(PICTURES_HOLD, "w").close()
+    try:
+        said_before = len(spoken_notices)
+        check(press(save), "\"Save This File\" has no action that runs")
+        held = wait_for(lambda: "Fetching cast photos" in spoken_notices[said_before:])
+        if not check(held is not None, "the save never said it fetches cast photos (notifications: %s)" %
+                     spoken_notices[said_before:]):
+            return
+        editable = safe(field.get_editable_text_iface)
+        check(editable is not None and safe(lambda: editable.set_text_contents(EDITED_WHILE_SAVED), False),
+              "setting the title's text during the save was refused")
+    finally:
+        os.remove(PICTURES_HOLD)
+    outcome = wait_for(lambda: [node for node in walk(main) if role_of(node) == Atspi.Role.NOTIFICATION and
+                                name_of(node).startswith("Saved and verified in ")])
+    if not check(outcome, "a save edited meanwhile showed no outcome (notifications: %s)" %
+                 spoken_notices[said_before:]):
+        return
+    description = safe(outcome[0].get_description, "") or ""
+    check(EDITS_WAIT in description, "the outcome of a save edited meanwhile says %r, not that the edit waits "
+          "for the next save" % description)
+    check(any(words.startswith("Saved and verified in ") for words in spoken_notices[said_before:]),
+          "the outcome of a save edited meanwhile was never shown as a notification")
+    row = file_rows(main).get(MATCHED)
+    told = (name_of(row) + " " + (safe(row.get_description, "") or "")) if row is not None else ""
+    check(EDITS_WAIT in told, "the row of a file saved while edited reads %r" % told)
+    check(safe(lambda: field.get_text_iface().get_text(0, -1)) == EDITED_WHILE_SAVED,
+          "the title typed during the save is no longer in its field")
+
+
 def clear_files(main):
     """"Clear files to save" pressed from the keyboard: the list empties and the
     keyboard moves once, straight to "Add MKV Files…", through no control that
@@ -1504,6 +1550,7 @@ def main():
     if TMDB:
         match_sheet(main_window)
         artwork_picker(main_window)
+        save_edited_meanwhile(main_window)
     else:
         edit_and_save(main_window)
         batch_save(main_window)

@@ -9,9 +9,11 @@ recording finds nothing; any other call without one is answered 404, as TMDB
 answers an unknown resource. A picture named in the recordings is answered with
 one of three made pictures by its kind (poster, wide, logo); anything else 404.
 
-Usage: fake-tmdb-server.py FIXTURES PICTURES CERTIFICATE KEY READY LOG
+Usage: fake-tmdb-server.py FIXTURES PICTURES CERTIFICATE KEY READY LOG [HOLD]
 PICTURES holds tall.jpg, wide.jpg and logo.png. READY is written once the server
-listens; LOG gets one line per request ("<host> <path>").
+listens; LOG gets one line per request ("<host> <path>"). While a file HOLD
+exists, pictures are answered only once it is gone: a save that fetches them
+waits at that step for as long as a test needs.
 """
 
 import http.server
@@ -21,6 +23,7 @@ import re
 import socketserver
 import ssl
 import sys
+import time
 import urllib.parse
 
 API_HOST = "api.themoviedb.org"
@@ -97,6 +100,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         with open(server.log, "a", encoding="utf-8") as log:
             log.write("%s %s\n" % (host, address.path))
         if host == IMAGE_HOST:
+            while server.hold and os.path.exists(server.hold):
+                time.sleep(0.05)
             kind = server.pictures.get(address.path.rsplit("/", 1)[-1])
             if kind is None:
                 return self.answer(404, b"", "text/plain")
@@ -136,11 +141,13 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
 
 def main():
     fixtures, picture_folder, certificate, key, ready, log = sys.argv[1:7]
+    hold = sys.argv[7] if len(sys.argv) > 7 else None
     server = Server(("127.0.0.1", 443), Handler)
     server.fixtures = fixtures
     server.picture_folder = picture_folder
     server.pictures = picture_kinds(fixtures)
     server.log = log
+    server.hold = hold
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(certificate, key)
     server.context = context
