@@ -517,13 +517,13 @@ void announceByName(QComboBox* menu) {
 
 void announceAsNotice(QLabel* notice) { announceAs(notice, QAccessible::Notification); }
 
-void setNoticeText(QLabel* notice, const QString& text, bool spoken) {
+void setNoticeText(QLabel* notice, const QString& text) {
     if (notice->text() == text) {
         return;
     }
     notice->setText(text);
     // Shown already, it would not be spoken again: tell the bus it is shown anew.
-    if (spoken && notice->isVisible()) {
+    if (notice->isVisible()) {
         QAccessibleEvent shown(notice, QAccessible::ObjectShow);
         QAccessible::updateAccessibility(&shown);
     }

@@ -98,9 +98,8 @@ void announceByName(QComboBox* menu);
 void announceAsNotice(QLabel* notice);
 
 // Changes a notice's text, and has a shown notice spoken again when the text
-// changed and `spoken` (false for a count that moves within the same stage):
-// the stages of a piece of work, each spoken once.
-void setNoticeText(QLabel* notice, const QString& text, bool spoken = true);
+// changed. (Words that move through steps: design::Announcer.)
+void setNoticeText(QLabel* notice, const QString& text);
 
 // Escape and Ctrl+W close the window when no control inside it took the key. A
 // dialog takes Ctrl+W as its Escape, so its own rules for Escape still decide.
