@@ -764,16 +764,53 @@ def check_window_texts(where, nodes):
             check_text_answers(where, node)
 
 
+def line_read_on_focus(text):
+    """The line a text's caret is on, and what Orca 43 speaks of it as the text
+    takes focus: it asks for the line at the caret (at the last character when
+    the caret is at the end), splits the line by language into attribute runs,
+    each asked at the offset the one before ended (or one on, if it ended where
+    it was asked), and speaks the line from where the first run starts to where
+    the last ends. Qt 6.4's line edit answers every run as empty at the offset
+    asked, so that the last ends one short of the line: "Huge" was read "Hug"."""
+    length = text.get_character_count()
+    if length == 0:
+        return "", ""
+    caret = max(0, text.get_caret_offset())
+    asked = caret - 1 if caret >= length else caret
+    if length == 1:
+        line, start = text.get_text(asked, asked + 1), asked
+    else:
+        piece = text.get_text_at_offset(asked, Atspi.TextBoundaryType.LINE_START)
+        line, start = piece.content or "", piece.start_offset
+    line = line.rstrip("\n").rstrip("\r")
+    end = start + len(line)
+    runs = []
+    offset = start
+    while offset < end:
+        _, run_start, run_end = text.get_attribute_run(offset, False)
+        runs.append((max(run_start, offset), run_end))
+        offset = max(run_end, offset + 1)
+    # No run names a language, so Orca joins them into one.
+    if not runs or runs[0][0] >= end or runs[-1][1] <= start:
+        return line, ""
+    return line, text.get_text(max(start, runs[0][0]), min(end, runs[-1][1]))
+
+
 def check_text_queries(where, node, last_word):
-    """Every piece a screen reader asks of the text is answered
-    (check_text_answers): Qt 6.4's own answer to a word at the end of a text
-    never came, and the window froze. At the end, the word is the text's last."""
+    """The line at the caret is read whole as the text takes focus
+    (line_read_on_focus), and every piece a screen reader asks of the text is
+    answered (check_text_answers): Qt 6.4's own answer to a word at the end of a
+    text never came, and the window froze. At the end, the word is the text's last."""
     text = safe(node.get_text_iface)
     if not check(text is not None, "%s has no text interface" % where):
         return
     with TextAnswersInTime():
-        check_text_answers(where, node)
+        whole = safe(lambda: text.get_text(0, -1))
         length = safe(text.get_character_count, 0)
+        line, read = safe(lambda: line_read_on_focus(text), (None, None))
+        check(read == line == whole, "%s (caret at %s of %d, %s selected) is read on focus as %r, not as its line %r" %
+              (where, safe(text.get_caret_offset), length, safe(text.get_n_selections), read, line))
+        check_text_answers(where, node)
         word = answer_in_time(where, "the word at %d" % length,
                               lambda: text.get_text_at_offset(length, Atspi.TextBoundaryType.WORD_START))
         check(not isinstance(word, GLib.GError) and (word.content, word.end_offset) == (last_word, length),
