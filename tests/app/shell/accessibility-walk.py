@@ -625,6 +625,7 @@ def walk_window(where, window, expected, fillers_checked=False):
     check_present(where, nodes, expected)
     if fillers_checked:
         check_no_bare_fillers(where, nodes)
+    check_window_texts(where, nodes)
     return nodes
 
 
@@ -676,28 +677,182 @@ def mkv_title(path):
 TEXT_BOUNDARIES = (Atspi.TextBoundaryType.CHAR, Atspi.TextBoundaryType.WORD_START, Atspi.TextBoundaryType.WORD_END,
                    Atspi.TextBoundaryType.SENTENCE_START, Atspi.TextBoundaryType.SENTENCE_END,
                    Atspi.TextBoundaryType.LINE_START, Atspi.TextBoundaryType.LINE_END)
+# AT-SPI's newer piece query, by granularity. Qt 6.4's bridge does not offer it
+# and says so at once with an error: then only the time it takes is checked.
+TEXT_GRANULARITIES = (Atspi.TextGranularity.CHAR, Atspi.TextGranularity.WORD, Atspi.TextGranularity.SENTENCE,
+                      Atspi.TextGranularity.LINE, Atspi.TextGranularity.PARAGRAPH)
+# A text query answers within this or counts as never answered: a screen reader
+# gives up sooner, and one that never returns has frozen the window. libatspi
+# waits no longer while texts are asked, so that a frozen program ends the walk
+# with a failure rather than hanging it, and its own time-out and start-up grace
+# (its defaults, which the rest of the walk keeps) are put back after. Every
+# offset of every text is asked: the windows' texts are short, and all of them
+# take the walk under ten seconds.
+TEXT_ANSWER_MS = 1000
+ATSPI_TIMEOUT_MS, ATSPI_STARTUP_MS = 800, 15000
+
+
+class TextFroze(Exception):
+    """A text query that no answer came to in time."""
+
+
+class TextAnswersInTime:
+    """While in it, libatspi waits TEXT_ANSWER_MS for an answer; a query never
+    answered (TextFroze) is a failure that ends the walk, since the program it
+    froze answers nothing more."""
+
+    def __enter__(self):
+        Atspi.set_timeout(TEXT_ANSWER_MS, -1)
+
+    def __exit__(self, kind, error, trace):
+        Atspi.set_timeout(ATSPI_TIMEOUT_MS, ATSPI_STARTUP_MS)
+        if isinstance(error, TextFroze):
+            check(False, str(error))
+            raise SystemExit("accessibility-walk: the program stopped answering; %d checks failed" % len(failures))
+        return False
+
+
+def answer_in_time(where, what, call):
+    """The answer to one text query, or the GLib.GError the program answered
+    with; raises TextFroze when none came within TEXT_ANSWER_MS."""
+    started = time.monotonic()
+    try:
+        answer = call()
+    except GLib.GError as error:
+        answer = error
+    took = time.monotonic() - started
+    if took * 1000 >= TEXT_ANSWER_MS:
+        raise TextFroze("%s did not answer %s within %d ms (%s after %.1f s)" %
+                        (where, what, TEXT_ANSWER_MS, answer if isinstance(answer, GLib.GError) else "answered",
+                         took))
+    return answer
+
+
+def shown(answer):
+    """A text range or an attribute run as a failure names it."""
+    if isinstance(answer, GLib.GError):
+        return str(answer)
+    if isinstance(answer, tuple):
+        return "(%d, %d)" % answer[1:]
+    return "%r (%d, %d)" % (answer.content, answer.start_offset, answer.end_offset)
+
+
+def check_text_answers(where, node):
+    """Every piece query of the node's text, at every offset from -1 to one
+    past its end, answers in time with nothing or a piece of the text in its
+    range (offsets count UTF-16 code units, as Qt does); the piece at an offset
+    within the text holds that offset, and the word at the end of a text ends
+    there. Each attribute run holds its offset too: Orca reads a line as the
+    runs it finds there, joined. Tells whether the node has a text."""
+    text = safe(node.get_text_iface)
+    if text is None:
+        return False
+    label = "%s: %s" % (where, describe(node))
+    whole = safe(lambda: text.get_text(0, -1))
+    length = safe(text.get_character_count)
+    units = (whole or "").encode("utf-16-le")
+    if not check(whole is not None and len(units) == 2 * (length or 0),
+                 "%s reads %r as its text, of %s characters" % (label, whole, length)):
+        return True
+    wrong = []
+
+    def sane(answer, offset, holds):
+        if isinstance(answer, GLib.GError):
+            return False
+        content = answer.content or ""
+        start, end = answer.start_offset, answer.end_offset
+        if not content:
+            return not holds and (start == end or (start, end) == (-1, -1))
+        return 0 <= start < end <= length and units[2 * start:2 * end].decode("utf-16-le") == content and \
+            (not holds or start <= offset < end)
+
+    for offset in range(-1, length + 2):
+        inside = 0 <= offset < length
+        for boundary in TEXT_BOUNDARIES:
+            for side, ask in (("before", text.get_text_before_offset), ("at", text.get_text_at_offset),
+                              ("after", text.get_text_after_offset)):
+                what = "the piece %s %d by %s" % (side, offset, boundary.value_nick)
+                answer = answer_in_time(label, what, lambda: ask(offset, boundary))
+                if not sane(answer, offset, side == "at" and inside):
+                    wrong.append("%s: %s" % (what, shown(answer)))
+        for granularity in TEXT_GRANULARITIES:
+            what = "the string at %d by %s" % (offset, granularity.value_nick)
+            answer = answer_in_time(label, what, lambda: text.get_string_at_offset(offset, granularity))
+            if not isinstance(answer, GLib.GError) and not sane(answer, offset, False):
+                wrong.append("%s: %s" % (what, shown(answer)))
+        if inside:
+            run = answer_in_time(label, "the attribute run at %d" % offset,
+                                 lambda: text.get_attribute_run(offset, False))
+            if isinstance(run, GLib.GError) or not run[1] <= offset < run[2] <= length:
+                wrong.append("the attribute run at %d: %s" % (offset, shown(run)))
+    for offset in ((length, -1) if length > 0 else ()):
+        word = answer_in_time(label, "the word at %d" % offset,
+                              lambda: text.get_text_at_offset(offset, Atspi.TextBoundaryType.WORD_START))
+        if isinstance(word, GLib.GError) or not word.content or word.end_offset != length:
+            wrong.append("the word at %d, the end: %s" % (offset, shown(word)))
+    check(not wrong, "%s, its text %r, answers %d queries wrong: %s" % (label, whole, len(wrong), "; ".join(wrong[:6])))
+    return True
+
+
+def check_window_texts(where, nodes):
+    """check_text_answers for every text of a window: fields, menus, chapter
+    rows and any other part that has one."""
+    with TextAnswersInTime():
+        for node, _, _, _ in nodes:
+            check_text_answers(where, node)
+
+
+def line_read_on_focus(text):
+    """The line a text's caret is on, and what Orca 43 speaks of it as the text
+    takes focus: it asks for the line at the caret (at the last character when
+    the caret is at the end), splits the line by language into attribute runs,
+    each asked at the offset the one before ended (or one on, if it ended where
+    it was asked), and speaks the line from where the first run starts to where
+    the last ends. Qt 6.4's line edit answers every run as empty at the offset
+    asked, so that the last ends one short of the line: "Huge" was read "Hug"."""
+    length = text.get_character_count()
+    if length == 0:
+        return "", ""
+    caret = max(0, text.get_caret_offset())
+    asked = caret - 1 if caret >= length else caret
+    if length == 1:
+        line, start = text.get_text(asked, asked + 1), asked
+    else:
+        piece = text.get_text_at_offset(asked, Atspi.TextBoundaryType.LINE_START)
+        line, start = piece.content or "", piece.start_offset
+    line = line.rstrip("\n").rstrip("\r")
+    end = start + len(line)
+    runs = []
+    offset = start
+    while offset < end:
+        _, run_start, run_end = text.get_attribute_run(offset, False)
+        runs.append((max(run_start, offset), run_end))
+        offset = max(run_end, offset + 1)
+    # No run names a language, so Orca joins them into one.
+    if not runs or runs[0][0] >= end or runs[-1][1] <= start:
+        return line, ""
+    return line, text.get_text(max(start, runs[0][0]), min(end, runs[-1][1]))
 
 
 def check_text_queries(where, node, last_word):
-    """Every piece a screen reader asks of a text (before, at and after an offset,
-    by character, word, sentence and line), at every offset from -1 to one past
-    its end, is answered: Qt 6.4's own answer to a word at the end of a text never
-    came, and the window froze. At the end, the word is the text's last."""
+    """The line at the caret is read whole as the text takes focus
+    (line_read_on_focus), and every piece a screen reader asks of the text is
+    answered (check_text_answers): Qt 6.4's own answer to a word at the end of a
+    text never came, and the window froze. At the end, the word is the text's last."""
     text = safe(node.get_text_iface)
     if not check(text is not None, "%s has no text interface" % where):
         return
-    length = safe(text.get_character_count, 0)
-    for offset in range(-1, length + 2):
-        for boundary in TEXT_BOUNDARIES:
-            for ask in (text.get_text_before_offset, text.get_text_at_offset, text.get_text_after_offset):
-                try:
-                    ask(offset, boundary)
-                except GLib.GError as error:
-                    check(False, "%s did not answer %s(%d, %s): %s" % (where, ask.__name__, offset, boundary, error))
-                    return
-    word = safe(lambda: text.get_text_at_offset(length, Atspi.TextBoundaryType.WORD_START))
-    check(word is not None and (word.content, word.end_offset) == (last_word, length),
-          "%s reads %r as the word at its end, not %r" % (where, word.content if word else None, last_word))
+    with TextAnswersInTime():
+        whole = safe(lambda: text.get_text(0, -1))
+        length = safe(text.get_character_count, 0)
+        line, read = safe(lambda: line_read_on_focus(text), (None, None))
+        check(read == line == whole, "%s (caret at %s of %d, %s selected) is read on focus as %r, not as its line %r" %
+              (where, safe(text.get_caret_offset), length, safe(text.get_n_selections), read, line))
+        check_text_answers(where, node)
+        word = answer_in_time(where, "the word at %d" % length,
+                              lambda: text.get_text_at_offset(length, Atspi.TextBoundaryType.WORD_START))
+        check(not isinstance(word, GLib.GError) and (word.content, word.end_offset) == (last_word, length),
+              "%s reads %s as the word at its end, not %r" % (where, shown(word), last_word))
 
 
 def edit_and_save(main):

@@ -43,7 +43,9 @@ public:
     [[nodiscard]] QRect characterRect(int offset) const override;
     [[nodiscard]] int offsetAtPoint(const QPoint& point) const override;
     void scrollToSubstring(int startIndex, int endIndex) override;
-    // A whole text without attributes of its own.
+    // The whole text, one run without attributes of its own. Orca speaks a
+    // focused field's line as the runs it finds there; Qt's line edit gives an
+    // empty run at each offset, and the line's last character went unsaid.
     [[nodiscard]] QString attributes(int, int* startOffset, int* endOffset) const override {
         *startOffset = 0;
         *endOffset = characterCount();
