@@ -997,10 +997,42 @@ def list_counts(main):
                                       if saved is not None else "no list named \"Saved\""))
 
 
+# Controls only an episode shows, one of each part the inspector makes ahead for
+# it (the details card's series fields and identifiers, the series card, the
+# artwork card's rows), while a film is shown: hidden until an episode is shown.
+EPISODE_PARTS = ("Series title", "Series TMDB ID", "Series synopsis", "Choose Episode Still\u2026")
+
+
+def holds_all(root, names):
+    """Whether root holds a node of each name, shown or hidden."""
+    left = set(names)
+
+    def visit(node, depth):
+        for child in children(node):
+            left.discard(name_of(child))
+            if not left:
+                return
+            if depth < 60:
+                visit(child, depth + 1)
+    visit(root, 0)
+    return not left
+
+
+def quiet(seconds=0.5):
+    """Whether the program sent no event for a while."""
+    start = recorder.mark()
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        pump()
+        time.sleep(0.05)
+    return not recorder.events(start, recorder.mark())
+
+
 def move_between_kinds(main):
     """Moving in the file list from a film to an episode and back sends few
-    events that a screen reader queues. Each kind is shown once first: the parts
-    only one kind has are made as a file of that kind is first shown."""
+    events that a screen reader queues, the first move to an episode too: once
+    the program has settled on a film, the parts only an episode shows are made
+    already, hidden."""
     def show(file_name, part):
         row = file_rows(main).get(file_name)
         if not check(select_row(row) or wait_for(lambda: select_row(file_rows(main).get(file_name))),
@@ -1011,9 +1043,14 @@ def move_between_kinds(main):
                               has_state(named(main, part, {Atspi.Role.PUSH_BUTTON}), Atspi.StateType.SHOWING))
                      is not None, "the inspector never showed \"%s\" with \"%s\"" % (file_name, part))
     film, episode = (EDITED, "Choose Poster\u2026"), (EPISODE, "Choose Episode Still\u2026")
-    if not (show(*film) and show(*episode) and show(*film)):
+    if not show(*film):
         return
-    for shown, where in ((episode, "a film to an episode"), (film, "an episode to a film")):
+    check(wait_for(lambda: holds_all(main, EPISODE_PARTS)) is not None,
+          "with a film shown, the inspector never made ahead what only an episode shows (%s)" %
+          ", ".join(EPISODE_PARTS))
+    check(wait_for(quiet) is not None, "with a film shown, the program never stopped sending events")
+    for shown, where in ((episode, "a film to an episode, shown first"), (film, "an episode to a film"),
+                         (episode, "a film to an episode")):
         start = recorder.mark()
         if not show(*shown):
             return

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 
 namespace tessary {
 namespace {
@@ -241,12 +242,13 @@ TEST(MainWindowReading, EachCastRowSaysWhoseCastItAddsTo) {
     }
 }
 
-// Moving from a film to an episode and back, as a click on its row does, tells
-// a screen reader few enough things that it keeps them all (past about a
+// Moving between a film, an episode and an extra, as a click on its row does,
+// tells a screen reader few enough things that it keeps them all (past about a
 // hundred waiting it drops what comes, a notice too): no object is told its
 // name more than once, and a field away from the keyboard is told its caret
-// moved only along with a text of its own that changed, and once. (The parts
-// only one kind has are made as a file of that kind is first shown.)
+// moved only along with a text of its own that changed, and once. The first
+// move to a kind not shown before counts alike: the window settled, the parts
+// only that kind shows are made already.
 TEST(MainWindowReading, ShowingAnotherFileTellsAScreenReaderLittle) {
     MainWindowFixture fixture;
     fixture.model = std::make_unique<TessaryModel>(fixture.setup);
@@ -258,11 +260,15 @@ TEST(MainWindowReading, ShowingAnotherFileTellsAScreenReaderLittle) {
     window.resize(1320, 860);
     window.show();
     model.addURLs({fixture.copySample("Films/Copper Lane (2003).mkv"),
-                   fixture.copySample("Show Name/Season 01/Show Name - S01E02.mkv", "ffmpeg-chapters.mkv")});
-    ASSERT_TRUE(waitUntil([&] { return model.readyItems().size() == 2; }));
-    std::map<bool, UUID> byEpisode;
-    for (const QueuedFileItem& item : model.items()) byEpisode[item.metadata.kind.isEpisode()] = item.id;
-    ASSERT_EQ(byEpisode.size(), 2U);
+                   fixture.copySample("Show Name/Season 01/Show Name - S01E02.mkv", "ffmpeg-chapters.mkv"),
+                   fixture.copySample("Films/Copper Lane (2003)/Copper Lane (2003)-trailer.mkv")});
+    ASSERT_TRUE(waitUntil([&] { return model.readyItems().size() == 3; }));
+    std::map<std::string, UUID> byKind;
+    for (const QueuedFileItem& item : model.items()) {
+        const MediaKind& kind = item.metadata.kind;
+        byKind[kind.isFilm() ? "film" : kind.isEpisode() ? "episode" : "extra"] = item.id;
+    }
+    ASSERT_EQ(byKind.size(), 3U);
     auto* list = window.findChild<FileListView*>();
     ASSERT_NE(list, nullptr);
     const auto clickRow = [&](const UUID& file) {
@@ -271,16 +277,16 @@ TEST(MainWindowReading, ShowingAnotherFileTellsAScreenReaderLittle) {
         ASSERT_EQ(model.selectedID(), file);
         ASSERT_TRUE(testing::windowSettled(window, &model));
     };
-    clickRow(byEpisode[false]);
-    clickRow(byEpisode[true]);
-    clickRow(byEpisode[false]);
+    clickRow(byKind["film"]);
 
     testing::ToldEvents told;
     ASSERT_TRUE(testing::ToldEvents::active());
-    for (const bool episode : {true, false}) {
-        const char* const move = episode ? "film to episode" : "episode to film";
+    std::string from = "film";
+    for (const std::string to : {"episode", "extra", "film", "episode", "film", "extra", "episode"}) {
+        const std::string move = from + " to " + to;
+        from = to;
         told.clear();
-        clickRow(byEpisode[episode]);
+        clickRow(byKind[to]);
         const std::vector<testing::ToldEvent> queued = told.queued();
         EXPECT_LE(queued.size(), 40U) << move << "\n" << testing::ToldEvents::describe(queued).toStdString();
 

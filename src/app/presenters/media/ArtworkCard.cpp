@@ -144,6 +144,23 @@ std::vector<Slot> slotsFor(const QueuedFileItem& item, bool videoNamed, bool opt
     return {};
 }
 
+std::vector<Slot> everySlot() {
+    std::vector<Slot> every;
+    for (MediaKind kind : {MediaKind::film(), MediaKind::episode(),
+                           MediaKind::extra(ExtraScope::film, ExtraCategory::trailer)}) {
+        // A file without pictures: its slots point at none.
+        QueuedFileItem empty;
+        empty.metadata.kind = std::move(kind);
+        for (Slot& slot : slotsFor(empty, false, false)) {
+            const bool known = std::ranges::any_of(every, [&](const Slot& other) {
+                return other.pickerTabID == slot.pickerTabID && other.title == slot.title;
+            });
+            if (!known) every.push_back(std::move(slot));
+        }
+    }
+    return every;
+}
+
 bool hasTMDBMatchForArtwork(const QueuedFileItem& item) {
     if (item.matchStatus.isMatched()) {
         return true;

@@ -54,6 +54,10 @@ struct Slot {
 // the film's square fall back to its backdrop.
 [[nodiscard]] std::vector<Slot> slotsFor(const QueuedFileItem& item, bool videoNamed, bool optionalSquareArt);
 
+// Every kind's slots, each once, without pictures: the rows a card may show
+// for any file. Two slots are one when both their tab and title are.
+[[nodiscard]] std::vector<Slot> everySlot();
+
 // Whether the file can pick its pictures from TMDB.
 [[nodiscard]] bool hasTMDBMatchForArtwork(const QueuedFileItem& item);
 

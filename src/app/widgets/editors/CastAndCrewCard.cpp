@@ -162,7 +162,6 @@ CastAndCrewCard::CastAndCrewCard(InspectorSession& session, QWidget* parent)
         caption->setPalette(palette);
         caption->setBuddy(field);
         field->setParent(box);
-        field->setAccessibleName(label);
         stack->addWidget(caption);
         stack->addWidget(field);
         crewLayout->addWidget(box, 1, Qt::AlignVCenter);

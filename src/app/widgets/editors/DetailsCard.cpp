@@ -266,6 +266,39 @@ bool DetailsCard::takeLaterPart() {
     return true;
 }
 
+bool DetailsCard::hasPartsAhead() const {
+    return filmRows_ == nullptr || episodeRows_ == nullptr || extraRows_ == nullptr || releaseRows_ == nullptr ||
+           filmIdentifiers_ == nullptr || seriesIdentifiers_ == nullptr;
+}
+
+bool DetailsCard::makePartAhead() {
+    QWidget* made = nullptr;
+    if (filmRows_ == nullptr) {
+        buildFilmRows();
+        made = filmRows_;
+    } else if (episodeRows_ == nullptr) {
+        buildEpisodeRows();
+        made = episodeRows_;
+    } else if (extraRows_ == nullptr) {
+        buildExtraRows();
+        made = extraRows_;
+    } else if (releaseRows_ == nullptr) {
+        buildReleaseRows();
+        made = releaseRows_;
+    } else if (filmIdentifiers_ == nullptr) {
+        buildFilmIdentifierRow();
+        made = filmIdentifiers_;
+    } else if (seriesIdentifiers_ == nullptr) {
+        buildSeriesIdentifierRow();
+        made = seriesIdentifiers_;
+    } else {
+        return false;
+    }
+    // Hidden before the event loop runs again, which would show it.
+    made->setVisible(false);
+    return true;
+}
+
 // After the kind row and the parts already made that come before it on screen.
 void DetailsCard::place(QWidget* part, const char* name) {
     // Named, so that a part is known by what it is whichever the card made first.
@@ -329,11 +362,9 @@ void DetailsCard::buildFilmRows() {
     rows->addWidget(titles.row);
 
     const CardRow versions = cardRow("Edition & version", false, false, filmRows_);
-    edition_ = new PlainTextField("edition", "Edition (e.g. Director's Cut)", 200, versions.box);
-    edition_->setAccessibleName("Edition");
+    edition_ = new PlainTextField("edition", "Edition (e.g. Director's Cut)", 200, versions.box, "Edition");
     edition_->bind(Mapping::blankToAbsent, [this](const std::string& t) { edit(MetadataEdits::edition(t)); });
-    filmVersion_ = new PlainTextField("filmVersion", "Version (e.g. 4K HDR, 1080p)", 205, versions.box);
-    filmVersion_->setAccessibleName("Version");
+    filmVersion_ = new PlainTextField("filmVersion", "Version (e.g. 4K HDR, 1080p)", 205, versions.box, "Version");
     filmVersion_->bind(Mapping::blankToAbsent, [this](const std::string& t) { edit(MetadataEdits::filmVersionLabel(t)); });
     versions.content->addWidget(edition_);
     versions.content->addWidget(filmVersion_);
@@ -389,15 +420,13 @@ void DetailsCard::buildEpisodeRows() {
     const FlowRow series = flowRow("Series & season", false, false, episodeRows_);
     seriesTitle_ = new PlainTextField("seriesTitle", "Series title", 190, series.box);
     seriesTitle_->bind(Mapping::asTyped, [this](const std::string& t) { edit(MetadataEdits::seriesName(t)); });
-    seasonNumber_ = new DraftTextField("seasonNumber", "1", 52, series.box);
-    seasonNumber_->setAccessibleName("Season");
+    seasonNumber_ = new DraftTextField("seasonNumber", "1", 52, series.box, "Season");
     seasonNumber_->bind<std::int64_t>(
         1, [](const std::int64_t& n) { return std::to_string(n); }, Fields::parseNonNegativeInt,
         [this](const std::int64_t& n) { edit(MetadataEdits::seasonNumber(n)); });
     seasonName_ = new PlainTextField("seasonName", "Season name", 118, series.box);
     seasonName_->bind(Mapping::asTyped, [this](const std::string& t) { model().setSharedSeasonTitle(t, session().fileID()); });
-    episodeNumber_ = new DraftTextField("episodeNumber", "1", 52, series.box);
-    episodeNumber_->setAccessibleName("Episode");
+    episodeNumber_ = new DraftTextField("episodeNumber", "1", 52, series.box, "Episode");
     episodeNumber_->bind<std::optional<std::int64_t>>(
         std::nullopt, Fields::formatOptionalInt, Fields::parseOptionalNonNegativeInt,
         [this](const std::optional<std::int64_t>& n) { edit(MetadataEdits::episodeNumber(n)); });
@@ -471,8 +500,7 @@ void DetailsCard::buildReleaseRows() {
     const CardRow release = cardRow("Release & rating", false, false, releaseRows_);
     auto* dateGroup = new QHBoxLayout;
     dateGroup->setSpacing(2);
-    releaseDate_ = new DraftTextField("releaseDate", "Year or date", 112, release.box);
-    releaseDate_->setAccessibleName("Release date");
+    releaseDate_ = new DraftTextField("releaseDate", "Year or date", 112, release.box, "Release date");
     releaseDate_->bind<std::optional<PartialDate>>(
         std::nullopt, Fields::formatDate, Fields::parseDate,
         [this](const std::optional<PartialDate>& date) { edit(MetadataEdits::releaseDate(date)); });
@@ -512,8 +540,7 @@ void DetailsCard::buildReleaseRows() {
     connect(ratingMenuBox_, &QComboBox::activated, this, [this, chooseCode](int index) {
         chooseCode(ratingMenuBox_->itemData(index).toString().toStdString());
     });
-    ratingText_ = new DraftTextField("ageRatingText", "Rating", 80, release.box);
-    ratingText_->setAccessibleName("Age rating");
+    ratingText_ = new DraftTextField("ageRatingText", "Rating", 80, release.box, "Age rating");
     ratingText_->bind<std::string>(
         "", [](const std::string& code) { return code; },
         [](std::string_view text) { return FieldEditOutcome<std::string>::replace(Fields::parseTrimmed(text)); },
@@ -527,8 +554,8 @@ void DetailsCard::buildReleaseRows() {
     rows->addWidget(release.row);
 
     const CardRow genres = cardRow("Genres", false, false, releaseRows_);
-    genres_ = new DraftTextField("genres", "Comma-separated (e.g. Science Fiction, Drama)", std::nullopt, genres.box);
-    genres_->setAccessibleName("Genres");
+    genres_ = new DraftTextField("genres", "Comma-separated (e.g. Science Fiction, Drama)", std::nullopt, genres.box,
+                                 "Genres");
     genres_->bind<std::vector<std::string>>(
         {}, Fields::formatList, Fields::parseListOutcome,
         [this](const std::vector<std::string>& list) { edit(MetadataEdits::genres(list)); });
@@ -538,8 +565,9 @@ void DetailsCard::buildReleaseRows() {
 }
 
 PlainTextField* DetailsCard::identifierField(const QString& name, const QString& placeholder, int width,
-                                             MetadataEdits::Identifier which, QWidget* parent) {
-    auto* field = new PlainTextField(name, placeholder, width, parent);
+                                             const QString& accessibleName, MetadataEdits::Identifier which,
+                                             QWidget* parent) {
+    auto* field = new PlainTextField(name, placeholder, width, parent, accessibleName);
     field->bind(Mapping::blankToAbsent, [this, which](const std::string& t) { edit(MetadataEdits::identifier(which, t)); });
     return field;
 }
@@ -549,13 +577,10 @@ void DetailsCard::buildFilmIdentifierRow() {
     using Which = MetadataEdits::Identifier;
     const CardRow row = cardRow("IDs (optional)", false, true, content_);
     filmIdentifiers_ = row.row;
-    tmdb_ = identifierField("tmdb", "e.g. 105", 96, Which::tmdb, filmIdentifiers_);
-    imdb_ = identifierField("imdb", "e.g. tt0088763", 122, Which::imdb, filmIdentifiers_);
-    tvdb_ = identifierField("tvdb", "e.g. 76107", 96, Which::tvdb, filmIdentifiers_);
     // Named by what they hold: a placeholder such as "e.g. 105" says nothing when read aloud.
-    tmdb_->setAccessibleName("TMDB ID");
-    imdb_->setAccessibleName("IMDb ID");
-    tvdb_->setAccessibleName("TVDB ID");
+    tmdb_ = identifierField("tmdb", "e.g. 105", 96, "TMDB ID", Which::tmdb, filmIdentifiers_);
+    imdb_ = identifierField("imdb", "e.g. tt0088763", 122, "IMDb ID", Which::imdb, filmIdentifiers_);
+    tvdb_ = identifierField("tvdb", "e.g. 76107", 96, "TVDB ID", Which::tvdb, filmIdentifiers_);
     row.content->addWidget(labelledField("TMDB", tmdb_, filmIdentifiers_));
     row.content->addWidget(labelledField("IMDb", imdb_, filmIdentifiers_));
     row.content->addWidget(labelledField("TVDB", tvdb_, filmIdentifiers_));
@@ -567,8 +592,9 @@ void DetailsCard::buildSeriesIdentifierRow() {
     using Which = MetadataEdits::Identifier;
     const FlowRow row = flowRow("IDs (optional)", true, true, content_);
     seriesIdentifiers_ = row.row;
-    const auto seriesField = [this](const QString& name, const QString& placeholder, int width, Which which) {
-        auto* field = new DraftTextField(name, placeholder, width, seriesIdentifiers_);
+    const auto seriesField = [this](const QString& name, const QString& placeholder, int width,
+                                    const QString& accessibleName, Which which) {
+        auto* field = new DraftTextField(name, placeholder, width, seriesIdentifiers_, accessibleName);
         field->bind<std::optional<std::string>>(
             std::nullopt, [](const std::optional<std::string>& v) { return v.value_or(""); },
             [](std::string_view text) {
@@ -577,14 +603,10 @@ void DetailsCard::buildSeriesIdentifierRow() {
             [this, which](const std::optional<std::string>& v) { edit(MetadataEdits::collectionIdentifier(which, v)); });
         return field;
     };
-    seriesTmdb_ = seriesField("seriesTmdb", "e.g. 121", 88, Which::tmdb);
-    seriesTmdb_->setAccessibleName("Series TMDB ID");
-    seriesImdb_ = seriesField("seriesImdb", "e.g. tt0056751", 118, Which::imdb);
-    seriesImdb_->setAccessibleName("Series IMDb ID");
-    seriesTvdb_ = seriesField("seriesTvdb", "e.g. 76107", 86, Which::tvdb);
-    seriesTvdb_->setAccessibleName("Series TVDB ID");
-    episodeTmdb_ = identifierField("episodeTmdb", "e.g. 164689", 90, Which::tmdb, seriesIdentifiers_);
-    episodeTmdb_->setAccessibleName("Episode TMDB ID");
+    seriesTmdb_ = seriesField("seriesTmdb", "e.g. 121", 88, "Series TMDB ID", Which::tmdb);
+    seriesImdb_ = seriesField("seriesImdb", "e.g. tt0056751", 118, "Series IMDb ID", Which::imdb);
+    seriesTvdb_ = seriesField("seriesTvdb", "e.g. 76107", 86, "Series TVDB ID", Which::tvdb);
+    episodeTmdb_ = identifierField("episodeTmdb", "e.g. 164689", 90, "Episode TMDB ID", Which::tmdb, seriesIdentifiers_);
     row.content->addWidget(labelledField("Series TMDB", seriesTmdb_, seriesIdentifiers_));
     row.content->addWidget(labelledField("IMDb", seriesImdb_, seriesIdentifiers_));
     row.content->addWidget(labelledField("TVDB", seriesTvdb_, seriesIdentifiers_));
@@ -624,60 +646,75 @@ void DetailsCard::applyState(const DetailsCardState& state, const QueuedFileItem
         kind->setChecked(true);
     }
 
-    // Every part made is kept current, shown or not: a kind chosen again shows what the file holds.
+    // Only the parts shown are filled: Qt tells assistive technology of every
+    // text set, hidden or not, so hidden parts kept current told a screen reader
+    // of each of their fields as every file was shown. A part is filled as it shows.
     buildShownParts(state);
     const bool episodic = state.group == DetailsFieldGroup::episode || state.group == DetailsFieldGroup::alternateCut;
     if (filmRows_ != nullptr) {
         setVisibleIfChanged(filmRows_, state.group == DetailsFieldGroup::film);
-        filmTitle_->setStoredText(state.title);
-        sortTitle_->setStoredText(shownText(state.sortTitle));
-        edition_->setStoredText(shownText(state.edition));
-        filmVersion_->setStoredText(shownText(state.versionLabel));
-        collection_->setStoredText(shownText(state.collectionTitle));
-        originalTitle_->setStoredText(shownText(state.originalTitle));
-        tagline_->setStoredText(shownText(state.tagline));
+        if (state.group == DetailsFieldGroup::film) {
+            filmTitle_->setStoredText(state.title);
+            sortTitle_->setStoredText(shownText(state.sortTitle));
+            edition_->setStoredText(shownText(state.edition));
+            filmVersion_->setStoredText(shownText(state.versionLabel));
+            collection_->setStoredText(shownText(state.collectionTitle));
+            originalTitle_->setStoredText(shownText(state.originalTitle));
+            tagline_->setStoredText(shownText(state.tagline));
+        }
     }
     if (episodeRows_ != nullptr) {
         setVisibleIfChanged(episodeRows_, episodic);
-        setVisibleIfChanged(cutLabel_, state.group == DetailsFieldGroup::alternateCut);
-        episodeTitle_->setStoredText(state.title);
-        cutLabel_->setStoredText(state.versionLabel);
-        seriesTitle_->setStoredText(state.collectionTitle);
-        seasonNumber_->setStoredValue<std::int64_t>(state.seasonNumber);
-        seasonName_->setStoredText(state.seasonName);
-        episodeNumber_->setStoredValue(state.episodeNumber);
+        if (episodic) {
+            setVisibleIfChanged(cutLabel_, state.group == DetailsFieldGroup::alternateCut);
+            episodeTitle_->setStoredText(state.title);
+            cutLabel_->setStoredText(state.versionLabel);
+            seriesTitle_->setStoredText(state.collectionTitle);
+            seasonNumber_->setStoredValue<std::int64_t>(state.seasonNumber);
+            seasonName_->setStoredText(state.seasonName);
+            episodeNumber_->setStoredValue(state.episodeNumber);
+        }
     }
     if (extraRows_ != nullptr) {
         setVisibleIfChanged(extraRows_, state.group == DetailsFieldGroup::extra);
-        extraTitle_->setStoredText(state.title);
-        if (const int index = category_->findData(static_cast<int>(state.category)); category_->currentIndex() != index) {
-            category_->setCurrentIndex(index);
+        if (state.group == DetailsFieldGroup::extra) {
+            extraTitle_->setStoredText(state.title);
+            if (const int index = category_->findData(static_cast<int>(state.category));
+                category_->currentIndex() != index) {
+                category_->setCurrentIndex(index);
+            }
+            const QString parent = QString::fromStdString(state.parentSummary);
+            if (parentSummary_->text() != parent) {
+                parentSummary_->setText(parent);
+            }
+            setVisibleIfChanged(parentSummary_, !state.parentSummary.empty());
         }
-        const QString parent = QString::fromStdString(state.parentSummary);
-        if (parentSummary_->text() != parent) {
-            parentSummary_->setText(parent);
-        }
-        setVisibleIfChanged(parentSummary_, !state.parentSummary.empty());
     }
     if (releaseRows_ != nullptr) {
         showPart(releaseRows_, state.showsReleaseRows);
-        releaseDate_->setStoredValue(state.releaseDate);
-        studio_->setStoredText(shownText(state.studio));
-        genres_->setStoredValue(state.genres);
-        applyRating(item);
+        if (state.showsReleaseRows) {
+            releaseDate_->setStoredValue(state.releaseDate);
+            studio_->setStoredText(shownText(state.studio));
+            genres_->setStoredValue(state.genres);
+            applyRating(item);
+        }
     }
     if (filmIdentifiers_ != nullptr) {
         showPart(filmIdentifiers_, !state.seriesIdentifiers);
-        tmdb_->setStoredText(shownText(state.tmdb));
-        imdb_->setStoredText(shownText(state.imdb));
-        tvdb_->setStoredText(shownText(state.tvdb));
+        if (!state.seriesIdentifiers) {
+            tmdb_->setStoredText(shownText(state.tmdb));
+            imdb_->setStoredText(shownText(state.imdb));
+            tvdb_->setStoredText(shownText(state.tvdb));
+        }
     }
     if (seriesIdentifiers_ != nullptr) {
         showPart(seriesIdentifiers_, state.seriesIdentifiers);
-        episodeTmdb_->setStoredText(shownText(state.tmdb));
-        seriesTmdb_->setStoredValue(state.seriesTmdb);
-        seriesImdb_->setStoredValue(state.seriesImdb);
-        seriesTvdb_->setStoredValue(state.seriesTvdb);
+        if (state.seriesIdentifiers) {
+            episodeTmdb_->setStoredText(shownText(state.tmdb));
+            seriesTmdb_->setStoredValue(state.seriesTmdb);
+            seriesImdb_->setStoredValue(state.seriesImdb);
+            seriesTvdb_->setStoredValue(state.seriesTvdb);
+        }
     }
 }
 

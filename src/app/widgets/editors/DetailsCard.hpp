@@ -30,8 +30,9 @@ class InspectorFieldRow;
 // collection or series, season and episode, release date, rating, studio,
 // genres and identifiers. A file shows the rows of one kind (a film's, an
 // episode's or an extra's): each kind's rows are made when a file first needs
-// them and kept, so the turn that makes the card makes only what it shows. The
-// pane's apply sets what differs. Every edit is one model call.
+// them, or ahead on the pane's idle turns, and kept, so the turn that makes the
+// card makes only what it shows. The pane's apply sets what differs in the rows
+// shown; hidden rows are filled as they show. Every edit is one model call.
 class DetailsCard final : public InspectorSectionCard {
     Q_OBJECT
 public:
@@ -44,6 +45,9 @@ public:
     // leaves the release rows and identifiers to later turns.
     bool takeLaterPart() override;
     [[nodiscard]] bool hasLaterParts() const override;
+    // The rows of the other kinds, the release rows and either identifier row.
+    bool makePartAhead() override;
+    [[nodiscard]] bool hasPartsAhead() const override;
 
     // The release date's calendar, made on first use.
     [[nodiscard]] ReleaseDatePopover& calendar();
@@ -74,7 +78,8 @@ private:
     void buildFilmIdentifierRow();
     void buildSeriesIdentifierRow();
     [[nodiscard]] PlainTextField* identifierField(const QString& name, const QString& placeholder, int width,
-                                                  MetadataEdits::Identifier which, QWidget* parent);
+                                                  const QString& accessibleName, MetadataEdits::Identifier which,
+                                                  QWidget* parent);
     void applyState(const DetailsCardState& state, const QueuedFileItem& item);
     void applyRating(const QueuedFileItem& item);
     void edit(const MetadataEdit& edit);

@@ -17,10 +17,10 @@
 namespace tessary {
 
 InspectorLineEdit::InspectorLineEdit(const QString& objectName, const QString& placeholder, std::optional<int> width,
-                                     QWidget* parent)
+                                     QWidget* parent, const QString& accessibleName)
     : QLineEdit(parent), givenWidth_(width) {
     setObjectName(objectName);
-    setAccessibleName(placeholder);
+    setAccessibleName(accessibleName.isEmpty() ? placeholder : accessibleName);
     setPlaceholderText(placeholder);
     setFrame(false);
     setTextMargins(8, 0, 8, 0);
@@ -130,8 +130,8 @@ void InspectorLineEdit::paintEvent(QPaintEvent* event) {
 }
 
 DraftTextField::DraftTextField(const QString& objectName, const QString& placeholder, std::optional<int> width,
-                               QWidget* parent)
-    : InspectorLineEdit(objectName, placeholder, width, parent) {
+                               QWidget* parent, const QString& accessibleName)
+    : InspectorLineEdit(objectName, placeholder, width, parent, accessibleName) {
     // A refresh (showStoredText) must not read as typing; every other change does.
     connect(this, &InspectorLineEdit::textEntered, this, &DraftTextField::edited);
 }

@@ -19,8 +19,10 @@ namespace tessary {
 class InspectorLineEdit : public QLineEdit {
     Q_OBJECT
 public:
+    // Named by its placeholder unless given a name: named as it is made, since
+    // every later naming is told to assistive technology.
     InspectorLineEdit(const QString& objectName, const QString& placeholder, std::optional<int> width,
-                      QWidget* parent = nullptr);
+                      QWidget* parent = nullptr, const QString& accessibleName = {});
 
     // Shows a stored value; the one change of the text that is not the user's.
     void showStoredText(const QString& text);
@@ -60,7 +62,7 @@ class DraftTextField : public InspectorLineEdit {
     Q_OBJECT
 public:
     DraftTextField(const QString& objectName, const QString& placeholder, std::optional<int> width,
-                   QWidget* parent = nullptr);
+                   QWidget* parent = nullptr, const QString& accessibleName = {});
     ~DraftTextField() override;
 
     template <class Value>

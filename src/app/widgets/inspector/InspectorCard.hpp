@@ -47,6 +47,13 @@ public:
     // turn of their own. False when nothing was left.
     virtual bool takeLaterPart() { return false; }
     [[nodiscard]] virtual bool hasLaterParts() const { return false; }
+    // A card whose parts depend on the file's kind makes those another kind
+    // shows ahead, on the pane's idle turns: each call makes one, hidden and
+    // named, which a later apply only fills and shows; false when none was left.
+    // Made as a file of that kind is first shown, every part would tell
+    // assistive technology of itself at once, more than a screen reader keeps.
+    virtual bool makePartAhead() { return false; }
+    [[nodiscard]] virtual bool hasPartsAhead() const { return false; }
 
 protected:
     [[nodiscard]] InspectorSession& session() const noexcept { return session_; }

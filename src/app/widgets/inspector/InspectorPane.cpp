@@ -264,19 +264,20 @@ void InspectorPane::deferCardsBelowTheFold() {
     const QWidget* column = stack_->parentWidget();
     const int fold = scroll_->viewport()->height();
     // Where each card starts, from the heights the cards had for the last file:
-    // a card that was hidden counts as nothing, so more are applied rather than fewer.
+    // a card that was hidden (made ahead, say) counts as nothing, so more are
+    // applied rather than fewer.
     int top = stack_->contentsMargins().top();
     for (const InspectorCardID id : inspectorCardOrder(*item, session_->model().settings().lookUpSkipMarkers())) {
         const auto found = cards_.find(id);
         if (found == cards_.end() || found->second == nullptr) continue; // made on a later turn anyway
         InspectorCard* card = found->second;
-        if (!card->isVisibleTo(column)) continue;
+        const bool shown = card->isVisibleTo(column);
         if (top >= fold) {
             waiting_.push_back(id);
-            card->setVisible(false);
+            if (shown) card->setVisible(false);
             continue;
         }
-        top += card->height() + stack_->spacing();
+        if (shown) top += card->height() + stack_->spacing();
     }
 }
 
@@ -341,20 +342,34 @@ void InspectorPane::makeCard(InspectorCardID id) {
     cards_.emplace(id, widget);
 }
 
-// A save's banners are made before the save, while nothing waits: made as the
-// save begins or ends, a card tells assistive technology of each of its parts
-// as they are named, and a screen reader drops what it is told while many
-// events wait, the save's outcome among them.
-std::optional<InspectorCardID> InspectorPane::nextBannerAhead() const {
+// A save's banners are made before the save, while nothing waits, and so are
+// the cards and parts that other kinds of file show: made as the save begins or
+// ends, or as such a file is first shown, a card tells assistive technology of
+// each of its parts as they are named, and a screen reader drops what it is
+// told while many events wait, the save's outcome among them.
+std::optional<InspectorCardID> InspectorPane::nextCardAhead() const {
     const QueuedFileItem* item = session_->item();
     if (item == nullptr || item->status == QueuedFileStatus::reading) return std::nullopt;
     for (const InspectorCardID id : {InspectorCardID::writing, InspectorCardID::finished, InspectorCardID::error}) {
         if (!cards_.contains(id)) return id;
     }
+    for (const auto& [id, factory] : factories_) {
+        if (factory && !cards_.contains(id)) return id;
+    }
     return std::nullopt;
 }
 
-// Later turns: the refreshes first, then the cards still to be made or applied, one a turn.
+InspectorCard* InspectorPane::nextPartsAhead() const {
+    const QueuedFileItem* item = session_->item();
+    if (item == nullptr || item->status == QueuedFileStatus::reading) return nullptr;
+    for (const auto& [id, card] : cards_) {
+        if (card != nullptr && card->hasPartsAhead()) return card;
+    }
+    return nullptr;
+}
+
+// Later turns: the refreshes first, then the cards still to be made or applied,
+// then those made ahead, one card or part a turn.
 SliceStep InspectorPane::laterStep() {
     if (!refreshing_) {
         refreshing_ = true;
@@ -375,8 +390,10 @@ SliceStep InspectorPane::laterStep() {
             if (!cards_.contains(*next)) makeCardUnshown();
             else if (std::ranges::find(waiting_, *next) != waiting_.end()) applyWaitingCard(*next);
             else cards_[*next]->takeLaterPart();
-        } else if (const auto banner = nextBannerAhead()) {
-            makeCard(*banner);
+        } else if (const auto ahead = nextCardAhead()) {
+            makeCard(*ahead);
+        } else if (InspectorCard* card = nextPartsAhead()) {
+            card->makePartAhead();
         } else {
             return SliceStep::finished;
         }
@@ -419,9 +436,10 @@ void InspectorPane::showWaitingCard(InspectorCard* card) {
 }
 
 bool InspectorPane::cardsComplete() const {
-    return !unshown_ && waiting_.empty() && !nextBannerAhead() && std::ranges::all_of(shown_, [this](InspectorCardID id) {
-               return cards_.contains(id) && !hasLaterParts(id);
-           });
+    const bool shownMade = std::ranges::all_of(shown_, [this](InspectorCardID id) {
+        return cards_.contains(id) && !hasLaterParts(id);
+    });
+    return shownMade && !unshown_ && waiting_.empty() && !nextCardAhead() && nextPartsAhead() == nullptr;
 }
 
 bool InspectorPane::hasLaterParts(InspectorCardID id) const {

@@ -69,7 +69,8 @@ public:
     [[nodiscard]] const std::vector<InspectorCardID>& shownCards() const noexcept { return shown_; }
     // Whether every card shown now has been made and applied, with all its parts
     // (made over turns, some may still wait; another file shown applies those
-    // below the fold later).
+    // below the fold later), and every card and part another status or kind of
+    // file shows has been made ahead, hidden.
     [[nodiscard]] bool cardsComplete() const;
     // Whether a refresh is still to start: the first, on a turn after the pane was
     // made, a change of the file during a save not applied yet, or a write
@@ -98,8 +99,11 @@ private:
     std::optional<InspectorCardID> makeNextCard();
     // Makes that card, hidden, not applied, in its place in the column.
     void makeCard(InspectorCardID id);
-    // The first of a save's banners not made yet, none while the file is read.
-    [[nodiscard]] std::optional<InspectorCardID> nextBannerAhead() const;
+    // The first card not made yet that the file may come to show, a save's
+    // banners first, or another kind of file shows; none while the file is read.
+    [[nodiscard]] std::optional<InspectorCardID> nextCardAhead() const;
+    // The first card made with parts another kind of file shows still to make.
+    [[nodiscard]] InspectorCard* nextPartsAhead() const;
     // One step of the pane's later turns: the first refreshes, then a card.
     SliceStep laterStep();
     // Makes, applies and shows the first card of shown_ not made yet; false when all are.

@@ -310,6 +310,33 @@ ArtworkCardWidget::ArtworkCardWidget(InspectorSession& session, QWidget* parent)
     grid_->setColumnMinimumWidth(0, 10);
     grid_->setColumnMinimumWidth(1, 10);
     contentLayout()->addWidget(holder);
+    ahead_ = ArtworkCard::everySlot();
+}
+
+namespace {
+
+// A row stays with one slot, which one tab of a kind names ("Still", "Episode Still").
+bool sameSlot(const ArtworkCard::Slot& one, const ArtworkCard::Slot& other) {
+    return one.pickerTabID == other.pickerTabID && one.title == other.title;
+}
+
+} // namespace
+
+ArtworkSlotRow* ArtworkCardWidget::makeRow(const ArtworkCard::Slot& slot) {
+    made_.push_back(new ArtworkSlotRow(*this, grid_->parentWidget()));
+    std::erase_if(ahead_, [&](const ArtworkCard::Slot& other) { return sameSlot(other, slot); });
+    return made_.back();
+}
+
+bool ArtworkCardWidget::makePartAhead() {
+    const QueuedFileItem* item = session().item();
+    if (ahead_.empty() || item == nullptr) return false;
+    const ArtworkCard::Slot slot = ahead_.front();
+    ArtworkSlotRow* row = makeRow(slot);
+    // Named now, as a row of its slot, and filled when a file shows it.
+    row->apply(slot, ArtworkCard::slotView(slot, *item, session().model().canLookUp()), false);
+    row->hide();
+    return true;
 }
 
 void ArtworkCardWidget::apply(const QueuedFileItem& item) {
@@ -317,20 +344,15 @@ void ArtworkCardWidget::apply(const QueuedFileItem& item) {
     const auto cardSlots = ArtworkCard::slotsFor(item, model.filmSidecarsAreVideoNamed(item),
                                                  model.settings().writeOptionalFolderAndSquareArt());
     frame().setTrailingNote(qs(ArtworkCard::trailingNote(ArtworkCard::kindGroup(item.metadata.kind))));
-    // A row per slot, made when a file first has that slot and kept, hidden while
-    // the shown file has none: a change of kind shows other rows rather than
-    // renaming these, which told a screen reader five names a row.
+    // A row per slot, made when a file first has that slot or ahead, and kept,
+    // hidden while the shown file has none: a change of kind shows other rows
+    // rather than renaming these, which told a screen reader five names a row.
     std::vector<ArtworkSlotRow*> shown;
     shown.reserve(cardSlots.size());
     for (const ArtworkCard::Slot& slot : cardSlots) {
-        const auto made = std::ranges::find(made_, slot.pickerTabID,
-                                            [](const ArtworkSlotRow* row) { return row->slot().pickerTabID; });
-        if (made != made_.end()) {
-            shown.push_back(*made);
-            continue;
-        }
-        made_.push_back(new ArtworkSlotRow(*this, grid_->parentWidget()));
-        shown.push_back(made_.back());
+        const auto made =
+            std::ranges::find_if(made_, [&](const ArtworkSlotRow* row) { return sameSlot(row->slot(), slot); });
+        shown.push_back(made != made_.end() ? *made : makeRow(slot));
     }
     if (shown != rows_) {
         for (ArtworkSlotRow* row : rows_) {

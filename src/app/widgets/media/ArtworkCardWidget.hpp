@@ -103,6 +103,9 @@ class ArtworkCardWidget final : public InspectorSectionCard {
 public:
     ArtworkCardWidget(InspectorSession& session, QWidget* parent = nullptr);
     void apply(const QueuedFileItem& item) override;
+    // The rows of the slots no file shown so far had, one a call, named.
+    bool makePartAhead() override;
+    [[nodiscard]] bool hasPartsAhead() const override { return !ahead_.empty(); }
     // The height its wrapped texts take at its preferred width.
     [[nodiscard]] QSize sizeHint() const override;
 
@@ -115,11 +118,14 @@ private:
     void setTargeted(std::optional<std::string> tabID);
     void chooseImage(const ArtworkCard::Slot& slot);
     void routeFile(const std::filesystem::path& file, const ArtworkCard::Slot& slot);
+    ArtworkSlotRow* makeRow(const ArtworkCard::Slot& slot);
 
     QGridLayout* grid_;
     // The rows of the shown file's slots, in order; made_ holds every row made.
     std::vector<ArtworkSlotRow*> rows_;
     std::vector<ArtworkSlotRow*> made_;
+    // The slots of every kind whose rows are not made yet.
+    std::vector<ArtworkCard::Slot> ahead_;
 };
 
 } // namespace tessary
