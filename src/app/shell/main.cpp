@@ -84,7 +84,9 @@ int main(int argc, char** argv) {
     tessary::FreedesktopDesktop desktop;
     tessary::AppShellSetup setup;
     setup.makeMainWindow = [&model, &dialogs, &desktop] {
-        return tessary::makeAppMainWindow(model, dialogs, desktop);
+        // Made ahead a part every 150 ms: some 60 events a second, well within
+        // what a screen reader takes in while it speaks.
+        return tessary::makeAppMainWindow(model, dialogs, desktop, std::chrono::milliseconds(150));
     };
     setup.makeSendToPlexWindow = [&model] { return new tessary::SendToPlexWindow(model); };
     setup.makeSettingsWindow = [&model, &dialogs, &desktop] {

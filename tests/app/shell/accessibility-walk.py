@@ -1028,6 +1028,33 @@ def quiet(seconds=0.5):
     return not recorder.events(start, recorder.mark())
 
 
+# A screen reader takes in some hundred events a second while it speaks: the
+# parts made ahead come no faster than this many within any half second.
+AHEAD_SPAN = 0.5
+AHEAD_BOUND = 40
+
+
+def made_ahead_quietly(main):
+    """Once it shows its first file, until it has made ahead what only an
+    episode shows, the program never sends a screen reader more events to queue
+    at once than it takes in: it dropped what it was told then, a notice too."""
+    check(wait_for(lambda: named(main, "Title", {Atspi.Role.TEXT, Atspi.Role.ENTRY})) is not None,
+          "the inspector never showed a file's \"Title\"")
+    shown = recorder.mark()
+    check(wait_for(lambda: holds_all(main, EPISODE_PARTS)) is not None,
+          "the inspector never made ahead what only an episode shows (%s)" % ", ".join(EPISODE_PARTS))
+    queued = [event for event in recorder.events(shown, recorder.mark()) if queued_by_screen_reader(event)]
+    most, start = 0, 0
+    for end in range(len(queued)):
+        while queued[end][0] - queued[start][0] > AHEAD_SPAN:
+            start += 1
+        most = max(most, end - start + 1)
+    print("accessibility-walk: making ahead, the program sent %d events a screen reader queues, at most %d "
+          "within %.1f s" % (len(queued), most, AHEAD_SPAN), file=sys.stderr, flush=True)
+    check(most <= AHEAD_BOUND, "making ahead, the program sent %d events a screen reader queues within %.1f s, "
+          "over %d: it drops what it is told then" % (most, AHEAD_SPAN, AHEAD_BOUND))
+
+
 def move_between_kinds(main):
     """Moving in the file list from a film to an episode and back sends few
     events that a screen reader queues, the first move to an episode too: once
@@ -1737,6 +1764,7 @@ def main():
     check(rows is not None, "the file list never showed the %d sample files" % len(FILE_NAMES))
     if not TMDB:
         first_focus()
+        made_ahead_quietly(main_window)
         move_between_kinds(main_window)
 
     if TMDB:

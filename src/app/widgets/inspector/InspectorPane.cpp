@@ -8,6 +8,7 @@
 #include "model/MainThreadSlices.hpp"
 
 #include <QApplication>
+#include <QTimer>
 #include <QDialog>
 #include <QFocusEvent>
 #include <QLayoutItem>
@@ -87,9 +88,12 @@ InspectorPane::InspectorPane(TessaryModel& model, UUID fileID, InspectorPaneSetu
     : QWidget(parent), sheets_(std::move(setup.sheets)), previewDelay_(setup.previewDelay),
       factories_(std::move(setup.cards)), session_(new InspectorSession(model, fileID, this)),
       scroll_(new QScrollArea(this)), stack_(new InspectorCardColumn), footer_(nullptr),
-      cardsOverTurns_(setup.cardsOverTurns) {
+      cardsOverTurns_(setup.cardsOverTurns), aheadGap_(setup.aheadGap) {
     setObjectName("inspectorPane");
     laterTurns_ = new MainThreadSlices(oneCardATurn, {.step = [this] { return laterStep(); }}, this);
+    aheadDue_ = new QTimer(this);
+    aheadDue_->setSingleShot(true);
+    connect(aheadDue_, &QTimer::timeout, laterTurns_, [this] { laterTurns_->wake(); });
     stateTurn_ = new MainThreadSlices(std::chrono::nanoseconds::zero(), {.step = [this] { return stateStep(); }}, this);
     session_->setDesktop(std::move(setup.desktop));
     session_->setDialogs(std::move(setup.dialogs));
@@ -390,10 +394,18 @@ SliceStep InspectorPane::laterStep() {
             if (!cards_.contains(*next)) makeCardUnshown();
             else if (std::ranges::find(waiting_, *next) != waiting_.end()) applyWaitingCard(*next);
             else cards_[*next]->takeLaterPart();
-        } else if (const auto ahead = nextCardAhead()) {
-            makeCard(*ahead);
-        } else if (InspectorCard* card = nextPartsAhead()) {
-            card->makePartAhead();
+        } else if (nextCardAhead() || nextPartsAhead() != nullptr) {
+            const auto now = std::chrono::steady_clock::now();
+            if (const auto wait = lastAhead_ + aheadGap_ - now; wait > std::chrono::steady_clock::duration::zero()) {
+                aheadDue_->start(std::chrono::ceil<std::chrono::milliseconds>(wait));
+                return SliceStep::finished;
+            }
+            lastAhead_ = now;
+            if (const auto ahead = nextCardAhead()) {
+                makeCard(*ahead);
+            } else {
+                nextPartsAhead()->makePartAhead();
+            }
         } else {
             return SliceStep::finished;
         }

@@ -17,6 +17,8 @@
 
 class QScrollArea;
 
+class QTimer;
+
 namespace tessary {
 
 class DesktopServices;
@@ -41,6 +43,10 @@ struct InspectorPaneSetup {
     // one on the first, so that showing a file never holds the window for the
     // whole column; false: every card is made at once.
     bool cardsOverTurns = false;
+    // The least time between two steps that make ahead what other kinds of file
+    // show: each tells a screen reader of the parts it names, and one after
+    // another they told it more at once than it keeps (it drops the rest).
+    std::chrono::milliseconds aheadGap{0};
 };
 
 // The right-hand side of the main window for the shown file: its cards in order
@@ -147,6 +153,9 @@ private:
     // The later turns: the first refreshes, then each card not made yet, made
     // and applied hidden on one turn and shown on the next.
     MainThreadSlices* laterTurns_ = nullptr;
+    std::chrono::milliseconds aheadGap_;
+    std::chrono::steady_clock::time_point lastAhead_{};
+    QTimer* aheadDue_ = nullptr;
     // The file's own changes during a save, applied on a turn after the file
     // list's: each file's row changes as it starts and ends, and the list's
     // change and paint already fill that turn.

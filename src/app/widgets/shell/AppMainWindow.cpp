@@ -16,20 +16,22 @@
 
 namespace tessary {
 
-MainWindow* makeAppMainWindow(TessaryModel& model, Dialogs& dialogs, DesktopServices& desktop) {
+MainWindow* makeAppMainWindow(TessaryModel& model, Dialogs& dialogs, DesktopServices& desktop,
+                              std::chrono::milliseconds aheadGap) {
     auto* window = new MainWindow(model, dialogs, desktop);
     // The panes share the window's dialogs and desktop, which outlive them.
     const std::shared_ptr<DesktopServices> paneDesktop(&desktop, [](DesktopServices*) {});
     const std::shared_ptr<Dialogs> paneDialogs(&dialogs, [](Dialogs*) {});
     const auto sheets = std::make_shared<AppInspectorSheets>(dialogs);
     window->setInspectorFactory([&model, cards = appInspectorCards(), paneDesktop, paneDialogs,
-                                 sheets](const UUID& file, QWidget* parent) {
+                                 sheets, aheadGap](const UUID& file, QWidget* parent) {
         return new InspectorPane(model, file,
                                  {.cards = cards,
                                   .sheets = sheets,
                                   .desktop = paneDesktop,
                                   .dialogs = paneDialogs,
-                                  .cardsOverTurns = true},
+                                  .cardsOverTurns = true,
+                                  .aheadGap = aheadGap},
                                  parent);
     });
     // The details card's country menu, ready before the first card asks for it:
