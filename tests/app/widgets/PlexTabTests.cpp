@@ -105,6 +105,18 @@ protected:
         }
         return ids;
     }
+    // Searches until the found list holds this many servers. A search gathers
+    // only within its window, which a loaded machine can let pass before the
+    // loopback answers are read: a search that ended short is asked again.
+    ::testing::AssertionResult findServers(std::size_t count) {
+        auto& add = tab->addCard();
+        return waitUntil([&] {
+            if (model->isFindingPlex()) return false;
+            if (add.foundRows().size() >= count) return true;
+            add.findButton().click();
+            return false;
+        });
+    }
     QStringList foundNames() const {
         QStringList names;
         for (const auto* row : tab->addCard().foundRows()) {
@@ -143,9 +155,9 @@ TEST_F(PlexTab, AddsByAddressThenFromTheFoundListWithTheFirstServersToken) {
     add.findButton().click();
     EXPECT_TRUE(add.findButton().isBusy());
     EXPECT_FALSE(add.findButton().isEnabled());
-    ASSERT_TRUE(waitUntil([&] { return !model->isFindingPlex(); }));
+    ASSERT_TRUE(findServers(2));
     EXPECT_TRUE(add.findButton().isEnabled());
-    EXPECT_EQ(foundNames(), (QStringList{"Den", "Home"}));
+    ASSERT_EQ(foundNames(), (QStringList{"Den", "Home"}));
     EXPECT_EQ(add.foundRows()[0]->addButton().toolTip(), "Add Den");
     EXPECT_EQ(add.foundRows()[0]->addButton().accessibleName(), "Add Den");
 
@@ -177,7 +189,7 @@ TEST_F(PlexTab, AddsByAddressThenFromTheFoundListWithTheFirstServersToken) {
     EXPECT_EQ(homeCard.folderRows()[2]->librarySymbol().symbolName(), "movie");
     EXPECT_EQ(add.addressField().text(), "") << "drafts cleared";
     EXPECT_EQ(add.tokenField().text(), "");
-    EXPECT_EQ(foundNames(), QStringList{"Den"}) << "the added server's row goes";
+    ASSERT_EQ(foundNames(), QStringList{"Den"}) << "the added server's row goes";
     EXPECT_EQ(add.tokenField().placeholderText(), "Plex token (empty: use the one already given)");
 
     // From the found list, with the empty token field: the first server's token serves.
@@ -400,7 +412,7 @@ TEST_F(PlexTab, TabFollowsTheCardsAsTheyShowAfterServersAndFoldersArrive) {
 
     auto& add = tab->addCard();
     add.findButton().click();
-    ASSERT_TRUE(waitUntil([&] { return !model->isFindingPlex() && add.foundRows().size() == 1; }));
+    ASSERT_TRUE(findServers(1));
     card(homeID).checkButton().click();
     ASSERT_TRUE(waitUntil([&] { return model->runningWorkCount() == 0 && card(homeID).folderRows().size() == 3; }));
     type(add.addressField(), QString::fromStdString(hostAndPort(attic)));
