@@ -128,6 +128,11 @@ TEST(DesignCards, PicturesAreTheShapeDrawnAndNeverWaitOnQtsPool) {
         {"ratio 2", {200, 90}, 2, {0.5, 6, fill, 0.5, 6, line, 1, {}}},
         {"dashed drop zone", {480, 260}, 1, {1, 12, fill, 1, 12, line, 2, {3, 2}}},
         {"dashed, 1 px", {300, 140}, 1, {0.5, 8, fill, 0.5, 8, line, 1, {4, 3}}},
+        // A radius past what the sides hold makes corners larger than their
+        // cache's whole budget (the curve itself is clamped, small enough that
+        // a tile's rows stay under Qt's split): they are made for the one draw.
+        {"corners too large to keep", {160, 1700}, 1, {0.5, 850, fill, 0.5, 850, line, 1, {}}},
+        {"dashed, corners too large to keep", {160, 1700}, 1, {1, 850, fill, 1, 850, line, 2, {3, 2}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -175,10 +175,13 @@ struct Stretch {
 };
 
 // The corners and edges a card of key's look and ratio is stretched from, with
-// the length of a corner along each side; made once per look.
+// the length of a corner along each side; made once per look. A picture larger
+// than the whole budget is held here for the one draw, since the cache would
+// drop it on the spot.
 struct Corners {
     const QImage* image;
     int corner;
+    std::unique_ptr<QImage> unkept;
 };
 
 Corners cornersOf(const CardKey& key) {
@@ -189,16 +192,16 @@ Corners cornersOf(const CardKey& key) {
     const Stretch down{key.pixels.height(), corner};
     const bool dashed = !look.dashes.isEmpty();
     const CardKey cornersKey{QSize(across.small(), down.small()), look, key.ratio};
-    const QImage* kept = cardCorners().object(cornersKey);
-    if (kept == nullptr) {
-        ++made;
-        auto corners = std::make_unique<QImage>(cornersKey.pixels, QImage::Format_ARGB32_Premultiplied);
-        corners->fill(Qt::transparent);
-        paintCard(*corners, look, key.ratio, !dashed);
-        kept = corners.get();
-        cardCorners().insert(cornersKey, corners.release(), static_cast<qsizetype>(kept->sizeInBytes() / 1024 + 1));
-    }
-    return {kept, corner};
+    if (const QImage* kept = cardCorners().object(cornersKey)) return {kept, corner, nullptr};
+    ++made;
+    auto corners = std::make_unique<QImage>(cornersKey.pixels, QImage::Format_ARGB32_Premultiplied);
+    corners->fill(Qt::transparent);
+    paintCard(*corners, look, key.ratio, !dashed);
+    const QImage* image = corners.get();
+    const qsizetype cost = corners->sizeInBytes() / 1024 + 1;
+    if (cost > cardCorners().maxCost()) return {image, corner, std::move(corners)};
+    cardCorners().insert(cornersKey, corners.release(), cost);
+    return {image, corner, nullptr};
 }
 
 // A dashed card whole: its corners stretched, then its dashes drawn along the
@@ -207,10 +210,11 @@ QImage makeDashedCard(const CardKey& key) {
     // Every pixel is written below, row by row.
     QImage image(key.pixels, QImage::Format_ARGB32_Premultiplied);
     const CardLook& look = key.look;
-    const auto [kept, corner] = cornersOf(key);
+    const Corners corners = cornersOf(key);
+    const int corner = corners.corner;
     const Stretch across{key.pixels.width(), corner};
     const Stretch down{key.pixels.height(), corner};
-    const QImage& small = *kept;
+    const QImage& small = *corners.image;
     const int right = across.length - corner;
     for (int y = 0; y < image.height(); ++y) {
         const auto* from = reinterpret_cast<const QRgb*>(small.constScanLine(down.from(y)));
@@ -260,8 +264,9 @@ int piecesAlong(const Stretch& side, std::array<Piece, 3>& pieces) {
 // shown for the first time, or grown by a line) makes no picture of its own,
 // and the inside costs a fill rather than a blend.
 void drawStretched(QPainter& painter, const QRect& rect, const CardKey& key) {
-    const auto [kept, corner] = cornersOf(key);
-    const QImage& small = *kept;
+    const Corners corners = cornersOf(key);
+    const int corner = corners.corner;
+    const QImage& small = *corners.image;
     std::array<Piece, 3> across{};
     std::array<Piece, 3> down{};
     const int columns = piecesAlong({key.pixels.width(), corner}, across);
