@@ -149,6 +149,13 @@ TEST(MatroskaTagCodec, SmallestBlocksAndBlankTitles) {
         {"film, padded edition", bare(MediaKind::film(" Extended "), "F"),
          "Tag 60 EDITION\n  TITLE = \" Extended \"\nTag 50 MOVIE\n  TITLE = \"F\"\n  CONTENT_TYPE = \"Feature Film\"\n"
          "  COMMENT = \"Extended\"\nTag 50\n  TITLE = \"F ( Extended )\"\n  COMMENT = \"Extended\"\n"},
+        {"film, a day its month does not have", [] {
+             auto m = bare(MediaKind::film(), "F");
+             m.item.releaseDate = PartialDate{.year = 2005, .month = 2, .day = 30};
+             return m;
+         }(),
+         "Tag 50 MOVIE\n  TITLE = \"F\"\n  DATE_RELEASED = \"2005-02\"\n  CONTENT_TYPE = \"Feature Film\"\nTag 50\n"
+         "  TITLE = \"F\"\n  DATE_RELEASED = \"2005-02\"\n  DATE = \"2005-02\"\n"},
         {"film, edition of a newline", bare(MediaKind::film("\n"), "F"),
          "Tag 60 EDITION\n  TITLE = \"\n\"\nTag 50 MOVIE\n  TITLE = \"F\"\n  CONTENT_TYPE = \"Feature Film\"\nTag 50\n"
          "  TITLE = \"F (\n)\"\n"},

@@ -31,7 +31,11 @@ TEST(PartialDate, ReadsTextTolerantly) {
         {"2020-13-05", PartialDate{2020, nullopt, 5}}, // the day survives a rejected month
         {"2020-05-00", PartialDate{2020, 5}},
         {"2020-05-32", PartialDate{2020, 5}},
-        {"2020-02-31", PartialDate{2020, 2, 31}},
+        {"2020-02-31", PartialDate{2020, 2}}, // a day the month does not have keeps year and month
+        {"2005-02-29", PartialDate{2005, 2}},
+        {"1900-02-29", PartialDate{1900, 2}},
+        {"2000-02-29", PartialDate{2000, 2, 29}},
+        {"2003-04-31", PartialDate{2003, 4}},
         {"2020-May-06", PartialDate{2020, 6}},
         {"2020-05-06T10:00:00Z", PartialDate{2020, 5}},
         {"2020 - 05", nullopt},
@@ -49,6 +53,13 @@ TEST(PartialDate, ReadsTextTolerantly) {
         {"   ", nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(PartialDate::fromISOString(c.text), c.date) << '"' << c.text << '"';
+}
+
+// A session saved before impossible days were dropped loads to the month.
+TEST(PartialDate, StoredImpossibleDayLoadsAsItsMonth) {
+    EXPECT_EQ(KeyedCoding::decodedText<PartialDate>(R"({"year":2005,"month":2,"day":30})"), (PartialDate{2005, 2}));
+    EXPECT_EQ(KeyedCoding::decodedText<PartialDate>(R"({"year":2004,"month":2,"day":29})"), (PartialDate{2004, 2, 29}));
+    EXPECT_EQ(KeyedCoding::decodedText<PartialDate>(R"({"year":2004,"day":29})"), (PartialDate{2004, nullopt, 29}));
 }
 
 TEST(PartialDate, PrintsOnlyTheKnownLeadingParts) {

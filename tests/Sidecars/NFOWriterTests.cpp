@@ -314,6 +314,37 @@ TEST(NFOWriter, OnlyADateKnownToTheDayIsWrittenAsPremieredOrAired) {
     }
 }
 
+// A date whole in form but not a day of the calendar would read as 1970 in the
+// player, so it keeps its year only, whether it was read from a tag or a
+// lookup's text or given as a record with that day.
+TEST(NFOWriter, ADayTheMonthDoesNotHaveIsNeverPremieredOrAired) {
+    const struct {
+        const char* text;
+        PartialDate record;
+        const char* premiered; // empty when none is written
+    } cases[] = {
+        {"2005-02-30", {2005, 2, 30}, ""},          {"2005-02-29", {2005, 2, 29}, ""},
+        {"2003-04-31", {2003, 4, 31}, ""},          {"1900-02-29", {1900, 2, 29}, ""},
+        {"2004-02-29", {2004, 2, 29}, "2004-02-29"}, {"2000-02-29", {2000, 2, 29}, "2000-02-29"},
+        {"2003-04-30", {2003, 4, 30}, "2003-04-30"},
+    };
+    const std::string d(declarationLine);
+    for (const auto& c : cases) {
+        const std::string premiered = *c.premiered ? std::string("  <premiered>") + c.premiered + "</premiered>\n" : "";
+        const std::string aired = *c.premiered ? std::string("  <aired>") + c.premiered + "</aired>\n" : "";
+        for (const std::optional<PartialDate>& date : {PartialDate::fromISOString(c.text), std::optional(c.record)}) {
+            MediaMetadata film{.kind = MediaKind::film(), .item = {}, .synopsisState = {}, .externalIDs = {}};
+            film.item.releaseDate = date;
+            EXPECT_EQ(movieNFOXML(film, std::nullopt),
+                      d + "<movie>\n" + premiered + "  <year>" + std::string(c.text, 4) + "</year>\n</movie>\n")
+                << c.text;
+            MediaMetadata episode{.kind = MediaKind::episode(), .item = {}, .synopsisState = {}, .externalIDs = {}};
+            episode.item.releaseDate = date;
+            EXPECT_EQ(episodeNFOXML(episode), d + "<episodedetails>\n" + aired + "</episodedetails>\n") << c.text;
+        }
+    }
+}
+
 TEST(NFOWriter, RatingValuesIgnoreTheProcessLocale) {
     const char* saved = std::setlocale(LC_NUMERIC, nullptr);
     const std::string restore = saved ? saved : "C";

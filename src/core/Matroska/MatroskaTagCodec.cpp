@@ -48,8 +48,9 @@ void appendInteger(SimpleTags& tags, std::string_view name, std::optional<std::i
     if (value) tags.push_back(simpleTag(name, std::to_string(*value)));
 }
 
+// A day its month does not have is not written; the year and month stand.
 void appendDate(SimpleTags& tags, std::string_view name, const std::optional<PartialDate>& date) {
-    if (date) tags.push_back(simpleTag(name, date->isoString()));
+    if (date) tags.push_back(simpleTag(name, date->withoutImpossibleDay().isoString()));
 }
 
 void appendRating(SimpleTags& tags, const std::optional<ContentRating>& rating) {

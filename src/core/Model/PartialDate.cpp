@@ -25,6 +25,18 @@ std::optional<std::int64_t> readPiece(std::string_view piece) {
     return value;
 }
 
+bool isLeapYear(std::int64_t year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+// 0 for a month outside 1–12, so no day is in it.
+std::int64_t daysInMonth(std::int64_t year, std::int64_t month) {
+    static constexpr std::int64_t lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12) return 0;
+    if (month == 2 && isLeapYear(year)) return 29;
+    return lengths[month - 1];
+}
+
 } // namespace
 
 std::optional<PartialDate> PartialDate::fromISOString(std::string_view text) {
@@ -49,7 +61,17 @@ std::optional<PartialDate> PartialDate::fromISOString(std::string_view text) {
     PartialDate date{.year = year};
     if (numbers.size() > 1 && numbers[1] >= 1 && numbers[1] <= 12) date.month = numbers[1];
     if (numbers.size() > 2 && numbers[2] >= 1 && numbers[2] <= 31) date.day = numbers[2];
-    return date;
+    return date.withoutImpossibleDay();
+}
+
+bool PartialDate::isCalendarDay() const {
+    return month && day && *day >= 1 && *day <= daysInMonth(year, *month);
+}
+
+PartialDate PartialDate::withoutImpossibleDay() const {
+    PartialDate result = *this;
+    if (month && day && !isCalendarDay()) result.day = std::nullopt;
+    return result;
 }
 
 std::string PartialDate::isoString() const {
@@ -68,11 +90,13 @@ KeyedCoding::Json encodeKeyed(const PartialDate& value) {
 
 PartialDate decodeKeyed(const KeyedCoding::Json& json, KeyedCoding::Tag<PartialDate>) {
     const KeyedCoding::ObjectReader in(json);
-    return PartialDate{
+    const PartialDate stored{
         .year = in.field<std::int64_t>("year"),
         .month = in.field<std::optional<std::int64_t>>("month"),
         .day = in.field<std::optional<std::int64_t>>("day"),
     };
+    // A date stored before impossible days were dropped loads as its text now reads.
+    return stored.withoutImpossibleDay();
 }
 
 } // namespace tessary

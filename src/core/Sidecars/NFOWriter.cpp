@@ -56,10 +56,11 @@ void appendList(Lines& lines, std::string_view tag, const std::vector<std::strin
 }
 
 // The players read premiered and aired only as a whole date: Kodi shows a year
-// alone, or a year and month, as 1970. So a partial date gives its year alone.
+// alone, a year and month, or a day the month does not have (2005-02-30) as
+// 1970. So any other date gives its year alone.
 void appendDate(Lines& lines, std::string_view dateTag, const std::optional<PartialDate>& date, bool withYear) {
     if (!date) return;
-    if (date->month && date->day) appendElement(lines, 1, dateTag, date->isoString());
+    if (date->isCalendarDay()) appendElement(lines, 1, dateTag, date->isoString());
     if (withYear) appendInteger(lines, 1, "year", date->year);
 }
 

@@ -17,7 +17,8 @@
 // series and season. Each is UTF-8 text without a byte-order mark, the XML
 // declaration on its first line, children indented by two spaces, every line
 // ended by a line feed. A release date goes into premiered or aired only when it
-// is known to the day; year (film, series, season) carries any date's year.
+// is known to a day its month has; year (film, series, season) carries any
+// date's year.
 // Nothing here touches the file system or fails.
 namespace tessary::NFOWriter {
 
