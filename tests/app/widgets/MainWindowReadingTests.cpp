@@ -44,14 +44,20 @@ std::string notification(const QString& name, const QString& description = {}) {
         .toStdString();
 }
 
+// The program's own main window, not yet shown, over a fresh model that looks
+// up no skip timings.
+MainWindow& appWindow(MainWindowFixture& fixture) {
+    fixture.model = std::make_unique<TessaryModel>(fixture.setup);
+    EXPECT_TRUE(ModelTestSupport::settled(*fixture.model));
+    fixture.model->settings().setLookUpSkipMarkers(false);
+    fixture.window.reset(makeAppMainWindow(*fixture.model, fixture.dialogs, fixture.desktop));
+    return *fixture.window;
+}
+
 // The main window showing one file of the sample films.
 struct ShownFile {
     ShownFile() {
-        fixture.model = std::make_unique<TessaryModel>(fixture.setup);
-        EXPECT_TRUE(ModelTestSupport::settled(model()));
-        model().settings().setLookUpSkipMarkers(false);
-        fixture.window.reset(makeAppMainWindow(model(), fixture.dialogs, fixture.desktop));
-        fixture.window->show();
+        appWindow(fixture).show();
         model().addURLs({fixture.copySample("Films/Heat (1995).mkv")});
         EXPECT_TRUE(waitUntil([&] { return model().readyItems().size() == 1; }));
         file = model().items()[0].id;
@@ -80,12 +86,8 @@ struct ShownFile {
 // a separator.
 TEST(MainWindowReading, NoPartIsNamelessFillerWhateverTheShownFile) {
     MainWindowFixture fixture;
-    fixture.model = std::make_unique<TessaryModel>(fixture.setup);
+    MainWindow& window = appWindow(fixture);
     TessaryModel& model = *fixture.model;
-    ASSERT_TRUE(ModelTestSupport::settled(model));
-    model.settings().setLookUpSkipMarkers(false);
-    fixture.window.reset(makeAppMainWindow(model, fixture.dialogs, fixture.desktop));
-    MainWindow& window = *fixture.window;
     window.show();
     ASSERT_TRUE(testing::windowSettled(window, &model));
     EXPECT_EQ(testing::namelessFillers(&window).join("\n").toStdString(), "") << "empty";
@@ -251,12 +253,8 @@ TEST(MainWindowReading, EachCastRowSaysWhoseCastItAddsTo) {
 // only that kind shows are made already.
 TEST(MainWindowReading, ShowingAnotherFileTellsAScreenReaderLittle) {
     MainWindowFixture fixture;
-    fixture.model = std::make_unique<TessaryModel>(fixture.setup);
+    MainWindow& window = appWindow(fixture);
     TessaryModel& model = *fixture.model;
-    ASSERT_TRUE(ModelTestSupport::settled(model));
-    model.settings().setLookUpSkipMarkers(false);
-    fixture.window.reset(makeAppMainWindow(model, fixture.dialogs, fixture.desktop));
-    MainWindow& window = *fixture.window;
     window.resize(1320, 860);
     window.show();
     model.addURLs({fixture.copySample("Films/Copper Lane (2003).mkv"),

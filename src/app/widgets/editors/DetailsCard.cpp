@@ -266,36 +266,26 @@ bool DetailsCard::takeLaterPart() {
     return true;
 }
 
+std::array<DetailsCard::PartAhead, 6> DetailsCard::partsAhead() const {
+    return {{{filmRows_, &DetailsCard::buildFilmRows},
+             {episodeRows_, &DetailsCard::buildEpisodeRows},
+             {extraRows_, &DetailsCard::buildExtraRows},
+             {releaseRows_, &DetailsCard::buildReleaseRows},
+             {filmIdentifiers_, &DetailsCard::buildFilmIdentifierRow},
+             {seriesIdentifiers_, &DetailsCard::buildSeriesIdentifierRow}}};
+}
+
 bool DetailsCard::hasPartsAhead() const {
-    return filmRows_ == nullptr || episodeRows_ == nullptr || extraRows_ == nullptr || releaseRows_ == nullptr ||
-           filmIdentifiers_ == nullptr || seriesIdentifiers_ == nullptr;
+    return std::ranges::any_of(partsAhead(), [](const PartAhead& part) { return part.first == nullptr; });
 }
 
 bool DetailsCard::makePartAhead() {
-    QWidget* made = nullptr;
-    if (filmRows_ == nullptr) {
-        buildFilmRows();
-        made = filmRows_;
-    } else if (episodeRows_ == nullptr) {
-        buildEpisodeRows();
-        made = episodeRows_;
-    } else if (extraRows_ == nullptr) {
-        buildExtraRows();
-        made = extraRows_;
-    } else if (releaseRows_ == nullptr) {
-        buildReleaseRows();
-        made = releaseRows_;
-    } else if (filmIdentifiers_ == nullptr) {
-        buildFilmIdentifierRow();
-        made = filmIdentifiers_;
-    } else if (seriesIdentifiers_ == nullptr) {
-        buildSeriesIdentifierRow();
-        made = seriesIdentifiers_;
-    } else {
-        return false;
-    }
+    const auto parts = partsAhead();
+    const auto next = std::ranges::find(parts, nullptr, &PartAhead::first);
+    if (next == parts.end()) return false;
+    (this->*next->second)();
     // Hidden before the event loop runs again, which would show it.
-    made->setVisible(false);
+    partsAhead()[static_cast<std::size_t>(next - parts.begin())].first->setVisible(false);
     return true;
 }
 

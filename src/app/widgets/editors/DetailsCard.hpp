@@ -9,7 +9,9 @@
 
 #include "widgets/inspector/InspectorCard.hpp"
 
+#include <array>
 #include <optional>
+#include <utility>
 
 class QButtonGroup;
 class QComboBox;
@@ -71,6 +73,10 @@ private:
     void place(QWidget* part, const char* name);
     // Shows or hides a part, but for one made on this turn to be shown on the next.
     void showPart(QWidget* part, bool shown);
+    // The parts that only some kinds of file show, each with what makes it, in
+    // the order they are made ahead.
+    using PartAhead = std::pair<QWidget*, void (DetailsCard::*)()>;
+    [[nodiscard]] std::array<PartAhead, 6> partsAhead() const;
     void buildFilmRows();
     void buildEpisodeRows();
     void buildExtraRows();

@@ -88,7 +88,7 @@ InspectorPane::InspectorPane(TessaryModel& model, UUID fileID, InspectorPaneSetu
     : QWidget(parent), sheets_(std::move(setup.sheets)), previewDelay_(setup.previewDelay),
       factories_(std::move(setup.cards)), session_(new InspectorSession(model, fileID, this)),
       scroll_(new QScrollArea(this)), stack_(new InspectorCardColumn), footer_(nullptr),
-      cardsOverTurns_(setup.cardsOverTurns), aheadGap_(setup.aheadGap) {
+      cardsOverTurns_(setup.cardsOverTurns), aheadPace_(setup.aheadGap) {
     setObjectName("inspectorPane");
     laterTurns_ = new MainThreadSlices(oneCardATurn, {.step = [this] { return laterStep(); }}, this);
     aheadDue_ = new QTimer(this);
@@ -395,12 +395,11 @@ SliceStep InspectorPane::laterStep() {
             else if (std::ranges::find(waiting_, *next) != waiting_.end()) applyWaitingCard(*next);
             else cards_[*next]->takeLaterPart();
         } else if (nextCardAhead() || nextPartsAhead() != nullptr) {
-            const auto now = std::chrono::steady_clock::now();
-            if (const auto wait = lastAhead_ + aheadGap_ - now; wait > std::chrono::steady_clock::duration::zero()) {
-                aheadDue_->start(std::chrono::ceil<std::chrono::milliseconds>(wait));
+            if (const auto wait = aheadPace_.wait(); wait > std::chrono::milliseconds::zero()) {
+                aheadDue_->start(wait);
                 return SliceStep::finished;
             }
-            lastAhead_ = now;
+            aheadPace_.happened();
             if (const auto ahead = nextCardAhead()) {
                 makeCard(*ahead);
             } else {

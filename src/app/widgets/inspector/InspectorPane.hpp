@@ -5,6 +5,8 @@
 #include "widgets/inspector/InspectorSheets.hpp"
 #include "widgets/main/ShownFileSide.hpp"
 
+#include "model/IntervalLimiter.hpp"
+
 #include <QWidget>
 
 #include <chrono>
@@ -153,8 +155,7 @@ private:
     // The later turns: the first refreshes, then each card not made yet, made
     // and applied hidden on one turn and shown on the next.
     MainThreadSlices* laterTurns_ = nullptr;
-    std::chrono::milliseconds aheadGap_;
-    std::chrono::steady_clock::time_point lastAhead_{};
+    IntervalLimiter aheadPace_;
     QTimer* aheadDue_ = nullptr;
     // The file's own changes during a save, applied on a turn after the file
     // list's: each file's row changes as it starts and ends, and the list's
