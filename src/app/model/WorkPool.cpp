@@ -1,7 +1,10 @@
 #include "model/WorkPool.hpp"
 
+#include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <optional>
+#include <thread>
 #include <utility>
 
 namespace tessary {
@@ -19,8 +22,8 @@ void runCaught(LaneJob& job, const std::stop_token& stop) {
 
 } // namespace
 
-WorkPool::WorkPool(std::string name, std::size_t width)
-    : threads_(std::move(name), width, ThreadPool::WaitingAtClose::dropped) {}
+WorkPool::WorkPool(std::string name, std::size_t width, ThreadPool::ThreadStart start)
+    : threads_(std::move(name), width, ThreadPool::WaitingAtClose::dropped, std::move(start)) {}
 
 WorkPool::~WorkPool() { close(); }
 
@@ -53,14 +56,20 @@ void WorkPool::helpTogether(std::size_t helpers, const std::function<void()>& sh
 struct SerialQueue::State {
     WorkPool* pool; // alive while a job of the queue runs on it
     std::mutex mutex;
+    std::condition_variable handed;
     std::deque<LaneJob> jobs;
     bool active = false; // a turn of the queue is posted to the pool or runs there
+    // The thread whose post is handing the pool the queue's turn, which the pool
+    // may yet refuse for want of a thread.
+    std::optional<std::thread::id> handing;
 };
 
 // The queue's turn on the pool: runs its next job. A turn the pool drops unrun
-// (it closed, or has no thread and can start none) takes the queue's waiting
-// jobs with it, unrun too, so that none waits for a turn that never comes and
-// the next job posted asks the pool again.
+// takes the queue's waiting jobs with it, unrun too, so that none waits for a
+// turn that never comes and the next job posted asks the pool again. Once the
+// pool has closed that is any job, dropped as the pool drops its own; a turn
+// the pool refuses for want of a thread holds only the job of the post it
+// throws from (post).
 class SerialQueue::Turn {
 public:
     explicit Turn(std::shared_ptr<State> state) : state_(std::move(state)) {}
@@ -88,12 +97,33 @@ SerialQueue::SerialQueue(std::shared_ptr<WorkPool> pool) : pool_(std::move(pool)
 
 void SerialQueue::post(LaneJob job) {
     {
-        const std::lock_guard lock(state_->mutex);
+        std::unique_lock lock(state_->mutex);
+        // A job that joined a turn the pool then refused would go with it after
+        // its own post had returned, heard of by no one: it waits until the pool
+        // has taken or refused the turn (a thread's start, never a job). Not on
+        // the handing thread itself: a dropped job's end may post again.
+        state_->handed.wait(lock, [&] {
+            return !state_->handing || *state_->handing == std::this_thread::get_id();
+        });
         state_->jobs.push_back(std::move(job));
         if (state_->active) return;
         state_->active = true;
+        state_->handing = std::this_thread::get_id();
     }
-    pool_->post([turn = Turn(state_)](std::stop_token stop) mutable { turn.run(std::move(stop)); });
+    const auto handed = [this] {
+        {
+            const std::lock_guard lock(state_->mutex);
+            state_->handing.reset();
+        }
+        state_->handed.notify_all();
+    };
+    try {
+        pool_->post([turn = Turn(state_)](std::stop_token stop) mutable { turn.run(std::move(stop)); });
+    } catch (...) {
+        handed();
+        throw;
+    }
+    handed();
 }
 
 // One job, then the next turn posted behind the pool's other jobs, not run

@@ -42,7 +42,8 @@ using WorkLane = Executor;
 class WorkPool final : public WorkLane {
 public:
     // name: at most 15 bytes are kept (the kernel's limit). width: at least 1.
-    WorkPool(std::string name, std::size_t width);
+    // start: how its threads start (tests hand one the system refuses).
+    WorkPool(std::string name, std::size_t width, ThreadPool::ThreadStart start = {});
     // Closes it.
     ~WorkPool() override;
     WorkPool(const WorkPool&) = delete;
@@ -77,7 +78,10 @@ private:
 // queue's jobs take turns with the pool's others. A job of the queue must not
 // wait for a later one. Where the pool drops a turn of the queue (once it has
 // closed), the jobs waiting in the queue are dropped unrun with it, and so is
-// each job posted afterwards, as the pool drops its own.
+// each job posted afterwards, as the pool drops its own. A post that finds the
+// pool with no thread, and none to start, throws as the pool's own post does
+// and drops only its own job: a post made meanwhile waits for that answer
+// (never for a job), so that no job is dropped after its post has returned.
 class SerialQueue final : public WorkLane {
 public:
     explicit SerialQueue(std::shared_ptr<WorkPool> pool);

@@ -484,6 +484,50 @@ TEST_F(OwnerWork, AJobItsLaneCannotRunFailsAtOnce) {
     EXPECT_EQ(told, (std::vector<std::string>{"run: " + generic, "owner: " + generic}));
 }
 
+// Two threads post to one serial queue whose pool has no thread and can start
+// none. The second post comes while the first is still handing the pool the
+// queue's turn: whichever way that goes, each job is heard of, its post failing
+// as the first's does, and none is dropped with the first's refused turn.
+TEST_F(OwnerWork, ASerialQueueWhosePoolHasNoThreadFailsEveryJobPostedToIt) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int starts = 0;
+    bool secondPosted = false;
+    const auto noThread = [&](std::function<void()>) -> std::thread {
+        std::unique_lock lock(mutex);
+        if (++starts == 1) {
+            changed.notify_all();
+            // Room for the second post to come meanwhile: it returns while the
+            // refusal is still on its way, or waits for it.
+            (void)changed.wait_for(lock, 250ms, [&] { return secondPosted; });
+        }
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    };
+    auto noThreads = std::make_shared<WorkPool>("test-nothread", 1, noThread);
+    SerialQueue serial(noThreads);
+    std::vector<std::string> told;
+    BackgroundWork work(owner, [&](const JobFailure& failure) { told.push_back(said(failure)); });
+    auto held = std::make_shared<int>(0);
+    const auto job = [&held] { return [held](std::stop_token) { return 0; }; };
+    std::thread first([&] { work.run(serial, job(), [&](int) { told.emplace_back("applied"); }); });
+    {
+        std::unique_lock lock(mutex);
+        (void)changed.wait_for(lock, hangBound, [&] { return starts > 0; });
+    }
+    work.run(serial, job(), [&](int) { told.emplace_back("applied"); });
+    {
+        const std::lock_guard lock(mutex);
+        secondPosted = true;
+        changed.notify_all();
+    }
+    first.join();
+    ASSERT_TRUE(waitUntil([&] { return work.runningCount() == 0; }));
+    ASSERT_TRUE(ModelTestSupport::laterTurnsDone());
+    const std::string generic = "Something went wrong in the background. Try again.";
+    EXPECT_EQ(told, (std::vector<std::string>{generic, generic})) << "a job its pool had no thread for ended unheard";
+    EXPECT_EQ(held.use_count(), 1) << "a refused job still holds what it captured";
+}
+
 // A serial queue over a closed pool drops its jobs as the pool drops its own:
 // those waiting in it when the pool closes and those posted afterwards, what
 // they hold with them, so that nothing counts them and waitForJobs returns.
