@@ -181,7 +181,7 @@ struct TessaryModel::SavingBatch {
         MediaMetadata metadata;       // what is written: cast photos filled, chapters and timings composed
         double weight = 1;
         double baseShare = 0;
-        // The file's pending chapter changes and timings as they went into the write.
+        // The file's pending chapter changes and timings as its turn began (the timings its own lookup found).
         std::optional<ChapterImport> chapterImport;
         std::map<std::int64_t, std::string> chapterNameEdits;
         std::optional<std::vector<SkipSegment>> skipSegments;
@@ -323,8 +323,13 @@ void TessaryModel::nextSavingFile(const std::shared_ptr<SavingBatch>& batch) {
     turn.id = item->id;
     turn.name = item->url.filename().string();
     turn.url = item->url;
+    // Every detail the write takes is taken here, at one moment: what is edited
+    // from now on stays on the row for the next save (takesEdits).
     turn.queuedMetadata = item->metadata;
     turn.metadata = item->metadata;
+    turn.chapterImport = item->chapterImport;
+    turn.chapterNameEdits = item->chapterNameEdits;
+    turn.skipSegments = item->skipSegments;
     if (batch->position < batch->weights.size()) turn.weight = batch->weights[batch->position];
     batch->turn = std::move(turn);
     const SavingBatch::Turn& current = batch->turn;
@@ -403,7 +408,9 @@ void TessaryModel::afterCastPhotos(const std::shared_ptr<SavingBatch>& batch, Me
 void TessaryModel::savingSkipStep(const std::shared_ptr<SavingBatch>& batch) {
     const UUID id = batch->turn.id;
     const QueuedFileItem* found = queue_->find(id);
-    if (!batch->options.writeSkipMarkers || found == nullptr) {
+    // Details edited since the turn began ask another question than the one
+    // the write answers: they wait, with their timings, for the next save.
+    if (!batch->options.writeSkipMarkers || found == nullptr || found->metadata != batch->turn.queuedMetadata) {
         startSavingWrite(batch);
         return;
     }
@@ -415,6 +422,7 @@ void TessaryModel::savingSkipStep(const std::shared_ptr<SavingBatch>& batch) {
             file.skipLookupKey = std::nullopt;
             file.skipSegments = std::nullopt;
         });
+        batch->turn.skipSegments = std::nullopt;
         startSavingWrite(batch);
         return;
     }
@@ -431,6 +439,8 @@ void TessaryModel::savingSkipStep(const std::shared_ptr<SavingBatch>& batch) {
             endSavingBatch(batch);
             return;
         }
+        // The lookup's timings are the save's own, not an edit made meanwhile.
+        if (const QueuedFileItem* looked = queue_->find(batch->turn.id)) batch->turn.skipSegments = looked->skipSegments;
         startSavingWrite(batch);
     });
 }
@@ -443,9 +453,6 @@ void TessaryModel::startSavingWrite(const std::shared_ptr<SavingBatch>& batch) {
         nextSavingFile(batch);
         return;
     }
-    turn.skipSegments = found->skipSegments;
-    turn.chapterImport = found->chapterImport;
-    turn.chapterNameEdits = found->chapterNameEdits;
     turn.metadata.skipSegments = turn.skipSegments;
     turn.metadata.chapterImport = turn.chapterImport;
     turn.metadata.chapterNameEdits =

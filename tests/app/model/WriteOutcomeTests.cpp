@@ -234,8 +234,10 @@ TEST_F(WriteOutcomeInModel, WithoutAReadBackTheWrittenFileIsReadAgain) {
 }
 
 TEST_F(WriteOutcomeInModel, EditsThatReachAFileBeingWrittenKeepItReady) {
-    // A chapter file dropped, a segment switched off, a synopsis changed: the
-    // file on disk lacks them, so the file stays ready with its import.
+    // A chapter file dropped, a segment switched off, a synopsis changed, a
+    // chapter renamed, while its cast photos are fetched or while it is written:
+    // every detail is taken as the file's turn begins, so the file on disk lacks
+    // them all, and the file stays ready with them.
     const std::vector<std::function<void(const UUID&)>> edits{
         [&](const UUID& id) { model.importChapters(TestData::path("chapters/four-utf8.txt"), id); },
         [&](const UUID& id) { model.setSkipSegment(SkipKind::intro, false, id); },
@@ -245,23 +247,32 @@ TEST_F(WriteOutcomeInModel, EditsThatReachAFileBeingWrittenKeepItReady) {
         [&](const UUID& id) { model.setChapterName("Later", 1, id); },
     };
     const MatroskaFile chaptered = MatroskaParser::parse(TestData::path("ffmpeg-chapters.mkv"), ClusterScan::automatic);
+    model.settings().setWriteSidecarArtwork(true);
     std::size_t saves = 0;
+    for (const bool duringCastPhotos : {false, true})
     for (std::size_t index = 0; index < edits.size(); ++index) {
-        SCOPED_TRACE(index);
+        SCOPED_TRACE(::testing::Message() << (duringCastPhotos ? "cast photos, edit " : "write, edit ") << index);
         QueuedFileItem file = readyFile("/media/Film.mkv", chaptered);
+        if (duringCastPhotos) file = withCastToFetch(std::move(file));
         file.skipSegments = std::vector{SkipSegment{.kind = SkipKind::intro, .startMs = 0, .endMs = 1000, .match = "exact", .confidence = 1, .source = "SkipDB", .include = true}};
         const UUID id = harness.add(file);
-        services.writeGate.close();
+        Gate& held = duringCastPhotos ? services.castGate : services.writeGate;
+        held.close();
         services.script(succeeding());
         model.tagItem(id);
-        ASSERT_TRUE(waitUntil([&] { return services.writeGate.waiting() == 1; }));
+        ASSERT_TRUE(waitUntil([&] { return held.waiting() == 1; }));
         edits[index](id);
         const QueuedFileItem edited = harness.item(id);
         ASSERT_TRUE(edited.chapterImport || !edited.chapterNameEdits.empty() || edited.metadata.item.summary ||
                     !edited.skipSegments->front().include);
         EXPECT_EQ(edited.status, QueuedFileStatus::writing);
-        services.writeGate.open();
+        held.open();
         ASSERT_TRUE(harness.batchEnds());
+        const MediaMetadata written = services.writtenMetadata().back();
+        EXPECT_FALSE(written.chapterImport);
+        EXPECT_FALSE(written.chapterNameEdits);
+        EXPECT_FALSE(written.item.summary);
+        EXPECT_EQ(written.skipSegments, file.skipSegments);
         const QueuedFileItem& after = harness.item(id);
         EXPECT_EQ(after.status, QueuedFileStatus::ready);
         EXPECT_EQ(after.chapterImport, edited.chapterImport);
