@@ -3,6 +3,7 @@
 
 #include "model/ChapterList.hpp"
 #include "model/FileQueue.hpp"
+#include "model/KnownFiles.hpp"
 #include "model/SharedMatroskaFile.hpp"
 #include "model/TessaryModel.hpp"
 
@@ -21,7 +22,6 @@
 #include <set>
 #include <system_error>
 #include <type_traits>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <variant>
@@ -37,154 +37,6 @@ namespace {
 constexpr std::size_t rowsPerTelling = 16;
 
 using NodeSet = std::unordered_set<FileIdentity::FileNode, FileNodeHash>;
-
-using NodesNow = FileIntake::NodesNow;
-using LookUps = FileIntake::LookUps;
-
-// Files known before some found ones (queued, being queued, removed), by
-// lexical path, by node and by name, each with the path that reached it. The
-// queued files are those of the queue's own index, given at construction; the
-// others are added. Holds views of the paths and lexical paths it is given,
-// which must outlive it, and of the queue, which must not change meanwhile.
-class KnownFiles {
-public:
-    // How a found file stands to them.
-    struct Standing {
-        bool known = false; // one of them as it stands
-        // Else a queued file whose path reaches the found file now, but whose
-        // node is no longer the one there: replaced under its name since it was queued.
-        const QueuedFileItem* replaced = nullptr;
-    };
-
-    explicit KnownFiles(std::size_t expected, const FileQueue* queue = nullptr) : queue_(queue) {
-        entries_.reserve(expected);
-        byPath_.reserve(expected);
-        byNode_.reserve(expected);
-        byName_.reserve(expected);
-    }
-
-    void add(const std::filesystem::path& url, std::string_view lexicalPath,
-             std::optional<FileIdentity::FileNode> node, FileIdentity::NodeAge age) {
-        entries_.push_back({.url = &url, .lexicalPath = lexicalPath, .node = node, .age = age, .row = nullptr});
-        byPath_.emplace(lexicalPath, entries_.size() - 1);
-        if (node) byNode_.emplace(*node, entries_.size() - 1);
-        if (age == FileIdentity::NodeAge::remembered) {
-            byName_.emplace(QueuedPaths::lastName(lexicalPath), entries_.size() - 1);
-        }
-    }
-
-    // How found stands to them, with the nodes looked up again so far. Absent
-    // while a path it matches must be looked up first: that path is added to
-    // toLookUp. Only a match (of path, node or name) is looked up, so the cost
-    // follows the matches, not the list. A file that is one of them as it stands is known before one
-    // whose queued file was replaced.
-    [[nodiscard]] std::optional<Standing> holds(const MKVFileDiscovery::FoundMKVFile& found,
-                                                const NodesNow& nodesNow, LookUps& toLookUp) const {
-        const FileIdentity::PathFacts facts{found.url, found.lexicalPath, found.node};
-        bool waits = false;
-        const QueuedFileItem* replaced = nullptr;
-        // A queued file a save found no longer as read is read again,
-        // whichever path reaches it.
-        const auto one = [&](const Entry& known) {
-            if (known.row == nullptr || !known.row->notAsRead) return true;
-            replaced = known.row;
-            return false;
-        };
-        // Whether the known path reaches the found file now. The known path
-        // spelled as found reaches now what the walk just found there: only
-        // another spelling is looked up again.
-        const auto sameNow = [&](const Entry& known) {
-            std::optional<FileIdentity::FileNode> node = found.node;
-            if (found.url.native() != known.url->native()) {
-                const auto now = nodesNow.find(known.url->native());
-                if (now == nodesNow.end()) {
-                    toLookUp.insert(known.url->native());
-                    waits = true;
-                    return false;
-                }
-                node = now->second;
-            }
-            if (FileIdentity::kinship(facts, {*known.url, known.lexicalPath, node}, FileIdentity::NodeAge::current) !=
-                FileIdentity::Kinship::same) {
-                return false;
-            }
-            if (known.row == nullptr || !known.node || !node || *node == *known.node) return one(known);
-            replaced = known.row;
-            return false;
-        };
-        const auto same = [&](const Entry& known) {
-            switch (FileIdentity::kinship(facts, {*known.url, known.lexicalPath, known.node}, known.age)) {
-            case FileIdentity::Kinship::same: return one(known);
-            case FileIdentity::Kinship::different: return false;
-            case FileIdentity::Kinship::askNodeNow: break;
-            }
-            return sameNow(known);
-        };
-        for (auto [at, end] = byPath_.equal_range(found.lexicalPath); at != end; ++at) {
-            if (same(entries_[at->second])) return Standing{.known = true};
-        }
-        for (const UUID& id : queuedWith(&QueuedPaths::withLexicalPath, found.lexicalPath)) {
-            if (same(queued(id))) return Standing{.known = true};
-        }
-        if (found.node) {
-            for (auto [at, end] = byNode_.equal_range(*found.node); at != end; ++at) {
-                if (same(entries_[at->second])) return Standing{.known = true};
-            }
-            for (const UUID& id : queuedWith(&QueuedPaths::withNode, *found.node)) {
-                if (same(queued(id))) return Standing{.known = true};
-            }
-            // A path of another spelling and another node may still reach the
-            // found file now, through a link to a folder: its file was replaced
-            // since (or its node never known). Only its own name can tell which
-            // path might, so only those of that name are looked up again.
-            const auto otherPath = [&](const Entry& known) {
-                return known.lexicalPath != found.lexicalPath && known.node != found.node; // else met above
-            };
-            const std::string_view name = QueuedPaths::lastName(found.lexicalPath);
-            for (auto [at, end] = byName_.equal_range(name); at != end; ++at) {
-                const Entry& known = entries_[at->second];
-                if (otherPath(known) && sameNow(known)) return Standing{.known = true};
-            }
-            for (const UUID& id : queuedWith(&QueuedPaths::withName, name)) {
-                const Entry known = queued(id);
-                if (otherPath(known) && sameNow(known)) return Standing{.known = true};
-            }
-        }
-        if (waits) return std::nullopt;
-        return Standing{.known = false, .replaced = replaced};
-    }
-
-private:
-    struct Entry {
-        const std::filesystem::path* url;
-        std::string_view lexicalPath;
-        std::optional<FileIdentity::FileNode> node;
-        FileIdentity::NodeAge age;
-        const QueuedFileItem* row; // the queued file, when it is one
-    };
-
-    template <class Key>
-    [[nodiscard]] std::vector<UUID> queuedWith(std::vector<UUID> (QueuedPaths::*with)(Key) const,
-                                               std::type_identity_t<Key> key) const {
-        return queue_ == nullptr ? std::vector<UUID>{} : (queue_->paths().*with)(key);
-    }
-
-    // The queued file of that id, as its node was when it was found.
-    [[nodiscard]] Entry queued(const UUID& id) const {
-        const QueuedFileItem& file = *queue_->find(id);
-        return {.url = &file.url,
-                .lexicalPath = queue_->paths().lexicalPathOf(id),
-                .node = file.node,
-                .age = FileIdentity::NodeAge::remembered,
-                .row = &file};
-    }
-
-    const FileQueue* queue_;
-    std::vector<Entry> entries_;
-    std::unordered_multimap<std::string_view, std::size_t> byPath_;
-    std::unordered_multimap<FileIdentity::FileNode, std::size_t, FileNodeHash> byNode_;
-    std::unordered_multimap<std::string_view, std::size_t> byName_; // of the remembered ones
-};
 
 // Makes a value where it is to be kept (by emplace), with nothing moved.
 template <class Make> struct MadeInPlace {
@@ -543,8 +395,8 @@ void FileIntake::walked(std::shared_ptr<DropWalk> walk, Discovery discovery) {
             removed.add(file.url, file.lexicalPath, file.node, FileIdentity::NodeAge::remembered);
         }
         for (std::size_t index = 0; index < found.size(); ++index) {
-            const auto standing = removed.holds(found[index], discovery.nodesNow, toLookUp);
-            leftOut[index] = standing && standing->known;
+            leftOut[index] = removed.standingOf(found[index], discovery.nodesNow, toLookUp).standing ==
+                             KnownFiles::Standing::known;
             removedMeanwhile = removedMeanwhile || leftOut[index];
         }
     }
@@ -646,19 +498,23 @@ FileIntake::Sorted FileIntake::newFiles(const std::vector<MKVFileDiscovery::Foun
     Sorted sorted;
     for (std::size_t index = 0; index < found.size(); ++index) {
         if (leftOut[index]) continue;
-        const auto standing = known.holds(found[index], nodesNow, toLookUp);
+        const auto [standing, replaced] = known.standingOf(found[index], nodesNow, toLookUp);
+        switch (standing) {
         // One waiting for a look-up is not queued: the walk comes back once it is done.
-        if (!standing || standing->known) continue;
-        if (standing->replaced == nullptr) {
-            sorted.toQueue.push_back(index);
-        } else if (standing->replaced->status == QueuedFileStatus::writing) {
-            // Read under its save, the file would be read while it may be written.
-            sorted.replacedWhileSaved = index;
-        } else {
-            sorted.readAgain.emplace_back(index, standing->replaced->id);
-            const auto& node = standing->replaced->node;
-            sorted.changedInPlace = sorted.changedInPlace || (standing->replaced->notAsRead &&
-                                                              (!node || !found[index].node || *node == *found[index].node));
+        case KnownFiles::Standing::known:
+        case KnownFiles::Standing::lookUpFirst: continue;
+        case KnownFiles::Standing::unknown: sorted.toQueue.push_back(index); break;
+        case KnownFiles::Standing::replaced:
+            if (replaced->status == QueuedFileStatus::writing) {
+                // Read under its save, the file would be read while it may be written.
+                sorted.replacedWhileSaved = index;
+                break;
+            }
+            sorted.readAgain.emplace_back(index, replaced->id);
+            sorted.changedInPlace = sorted.changedInPlace ||
+                                    (replaced->notAsRead && (!replaced->node || !found[index].node ||
+                                                             *replaced->node == *found[index].node));
+            break;
         }
         // Read by this walk: a file of the drop reached again by another of its paths is the same file.
         known.add(found[index].url, found[index].lexicalPath, found[index].node, FileIdentity::NodeAge::current);

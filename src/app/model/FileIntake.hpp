@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/BackgroundWork.hpp"
+#include "model/KnownFiles.hpp"
 #include "model/MainThreadSlices.hpp"
 #include "model/QueuedFileItem.hpp"
 
@@ -42,10 +43,8 @@ class FileIntake final : public QObject {
     Q_OBJECT
 
 public:
-    // What paths known before reach now, by their text: a node, or none.
-    using NodesNow = std::unordered_map<std::string, std::optional<FileIdentity::FileNode>>;
-    // The paths known before to look up again, by their text.
-    using LookUps = std::set<std::string>;
+    using NodesNow = KnownFiles::NodesNow;
+    using LookUps = KnownFiles::LookUps;
 
     FileIntake(TessaryModel& model, const IntakePace& pace, std::uint64_t decodedMemoryBound);
     // Stops its jobs, drops those not started and waits for the running ones;

@@ -11,6 +11,35 @@
 
 namespace tessary {
 
+namespace {
+
+// An event posted to come after the layouts and paints posted before it: below
+// their priority, and once more behind the round of delivery that brings it.
+class BehindPaints final : public QEvent {
+public:
+    BehindPaints(QEvent::Type type, std::uint64_t marks, bool again) : QEvent(type), tag(marks), behindRound(again) {}
+    const std::uint64_t tag; // what the receiver marks with it
+    const bool behindRound;
+};
+
+void postBehindPaints(QObject* receiver, QEvent::Type type, std::uint64_t tag = 0, bool behindRound = false) {
+    QCoreApplication::postEvent(receiver, new BehindPaints(type, tag, behindRound), Qt::LowEventPriority - 1);
+}
+
+// Events posted while posted events are delivered wait for the next round of
+// delivery: a layout request delivered before the event resizes what a slice
+// showed and only then asks for its paint, which would come after the event.
+// So the event (one postBehindPaints posted) is posted once more, behind that
+// paint, and only that second delivery counts: true for it.
+bool passedRound(QObject* receiver, const QEvent& event) {
+    const auto& posted = static_cast<const BehindPaints&>(event);
+    if (posted.behindRound) return true;
+    postBehindPaints(receiver, posted.type(), posted.tag, true);
+    return false;
+}
+
+} // namespace
+
 // The slicings of one thread waiting for a turn, each run for one slice a turn of
 // the event loop, first come first served. Shared by those slicings and gone with
 // the last of them.
@@ -60,21 +89,12 @@ private:
     void askForTimer() {
         if (timerAsked_ || timer_.isActive()) return;
         timerAsked_ = true;
-        QCoreApplication::postEvent(this, new QEvent(MainThreadSlices::timerAskedEvent()), Qt::LowEventPriority - 1);
+        postBehindPaints(this, MainThreadSlices::timerAskedEvent());
     }
 
-    // Events posted while posted events are delivered wait for the next round
-    // of delivery: a layout request delivered before this event resizes what the
-    // slice showed and only then asks for its paint, which would come after the
-    // timer's slice. So the timer is asked for once more, behind that paint.
     bool event(QEvent* event) override {
         if (event->type() != MainThreadSlices::timerAskedEvent()) return QObject::event(event);
-        if (!behindRound_) {
-            behindRound_ = true;
-            QCoreApplication::postEvent(this, new QEvent(MainThreadSlices::timerAskedEvent()), Qt::LowEventPriority - 1);
-            return true;
-        }
-        behindRound_ = false;
+        if (!passedRound(this, *event)) return true;
         timerAsked_ = false;
         if (!waiting_.empty() && !timer_.isActive()) timer_.start(0);
         return true;
@@ -82,7 +102,6 @@ private:
 
     QTimer timer_;
     bool timerAsked_ = false;
-    bool behindRound_ = false;
     std::vector<MainThreadSlices*> waiting_;
 };
 
@@ -142,37 +161,25 @@ bool MainThreadSlices::slice(std::chrono::nanoseconds budget, SliceStep& last) {
 
 namespace {
 
-// Marks where the turn of a slice ends: posted behind its layouts and paints.
-class TailMarker final : public QEvent {
-public:
-    TailMarker(std::uint64_t ofSlice, bool behind) : QEvent(type()), slice(ofSlice), behindRound(behind) {}
-    static QEvent::Type type() {
-        static const auto registered = static_cast<QEvent::Type>(QEvent::registerEventType());
-        return registered;
-    }
-    const std::uint64_t slice;
-    const bool behindRound;
-};
+// Marks where the turn of a slice ends, tagged with the slice's number.
+QEvent::Type tailMarker() {
+    static const auto registered = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return registered;
+}
 
 } // namespace
 
-// Posted below the paints' priority and once more behind the round that
-// delivers it, as the turns' timer is: a layout delivered first posts its
-// paint, which the marker then follows.
+// The turn ends behind its layouts and paints, where the marker comes.
 void MainThreadSlices::measureTail() {
     tailFrom_ = clock_();
     tailSteps_ = lastSteps_;
-    QCoreApplication::postEvent(this, new TailMarker(++sliceNumber_, false), Qt::LowEventPriority - 1);
+    postBehindPaints(this, tailMarker(), ++sliceNumber_);
 }
 
 bool MainThreadSlices::event(QEvent* event) {
-    if (event->type() != TailMarker::type()) return QObject::event(event);
-    const auto& marker = static_cast<const TailMarker&>(*event);
-    if (marker.slice != sliceNumber_) return true;
-    if (!marker.behindRound) {
-        QCoreApplication::postEvent(this, new TailMarker(marker.slice, true), Qt::LowEventPriority - 1);
-        return true;
-    }
+    if (event->type() != tailMarker()) return QObject::event(event);
+    // Only the last slice's marker measures.
+    if (static_cast<const BehindPaints&>(*event).tag != sliceNumber_ || !passedRound(this, *event)) return true;
     tailPerStep_ = (clock_() - tailFrom_) / tailSteps_;
     return true;
 }

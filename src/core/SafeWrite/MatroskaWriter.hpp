@@ -164,36 +164,34 @@ public:
 
     // ---- The write (MatroskaWriterWrite.cpp).
 
-    // Writes the metadata's title, tags, attachments and chapters into the file, in
-    // place or into a new copy (copyDestinationURL, else defaultCopyURL), never
-    // moving audio or video data. First undoes this file's unfinished writes and
-    // refuses to go on while one is still pending. Until the journal is on the
-    // disk nothing of the file is changed and errors are thrown as they come;
-    // after that, any failure rolls the file back and throws
-    // MatroskaError::rolledBack, or rollbackFailed when undoing fails too. A new
-    // copy whose destination is the file itself or a folder is refused before
-    // anything is touched; a new copy is synced before the write goes on. The
-    // progress callback may be called from another thread during a copy; the
-    // step hook is called as each step begins and after each patch. A file
-    // that cannot be opened for writing is refused with a FileError before it is
-    // read, and a file that grows or changes while it is written (still being
-    // recorded, say) with MatroskaError::stillBeingWritten before the first patch,
-    // or rolled back after it; bytes another program added always stay. A file
-    // that grew since it was read (knownStructure) is refused so before a copy
-    // or a journal is made, in place or as a new copy. A file that is no longer
-    // the one read (FileAsRead: another node under its name, or the same node
-    // with a new change or modification time whose content no longer matches the
-    // read's fingerprint) is refused with MatroskaError::replacedSinceRead or
-    // changedSinceRead, and one shorter than read with changedSinceRead, before
-    // any copy or journal; a new copy whose source was written while it was
-    // copied (its times moved since the copy opened it, or the copy not holding
-    // the content read) is removed and refused with changedSinceRead. The known
-    // structure is reused only while node, length and both times are those read. From
-    // the moment the copy's hidden file exists until the write ends, the journal
-    // folder holds a record of it (RollbackJournal::createCopyRecord), so that
-    // recovery finds what a crash left; a failure after the copy got its name
-    // removes the copy (onCopyRemoved), unless its rollback failed: its journal
-    // then keeps it for recovery.
+    // Writes the metadata's title, tags, attachments and chapters into the file,
+    // in place or into a new copy (copyDestinationURL, else defaultCopyURL),
+    // never moving audio or video data.
+    //
+    // Refused before a byte of the metadata is written, each error thrown as it is:
+    // - a new copy onto the file itself or a folder (FileError), before anything else;
+    // - an earlier unfinished write to the file, or to the copy's destination, not
+    //   undone yet (MatroskaError::ioError); one that can be undone is undone first;
+    // - a file no longer the one read (knownStructure, by FileAsRead), before a copy
+    //   is made: replacedSinceRead, changedSinceRead, or stillBeingWritten when it grew;
+    // - a file that cannot be opened for writing (FileError), before its structure is read.
+    //
+    // Once the journal is on the disk:
+    // - a file grown, changed or replaced by the last look before the first patch
+    //   is refused the same way, and its journal dropped;
+    // - a later failure rolls the file back (MatroskaError::rolledBack, or
+    //   rollbackFailed when undoing fails too), keeping bytes another program added;
+    // - a file whose name another file took as it was written leaves nothing to
+    //   undo: refused as replacedSinceRead, its journal dropped.
+    //
+    // A new copy is synced before the write goes on, and recorded in the journal
+    // folder from before its hidden file is made until the write ends, so that
+    // recovery finds what a crash left. A failure after it got its name (a source
+    // written while it was copied among them) removes it (onCopyRemoved), unless
+    // its rollback failed: its journal keeps it for recovery.
+    //
+    // The progress callback may be called from another thread during a copy; the
+    // step hook is called as each step begins and after each patch.
     [[nodiscard]] MatroskaWriteResult write(const MediaMetadata& metadata, const WriteRequest& request) const;
 
     // The same, as the documented entry point: the failure hook is called after

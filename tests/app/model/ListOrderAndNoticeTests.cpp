@@ -9,7 +9,7 @@ namespace {
 using namespace ModelTestSupport;
 using testing::ScratchFolder;
 
-MediaMetadata film(std::optional<std::string> edition = std::nullopt) {
+MediaMetadata zorroFilm(std::optional<std::string> edition = std::nullopt) {
     MediaMetadata metadata;
     metadata.kind = MediaKind::film(std::move(edition));
     metadata.item.title = "Zorro";
@@ -51,9 +51,9 @@ protected:
 TEST_F(ListOrder, KindRanksFirstThenNamesAsAFileManagerShowsThem) {
     // An empty edition still makes an alternative version; an extra named "A" comes after a film named "Z".
     EXPECT_EQ(onlySection({QueuedFileItem::added("/m/A trailer.mkv", filmExtra()),
-                           QueuedFileItem::added("/m/Beta cut.mkv", film("")),
-                           QueuedFileItem::added("/m/Z.mkv", film()),
-                           QueuedFileItem::added("/m/alpha cut.mkv", film("Extended"))}),
+                           QueuedFileItem::added("/m/Beta cut.mkv", zorroFilm("")),
+                           QueuedFileItem::added("/m/Z.mkv", zorroFilm()),
+                           QueuedFileItem::added("/m/alpha cut.mkv", zorroFilm("Extended"))}),
               (std::vector<std::string>{"/m/Z.mkv", "/m/alpha cut.mkv", "/m/Beta cut.mkv", "/m/A trailer.mkv"}));
 
     MediaMetadata seasonExtra = seasonOne(MediaKind::extra(ExtraScope::season, ExtraCategory::featurette, {}));
@@ -66,16 +66,17 @@ TEST_F(ListOrder, KindRanksFirstThenNamesAsAFileManagerShowsThem) {
 }
 
 TEST_F(ListOrder, OneNameInTwoFoldersKeepsQueueOrder) {
-    EXPECT_EQ(onlySection({QueuedFileItem::added("/b/Zorro.mkv", film()), QueuedFileItem::added("/a/Zorro.mkv", film()),
-                           QueuedFileItem::added("/c/Zorro.mkv", film())}),
+    EXPECT_EQ(onlySection({QueuedFileItem::added("/b/Zorro.mkv", zorroFilm()),
+                           QueuedFileItem::added("/a/Zorro.mkv", zorroFilm()),
+                           QueuedFileItem::added("/c/Zorro.mkv", zorroFilm())}),
               (std::vector<std::string>{"/b/Zorro.mkv", "/a/Zorro.mkv", "/c/Zorro.mkv"}));
 }
 
 TEST_F(ListOrder, TheEditedKindDecidesAndTheQueueStaysPut) {
-    model.setItems({QueuedFileItem::added("/m/A.mkv", filmExtra()), QueuedFileItem::added("/m/B.mkv", film())});
+    model.setItems({QueuedFileItem::added("/m/A.mkv", filmExtra()), QueuedFileItem::added("/m/B.mkv", zorroFilm())});
     EXPECT_EQ(model.groupedItems().front().items.front()->url, "/m/B.mkv");
     // Read as an extra, edited into the film itself.
-    model.modifyItem(model.items()[0].id, [](QueuedFileItem& queued) { queued.metadata = film(); });
+    model.modifyItem(model.items()[0].id, [](QueuedFileItem& queued) { queued.metadata = zorroFilm(); });
     EXPECT_EQ(model.groupedItems().front().items.front()->url, "/m/A.mkv");
     EXPECT_EQ(model.items()[0].url, "/m/A.mkv");
     // The kind first read is not what counts.
