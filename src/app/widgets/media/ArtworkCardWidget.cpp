@@ -367,8 +367,8 @@ void ArtworkCardWidget::apply(const QueuedFileItem& item) {
             int placedColumn = -1;
             int rowSpan = 0;
             int columnSpan = 0;
-            if (const int item = grid_->indexOf(shown[index]); item >= 0) {
-                grid_->getItemPosition(item, &placedRow, &placedColumn, &rowSpan, &columnSpan);
+            if (const int gridItem = grid_->indexOf(shown[index]); gridItem >= 0) {
+                grid_->getItemPosition(gridItem, &placedRow, &placedColumn, &rowSpan, &columnSpan);
             }
             if (placedRow != at / 2 || placedColumn != at % 2) {
                 grid_->removeWidget(shown[index]);
