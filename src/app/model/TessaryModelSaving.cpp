@@ -408,14 +408,21 @@ void TessaryModel::afterCastPhotos(const std::shared_ptr<SavingBatch>& batch, Me
 void TessaryModel::savingSkipStep(const std::shared_ptr<SavingBatch>& batch) {
     const UUID id = batch->turn.id;
     const QueuedFileItem* found = queue_->find(id);
-    // Details edited since the turn began ask another question than the one
-    // the write answers: they wait, with their timings, for the next save.
-    if (!batch->options.writeSkipMarkers || found == nullptr || found->metadata != batch->turn.queuedMetadata) {
+    if (!batch->options.writeSkipMarkers || found == nullptr) {
         startSavingWrite(batch);
         return;
     }
     // A length that cannot be used counts as unknown, as for the lookup itself.
-    const auto query = SkipQuery::make(found->metadata, FileDuration::seconds(*found));
+    const auto length = FileDuration::seconds(*found);
+    const auto query = SkipQuery::make(found->metadata, length);
+    // Details edited since the turn began may ask another question than the
+    // one the write answers: they wait, with their timings, for the next save.
+    // (Compared by question, not whole details: those hold every picture.)
+    const auto taken = SkipQuery::make(batch->turn.queuedMetadata, length);
+    if (query.has_value() != taken.has_value() || (query && query->key() != taken->key())) {
+        startSavingWrite(batch);
+        return;
+    }
     if (!query) {
         modifyItem(id, [&](QueuedFileItem& file) {
             file.skipLookup = SkipLookupState::unavailable(query.error().reason());
