@@ -2,7 +2,6 @@
 #include "model/TessaryModel.hpp"
 
 #include "model/FileDuration.hpp"
-#include "model/UnreadFile.hpp"
 
 #include "Chapters/ChapterFileParser.hpp"
 #include "Chapters/ChapterNames.hpp"
@@ -123,7 +122,6 @@ std::optional<ChapterImportReport> TessaryModel::chapterImportReport(const Queue
     }
     return chapterMemo_->report->second;
 }
-
 
 void TessaryModel::chooseChapterFile(const UUID& id) {
     const auto found = std::ranges::find(items_, id, &QueuedFileItem::id);

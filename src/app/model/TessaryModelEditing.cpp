@@ -11,7 +11,6 @@
 
 namespace tessary {
 
-
 std::optional<std::size_t> TessaryModel::editingIndexOf(const UUID& id) const { return queue_->rowOf(id); }
 
 std::vector<std::size_t> TessaryModel::seriesPeers(std::size_t index) const {

@@ -144,6 +144,10 @@ std::vector<Slot> slotsFor(const QueuedFileItem& item, bool videoNamed, bool opt
     return {};
 }
 
+bool sameSlot(const Slot& one, const Slot& other) {
+    return one.pickerTabID == other.pickerTabID && one.title == other.title;
+}
+
 std::vector<Slot> everySlot() {
     std::vector<Slot> every;
     for (MediaKind kind : {MediaKind::film(), MediaKind::episode(),
@@ -152,10 +156,9 @@ std::vector<Slot> everySlot() {
         QueuedFileItem empty;
         empty.metadata.kind = std::move(kind);
         for (Slot& slot : slotsFor(empty, false, false)) {
-            const bool known = std::ranges::any_of(every, [&](const Slot& other) {
-                return other.pickerTabID == slot.pickerTabID && other.title == slot.title;
-            });
-            if (!known) every.push_back(std::move(slot));
+            if (std::ranges::none_of(every, [&](const Slot& other) { return sameSlot(other, slot); })) {
+                every.push_back(std::move(slot));
+            }
         }
     }
     return every;

@@ -54,8 +54,12 @@ struct Slot {
 // the film's square fall back to its backdrop.
 [[nodiscard]] std::vector<Slot> slotsFor(const QueuedFileItem& item, bool videoNamed, bool optionalSquareArt);
 
-// Every kind's slots, each once, without pictures: the rows a card may show
-// for any file. Two slots are one when both their tab and title are.
+// Whether two slots are one: both their tab and title are ("Still" and
+// "Episode Still" share a tab).
+[[nodiscard]] bool sameSlot(const Slot& one, const Slot& other);
+
+// Every kind's slots, each once (sameSlot), without pictures: the rows a card
+// may show for any file.
 [[nodiscard]] std::vector<Slot> everySlot();
 
 // Whether the file can pick its pictures from TMDB.

@@ -16,6 +16,15 @@ constexpr std::size_t ringSize = 3;
 
 } // namespace
 
+void startUntil(QTimer& timer, std::optional<SpeechClock::time_point> due) {
+    if (!due) {
+        timer.stop();
+        return;
+    }
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - SpeechClock::now());
+    timer.start(std::max(wait, std::chrono::milliseconds::zero()));
+}
+
 Announcer::Announcer(QWidget* parent, const QString& objectName) : QObject(parent) {
     for (std::size_t index = 0; index < ringSize; ++index) {
         auto* notice = new QLabel(parent);
@@ -59,12 +68,7 @@ void PacedNotice::forget() {
 
 void PacedNotice::say(const std::optional<std::string>& words) {
     if (words) announcer_.say(qs(*words));
-    if (const auto due = pace_.due()) {
-        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*due - SpeechClock::now());
-        due_.start(std::max(wait, std::chrono::milliseconds::zero()));
-    } else {
-        due_.stop();
-    }
+    startUntil(due_, pace_.due());
 }
 
 } // namespace tessary::design

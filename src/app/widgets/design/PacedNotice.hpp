@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,10 @@ class QLabel;
 class QWidget;
 
 namespace tessary::design {
+
+// Sets a single-shot timer to fire at `due` (at once when it has passed), or
+// stops it when nothing is due: when a pace's held-back words come round.
+void startUntil(QTimer& timer, std::optional<SpeechClock::time_point> due);
 
 // Says words to a screen reader through notices of its own that no eye sees.
 // A screen reader reads a shown notice's name when it gets to the event, which

@@ -381,16 +381,10 @@ void FileListColumn::applyBatch() {
 }
 
 void FileListColumn::tellBatch() {
-    const auto now = SpeechClock::now();
-    if (const auto words = batchSpeech_.update(model_.batchTally(), now)) {
+    if (const auto words = batchSpeech_.update(model_.batchTally(), SpeechClock::now())) {
         batchWords_->say(QString::fromStdString(*words));
     }
-    if (const auto due = batchSpeech_.due()) {
-        batchSpeechDue_->start(std::max(std::chrono::ceil<std::chrono::milliseconds>(*due - now),
-                                        std::chrono::milliseconds::zero()));
-    } else {
-        batchSpeechDue_->stop();
-    }
+    design::startUntil(*batchSpeechDue_, batchSpeech_.due());
 }
 
 void FileListColumn::applySettings() { settings_->apply(settingSummaryRows(model_.settings())); }

@@ -313,15 +313,6 @@ ArtworkCardWidget::ArtworkCardWidget(InspectorSession& session, QWidget* parent)
     ahead_ = ArtworkCard::everySlot();
 }
 
-namespace {
-
-// A row stays with one slot, which one tab of a kind names ("Still", "Episode Still").
-bool sameSlot(const ArtworkCard::Slot& one, const ArtworkCard::Slot& other) {
-    return one.pickerTabID == other.pickerTabID && one.title == other.title;
-}
-
-} // namespace
-
 ArtworkSlotRow* ArtworkCardWidget::makeRow(const ArtworkCard::Slot& slot) {
     made_.push_back(new ArtworkSlotRow(*this, grid_->parentWidget()));
     std::erase_if(ahead_, [&](const ArtworkCard::Slot& other) { return sameSlot(other, slot); });
